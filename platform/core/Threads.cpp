@@ -1,0 +1,327 @@
+// Worker threads with message queues, critical sections and events over the C++ standard
+// library. Thread identity is a per-thread HsThread record, compared by address.
+#include "hostshim/Threads.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "private/ThreadsImpl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Identity of threads the layer did not start (the main thread, library callers).
+thread_local std::unique_ptr<HsThread> g_foreignIdentity;
+// The identity of the current thread: a started worker's record, or the foreign one.
+thread_local HsThread* g_currentIdentity = nullptr;
+
+std::atomic<HsThread*> g_mainThread{nullptr};
+
+// The running thread objects in start order, and their lock.
+HsRecursiveLock& ThreadListLock()
+{
+    static HsRecursiveLock* lock = new HsRecursiveLock;  // outlives exiting threads
+    return *lock;
+}
+CPtrArray& ThreadList()
+{
+    static CPtrArray* list = new CPtrArray;
+    return *list;
+}
+
+// How long GetMessage sleeps between looks at an empty queue.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+struct HsEvent {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool unsignalled = false;
+    bool manualReset = false;
+    char name[256] = {};
+};
+
+}  // namespace
+
+HsThreadId GetCurrentThread()
+{
+    if (g_currentIdentity == nullptr) {
+        g_foreignIdentity = std::make_unique<HsThread>();
+        g_currentIdentity = g_foreignIdentity.get();
+    }
+    return g_currentIdentity;
+}
+
+HsThreadId GetCurrentThreadId() { return GetCurrentThread(); }
+
+void SetMainThread()
+{
+    HsThread* expected = nullptr;
+    g_mainThread.compare_exchange_strong(expected, GetCurrentThread());
+}
+
+HsThreadId GetMainThread() { return g_mainThread.load(); }
+
+bool IsMainThread() { return g_mainThread.load() == GetCurrentThread(); }
+
+void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+CWinThread::CWinThread() : m_queueLock(new HsRecursiveLock) {}
+
+CWinThread::~CWinThread()
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_queueLock->mutex);
+        for (void* record : m_queue)
+            delete static_cast<MSG*>(record);
+        m_queue.RemoveAll();
+    }
+    delete m_queueLock;
+}
+
+int CWinThread::CreateThread(DWORD, UINT, void*) { return 0; }
+
+int CWinThread::SetThreadPriority(int priority)
+{
+    if (m_thread != nullptr)
+        m_thread->priority = (priority + 16) * 0.03125;
+    return 1;
+}
+
+double HsThreadPriority(const CWinThread* thread)
+{
+    return thread->m_thread != nullptr ? thread->m_thread->priority.load() : 0.0;
+}
+
+int CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* record = new MSG{nullptr, message, wParam, lParam, 0, {0, 0}};
+    std::lock_guard<std::recursive_mutex> hold(m_queueLock->mutex);
+    m_queue.Add(record);
+    m_queueLock->posted.notify_all();
+    return 1;
+}
+
+CSimpleWinThread::CSimpleWinThread(AFX_THREADPROC function, void* argument)
+    : m_function(function), m_argument(argument)
+{
+}
+
+bool CSimpleWinThread::CreateThread()
+{
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    auto* identity = new HsThread;
+    m_thread = identity;
+    try {
+        std::thread worker([this, identity] {
+            g_currentIdentity = identity;
+            Run(this);
+        });
+        worker.detach();
+    } catch (...) {
+        m_thread = nullptr;
+        delete identity;
+        return false;
+    }
+    // Appended under the list lock the new thread's first GetMessage also takes, so it
+    // always finds itself.
+    ThreadList().Add(this);
+    return true;
+}
+
+void CSimpleWinThread::Run(CSimpleWinThread* thread)
+{
+    HsThread* identity = thread->m_thread;
+    thread->m_function(thread->m_argument);
+    RemoveCWinThreadFromList(thread);
+    identity->finished = true;
+    thread->m_thread = nullptr;
+    // Whoever waits in WaitForThreadExit has let go of the object well before this.
+    Sleep(500);
+    delete thread;
+    g_currentIdentity = nullptr;
+    delete identity;
+}
+
+CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int, UINT, DWORD, void*)
+{
+    auto* thread = new CSimpleWinThread(function, argument);
+    if (!thread->CreateThread()) {
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+CWinThread* GetThreadFromList(HsThreadId id)
+{
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    for (void* entry : ThreadList()) {
+        auto* thread = static_cast<CWinThread*>(entry);
+        if (thread != nullptr && thread->m_thread == id)
+            return thread;
+    }
+    return nullptr;
+}
+
+int GetThreadListCount()
+{
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    return ThreadList().GetSize();
+}
+
+void RemoveCWinThreadFromList(CWinThread* thread)
+{
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    CPtrArray& list = ThreadList();
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i] == thread) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void RemoveThreadFromList(HsThreadId id)
+{
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    CPtrArray& list = ThreadList();
+    for (int i = 0; i < list.GetSize(); ++i) {
+        auto* thread = static_cast<CWinThread*>(list[i]);
+        if (thread == nullptr)
+            return;
+        if (thread->m_thread == id) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+BOOL TerminateThread(HsThreadId id, DWORD)
+{
+    if (id == nullptr)
+        return 1;
+    std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+    CWinThread* thread = GetThreadFromList(id);
+    if (thread != nullptr) {
+        RemoveCWinThreadFromList(thread);
+        id->cancelled = true;
+        // Wake a reader waiting on its queue so that it sees it is no longer listed.
+        std::lock_guard<std::recursive_mutex> queueHold(thread->m_queueLock->mutex);
+        thread->m_queueLock->posted.notify_all();
+    }
+    return 1;
+}
+
+BOOL GetMessage(MSG* msg, HWND, UINT, UINT)
+{
+    HsThreadId self = GetCurrentThread();
+    CWinThread* thread = GetThreadFromList(self);
+    if (thread == nullptr)
+        return 0;
+    std::unique_lock<std::recursive_mutex> hold(thread->m_queueLock->mutex);
+    while (thread->m_queue.IsEmpty()) {
+        // A terminated thread stops waiting: it would otherwise never be posted to again.
+        if (self->cancelled)
+            return 0;
+        thread->m_queueLock->posted.wait_for(hold, kPollInterval);
+    }
+    auto* record = static_cast<MSG*>(thread->m_queue[0]);
+    thread->m_queue.RemoveAt(0);
+    hold.unlock();
+    *msg = *record;
+    delete record;
+    return 1;
+}
+
+void WaitForThreadExit(CWinThread* thread)
+{
+    if (thread == nullptr)
+        return;
+    HsThread* identity = thread->m_thread;
+    if (identity == nullptr)
+        return;
+    while (thread->m_thread != nullptr && !identity->finished)
+        Sleep(5);
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION* cs) { cs->lock = new HsRecursiveLock; }
+
+void EnterCriticalSection(CRITICAL_SECTION* cs)
+{
+    if (cs != nullptr && cs->lock != nullptr)
+        cs->lock->mutex.lock();
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* cs)
+{
+    if (cs != nullptr && cs->lock != nullptr)
+        cs->lock->mutex.unlock();
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* cs)
+{
+    if (cs == nullptr)
+        return;
+    delete cs->lock;
+    cs->lock = nullptr;
+}
+
+HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char* name)
+{
+    auto* event = new HsEvent;
+    // The layer's own reading: a non-zero initial state starts the event reset.
+    event->unsignalled = initialState != 0;
+    event->manualReset = manualReset != 0;
+    if (name != nullptr)
+        strncpy(event->name, name, sizeof event->name - 1);
+    return event;
+}
+
+BOOL SetEvent(HANDLE handle)
+{
+    if (handle == nullptr)
+        return 0;
+    auto* event = static_cast<HsEvent*>(handle);
+    std::lock_guard<std::mutex> hold(event->mutex);
+    event->unsignalled = false;
+    event->changed.notify_all();
+    return 1;
+}
+
+BOOL ResetEvent(HANDLE handle)
+{
+    if (handle == nullptr)
+        return 0;
+    auto* event = static_cast<HsEvent*>(handle);
+    std::lock_guard<std::mutex> hold(event->mutex);
+    event->unsignalled = true;
+    return 1;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    if (handle == nullptr)
+        return WAIT_OBJECT_0;
+    auto* event = static_cast<HsEvent*>(handle);
+    std::unique_lock<std::mutex> hold(event->mutex);
+    if (milliseconds == INFINITE) {
+        event->changed.wait(hold, [event] { return !event->unsignalled; });
+        return WAIT_OBJECT_0;
+    }
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // Waiting never changes the event: it stays signalled for every later wait.
+    if (event->changed.wait_until(hold, deadline, [event] { return !event->unsignalled; }))
+        return WAIT_OBJECT_0;
+    return WAIT_TIMEOUT;
+}
+
+BOOL DeleteEvent(HANDLE handle)
+{
+    if (handle == nullptr)
+        return 0;
+    delete static_cast<HsEvent*>(handle);
+    return 1;
+}

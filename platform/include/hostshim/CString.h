@@ -1,0 +1,79 @@
+// CString: the heap string of every deliverable. Characters are bytes; lengths count bytes.
+// Its results follow the layer's own rules (see CString.cpp), which callers rely on.
+#pragma once
+
+#include "hostshim/Types.h"
+
+class HS_API CString {
+public:
+    CString();
+    CString(const char* text);
+    CString(const CString& other);
+    CString(CString&& other) noexcept;
+    ~CString();
+
+    CString& operator=(const char* text);
+    CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept;
+    void SetString(const char* text);
+    void Empty();
+
+    int GetLength() const;
+    bool IsEmpty() const;
+    operator const char*() const;
+    const char* GetBuffer(int unused = 0) const;
+    char operator[](int index) const;
+    char& operator[](int index);
+    char GetAt(int index) const { return (*this)[index]; }
+    void SetAt(int index, char ch);
+
+    bool operator==(const char* text) const;
+    bool operator!=(const char* text) const;
+    bool operator==(const CString& other) const { return *this == other.m_pchData; }
+    bool operator!=(const CString& other) const { return *this != other.m_pchData; }
+
+    int Find(const char* pattern) const;
+    int Find(const char* pattern, int start) const;
+    int FindOneOf(const char* set) const;
+    // Points into this string's own buffer; valid until the string changes.
+    const char* Right(int count) const;
+    int LoadString(unsigned id);
+
+    void Append(const char* text);
+    CString& operator+=(const char* text);
+    CString& operator+=(char ch) { return AppendChar(ch); }
+    CString& AppendChar(char ch);
+    int Insert(int index, const char* text);
+    int Insert(int index, char ch);
+    int Delete(int index, int count = 1);
+    int Remove(char ch);
+    int Replace(char from, char to);
+    int Replace(const char* pattern, const char* replacement);
+    void MakeUpper();
+    void MakeLower();
+    const char* Trim();
+    const char* TrimLeft();
+    const char* TrimRight();
+    const char* Trim(char ch);
+    const char* TrimLeft(char ch);
+    const char* TrimRight(char ch);
+
+    // The byte size of the buffer (text length plus terminator), 0 without buffer.
+    int GetAllocSize() const { return m_nSize; }
+
+private:
+    void Assign(const char* text, size_t length);
+    void SpliceMeasured(size_t at, size_t removeCount, const char* insert, size_t insertLength);
+    bool TrimBytes(char ch, bool left, bool right);
+
+    char* m_pchData = nullptr;
+    int m_nSize = 0;
+    // Bytes reserved behind the size, so that appending piece by piece stays linear.
+    int m_nCapacity = 0;
+};
+
+// ASCII and UTF-16 (machine byte order) conversions.
+HS_API bool ASCIIToUniCode(const char* text, unsigned char* out, int outBytes);
+HS_API int UniCodeToASCII(const unsigned char* text, char* out, int outBytes);
+HS_API int WideCharToMultiByte(unsigned codePage, DWORD flags, const unsigned char* text, int length,
+                               char* out, int outBytes, const char* defaultChar, BOOL* usedDefault);

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tonevault builds, runs and tests with; does nothing when all
+# of them are there already. Run as root on Debian 12.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtk-3-dev librtmidi-dev libasound2-dev jackd2
+  libcurl4-openssl-dev libssl-dev zlib1g-dev
+  xvfb xauth fonts-liberation2 fonts-dejavu-core
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  python3-pyftpdlib
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}. Run this as root, or install them with apt-get." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,192 @@
+// Worker threads and their queues, critical sections and events with their time-out codes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "hostshim/Threads.h"
+#include "core/private/ThreadsImpl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long ElapsedMs(Clock::time_point since)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+// A worker that records the messages it reads until quit, or until GetMessage gives 0.
+struct Reader {
+    std::mutex lock;
+    std::vector<UINT> seen;
+    std::atomic<int> lastResult{-1};
+    std::atomic<bool> done{false};
+    HsThreadId identity = nullptr;
+    std::atomic<bool> started{false};
+};
+
+UINT ReadUntilQuit(void* argument)
+{
+    auto* reader = static_cast<Reader*>(argument);
+    reader->identity = GetCurrentThread();
+    reader->started = true;
+    MSG msg;
+    for (;;) {
+        int rc = GetMessage(&msg, nullptr, 0, 0);
+        reader->lastResult = rc;
+        if (rc == 0 || msg.message == WM_QUIT)
+            break;
+        std::lock_guard<std::mutex> hold(reader->lock);
+        reader->seen.push_back(msg.message);
+    }
+    reader->done = true;
+    return 0;
+}
+
+void WaitFor(const std::atomic<bool>& flag)
+{
+    auto start = Clock::now();
+    while (!flag && ElapsedMs(start) < 5000)
+        Sleep(1);
+}
+
+}  // namespace
+
+TEST(Threads, QueueKeepsPostingOrderAcrossPosters)
+{
+    Reader reader;
+    CWinThread* thread = AfxBeginThread(ReadUntilQuit, &reader);
+    ASSERT_NE(thread, nullptr);
+    std::vector<std::thread> posters;
+    std::mutex order;
+    std::vector<UINT> posted;
+    for (int p = 0; p < 3; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < 20; ++i) {
+                std::lock_guard<std::mutex> hold(order);
+                UINT message = 0x8000 + p * 100 + i;
+                posted.push_back(message);
+                thread->PostThreadMessage(message, 0, 0);
+            }
+        });
+    }
+    for (auto& t : posters)
+        t.join();
+    thread->PostThreadMessage(WM_QUIT, 0, 0);
+    WaitForThreadExit(thread);
+    WaitFor(reader.done);
+    EXPECT_EQ(reader.seen, posted);
+    EXPECT_EQ(reader.lastResult, 1);  // the quit message reads as 1, like any other
+}
+
+TEST(Threads, TerminatedThreadReadsZero)
+{
+    Reader reader;
+    CWinThread* thread = AfxBeginThread(ReadUntilQuit, &reader);
+    ASSERT_NE(thread, nullptr);
+    WaitFor(reader.started);
+    EXPECT_EQ(GetThreadFromList(reader.identity), thread);
+    EXPECT_EQ(TerminateThread(reader.identity, 0), 1);
+    EXPECT_EQ(GetThreadFromList(reader.identity), nullptr);
+    WaitFor(reader.done);
+    EXPECT_TRUE(reader.done);
+    EXPECT_EQ(reader.lastResult, 0);
+    EXPECT_EQ(TerminateThread(nullptr, 0), 1);
+}
+
+TEST(Threads, UnlistedThreadsReadZeroAtOnce)
+{
+    MSG msg;
+    EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), 0);  // the main thread
+    std::atomic<int> rc{-1};
+    std::thread([&] { rc = GetMessage(&msg, nullptr, 0, 0); }).join();
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(Threads, IdentityAndPriority)
+{
+    EXPECT_TRUE(IsMainThread());
+    EXPECT_EQ(GetCurrentThread(), GetCurrentThreadId());
+    std::atomic<bool> workerIsMain{true};
+    std::atomic<HsThreadId> workerId{nullptr};
+    std::thread([&] {
+        workerIsMain = IsMainThread();
+        workerId = GetCurrentThread();
+    }).join();
+    EXPECT_FALSE(workerIsMain);
+    EXPECT_NE(workerId.load(), GetCurrentThread());
+
+    Reader reader;
+    CWinThread* thread = AfxBeginThread(ReadUntilQuit, &reader);
+    ASSERT_NE(thread, nullptr);
+    struct {
+        int given;
+        double expect;
+    } priorities[] = {{-16, 0.0}, {0, 0.5}, {16, 1.0}};
+    for (auto p : priorities) {
+        EXPECT_EQ(thread->SetThreadPriority(p.given), 1);
+        EXPECT_DOUBLE_EQ(HsThreadPriority(thread), p.expect);
+    }
+    thread->PostThreadMessage(WM_QUIT, 0, 0);
+    WaitForThreadExit(thread);
+    WaitForThreadExit(nullptr);
+}
+
+TEST(Threads, CriticalSectionIsRecursive)
+{
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    EnterCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    std::atomic<bool> entered{false};
+    std::thread([&] {
+        EnterCriticalSection(&cs);
+        entered = true;
+        LeaveCriticalSection(&cs);
+    }).join();
+    EXPECT_TRUE(entered);
+    DeleteCriticalSection(&cs);
+    EXPECT_EQ(cs.lock, nullptr);
+    EnterCriticalSection(&cs);  // no lock: nothing happens
+    LeaveCriticalSection(&cs);
+}
+
+TEST(Threads, EventsStaySignalledAndTimeOut)
+{
+    HANDLE signalled = CreateEvent(nullptr, FALSE, 0, "go");
+    ASSERT_NE(signalled, nullptr);
+    EXPECT_EQ(WaitForSingleObject(signalled, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(signalled, 10), WAIT_OBJECT_0);  // waiting never resets
+
+    HANDLE reset = CreateEvent(nullptr, TRUE, 1, nullptr);
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForSingleObject(reset, 100), WAIT_TIMEOUT);
+    EXPECT_GE(ElapsedMs(start), 95);
+
+    // A SetEvent between the reset and the wait lets the wait return at once.
+    ResetEvent(signalled);
+    SetEvent(signalled);
+    EXPECT_EQ(WaitForSingleObject(signalled, 5000), WAIT_OBJECT_0);
+
+    ResetEvent(reset);
+    std::thread setter([&] {
+        Sleep(30);
+        SetEvent(reset);
+    });
+    EXPECT_EQ(WaitForSingleObject(reset, 5000), WAIT_OBJECT_0);
+    setter.join();
+
+    EXPECT_EQ(SetEvent(nullptr), 0);
+    EXPECT_EQ(ResetEvent(nullptr), 0);
+    EXPECT_EQ(WaitForSingleObject(nullptr, 10), WAIT_OBJECT_0);
+    EXPECT_EQ(DeleteEvent(nullptr), 0);
+    EXPECT_EQ(DeleteEvent(signalled), 1);
+    EXPECT_EQ(DeleteEvent(reset), 1);
+}

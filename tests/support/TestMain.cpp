@@ -1,0 +1,15 @@
+// Test entry point: a private HOME first, then the main thread is recorded, then the tests.
+#include <gtest/gtest.h>
+
+#include "TempHome.h"
+#include "hostshim/Threads.h"
+
+int main(int argc, char** argv)
+{
+    tvtest::SetUpTempHome();
+    SetMainThread();
+    ::testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    tvtest::TearDownTempHome();
+    return rc;
+}
