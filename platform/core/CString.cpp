@@ -34,11 +34,13 @@ CString::CString(const CString& other)
         memcpy(m_pchData, other.m_pchData, static_cast<size_t>(other.m_nSize));
         m_nSize = other.m_nSize;
         m_nCapacity = other.m_nSize;
+        m_mayHoldZero = other.m_mayHoldZero;
     }
 }
 
 CString::CString(CString&& other) noexcept
-    : m_pchData(other.m_pchData), m_nSize(other.m_nSize), m_nCapacity(other.m_nCapacity)
+    : m_pchData(other.m_pchData), m_nSize(other.m_nSize), m_nCapacity(other.m_nCapacity),
+      m_mayHoldZero(other.m_mayHoldZero)
 {
     other.m_pchData = nullptr;
     other.m_nSize = 0;
@@ -53,6 +55,14 @@ void CString::Empty()
     m_pchData = nullptr;
     m_nSize = 0;
     m_nCapacity = 0;
+    m_mayHoldZero = false;
+}
+
+size_t CString::MeasuredLength() const
+{
+    if (m_pchData == nullptr)
+        return 0;
+    return m_mayHoldZero ? strlen(m_pchData) : static_cast<size_t>(m_nSize - 1);
 }
 
 // Makes the buffer hold exactly the given bytes plus a terminator. The text may lie inside
@@ -73,6 +83,7 @@ void CString::Assign(const char* text, size_t length)
     }
     m_pchData[length] = 0;
     m_nSize = static_cast<int>(needed);
+    m_mayHoldZero = false;
 }
 
 CString& CString::operator=(const char* text)
@@ -104,9 +115,11 @@ CString& CString::operator=(CString&& other) noexcept
         m_pchData = other.m_pchData;
         m_nSize = other.m_nSize;
         m_nCapacity = other.m_nCapacity;
+        m_mayHoldZero = other.m_mayHoldZero;
         other.m_pchData = nullptr;
         other.m_nSize = 0;
         other.m_nCapacity = 0;
+        other.m_mayHoldZero = false;
     }
     return *this;
 }
@@ -126,12 +139,20 @@ char CString::operator[](int index) const
     return index >= 0 && index < GetLength() ? m_pchData[index] : 0;
 }
 
-char& CString::operator[](int index) { return m_pchData[index]; }
+char& CString::operator[](int index)
+{
+    // The caller may write through the reference.
+    m_mayHoldZero = true;
+    return m_pchData[index];
+}
 
 void CString::SetAt(int index, char ch)
 {
-    if (index >= 0 && index < GetLength())
+    if (index >= 0 && index < GetLength()) {
         m_pchData[index] = ch;
+        if (ch == 0)
+            m_mayHoldZero = true;
+    }
 }
 
 bool CString::operator==(const char* text) const
@@ -184,7 +205,7 @@ int CString::LoadString(unsigned) { return 0; }
 // buffer geometrically. `insert` may point into this string's own buffer.
 void CString::SpliceMeasured(size_t at, size_t removeCount, const char* insert, size_t insertLength)
 {
-    size_t current = strlen(m_pchData);
+    size_t current = MeasuredLength();
     size_t newLength = current - removeCount + insertLength;
     size_t needed = newLength + 1;
     if (needed > static_cast<size_t>(m_nCapacity)) {
@@ -213,6 +234,7 @@ void CString::SpliceMeasured(size_t at, size_t removeCount, const char* insert, 
     }
     m_pchData[newLength] = 0;
     m_nSize = static_cast<int>(needed);
+    m_mayHoldZero = false;
 }
 
 void CString::Append(const char* text)
@@ -223,7 +245,7 @@ void CString::Append(const char* text)
         Assign(text, strlen(text));
         return;
     }
-    SpliceMeasured(strlen(m_pchData), 0, text, strlen(text));
+    SpliceMeasured(MeasuredLength(), 0, text, strlen(text));
 }
 
 CString& CString::operator+=(const char* text)
@@ -247,7 +269,7 @@ int CString::Insert(int index, const char* text)
         Assign(text, strlen(text));
         return GetLength();
     }
-    size_t current = strlen(m_pchData);
+    size_t current = MeasuredLength();
     // Compared unsigned, so a negative index inserts at the end.
     size_t at = static_cast<size_t>(static_cast<unsigned>(index)) <= current
                     ? static_cast<size_t>(index)
@@ -266,7 +288,7 @@ int CString::Insert(int index, char ch)
         m_nCapacity = 2;
         return 1;
     }
-    size_t current = strlen(m_pchData);
+    size_t current = MeasuredLength();
     size_t at = static_cast<size_t>(static_cast<unsigned>(index)) <= current
                     ? static_cast<size_t>(index)
                     : current;
@@ -311,6 +333,7 @@ int CString::Remove(char ch)
     }
     m_pchData[kept] = 0;
     m_nSize = static_cast<int>(kept + 1);
+    m_mayHoldZero = false;
     return removed;
 }
 
@@ -325,6 +348,8 @@ int CString::Replace(char from, char to)
             ++count;
         }
     }
+    if (count > 0 && to == 0)
+        m_mayHoldZero = true;
     return count;
 }
 
@@ -337,7 +362,7 @@ int CString::Replace(const char* pattern, const char* replacement)
     // Right to left over as many positions as the text had; each replacement is examined
     // again together with the characters on its left.
     for (size_t pos = strlen(m_pchData); pos-- > 0;) {
-        if (m_pchData == nullptr || pos > strlen(m_pchData))
+        if (m_pchData == nullptr || pos > MeasuredLength())
             continue;
         if (strncmp(m_pchData + pos, pattern, patternLength) != 0)
             continue;

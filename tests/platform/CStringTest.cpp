@@ -118,6 +118,17 @@ TEST(CString, EmbeddedZeroKeepsStoredSize)
     s.Append("x");  // appending measures to the first zero and rebuilds
     EXPECT_STREQ(static_cast<const char*>(s), "abcx");
     EXPECT_EQ(s.GetLength(), 4);
+
+    s[1] = 0;  // through the writable index
+    s.AppendChar('y');
+    EXPECT_STREQ(static_cast<const char*>(s), "ay");
+    EXPECT_EQ(s.GetLength(), 2);
+
+    CString replaced("a-b-c");
+    EXPECT_EQ(replaced.Replace('-', static_cast<char>(0)), 2);
+    EXPECT_EQ(replaced.GetLength(), 5);
+    replaced.Append("z");
+    EXPECT_STREQ(static_cast<const char*>(replaced), "az");
 }
 
 TEST(CString, QueriesFollowTheirRules)

@@ -65,11 +65,15 @@ private:
     void Assign(const char* text, size_t length);
     void SpliceMeasured(size_t at, size_t removeCount, const char* insert, size_t insertLength);
     bool TrimBytes(char ch, bool left, bool right);
+    size_t MeasuredLength() const;
 
     char* m_pchData = nullptr;
     int m_nSize = 0;
     // Bytes reserved behind the size, so that appending piece by piece stays linear.
     int m_nCapacity = 0;
+    // Set once a zero byte may have been written inside the text; until then the text
+    // measured to its first zero is the stored size less one, and appends need no scan.
+    bool m_mayHoldZero = false;
 };
 
 // ASCII and UTF-16 (machine byte order) conversions.
