@@ -1,0 +1,133 @@
+// Message boxes: the layer's type codes become a modal GTK alert (or a test's hook), and the
+// pressed button becomes the layer's result code.
+#include <cstdio>
+#include <exception>
+
+#include "core/private/Log.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Threads.h"
+
+namespace {
+
+// Answers alerts in place of a person while set (tests); main thread only.
+HsAlertHook g_alertHook = nullptr;
+void* g_alertContext = nullptr;
+
+// Results of the first, second and third button, by the low four bits of the type.
+constexpr int kYesNoResults[3] = {IDYES, IDNO, IDOK};
+constexpr int kOkCancelResults[3] = {IDOK, IDCANCEL, IDOK};
+constexpr int kYesCancelNoResults[3] = {IDYES, IDCANCEL, IDNO};
+constexpr int kOkResults[3] = {IDOK, IDOK, IDOK};
+
+struct Buttons {
+    const char* titles[3];
+    int count;
+    const int* results;
+};
+
+Buttons ButtonsFor(UINT type)
+{
+    switch (type & 0xF) {
+    case MB_YESNO:
+        return {{"Yes", "No", nullptr}, 2, kYesNoResults};
+    case MB_OKCANCEL:
+        return {{"OK", "Cancel", nullptr}, 2, kOkCancelResults};
+    case MB_YESCANCELNO:
+        return {{"Yes", "Cancel", "No"}, 3, kYesCancelNoResults};
+    default:
+        return {{"OK", nullptr, nullptr}, 1, kOkResults};
+    }
+}
+
+int StyleFor(UINT type)
+{
+    if (type & MB_ICONWARNING)
+        return MB_ICONWARNING;
+    if (type & MB_ICONINFORMATION)
+        return MB_ICONINFORMATION;
+    if (type & MB_ICONCRITICAL)
+        return MB_ICONCRITICAL;
+    return MB_ICONWARNING;
+}
+
+// Texts are taken as ASCII; one that is not is left out, like one that does not convert.
+const char* AsciiOrEmpty(const char* text)
+{
+    for (const char* p = text; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) > 0x7F)
+            return "";
+    return text;
+}
+
+// The index of the pressed button (0 to 2), or -1 for any other answer.
+int RunGtkAlert(const HsAlert& alert)
+{
+    GtkMessageType kind = alert.style == MB_ICONINFORMATION ? GTK_MESSAGE_INFO
+                          : alert.style == MB_ICONCRITICAL  ? GTK_MESSAGE_ERROR
+                                                            : GTK_MESSAGE_WARNING;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE,
+                                               nullptr);
+    if (dialog == nullptr)
+        return -1;
+    if (alert.caption[0] != '\0')
+        g_object_set(dialog, "text", alert.caption, nullptr);
+    if (alert.text[0] != '\0')
+        g_object_set(dialog, "secondary-text", alert.text, nullptr);
+    for (int i = 0; i < alert.buttonCount; ++i)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttons[i], i);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    // gtk_dialog_run runs a nested main loop, so posted messages keep running meanwhile.
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return response >= 0 && response < alert.buttonCount ? response : -1;
+}
+
+int ShowAlert(const HsAlert& alert)
+{
+    if (g_alertHook != nullptr)
+        return g_alertHook(alert, g_alertContext);
+    if (!HsInitGtk()) {
+        // No display: the alert cannot be made, so the text goes to the log stream instead.
+        std::fprintf(stderr, "%s\n%s\n", alert.caption, alert.text);
+        return -2;
+    }
+    return RunGtkAlert(alert);
+}
+
+}  // namespace
+
+int MessageBox(CWnd*, const char* text, const char* caption, UINT type)
+{
+    if (!IsMainThread())
+        return IDCANCEL;
+    try {
+        const Buttons buttons = ButtonsFor(type);
+        HsAlert alert{};
+        alert.caption = AsciiOrEmpty(caption != nullptr ? caption : "Message");
+        alert.text = AsciiOrEmpty(text != nullptr ? text : "");
+        for (int i = 0; i < buttons.count; ++i)
+            alert.buttons[i] = buttons.titles[i];
+        alert.buttonCount = buttons.count;
+        alert.style = StyleFor(type);
+
+        const int pressed = ShowAlert(alert);
+        return pressed >= 0 && pressed < 3 ? buttons.results[pressed] : IDOK;
+    } catch (const std::exception& e) {
+        HsLog("exception at CWnd::MessageBox() - %s", e.what());
+    } catch (...) {
+        HsLog("exception at CWnd::MessageBox() - unknown exception");
+    }
+    return IDOK;
+}
+
+int DisplayError(const char* text) { return MessageBox(nullptr, text, "KL Error", 1); }
+
+int AfxMessageBox(const char* text, UINT type, UINT) { return MessageBox(nullptr, text, "", type); }
+
+void HsSetAlertHook(HsAlertHook hook, void* context)
+{
+    g_alertHook = hook;
+    g_alertContext = context;
+}

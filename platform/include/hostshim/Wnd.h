@@ -1,0 +1,273 @@
+// CWnd, the window object every window, control, dialog and frame derives from; the view
+// registries, message delivery and dispatch, and the command-state records CCmdUI/MacCmdUI.
+#pragma once
+
+#include "hostshim/Arrays.h"
+#include "hostshim/CString.h"
+#include "hostshim/Geometry.h"
+#include "hostshim/Messages.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Threads.h"
+#include "hostshim/Types.h"
+
+// Handles whose records later parts of the layer define (menus, drawing, cursors).
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HACCEL__;
+using HACCEL = HACCEL__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+
+class CFont;
+class CMenu;
+class CDC;
+class CScrollBar;
+class CListBox;
+class CDataExchange;
+struct CCreateContext;
+struct tagMINMAXINFO;
+struct tagDRAWITEMSTRUCT;
+struct tagTRACKMOUSEEVENT;
+
+// The creation record handed to PreCreateWindow and with message 208.
+struct tagCREATESTRUCT {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;  // the menu, or the control id of a child window
+    HWND hwndParent;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    LONG style;
+    const char* lpszName;
+    const char* lpszClass;
+    DWORD dwExStyle;
+};
+using CREATESTRUCT = tagCREATESTRUCT;
+using LPCREATESTRUCT = tagCREATESTRUCT*;
+
+// What GetRuntimeClass hands out: the address of the window's class-name field.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+};
+
+struct HsScrollRange {
+    LONG min;
+    LONG max;
+    UINT page;
+};
+
+// Main thread only, unless a declaration says otherwise.
+class HS_API CWnd {
+public:
+    CWnd();
+    explicit CWnd(HWND view);
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // Virtual operations in their fixed slot order; panel libraries built against this
+    // order call through it, so new virtuals are only ever appended.
+    virtual ~CWnd();  // 00 complete, 01 deleting
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style,
+                        const RECT& rect, CWnd* parent, UINT id,
+                        CCreateContext* context = nullptr);                        // 02
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);                                // 03
+    virtual BOOL PreTranslateMessage(MSG* msg);                                    // 04
+    virtual BOOL DestroyWindow();                                                  // 05
+    virtual void DoDataExchange(CDataExchange* dx);                                // 06
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);                          // 07
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);          // 08
+    // extra is an LRESULT* for the result (may be null); handlerInfo a CCmdUI* or null.
+    virtual BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo);      // 09
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);        // 10
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);     // 11
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);  // 12
+    virtual void CalcWindowRect(RECT* clientRect, UINT adjustType = 0);            // 13
+    // 0 means not handled and lets DefWindowProc run.
+    virtual int MessageMap(UINT message, WPARAM wParam, LPARAM lParam);            // 14
+    virtual int BaseMessageMap(UINT message, WPARAM wParam, LPARAM lParam);        // 15
+    virtual CRuntimeClass* GetRuntimeClass();                                      // 16
+
+    void Init();
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                  int x, int y, int width, int height, HWND parent, HMENU idOrMenu,
+                  void* param = nullptr);
+    BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                  const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
+
+    BOOL Attach(HWND view);
+    HWND Detach();
+    void AttachMacWnd(HsTopWindow* window);
+    HsTopWindow* DetachMacWnd();
+    BOOL SubclassWindow(HWND view);
+    HWND UnsubclassWindow();
+    bool isCustomNSView() const;
+    void SetCommandID(int id);
+    bool VerifyWindow() const;
+    LRESULT VerifyWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Safe from any thread: off the main thread the message is carried to the main thread
+    // and the call waits for its result, with no time-out. 0 for a window object that no
+    // longer exists.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT SendMessageDirect(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Safe from any thread. Always queues, also on the main thread, so the message runs
+    // after the current event; 1, or 0 when the message cannot be queued.
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+
+    // The view's window object, or null.
+    static CWnd* FromHandlePermanent(HWND view);
+
+    // Default handlers for program classes to call; the layer never calls them itself.
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnMove(int x, int y);
+    void OnTimer(UINT_PTR id);
+    void OnKillFocus(CWnd* newWnd);
+    void OnSetFocus(CWnd* oldWnd);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnActivateApp(BOOL active, DWORD threadId);
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+    void OnShowWindow(BOOL show, UINT status);
+    void OnCaptureChanged(CWnd* wnd);
+    void OnGetMinMaxInfo(tagMINMAXINFO* info);
+    void OnMenuSelect(UINT itemId, UINT flags, HMENU sysMenu);
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+    void OnDrawItem(int controlId, tagDRAWITEMSTRUCT* item);
+    void OnDropFiles(HANDLE drop);
+    void OnChar(UINT ch, UINT repeat, UINT flags);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnParentNotify(UINT message, LPARAM lParam);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnMButtonDblClk(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnHelpIndex();
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    int OnCharToItem(UINT ch, CListBox* list, UINT index);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    BOOL OnEraseBkgnd(CDC* dc);
+    HCURSOR OnQueryDragIcon();
+    BOOL TrackMouseEvent(tagTRACKMOUSEEVENT* track);
+
+    // Z-order tokens for SetWindowPos; their views are placeholders (2, 1, null, 3).
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
+    // Fields in their fixed order.
+    CWnd* m_pParentWnd;        // null for top-level windows
+    HWND m_hWnd;               // the bound view
+    DWORD m_dwStyle;           // 0x80 and 0x100 ask for scroll bars at creation
+    DWORD m_dwExStyle;         // 0x40: a dialog-style window
+    HACCEL m_hAccelTable;
+    CFont* m_pFont;
+    DWORD m_dwHelpId;
+    BYTE m_bRedraw;
+    HMENU m_hPrivateEditMenu;  // shown as the main menu's third item while this window is main
+    HsScrollRange m_vScrollRange;
+    HsScrollRange m_hScrollRange;
+    CPtrArray m_timers;        // three parallel lists: timer objects, ids, callbacks
+    CUIntArray m_timerIds;
+    CPtrArray m_timerCallbacks;
+    HMODULE m_hResModule;
+    HWND m_hVScrollBar;
+    HWND m_hHScrollBar;
+    HWND m_hCornerView;
+    BYTE m_bVScrollShown;
+    BYTE m_bHScrollShown;
+    BYTE m_bCornerShown;
+    BYTE m_bVScrollGuard;      // set while the layer itself moves that scroll bar
+    BYTE m_bHScrollGuard;
+    BYTE m_bCtlScrollGuard;
+    HsTopWindow* m_pWindow;    // the top-level window, for top-level windows only
+    HDC m_hPaintDC;            // set only while the window handles 226
+    CString m_windowText;
+    int64_t m_mouseX;
+    int64_t m_mouseY;
+    CMenu* m_pMenu;            // wrapper of the main menu, made by GetMenu
+    COLORREF m_bkColor;
+    COLORREF m_textColor;
+    BYTE m_bCloseByItself;     // the top-level window is closing already; do not close it again
+    CString m_tooltipText;
+    CRuntimeClass m_runtimeClass;
+};
+
+// The command-state record handed with message 251.
+class HS_API CCmdUI {
+public:
+    CCmdUI();
+    virtual ~CCmdUI();  // 00 complete, 01 deleting
+    virtual void Enable(BOOL on = TRUE);         // 02
+    virtual int SetCheck(int state = 1);         // 03
+    virtual void SetText(const char* text);      // 04
+    virtual BOOL GetFnDefined();                 // 05
+    virtual void SetFnDefined(BOOL defined);     // 06
+
+    BYTE m_bHandled;
+    UINT m_nID;
+    BYTE m_bFnDefined;
+};
+
+// Writes the command state into variables its creator owns.
+class HS_API MacCmdUI : public CCmdUI {
+public:
+    // The availability byte becomes 1 unless the id is 9999; the check state becomes 0.
+    // text, when not null, holds 255 bytes.
+    MacCmdUI(UINT id, BYTE& enable, BYTE& available, int16_t& check, char* text);
+
+    void Enable(BOOL on = TRUE) override;
+    int SetCheck(int state = 1) override;
+    void SetText(const char* text) override;
+    virtual void SetRadio(BOOL on);              // 07
+    virtual BOOL GetHandled();                   // 08
+    virtual void SetHandled(BOOL handled);       // 09
+
+    BYTE& m_enable;
+    BYTE& m_available;
+    int16_t& m_check;
+    char* m_text;
+};
+
+// Every CWnd that exists. Safe from any thread.
+HS_API void CWndListAdd(CWnd* wnd);
+HS_API void CWndListRemove(CWnd* wnd);
+HS_API bool CWndListVerify(CWnd* wnd);
+
+// The view registry: which window object a view belongs to. A view may have several
+// entries; lookups take the first. Safe from any thread (entries made off the main thread
+// carry no top-level window).
+HS_API void SetControlReference(HWND view, CWnd* wnd);
+HS_API CWnd* GetControlReference(HWND view);
+HS_API void RemoveControlReference(CWnd* wnd);
+HS_API void RemoveControlReference(HsTopWindow* window);
+
+// The shared window object that wraps views without one of their own; made on first use
+// unless noCreate is set.
+HS_API CWnd* getTempWnd(bool noCreate = false);
+
+// Writes one line to the system log. Safe from any thread.
+HS_API void OutputDebugString(const char* text);
+
+// Handles the view's message with the base window behaviour, through the shared temporary
+// window object; the view registry is left as it was. 0 for a null view.
+HS_API LRESULT SendMessage(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs the main loop for about 10 ms so that pending events and posted messages are handled;
+// never fills the record and returns 0.
+HS_API BOOL PeekMessage(MSG* record, HWND window, UINT first, UINT last, UINT remove);
