@@ -1,0 +1,156 @@
+// Looking up keys in a cached INI file of 10,000 keys (in one section, and in ten sections of
+// 1,000), beside std::unordered_map<std::string, std::string> holding the same keys and values.
+// The target is to stay within five times the map's time.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hostshim/Profile.h"
+
+namespace {
+
+constexpr int kKeys = 10000;
+constexpr int kSections = 10;
+
+struct Data {
+    std::string dir;
+    std::string oneSection;   // one section "Keys" of 10,000 keys
+    std::string tenSections;  // sections "Bank0" to "Bank9" of 1,000 keys each
+    std::vector<std::string> keys;      // every key, in a shuffled order
+    std::vector<std::string> sections;  // the section of each key in tenSections
+    std::unordered_map<std::string, std::string> map;
+
+    Data()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
+                              "/tvbench-ini-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+        oneSection = dir + "/one.ini";
+        tenSections = dir + "/ten.ini";
+        std::string one = "\r\n[Keys]\r\n", ten;
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = "Patch Name " + std::to_string(i);
+            const std::string value = "Value of patch " + std::to_string(i);
+            one += key + "=" + value + "\r\n";
+            if (i % (kKeys / kSections) == 0)
+                ten += "\r\n[Bank" + std::to_string(i / (kKeys / kSections)) + "]\r\n";
+            ten += key + "=" + value + "\r\n";
+            map.emplace(key, value);
+            keys.push_back(key);
+        }
+        Write(oneSection, one);
+        Write(tenSections, ten);
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(12345));
+        for (const std::string& key : keys) {
+            const int index = std::stoi(key.substr(std::strlen("Patch Name ")));
+            sections.push_back("Bank" + std::to_string(index / (kKeys / kSections)));
+        }
+    }
+    ~Data()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+};
+
+Data& TheData()
+{
+    static Data data;
+    return data;
+}
+
+}  // namespace
+
+// The baseline: find the key and copy its value out, as a lookup does.
+static void BM_UnorderedMap(benchmark::State& state)
+{
+    Data& data = TheData();
+    char out[64];
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto it = data.map.find(data.keys[i]);
+        const size_t length = std::min(it->second.size(), sizeof out - 1);
+        std::memcpy(out, it->second.data(), length);
+        out[length] = 0;
+        benchmark::DoNotOptimize(out);
+        i = (i + 1) % data.keys.size();
+    }
+}
+BENCHMARK(BM_UnorderedMap);
+
+// IniProfile directly: the cached, parsed file.
+static void BM_IniProfile_OneSection(benchmark::State& state)
+{
+    Data& data = TheData();
+    IniProfile profile(data.oneSection.c_str());
+    char out[64];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            profile.GetPrivateProfileString("Keys", data.keys[i].c_str(), "", out, sizeof out));
+        i = (i + 1) % data.keys.size();
+    }
+}
+BENCHMARK(BM_IniProfile_OneSection);
+
+static void BM_IniProfile_TenSections(benchmark::State& state)
+{
+    Data& data = TheData();
+    IniProfile profile(data.tenSections.c_str());
+    char out[64];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(profile.GetPrivateProfileString(
+            data.sections[i].c_str(), data.keys[i].c_str(), "", out, sizeof out));
+        i = (i + 1) % data.keys.size();
+    }
+}
+BENCHMARK(BM_IniProfile_TenSections);
+
+// The public call: the profile lock, the cache lookup by file name, then the profile.
+static void BM_GetPrivateProfileString_OneSection(benchmark::State& state)
+{
+    Data& data = TheData();
+    const char* file = data.oneSection.c_str();
+    char out[64];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            GetPrivateProfileString("Keys", data.keys[i].c_str(), "", out, sizeof out, file));
+        i = (i + 1) % data.keys.size();
+    }
+}
+BENCHMARK(BM_GetPrivateProfileString_OneSection);
+
+static void BM_GetPrivateProfileString_TenSections(benchmark::State& state)
+{
+    Data& data = TheData();
+    const char* file = data.tenSections.c_str();
+    char out[64];
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetPrivateProfileString(data.sections[i].c_str(),
+                                                         data.keys[i].c_str(), "", out, sizeof out,
+                                                         file));
+        i = (i + 1) % data.keys.size();
+    }
+}
+BENCHMARK(BM_GetPrivateProfileString_TenSections);

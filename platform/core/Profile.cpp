@@ -1,0 +1,801 @@
+// The INI engine: reading, looking up, changing and safely writing INI files, the process-wide
+// cache of them and the profile calls.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/private/PathConv.h"
+#include "hostshim/Files.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
+
+namespace {
+
+constexpr const char* kDefaultProfileName = "Orvane Win.ini";
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsTrailingSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view View(const CString& text)
+{
+    return std::string_view(text, static_cast<size_t>(text.GetLength()));
+}
+
+uint64_t HashNoCase(std::string_view text)
+{
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(FoldCase(c))) * 1099511628211ull;
+    return hash;
+}
+
+std::string DefaultProfilePath()
+{
+    char folder[4096];
+    if (GetUserPreferencesPath(folder, sizeof folder) == 0)
+        return {};
+    return std::string(folder) + "/" + kDefaultProfileName;
+}
+
+}  // namespace
+
+// Where sections and keys lie in the lines. It answers exactly what walking the lines would: a
+// line begins with "[name]" for a name without "]" only when its first "]" ends that name, and
+// it holds a key without "=" only when its first "=" ends that key. Names and keys holding those
+// characters are looked for by walking the lines. The table slots point into the lines' texts:
+// a change of the lines drops the index, except the change of an entry's value, which updates
+// its slots (IniProfile::WritePrivateProfileString).
+struct IniIndex {
+    // Names (section names or keys) found in the lines, each pointing straight at its text in its
+    // line, so that a lookup touches one slot and then the line it needs anyway for the value. Open
+    // addressing, at most half full. The first line added for a name keeps it.
+    class NameTable {
+    public:
+        struct Slot {
+            uint64_t hash = 0;
+            const char* name = nullptr;  // null: free
+            uint32_t length = 0;
+            int32_t line = 0;
+        };
+
+        explicit NameTable(size_t expected = 0)
+        {
+            size_t capacity = 16;
+            while (capacity < expected * 2)
+                capacity *= 2;
+            m_slots.resize(capacity);
+        }
+
+        void Add(std::string_view name, int line)
+        {
+            if ((m_count + 1) * 2 > m_slots.size())
+                Grow();
+            const uint64_t hash = HashNoCase(name);
+            Slot& slot = Probe(name, hash);
+            if (slot.name != nullptr)
+                return;
+            slot = {hash, name.data(), static_cast<uint32_t>(name.size()), line};
+            ++m_count;
+        }
+
+        Slot* Find(std::string_view name)
+        {
+            Slot& slot = Probe(name, HashNoCase(name));
+            return slot.name != nullptr ? &slot : nullptr;
+        }
+
+    private:
+        Slot& Probe(std::string_view name, uint64_t hash)
+        {
+            const size_t mask = m_slots.size() - 1;
+            for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+                Slot& slot = m_slots[i];
+                if (slot.name == nullptr ||
+                    (slot.hash == hash && EqualNoCase(std::string_view(slot.name, slot.length), name)))
+                    return slot;
+            }
+        }
+
+        void Grow()
+        {
+            std::vector<Slot> old(m_slots.size() * 2);
+            old.swap(m_slots);
+            for (const Slot& slot : old) {
+                if (slot.name != nullptr)
+                    Probe(std::string_view(slot.name, slot.length), slot.hash) = slot;
+            }
+        }
+
+        std::vector<Slot> m_slots;
+        size_t m_count = 0;
+    };
+
+    struct Section {
+        int end = 0;     // the line that ends the section, or the line count
+        NameTable keys;  // the text before each entry's first "=" → the first such line
+    };
+    NameTable headers;             // the text between "[" and the first "]" → the first such line
+    std::vector<int> sectionEnds;  // lines that begin with "[" and end with "]", ascending
+    std::unordered_map<int, Section> sections;  // by header line, made on first use
+};
+
+// --- IniProfile: reading ------------------------------------------------------------------------
+
+IniProfile::IniProfile(const char* file)
+    : m_fileName(file), m_path(HsConvertPath(file, false, true))
+{
+    ReadLines(m_path);
+}
+
+IniProfile::~IniProfile()
+{
+    if (m_dirty)
+        Write();
+}
+
+void IniProfile::ReadProfile(const char* file) { ReadLines(HsConvertPath(file, false, true)); }
+
+void IniProfile::ReadLines(const std::string& path)
+{
+    m_lines.RemoveAll();
+    m_index.reset();
+    m_hasLastSection = false;
+    m_dirty = false;
+    if (path.empty())
+        return;
+    const int descriptor = open(HsMatchCase(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        data.append(chunk, static_cast<size_t>(got));
+    }
+    close(descriptor);
+
+    m_lines.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+    std::string line;
+    bool pending = false;  // bytes after the last line feed
+    auto addLine = [&] {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        m_lines.Add(line.c_str());
+        line.clear();
+        pending = false;
+    };
+    for (char c : data) {
+        if (c == '\n') {
+            addLine();
+            continue;
+        }
+        pending = true;
+        // Carriage returns are dropped wherever they stand; zero bytes too, which a line (a
+        // CString) cannot hold. Lines of any length are kept whole.
+        if (c != '\r' && c != '\0')
+            line += c;
+    }
+    if (pending)
+        addLine();
+}
+
+void IniProfile::ReadIfEmpty()
+{
+    // A missing file is looked for again at every use until it exists.
+    if (m_lines.IsEmpty())
+        ReadLines(m_path);
+}
+
+// --- IniProfile: lookups ------------------------------------------------------------------------
+
+IniIndex& IniProfile::Index()
+{
+    if (m_index)
+        return *m_index;
+    m_index = std::make_unique<IniIndex>();
+    for (int i = 0; i < m_lines.GetSize(); ++i) {
+        const std::string_view line = View(m_lines[i]);
+        if (line.empty() || line[0] != '[')
+            continue;
+        const size_t close = line.find(']', 1);
+        if (close != std::string_view::npos)
+            m_index->headers.Add(line.substr(1, close - 1), i);
+        if (line.size() >= 2 && line.back() == ']')
+            m_index->sectionEnds.push_back(i);
+    }
+    return *m_index;
+}
+
+int IniProfile::FindSection(std::string_view name)
+{
+    const int count = m_lines.GetSize();
+    const int start = m_hasLastSection && EqualNoCase(m_lastSection, name) ? m_lastSectionLine : 0;
+    auto scan = [&] {
+        for (int i = start; i < count; ++i) {
+            const std::string_view line = View(m_lines[i]);
+            if (line.size() >= name.size() + 2 && line[0] == '[' &&
+                EqualNoCase(line.substr(1, name.size()), name) && line[name.size() + 1] == ']')
+                return i;
+        }
+        return -1;
+    };
+    int found;
+    if (name.find(']') != std::string_view::npos) {
+        found = scan();
+    } else {
+        const IniIndex::NameTable::Slot* slot = Index().headers.Find(name);
+        const int first = slot == nullptr ? -1 : slot->line;
+        // The first header anywhere is the first from start too, unless it lies before start.
+        found = first >= start ? first : first < 0 ? -1 : scan();
+    }
+    m_lastSection.assign(name);
+    m_lastSectionLine = found >= 0 ? found : count;
+    m_hasLastSection = true;
+    return found;
+}
+
+int IniProfile::SectionEnd(int header)
+{
+    const std::vector<int>& ends = Index().sectionEnds;
+    const auto it = std::upper_bound(ends.begin(), ends.end(), header);
+    return it == ends.end() ? m_lines.GetSize() : *it;
+}
+
+int IniProfile::FindKey(int header, std::string_view key, const char** text)
+{
+    if (key.find('=') != std::string_view::npos) {
+        const int end = SectionEnd(header);
+        for (int i = header + 1; i < end; ++i) {
+            const std::string_view line = View(m_lines[i]);
+            if (line.size() > key.size() && StartsWithNoCase(line, key) && line[key.size()] == '=') {
+                if (text != nullptr)
+                    *text = line.data();
+                return i;
+            }
+        }
+        return -1;
+    }
+    IniIndex& index = Index();
+    auto made = index.sections.try_emplace(header);
+    IniIndex::Section& section = made.first->second;
+    if (made.second) {
+        section.end = SectionEnd(header);
+        section.keys = IniIndex::NameTable(static_cast<size_t>(section.end - header));
+        for (int i = header + 1; i < section.end; ++i) {
+            const std::string_view line = View(m_lines[i]);
+            const size_t equals = line.find('=');
+            if (equals != std::string_view::npos)
+                section.keys.Add(line.substr(0, equals), i);
+        }
+    }
+    const IniIndex::NameTable::Slot* slot = section.keys.Find(key);
+    if (slot == nullptr)
+        return -1;
+    if (text != nullptr)
+        *text = slot->name;
+    return slot->line;
+}
+
+int IniProfile::GetPrivateProfileString(const char* section, const char* key,
+                                        const char* defaultText, char* out, int size)
+{
+    if (section == nullptr || key == nullptr || defaultText == nullptr || out == nullptr)
+        return 0;
+    ReadIfEmpty();
+    const int header = FindSection(section);
+    const char* line = nullptr;
+    const int entry = header >= 0 ? FindKey(header, key, &line) : -1;
+    if (size <= 0)
+        return 0;
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t length = 0;
+    const char* text;
+    if (entry >= 0) {
+        // The value: cut to the room, then at its first semicolon, then trimmed.
+        text = line + std::strlen(key) + 1;
+        while (length < room && text[length] != 0 && text[length] != ';')
+            ++length;
+        while (length > 0 && IsTrailingSpace(text[length - 1]))
+            --length;
+    } else {
+        text = defaultText;
+        length = strnlen(defaultText, room);
+    }
+    std::memcpy(out, text, length);
+    out[length] = 0;
+    return static_cast<int>(length);
+}
+
+int IniProfile::GetPrivateProfileInt(const char* section, const char* key, int defaultValue)
+{
+    char text[31];
+    GetPrivateProfileString(section, key, "", text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    if (*p == '+' || *p == '-' || (*p >= '0' && *p <= '9'))
+        return static_cast<int>(std::strtol(p, nullptr, 10));
+    return defaultValue;
+}
+
+// --- IniProfile: changes ------------------------------------------------------------------------
+
+namespace {
+
+// The slots of the section tables made so far that point at the entry in the given line.
+std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, std::string_view key)
+{
+    std::vector<IniIndex::NameTable::Slot*> slots;
+    for (auto& [header, section] : index.sections) {
+        if (header < line && line < section.end) {
+            IniIndex::NameTable::Slot* slot = section.keys.Find(key);
+            if (slot != nullptr && slot->line == line)
+                slots.push_back(slot);
+        }
+    }
+    return slots;
+}
+
+}  // namespace
+
+
+void IniProfile::Changed(bool linesMoved)
+{
+    m_dirty = true;
+    m_index.reset();
+    if (linesMoved)
+        m_hasLastSection = false;
+}
+
+void IniProfile::WritePrivateProfileString(const char* section, const char* key, const char* value)
+{
+    if (section == nullptr || (key == nullptr && value != nullptr))
+        return;
+    // Unlike the original, a profile without lines looks at its file again first, so that a
+    // file that appeared since the last look is kept rather than overwritten.
+    ReadIfEmpty();
+    const int header = m_lines.IsEmpty() ? -1 : FindSection(section);
+    if (header < 0) {
+        if (key != nullptr && value != nullptr) {
+            m_lines.Add("");
+            m_lines.Add((std::string("[") + section + "]").c_str());
+            m_lines.Add((std::string(key) + "=" + value).c_str());
+            Changed(true);
+        }
+        return;
+    }
+    if (key != nullptr) {
+        const int entry = FindKey(header, key);
+        if (value == nullptr) {
+            if (entry >= 0) {
+                m_lines.RemoveAt(entry);
+                Changed(true);
+            }
+            return;
+        }
+        const std::string line = std::string(key) + "=" + value;
+        if (entry >= 0) {
+            // A key that neither begins with "[" nor holds "=" is indexed in the new line as in
+            // the old one: the index stays, its slots for the line moved to the new text.
+            const bool sameIndex = m_index && key[0] != '[' && std::strchr(key, '=') == nullptr;
+            std::vector<IniIndex::NameTable::Slot*> slots;
+            if (sameIndex)
+                slots = SlotsOfEntry(*m_index, entry, key);
+            m_lines[entry] = line.c_str();
+            for (IniIndex::NameTable::Slot* slot : slots)
+                slot->name = m_lines[entry];
+            if (sameIndex)
+                m_dirty = true;
+            else
+                Changed(false);
+            return;
+        }
+        const int end = SectionEnd(header);
+        int at = end;
+        if (end < m_lines.GetSize() && m_lines[end - 1].IsEmpty())
+            at = end - 1;
+        m_lines.InsertAt(at, line.c_str());
+        Changed(true);
+        return;
+    }
+    // Neither key nor value: the section is emptied of everything but its header and its empty
+    // lines.
+    const int end = SectionEnd(header);
+    bool removed = false;
+    for (int i = end - 1; i > header; --i) {
+        if (!m_lines[i].IsEmpty()) {
+            m_lines.RemoveAt(i);
+            removed = true;
+        }
+    }
+    Changed(removed);
+}
+
+// --- IniProfile: writing the file ---------------------------------------------------------------
+
+void IniProfile::Write()
+{
+    if (m_fileName.IsEmpty())
+        WriteProfile(m_fileName);
+    else
+        WriteTo(m_path, m_fileName);
+}
+
+void IniProfile::WriteProfile(const char* file)
+{
+    if (file == nullptr) {
+        std::fputs("Write profile request for ini without a filename ptr!\n", stderr);
+        return;
+    }
+    if (file[0] == 0) {
+        std::fputs("Write profile request for ini without a filename!\n", stderr);
+        return;
+    }
+    WriteTo(HsConvertPath(file, false, true), file);
+}
+
+void IniProfile::WriteTo(const std::string& path, const char* name)
+{
+    if (!m_dirty)
+        return;
+    std::string target = HsMatchCase(path);
+    struct stat st;
+    // Through a symbolic link to the file it names, so the link stays a link.
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+
+    // The lines go to a new file in the same folder, which then takes the old file's place in
+    // one step: a failed write never leaves a cut or empty file behind.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    // The temporary name: ".", the file's name (cut, so it stays within a name's 255 bytes) and
+    // six random characters.
+    const std::string base =
+        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+    std::string temporary = folder + "." + base + ".XXXXXX";
+    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "IniProfile::WriteProfile failed to create file to write!\n  %s\n",
+                     name);
+        return;
+    }
+    m_dirty = false;
+    std::string bytes;
+    size_t total = 0;
+    for (const CString& line : m_lines)
+        total += static_cast<size_t>(line.GetLength()) + 2;
+    bytes.reserve(total);
+    for (const CString& line : m_lines) {
+        bytes.append(View(line));
+        bytes.append("\r\n");
+    }
+    fchmod(descriptor, mode);
+    DWORD done = 0;
+    bool written = WriteFile(reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor)),
+                             bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+                   fsync(descriptor) == 0;
+    written = close(descriptor) == 0 && written;
+    written = written && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) {
+        unlink(temporary.c_str());
+        MessageBox(nullptr, name, "WriteProfile: error during profile write", 1);
+    }
+}
+
+// --- IniProfile: registry lookups ---------------------------------------------------------------
+
+bool IniProfile::VerifyKey(const char* keyPath)
+{
+    if (keyPath == nullptr)
+        return false;
+    ReadIfEmpty();
+    const std::string_view path(keyPath);
+    for (const CString& text : m_lines) {
+        const std::string_view line = View(text);
+        if (line.size() >= path.size() + 2 && line[0] == '[' && line.substr(1, path.size()) == path &&
+            (line[path.size() + 1] == ']' || line[path.size() + 1] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The name of the immediate subkey of keyPath that the line is the header of; false when it is
+// none: "[keyPath\name]" with no further backslash in name, compared with letter case.
+bool SubKeyName(std::string_view line, std::string_view keyPath, std::string_view* name)
+{
+    const size_t prefix = keyPath.size() + 2;  // "[", the path and "\"
+    if (line.size() < prefix + 1 || line[0] != '[' || line.substr(1, keyPath.size()) != keyPath ||
+        line[prefix - 1] != '\\' || line.back() != ']')
+        return false;
+    *name = line.substr(prefix, line.size() - prefix - 1);
+    return name->find('\\') == std::string_view::npos;
+}
+
+}  // namespace
+
+int IniProfile::GetProfileSubClassCount(const char* keyPath)
+{
+    if (keyPath == nullptr)
+        return 0;
+    ReadIfEmpty();
+    int count = 0;
+    std::string_view name;
+    for (const CString& line : m_lines)
+        count += SubKeyName(View(line), keyPath, &name) ? 1 : 0;
+    return count;
+}
+
+bool IniProfile::GetProfileEnumKey(const char* keyPath, int index, char* name, DWORD* nameLength)
+{
+    if (keyPath == nullptr || index < 0)
+        return false;
+    ReadIfEmpty();
+    std::string_view found;
+    for (const CString& line : m_lines) {
+        if (!SubKeyName(View(line), keyPath, &found) || index-- > 0)
+            continue;
+        const size_t room = nameLength != nullptr && *nameLength > 0 ? *nameLength - 1 : 255;
+        const size_t length = std::min(found.size(), room);
+        if (name != nullptr) {
+            std::memcpy(name, found.data(), length);
+            name[length] = 0;
+        }
+        if (nameLength != nullptr)
+            *nameLength = static_cast<DWORD>(length);
+        return true;
+    }
+    return false;
+}
+
+// --- ProfileManager -----------------------------------------------------------------------------
+
+ProfileManager::ProfileManager() = default;
+
+ProfileManager::~ProfileManager() { ClearAll(); }
+
+IniProfile* ProfileManager::GetIniProfile(const char* file)
+{
+    // The name exactly as a cached profile was first asked for gives that profile without
+    // converting it again; not for bare names, which depend on the current folder.
+    if (file != nullptr && std::strpbrk(file, "/:\\") != nullptr) {
+        for (const auto& profile : m_profiles) {
+            if (std::strcmp(profile->GetProfileName(), file) == 0)
+                return profile.get();
+        }
+    }
+    const std::string path = file != nullptr ? HsConvertPath(file, false, true) : DefaultProfilePath();
+    // Found by the converted path, so that one file named once with slashes and once with
+    // backslashes is one profile, whose writes cannot overwrite each other.
+    for (const auto& profile : m_profiles) {
+        if (EqualNoCase(profile->GetPath(), path))
+            return profile.get();
+    }
+    m_profiles.push_back(std::make_unique<IniProfile>(file != nullptr ? file : path.c_str()));
+    return m_profiles.back().get();
+}
+
+int ProfileManager::GetPrivateProfileString(const char* section, const char* key,
+                                            const char* defaultText, char* out, int size,
+                                            const char* file)
+{
+    return GetIniProfile(file)->GetPrivateProfileString(section, key, defaultText, out, size);
+}
+
+int ProfileManager::GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                                         const char* file)
+{
+    return GetIniProfile(file)->GetPrivateProfileInt(section, key, defaultValue);
+}
+
+void ProfileManager::WritePrivateProfileString(const char* section, const char* key,
+                                               const char* value, const char* file)
+{
+    GetIniProfile(file)->WritePrivateProfileString(section, key, value);
+}
+
+// The default profile's path is absolute, so these need not clear the current folder around
+// their work as the original did.
+int ProfileManager::GetProfileString(const char* section, const char* key, const char* defaultText,
+                                     char* out, int size)
+{
+    return GetPrivateProfileString(section, key, defaultText, out, size, nullptr);
+}
+
+int ProfileManager::GetProfileInt(const char* section, const char* key, int defaultValue)
+{
+    return GetPrivateProfileInt(section, key, defaultValue, nullptr);
+}
+
+void ProfileManager::WriteProfileString(const char* section, const char* key, const char* value)
+{
+    WritePrivateProfileString(section, key, value, nullptr);
+}
+
+void ProfileManager::Flush()
+{
+    for (const auto& profile : m_profiles)
+        profile->Write();
+}
+
+void ProfileManager::FlushProfile(const char* file)
+{
+    if (file == nullptr)
+        return;
+    const std::string path = HsConvertPath(file, false, true);
+    for (auto it = m_profiles.begin(); it != m_profiles.end(); ++it) {
+        if (EqualNoCase((*it)->GetPath(), path)) {
+            (*it)->Write();
+            m_profiles.erase(it);
+            return;
+        }
+    }
+}
+
+void ProfileManager::ClearAll()
+{
+    Flush();
+    m_profiles.clear();
+}
+
+// --- The process's manager, its lock and the profile calls --------------------------------------
+
+namespace {
+
+void WriteProfilesAtExit()
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager()->ClearAll();
+}
+
+int ClampSize(DWORD size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
+
+}  // namespace
+
+CRITICAL_SECTION* GetProfileLock()
+{
+    // Made on first use, so that the profile calls work before InitProfileManager, and never
+    // deleted, so that no thread or exit handler can find it gone.
+    static CRITICAL_SECTION* lock = [] {
+        auto* section = new CRITICAL_SECTION;
+        InitializeCriticalSection(section);
+        return section;
+    }();
+    return lock;
+}
+
+ProfileManager* GetProfileManager()
+{
+    static ProfileManager* manager = [] {
+        auto* made = new ProfileManager;
+        // Registered after the manager is made, so it runs at exit before anything made earlier
+        // is destroyed; it writes every dirty profile.
+        std::atexit(WriteProfilesAtExit);
+        return made;
+    }();
+    return manager;
+}
+
+void InitProfileManager()
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager();
+}
+
+void TermProfileManager()
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager()->ClearAll();
+}
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
+                              char* out, DWORD size, const char* file)
+{
+    if (section == nullptr || key == nullptr || defaultText == nullptr || out == nullptr)
+        return 0;
+    HsCriticalLock hold(GetProfileLock());
+    return static_cast<DWORD>(GetProfileManager()->GetPrivateProfileString(
+        section, key, defaultText, out, ClampSize(size), file));
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    return GetProfileManager()->GetPrivateProfileInt(section, key, defaultValue, file);
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager()->WritePrivateProfileString(section, key, value, file);
+    return 0;
+}
+
+DWORD GetProfileString(const char* section, const char* key, const char* defaultText, char* out,
+                       DWORD size)
+{
+    return GetPrivateProfileString(section, key, defaultText, out, size, nullptr);
+}
+
+int GetProfileInt(const char* section, const char* key, int defaultValue)
+{
+    return GetPrivateProfileInt(section, key, defaultValue, nullptr);
+}
+
+BOOL WriteProfileString(const char* section, const char* key, const char* value)
+{
+    return WritePrivateProfileString(section, key, value, nullptr);
+}
+
+void ServiceProfile()
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager()->Flush();
+}
+
+void FlushProfile(const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    GetProfileManager()->FlushProfile(file);
+}
+
+BOOL GetProfileVerifyKey(const char* keyPath, const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    return GetProfileManager()->GetIniProfile(file)->VerifyKey(keyPath);
+}
+
+BOOL GetProfileEnumKey(const char* keyPath, int index, char* name, DWORD* nameLength,
+                       const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    return GetProfileManager()->GetIniProfile(file)->GetProfileEnumKey(keyPath, index, name,
+                                                                       nameLength);
+}
+
+int GetProfileSubClassCount(const char* keyPath, const char* file)
+{
+    HsCriticalLock hold(GetProfileLock());
+    return GetProfileManager()->GetIniProfile(file)->GetProfileSubClassCount(keyPath);
+}
