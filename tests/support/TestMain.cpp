@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TempHome.h"
+#include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     SetMainThread();
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
+    // Changed INI files reach the disk while the private HOME still exists.
+    TermProfileManager();
     tvtest::TearDownTempHome();
     return rc;
 }
