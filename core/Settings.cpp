@@ -3,17 +3,15 @@
 #include "core/Settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "core/Paths.h"
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
+#include "hostshim/SafeFile.h"
 
 int MIDIDelay = 200;
 
@@ -367,29 +365,8 @@ int MainSaveCfg(const char* file, char* block, unsigned short length)
         std::memset(image.data() + cfg::AltFtpPassword, 0, count);
     }
 
-    // A new file beside the old one, renamed over it once complete, so that a failed write
-    // leaves the user's settings as they were.
-    static std::mt19937 generator{std::random_device{}()};
-    std::string temporary;
-    std::FILE* out = nullptr;
-    for (int attempt = 0; attempt < 100 && out == nullptr; ++attempt) {
-        temporary = std::string(name) + ".tmp" + std::to_string(generator() % 1000000);
-        out = std::fopen(temporary.c_str(), "wbx");
-        if (out == nullptr && errno != EEXIST)
-            return 0;
-    }
-    if (out == nullptr)
-        return 0;
-    const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
-    const bool closed = std::fclose(out) == 0;
-    std::error_code error;
-    if (written && closed)
-        std::filesystem::rename(temporary, static_cast<const char*>(name), error);
-    if (!written || !closed || error) {
-        std::filesystem::remove(temporary, error);
-        return 0;
-    }
-    return 1;
+    // A failed write leaves the user's settings as they were.
+    return HsWriteFileSafely(name, image.data(), image.size()) ? 1 : 0;
 }
 
 void BuildConfigFilename(char* out)

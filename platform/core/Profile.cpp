@@ -18,6 +18,7 @@
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "hostshim/SafeFile.h"
 
 namespace {
 
@@ -472,28 +473,8 @@ void IniProfile::WriteTo(const std::string& path, const char* name)
 {
     if (!m_dirty)
         return;
-    std::string target = HsMatchCase(path);
-    struct stat st;
-    // Through a symbolic link to the file it names, so the link stays a link.
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-
-    // The lines go to a new file in the same folder, which then takes the old file's place in
-    // one step: a failed write never leaves a cut or empty file behind.
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    // The temporary name: ".", the file's name (cut, so it stays within a name's 255 bytes) and
-    // six random characters.
-    const std::string base =
-        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
-    std::string temporary = folder + "." + base + ".XXXXXX";
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
+    HsSafeFile file;
+    if (!file.Begin(HsMatchCase(path).c_str())) {
         std::fprintf(stderr, "IniProfile::WriteProfile failed to create file to write!\n  %s\n",
                      name);
         return;
@@ -508,15 +489,8 @@ void IniProfile::WriteTo(const std::string& path, const char* name)
         bytes.append(View(line));
         bytes.append("\r\n");
     }
-    fchmod(descriptor, mode);
-    DWORD done = 0;
-    bool written = WriteFile(reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor)),
-                             bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                   fsync(descriptor) == 0;
-    written = close(descriptor) == 0 && written;
-    written = written && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!written) {
-        unlink(temporary.c_str());
+    // A failed write never leaves a cut or empty file behind: the old one stays.
+    if (!(file.Write(bytes.data(), bytes.size()) && file.Commit())) {
         MessageBox(nullptr, name, "WriteProfile: error during profile write", 1);
     }
 }
