@@ -28,6 +28,9 @@ mkdir -p "$HOME" "$TMPDIR"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Screenshots and other pictures the tests leave for people to look at.
+export TV_TEST_OUTPUT=$root/$build/test-output
+mkdir -p "$TV_TEST_OUTPUT"
 
 # A private X server for the tests that need a display.
 exec 3>"$scratch/display"
