@@ -548,6 +548,28 @@ public:
     // The control-bar window that the CntrlSet operations repaint (process-wide).
     void CntrlSetWindow(CWnd* wnd);
 
+    // Data-file services. `out` of the name operations holds kPatchNameSize bytes; names are cut
+    // to kPatchNameSize - 1 characters.
+    static constexpr int kPatchNameSize = 81;
+    void GetPatchName(DataFile* file, int index, char* out);
+    void SetPatchName(DataFile* file, int index, char* name);
+    // Fills a bank's names from the bank keys of the instrument INI.
+    void LoadPatchNames(DataFile* file);
+    // Renames every 16-byte FIND entry equal to oldTag (letter case ignored); whether any was.
+    bool UpdateTags(DataFile* file, char* oldTag, char* newTag);
+    // False when bit 0 (1, 2) of Synth byte 365 is set, or without a header.
+    bool canReceive(Synth* synth);
+    bool canTransmit(Synth* synth);
+    bool canAudition(Synth* synth);
+
+    // Data-file updates on load: runs the updater library of the file's instrument, if its
+    // module ships one (DataFileUpdate.cpp). The disk reader calls it after completing the parts.
+    void ZDDataFileUpdateInterface(DataFile* file);
+
+    // Holds SysEx output back to MIDI speed: `length` bytes sent from tick `start` (milliseconds
+    // of the steady clock, as m_creationTime).
+    void SysXSleep(unsigned length, unsigned start);
+
     // ---- Fields ---------------------------------------------------------------------------------
     // Drop-target search (the last one's result).
     CWnd* m_dropWnd = nullptr;

@@ -107,44 +107,6 @@ int VTBasics::DiskDriverRead(int, char*, char*, EdExtras*, short, short, short, 
     return 0;
 }
 
-// Data-file services.
+// Bank editor: conversions between banks and single patches; no pair has a converter yet.
 bool VTBasics::BankToEditConvert(DataFile*, DataFile*, int) { return false; }
 bool VTBasics::BankYamahaBankToEd(DataFile*, DataFile*, short) { return false; }
-unsigned int VTBasics::BankRealOfs(Synth*, unsigned int) { return 0; }
-int VTBasics::BankMovBytes(Synth*, unsigned char*, unsigned char*, unsigned int, unsigned int,
-                           unsigned int)
-{
-    return 0;
-}
-int VTBasics::DFUpdateMidiPorts(DataFile*) { return 0; }
-int VTBasics::BankDispString(Synth*, unsigned char*, char*, unsigned int, unsigned int, int,
-                             unsigned char)
-{
-    return 0;
-}
-int VTBasics::VariableSizeBackup(DataFile*) { return 0; }
-int VTBasics::VariableSizeRecover(DataFile*) { return 0; }
-bool VTBasics::AddDataFileComponents(DataFile*, int, char*) { return false; }
-void VTBasics::BuildName(Synth*, char*, unsigned char*, char*) {}
-int VTBasics::ApplyVTDrvParmSync(DataFile*, VTDrvParmSync*) { return 0; }
-int VTBasics::CreateVTDrvParmSyncAndDistribute(DataFile*) { return 0; }
-int VTBasics::GetInstrumentName(DataFile*, char*) { return 0; }
-int VTBasics::GetByte(Synth*, unsigned char*, int) { return 0; }
-int VTBasics::BankGetByte(Synth*, unsigned char*, unsigned int, int) { return 0; }
-int VTBasics::SetByte(Synth*, unsigned char*, int, int) { return 0; }
-int VTBasics::BankSetByte(Synth*, unsigned char*, unsigned int, int, int) { return 0; }
-bool VTBasics::bApplyVTDrvParmSync(DataFile*, VTDrvParmSync*) { return false; }
-
-// Small services.
-int VTBasics::GenSplitFileName(const char*, char*, char*) { return 0; }
-void VTBasics::StripDirectoryCharacters(char*) {}
-void VTBasics::FixInvalidFilenameCharacters(char*) {}
-int VTBasics::CreateDirectoryTree(char*, char*) { return 0; }
-void VTBasics::FlipLong(unsigned int&) {}
-void VTBasics::FlipLong(int&) {}
-void VTBasics::FlipWord(unsigned short&) {}
-void VTBasics::FlipWord(short&) {}
-void VTBasics::StretchWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}
-void VTBasics::BltWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}
-unsigned int VTBasics::GetTime32() { return 0; }
-int VTBasics::OpenFileExt(const char*) { return 0; }

@@ -1,0 +1,265 @@
+// Small services: file-name splitting and cleaning, folder trees, byte-order flips, the clocks,
+// SysEx pacing and opening files, as process-wide functions and services-object operations.
+#include "core/SmallServices.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "hostshim/Files.h"
+#include "hostshim/Profile.h"
+#include "hostshim/Threads.h"
+
+namespace {
+
+constexpr size_t kNameSize = 256;
+
+// The count of a multiple selection; the list of names is never filled on this platform.
+unsigned short g_selectionCount = 0;
+
+void CopyCut(char* out, std::string_view text)
+{
+    if (out == nullptr)
+        return;
+    const size_t length = std::min(text.size(), kNameSize - 1);
+    std::memcpy(out, text.data(), length);
+    out[length] = 0;
+}
+
+void Split(const char* path, char* folder, char* name, const char* separators)
+{
+    const std::string_view text = path != nullptr ? path : "";
+    const size_t cut = text.find_last_of(separators);
+    if (cut == std::string_view::npos) {
+        CopyCut(folder, "");
+        CopyCut(name, text);
+        return;
+    }
+    CopyCut(folder, text.substr(0, cut));
+    CopyCut(name, text.substr(cut + 1));
+}
+
+bool OutsideAscii(unsigned char c) { return c < 32 || c >= 128; }
+
+template <class Pred>
+void ReplaceBy(char* text, Pred bad)
+{
+    if (text == nullptr)
+        return;
+    for (char* p = text; *p != 0; ++p) {
+        if (bad(static_cast<unsigned char>(*p)))
+            *p = '_';
+    }
+}
+
+bool CanOpenForReading(const char* path)
+{
+    HANDLE file = CreateFile(path, 0, 0, nullptr, 0, 0, nullptr);
+    if (file == nullptr)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+}  // namespace
+
+// ---- File names ---------------------------------------------------------------------------------
+
+void GenSplitFileName(const char* path, char* folder, char* name)
+{
+    Split(path, folder, name, "/:\\");
+}
+
+int FolderUp(char* path)
+{
+    if (path == nullptr)
+        return -1;
+    char* cut = nullptr;
+    for (char* p = path; *p != 0; ++p) {
+        if (*p == '/' || *p == ':' || *p == '\\')
+            cut = p;
+    }
+    if (cut == nullptr)
+        return -1;
+    *cut = 0;
+    return static_cast<int>(cut - path) - 1;
+}
+
+void RemoveInvalidFilenameChars(char* name)
+{
+    ReplaceBy(name, [](unsigned char c) { return c == ':' || OutsideAscii(c); });
+}
+
+bool IsPlainName(const char* name)
+{
+    if (name == nullptr || name[0] == 0)
+        return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    return std::strpbrk(name, "/:\\") == nullptr;
+}
+
+int IniLineCount(const char* file)
+{
+    CRITICAL_SECTION* lock = GetProfileLock();
+    EnterCriticalSection(lock);
+    const int lines = GetProfileManager()->GetIniProfile(file)->GetLineCount();
+    LeaveCriticalSection(lock);
+    return lines;
+}
+
+// ---- File selection -----------------------------------------------------------------------------
+
+// The file dialogs come with a later issue; until then every dialog counts as cancelled.
+bool SelectFile(CWnd*, char*, char*, char*, char*, char*, int, int, int, int) { return false; }
+
+bool SelectFile95(CWnd*, char*, char* name, char*, char*, char*, int, int, int, int)
+{
+    return name != nullptr && name[0] != 0;
+}
+
+void Directory(char*, char*) {}
+
+void FileGetFileInfo(unsigned short* count, char*** list)
+{
+    if (count != nullptr)
+        *count = g_selectionCount;
+    if (list != nullptr)
+        *list = nullptr;
+}
+
+// ---- Cursor and clock ---------------------------------------------------------------------------
+
+// The cursors come with the window helpers of a later issue.
+void IOSetPointer() {}
+void ClearPointer() {}
+
+unsigned GetTickCount32()
+{
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// ---- TFileName ----------------------------------------------------------------------------------
+
+TFileName::TFileName(const char* name) { CopyCut(m_name, name != nullptr ? name : ""); }
+
+bool TFileName::IsValid() { return OpenFile(m_name, nullptr, 2) != -1; }
+
+bool TFileName::Exists()
+{
+    SetCurrentDirectory(nullptr);
+    const size_t length = std::strlen(m_name);
+    if (length > 4 && strnicmp(m_name + length - 4, ".bmp", 4) == 0) {
+        if (CanOpenForReading(m_name))
+            return true;
+        std::string twin(m_name, length - 3);
+        twin += "png";
+        return CanOpenForReading(twin.c_str());
+    }
+    return CanOpenForReading(m_name);
+}
+
+// ---- Services object ----------------------------------------------------------------------------
+
+// Unlike the process-wide function, a ":" does not separate here.
+int VTBasics::GenSplitFileName(const char* path, char* folder, char* name)
+{
+    Split(path, folder, name, "/\\");
+    return 1;
+}
+
+void VTBasics::StripDirectoryCharacters(char* name)
+{
+    ReplaceBy(name, [](unsigned char c) { return c == '/' || c == ':' || c == '\\'; });
+}
+
+void VTBasics::FixInvalidFilenameCharacters(char* name)
+{
+    ReplaceBy(name, [](unsigned char c) {
+        return std::strchr("\"*/:<>?[\\]|", c) != nullptr || OutsideAscii(c);
+    });
+}
+
+int VTBasics::CreateDirectoryTree(char* base, char* relative)
+{
+    if (base == nullptr)
+        return 1;
+    CreateDirectory(base, nullptr);
+    if (relative == nullptr)
+        return 1;
+    // The relative part comes from data files (a Synth folder name): it may name levels below
+    // the base but never climb out of it.
+    const std::string_view rel = relative;
+    for (size_t start = 0; start <= rel.size();) {
+        size_t end = rel.find_first_of("/:\\", start);
+        if (end == std::string_view::npos)
+            end = rel.size();
+        if (rel.substr(start, end - start) == "..")
+            return 1;
+        start = end + 1;
+    }
+    for (size_t at = 0; at <= rel.size(); ++at) {
+        if (at == rel.size() || rel[at] == '/' || rel[at] == ':' || rel[at] == '\\') {
+            if (at == 0)
+                continue;
+            const std::string folder = std::string(base) + "\\" + std::string(rel.substr(0, at));
+            CreateDirectory(folder.c_str(), nullptr);
+        }
+    }
+    return 1;
+}
+
+void VTBasics::FlipLong(unsigned int& value) { ::FlipLong(&value); }
+
+void VTBasics::FlipLong(int& value)
+{
+    DWORD bits = static_cast<DWORD>(value);
+    ::FlipLong(&bits);
+    value = static_cast<int>(bits);
+}
+
+void VTBasics::FlipWord(unsigned short& value) { ::FlipWord(&value); }
+
+void VTBasics::FlipWord(short& value)
+{
+    WORD bits = static_cast<WORD>(value);
+    ::FlipWord(&bits);
+    value = static_cast<short>(bits);
+}
+
+unsigned int VTBasics::GetTime32() { return static_cast<unsigned int>(std::time(nullptr)); }
+
+void VTBasics::SysXSleep(unsigned length, unsigned start)
+{
+    // 64-bit: length × 1000 passes 32 bits from about 4 MB on.
+    const uint64_t bytes = static_cast<uint64_t>(length) * 1000;
+    const uint64_t now = GetTickCount32();
+    if (now >= start + bytes / 3125)
+        return;
+    const uint64_t until = start + bytes / 3000 + 1;
+    if (until > now)
+        Sleep(static_cast<DWORD>(std::min<uint64_t>(until - now, 0xFFFFFFFEu)));
+}
+
+int VTBasics::OpenFileExt(const char* path)
+{
+    if (path == nullptr || path[0] == 0) {
+        std::fprintf(stderr, "OpenFileExt failed to create CFURLRef for: %s\n",
+                     path != nullptr ? path : "");
+        return 0;
+    }
+    // Converting the path and opening the file with its default application come with the
+    // platform's GIO layer; until then nothing is opened.
+    return 0;
+}
+
+// Framed picture drawing comes with the window helpers of a later issue.
+void VTBasics::StretchWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}
+void VTBasics::BltWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}

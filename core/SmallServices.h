@@ -1,0 +1,62 @@
+// Small services of the core: file names and their cleaning, file selection, the busy cursor,
+// the TFileName holder and the tick count of SysEx pacing.
+#pragma once
+
+#include "hostshim/Types.h"
+
+class CWnd;
+
+// ---- File names ---------------------------------------------------------------------------------
+// folder and name hold 256 bytes each.
+
+// Splits at the last "/", ":" or "\": the text before it goes to folder, the text after it to
+// name (at most 255 characters each). Without a separator folder is empty and name takes the path.
+void GenSplitFileName(const char* path, char* folder, char* name);
+// Ends the path at its last "/", ":" or "\" and returns the position before it; -1 and no
+// change when there is none.
+int FolderUp(char* path);
+// Replaces ":" and every byte below 32 or from 128 upwards by "_".
+void RemoveInvalidFilenameChars(char* name);
+
+// A name taken from data that may be appended to a folder: not empty, not "." or "..", and
+// without "/", ":" or "\".
+bool IsPlainName(const char* name);
+// The number of lines the profile cache holds for an INI file (0 when it does not exist): the
+// bound of every count read from that file, since each counted entry needs a line of its own.
+int IniLineCount(const char* file);
+
+// ---- File selection -----------------------------------------------------------------------------
+
+// The platform's open (mode 4: save) dialog for folder and name; true when a name was chosen.
+bool SelectFile(CWnd* parent, char* folder, char* name, char* pattern, char* title,
+                char* extension, int mode, int flags, int multiple, int type);
+// Shows nothing: whether name is not empty.
+bool SelectFile95(CWnd* parent, char* folder, char* name, char* pattern, char* title,
+                  char* extension, int mode, int flags, int multiple, int type);
+// The directory scan of a multiple selection; does nothing.
+void Directory(char* folder, char* pattern);
+// The count and list of a multiple selection; the list is never filled here (null).
+void FileGetFileInfo(unsigned short* count, char*** list);
+
+// ---- Cursor and clock ---------------------------------------------------------------------------
+
+// The busy cursor (the closed hand) and the arrow.
+void IOSetPointer();
+void ClearPointer();
+// Milliseconds of the steady clock cut to 32 bits: the tick count of SysXSleep.
+unsigned GetTickCount32();
+
+// ---- TFileName ----------------------------------------------------------------------------------
+
+class TFileName {
+public:
+    explicit TFileName(const char* name);
+
+    // Whether the platform's OpenFile with style 2 finds the file.
+    bool IsValid();
+    // Resets the platform's current folder, then whether the file opens for reading; a name
+    // ending in ".bmp" (any case) is also tried with "png" in place of "bmp".
+    bool Exists();
+
+    char m_name[256];
+};
