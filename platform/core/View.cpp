@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "gtk/private/NativeView.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
 
@@ -29,15 +30,23 @@ std::vector<HsTopWindow*>& AppWindows()
     return *windows;
 }
 
-bool Contains(HWND__* root, HWND__* view)
+std::vector<HsTopWindow*>& StackingOrder()
 {
-    if (root == view)
-        return true;
-    for (HWND__* child : root->m_children)
-        if (Contains(child, view))
-            return true;
-    return false;
+    static auto* windows = new std::vector<HsTopWindow*>;
+    return *windows;
 }
+
+void Erase(std::vector<HsTopWindow*>& list, HsTopWindow* window)
+{
+    list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
+HWND ViewOf(CWnd* wnd) { return wnd != nullptr ? wnd->m_hWnd : nullptr; }
+
+WPARAM AsParam(HWND view) { return reinterpret_cast<WPARAM>(view); }
+
+// Whether the window object is a dialog-style window, which reports activation as 219.
+bool IsDialogStyle(CWnd* wnd) { return (wnd->m_dwExStyle & 0x40) != 0; }
 
 }  // namespace
 
@@ -65,6 +74,10 @@ void HsReleaseView(HWND view)
         LiveViews().erase(view);
     }
     // The parent and the top-level window hold references, so a freed view is in neither.
+    // A queued message may hold the last reference; widgets are only touched on the main
+    // thread, and a view in no window has none there.
+    if (view->m_native != nullptr && IsMainThread())
+        HsNativeViewDetach(view);
     std::vector<HWND__*> children;
     children.swap(view->m_children);
     for (HWND__* child : children) {
@@ -77,6 +90,9 @@ void HsReleaseView(HWND view)
 HWND__* HWND__::Make(int x, int y, int width, int height)
 {
     auto* view = new HWND__;
+    // Only the layer's own views count y from the top; points of the others are turned
+    // around when converted.
+    view->m_flipped = false;
     view->m_x = x;
     view->m_y = y;
     view->m_width = width;
@@ -91,6 +107,7 @@ HWND__* HWND__::MakeCWndView(const tagCREATESTRUCT& cs, CWnd* wnd)
     HWND__* view = Make(cs.x, cs.y, cs.cx, cs.cy);
     view->m_tag = static_cast<int64_t>(reinterpret_cast<intptr_t>(cs.hMenu));
     view->m_isCWndView = true;
+    view->m_flipped = true;
     view->m_wnd = wnd;
     if (HsViewIsLive(cs.hwndParent))
         cs.hwndParent->AddChild(view);
@@ -103,6 +120,7 @@ void HWND__::AddChild(HWND__* child)
     child->RemoveFromParent();
     m_children.push_back(child);
     child->m_parent = this;
+    HsNativeViewAttach(child);
 }
 
 void HWND__::RemoveFromParent()
@@ -110,6 +128,7 @@ void HWND__::RemoveFromParent()
     HWND__* parent = m_parent;
     if (parent == nullptr)
         return;
+    HsNativeViewDetach(this);
     auto& siblings = parent->m_children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     m_parent = nullptr;
@@ -124,7 +143,55 @@ HsTopWindow* HWND__::TopWindow() const
     return root->m_window;
 }
 
+bool HWND__::Shown() const
+{
+    for (const HWND__* view = this; view != nullptr; view = view->m_parent)
+        if (view->m_hidden)
+            return false;
+    return true;
+}
+
+void HWND__::OriginInRoot(int* x, int* y) const
+{
+    *x = 0;
+    *y = 0;
+    // The content view's own frame is the window's; its origin is the root's.
+    for (const HWND__* view = this; view->m_parent != nullptr; view = view->m_parent) {
+        *x += view->m_x;
+        *y += view->m_y;
+    }
+}
+
+bool HWND__::Contains(const HWND__* other) const
+{
+    if (this == other)
+        return true;
+    for (const HWND__* child : m_children)
+        if (child->Contains(other))
+            return true;
+    return false;
+}
+
 const std::vector<HsTopWindow*>& HsAppWindows() { return AppWindows(); }
+
+const std::vector<HsTopWindow*>& HsWindowsFrontToBack() { return StackingOrder(); }
+
+void HsOrderWindow(HsTopWindow* window, int where, HsTopWindow* below)
+{
+    auto& order = StackingOrder();
+    if (std::find(order.begin(), order.end(), window) == order.end())
+        return;
+    Erase(order, window);
+    auto at = order.begin();
+    if (where == kOrderBack)
+        at = order.end();
+    else if (where == kOrderBelow) {
+        at = std::find(order.begin(), order.end(), below);
+        if (at != order.end())
+            ++at;
+    }
+    order.insert(at, window);
+}
 
 bool IsValidWindowPtr(HsTopWindow* window)
 {
@@ -140,40 +207,76 @@ bool NSViewIsValid(HWND view)
         return false;
     // Searched from the windows down, so a stale handle is never read.
     for (HsTopWindow* window : AppWindows())
-        if (window->m_contentView != nullptr && Contains(window->m_contentView, view))
+        if (window->m_contentView != nullptr && window->m_contentView->Contains(view))
             return true;
     return false;
+}
+
+CWnd* GetWRefCon(HsTopWindow* window) { return window != nullptr ? window->m_delegateWnd : nullptr; }
+
+void SetWRefCon(HsTopWindow* window, CWnd* wnd)
+{
+    if (window != nullptr)
+        window->m_delegateWnd = wnd;
 }
 
 HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
 {
     if (GetMainThread() == nullptr)
         SetMainThread();
-    g_layer.captureView = nullptr;
+    HsLayerState& layer = HsLayer();
+    layer.captureView = nullptr;
 
     // No window starts under the menu bar.
     int y = cs.y <= 45 ? 46 : cs.y;
 
-    // Only the layer's own records for now. The GTK side adds here the real window (its
-    // style from cs.style and cs.dwExStyle, its place on the virtual screen, the delegate
-    // that turns window events into messages, key and front), the library's resource
-    // module for the duration, and the last created window.
     auto* window = new HsTopWindow;
     window->m_x = cs.x;
     window->m_y = y;
     window->m_width = cs.cx;
     window->m_height = cs.cy;
+    window->m_resizable = (static_cast<DWORD>(cs.style) & 0x10000) != 0;
+    window->m_closable = window->m_resizable || (cs.dwExStyle & 0x8) != 0;
+    window->m_floating = (cs.dwExStyle & 0x8) != 0;
     window->m_contentView = HWND__::Make(0, 0, cs.cx, cs.cy);
     window->m_contentView->m_window = window;
     AppWindows().push_back(window);
+    StackingOrder().insert(StackingOrder().begin(), window);
 
     wnd->AttachMacWnd(window);
     wnd->m_dwStyle = static_cast<DWORD>(cs.style);
 
+    // Made key and brought to the front; with GTK the activation messages follow once the
+    // window system has activated the window.
+    const bool native = HsNativeMakeWindow(window);
+    layer.keyWindow = window;
+
     wnd->WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     wnd->WindowProc(WM_SIZE, 2, HsMakeLParam(cs.cx, cs.cy));
     wnd->WindowProc(WM_MOVE, 0, HsMakeLParam(cs.x, y));
+    layer.lastCreatedWnd = wnd;
+
+    // GTK cannot say when a live resize starts, and the window manager needs the limits
+    // before it begins, so a resizable window is asked once, as soon as it exists.
+    if (native && window->m_resizable && IsValidWindowPtr(window) && window->m_delegateWnd != nullptr)
+        HsAskSizeLimits(window);
     return window;
+}
+
+void HsAskSizeLimits(HsTopWindow* window)
+{
+    RECT screen{};
+    HsVirtualScreen(&screen);
+    const LONG width = screen.right - screen.left;
+    const LONG height = screen.bottom - screen.top;
+    tagMINMAXINFO info{};
+    info.ptMaxSize = {width, height};
+    info.ptMaxPosition = {0, 40};
+    info.ptMinTrackSize = {0, 0};
+    info.ptMaxTrackSize = {width, height};
+    if (window->m_delegateWnd->WindowProc(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info)) == 1)
+        HsNativeWindowSizeLimits(window, info.ptMinTrackSize.x, info.ptMinTrackSize.y,
+                                 info.ptMaxTrackSize.x, info.ptMaxTrackSize.y);
 }
 
 void HsCloseTopWindow(HsTopWindow* window)
@@ -183,7 +286,11 @@ void HsCloseTopWindow(HsTopWindow* window)
     if (it == windows.end())
         return;
     windows.erase(it);
-    // The GTK side destroys the real window here.
+    Erase(StackingOrder(), window);
+    HsLayerState& layer = HsLayer();
+    if (layer.keyWindow == window)
+        layer.keyWindow = StackingOrder().empty() ? nullptr : StackingOrder().front();
+    HsNativeDestroyWindow(window);
     HWND content = window->m_contentView;
     window->m_contentView = nullptr;
     if (content != nullptr) {
@@ -191,6 +298,94 @@ void HsCloseTopWindow(HsTopWindow* window)
         HsReleaseView(content);
     }
     delete window;
+}
+
+// ---- frames, focus and activation -------------------------------------------------------
+
+void HsViewSetFrameQuietly(HWND view, int x, int y, int width, int height)
+{
+    const bool moved = view->m_x != x || view->m_y != y;
+    const bool sized = view->m_width != width || view->m_height != height;
+    view->m_x = x;
+    view->m_y = y;
+    view->m_width = width;
+    view->m_height = height;
+    if (moved || sized)
+        HsNativeViewFrame(view);
+}
+
+void HsViewSetFrame(HWND view, int x, int y, int width, int height)
+{
+    if (!view->m_isCWndView) {
+        HsViewSetFrameQuietly(view, x, y, width, height);
+        return;
+    }
+    CWnd* wnd = view->m_wnd;
+    if (wnd == nullptr)
+        return;
+    const bool moved = view->m_x != x || view->m_y != y;
+    HsViewSetFrameQuietly(view, x, y, width, height);
+    int barWidth = 0;
+    int barHeight = 0;
+    SizeAndPlaceScrollBars(wnd, width, height, &barWidth, &barHeight);
+    if (view->m_initMode)
+        return;
+    wnd->WindowProc(WM_SIZE, 2, HsMakeLParam(width - barWidth, height - barHeight));
+    if (moved)
+        wnd->WindowProc(WM_MOVE, 0, HsMakeLParam(x, y));
+}
+
+HWND HsSetFirstResponder(HsTopWindow* window, HWND view)
+{
+    HWND previous = window->m_firstResponder;
+    if (previous == view)
+        return previous;
+    window->m_firstResponder = view;
+    // Only the layer's own views report the focus; a view without a window object is silent.
+    if (HsViewIsLive(previous) && previous->m_isCWndView && previous->m_wnd != nullptr)
+        previous->m_wnd->WindowProc(WM_KILLFOCUS, 0, 0);
+    if (HsViewIsLive(view) && view->m_isCWndView && view->m_wnd != nullptr &&
+        window->m_firstResponder == view)
+        view->m_wnd->WindowProc(WM_SETFOCUS, AsParam(previous), 0);
+    return previous;
+}
+
+void HsMakeKeyWindow(HsTopWindow* window)
+{
+    HsLayerState& layer = HsLayer();
+    layer.keyWindow = window;
+    HsOrderWindow(window, kOrderFront);
+    CWnd* wnd = window->m_delegateWnd;
+    if (wnd == nullptr)
+        return;
+    wnd->SendMessage(WM_SETFOCUS, AsParam(ViewOf(layer.lastKeyWnd)), 0);
+    if (!CWndListVerify(wnd) || window->m_delegateWnd != wnd)
+        return;
+    layer.currentKeyWnd = wnd;
+    if (IsDialogStyle(wnd))
+        wnd->SendMessage(WM_ACTIVATE, 1, AsParam(ViewOf(layer.lastMainWnd)));
+    else
+        wnd->SendMessage(WM_MDIACTIVATE, AsParam(ViewOf(layer.lastMainWnd)), AsParam(wnd->m_hWnd));
+    layer.lastMainWnd = nullptr;
+}
+
+void HsResignKeyWindow(HsTopWindow* window)
+{
+    HsLayerState& layer = HsLayer();
+    if (layer.keyWindow == window)
+        layer.keyWindow = nullptr;
+    CWnd* wnd = window->m_delegateWnd;
+    if (wnd == nullptr)
+        return;
+    wnd->SendMessage(WM_KILLFOCUS, AsParam(ViewOf(layer.currentKeyWnd)), 0);
+    if (!CWndListVerify(wnd) || window->m_delegateWnd != wnd)
+        return;
+    layer.lastKeyWnd = wnd;
+    layer.lastMainWnd = wnd;
+    if (IsDialogStyle(wnd))
+        wnd->SendMessage(WM_ACTIVATE, 0, AsParam(wnd->m_hWnd));
+    else
+        wnd->SendMessage(WM_MDIACTIVATE, AsParam(wnd->m_hWnd), 0);
 }
 
 HsLayerState& HsLayer() { return g_layer; }

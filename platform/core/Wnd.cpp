@@ -8,6 +8,8 @@
 #include "core/private/Log.h"
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeView.h"
+#include "gtk/private/Timers.h"
 
 namespace {
 
@@ -50,9 +52,16 @@ CWnd::CWnd(HWND view)
 CWnd::~CWnd()
 {
     CWnd::DestroyWindow();
+    HsKillAllTimers(this);
     m_tooltipText.Empty();
     RemoveControlReference(this);
     CWndListRemove(this);
+    // The layer's bookkeeping must not name a window object that is gone.
+    HsLayerState& layer = HsLayer();
+    for (CWnd** kept : {&layer.lastCreatedWnd, &layer.lastMainWnd, &layer.lastKeyWnd,
+                        &layer.currentKeyWnd, &layer.mainWnd})
+        if (*kept == this)
+            *kept = nullptr;
 }
 
 void CWnd::Init()
@@ -147,10 +156,20 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
 
     // The view holds the creation reference until DestroyWindow, so it is still live here
     // even when a handler above destroyed the window.
-    if ((style & 0x2) == 0)
+    if ((style & WS_VISIBLE) == 0 && !view->m_hidden) {
         view->m_hidden = true;
-    // The scroll-bar work adds the vertical bar (m_dwStyle 0x80), the horizontal bar (0x100)
-    // and, with both, the corner view here. The style argument is not copied to m_dwStyle.
+        HsNativeViewVisible(view);
+    }
+    // The style field, not the argument, asks for the bars: child creation leaves the field
+    // to the classes that need it.
+    if (m_hWnd == view) {
+        if (m_dwStyle & WS_VSCROLL)
+            CreateVScroll();
+        if (m_dwStyle & WS_HSCROLL)
+            CreateHScroll();
+        if ((m_dwStyle & WS_VSCROLL) && (m_dwStyle & WS_HSCROLL))
+            CreateVHScrollFill();
+    }
     return TRUE;
 }
 
@@ -253,7 +272,7 @@ BOOL CWnd::DestroyWindow()
 
     HWND view = m_hWnd;
     HsLayerState& layer = HsLayer();
-    // The timer work stops the timers of the view (or of the window's delegate) here.
+    HsKillAllTimers(this);
     if (layer.captureView == view)
         layer.captureView = nullptr;
 
@@ -488,3 +507,8 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return nullptr; }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return FALSE; }
 HCURSOR CWnd::OnQueryDragIcon() { return nullptr; }
 BOOL CWnd::TrackMouseEvent(tagTRACKMOUSEEVENT*) { return TRUE; }
+void CWnd::OnClose() { DestroyWindow(); }
+void CWnd::OnSysCommand(UINT, LPARAM) {}
+void CWnd::OnHelp() {}
+void CWnd::OnHelpFinder() {}
+void CWnd::OnContextHelp() {}

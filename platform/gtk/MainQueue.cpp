@@ -1,6 +1,7 @@
 // The main thread's queue of window messages: a GSource on the default main context that
 // runs one message per dispatch, plus PeekMessage and the loop helpers.
 #include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeView.h"
 
 #include <chrono>
 #include <deque>
@@ -157,3 +158,5 @@ bool HsInitGtk()
     }
     return g_gtkState == 1;
 }
+
+bool HsNativeActive() { return g_gtkState == 1; }

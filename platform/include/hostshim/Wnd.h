@@ -21,6 +21,10 @@ struct HBRUSH__;
 using HBRUSH = HBRUSH__*;
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HRGN__;
+using HRGN = HRGN__*;
 
 class CFont;
 class CMenu;
@@ -29,7 +33,6 @@ class CScrollBar;
 class CListBox;
 class CDataExchange;
 struct CCreateContext;
-struct tagMINMAXINFO;
 struct tagDRAWITEMSTRUCT;
 struct tagTRACKMOUSEEVENT;
 
@@ -61,6 +64,87 @@ struct HsScrollRange {
     LONG max;
     UINT page;
 };
+
+// The size-limits record of message 250.
+struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+using MINMAXINFO = tagMINMAXINFO;
+
+struct tagSCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using SCROLLINFO = tagSCROLLINFO;
+using LPSCROLLINFO = tagSCROLLINFO*;
+
+// A view's frame as GetWinAttr reports it.
+struct HsWinAttr {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
+// The callback handed to SetTimer; the layer never calls it, the window receives it with 246.
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+// Style bits.
+constexpr DWORD WS_VISIBLE = 0x2;
+constexpr DWORD WS_VSCROLL = 0x80;
+constexpr DWORD WS_HSCROLL = 0x100;
+constexpr DWORD WS_THICKFRAME = 0x10000;  // a resizable top-level window
+constexpr DWORD WS_EX_TOPMOST = 0x8;      // a floating top-level window
+constexpr DWORD WS_EX_DIALOG = 0x40;      // a dialog-style window
+
+// SetWindowPos flags.
+constexpr UINT SWP_NOMOVE = 0x1;
+constexpr UINT SWP_NOSIZE = 0x2;
+constexpr UINT SWP_NOZORDER = 0x4;
+constexpr UINT SWP_HIDEWINDOW = 0x8;
+constexpr UINT SWP_NOACTIVATE = 0x10;
+constexpr UINT SWP_NOANIMATE = 0x20;
+constexpr UINT SWP_SHOWWINDOW = 0x40;
+
+// ShowWindow codes.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+
+// GetWindow codes.
+constexpr UINT GW_CHILD = 0;
+constexpr UINT GW_HWNDNEXT = 1;
+constexpr UINT GW_HWNDLAST = 2;
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_HWNDFIRST = 4;
+
+// ChildWindowFromPoint flags.
+constexpr UINT CWP_SKIPINVISIBLE = 0x1;
+constexpr UINT CWP_SKIPDISABLED = 0x2;
+
+// Scroll-bar codes and SCROLLINFO mask bits.
+constexpr int SB_VERT = 0;
+constexpr int SB_HORZ = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+constexpr UINT SIF_KEEPVISIBILITY = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_RANGE = 0x8;
+constexpr UINT SIF_ALL = 0xE;
+// The thickness of a window's own scroll bars, in pixels.
+constexpr int kScrollBarThickness = 15;
 
 // Main thread only, unless a declaration says otherwise.
 class HS_API CWnd {
@@ -164,6 +248,136 @@ public:
     BOOL OnEraseBkgnd(CDC* dc);
     HCURSOR OnQueryDragIcon();
     BOOL TrackMouseEvent(tagTRACKMOUSEEVENT* track);
+    void OnClose();  // DestroyWindow
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnHelp();
+    void OnHelpFinder();
+    void OnContextHelp();
+
+    // ---- geometry, visibility, focus and drawing surfaces ----
+    // Rectangles and points inside a window are in its view's coordinates, y running down;
+    // screen coordinates start at the top-left corner of the virtual screen.
+    void GetWindowRect(RECT* rect) const;
+    void GetClientRect(RECT* rect) const;
+    void ClientToScreen(POINT* point) const;
+    void ClientToScreen(RECT* rect) const;
+    void ScreenToClient(POINT* point) const;
+    void ScreenToClient(RECT* rect) const;
+    void GetWinAttr(HsWinAttr* attr) const;
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(const RECT* rect, BOOL repaint = TRUE);
+    // insertAfter may be one of the z-order tokens wndTop and wndBottom.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int height, UINT flags);
+    void BringWindowToTop();
+    BOOL ShowWindow(int code);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+    DWORD GetStyle() const;
+    HICON SetIcon(HICON icon, BOOL big);
+    BOOL OpenClipboard();
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    BOOL SetWindowContextHelpId(DWORD id);
+    void SetHelpID(DWORD id);
+
+    // The previous focus, or null when this window's view does not take the focus.
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    // The window object of the previous capture view, or null.
+    CWnd* SetCapture();
+    CWnd* SetActiveWindow();
+    static CWnd* GetActiveWindow();
+
+    CWnd* GetParent() const;
+    CWnd* GetParentFrame() const;
+    HWND GetFrameWnd() const;
+    CWnd* GetWindow(UINT code) const;
+    BOOL IsChild(const CWnd* wnd) const;
+    CWnd* ChildWindowFromPoint(POINT point) const;
+    CWnd* ChildWindowFromPoint(POINT point, UINT flags) const;
+    static CWnd* WindowFromPoint(POINT point);
+    static CWnd* GetDesktopWindow();
+    CMenu* GetSystemMenu(BOOL revert);
+    BOOL DrawMenuBar();
+
+    // A new drawing context over the window outside a paint, y running down from the view's
+    // top-left corner; what it draws shows over the window at its next paint. Null when the
+    // window has no drawing surface. Hand it back with ReleaseDC.
+    CDC* GetDC();
+    // A new drawing context over the context being painted now (unbound outside a paint).
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* dc);
+    void ResetMacPort();
+    BOOL UpdateWindow();
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    BOOL RedrawWindow(const RECT* rect = nullptr, HRGN region = nullptr, UINT flags = 0);
+    // Whether the rectangle is among what the view draws during the current paint.
+    BOOL NeedsToDrawRect(const RECT* rect) const;
+    void setFlipped(bool flipped);
+    // rect: left and top are the origin, right and bottom the width and height. The tag, or
+    // -1 for a null rectangle or text. All tooltips of a window show the last text given.
+    int addTooltip(const RECT* rect, const char* text);
+    void removeTooltip(int tag);
+    void removeAllTooltips();
+    void setCallOnDealloc(bool call);
+    void setAutorelease();
+
+    // ---- the window's own scroll bars ----
+    void CreateVScroll();
+    void CreateHScroll();
+    void CreateVHScrollFill();
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    void ShowHideVert();
+    void ShowHideHorz();
+    void SetScrollRange(int bar, int minimum, int maximum, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* minimum, int* maximum) const;
+    BOOL SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL);
+    // The previous position.
+    int SetScrollPos(int bar, int position, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    void ScrollWindow(int dx, int dy, const RECT* rect = nullptr, const RECT* clip = nullptr);
+
+    // ---- window text, dialog items, timers and attributes ----
+    void SetWindowText(const char* text);
+    void GetWindowText(CString& text) const;
+    // Copies at most size - 1 characters, always terminated; returns the whole text's length.
+    int GetWindowText(char* buffer, int size) const;
+    int GetWindowTextLength() const;
+    // Never null while the window has a view: a number without a control gives the shared
+    // temporary window with a null view.
+    CWnd* GetDlgItem(int id) const;
+    void GetDlgItem(int id, HWND* view) const;
+    UINT GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL isSigned = TRUE) const;
+    int GetDlgItemText(int id, char* buffer, int size) const;
+    int GetDlgItemText(int id, CString& text) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+    void SetDlgItemText(int id, const char* text);
+    void CheckDlgButton(int id, UINT state);
+    UINT IsDlgButtonChecked(int id) const;
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // A repeating timer whose ticks arrive as 246 (wParam the id, lParam the callback); the
+    // timer object, or 0 when the window has no timer holder.
+    UINT_PTR SetTimer(UINT_PTR id, UINT milliseconds, TIMERPROC callback);
+    BOOL KillTimer(UINT_PTR id);
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    // The stored font, else a shared font object holding "Arial" 12 high and 8 wide.
+    CFont* GetFont() const;
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF SetTextColor(COLORREF colour);
+    void DragAcceptFiles(BOOL accept = TRUE);
+    HWND GetSafeHwnd() const;
+    int GetDlgCtrlID() const;
+    void SetMousePos(int64_t x, int64_t y);
+    void GetMousePos(POINT* point) const;
+
+    static CWnd* getLastCreatedCWnd();
+    int WinHelp(DWORD data, UINT command = 0);
 
     // Z-order tokens for SetWindowPos; their views are placeholders (2, 1, null, 3).
     static const CWnd wndTop;
@@ -264,6 +478,32 @@ HS_API CWnd* getTempWnd(bool noCreate = false);
 
 // Writes one line to the system log. Safe from any thread.
 HS_API void OutputDebugString(const char* text);
+
+// Geometry of bare views. GetWindowRect of a null view gives 0, 0 and
+// the screen's size; 0 for a null rectangle, else 1.
+HS_API BOOL GetWindowRect(HWND view, RECT* rect);
+HS_API void ClientToScreen(HWND view, POINT* point);
+HS_API void ClientToScreen(HWND view, RECT* rect);
+// 0 for a null view, else 1.
+HS_API BOOL ScreenToClient(HWND view, POINT* point);
+HS_API BOOL ScreenToClient(HWND view, RECT* rect);
+HS_API void ResizeAndPlaceObject(HWND view, int x, int y, int width, int height);
+// insertAfter 1 puts the view at the back, 2 at the front, any other view just below it.
+HS_API BOOL SetWindowPos(HWND view, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags);
+// Makes the view the capture view; returns the previous one.
+HS_API HWND SetCapture(HWND view);
+// The capture view's window object while it is still registered, else null.
+HS_API CWnd* GetCaptureWnd();
+HS_API CWnd* GetParentWnd(HWND view);
+HS_API BOOL IsChild(HWND parent, HWND view);
+// Lays out the window's scroll bars for a view of that size; sets *barWidth and *barHeight
+// to 15 for each bar that is shown (they are left alone otherwise).
+HS_API void SizeAndPlaceScrollBars(CWnd* wnd, int width, int height, int* barWidth,
+                                   int* barHeight);
+HS_API bool TestForLowerRight(CWnd* wnd);
+// Command 0 opens the help anchor "VT_" + data; 0 when there is no help system.
+HS_API int WinHelp(HsTopWindow* window, const char* file, UINT command, DWORD data);
 
 // Handles the view's message with the base window behaviour, through the shared temporary
 // window object; the view registry is left as it was. 0 for a null view.

@@ -1,0 +1,430 @@
+// Top-level windows over GtkWindow: the window's events (close, resize, move, minimise,
+// activation, focus changes and file drops) become the layer's messages to the window's
+// object, and the layer's requests (place, show, order, title, size limits) reach GTK.
+#include <algorithm>
+#include <string>
+
+#include "core/private/Log.h"
+#include "core/private/View.h"
+#include "gtk/private/NativeView.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/SafeCall.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/Wnd.h"
+
+namespace {
+
+// The drop target type of file names.
+GtkTargetEntry g_uriTarget = {const_cast<char*>("text/uri-list"), 0, 0};
+
+GtkWindow* GtkWindowOf(const HsTopWindow* window)
+{
+    HsNativeWindow* native = HsNativeOf(window);
+    return native != nullptr && native->window != nullptr ? GTK_WINDOW(native->window) : nullptr;
+}
+
+int ScreenHeight()
+{
+    RECT screen{};
+    HsVirtualScreen(&screen);
+    return screen.bottom - screen.top;
+}
+
+// The layer asks for the window's frame; the window system's reports catch up with it.
+void Request(HsNativeWindow* native, const HsTopWindow* window)
+{
+    native->requested = {window->m_x, window->m_y, std::max(window->m_width, 1),
+                         std::max(window->m_height, 1)};
+    native->requestedUntil = g_get_monotonic_time() + G_USEC_PER_SEC;
+}
+
+// ---- delete-event -----------------------------------------------------------------------
+
+// The user asks to close: the window object may refuse (32873); otherwise it hears 204 while
+// the window closes, and the window goes.
+void CloseRequested(HsTopWindow* window)
+{
+    CWnd* wnd = window->m_delegateWnd;
+    if (wnd != nullptr) {
+        if (DispatchToMessageMap(wnd, WM_QUERYCLOSE, 0, 0) != 0)
+            return;
+        if (!IsValidWindowPtr(window) || window->m_delegateWnd != wnd)
+            return;
+        wnd->m_bCloseByItself = 1;
+        DispatchToMessageMap(wnd, WM_CLOSE, 0, 0);
+        HsLayerState& layer = HsLayer();
+        if (layer.lastMainWnd == wnd)
+            layer.lastMainWnd = nullptr;
+        if (CWndListVerify(wnd)) {
+            wnd->m_bCloseByItself = 0;
+            // A window object that answered 204 itself still names the closing window.
+            if (wnd->m_pWindow == window) {
+                wnd->DetachMacWnd();
+                RemoveControlReference(window);
+            }
+        }
+    }
+    if (IsValidWindowPtr(window)) {
+        window->m_delegateWnd = nullptr;
+        HsCloseTopWindow(window);
+    }
+}
+
+gboolean OnDelete(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    HsSafeCall("CWndDelegate::windowWillClose()", [&] {
+        auto* window = static_cast<HsTopWindow*>(g_object_get_data(G_OBJECT(widget), "hostshim-window"));
+        if (window != nullptr && IsValidWindowPtr(window))
+            CloseRequested(window);
+    });
+    return TRUE;  // the window is gone, or stays
+}
+
+// ---- configure-event --------------------------------------------------------------------
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
+{
+    HsSafeCall("CWndDelegate::windowDidResize()", [&] {
+        auto* window = static_cast<HsTopWindow*>(data);
+        HsNativeWindow* native = HsNativeOf(window);
+        if (!IsValidWindowPtr(window) || native == nullptr)
+            return;
+        gint x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        const gint width = event->width;
+        const gint height = event->height;
+        // Reports that predate the layer's last request would undo it: the layer has already
+        // told the window object about the frame it asked for.
+        if (g_get_monotonic_time() < native->requestedUntil) {
+            const GdkRectangle& asked = native->requested;
+            if (x == asked.x && y == asked.y && width == asked.width && height == asked.height)
+                native->requestedUntil = 0;
+            return;
+        }
+        const bool sized = width != window->m_width || height != window->m_height;
+        const bool moved = x != window->m_x || y != window->m_y;
+        window->m_x = x;
+        window->m_y = y;
+        window->m_width = width;
+        window->m_height = height;
+        CWnd* wnd = window->m_delegateWnd;
+        if (sized && wnd != nullptr)
+            DispatchToMessageMap(wnd, WM_SIZE, 0, HsMakeLParam(width, height));
+        if (moved && IsValidWindowPtr(window) && window->m_delegateWnd != nullptr)
+            DispatchToMessageMap(window->m_delegateWnd, WM_MOVE, 0, HsMakeLParam(x, y));
+    });
+    return FALSE;
+}
+
+// ---- window-state-event -----------------------------------------------------------------
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    HsSafeCall("CWndDelegate::windowDidMiniaturize()", [&] {
+        auto* window = static_cast<HsTopWindow*>(data);
+        if (!IsValidWindowPtr(window) || !(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+            return;
+        const bool iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        window->m_iconified = iconified;
+        // The top edge counted up from the bottom of the screen area, as the program reads it.
+        const LPARAM place = HsMakeLParam(window->m_x, ScreenHeight() - window->m_y);
+        DispatchToMessageMap(window->m_delegateWnd, WM_MOVE, iconified ? 1 : 0, place);
+    });
+    return FALSE;
+}
+
+// ---- notify::is-active ------------------------------------------------------------------
+
+void OnActiveChanged(GObject* object, GParamSpec*, gpointer data)
+{
+    HsSafeCall("CWndDelegate::windowDidBecomeMain()", [&] {
+        auto* window = static_cast<HsTopWindow*>(data);
+        HsNativeWindow* native = HsNativeOf(window);
+        if (!IsValidWindowPtr(window) || native == nullptr)
+            return;
+        const bool active = gtk_window_is_active(GTK_WINDOW(object)) != 0;
+        if (active == native->active)
+            return;
+        native->active = active;
+        if (active)
+            HsMakeKeyWindow(window);
+        else
+            HsResignKeyWindow(window);
+    });
+}
+
+// ---- set-focus --------------------------------------------------------------------------
+
+// The widget with the keyboard changed inside the window: its view becomes first responder.
+void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
+{
+    HsSafeCall("CWndView::becomeFirstResponder()", [&] {
+        auto* window = static_cast<HsTopWindow*>(data);
+        if (IsValidWindowPtr(window))
+            HsSetFirstResponder(window, widget != nullptr ? HsViewOfWidget(widget) : nullptr);
+    });
+}
+
+// ---- drag-motion, drag-drop, drag-data-received -----------------------------------------
+
+gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+{
+    return HsSafeCall("CWndDelegate::draggingEntered()", [&] {
+        const GdkDragAction offered = gdk_drag_context_get_actions(context);
+        GdkDragAction action = (offered & GDK_ACTION_LINK) ? GDK_ACTION_LINK
+                               : (offered & GDK_ACTION_COPY) ? GDK_ACTION_COPY
+                                                             : static_cast<GdkDragAction>(0);
+        if (gtk_drag_dest_find_target(widget, context, nullptr) == GDK_NONE)
+            action = static_cast<GdkDragAction>(0);
+        gdk_drag_status(context, action, time);
+        return action != 0 ? TRUE : FALSE;
+    }, FALSE);
+}
+
+gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+{
+    return HsSafeCall("CWndDelegate::performDragOperation()", [&] {
+        GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+        if (target == GDK_NONE)
+            gtk_drag_finish(context, FALSE, FALSE, time);
+        else
+            gtk_drag_get_data(widget, context, target, time);
+        return TRUE;
+    }, FALSE);
+}
+
+void OnDragData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                guint time, gpointer user)
+{
+    // A window always reports success.
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    HsSafeCall("CWndDelegate::performDragOperation()", [&] {
+        auto* window = static_cast<HsTopWindow*>(user);
+        if (!IsValidWindowPtr(window) || window->m_delegateWnd == nullptr)
+            return;
+        HsDropList list = HsDropListFromUris(gtk_selection_data_get_uris(data));
+        if (!list.paths.empty())
+            DispatchToMessageMap(window->m_delegateWnd, WM_DROPFILES,
+                                 reinterpret_cast<WPARAM>(&list), 0);
+    });
+}
+
+// ---- destroy ----------------------------------------------------------------------------
+
+// Someone else destroyed the GtkWindow: the layer's record no longer has one.
+void OnDestroy(GtkWidget*, gpointer data)
+{
+    HsSafeCall("CWndDelegate::windowWillClose()", [&] {
+        auto* window = static_cast<HsTopWindow*>(data);
+        HsNativeWindow* native = HsNativeOf(window);
+        if (!IsValidWindowPtr(window) || native == nullptr)
+            return;
+        if (native->backing != nullptr)
+            cairo_surface_destroy(native->backing);
+        delete native;
+        window->m_native = nullptr;
+        if (window->m_contentView != nullptr)
+            window->m_contentView->m_native = nullptr;
+    });
+}
+
+}  // namespace
+
+// ---- the layer's calls ------------------------------------------------------------------
+
+bool HsNativeMakeWindow(HsTopWindow* window)
+{
+    if (!HsNativeActive())
+        return false;
+    auto* native = new HsNativeWindow;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    native->window = widget;
+    window->m_native = native;
+    GtkWindow* gtkWindow = GTK_WINDOW(widget);
+    g_object_set_data(G_OBJECT(widget), "hostshim-window", window);
+    gtk_window_set_resizable(gtkWindow, window->m_resizable);
+    gtk_window_set_deletable(gtkWindow, window->m_closable);
+    if (window->m_floating)
+        gtk_window_set_keep_above(gtkWindow, TRUE);
+    gtk_window_set_title(gtkWindow, window->m_title.c_str());
+    gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
+    gtk_window_move(gtkWindow, window->m_x, window->m_y);
+    Request(native, window);
+
+    HWND content = window->m_contentView;
+    native->content = HsMakeViewWidget(content);
+    content->m_native = native->content;
+    gtk_container_add(GTK_CONTAINER(widget), native->content);
+    gtk_widget_show(native->content);
+
+    g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), window);
+    g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), window);
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), window);
+    g_signal_connect(widget, "notify::is-active", G_CALLBACK(OnActiveChanged), window);
+    g_signal_connect_after(widget, "set-focus", G_CALLBACK(OnSetFocus), window);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnDragMotion), window);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), window);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), window);
+    g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), window);
+    gtk_window_present(gtkWindow);
+    return true;
+}
+
+void HsNativeDestroyWindow(HsTopWindow* window)
+{
+    HsNativeWindow* native = HsNativeOf(window);
+    if (native == nullptr)
+        return;
+    GtkWidget* widget = native->window;
+    g_signal_handlers_disconnect_by_data(widget, window);
+    if (window->m_contentView != nullptr)
+        window->m_contentView->m_native = nullptr;
+    window->m_native = nullptr;
+    if (native->backing != nullptr)
+        cairo_surface_destroy(native->backing);
+    delete native;
+    gtk_widget_destroy(widget);
+}
+
+void HsNativeWindowFrame(HsTopWindow* window)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    Request(HsNativeOf(window), window);
+    gtk_window_move(gtkWindow, window->m_x, window->m_y);
+    gtk_window_resize(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
+    // A window that cannot be resized takes its content's size.
+    if (HsNativeWindow* native = HsNativeOf(window))
+        gtk_widget_queue_resize(native->content);
+}
+
+void HsNativeShowWindow(HsTopWindow* window, int code)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    switch (code) {
+    case SW_HIDE:
+        gtk_widget_hide(GTK_WIDGET(gtkWindow));
+        break;
+    case SW_SHOW:
+        gtk_widget_show(GTK_WIDGET(gtkWindow));
+        gtk_window_move(gtkWindow, window->m_x, window->m_y);
+        if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtkWindow)))
+            gdk_window_raise(gdk);
+        break;
+    case SW_MINIMIZE:
+        gtk_window_iconify(gtkWindow);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_SHOWNOACTIVATE:
+        gtk_window_deiconify(gtkWindow);
+        break;
+    default:
+        break;
+    }
+}
+
+void HsNativeWindowToFront(HsTopWindow* window, bool makeKey)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    if (makeKey)
+        gtk_window_present(gtkWindow);
+    else if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtkWindow)))
+        gdk_window_raise(gdk);
+}
+
+void HsNativeWindowToBack(HsTopWindow* window)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtkWindow)))
+        gdk_window_lower(gdk);
+}
+
+void HsNativeWindowBelow(HsTopWindow* window, HsTopWindow* above)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    GtkWindow* gtkAbove = GtkWindowOf(above);
+    if (gtkWindow == nullptr || gtkAbove == nullptr)
+        return;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtkWindow));
+    GdkWindow* gdkAbove = gtk_widget_get_window(GTK_WIDGET(gtkAbove));
+    if (gdk != nullptr && gdkAbove != nullptr)
+        gdk_window_restack(gdk, gdkAbove, FALSE);
+}
+
+void HsNativeWindowTitle(HsTopWindow* window)
+{
+    if (GtkWindow* gtkWindow = GtkWindowOf(window))
+        gtk_window_set_title(gtkWindow, window->m_title.c_str());
+}
+
+void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,
+                              int maxHeight)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    GdkGeometry limits{};
+    limits.min_width = std::max(minWidth, 1);
+    limits.min_height = std::max(minHeight, 1);
+    limits.max_width = std::max(maxWidth, limits.min_width);
+    limits.max_height = std::max(maxHeight, limits.min_height);
+    gtk_window_set_geometry_hints(gtkWindow, nullptr, &limits,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void HsNativeWindowAcceptFiles(HsTopWindow* window)
+{
+    GtkWindow* gtkWindow = GtkWindowOf(window);
+    if (gtkWindow == nullptr)
+        return;
+    if (window->m_acceptsFiles)
+        gtk_drag_dest_set(GTK_WIDGET(gtkWindow), static_cast<GtkDestDefaults>(0), &g_uriTarget, 1,
+                          static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
+    else
+        gtk_drag_dest_unset(GTK_WIDGET(gtkWindow));
+}
+
+void HsVirtualScreen(RECT* rect)
+{
+    *rect = {};
+    if (!HsNativeActive())
+        return;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr)
+        return;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) {
+        GdkRectangle area;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        if (i == 0) {
+            *rect = {area.x, area.y, area.x + area.width, area.y + area.height};
+            continue;
+        }
+        rect->left = std::min<LONG>(rect->left, area.x);
+        rect->top = std::min<LONG>(rect->top, area.y);
+        rect->right = std::max<LONG>(rect->right, area.x + area.width);
+        rect->bottom = std::max<LONG>(rect->bottom, area.y + area.height);
+    }
+}
+
+HsDropList HsDropListFromUris(gchar** uris)
+{
+    HsDropList list;
+    if (uris == nullptr)
+        return list;
+    for (gchar** uri = uris; *uri != nullptr; ++uri) {
+        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+            list.paths.emplace_back(path);
+            g_free(path);
+        }
+    }
+    g_strfreev(uris);
+    return list;
+}

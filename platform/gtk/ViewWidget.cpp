@@ -1,0 +1,838 @@
+// The view widget: a GtkContainer with its own GdkWindow per view of the layer, placing its
+// children at their frames in the layer's order, and turning GDK's drawing, mouse, wheel,
+// key, drop and tooltip events into the layer's messages; plus the scrollers' widgets.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/private/View.h"
+#include "gtk/private/DcImpl.h"
+#include "gtk/private/MsgTranslate.h"
+#include "gtk/private/NativeView.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/SafeCall.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/Wnd.h"
+
+// ---- the widget type --------------------------------------------------------------------
+
+struct HsViewWidget {
+    GtkContainer parent;
+    HWND view;  // null once the view has let go of the widget
+};
+
+struct HsViewWidgetClass {
+    GtkContainerClass parent_class;
+};
+
+G_DEFINE_TYPE(HsViewWidget, hs_view_widget, GTK_TYPE_CONTAINER)
+
+namespace {
+
+// The key under which every widget of a view names its view.
+constexpr const char* kViewKey = "hostshim-view";
+// The drop target type of file names.
+GtkTargetEntry g_uriTarget = {const_cast<char*>("text/uri-list"), 0, 0};
+// The last press, to count clicks the way the program expects them.
+HsClick g_lastClick;
+// Mouse-ups sent to the capture window, counted for the log line.
+int g_captureUps = 0;
+// Where the mouse was last seen in a view, for the point of a key's message record.
+struct {
+    double x;
+    double y;
+} g_lastPointer{0, 0};
+// The view painting now and its context; a paint never nests.
+HWND g_paintView = nullptr;
+cairo_t* g_paintCr = nullptr;
+
+HsViewWidget* AsView(GtkWidget* widget) { return reinterpret_cast<HsViewWidget*>(widget); }
+
+bool IsViewWidget(GtkWidget* widget)
+{
+    return G_TYPE_CHECK_INSTANCE_TYPE(widget, hs_view_widget_get_type());
+}
+
+// The window object the view's events go to: the one a CWndView reports to.
+CWnd* Reporter(HWND view)
+{
+    return view != nullptr && view->m_isCWndView && view->m_enabled ? view->m_wnd : nullptr;
+}
+
+// A point in the view, y turned around for a view that counts from its bottom edge.
+LPARAM Point(HWND view, double x, double y)
+{
+    const int px = static_cast<int>(x);
+    const int py = view->m_flipped ? static_cast<int>(y) : view->m_height - static_cast<int>(y);
+    return HsMakeLParam(px, py);
+}
+
+// The capture view's window object, when an event of another view must go there instead.
+CWnd* CaptureTarget(HWND view)
+{
+    HWND capture = HsLayer().captureView;
+    if (capture == nullptr || capture == view || !HsViewIsLive(capture))
+        return nullptr;
+    return GetControlReference(capture);
+}
+
+LPARAM PointInCapture(double rootX, double rootY)
+{
+    POINT point{static_cast<LONG>(rootX), static_cast<LONG>(rootY)};
+    ScreenToClient(HsLayer().captureView, &point);
+    return HsMakeLParam(point.x, point.y);
+}
+
+void Restack(HWND parent)
+{
+    for (HWND child : parent->m_children) {
+        GtkWidget* widget = HsWidgetOf(child);
+        if (widget != nullptr && gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget))
+            gdk_window_raise(gtk_widget_get_window(widget));
+    }
+}
+
+void AllocateChild(HWND child)
+{
+    GtkWidget* widget = HsWidgetOf(child);
+    if (widget == nullptr || !gtk_widget_get_visible(widget))
+        return;
+    GtkRequisition ignored;
+    gtk_widget_get_preferred_size(widget, &ignored, nullptr);
+    GtkAllocation frame{child->m_x, child->m_y, std::max(child->m_width, 1),
+                        std::max(child->m_height, 1)};
+    gtk_widget_size_allocate(widget, &frame);
+}
+
+void TakeFocus(GtkWidget* widget)
+{
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_grab_focus(widget);
+}
+
+// ---- the widget's virtual functions -----------------------------------------------------
+
+void Realize(GtkWidget* widget)
+{
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    GdkWindowAttr attributes{};
+    attributes.window_type = GDK_WINDOW_CHILD;
+    attributes.x = allocation.x;
+    attributes.y = allocation.y;
+    attributes.width = allocation.width;
+    attributes.height = allocation.height;
+    attributes.wclass = GDK_INPUT_OUTPUT;
+    attributes.visual = gtk_widget_get_visual(widget);
+    attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK |
+                            GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                            GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                            GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                            GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK;
+    GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+                                       GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+    gtk_widget_set_window(widget, window);
+    gtk_widget_register_window(widget, window);
+    gtk_widget_set_realized(widget, TRUE);
+    // New windows start on top; the layer's order decides.
+    HWND view = AsView(widget)->view;
+    if (view != nullptr && view->m_parent != nullptr)
+        Restack(view->m_parent);
+}
+
+void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
+{
+    gtk_widget_set_allocation(widget, allocation);
+    if (gtk_widget_get_realized(widget))
+        gdk_window_move_resize(gtk_widget_get_window(widget), allocation->x, allocation->y,
+                               allocation->width, allocation->height);
+    HWND view = AsView(widget)->view;
+    if (view == nullptr)
+        return;
+    // The content view takes whatever size its window has.
+    if (view->m_window != nullptr) {
+        view->m_width = allocation->width;
+        view->m_height = allocation->height;
+    }
+    for (HWND child : view->m_children)
+        AllocateChild(child);
+}
+
+// The content view asks for its window's size; a non-resizable window keeps exactly that.
+void PreferredSize(GtkWidget* widget, bool width, gint* minimum, gint* natural)
+{
+    HWND view = AsView(widget)->view;
+    *minimum = *natural = 0;
+    if (view == nullptr || view->m_window == nullptr)
+        return;
+    *natural = width ? view->m_width : view->m_height;
+    *minimum = view->m_window->m_resizable ? 1 : *natural;
+}
+
+void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural)
+{
+    PreferredSize(widget, true, minimum, natural);
+}
+
+void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural)
+{
+    PreferredSize(widget, false, minimum, natural);
+}
+
+// Children in the layer's order, back to front, so that later ones draw on top.
+void Forall(GtkContainer* container, gboolean, GtkCallback callback, gpointer data)
+{
+    HWND view = AsView(GTK_WIDGET(container))->view;
+    if (view == nullptr)
+        return;
+    std::vector<GtkWidget*> widgets;
+    for (HWND child : view->m_children)
+        if (GtkWidget* widget = HsWidgetOf(child))
+            widgets.push_back(widget);
+    for (GtkWidget* widget : widgets)
+        callback(widget, data);
+}
+
+// Children are only ever added by the layer; a removed one no longer stands for its view.
+void Add(GtkContainer*, GtkWidget*) {}
+
+void Remove(GtkContainer*, GtkWidget* widget)
+{
+    if (HWND view = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), kViewKey))) {
+        if (view->m_native == widget)
+            view->m_native = nullptr;
+        g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+    }
+    if (IsViewWidget(widget))
+        AsView(widget)->view = nullptr;
+    gtk_widget_unparent(widget);
+}
+
+}  // namespace
+
+static void hs_view_widget_init(HsViewWidget* self)
+{
+    self->view = nullptr;
+    gtk_widget_set_has_window(GTK_WIDGET(self), TRUE);
+    // Views take the keyboard only when clicked or asked to, never as a new window's first
+    // focusable widget; TakeFocus lets them.
+    gtk_widget_set_can_focus(GTK_WIDGET(self), FALSE);
+}
+
+static void hs_view_widget_class_init(HsViewWidgetClass* klass)
+{
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->realize = Realize;
+    widget->size_allocate = SizeAllocate;
+    widget->get_preferred_width = PreferredWidth;
+    widget->get_preferred_height = PreferredHeight;
+    GtkContainerClass* container = GTK_CONTAINER_CLASS(klass);
+    container->forall = Forall;
+    container->add = Add;
+    container->remove = Remove;
+}
+
+namespace {
+
+// ---- draw -------------------------------------------------------------------------------
+
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    HsSafeCall("CWndView::drawRect()", [&] {
+        HWND view = AsView(widget)->view;
+        if (view == nullptr || !view->m_isCWndView || view->m_wnd == nullptr)
+            return;
+        CWnd* wnd = view->m_wnd;
+        HsBeginPaint(view, cr);
+        cairo_save(cr);
+        wnd->m_hPaintDC = HsHdcOf(cr);
+        DispatchToMessageMap(wnd, WM_PAINT, 0, 0);
+        // The handler may have destroyed the view and its window object.
+        if (HsViewIsLive(view) && view->m_wnd == wnd)
+            wnd->m_hPaintDC = nullptr;
+        cairo_restore(cr);
+        HsEndPaint();
+    });
+    return FALSE;  // the container then draws the children on top
+}
+
+// What GetDC drew goes over everything else in the window.
+gboolean OnDrawContentAfter(GtkWidget* widget, cairo_t* cr, gpointer)
+{
+    HsSafeCall("CWndView::drawRect()", [&] {
+        HWND view = AsView(widget)->view;
+        if (view != nullptr && view->m_window != nullptr)
+            HsPaintBacking(view->m_window, cr);
+    });
+    return FALSE;
+}
+
+// ---- button-press-event -----------------------------------------------------------------
+
+void MouseDown(GtkWidget* widget, HWND view, const GdkEventButton* event)
+{
+    CWnd* wnd = Reporter(view);
+    // Pressing any button ends a capture.
+    HsLayer().captureView = nullptr;
+    if (wnd == nullptr)
+        return;
+    // The view the user presses takes the keyboard, as its window makes it first responder.
+    if (!gtk_widget_has_focus(widget))
+        TakeFocus(widget);
+    if (!HsViewIsLive(view) || view->m_wnd != wnd)
+        return;
+
+    GtkSettings* settings = gtk_widget_get_settings(widget);
+    gint doubleTime = 400;
+    gint doubleDistance = 5;
+    g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
+                 &doubleDistance, nullptr);
+    const int count = HsNextClickCount(g_lastClick, static_cast<int>(event->button), event->time,
+                                       event->x_root, event->y_root, doubleTime, doubleDistance);
+    g_lastClick = {static_cast<int>(event->button), event->time, event->x_root, event->y_root, count};
+
+    const uint32_t state = event->state | HsButtonMask(static_cast<int>(event->button));
+    const UINT keyState = HsKeyState(state);
+    const LPARAM point = Point(view, event->x, event->y);
+    const HsPress press = HsButtonPress(static_cast<int>(event->button), count, state);
+    if (event->button == 1)
+        HsLayer().rmbUp = press.releaseAsRight;
+    if (press.askContextMenu) {
+        // A right press names its place on the screen, a Control-click its place in the view.
+        const LPARAM where = event->button == 1 ? point
+                                                : HsMakeLParam(static_cast<int>(event->x_root),
+                                                               static_cast<int>(event->y_root));
+        if (DispatchToMessageMap(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view), where) != 0)
+            return;
+        if (!HsViewIsLive(view) || view->m_wnd != wnd)
+            return;
+    }
+    DispatchToMessageMap(wnd, press.message, keyState, point);
+}
+
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer)
+{
+    HsSafeCall("CWndView::mouseDown()", [&] {
+        // GDK follows the second press of a double click with a second event; the click
+        // count already told.
+        if (event->type != GDK_BUTTON_PRESS)
+            return;
+        if (HWND view = AsView(widget)->view)
+            MouseDown(widget, view, event);
+    });
+    return TRUE;
+}
+
+// ---- button-release-event ---------------------------------------------------------------
+
+void MouseUp(HWND view, const GdkEventButton* event)
+{
+    CWnd* wnd = Reporter(view);
+    if (wnd == nullptr)
+        return;
+    const uint32_t state = event->state & ~HsButtonMask(static_cast<int>(event->button));
+    const UINT keyState = HsKeyState(state);
+    const UINT message = HsButtonRelease(static_cast<int>(event->button), HsLayer().rmbUp);
+    if (CWnd* capture = CaptureTarget(view)) {
+        if (event->button == 1) {
+            const LPARAM point = PointInCapture(event->x_root, event->y_root);
+            std::fprintf(stderr, "mouseUp to captureWnd: %d %p (%d, %d)\n", ++g_captureUps,
+                         static_cast<void*>(capture), static_cast<int>(static_cast<int16_t>(point)),
+                         static_cast<int>(static_cast<int16_t>(point >> 16)));
+            DispatchToMessageMap(capture, message, keyState, point);
+        } else {
+            DispatchToMessageMap(capture, message, keyState, Point(view, event->x, event->y));
+        }
+        return;
+    }
+    DispatchToMessageMap(wnd, message, keyState, Point(view, event->x, event->y));
+}
+
+gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer)
+{
+    HsSafeCall("CWndView::mouseUp()", [&] {
+        if (HWND view = AsView(widget)->view)
+            MouseUp(view, event);
+    });
+    return TRUE;
+}
+
+// ---- motion-notify-event ----------------------------------------------------------------
+
+gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
+{
+    HsSafeCall("CWndView::mouseMoved()", [&] {
+        HWND view = AsView(widget)->view;
+        CWnd* wnd = Reporter(view);
+        if (wnd == nullptr)
+            return;
+        g_lastPointer = {event->x, event->y};
+        const UINT keyState = HsKeyState(event->state);
+        if (CWnd* capture = CaptureTarget(view)) {
+            // A drag with the right or other button keeps this view's point.
+            const bool leftOrNone = (event->state & (kGdkButton2 | kGdkButton3)) == 0;
+            DispatchToMessageMap(capture, WM_MOUSEMOVE, keyState,
+                                 leftOrNone ? PointInCapture(event->x_root, event->y_root)
+                                            : Point(view, event->x, event->y));
+            return;
+        }
+        DispatchToMessageMap(wnd, WM_MOUSEMOVE, keyState, Point(view, event->x, event->y));
+    });
+    return TRUE;
+}
+
+// ---- enter-notify-event, leave-notify-event ---------------------------------------------
+
+gboolean OnCrossing(GtkWidget* widget, GdkEventCrossing* event, gpointer)
+{
+    HsSafeCall("CWndView::mouseEntered()", [&] {
+        // Moving into or out of a child stays inside this view.
+        if (event->detail == GDK_NOTIFY_INFERIOR)
+            return;
+        HWND view = AsView(widget)->view;
+        if (CWnd* wnd = Reporter(view))
+            DispatchToMessageMap(wnd, event->type == GDK_ENTER_NOTIFY ? WM_MOUSEENTER : WM_MOUSELEAVE,
+                                 HsKeyState(event->state), Point(view, event->x, event->y));
+    });
+    return FALSE;
+}
+
+// ---- scroll-event -----------------------------------------------------------------------
+
+gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer)
+{
+    HsSafeCall("CWndView::scrollWheel()", [&] {
+        HWND view = AsView(widget)->view;
+        CWnd* wnd = Reporter(view);
+        if (wnd == nullptr)
+            return;
+        const int amount = HsWheelAmount(HsWheelDelta(event->direction), event->state);
+        if (amount == 0)
+            return;
+        const UINT keyState = HsKeyState(event->state);
+        DispatchToMessageMap(wnd, WM_MOUSEWHEEL, HsMakeLParam(static_cast<int>(keyState), amount),
+                             Point(view, event->x, event->y));
+    });
+    return TRUE;
+}
+
+// ---- key-press-event, key-release-event -------------------------------------------------
+
+HsKey KeyOf(GtkWidget* widget, const GdkEventKey* event)
+{
+    guint base = event->keyval;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
+    gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
+                                        static_cast<GdkModifierType>(0), 0, &base, nullptr,
+                                        nullptr, nullptr);
+    return HsTranslateKey(event->keyval, base, event->state);
+}
+
+// Whether a window on the parent chain takes the key before it becomes a character.
+bool Consumed(CWnd* wnd, MSG& record)
+{
+    for (CWnd* object = wnd; object != nullptr && object->m_hWnd != nullptr;
+         object = object->m_pParentWnd) {
+        if (object->PreTranslateMessage(&record))
+            return true;
+        // Accelerator tables are matched here once the menu code offers TranslateAccelerator.
+    }
+    return false;
+}
+
+void KeyDown(GtkWidget* widget, HWND view, const GdkEventKey* event)
+{
+    CWnd* wnd = Reporter(view);
+    const HsKey key = KeyOf(widget, event);
+    if (wnd == nullptr || key.character == 0)
+        return;
+    const LPARAM codeParam = static_cast<LPARAM>(key.macCode) << 16;
+    DispatchToMessageMap(wnd, WM_KEYDOWN, key.value, codeParam);
+    if (!HsViewIsLive(view) || view->m_wnd != wnd)
+        return;
+
+    MSG record{};
+    record.hwnd = view;
+    record.message = WM_CHAR;
+    record.wParam = key.value;
+    record.lParam = codeParam & 0xFF0000;
+    record.time = static_cast<uint64_t>(event->time / 1000.0 / 3 * 50);
+    record.pt = {static_cast<LONG>(g_lastPointer.x), static_cast<LONG>(g_lastPointer.y)};
+    if (Consumed(wnd, record))
+        return;
+    if (key.typesCharacter && HsViewIsLive(view) && view->m_wnd == wnd)
+        DispatchToMessageMap(wnd, WM_CHAR, key.character & 0xFF, codeParam & 0xF0000);
+}
+
+gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    return HsSafeCall("CWndView::keyDown()", [&] {
+        HWND view = AsView(widget)->view;
+        if (Reporter(view) == nullptr || KeyOf(widget, event).character == 0)
+            return FALSE;
+        KeyDown(widget, view, event);
+        return TRUE;
+    }, FALSE);
+}
+
+gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    return HsSafeCall("CWndView::keyUp()", [&] {
+        HWND view = AsView(widget)->view;
+        CWnd* wnd = Reporter(view);
+        const HsKey key = KeyOf(widget, event);
+        if (wnd == nullptr || key.character == 0)
+            return FALSE;
+        DispatchToMessageMap(wnd, WM_KEYUP, key.character, static_cast<LPARAM>(key.macCode) << 16);
+        return TRUE;
+    }, FALSE);
+}
+
+// ---- drag-motion, drag-drop, drag-data-received -----------------------------------------
+
+bool TakesDrops(HWND view) { return view != nullptr && view->m_acceptsFiles && view->m_enabled; }
+
+gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+{
+    return HsSafeCall("CWndView::draggingEntered()", [&] {
+        HWND view = AsView(widget)->view;
+        const GdkDragAction offered = gdk_drag_context_get_actions(context);
+        GdkDragAction action = (offered & GDK_ACTION_LINK) ? GDK_ACTION_LINK
+                               : (offered & GDK_ACTION_COPY) ? GDK_ACTION_COPY
+                                                             : static_cast<GdkDragAction>(0);
+        if (!TakesDrops(view) || gtk_drag_dest_find_target(widget, context, nullptr) == GDK_NONE)
+            action = static_cast<GdkDragAction>(0);
+        gdk_drag_status(context, action, time);
+        return action != 0 ? TRUE : FALSE;
+    }, FALSE);
+}
+
+gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+{
+    return HsSafeCall("CWndView::performDragOperation()", [&] {
+        GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
+        if (!TakesDrops(AsView(widget)->view) || target == GDK_NONE) {
+            gtk_drag_finish(context, FALSE, FALSE, time);
+            return TRUE;
+        }
+        gtk_drag_get_data(widget, context, target, time);
+        return TRUE;
+    }, FALSE);
+}
+
+void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                guint, guint time, gpointer)
+{
+    bool done = false;
+    HsSafeCall("CWndView::performDragOperation()", [&] {
+        HWND view = AsView(widget)->view;
+        HsDropList list = HsDropListFromUris(gtk_selection_data_get_uris(data));
+        if (!TakesDrops(view) || list.paths.empty())
+            return;
+        done = true;
+        gtk_drag_finish(context, TRUE, FALSE, time);
+        DispatchToMessageMap(view->m_wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(&list), 0);
+    });
+    if (!done)
+        gtk_drag_finish(context, FALSE, FALSE, time);
+}
+
+// ---- query-tooltip ----------------------------------------------------------------------
+
+gboolean OnQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean, GtkTooltip* tooltip, gpointer)
+{
+    return HsSafeCall("CWndView::tooltip()", [&] {
+        HWND view = AsView(widget)->view;
+        if (view == nullptr)
+            return FALSE;
+        CWnd* wnd = view->m_wnd != nullptr ? view->m_wnd : GetControlReference(view);
+        for (const HsTooltip& tip : view->m_tooltips) {
+            if (x < tip.x || y < tip.y || x >= tip.x + tip.width || y >= tip.y + tip.height)
+                continue;
+            if (wnd == nullptr || wnd->m_tooltipText.IsEmpty())
+                return FALSE;
+            gtk_tooltip_set_text(tooltip, wnd->m_tooltipText);
+            GdkRectangle area{tip.x, tip.y, tip.width, tip.height};
+            gtk_tooltip_set_tip_area(tooltip, &area);
+            return TRUE;
+        }
+        return FALSE;
+    }, FALSE);
+}
+
+// ---- the scroller's change-value --------------------------------------------------------
+
+// The layer's scrollers hold a position from 0 to 1 and a knob size; the adjustment runs
+// from 0 to 1 with the knob size as its page.
+void ShowScroller(GtkWidget* widget, HWND view)
+{
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(widget));
+    const double page = std::clamp(view->m_knobProportion, 0.0, 1.0);
+    gtk_adjustment_configure(adjustment, view->m_scrollValue * (1 - page), 0, 1, 0.05,
+                             page > 0 ? page : 0.1, page);
+}
+
+gboolean OnScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, gpointer)
+{
+    return HsSafeCall("CWndView::onScroll()", [&] {
+        HWND scroller = HsViewOfWidget(GTK_WIDGET(range));
+        if (scroller == nullptr || scroller->m_parent == nullptr)
+            return TRUE;
+        CWnd* wnd = scroller->m_parent->m_wnd;
+        const int code = HsScrollCode(scroll);
+        if (wnd == nullptr || code < 0)
+            return TRUE;
+        const bool vertical = scroller->m_height > scroller->m_width;
+        if ((vertical ? wnd->m_bVScrollGuard : wnd->m_bHScrollGuard) != 0)
+            return TRUE;
+        WPARAM wParam = static_cast<WPARAM>(code);
+        if (code == 5) {
+            // The knob follows the mouse; its new place is the position the window hears.
+            const double page = std::clamp(scroller->m_knobProportion, 0.0, 1.0);
+            scroller->m_scrollValue = page < 1 ? std::clamp(value / (1 - page), 0.0, 1.0) : 0.0;
+            const HsScrollRange& limits = vertical ? wnd->m_vScrollRange : wnd->m_hScrollRange;
+            const int position =
+                static_cast<int>(scroller->m_scrollValue * (limits.max - limits.min) + limits.min);
+            wParam = static_cast<WPARAM>(HsMakeLParam(5, position));
+            ShowScroller(GTK_WIDGET(range), scroller);
+        }
+        DispatchToMessageMap(wnd, vertical ? WM_VSCROLL : WM_HSCROLL, wParam,
+                             reinterpret_cast<LPARAM>(scroller));
+        return TRUE;
+    }, TRUE);
+}
+
+// ---- making and dropping widgets --------------------------------------------------------
+
+void ConnectViewSignals(GtkWidget* widget, HWND view)
+{
+    g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), nullptr);
+    if (view->m_window != nullptr)
+        g_signal_connect_after(widget, "draw", G_CALLBACK(OnDrawContentAfter), nullptr);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), nullptr);
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), nullptr);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
+    g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnCrossing), nullptr);
+    g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnCrossing), nullptr);
+    g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), nullptr);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+    g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), nullptr);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnDragMotion), nullptr);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), nullptr);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
+    g_signal_connect(widget, "query-tooltip", G_CALLBACK(OnQueryTooltip), nullptr);
+}
+
+void ApplyAcceptFiles(GtkWidget* widget, bool accept)
+{
+    if (accept)
+        gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), &g_uriTarget, 1,
+                          static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
+    else
+        gtk_drag_dest_unset(widget);
+}
+
+// Gives a view and its subtree widgets under a parent widget.
+void Attach(HWND view, GtkWidget* parent)
+{
+    if (view->m_native != nullptr)
+        return;
+    GtkWidget* widget = HsMakeViewWidget(view);
+    view->m_native = widget;
+    gtk_widget_set_parent(widget, parent);
+    gtk_widget_set_visible(widget, !view->m_hidden);
+    for (HWND child : view->m_children)
+        Attach(child, widget);
+    if (!view->m_tooltips.empty())
+        HsNativeTooltips(view);
+}
+
+}  // namespace
+
+// ---- the layer's calls ------------------------------------------------------------------
+
+GtkWidget* HsMakeViewWidget(HWND view)
+{
+    GtkWidget* widget;
+    if (view->m_isScroller) {
+        const bool vertical = view->m_height > view->m_width;
+        widget = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL,
+                                   nullptr);
+        ShowScroller(widget, view);
+        g_signal_connect(widget, "change-value", G_CALLBACK(OnScrollerChange), nullptr);
+    } else {
+        widget = GTK_WIDGET(g_object_new(hs_view_widget_get_type(), nullptr));
+        AsView(widget)->view = view;
+        ConnectViewSignals(widget, view);
+        if (view->m_acceptsFiles)
+            ApplyAcceptFiles(widget, true);
+    }
+    g_object_set_data(G_OBJECT(widget), kViewKey, view);
+    return widget;
+}
+
+HWND HsViewOfWidget(GtkWidget* widget)
+{
+    for (; widget != nullptr; widget = gtk_widget_get_parent(widget))
+        if (auto* view = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), kViewKey)))
+            return view;
+    return nullptr;
+}
+
+void HsNativeViewAttach(HWND view)
+{
+    if (!HsViewIsLive(view) || view->m_parent == nullptr)
+        return;
+    GtkWidget* parent = HsWidgetOf(view->m_parent);
+    if (parent == nullptr || !IsViewWidget(parent))
+        return;
+    Attach(view, parent);
+    Restack(view->m_parent);
+    AllocateChild(view);
+}
+
+void HsNativeViewDetach(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr)
+        return;
+    if (IsViewWidget(widget))
+        AsView(widget)->view = nullptr;
+    view->m_native = nullptr;
+    g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+    // Destroying the widget takes the widgets of the views inside it along.
+    gtk_widget_destroy(widget);
+}
+
+void HsNativeViewFrame(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr)
+        return;
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (parent != nullptr && IsViewWidget(parent) && gtk_widget_get_realized(parent))
+        AllocateChild(view);
+    else
+        gtk_widget_queue_resize(widget);
+}
+
+void HsNativeViewVisible(HWND view)
+{
+    if (GtkWidget* widget = HsWidgetOf(view)) {
+        gtk_widget_set_visible(widget, !view->m_hidden);
+        if (!view->m_hidden)
+            AllocateChild(view);
+    }
+}
+
+void HsNativeRestack(HWND parent)
+{
+    if (HsWidgetOf(parent) == nullptr)
+        return;
+    Restack(parent);
+    if (GtkWidget* widget = HsWidgetOf(parent))
+        gtk_widget_queue_draw(widget);
+}
+
+void HsNativeInvalidate(HWND view, const RECT* rect)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr)
+        return;
+    if (rect == nullptr)
+        gtk_widget_queue_draw(widget);
+    else
+        gtk_widget_queue_draw_area(widget, rect->left, rect->top, rect->right - rect->left,
+                                   rect->bottom - rect->top);
+}
+
+void HsNativeUpdate(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr || !gtk_widget_get_realized(widget))
+        return;
+    // GTK has no other way to draw at once outside its frame clock.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    gdk_window_process_updates(gtk_widget_get_window(widget), TRUE);
+#pragma GCC diagnostic pop
+}
+
+void HsNativeFocus(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr)
+        return;
+    if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_WINDOW(top))
+        gtk_window_present(GTK_WINDOW(top));
+    if (IsViewWidget(widget))
+        TakeFocus(widget);
+    else
+        gtk_widget_grab_focus(widget);
+}
+
+void HsNativeScroller(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget != nullptr && GTK_IS_RANGE(widget))
+        ShowScroller(widget, view);
+}
+
+void HsNativeScrollPixels(HWND view, const RECT& area, int dx, int dy)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget == nullptr || !gtk_widget_get_realized(widget) || !IsViewWidget(widget))
+        return;
+    const cairo_rectangle_int_t box{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    cairo_region_t* region = cairo_region_create_rectangle(&box);
+    gdk_window_move_region(gtk_widget_get_window(widget), region, dx, dy);
+    cairo_region_destroy(region);
+}
+
+void HsNativeViewAcceptFiles(HWND view)
+{
+    GtkWidget* widget = HsWidgetOf(view);
+    if (widget != nullptr && IsViewWidget(widget))
+        ApplyAcceptFiles(widget, view->m_acceptsFiles);
+}
+
+void HsNativeTooltips(HWND view)
+{
+    if (GtkWidget* widget = HsWidgetOf(view))
+        gtk_widget_set_has_tooltip(widget, !view->m_tooltips.empty());
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void HsBeginPaint(HWND view, cairo_t* cr)
+{
+    g_paintView = view;
+    g_paintCr = cr;
+}
+
+void HsEndPaint()
+{
+    g_paintView = nullptr;
+    g_paintCr = nullptr;
+}
+
+cairo_t* HsCurrentPaint(HWND view) { return view == nullptr || view == g_paintView ? g_paintCr : nullptr; }
+
+bool HsNativeNeedsToDraw(HWND view, const RECT& rect)
+{
+    cairo_t* cr = HsCurrentPaint(view);
+    if (cr == nullptr)
+        return false;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return rect.left < x2 && rect.right > x1 && rect.top < y2 && rect.bottom > y1;
+}
+
+LRESULT DispatchToMessageMap(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (wnd == nullptr)
+        return 0;
+    return HsSafeCall("CWndView message", [&] { return wnd->WindowProc(message, wParam, lParam); },
+                      static_cast<LRESULT>(0));
+}

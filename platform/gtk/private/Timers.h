@@ -1,0 +1,10 @@
+// Window timers on the default GLib main context, so they also tick inside modal loops.
+#pragma once
+
+class CWnd;
+
+// Stops every timer of the window and empties its three timer lists.
+void HsKillAllTimers(CWnd* wnd);
+// A frame without a view keeps its timers on a holder of its own while registered here.
+void HsAddFrameTimerHolder(CWnd* frame);
+void HsRemoveFrameTimerHolder(CWnd* frame);
