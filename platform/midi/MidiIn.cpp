@@ -1,0 +1,211 @@
+// MIDI input devices: one RtMidi input connection per open device, whose messages reach the
+// caller's callback as short messages and whole SysEx messages.
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "core/private/Log.h"
+#include "hostshim/Midi.h"
+#include "midi/private/MidiBytes.h"
+#include "midi/private/MidiSystem.h"
+
+struct HMIDIIN__ final : HsMidiSink {
+    MIDIINPROC m_callback = nullptr;
+    DWORD_PTR m_instance = 0;
+    HsMidiErrors m_errors;
+    // SysEx being assembled; touched only on the driver thread that delivers this port.
+    std::vector<BYTE> m_sysex;
+    std::unique_ptr<RtMidiIn> m_in;
+
+    ~HMIDIIN__() override
+    {
+        // Ends the driver's callbacks before the members they use go.
+        m_in.reset();
+    }
+
+    void ShortMessage(DWORD message) override
+    {
+        m_callback(this, MIM_DATA, m_instance, message, 0);
+    }
+
+    void SysExMessage(BYTE* data, size_t size) override
+    {
+        tagMIDIHDR header{};
+        header.dwBytesRecorded = DWORD(size);
+        header.dwBufferLength = DWORD(size);
+        header.lpData = data;
+        m_callback(this, MIM_LONGDATA, m_instance, reinterpret_cast<DWORD_PTR>(&header), 0);
+    }
+};
+
+namespace {
+
+// The transport's port table has 256 entries.
+constexpr size_t kMaxOpenInputs = 256;
+
+// Guards the list of open inputs.
+std::mutex& InputsLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<std::unique_ptr<HMIDIIN__>>& Inputs()
+{
+    static auto* inputs = new std::vector<std::unique_ptr<HMIDIIN__>>;
+    return *inputs;
+}
+
+// Each connection has its own driver thread (under JACK, one per client); this keeps the
+// callback's calls one at a time, as if a single receive thread made them all.
+std::mutex& DeliveryLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// RtMidi's input callback, on the driver's thread: never touches windows or GTK.
+void OnMidiIn(double, std::vector<unsigned char>* message, void* userData)
+{
+    auto* port = static_cast<HMIDIIN__*>(userData);
+    try {
+        if (port->m_callback == nullptr) {
+            HsLog("MyMIDICallbackProc - refCon == 0 - Cancelling Operation!");
+            return;
+        }
+        std::lock_guard<std::mutex> hold(DeliveryLock());
+        HsMidiParsePacket(message->data(), message->size(), port->m_sysex, *port);
+    } catch (...) {
+        HsLog("MIDI IN: a message of %s was dropped: the input callback threw",
+              port->m_errors.context.c_str());
+    }
+}
+
+}  // namespace
+
+MMRESULT midiInOpen(HMIDIIN* handle, UINT device, MIDIINPROC callback, DWORD_PTR instance,
+                    DWORD)
+{
+    if (handle != nullptr)
+        *handle = nullptr;
+    if (!HsMidiStarted()) {
+        HsLog("midiInOpen failure - MIDIClient not assigned");
+        return MMSYSERR_ERROR;
+    }
+    {
+        std::lock_guard<std::mutex> hold(InputsLock());
+        if (Inputs().size() >= kMaxOpenInputs) {
+            HsLog("midiInOpen: device %u not opened: %zu inputs are open already", device,
+                  kMaxOpenInputs);
+            return MMSYSERR_ERROR;
+        }
+    }
+    const std::vector<HsMidiPort> ports = HsMidiListPorts(true);
+    if (device >= ports.size()) {
+        HsLog("midiInOpen error - MIDIPortConnectSource failed");
+        return MMSYSERR_ERROR;
+    }
+
+    auto port = std::make_unique<HMIDIIN__>();
+    port->m_callback = callback;
+    port->m_instance = instance;
+    port->m_errors.context = "MIDI IN \"" + ports[device].name + "\"";
+    try {
+        port->m_in = std::make_unique<RtMidiIn>(HsMidiApi(), kHsMidiClientName);
+    } catch (const RtMidiError& error) {
+        HsLog("midiInOpen error - MIDIInputPortCreate failed");
+        HsLog("%s: %s", port->m_errors.context.c_str(), error.what());
+        return MMSYSERR_ERROR;
+    }
+    RtMidiIn& in = *port->m_in;
+    in.setErrorCallback(HsMidiOnError, &port->m_errors);
+    // SysEx on; clock and active sensing too, since they are delivered as short messages.
+    in.ignoreTypes(false, false, false);
+    in.setCallback(OnMidiIn, port.get());
+    unsigned index = 0;
+    if (HsMidiFindPort(in, ports[device].driverName, &index)) {
+        port->m_errors.failed = false;
+        in.openPort(index, "MIDI IN Port");
+    }
+    if (!in.isPortOpen() || port->m_errors.failed) {
+        HsLog("midiInOpen error - MIDIPortConnectSource failed");
+        HsLog("midiInOpen: %s not opened (gone, or in use by another program?)",
+              port->m_errors.context.c_str());
+        return MMSYSERR_ERROR;
+    }
+
+    std::lock_guard<std::mutex> hold(InputsLock());
+    if (Inputs().size() >= kMaxOpenInputs) {
+        HsLog("midiInOpen: device %u not opened: %zu inputs are open already", device,
+              kMaxOpenInputs);
+        return MMSYSERR_ERROR;
+    }
+    if (handle != nullptr)
+        *handle = port.get();
+    Inputs().push_back(std::move(port));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInClose(HMIDIIN handle)
+{
+    if (handle == nullptr)
+        return MMSYSERR_NOERROR;
+    std::unique_ptr<HMIDIIN__> port;
+    {
+        std::lock_guard<std::mutex> hold(InputsLock());
+        auto& inputs = Inputs();
+        auto found = std::find_if(inputs.begin(), inputs.end(),
+                                  [&](const auto& open) { return open.get() == handle; });
+        if (found == inputs.end()) {
+            HsLog("midiInClose error - request to close port which is already closed");
+            return MMSYSERR_NOERROR;
+        }
+        port = std::move(*found);
+        inputs.erase(found);
+    }
+    // Outside the list lock: closing waits for a running callback, which must not wait for us.
+    port.reset();
+    return MMSYSERR_NOERROR;
+}
+
+void HsMidiCloseAllInputs()
+{
+    std::vector<std::unique_ptr<HMIDIIN__>> closing;
+    {
+        std::lock_guard<std::mutex> hold(InputsLock());
+        closing.swap(Inputs());
+    }
+    closing.clear();
+}
+
+MMRESULT midiInPrepareHeader(HMIDIIN, tagMIDIHDR* header, UINT)
+{
+    if (header == nullptr)
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags |= MHDR_DONE;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInUnprepareHeader(HMIDIIN, tagMIDIHDR*, UINT)
+{
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInAddBuffer(HMIDIIN, tagMIDIHDR*, UINT)
+{
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInReset(HMIDIIN)
+{
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInStart(HMIDIIN)
+{
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT midiInStop(HMIDIIN)
+{
+    return MMSYSERR_NOERROR;
+}

@@ -1,0 +1,286 @@
+// The scripted MIDI instrument of the MIDI tests, over RtMidi's JACK ports.
+#include "InstrumentEmulator.h"
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tvtest {
+
+namespace {
+
+constexpr size_t kChunk = 1024;
+constexpr auto kChunkGap = std::chrono::milliseconds(2);
+
+void NoteError(RtMidiError::Type type, const std::string& text, void* failed)
+{
+    if (type == RtMidiError::DEBUG_WARNING)
+        return;
+    static_cast<std::atomic<bool>*>(failed)->store(true);
+    std::fprintf(stderr, "instrument emulator: %s\n", text.c_str());
+}
+
+bool Matches(const std::vector<int>& pattern, const Bytes& message)
+{
+    if (message.size() < pattern.size())
+        return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != InstrumentEmulator::kAnyByte && pattern[i] != message[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool JackServerReachable()
+{
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    if (server == nullptr || *server == '\0')
+        return false;
+    jack_client_t* client = jack_client_open("tv-jack-probe", JackNoStartServer, nullptr);
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+JackXrunWatch::~JackXrunWatch()
+{
+    if (m_client != nullptr)
+        jack_client_close(static_cast<jack_client_t*>(m_client));
+}
+
+bool JackXrunWatch::Open(const std::string& clientName)
+{
+    auto* client = jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
+    if (client == nullptr)
+        return false;
+    m_client = client;
+    return jack_set_xrun_callback(client, OnXrun, this) == 0 && jack_activate(client) == 0;
+}
+
+int JackXrunWatch::OnXrun(void* self)
+{
+    ++static_cast<JackXrunWatch*>(self)->m_count;
+    return 0;
+}
+
+JackServerLock::JackServerLock()
+{
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string name = std::string("tonevault-midi-tests-") + (server ? server : "default");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // A leading zero byte puts the name in the abstract namespace.
+    const size_t length = std::min(name.size(), sizeof address.sun_path - 2);
+    std::memcpy(address.sun_path + 1, name.data(), length);
+    const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+            m_socket = fd;
+            return;
+        }
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+JackServerLock::~JackServerLock()
+{
+    if (m_socket >= 0)
+        close(m_socket);
+}
+
+InstrumentEmulator::InstrumentEmulator(std::string name) : m_name(std::move(name)) {}
+
+InstrumentEmulator::~InstrumentEmulator()
+{
+    // Input first: no callback may run into a half-destroyed emulator.
+    m_in.reset();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_out.reset();
+}
+
+bool InstrumentEmulator::Open()
+{
+    try {
+        m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, m_name + "-tx");
+        m_out->setErrorCallback(NoteError, &m_failed);
+        m_out->openVirtualPort("out");
+        m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, m_name + "-rx");
+        m_in->setErrorCallback(NoteError, &m_failed);
+        m_in->ignoreTypes(false, false, false);
+        m_in->setCallback(OnMessage, this);
+        m_in->openVirtualPort("in");
+    } catch (const RtMidiError& error) {
+        std::fprintf(stderr, "instrument emulator: %s\n", error.what());
+        return false;
+    }
+    if (m_failed)
+        return false;
+    m_worker = std::thread([this] { Work(); });
+    return true;
+}
+
+void InstrumentEmulator::AddHook(std::vector<int> pattern, Hook hook)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_hooks.push_back({std::move(pattern), std::move(hook)});
+}
+
+void InstrumentEmulator::AnswerDeviceInquiry(const Identity& identity)
+{
+    AddHook({0xF0, 0x7E, kAnyByte, 0x06, 0x01, 0xF7}, [identity](const Bytes& request) {
+        const uint8_t target = request[2];
+        if (target != identity.deviceId && target != 0x7F)
+            return std::vector<Reply>{};
+        Bytes answer = {0xF0, 0x7E, identity.deviceId, 0x06, 0x02};
+        answer.insert(answer.end(), identity.manufacturer.begin(), identity.manufacturer.end());
+        answer.push_back(uint8_t(identity.family & 0x7F));
+        answer.push_back(uint8_t((identity.family >> 8) & 0x7F));
+        answer.push_back(uint8_t(identity.member & 0x7F));
+        answer.push_back(uint8_t((identity.member >> 8) & 0x7F));
+        answer.insert(answer.end(), identity.version, identity.version + 4);
+        answer.push_back(0xF7);
+        return std::vector<Reply>{{answer, 0}};
+    });
+}
+
+void InstrumentEmulator::EchoAll(bool on)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_echo = on;
+}
+
+void InstrumentEmulator::DropReply(size_t n)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fault = {true, m_repliesSent + n, true, 0};
+}
+
+void InstrumentEmulator::DelayReply(size_t n, int delayMs)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fault = {true, m_repliesSent + n, false, delayMs};
+}
+
+void InstrumentEmulator::Send(const Bytes& bytes)
+{
+    std::lock_guard<std::mutex> hold(m_sendLock);
+    for (size_t sent = 0; sent < bytes.size(); sent += kChunk) {
+        if (sent > 0)
+            std::this_thread::sleep_for(kChunkGap);
+        m_out->sendMessage(bytes.data() + sent, std::min(kChunk, bytes.size() - sent));
+    }
+}
+
+std::vector<Bytes> InstrumentEmulator::Received()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_received;
+}
+
+bool InstrumentEmulator::WaitForReceived(size_t count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_received.size() >= count; });
+}
+
+void InstrumentEmulator::ClearReceived()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_received.clear();
+}
+
+// On JACK's process thread: only queue; answers go out from the worker, which may wait.
+void InstrumentEmulator::OnMessage(double, std::vector<unsigned char>* message, void* self)
+{
+    auto* emulator = static_cast<InstrumentEmulator*>(self);
+    {
+        std::lock_guard<std::mutex> hold(emulator->m_lock);
+        emulator->m_received.push_back(*message);
+        emulator->m_toAnswer.push_back(*message);
+    }
+    emulator->m_changed.notify_all();
+}
+
+void InstrumentEmulator::Work()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_quit || !m_toAnswer.empty(); });
+        if (m_quit)
+            return;
+        Bytes request = std::move(m_toAnswer.front());
+        m_toAnswer.pop_front();
+        const bool echo = m_echo;
+        lock.unlock();
+        if (echo)
+            Send(request);
+        else
+            Answer(request);
+        lock.lock();
+    }
+}
+
+void InstrumentEmulator::Answer(const Bytes& request)
+{
+    if (request.empty() || request[0] != 0xF0)
+        return;
+    Hook hook;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (const HookEntry& entry : m_hooks) {
+            if (Matches(entry.pattern, request)) {
+                hook = entry.hook;
+                break;
+            }
+        }
+    }
+    if (!hook)
+        return;
+    for (const Reply& reply : hook(request))
+        SendReply(reply);
+}
+
+void InstrumentEmulator::SendReply(const Reply& reply)
+{
+    int delayMs = reply.delayMs;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const size_t number = m_repliesSent++;
+        if (m_fault.armed && m_fault.replyNumber == number) {
+            m_fault.armed = false;
+            if (m_fault.drop)
+                return;
+            delayMs += m_fault.delayMs;
+        }
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    Send(reply.bytes);
+}
+
+}  // namespace tvtest

@@ -1,0 +1,151 @@
+// A scripted MIDI instrument for the MIDI tests: its own JACK client with an input and an
+// output port, a queue of what it received, and SysEx answers from a table of hooks.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace tvtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// Whether JACK_DEFAULT_SERVER names a server that answers.
+bool JackServerReachable();
+
+// Counts the cycles the JACK server reports as missed (xruns). Around such a cycle the server
+// may drop or repeat MIDI events between clients, so an exchange that saw one proves nothing
+// about the clients.
+class JackXrunWatch {
+public:
+    JackXrunWatch() = default;
+    ~JackXrunWatch();
+    JackXrunWatch(const JackXrunWatch&) = delete;
+    JackXrunWatch& operator=(const JackXrunWatch&) = delete;
+
+    bool Open(const std::string& clientName);
+    int Count() const { return m_count; }
+
+private:
+    static int OnXrun(void* self);
+
+    void* m_client = nullptr;  // jack_client_t
+    std::atomic<int> m_count{0};
+};
+
+// Held by one test process at a time among those that share the JACK server, so that one
+// test's ports do not come and go under another's scans. An abstract socket name, so nothing
+// is written to disk, and the system frees it when a process dies holding it.
+class JackServerLock {
+public:
+    // Waits up to 5 minutes.
+    JackServerLock();
+    ~JackServerLock();
+    JackServerLock(const JackServerLock&) = delete;
+    JackServerLock& operator=(const JackServerLock&) = delete;
+    bool Held() const { return m_socket >= 0; }
+
+private:
+    int m_socket = -1;
+};
+
+class InstrumentEmulator {
+public:
+    // In a hook pattern: any byte matches.
+    static constexpr int kAnyByte = -1;
+
+    struct Reply {
+        Bytes bytes;
+        int delayMs = 0;  // waited before this reply goes out
+    };
+    // The replies to a request that matched the hook's pattern; none is a valid answer.
+    using Hook = std::function<std::vector<Reply>(const Bytes& request)>;
+
+    struct Identity {
+        uint8_t deviceId = 0x10;         // answers requests for this id and for 7F (all)
+        Bytes manufacturer = {0x7D};     // the id for non-commercial use
+        uint16_t family = 0x0123;
+        uint16_t member = 0x0001;
+        uint8_t version[4] = {0x01, 0x00, 0x00, 0x00};
+    };
+
+    // name must be unique among the JACK clients; the ports are "<name>-rx:in" (messages to
+    // the instrument) and "<name>-tx:out" (messages from it).
+    explicit InstrumentEmulator(std::string name);
+    ~InstrumentEmulator();
+    InstrumentEmulator(const InstrumentEmulator&) = delete;
+    InstrumentEmulator& operator=(const InstrumentEmulator&) = delete;
+
+    // Makes the client and its ports; false when JACK does not answer.
+    bool Open();
+    std::string InputPortName() const { return m_name + "-rx:in"; }
+    std::string OutputPortName() const { return m_name + "-tx:out"; }
+
+    // Answers received SysEx that starts with the pattern (bytes, or kAnyByte). The first hook
+    // that matches answers; later ones are not asked.
+    void AddHook(std::vector<int> pattern, Hook hook);
+    // The universal device inquiry F0 7E id 06 01 F7, answered with F0 7E id 06 02, the
+    // manufacturer, family and member (low byte first), the version, F7.
+    void AnswerDeviceInquiry(const Identity& identity);
+    // Sends back everything received, unchanged (a loop for the device tests).
+    void EchoAll(bool on);
+    // The reply n replies from now (0: the next) is dropped, or sent delayMs late.
+    void DropReply(size_t n);
+    void DelayReply(size_t n, int delayMs);
+
+    // Sends bytes from the output port: one event up to 1 KB; longer ones in 1 KB chunks
+    // 2 ms apart, which the receiving side joins again.
+    void Send(const Bytes& bytes);
+
+    // Every message received so far, whole, in order.
+    std::vector<Bytes> Received();
+    // Waits until at least count messages have arrived; false on time-out.
+    bool WaitForReceived(size_t count, int timeoutMs);
+    void ClearReceived();
+
+private:
+    static void OnMessage(double, std::vector<unsigned char>* message, void* self);
+    void Work();
+    void Answer(const Bytes& request);
+    void SendReply(const Reply& reply);
+
+    struct HookEntry {
+        std::vector<int> pattern;
+        Hook hook;
+    };
+    struct Fault {
+        bool armed = false;
+        size_t replyNumber = 0;
+        bool drop = false;
+        int delayMs = 0;
+    };
+
+    std::string m_name;
+    std::unique_ptr<RtMidiIn> m_in;
+    std::unique_ptr<RtMidiOut> m_out;
+    std::atomic<bool> m_failed{false};  // set by RtMidi's error callback
+    std::mutex m_sendLock;
+
+    std::mutex m_lock;  // guards everything below
+    std::condition_variable m_changed;
+    std::vector<Bytes> m_received;
+    std::deque<Bytes> m_toAnswer;
+    std::vector<HookEntry> m_hooks;
+    bool m_echo = false;
+    Fault m_fault;
+    size_t m_repliesSent = 0;
+    std::atomic<bool> m_quit{false};
+    std::thread m_worker;
+};
+
+}  // namespace tvtest
