@@ -10,17 +10,13 @@
 #include <string>
 
 #include "hostshim/Profile.h"
+#include "TempHome.h"
 
 namespace {
 
 std::string g_home;  // the private HOME of this process, removed at exit
 std::string g_file;  // the INI file each input is written to
 
-void RemoveHome()
-{
-    std::error_code error;
-    std::filesystem::remove_all(g_home, error);
-}
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -89,22 +85,11 @@ void Check(bool condition, const char* what)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // A private HOME, XDG folders and TMPDIR, so that nothing is written outside them.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                          "/tvfuzz-ini-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    g_home = pattern;
-    for (const char* sub : {"/config", "/data", "/cache", "/tmp"})
-        std::filesystem::create_directories(g_home + sub);
-    setenv("HOME", g_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_home + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
-    setenv("TMPDIR", (g_home + "/tmp").c_str(), 1);
+    tvtest::SetUpTempHome("tvfuzz-ini");
+    g_home = tvtest::TempHome();
     g_file = g_home + "/tmp/fuzz.ini";
     // Registered before the profile manager exists, so it runs after the manager's last write.
-    std::atexit(RemoveHome);
+    std::atexit([] { tvtest::TearDownTempHome(); });
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/Profile.h"
+#include "TempHome.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ VTBasics* g_basics = nullptr;
 DataFile* g_template = nullptr;
 VTDrvList g_driver;
 
-void RemoveHome()
-{
-    std::error_code error;
-    std::filesystem::remove_all(g_home, error);
-}
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -76,21 +72,10 @@ void Offer(BufferDescriptor& map, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // A private HOME, XDG folders and TMPDIR, so that nothing is written outside them.
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                          "/tvfuzz-sysexmap-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    g_home = pattern;
-    for (const char* sub : {"/config", "/data", "/cache", "/tmp"})
-        std::filesystem::create_directories(g_home + sub);
-    setenv("HOME", g_home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_home + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
-    setenv("TMPDIR", (g_home + "/tmp").c_str(), 1);
+    tvtest::SetUpTempHome("tvfuzz-sysexmap");
+    g_home = tvtest::TempHome();
     // Registered before the profile manager exists, so it runs after the manager's last write.
-    std::atexit(RemoveHome);
+    std::atexit([] { tvtest::TearDownTempHome(); });
 
     g_instruments = g_home + "/data/Instruments";
     std::filesystem::create_directories(g_instruments + "/Module");

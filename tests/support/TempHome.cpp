@@ -16,10 +16,10 @@ std::string g_home;
 int g_counter = 0;
 }  // namespace
 
-void SetUpTempHome()
+void SetUpTempHome(const char* tag)
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tvtest-XXXXXX";
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + tag + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary HOME");
     g_home = pattern;

@@ -5,8 +5,9 @@
 
 namespace tvtest {
 
-// Creates the folder and points HOME, the XDG folders and TMPDIR into it. Call once, first.
-void SetUpTempHome();
+// Creates the folder and points HOME, the XDG folders (config, data, cache) and TMPDIR (tmp)
+// into it. Call once, first. The tag starts the folder's name.
+void SetUpTempHome(const char* tag = "tvtest");
 // Removes the folder and everything in it.
 void TearDownTempHome();
 // The folder made by SetUpTempHome.
