@@ -95,18 +95,6 @@ int VTBasics::TransferReq(CWnd*, CWnd*, CWnd**, unsigned char*, unsigned short*,
 CWnd* VTBasics::FindDropWindowRecur(CWnd*, bool) { return nullptr; }
 int VTBasics::FindDropWindow(CWnd*, CWnd*, CWnd*&, CWnd*&, bool&, bool&) { return 0; }
 
-// Disk files: data files, libraries, collections and editor definitions.
-int VTBasics::DiskLibraryRead(short, char*, char*, VTDataList**, DataFile*) { return 0; }
-int VTBasics::DiskDataBaseRead(short, char*, char*, VTDataList**) { return 0; }
-int VTBasics::DiskRead(short, char*, char*, char*, DataFile*, short) { return 0; }
-int VTBasics::DiskLibraryWrite(short, char*, char*, VTDataList*, DataFile*) { return 0; }
-int VTBasics::DiskDataBaseWrite(short, char*, char*, VTDataList*, bool) { return 0; }
-int VTBasics::DiskWrite(short, char*, char*, DataFile*, short) { return 0; }
-int VTBasics::DiskDriverRead(int, char*, char*, EdExtras*, short, short, short, short)
-{
-    return 0;
-}
-
 // Bank editor: conversions between banks and single patches; no pair has a converter yet.
 bool VTBasics::BankToEditConvert(DataFile*, DataFile*, int) { return false; }
 bool VTBasics::BankYamahaBankToEd(DataFile*, DataFile*, short) { return false; }

@@ -1,0 +1,162 @@
+// Saving and loading a library of 1,000 patches of 4 KB each, beside writing and reading the same
+// bytes with one fwrite and one fread. The target is to stay within three times the plain calls.
+
+// A save makes the file durable (fsync) before it replaces the old one, so the plain write is
+// measured with and without an fsync.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/IffDataFile.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/MsgBox.h"
+
+namespace {
+
+constexpr int kPatches = 1000;
+constexpr DWORD kPatchSize = 4096;
+
+int Silent(const HsAlert&, void*) { return 0; }
+
+void FreeList(VTDataList* list)
+{
+    while (list) {
+        VTDataList* next = list->m_pNext;
+        FreeDataFile(list->m_pDataFile);
+        delete list;
+        list = next;
+    }
+}
+
+struct Library {
+    std::string dir;
+    VTBasics basics;
+    DataFile* shared = nullptr;
+    VTDataList* members = nullptr;
+    std::string bytes;  // the library as saved
+
+    Library()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
+                              "/tvbench-disk-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        dir = pattern;
+        HsSetAlertHook(&Silent, nullptr);
+        VTBasics::Environment = 0;
+        basics.SetVTIni((dir + "/VT.ini").c_str());
+        shared = AllocDataFile();
+        AllocChunk(&shared->m_pShdr, &shared->m_shdrLen, sizeof(Synth));
+        shared->m_pShdr->m_patchCount = 1;
+        shared->m_pShdr->m_patchStride = kPatchSize;
+        shared->m_pShdr->m_paramCount = kPatchSize;
+        shared->m_pShdr->m_dataLength = kPatchSize;
+        VTDataList** tail = &members;
+        for (int i = 0; i < kPatches; ++i) {
+            DataFile* f = AllocDataFile();
+            AllocChunk(&f->m_pBody, &f->m_bodyLen, kPatchSize);
+            for (DWORD b = 0; b < kPatchSize; ++b)
+                f->m_pBody[b] = static_cast<BYTE>(b * 31 + i);
+            AllocChunk(&f->m_pName, &f->m_nameLen, 34);
+            std::snprintf(f->m_pName, 33, "Patch %d", i);
+            auto* entry = new VTDataList;
+            entry->m_pDataFile = f;
+            *tail = entry;
+            tail = &entry->m_pNext;
+        }
+        if (!DiskLibraryWrite(&basics, 0, dir.c_str(), "library.kllb", members, shared))
+            std::abort();
+        FILE* in = std::fopen((dir + "/library.kllb").c_str(), "rb");
+        bytes.resize(static_cast<size_t>(std::filesystem::file_size(dir + "/library.kllb")));
+        if (!in || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
+            std::abort();
+        std::fclose(in);
+    }
+    ~Library()
+    {
+        FreeList(members);
+        FreeDataFile(shared);
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+};
+
+Library& Lib()
+{
+    static Library library;
+    return library;
+}
+
+void BM_LibrarySave(benchmark::State& state)
+{
+    Library& lib = Lib();
+    for (auto _ : state) {
+        if (!DiskLibraryWrite(&lib.basics, 0, lib.dir.c_str(), "save.kllb", lib.members,
+                              lib.shared))
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
+}
+BENCHMARK(BM_LibrarySave)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryLoad(benchmark::State& state)
+{
+    Library& lib = Lib();
+    for (auto _ : state) {
+        DataFile* shared = AllocDataFile();
+        VTDataList* list = nullptr;
+        if (!DiskLibraryRead(&lib.basics, 0, lib.dir.c_str(), "library.kllb", &list, shared))
+            state.SkipWithError("load failed");
+        FreeList(list);
+        FreeDataFile(shared);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
+}
+BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond);
+
+void PlainWrite(benchmark::State& state, bool durable)
+{
+    Library& lib = Lib();
+    const std::string path = lib.dir + "/plain.kllb";
+    for (auto _ : state) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out || std::fwrite(lib.bytes.data(), 1, lib.bytes.size(), out) != lib.bytes.size())
+            state.SkipWithError("fwrite failed");
+        if (durable && (std::fflush(out) != 0 || fsync(fileno(out)) != 0))
+            state.SkipWithError("fsync failed");
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
+}
+
+void BM_PlainFwrite(benchmark::State& state) { PlainWrite(state, false); }
+BENCHMARK(BM_PlainFwrite)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFwriteFsync(benchmark::State& state) { PlainWrite(state, true); }
+BENCHMARK(BM_PlainFwriteFsync)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFread(benchmark::State& state)
+{
+    Library& lib = Lib();
+    const std::string path = lib.dir + "/library.kllb";
+    std::string buffer(lib.bytes.size(), '\0');
+    for (auto _ : state) {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in || std::fread(buffer.data(), 1, buffer.size(), in) != buffer.size())
+            state.SkipWithError("fread failed");
+        std::fclose(in);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
+}
+BENCHMARK(BM_PlainFread)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,669 @@
+// Opening, buffering, committing and closing the program's files, the disk error table and its
+// reports, the saved folder, and the file type codes.
+#include "core/disk/DiskAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "hostshim/Files.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
+
+bool DiskSuspendErrors = false;
+
+namespace {
+
+constexpr const char* kErrorTexts[] = {
+    "File not found.\n",                                  // 1
+    "File read error.\n",                                 // 2
+    "Please choose or drop a Tonevault SysEx File.\n",    // 3
+    "Please choose or drop a Bank or Patch File.\n",      // 4
+    "Directory not found.\n",                             // 5
+    "Insufficient memory.\n",                             // 6
+    "File write error.\n",                                // 7
+    "File creation error.\n",                             // 8
+    "Save cancelled.\n",                                  // 9
+    "Please select a Driver file.\n",                     // 10
+    nullptr,                                              // 11: none of its own
+    "Please choose or drop a Set or Collection file!\n",  // 12
+    "Invalid Data/Driver for this Editor.\n",             // 13
+    "Please choose or drop a Library file.\n",            // 14
+    "Please choose or drop a Desktop file.\n",            // 15
+    "Please choose or drop another MIDI file.\n",         // 16
+    "Unknown Error.\n",                                   // 17
+};
+static_assert(std::size(kErrorTexts) == kDiskUnknown);
+
+struct TypeCode {
+    const char* code;
+    bool own;
+};
+constexpr TypeCode kTypeCodes[] = {
+    {"KLDA", true}, {"KLDR", true}, {"KLDB", true}, {"KLTM", true},  {"KLCV", true},
+    {"KLDL", true}, {"KLCF", true}, {"KLST", true}, {"KLLB", true},  {"KLDT", true},
+    {"KLIN", true}, {"SYSX", false}, {"TEXT", false}, {"Midi", false}, {"PICT", false},
+    {"KLHP", true}, {"KLZ ", true},
+};
+static_assert(std::size(kTypeCodes) == 17);
+
+// Reads and writes go through a buffer of this size, so that the many small chunk headers of a
+// library cost no system call each.
+constexpr size_t kBufferSize = 64 * 1024;
+
+// A file opened by DiskOpenWrite or DiskOpenRead. A file being written is a temporary file
+// beside its target; the descriptor's position is always the end of what the buffer holds.
+struct OpenDiskFile {
+    int fd = -1;
+    bool writing = false;
+    std::string tempPath;    // writing: the file the bytes go to
+    std::string targetPath;  // writing: the file it replaces on commit
+    bool failed = false;     // writing: a buffered write could not reach the disk
+    std::vector<BYTE> buffer;
+    size_t bufferLength = 0;
+    long bufferStart = 0;  // reading: the file position of buffer[0]
+    long position = 0;     // reading: the logical position, within the buffered window
+    long size = 0;         // reading: the file's size when it was opened
+};
+
+std::mutex g_filesLock;
+// The files opened here, by handle.
+std::unordered_map<HANDLE, std::unique_ptr<OpenDiskFile>> g_files;
+// The folder DiskDirectoryFix saved, made current again when an operation ends.
+std::string g_savedDirectory;
+// The id of the last form or list opened.
+DWORD g_lastId = 0;
+
+HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+
+OpenDiskFile* Find(HANDLE file)
+{
+    std::lock_guard<std::mutex> hold(g_filesLock);
+    auto it = g_files.find(file);
+    return it == g_files.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<OpenDiskFile> Take(HANDLE file)
+{
+    std::lock_guard<std::mutex> hold(g_filesLock);
+    auto it = g_files.find(file);
+    if (it == g_files.end())
+        return nullptr;
+    std::unique_ptr<OpenDiskFile> taken = std::move(it->second);
+    g_files.erase(it);
+    return taken;
+}
+
+void Register(std::unique_ptr<OpenDiskFile> entry)
+{
+    HANDLE handle = ToHandle(entry->fd);
+    std::lock_guard<std::mutex> hold(g_filesLock);
+    g_files[handle] = std::move(entry);
+}
+
+// A handle of 0 means "no file", so a descriptor must never be 0.
+int AwayFromZero(int fd)
+{
+    if (fd != 0)
+        return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    return moved;
+}
+
+bool WriteAll(int fd, const BYTE* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t put = write(fd, bytes, count);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        bytes += put;
+        count -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Reads up to count bytes; the number read, or -1 on an error.
+long ReadSome(int fd, BYTE* bytes, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = read(fd, bytes + got, count - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<long>(got);
+}
+
+bool Flush(OpenDiskFile& f)
+{
+    if (f.bufferLength > 0) {
+        if (!f.failed && !WriteAll(f.fd, f.buffer.data(), f.bufferLength))
+            f.failed = true;
+        f.bufferLength = 0;
+    }
+    return !f.failed;
+}
+
+// The path the descriptor is open on, resolved: the file a case-blind or linked name found.
+std::string PathOfDescriptor(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    return std::string(path, static_cast<size_t>(n));
+}
+
+// The program-style name as the layer's CreateFile would take it, made absolute.
+std::string ConvertedPath(const char* name)
+{
+    std::string path;
+    if (std::strpbrk(name, "/:\\") == nullptr) {
+        char current[4096];
+        GetCurrentDirectory(sizeof current, current);
+        path = current;
+        if (!path.empty())
+            path += '/';
+    }
+    path += name;
+    Win2PosixPath(path.data(), false);
+    if (path.empty() || path[0] != '/') {
+        char working[4096];
+        if (getcwd(working, sizeof working))
+            path = std::string(working) + "/" + path;
+    }
+    return path;
+}
+
+// Opens an existing file or folder for reading as CreateFile finds it; null, without a log line,
+// when there is none.
+HANDLE OpenExisting(const char* name)
+{
+    std::string path = ConvertedPath(name);
+    if (OpenFile(path.c_str(), nullptr, 1) != 0)
+        return nullptr;
+    return CreateFile(path.c_str(), 0, 0, nullptr, 0, 0, nullptr);
+}
+
+// Where a save of name must land: the existing file (found as the layer finds it, in any letter
+// case), or a new name in the existing folder. Empty when there is no such folder or the name is
+// a folder.
+std::string SaveTarget(const char* name, struct stat* existing, bool* exists)
+{
+    *exists = false;
+    if (HANDLE h = OpenExisting(name)) {
+        int fd = static_cast<int>(reinterpret_cast<intptr_t>(h));
+        std::string path;
+        if (fstat(fd, existing) == 0 && S_ISREG(existing->st_mode)) {
+            path = PathOfDescriptor(fd);
+            *exists = !path.empty();
+        }
+        CloseHandle(h);
+        return path;
+    }
+    std::string path = ConvertedPath(name);
+    size_t slash = path.rfind('/');
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    std::string base = path.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..")
+        return {};
+    HANDLE h = OpenExisting(folder.c_str());
+    if (!h)
+        return {};
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(h));
+    struct stat st;
+    std::string resolved;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        resolved = PathOfDescriptor(fd);
+    CloseHandle(h);
+    if (resolved.empty())
+        return {};
+    return (resolved == "/" ? "" : resolved) + "/" + base;
+}
+
+// Ends a file being written: on success its bytes replace the target, otherwise the temporary
+// file goes and the target stays as it was. False when the commit failed.
+bool FinishWrite(OpenDiskFile& f, bool commit)
+{
+    bool ok = commit && Flush(f);
+    if (ok && fsync(f.fd) != 0)
+        ok = false;
+    if (close(f.fd) != 0)
+        ok = false;
+    if (ok && rename(f.tempPath.c_str(), f.targetPath.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        unlink(f.tempPath.c_str());
+    return ok;
+}
+
+// Closes a file of this layer or any other handle; false when a file being written could not
+// be committed.
+bool CloseAny(HANDLE file, bool commit)
+{
+    std::unique_ptr<OpenDiskFile> f = Take(file);
+    if (!f) {
+        CloseHandle(file);
+        return true;
+    }
+    if (f->writing)
+        return FinishWrite(*f, commit);
+    close(f->fd);
+    return true;
+}
+
+const char* LooksLike()
+{
+    if (g_lastId == MakeId("FORM"))
+        return "File looks like a Bank or Patch";
+    if (g_lastId == MakeId("LIST"))
+        return "File looks like a Set, Library, or Collection";
+    return "File looks like an unknown type";
+}
+
+void Report(int code, const char* directory, const char* name)
+{
+    char text[256];
+    if (code < 1)
+        std::snprintf(text, sizeof text, "unknown error");
+    else if (code == 10 || code == 12 || code == 14 || code == 15)
+        std::snprintf(text, sizeof text, "%s!\n%s", LooksLike(), DiskErrorText(code));
+    else
+        std::snprintf(text, sizeof text, "%s", DiskErrorText(code));
+    CWnd* parent = CWnd::FromHandlePermanent(GetMainWndHandle());
+    std::string message;
+    if (DiskSuspendErrors) {
+        const char* file = code == kDiskNoDirectory ? directory : name;
+        message = std::string("FILE ERROR\n") + (file ? file : "") + "\n" + text + "\n";
+        MessageBox(parent, message.c_str(), "Tonevault", 17);
+        return;
+    }
+    message = std::string("Attempting to access the file:\n    ") + (directory ? directory : "") +
+              "\\" + (name ? name : "") + "\n\nCaused the following error:\n    " + text;
+    MessageBox(parent, message.c_str(), "File Error", 1);
+}
+
+}  // namespace
+
+const char* DiskErrorText(int code)
+{
+    if (code < 1)
+        return "unknown error";
+    if (code > kDiskUnknown || !kErrorTexts[code - 1])
+        code = kDiskUnknown;
+    return kErrorTexts[code - 1];
+}
+
+int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex)
+{
+    *file = nullptr;
+    if (!name || !*name)
+        return kDiskCreateError;
+    // The type code goes nowhere on this platform; files carry no type.
+    DWORD type;
+    bool own;
+    GetMacFileTypeAndCreator(typeIndex, &type, &own);
+    struct stat existing {};
+    bool exists = false;
+    std::string target = SaveTarget(name, &existing, &exists);
+    if (target.empty())
+        return kDiskCreateError;
+    std::string temp = target.substr(0, target.rfind('/') + 1) + ".tvsave-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return kDiskCreateError;
+    fd = AwayFromZero(fd);
+    if (fd < 0) {
+        unlink(temp.c_str());
+        return kDiskCreateError;
+    }
+    // The new file keeps the old one's permissions and, where allowed, its owner.
+    if (exists) {
+        fchmod(fd, existing.st_mode & 07777);
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Not permitted for another user's file: the save then belongs to us.
+        }
+    } else {
+        fchmod(fd, 0644);
+    }
+    auto entry = std::make_unique<OpenDiskFile>();
+    entry->fd = fd;
+    entry->writing = true;
+    entry->tempPath = std::move(temp);
+    entry->targetPath = std::move(target);
+    entry->buffer.resize(kBufferSize);
+    Register(std::move(entry));
+    *file = ToHandle(fd);
+    return kDiskOk;
+}
+
+int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex)
+{
+    DiskDirectoryFix(directory, 1);
+    return DiskOpenWrite(name, file, typeIndex);
+}
+
+int DiskOpenRead(const char* name, HANDLE* file, void*)
+{
+    *file = nullptr;
+    if (!name || !*name)
+        return kDiskNotFound;
+    HANDLE h = OpenExisting(name);
+    if (!h)
+        return kDiskNotFound;
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(h));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        CloseHandle(h);
+        return kDiskNotFound;
+    }
+    auto entry = std::make_unique<OpenDiskFile>();
+    entry->fd = fd;
+    entry->size = static_cast<long>(st.st_size);
+    entry->buffer.resize(kBufferSize);
+    Register(std::move(entry));
+    *file = h;
+    return kDiskOk;
+}
+
+void DiskClose(HANDLE file)
+{
+    if (file)
+        CloseAny(file, true);
+}
+
+long DiskSeek(HANDLE file, long offset, int origin)
+{
+    OpenDiskFile* f = Find(file);
+    if (!f) {
+        DWORD at = SetFilePointer(file, static_cast<LONG>(offset), nullptr,
+                                  static_cast<DWORD>(origin));
+        return at == 0xFFFFFFFFu ? -1 : static_cast<long>(at);
+    }
+    if (f->writing) {
+        if (!Flush(*f))
+            return -1;
+        int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+        off_t at = lseek(f->fd, offset, whence);
+        return at < 0 ? -1 : static_cast<long>(at);
+    }
+    long target = offset;
+    if (origin == 1) {
+        target = f->position + offset;
+    } else if (origin == 2) {
+        struct stat st;
+        if (fstat(f->fd, &st) != 0)
+            return -1;
+        target = static_cast<long>(st.st_size) + offset;
+    }
+    if (target < 0)
+        return -1;
+    if (target >= f->bufferStart && target <= f->bufferStart + static_cast<long>(f->bufferLength)) {
+        f->position = target;
+        return target;
+    }
+    if (lseek(f->fd, target, SEEK_SET) < 0)
+        return -1;
+    f->bufferStart = target;
+    f->bufferLength = 0;
+    f->position = target;
+    return target;
+}
+
+long DiskFileLength(HANDLE file)
+{
+    OpenDiskFile* f = Find(file);
+    // A file being read is measured once, when it is opened: the readers ask before every form.
+    if (f && !f->writing)
+        return f->size;
+    int fd = f ? f->fd : static_cast<int>(reinterpret_cast<intptr_t>(file));
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    long size = static_cast<long>(st.st_size);
+    if (f && f->writing) {
+        off_t at = lseek(f->fd, 0, SEEK_CUR);
+        if (at >= 0)
+            size = std::max(size, static_cast<long>(at) + static_cast<long>(f->bufferLength));
+    }
+    return size;
+}
+
+std::string DiskResolvedPath(const char* path)
+{
+    if (!path || !*path)
+        return {};
+    HANDLE h = OpenExisting(path);
+    if (!h)
+        return {};
+    int fd = static_cast<int>(reinterpret_cast<intptr_t>(h));
+    struct stat st;
+    std::string resolved;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        resolved = PathOfDescriptor(fd);
+    CloseHandle(h);
+    return resolved;
+}
+
+int DiskDirectoryFix(const char* directory, int flag, const char*)
+{
+    if (flag) {
+        char current[4096];
+        GetCurrentDirectory(sizeof current, current);
+        g_savedDirectory = current;
+        // Without a folder only the save happens: a null would clear the layer's folder.
+        if (directory)
+            SetCurrentDirectory(directory);
+    } else {
+        SetCurrentDirectory(g_savedDirectory.c_str());
+    }
+    return 0;
+}
+
+std::string DiskSavedDirectory() { return g_savedDirectory; }
+
+void DiskSetSavedDirectory(const std::string& directory) { g_savedDirectory = directory; }
+
+int ReadTest(HANDLE file, void* buffer, DWORD count)
+{
+    if (count == 0)
+        return 0;
+    OpenDiskFile* f = Find(file);
+    if (!f) {
+        DWORD done = 0;
+        return ReadFile(file, buffer, count, &done, nullptr) && done == count ? 0 : -1;
+    }
+    BYTE* out = static_cast<BYTE*>(buffer);
+    if (f->writing) {
+        // Reading back what is being written: the buffer goes to the file first.
+        if (!Flush(*f))
+            return -1;
+        return ReadSome(f->fd, out, count) == static_cast<long>(count) ? 0 : -1;
+    }
+    size_t wanted = count;
+    long end = f->bufferStart + static_cast<long>(f->bufferLength);
+    size_t ready = static_cast<size_t>(end - f->position);
+    size_t first = std::min(ready, wanted);
+    std::memcpy(out, f->buffer.data() + (f->position - f->bufferStart), first);
+    f->position += static_cast<long>(first);
+    out += first;
+    wanted -= first;
+    if (wanted == 0)
+        return 0;
+    // The buffer is used up; the descriptor stands at its end, which is the position.
+    f->bufferStart = f->position;
+    f->bufferLength = 0;
+    if (wanted >= kBufferSize) {
+        long got = ReadSome(f->fd, out, wanted);
+        if (got < 0)
+            return -1;
+        f->position += got;
+        f->bufferStart = f->position;
+        return static_cast<size_t>(got) == wanted ? 0 : -1;
+    }
+    long got = ReadSome(f->fd, f->buffer.data(), kBufferSize);
+    if (got < 0)
+        return -1;
+    f->bufferLength = static_cast<size_t>(got);
+    size_t take = std::min(wanted, f->bufferLength);
+    std::memcpy(out, f->buffer.data(), take);
+    f->position += static_cast<long>(take);
+    return take == wanted ? 0 : -1;
+}
+
+int WriteTest(HANDLE file, const void* buffer, DWORD count)
+{
+    if (count == 0)
+        return 0;
+    OpenDiskFile* f = Find(file);
+    if (!f || !f->writing) {
+        DWORD done = 0;
+        return WriteFile(file, buffer, count, &done, nullptr) && done == count ? 0 : -1;
+    }
+    if (f->failed)
+        return -1;
+    const BYTE* bytes = static_cast<const BYTE*>(buffer);
+    if (f->bufferLength + count > kBufferSize && !Flush(*f))
+        return -1;
+    if (count >= kBufferSize) {
+        if (!WriteAll(f->fd, bytes, count)) {
+            f->failed = true;
+            return -1;
+        }
+        return 0;
+    }
+    std::memcpy(f->buffer.data() + f->bufferLength, bytes, count);
+    f->bufferLength += count;
+    return 0;
+}
+
+int DiskAccessClose(HANDLE file, int& code, const char* directory, const char* name)
+{
+    bool neverOpened = code == kDiskNotFound || code == kDiskNoDirectory ||
+                       code == kDiskCreateError || code == kDiskCancelled;
+    // A file of this layer is always ended here, so that no temporary file stays behind.
+    if (file && (!neverOpened || Find(file))) {
+        if (!CloseAny(file, code == kDiskOk))
+            code = kDiskWriteError;
+    }
+    // A failed read never removes the user's file, whatever its name: the error is reported.
+    if (code != kDiskOk && code != kDiskCancelled && code != kDiskFiltered) {
+        if (code > kDiskUnknown)
+            code = kDiskUnknown;
+        Report(code, directory, name);
+    }
+    if (directory)
+        SetCurrentDirectory(g_savedDirectory.c_str());
+    return code;
+}
+
+void DiskSetLastId(DWORD id) { g_lastId = id; }
+
+DWORD DiskLastId() { return g_lastId; }
+
+void FileAppendPath(char* path, const char* name)
+{
+    if (!path || !name || !*name)
+        return;
+    size_t length = std::strlen(path);
+    size_t nameLength = std::strlen(name);
+    bool separator = length > 0 && path[length - 1] != '/' && path[length - 1] != ':' &&
+                     path[length - 1] != '\\';
+    // The separator still fits: the combined length is at most 254.
+    if (length + nameLength + 1 >= 256)
+        return;
+    if (separator)
+        path[length++] = '/';
+    std::memcpy(path + length, name, nameLength + 1);
+}
+
+DataFile* CreateMidiXFile(const char* directory, const char* name)
+{
+    DataFile* templ = AllocDataFile();
+    if (!templ)
+        return nullptr;
+    DataFile* file = nullptr;
+    if (AllocChunk(&templ->m_pShdr, &templ->m_shdrLen, sizeof(Synth)) &&
+        AllocChunk(&templ->m_pComm, &templ->m_commLen, 256) &&
+        AllocChunk(&templ->m_pFind, &templ->m_findLen, 256) &&
+        AllocChunk(&templ->m_pFile, &templ->m_fileLen, 256)) {
+        Synth* s = templ->m_pShdr;
+        std::strcpy(s->m_model, "MIDIX (SysEx)");
+        std::strcpy(s->m_folder, "GenDrive");
+        std::memcpy(s->m_romExtension, "1hM", 4);
+        file = AllocDataDup(templ);
+    }
+    FreeDataFile(templ);
+    if (!file)
+        return nullptr;
+    DiskDirectoryFix(directory, 1);
+    HANDLE in = nullptr;
+    int code = DiskOpenRead(name, &in);
+    bool ok = false;
+    if (code == kDiskOk) {
+        long size = DiskFileLength(in);
+        if (size > 0 && size < 0x7FFFFFFF &&
+            AllocChunk(&file->m_pBody, &file->m_bodyLen, static_cast<DWORD>(size))) {
+            file->m_pShdr->m_dataLength = static_cast<DWORD>(size);
+            ok = ReadTest(in, file->m_pBody, static_cast<DWORD>(size)) == 0 &&
+                 AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof(DFXtra));
+        }
+    }
+    // Read problems end in null, not in a report.
+    int quiet = kDiskOk;
+    if (code == kDiskOk)
+        DiskAccessClose(in, quiet, directory, name);
+    else if (directory)
+        DiskDirectoryFix(nullptr, 0);
+    if (!ok) {
+        FreeDataFile(file);
+        return nullptr;
+    }
+    return file;
+}
+
+int DiskCheck(const char*) { return 0; }
+
+int SetMacFileType(const char*, int) { return 0; }
+
+int InstrFoldersFindAndSetMacFileType(const char*, int) { return 1; }
+
+void GetMacFileTypeAndCreator(int index, DWORD* code, bool* ownFile)
+{
+    TypeCode type = kTypeCodes[0];
+    bool own;
+    if (index & 0x8000) {
+        type = kTypeCodes[15];
+        own = false;
+    } else {
+        if (index >= 0 && index < static_cast<int>(std::size(kTypeCodes)))
+            type = kTypeCodes[index];
+        own = type.own;
+    }
+    if (code)
+        *code = MakeId(type.code);
+    if (ownFile)
+        *ownFile = own;
+}
