@@ -38,7 +38,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$scratch/display")
+display=:$(head -n1 "$scratch/display")
 
 # A private JACK server with a dummy driver for the MIDI tests: no sound hardware needed.
 export JACK_DEFAULT_SERVER=tonevault-test-$$ JACK_NO_AUDIO_RESERVATION=1
@@ -46,4 +46,11 @@ jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$scratc
 jack_pid=$!
 jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$scratch/jackd.log"; echo "jackd did not start" >&2; exit 1; }
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+# Headless tests never see the display, so an unexpected alert cannot wait for a click; the
+# display tests (label gui) get the private X server.
+unset DISPLAY WAYLAND_DISPLAY
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 -LE gui || status=1
+DISPLAY=$display ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 \
+  -L gui || status=1
+exit $status
