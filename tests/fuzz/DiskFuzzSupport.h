@@ -10,43 +10,24 @@
 #include <filesystem>
 #include <string>
 
+#include "TempHome.h"
 #include "core/VTBasics.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Threads.h"
 
 namespace diskfuzz {
 
-inline std::string& Home()
-{
-    static std::string home;
-    return home;
-}
-
-inline void RemoveHome()
-{
-    std::error_code error;
-    std::filesystem::remove_all(Home(), error);
-}
+inline const std::string& Home() { return tvtest::TempHome(); }
 
 inline int Silent(const HsAlert&, void*) { return 0; }
 
 // Called once from LLVMFuzzerInitialize; the folder the inputs are written to.
 inline std::string SetUp(const char* tag)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                          "/tvfuzz-" + tag + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        abort();
-    Home() = pattern;
-    for (const char* sub : {"/config", "/data", "/cache", "/tmp", "/work", "/data/Tonevault"})
+    tvtest::SetUpTempHome((std::string("tvfuzz-") + tag).c_str());
+    for (const char* sub : {"/work", "/data/Tonevault"})
         std::filesystem::create_directories(Home() + sub);
-    setenv("HOME", Home().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (Home() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (Home() + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (Home() + "/cache").c_str(), 1);
-    setenv("TMPDIR", (Home() + "/tmp").c_str(), 1);
-    std::atexit(RemoveHome);
+    std::atexit([] { tvtest::TearDownTempHome(); });
     SetMainThread();
     HsSetAlertHook(&Silent, nullptr);
     VTBasics::Environment = 0;
