@@ -45,14 +45,15 @@ bool Matches(const std::vector<int>& pattern, const Bytes& message)
 
 bool JackServerReachable()
 {
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
-    if (server == nullptr || *server == '\0')
-        return false;
-    jack_client_t* client = jack_client_open("tv-jack-probe", JackNoStartServer, nullptr);
-    if (client == nullptr)
-        return false;
-    jack_client_close(client);
-    return true;
+    // Asked once per process: under load libjack can hang in jack_client_close, and every
+    // probe would be another chance of it. The probe client stays open until the process ends.
+    static const bool reachable = [] {
+        const char* server = std::getenv("JACK_DEFAULT_SERVER");
+        if (server == nullptr || *server == '\0')
+            return false;
+        return jack_client_open("tv-jack-probe", JackNoStartServer, nullptr) != nullptr;
+    }();
+    return reachable;
 }
 
 JackXrunWatch::~JackXrunWatch()
