@@ -2,6 +2,7 @@
 // without a window and its timers, and command forwarding to a frame's first child.
 #include "hostshim/Frame.h"
 
+#include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/Timers.h"
@@ -51,7 +52,7 @@ void CFrameWnd::SetTitle(const char* text)
 
 void CFrameWnd::OnClose()
 {
-    if (HsLayer().mainWnd == this)
+    if (HsMainWnd() == this)
         HsLayer().closeRequestVerified = true;
     DestroyWindow();
 }
@@ -80,7 +81,7 @@ BOOL CMDIFrameWnd::LoadFrame(UINT, DWORD, CWnd*, CCreateContext*)
 
 void CMDIFrameWnd::OnClose()
 {
-    if (HsLayer().mainWnd == this)
+    if (HsMainWnd() == this)
         HsLayer().closeRequestVerified = true;
     DestroyWindow();
 }

@@ -13,8 +13,6 @@ namespace {
 
 // Guards the set of live views and every view's reference count.
 std::mutex g_viewLock;
-// Process state owned by other parts of the layer; see HsLayerState.
-HsLayerState g_layer;
 
 // Every view that exists. Never destroyed, so that window objects destroyed at process exit
 // can still ask.
@@ -201,7 +199,7 @@ bool IsValidWindowPtr(HsTopWindow* window)
 
 bool NSViewIsValid(HWND view)
 {
-    if (g_layer.pluginMode)
+    if (HsLayer().pluginMode)
         return true;
     if (view == nullptr)
         return false;
@@ -388,4 +386,3 @@ void HsResignKeyWindow(HsTopWindow* window)
         wnd->SendMessage(WM_MDIACTIVATE, AsParam(wnd->m_hWnd), 0);
 }
 
-HsLayerState& HsLayer() { return g_layer; }

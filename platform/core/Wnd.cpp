@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/private/Log.h"
+#include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeView.h"
@@ -59,9 +60,10 @@ CWnd::~CWnd()
     // The layer's bookkeeping must not name a window object that is gone.
     HsLayerState& layer = HsLayer();
     for (CWnd** kept : {&layer.lastCreatedWnd, &layer.lastMainWnd, &layer.lastKeyWnd,
-                        &layer.currentKeyWnd, &layer.mainWnd})
+                        &layer.currentKeyWnd})
         if (*kept == this)
             *kept = nullptr;
+    HsForgetWindow(this);
 }
 
 void CWnd::Init()
@@ -448,7 +450,7 @@ void HsDeliverWinMessage(HsWinMessage& message)
         // The standalone program's main window is exempt from the view check, but not from
         // having been deleted meanwhile.
         HsLayerState& layer = HsLayer();
-        const bool checkView = layer.pluginMode || target != layer.mainWnd;
+        const bool checkView = layer.pluginMode || target != HsMainWnd();
         deliver = CWndListVerify(target) &&
                   (!checkView || (view != nullptr && GetControlReference(view) == target));
         if (!deliver)

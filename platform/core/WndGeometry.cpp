@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/private/Log.h"
+#include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/NativeView.h"
 #include "hostshim/Wnd.h"
@@ -542,7 +543,7 @@ CWnd* CWnd::GetParent() const
         return nullptr;
     if (m_hWnd->m_parent != nullptr)
         return GetControlReference(m_hWnd);
-    return HsLayer().mainWnd;
+    return HsMainWnd();
 }
 
 CWnd* GetParentWnd(HWND view)

@@ -165,3 +165,14 @@ void OutputDebugString(const char* text)
         line.pop_back();
     HsLog("%s", line.c_str());
 }
+
+void CWndCleanup()
+{
+    if (g_tempWnd == nullptr)
+        return;
+    // The view belongs to whoever made it; the temporary object only borrowed it.
+    g_tempWnd->m_hWnd = nullptr;
+    CWnd* temp = g_tempWnd;
+    g_tempWnd = nullptr;
+    delete temp;
+}

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/NativeView.h"
 #include "hostshim/Wnd.h"
@@ -356,9 +357,13 @@ void CWnd::GetMousePos(POINT* point) const
 
 CWnd* CWnd::getLastCreatedCWnd() { return HsLayer().lastCreatedWnd; }
 
-int WinHelp(HsTopWindow*, const char*, UINT, DWORD)
+int WinHelp(HsTopWindow*, const char*, UINT command, DWORD data)
 {
-    // No help system on this platform yet.
+    if (command != 0)
+        return 0;
+    char anchor[64];
+    std::snprintf(anchor, sizeof anchor, "VT_%d", static_cast<int>(data));
+    HsOpenHelpAnchor(anchor);
     return 0;
 }
 

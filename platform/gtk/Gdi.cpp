@@ -1051,6 +1051,11 @@ HIMAGELIST CImageList::Detach()
 
 // ---- stock records ---------------------------------------------------------------------------
 
+bool HsIsStockRecord(const void* record)
+{
+    return record == &g_logBrush || record == &g_logPen || record == &g_logFont;
+}
+
 void* GetStockObject(int id)
 {
     if (tagLOGBRUSH* brush = HsStockBrush(id)) {

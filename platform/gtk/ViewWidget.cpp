@@ -13,6 +13,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
+#include "hostshim/Menu.h"
 #include "hostshim/Wnd.h"
 
 // ---- the widget type --------------------------------------------------------------------
@@ -436,7 +437,9 @@ bool Consumed(CWnd* wnd, MSG& record)
          object = object->m_pParentWnd) {
         if (object->PreTranslateMessage(&record))
             return true;
-        // Accelerator tables are matched here once the menu code offers TranslateAccelerator.
+        if (object->m_hAccelTable != nullptr &&
+            TranslateAccelerator(object->m_hWnd, object->m_hAccelTable, &record))
+            return true;
     }
     return false;
 }

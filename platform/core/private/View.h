@@ -163,12 +163,12 @@ void HsResignKeyWindow(HsTopWindow* window);
 // thread never reads an object being deleted; leaves view unchanged when wnd is not listed.
 bool HsCWndListedView(CWnd* wnd, HWND* view);
 
-// Process-wide state that other parts of the layer own (the application object, library
-// start-up, mouse capture, plug-in views). Kept here so that creation, destruction and
-// delivery can read it before that work exists; that work sets these fields.
+// The layer's process-wide state, defined with the library start-up (App.cpp). Main thread
+// only, apart from pluginMode, which is set once before any window exists.
 struct HsLayerState {
-    HMODULE resourceModule = nullptr;  // AfxGetResourceHandle()
-    CWnd* mainWnd = nullptr;           // the application's main window
+    HMODULE instance = nullptr;        // hInstance: the library's module record once attached
+    HMODULE resourceModule = nullptr;  // curResFile: AfxGetResourceHandle()
+    CWnd* mainWnd = nullptr;           // the main window without an application object (see HsMainWnd)
     bool pluginMode = false;           // isPluginEnvironment
     HWND captureView = nullptr;        // CaptureWnd
     CWnd* pluginHost = nullptr;        // the window whose view the host program is releasing

@@ -114,6 +114,8 @@ tagLOGFONT* HsTempFontRecord();
 // The stock brush records 0 to 5 and pen records 6 to 8; null for other ids.
 tagLOGBRUSH* HsStockBrush(int id);
 tagEXTLOGPEN* HsStockPen(int id);
+// Whether the record is one of the stock records GetStockObject hands out.
+bool HsIsStockRecord(const void* record);
 
 // ---- image lists and shutdown ----------------------------------------------------------------
 

@@ -8,4 +8,5 @@
 #pragma GCC diagnostic ignored "-Wcast-function-type"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <gtk/gtk.h>
+#include <cairo-pdf.h>
 #pragma GCC diagnostic pop

@@ -1,0 +1,28 @@
+// What the application start-up shares with the rest of the layer: the main window as the
+// layer reads it, and the opening of help anchors.
+#pragma once
+
+#include "hostshim/Types.h"
+
+class CWnd;
+
+// The application object's main window; before an application object exists (the headless
+// tests, a plug-in's early start), the one set on the layer state.
+CWnd* HsMainWnd();
+// A window object being deleted is no longer the main window.
+void HsForgetWindow(CWnd* wnd);
+// Opens the help page at the anchor with the desktop's default viewer; logs and does nothing
+// when the program ships no help page. Main thread only.
+void HsOpenHelpAnchor(const char* anchor);
+
+// The application delegate's decisions, apart from the loop that asks them.
+// A document to open: sent to the main window as 218 with a one-path list; false, and
+// nothing sent, without an application object or main window.
+bool HsAppOpenFile(const char* path);
+// A quit request: false (cancel) while a modal dialog runs; true without a main window;
+// otherwise whether the main window answers 32873 with 0.
+bool HsAppShouldTerminate();
+// The end of the application: 204 to the main window, then ExitInstance.
+void HsAppWillTerminate();
+// The start: InitInstance, then the main menu (when the menus are linked in).
+void HsAppWillFinishLaunching();

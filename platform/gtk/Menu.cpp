@@ -1,0 +1,278 @@
+// The GTK side of menus: "MENU_<n>.ui" files read into the menu model, menu widgets that run the
+// update pass as they open, pop-up tracking in a nested loop, and the modifiers accelerators read.
+#include <cstdlib>
+#include <string>
+
+#include "core/private/Log.h"
+#include "core/private/Menu.h"
+#include "core/private/Resources.h"
+#include "core/private/View.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeMenu.h"
+#include "gtk/private/NativeView.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/SafeCall.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/Menu.h"
+
+namespace {
+
+constexpr const char* kMenuKey = "hostshim-menu";
+constexpr const char* kIndexKey = "hostshim-menu-index";
+
+// Whether the main menu is hidden (plug-in mode while a modal dialog runs).
+bool g_mainMenuHidden = false;
+// The command chosen in the pop-up being tracked; -1 while none.
+int64_t g_popupChoice = -1;
+
+bool IsNumber(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+// ---- reading a menu file ----------------------------------------------------------------
+
+HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
+{
+    HMENU menu = HsNewMenu(title);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node != nullptr; node = node->next) {
+        if (!GTK_IS_MENU_ITEM(node->data))
+            continue;
+        GtkMenuItem* widget = GTK_MENU_ITEM(node->data);
+        HsMenuItem item;
+        if (GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+            item.separator = true;
+            menu->items.push_back(item);
+            continue;
+        }
+        const char* label = gtk_menu_item_get_label(widget);
+        item.title = label != nullptr ? label : "";
+        item.enabled = gtk_widget_get_sensitive(GTK_WIDGET(widget));
+        item.checked = GTK_IS_CHECK_MENU_ITEM(widget) &&
+                       gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+        if (GtkWidget* submenu = gtk_menu_item_get_submenu(widget)) {
+            item.submenu = MenuFromShell(GTK_MENU_SHELL(submenu), item.title.c_str());
+        } else {
+            const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+            item.tag = IsNumber(name) ? std::atoll(name) : 0;
+            item.command = true;
+        }
+        menu->items.push_back(std::move(item));
+    }
+    g_list_free(children);
+    return menu;
+}
+
+// The file's menu: its first menu bar or menu that is nobody's submenu.
+GtkMenuShell* RootShell(GtkBuilder* builder)
+{
+    GSList* objects = gtk_builder_get_objects(builder);
+    GtkMenuShell* root = nullptr;
+    for (GSList* node = objects; node != nullptr && root == nullptr; node = node->next) {
+        if (!GTK_IS_MENU_SHELL(node->data))
+            continue;
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        if (GTK_IS_MENU(widget) && gtk_menu_get_attach_widget(GTK_MENU(widget)) != nullptr)
+            continue;
+        if (gtk_widget_get_parent(widget) != nullptr && !GTK_IS_MENU(widget))
+            continue;
+        root = GTK_MENU_SHELL(widget);
+    }
+    g_slist_free(objects);
+    return root;
+}
+
+// ---- menu widgets: show, activate -------------------------------------------------------
+
+void OnMenuShow(GtkWidget* widget, gpointer)
+{
+    HsSafeCall("CWndMenuDelegate::menu:updateItem:atIndex:shouldCancel:()", [&] {
+        auto* menu = static_cast<HMENU>(g_object_get_data(G_OBJECT(widget), kMenuKey));
+        HsUpdateMenu(menu);
+        HsSyncMenuWidget(widget);
+    });
+}
+
+void OnItemActivate(GtkMenuItem* widget, gpointer)
+{
+    HsSafeCall("CWndView::winCmd()", [&] {
+        GtkWidget* shell = gtk_widget_get_parent(GTK_WIDGET(widget));
+        auto* menu = static_cast<HMENU>(g_object_get_data(G_OBJECT(shell), kMenuKey));
+        const auto index = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kIndexKey));
+        if (!HsMenuIsLive(menu) || index >= menu->items.size())
+            return;
+        const HsMenuItem& item = menu->items[index];
+        if (!item.command)
+            return;
+        if (HsTrackedPopups() > 0) {
+            // Routed once the pop-up has closed, after 252.
+            g_popupChoice = item.tag;
+            return;
+        }
+        HsRouteMenuCommand(HsMenuTargetWindow(menu), static_cast<UINT>(item.tag));
+    });
+}
+
+GtkWidget* BuildShell(HMENU menu, bool bar)
+{
+    GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
+    g_object_set_data(G_OBJECT(shell), kMenuKey, menu);
+    menu->native = shell;
+    if (!bar)
+        g_signal_connect(shell, "show", G_CALLBACK(OnMenuShow), nullptr);
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const HsMenuItem& item = menu->items[i];
+        GtkWidget* widget;
+        if (item.separator) {
+            widget = gtk_separator_menu_item_new();
+        } else if (item.submenu != nullptr) {
+            widget = gtk_menu_item_new_with_label(item.title.c_str());
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), BuildShell(item.submenu, false));
+        } else {
+            widget = gtk_check_menu_item_new_with_label(item.title.c_str());
+            g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), nullptr);
+        }
+        g_object_set_data(G_OBJECT(widget), kIndexKey, GSIZE_TO_POINTER(i));
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
+        gtk_widget_show(widget);
+    }
+    HsSyncMenuWidget(shell);
+    return shell;
+}
+
+void OnPopupDeactivate(GtkMenuShell*, gpointer loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+}
+
+}  // namespace
+
+void* HsMakeMenuWidget(HMENU menu, bool bar)
+{
+    if (!HsMenuIsLive(menu) || !HsNativeActive())
+        return nullptr;
+    return BuildShell(menu, bar);
+}
+
+void HsSyncMenuWidget(void* menuShell)
+{
+    auto* shell = static_cast<GtkWidget*>(menuShell);
+    auto* menu = static_cast<HMENU>(g_object_get_data(G_OBJECT(shell), kMenuKey));
+    if (!HsMenuIsLive(menu))
+        return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        const auto index = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kIndexKey));
+        if (index >= menu->items.size())
+            continue;
+        const HsMenuItem& item = menu->items[index];
+        gtk_widget_set_sensitive(widget, item.enabled);
+        if (item.separator)
+            continue;
+        if (GTK_IS_CHECK_MENU_ITEM(widget))
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.title.c_str());
+    }
+    g_list_free(children);
+}
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    m_hMenu = nullptr;
+    if (m_pDelegate == nullptr || !HsNativeActive())
+        return FALSE;
+    const std::string name = "MENU_" + std::to_string(id);
+    const std::string path = HsFindResourceFile(name + ".ui");
+    if (path.empty()) {
+        HsLog("CMenu::LoadMenu: %s not found in the resource folder", name.c_str());
+        return FALSE;
+    }
+    GtkBuilder* builder = gtk_builder_new();
+    GError* error = nullptr;
+    if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
+        HsLog("CMenu::LoadMenu: %s not read (%s)", path.c_str(), error->message);
+        g_error_free(error);
+        g_object_unref(builder);
+        return FALSE;
+    }
+    GtkMenuShell* root = RootShell(builder);
+    if (root != nullptr) {
+        m_pDelegate->menuRef = MenuFromShell(root, name.c_str());
+        // The file's widgets were only read; the model keeps the menu.
+        gtk_widget_destroy(GTK_WIDGET(root));
+    }
+    g_object_unref(builder);
+    if (m_pDelegate->menuRef == nullptr)
+        return FALSE;
+    HsAssignOwner(m_pDelegate->menuRef, m_pDelegate);
+    m_hMenu = m_pDelegate->menuRef;
+    return TRUE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* window, const RECT*)
+{
+    if (window == nullptr || !HsMenuIsLive(m_hMenu))
+        return FALSE;
+    HsLayerState& layer = HsLayer();
+    layer.captureView = nullptr;
+    HWND view = window->m_hWnd;
+    if (HsViewIsLive(view) && view->TopWindow() != nullptr) {
+        HsNativeWindowToFront(view->TopWindow(), true);
+        HsSetFirstResponder(view->TopWindow(), view);
+    }
+    RECT frame{};
+    window->GetWindowRect(&frame);
+    HsAssignOwner(m_hMenu, m_pDelegate);
+    m_pDelegate->wnd = window;
+    ++HsTrackedPopups();
+    g_popupChoice = -1;
+
+    GtkWidget* anchor = HsWidgetOf(view);
+    auto* shell = static_cast<GtkWidget*>(HsMakeMenuWidget(m_hMenu, false));
+    if (shell != nullptr && anchor != nullptr && gtk_widget_get_realized(anchor)) {
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        g_signal_connect(shell, "deactivate", G_CALLBACK(OnPopupDeactivate), loop);
+        const GdkRectangle at{x - frame.left, y - frame.top, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(shell), gtk_widget_get_window(anchor), &at,
+                               GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+        // A pop-up the window system refused (no pointer grab) closes at once.
+        if (gtk_widget_get_visible(shell))
+            g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+    }
+    if (shell != nullptr)
+        gtk_widget_destroy(shell);
+    m_hMenu->native = nullptr;
+
+    if (CWndListVerify(window))
+        window->WindowProc(WM_UNINITMENUPOPUP, 0, 0);
+    const int64_t chosen = g_popupChoice;
+    g_popupChoice = -1;
+    if (chosen >= 0 && CWndListVerify(window))
+        HsRouteMenuCommand(window, static_cast<UINT>(chosen));
+    --HsTrackedPopups();
+    m_pDelegate->wnd = nullptr;
+    return chosen >= 0 ? TRUE : FALSE;
+}
+
+void HsCurrentModifiers(bool* command, bool* option, bool* shift)
+{
+    GdkModifierType state{};
+    if (!gtk_get_current_event_state(&state) && HsNativeActive()) {
+        GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+        state = static_cast<GdkModifierType>(gdk_keymap_get_modifier_state(keymap));
+    }
+    *command = (state & GDK_CONTROL_MASK) != 0;
+    *option = (state & GDK_MOD1_MASK) != 0;
+    *shift = (state & GDK_SHIFT_MASK) != 0;
+}
+
+void HideMainMenu() { g_mainMenuHidden = true; }
+void ShowMainMenu() { g_mainMenuHidden = !g_mainMenuHidden; }

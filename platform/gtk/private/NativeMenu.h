@@ -1,0 +1,12 @@
+// GTK widgets that show the layer's menus: they run the update pass before they open and route
+// the chosen command. No GTK types here.
+#pragma once
+
+#include "hostshim/Types.h"
+#include "hostshim/Wnd.h"
+
+// A new GtkMenuBar (bar) or GtkMenu showing the menu and its submenus; the caller owns it.
+// Null when GTK is not started.
+void* HsMakeMenuWidget(HMENU menu, bool bar);
+// Brings the menu widget's items in line with the model (after an update pass).
+void HsSyncMenuWidget(void* menuShell);

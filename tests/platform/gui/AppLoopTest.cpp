@@ -1,0 +1,195 @@
+// The application loop under a display: start, an open-file event as 218, quit through the
+// close query; the text clipboard round trip and the PDF copy of a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/private/View.h"
+#include "gtk/private/AppLoop.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/App.h"
+#include "hostshim/Dc.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Gdi.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+using tvtest::TestWnd;
+
+namespace {
+
+gboolean PostQuitAgain(gpointer)
+{
+    PostQuitMessage(0);
+    return G_SOURCE_REMOVE;
+}
+
+// An application whose InitInstance makes a main window and then drives the loop from idle
+// callbacks: open a document, refuse the first quit request, accept the second.
+class LoopApp : public CWinApp {
+public:
+    TestWnd main;
+    std::vector<std::string> events;
+    std::vector<std::string> opened;
+    int queries = 0;
+
+    BOOL InitInstance() override
+    {
+        events.push_back("InitInstance");
+        CWinApp::InitInstance();
+        main.onMessage = [this](TestWnd&, UINT message, WPARAM wParam, LPARAM) {
+            events.push_back(std::to_string(message));
+            if (message == WM_DROPFILES) {
+                char path[256];
+                for (UINT i = 0; i < DragQueryFile(reinterpret_cast<HANDLE>(wParam), 0xFFFFFFFFu, nullptr, 0); ++i)
+                    if (DragQueryFile(reinterpret_cast<HANDLE>(wParam), i, path, sizeof path) > 0)
+                        opened.emplace_back(path);
+                return 1;
+            }
+            if (message == WM_QUERYCLOSE) {
+                if (++queries > 1)
+                    return 0;
+                // Refuses once, and asks again a moment later.
+                g_timeout_add(50, PostQuitAgain, nullptr);
+                return 1;
+            }
+            return 0;
+        };
+        const RECT frame{100, 100, 400, 300};
+        main.Create(nullptr, "Main", WS_THICKFRAME, frame, nullptr, 0);
+        AfxSetMainWnd(&main);
+        g_idle_add(
+            [](gpointer) -> gboolean {
+                GFile* file = g_file_new_for_path("/tmp/Bank A.syx");
+                g_application_open(HsRunningApplication(), &file, 1, "");
+                g_object_unref(file);
+                PostQuitMessage(0);
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        return 1;
+    }
+
+    int ExitInstance() override
+    {
+        events.push_back("ExitInstance");
+        return 0;
+    }
+};
+
+class AppLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HsInitGtk())
+            GTEST_SKIP() << "no display";
+    }
+};
+
+}  // namespace
+
+TEST_F(AppLoop, StartsOpensAndQuitsThroughTheCloseQuery)
+{
+    LoopApp app;
+    char name[] = "tonevault";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxMain(&app, 1, argv), 0);
+
+    const std::vector<std::string> expected = {
+        "InitInstance", "218", "32873", "32873", "204", "ExitInstance",
+    };
+    std::vector<std::string> seen;
+    for (const std::string& e : app.events)
+        if (e == "InitInstance" || e == "218" || e == "32873" || e == "204" || e == "ExitInstance")
+            seen.push_back(e);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(app.opened, std::vector<std::string>{"/tmp/Bank A.syx"});
+    EXPECT_EQ(HsRunningApplication(), nullptr);
+}
+
+TEST_F(AppLoop, DocumentsOnTheCommandLineArriveAs218)
+{
+    struct ArgsApp : CWinApp {
+        TestWnd main;
+        std::vector<std::string> opened;
+        BOOL InitInstance() override
+        {
+            main.onMessage = [this](TestWnd&, UINT message, WPARAM wParam, LPARAM) {
+                if (message == WM_DROPFILES) {
+                    char path[256];
+                    if (DragQueryFile(reinterpret_cast<HANDLE>(wParam), 0, path, sizeof path) > 0)
+                        opened.emplace_back(path);
+                    PostQuitMessage(0);
+                }
+                return 0;
+            };
+            AfxSetMainWnd(&main);
+            return 1;
+        }
+    } app;
+    char name[] = "tonevault";
+    char first[] = "/tmp/One.syx";
+    char second[] = "/tmp/Two.syx";
+    char* argv[] = {name, first, second, nullptr};
+    EXPECT_EQ(AfxMain(&app, 3, argv), 0);
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"/tmp/One.syx", "/tmp/Two.syx"}));
+}
+
+TEST_F(AppLoop, TextClipboardRoundTrip)
+{
+    char text[] = "Patch 12: Brass";
+    EXPECT_EQ(EmptyClipboard(), 1);
+    EXPECT_EQ(SetClipboardData(1, text), text);
+    EXPECT_EQ(CloseClipboard(), 1);
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gchar* read = gtk_clipboard_wait_for_text(clipboard);
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read, "Patch 12: Brass");
+    g_free(read);
+
+    EmptyClipboard();
+    read = gtk_clipboard_wait_for_text(clipboard);
+    EXPECT_EQ(read, nullptr);
+    g_free(read);
+}
+
+TEST_F(AppLoop, WindowCopiedAsOnePagePdfOfItsClientSize)
+{
+    struct Painted : TestWnd {
+        int paints = 0;
+        int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_PAINT) {
+                ++paints;
+                CPaintDC dc(this);
+                CBrush brush(0x0000FF);
+                const RECT top{0, 0, 40, 10};
+                dc.FillRect(&top, &brush);
+                return 1;
+            }
+            return TestWnd::MessageMap(message, wParam, lParam);
+        }
+    } wnd;
+    const RECT frame{50, 60, 250, 160};
+    ASSERT_TRUE(wnd.Create(nullptr, "Copy", WS_THICKFRAME, frame, nullptr, 0));
+    ASSERT_EQ(AfxCopyWindowToClipboard(&wnd, 0, 0), 1);
+    EXPECT_EQ(wnd.paints, 1);
+    EXPECT_EQ(wnd.m_hPaintDC, nullptr);
+
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(
+        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern_static_string("application/pdf"));
+    ASSERT_NE(data, nullptr);
+    gint length = 0;
+    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+    const std::string pdf(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    gtk_selection_data_free(data);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    RECT client{};
+    wnd.GetClientRect(&client);
+    // The page box is the client size.
+    const std::string box = "/MediaBox [ 0 0 " + std::to_string(client.right) + " " +
+                            std::to_string(client.bottom) + " ]";
+    EXPECT_NE(pdf.find(box), std::string::npos) << box;
+    wnd.DestroyWindow();
+}

@@ -1,0 +1,335 @@
+// Dialogs and menus under a display: a modal dialog loaded from a .ui file exchanges its values
+// both ways, keeps posted messages and timers running, disables the main menu while it runs and
+// ends on a posted command or its Cancel button; modeless dialogs; the colour and font choosers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "TempHome.h"
+#include "core/private/Menu.h"
+#include "core/private/Resources.h"
+#include "core/private/View.h"
+#include "gtk/private/Choosers.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeMenu.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/Dialog.h"
+#include "hostshim/Frame.h"
+#include "hostshim/Menu.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+namespace {
+
+constexpr int kTemplate = 4100;
+constexpr UINT kPosted = WM_USER + 7;
+
+const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkWindow" id="dialog">
+    <property name="title">Patch</property>
+    <property name="default-width">320</property>
+    <property name="default-height">160</property>
+    <child>
+      <object class="GtkFixed" id="layout">
+        <property name="visible">True</property>
+        <child><object class="GtkEntry" id="1001"><property name="visible">True</property></object>
+          <packing><property name="x">10</property><property name="y">10</property></packing></child>
+        <child><object class="GtkEntry" id="1002"><property name="visible">True</property></object>
+          <packing><property name="x">10</property><property name="y">50</property></packing></child>
+        <child><object class="GtkCheckButton" id="1003"><property name="label">Locked</property>
+          <property name="visible">True</property></object>
+          <packing><property name="x">10</property><property name="y">90</property></packing></child>
+        <child><object class="GtkButton" id="1"><property name="label">OK</property>
+          <property name="visible">True</property></object>
+          <packing><property name="x">200</property><property name="y">120</property></packing></child>
+        <child><object class="GtkButton" id="2"><property name="label">Cancel</property>
+          <property name="visible">True</property></object>
+          <packing><property name="x">120</property><property name="y">120</property></packing></child>
+      </object>
+    </child>
+  </object>
+</interface>
+)";
+
+const char* const kMenuUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkMenuBar" id="main">
+    <child><object class="GtkMenuItem" id="file"><property name="label">File</property>
+      <child type="submenu"><object class="GtkMenu" id="fileMenu">
+        <child><object class="GtkMenuItem" id="32771"><property name="label">Open</property></object></child>
+        <child><object class="GtkSeparatorMenuItem" id="sep"/></child>
+        <child><object class="GtkMenuItem" id="32772"><property name="label">Save</property></object></child>
+      </object></child>
+    </object></child>
+  </object>
+</interface>
+)";
+
+// A dialog with three members, which handles the commands of the main menu as the frame would.
+class PatchDialog : public CDialog {
+public:
+    PatchDialog() : CDialog(kTemplate, nullptr) {}
+
+    CString m_name = "Juno";
+    int m_bank = 12;
+    int m_locked = 0;
+    std::function<void(PatchDialog&)> onInit;
+    std::function<int(PatchDialog&, UINT, WPARAM, LPARAM)> onMessage;
+
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        DDX_Text(dx, 1001, m_name);
+        DDX_Text(dx, 1002, m_bank);
+        DDX_Check(dx, 1003, m_locked);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit(*this);
+        return TRUE;
+    }
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return onMessage ? onMessage(*this, message, wParam, lParam) : 0;
+    }
+};
+
+// The dialog's widget with that GtkBuilder id.
+GtkWidget* FindWidget(GtkWidget* root, const char* id)
+{
+    if (GTK_IS_BUILDABLE(root)) {
+        const char* name = gtk_buildable_get_name(GTK_BUILDABLE(root));
+        if (name != nullptr && std::string(name) == id)
+            return root;
+    }
+    if (!GTK_IS_CONTAINER(root))
+        return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* node = children; node != nullptr && found == nullptr; node = node->next)
+        found = FindWidget(GTK_WIDGET(node->data), id);
+    g_list_free(children);
+    return found;
+}
+
+GtkWidget* WidgetIn(CDialog& dialog, const char* id)
+{
+    return FindWidget(HsNativeOf(dialog.m_pWindow)->window, id);
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HsInitGtk())
+            GTEST_SKIP() << "no display";
+        m_folder = tvtest::MakeTempDir("res");
+        tvtest::WriteFileBytes(m_folder + "/DLG_" + std::to_string(kTemplate) + ".ui", kDialogUi);
+        tvtest::WriteFileBytes(m_folder + "/MENU_" + std::to_string(kTemplate) + ".ui", kMenuUi);
+        HsSetResourceFolderForTests(m_folder);
+    }
+    void TearDown() override
+    {
+        HsSetResourceFolderForTests("");
+        HsSetChooserAnswerForTests(nullptr);
+    }
+    std::string m_folder;
+};
+
+TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCommand)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kTemplate));
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    HMENU fileMenu = file->GetSafeHmenu();
+    ASSERT_EQ(fileMenu->items.size(), 3u);
+    EXPECT_EQ(fileMenu->items[0].tag, 32771);
+    EXPECT_TRUE(fileMenu->items[1].separator);
+    auto* bar = static_cast<GtkWidget*>(HsMakeMenuWidget(menu.GetSafeHmenu(), true));
+    ASSERT_NE(bar, nullptr);
+    g_object_ref_sink(bar);
+
+    // The application's main window handles both menu commands.
+    tvtest::TestWnd main;
+    main.onMessage = [](tvtest::TestWnd&, UINT message, WPARAM, LPARAM lParam) {
+        if (message != WM_UPDATE_CMDUI)
+            return 0;
+        reinterpret_cast<CCmdUI*>(lParam)->Enable(TRUE);
+        return 1;
+    };
+    HsLayer().mainWnd = &main;
+    HsUpdateMenu(fileMenu);
+    ASSERT_TRUE(fileMenu->items[0].enabled);
+
+    PatchDialog dialog;
+    bool loadedShown = false;
+    bool menuDisabledWhileRunning = false;
+    bool nativeMenuDisabled = false;
+    int posted = 0;
+    int ticks = 0;
+    dialog.onInit = [&](PatchDialog& self) {
+        GtkWidget* name = WidgetIn(self, "1001");
+        GtkWidget* bank = WidgetIn(self, "1002");
+        loadedShown = name != nullptr && bank != nullptr &&
+                      std::string(gtk_entry_get_text(GTK_ENTRY(name))) == "Juno" &&
+                      std::string(gtk_entry_get_text(GTK_ENTRY(bank))) == "12";
+        self.PostMessage(kPosted, 3, 4);
+        self.SetTimer(7, 20, nullptr);
+    };
+    dialog.onMessage = [&](PatchDialog& self, UINT message, WPARAM wParam, LPARAM) {
+        if (message == kPosted && wParam == 3) {
+            ++posted;
+            HsUpdateMenu(fileMenu);
+            menuDisabledWhileRunning = !fileMenu->items[0].enabled && !fileMenu->items[2].enabled;
+            // The file menu opening runs the same pass on its widgets.
+            GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(
+                g_list_nth_data(gtk_container_get_children(GTK_CONTAINER(bar)), 0)));
+            gtk_widget_show(submenu);
+            GList* items = gtk_container_get_children(GTK_CONTAINER(submenu));
+            nativeMenuDisabled = !gtk_widget_get_sensitive(GTK_WIDGET(items->data));
+            g_list_free(items);
+            gtk_widget_hide(submenu);
+            return 1;
+        }
+        if (message == WM_TIMER && wParam == 7 && ++ticks == 2) {
+            self.KillTimer(7);
+            // What the user typed and ticked.
+            gtk_entry_set_text(GTK_ENTRY(WidgetIn(self, "1001")), "Polysix");
+            gtk_entry_set_text(GTK_ENTRY(WidgetIn(self, "1002")), "-3");
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(WidgetIn(self, "1003")), TRUE);
+            self.PostMessage(WM_COMMAND, 1, 0);
+            return 1;
+        }
+        return 0;
+    };
+
+    EXPECT_EQ(HsRunningModalDialogs(), 0);
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(HsRunningModalDialogs(), 0);
+    EXPECT_TRUE(loadedShown);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(menuDisabledWhileRunning);
+    EXPECT_TRUE(nativeMenuDisabled);
+    EXPECT_STREQ(dialog.m_name, "Polysix");
+    EXPECT_EQ(dialog.m_bank, -3);
+    EXPECT_EQ(dialog.m_locked, 1);
+    EXPECT_EQ(dialog.m_pWindow, nullptr);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+
+    HsUpdateMenu(fileMenu);
+    EXPECT_TRUE(fileMenu->items[0].enabled);
+    HsLayer().mainWnd = nullptr;
+    gtk_widget_destroy(bar);
+    g_object_unref(bar);
+}
+
+TEST_F(DialogTest, CancelButtonEndsWithTwoAndStillSavesTheControls)
+{
+    PatchDialog dialog;
+    dialog.onInit = [](PatchDialog& self) {
+        gtk_entry_set_text(GTK_ENTRY(WidgetIn(self, "1002")), "99");
+        gtk_button_clicked(GTK_BUTTON(WidgetIn(self, "2")));
+    };
+    EXPECT_EQ(dialog.DoModal(), 2);
+    EXPECT_EQ(dialog.m_bank, 99);
+    EXPECT_STREQ(dialog.m_name, "Juno");
+}
+
+TEST_F(DialogTest, CommandOneEndsWithOkEvenWhenTheClassHandlesIt)
+{
+    PatchDialog dialog;
+    int seen = 0;
+    dialog.onInit = [](PatchDialog& self) { self.PostMessage(WM_COMMAND, 1, 0); };
+    dialog.onMessage = [&](PatchDialog&, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && (wParam & 0xFFFF) == 1)
+            ++seen;
+        return message == WM_COMMAND ? 1 : 0;
+    };
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(DialogTest, MissingResourceReturnsTwoAndLeavesTheCountAlone)
+{
+    CDialog dialog(4199, nullptr);
+    EXPECT_EQ(dialog.DoModal(), 2);
+    EXPECT_EQ(HsRunningModalDialogs(), 0);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(DialogTest, ModelessDialogLivesInsideItsParent)
+{
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create("", "host", WS_VISIBLE, CRect(100, 100, 500, 400)));
+    PatchDialog dialog;
+    int clicks = 0;
+    dialog.onMessage = [&](PatchDialog&, UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && wParam == (102u << 16 | 1003))
+            ++clicks;
+        return 0;
+    };
+    ASSERT_TRUE(dialog.Create(kTemplate, &frame));
+    EXPECT_TRUE(frame.m_hWnd->Contains(dialog.m_hWnd));
+    EXPECT_EQ(dialog.GetDlgItem(1001)->m_hWnd->m_tag, 1001);
+    CString text;
+    dialog.GetDlgItemText(1001, text);
+    EXPECT_STREQ(text, "Juno");
+
+    dialog.CheckDlgButton(1003, 1);  // the program's own change does not notify
+    EXPECT_EQ(clicks, 0);
+    GtkWidget* check = FindWidget(HsNativeOf(frame.m_pWindow)->window, "1003");
+    ASSERT_NE(check, nullptr);
+    gtk_button_clicked(GTK_BUTTON(check));
+    EXPECT_EQ(clicks, 1);
+    dialog.UpdateData(TRUE);
+    EXPECT_EQ(dialog.m_locked, 0);  // the click toggled it off again
+
+    dialog.DestroyWindow();
+    EXPECT_EQ(frame.m_hWnd->m_children.size(), 0u);
+    frame.DestroyWindow();
+}
+
+TEST_F(DialogTest, ColourChooserWritesBackTheColourShownLast)
+{
+    HsSetChooserAnswerForTests([](GtkDialog* chooser) {
+        const GdkRGBA green{0, 1, 0, 1};
+        gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &green);
+        gtk_dialog_response(chooser, GTK_RESPONSE_CANCEL);
+    });
+    CColorDialog dialog(0x0000FF);
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(dialog.GetColor(), 0x00FF00u);
+}
+
+TEST_F(DialogTest, FontChooserChangesTheRecordOnlyWhenTheFontChanged)
+{
+    tagLOGFONT font{};
+    font.lfHeight = 12;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+    HsSetChooserAnswerForTests([](GtkDialog* chooser) { gtk_dialog_response(chooser, GTK_RESPONSE_OK); });
+    CFontDialog unchanged(&font);
+    ASSERT_NE(font.lfPlatformFont, nullptr);
+    const tagLOGFONT before = font;
+    EXPECT_EQ(unchanged.DoModal(), 1);
+    EXPECT_EQ(std::memcmp(&before, &font, sizeof font), 0);
+
+    HsSetChooserAnswerForTests([](GtkDialog* chooser) {
+        gtk_font_chooser_set_font(GTK_FONT_CHOOSER(chooser), "DejaVu Sans 20");
+        gtk_dialog_response(chooser, GTK_RESPONSE_OK);
+    });
+    CFontDialog changed(&font);
+    EXPECT_EQ(changed.DoModal(), 1);
+    EXPECT_EQ(font.lfHeight, 20);
+
+    CFontDialog none(nullptr);
+    EXPECT_EQ(none.DoModal(), 2);
+}
+
+}  // namespace
