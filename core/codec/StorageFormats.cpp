@@ -52,36 +52,21 @@ void Set78(MutableByteSpan& d, int64_t n, int v, bool reversed)
     d.PutBits(8 * g, 1 << bit, ((v >> 7) & 1) << bit);
 }
 
-// 7 in 8 with the high bits last (format 19).
-int GetEX5(const ByteSpan& d, int64_t n)
+// Groups of `per` 7-bit data bytes followed by one byte holding their high bits: 7 in 8
+// (format 19) and 4 in 5 (format 22).
+int GetHighBitsLast(const ByteSpan& d, int64_t n, int per)
 {
-    int64_t g = n / 7;
-    int i = static_cast<int>(n % 7);
-    return (d.At(8 * g + i) & 0x7F) | (((d.At(8 * g + 7) >> i) & 1) << 7);
+    int64_t g = n / per;
+    int i = static_cast<int>(n % per);
+    return (d.At((per + 1) * g + i) & 0x7F) | (((d.At((per + 1) * g + per) >> i) & 1) << 7);
 }
 
-void SetEX5(MutableByteSpan& d, int64_t n, int v)
+void SetHighBitsLast(MutableByteSpan& d, int64_t n, int v, int per)
 {
-    int64_t g = n / 7;
-    int i = static_cast<int>(n % 7);
-    d.Put(8 * g + i, v & 0x7F);
-    d.PutBits(8 * g + 7, 1 << i, ((v >> 7) & 1) << i);
-}
-
-// 4 in 5 (format 22).
-int Get45(const ByteSpan& d, int64_t n)
-{
-    int64_t h = n / 4;
-    int j = static_cast<int>(n % 4);
-    return (d.At(5 * h + j) & 0x7F) | (((d.At(5 * h + 4) >> j) & 1) << 7);
-}
-
-void Set45(MutableByteSpan& d, int64_t n, int v)
-{
-    int64_t h = n / 4;
-    int j = static_cast<int>(n % 4);
-    d.Put(5 * h + j, v & 0x7F);
-    d.PutBits(5 * h + 4, 1 << j, ((v >> 7) & 1) << j);
+    int64_t g = n / per;
+    int i = static_cast<int>(n % per);
+    d.Put((per + 1) * g + i, v & 0x7F);
+    d.PutBits((per + 1) * g + per, 1 << i, ((v >> 7) & 1) << i);
 }
 
 // A bit stream over 7-bit data bytes; stream bit j lies in byte j / 7.
@@ -259,7 +244,7 @@ int Read(int format, const ByteSpan& d, int64_t n, const Where& w)
     case 18:
         return Get78(d, n, true);
     case 19:
-        return GetEX5(d, n);
+        return GetHighBitsLast(d, n, 7);
     case 20:
         return ((d.At(4 * n) & 1) << 15) | ((d.At(4 * n + 1) & 0x7F) << 8) |
                ((d.At(4 * n + 2) & 1) << 7) | (d.At(4 * n + 3) & 0x7F);
@@ -267,7 +252,7 @@ int Read(int format, const ByteSpan& d, int64_t n, const Where& w)
         return ((d.At(3 * n) & 0x0F) << 12) | ((d.At(3 * n + 1) & 0x3F) << 6) |
                (d.At(3 * n + 2) & 0x3F);
     case 22:
-        return Get45(d, n);
+        return GetHighBitsLast(d, n, 4);
     default:  // 0 and 24-255
         return d.At(n);
     }
@@ -346,7 +331,7 @@ bool WriteAll(int format, MutableByteSpan& d, int64_t n, int v, const Where& w)
         Set78(d, n, v, true);
         break;
     case 19:
-        SetEX5(d, n, v);
+        SetHighBitsLast(d, n, v, 7);
         break;
     case 20:
         d.Put(4 * n, (v >> 15) & 1);
@@ -361,7 +346,7 @@ bool WriteAll(int format, MutableByteSpan& d, int64_t n, int v, const Where& w)
         d.Put(3 * n + 2, v & 0x3F);
         break;
     case 22:
-        Set45(d, n, v);
+        SetHighBitsLast(d, n, v, 4);
         break;
     case 23: {
         int64_t at = 2 * n;
