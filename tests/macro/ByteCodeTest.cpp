@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "helpers/MacroTestSupport.h"
 #include "macro/ByteCode.h"
 
 using namespace macro;
+using namespace macrotest;
 
 namespace {
-
-std::vector<BYTE> Hex(const std::string& text)
-{
-    std::vector<BYTE> bytes;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(BYTE(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 static_assert(SubOp(OP_GROUP52, "OneShot") == 98);
 static_assert(SubOp(OP_GROUP18, "GA") == 0 && SubOp(OP_GROUP18, "BankSel") == 33);

@@ -9,40 +9,15 @@
 #include <vector>
 
 #include "hostshim/MsgBox.h"
+#include "helpers/MacroTestSupport.h"
 #include "macro/ByteCode.h"
 #include "macro/Compiler.h"
 #include "macro/Uncompiler.h"
 
 using namespace macro;
+using namespace macrotest;
 
 namespace {
-
-std::vector<BYTE> Hex(const std::string& text)
-{
-    std::vector<BYTE> bytes;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(BYTE(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-class AlertCatcher {
-public:
-    AlertCatcher() { HsSetAlertHook(&AlertCatcher::Answer, this); }
-    ~AlertCatcher() { HsSetAlertHook(nullptr, nullptr); }
-    std::vector<std::string> m_texts;
-
-private:
-    static int Answer(const HsAlert& alert, void* context)
-    {
-        EXPECT_STREQ(alert.caption, "DE Rivevedizo Revuriz");
-        static_cast<AlertCatcher*>(context)->m_texts.push_back(alert.text);
-        return 0;
-    }
-};
 
 constexpr char kUntouched = '#';  // what the buffers hold before the call
 
@@ -72,6 +47,8 @@ Uncompiled Uncompile(const std::vector<BYTE>& code, int count = 1, int capacity 
         out.buffers.emplace_back(buffer.begin(), end);
     }
     out.boxes = alerts.m_texts;
+    for (const std::string& caption : alerts.m_captions)
+        EXPECT_EQ(caption, "DE Rivevedizo Revuriz");
     return out;
 }
 
