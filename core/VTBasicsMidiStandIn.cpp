@@ -4,7 +4,6 @@
 
 void InitVTMidiCriticalSection() {}
 void CleanupVTMidiCriticalSection() {}
-void PortOutSetEcho(int, int, int, int, int, int, int, int) {}
 void OtAMidiSetPreferencesParms(WORD, WORD, WORD, WORD, WORD) {}
 void SetInAMidiIniPath(const char*) {}
 void SetOtAMidiIniPath(const char*) {}
