@@ -439,6 +439,39 @@ bool HsAppShouldTerminate()
     return main->SendMessage(WM_QUERYCLOSE, 0, 0) == 0;
 }
 
+bool HsAppMenuCommand(UINT command)
+{
+    HsTopWindow* front = HsLayer().keyWindow;
+    CWnd* frontWnd = IsValidWindowPtr(front) ? GetWRefCon(front) : nullptr;
+    // The main window in front is asked once, in the main window's turn below.
+    if (frontWnd != nullptr && frontWnd != HsMainWnd()) {
+        LRESULT result = 0;
+        if (frontWnd->OnCmdMsg(WM_COMMAND, static_cast<int>(command), &result, nullptr))
+            return true;
+    }
+    if (AfxGetMainWnd() == nullptr) {
+        OutputDebugString("winCmd called but MainWindow not assigned - cancelling command");
+        return false;
+    }
+    return HsRouteMenuCommand(nullptr, command);
+}
+
+void HsAppPreferences()
+{
+    if (HsModalDialogCount() > 0)
+        return;
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, kPreferencesCommand, 0);
+}
+
+void HsAppAbout()
+{
+    if (HsModalDialogCount() > 0)
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->MessageMap(WM_COMMAND, kAboutCommand, 0);
+}
+
 void HsAppWillTerminate()
 {
     CWnd* main = g_app != nullptr ? g_app->m_pMainWnd : nullptr;

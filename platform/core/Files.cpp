@@ -317,6 +317,27 @@ BOOL RemoveDirectory(const char* path)
     return !error;
 }
 
+void DirectoryCopy(const char* source, const char* folder, const char* name, void*)
+{
+    const std::string from = source != nullptr ? ExistingPath(source, true) : std::string();
+    std::string to;
+    if (folder != nullptr && name != nullptr)
+        to = HsConvertPath((std::string(folder) + "/" + name).c_str(), true, false);
+    std::error_code error;
+    // As the file manager we stand in for, an existing destination is never merged into.
+    bool copied = !from.empty() && !to.empty() && Exists(from) && !Exists(to);
+    if (copied) {
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        copied = !error;
+    }
+    if (!copied) {
+        HsLog("Tonevault internal error: in DirectoryCopy NSFileManager failed to copy the folder");
+        HsLog("Source and destination folders:");
+        HsLog("%s", from.c_str());
+        HsLog("%s", to.c_str());
+    }
+}
+
 DWORD MacFileType(const char* path)
 {
     // Linux keeps no type codes; a file copied from a Mac by tools that keep them carries the

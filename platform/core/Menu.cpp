@@ -23,6 +23,8 @@ std::vector<std::unique_ptr<HMENU__>>& g_menus()
 int g_trackedPopups = 0;
 // displayDlg.
 int g_displayDlg = 0;
+// The application's main menu; null until a launch installs one.
+HMENU g_mainMenu = nullptr;
 // What GetSubMenu hands out (tempMenu); made on first use, never freed.
 CMenu* g_tempMenu = nullptr;
 
@@ -135,6 +137,9 @@ void HsAssignOwner(HMENU menu, HsMenuOwner* owner)
             HsAssignOwner(item.submenu, owner);
     menu->owner = owner;
 }
+
+HMENU HsMainMenu() { return g_mainMenu; }
+void HsSetMainMenu(HMENU menu) { g_mainMenu = menu; }
 
 int& HsTrackedPopups() { return g_trackedPopups; }
 int HsModalDialogCount() { return g_displayDlg; }
@@ -287,6 +292,18 @@ int TranslateAccelerator(HWND view, HACCEL table, MSG* record)
 HACCEL LoadAccelerators(HMODULE, const char*) { return nullptr; }
 
 // ---- CMenu ------------------------------------------------------------------------------
+
+CMenu* CWnd::GetMenu()
+{
+    if (m_hWnd != nullptr && m_pWindow == nullptr)
+        return nullptr;
+    if (m_pMenu == nullptr)
+        m_pMenu = new CMenu;
+    // A main menu installed after the first call is taken up by the next one.
+    if (m_pMenu->m_hMenu == nullptr && g_mainMenu != nullptr)
+        m_pMenu->Attach(g_mainMenu);
+    return m_pMenu;
+}
 
 CMenu::CMenu() : m_hMenu(nullptr), m_pDelegate(new HsMenuOwner) { m_pDelegate->menu = this; }
 

@@ -80,6 +80,10 @@ int macstricmp(const char* a, const char* b)
     return strnicmp(a, b, static_cast<unsigned long>(-1));
 }
 
+int macstricmp(char* a, char* b) { return strnicmp(a, b, static_cast<unsigned long>(-1)); }
+int macstricmp(char* a, const char* b) { return strnicmp(a, b, static_cast<unsigned long>(-1)); }
+int macstricmp(const char* a, char* b) { return strnicmp(a, b, static_cast<unsigned long>(-1)); }
+
 int strnicmp(const char* a, const char* b, unsigned long count)
 {
     if (count == 0)

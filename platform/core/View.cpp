@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "gtk/private/NativeView.h"
+#include "hostshim/Gdi.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
 
@@ -82,6 +83,7 @@ void HsReleaseView(HWND view)
         child->m_parent = nullptr;
         HsReleaseView(child);
     }
+    delete view->m_image;
     delete view;
 }
 

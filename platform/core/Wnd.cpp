@@ -11,6 +11,7 @@
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/Timers.h"
+#include "hostshim/Menu.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ CWnd::~CWnd()
         if (*kept == this)
             *kept = nullptr;
     HsForgetWindow(this);
+    delete m_pMenu;
 }
 
 void CWnd::Init()

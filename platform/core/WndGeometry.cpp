@@ -6,6 +6,7 @@
 #include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/NativeView.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -87,7 +88,7 @@ void SetTopFrame(CWnd* wnd, HsTopWindow* window, int x, int y, int width, int he
         content->m_height = height;
     }
     HsNativeWindowFrame(window);
-    if (sized)
+    if (sized && wnd != nullptr)
         wnd->SendMessage(WM_SIZE, 0, HsMakeLParam(width, height));
 }
 
@@ -96,28 +97,6 @@ void MakeKeyAndFront(HsTopWindow* window)
     HsLayer().keyWindow = window;
     HsOrderWindow(window, kOrderFront);
     HsNativeWindowToFront(window, true);
-}
-
-// Sets the origin alone; a control with a window object hears of it.
-void MoveObject(HWND view, int x, int y)
-{
-    if (view->m_x == x && view->m_y == y)
-        return;
-    HsViewSetFrameQuietly(view, x, y, view->m_width, view->m_height);
-    CWnd* wnd = GetControlReference(view);
-    if (wnd != nullptr && !view->m_isCWndView && view->m_window == nullptr)
-        wnd->WindowProc(WM_MOVE, 0, HsMakeLParam(x, y));
-}
-
-// Sets the size alone; the view's window object hears of it.
-void ResizeObject(HWND view, int width, int height)
-{
-    if (view->m_width == width && view->m_height == height)
-        return;
-    HsViewSetFrameQuietly(view, view->m_x, view->m_y, width, height);
-    HsNativeInvalidate(view, nullptr);
-    if (CWnd* wnd = GetControlReference(view))
-        wnd->WindowProc(WM_SIZE, 2, HsMakeLParam(width, height));
 }
 
 void Restack(HWND view, int where, HWND below)
@@ -267,6 +246,44 @@ void CWnd::GetWinAttr(HsWinAttr* attr) const
 
 // ---- moving, sizing and z-order ---------------------------------------------------------
 
+LRESULT ResizeObject(HWND view, int width, int height)
+{
+    if (!Live(view) || (view->m_width == width && view->m_height == height))
+        return 0;
+    HsViewSetFrameQuietly(view, view->m_x, view->m_y, width, height);
+    HsNativeInvalidate(view, nullptr);
+    if (CWnd* wnd = GetControlReference(view))
+        return wnd->WindowProc(WM_SIZE, 2, HsMakeLParam(width, height));
+    return 0;
+}
+
+LRESULT ResizeObject(HsTopWindow* window, int width, int height)
+{
+    if (!IsValidWindowPtr(window) || (window->m_width == width && window->m_height == height))
+        return 0;
+    SetTopFrame(GetWRefCon(window), window, window->m_x, window->m_y, width, height);
+    return 0;
+}
+
+void MoveObject(HWND view, int x, int y, int)
+{
+    if (!Live(view) || (view->m_x == x && view->m_y == y))
+        return;
+    HsViewSetFrameQuietly(view, x, y, view->m_width, view->m_height);
+    CWnd* wnd = GetControlReference(view);
+    if (wnd != nullptr && !view->m_isCWndView && view->m_window == nullptr)
+        wnd->WindowProc(WM_MOVE, 0, HsMakeLParam(x, y));
+}
+
+void MoveObject(HsTopWindow* window, int x, int y, int)
+{
+    if (!IsValidWindowPtr(window) || (window->m_x == x && window->m_y == y))
+        return;
+    window->m_x = x;
+    window->m_y = y;
+    HsNativeWindowFrame(window);
+}
+
 void ResizeAndPlaceObject(HWND view, int x, int y, int width, int height)
 {
     if (!Live(view))
@@ -311,7 +328,7 @@ BOOL SetWindowPos(HWND view, HWND insertAfter, int x, int y, int width, int heig
         HsNativeViewVisible(view);
     }
     if (!(flags & SWP_NOMOVE))
-        MoveObject(view, x, y);
+        MoveObject(view, x, y, 0);
     if (!(flags & SWP_NOSIZE))
         ResizeObject(view, width, height);
     if (flags & SWP_SHOWWINDOW) {

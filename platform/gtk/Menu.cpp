@@ -1,8 +1,10 @@
 // The GTK side of menus: "MENU_<n>.ui" files read into the menu model, menu widgets that run the
 // update pass as they open, pop-up tracking in a nested loop, and the modifiers accelerators read.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "core/private/AppState.h"
 #include "core/private/Log.h"
 #include "core/private/Menu.h"
 #include "core/private/Resources.h"
@@ -19,6 +21,11 @@ namespace {
 
 constexpr const char* kMenuKey = "hostshim-menu";
 constexpr const char* kIndexKey = "hostshim-menu-index";
+// The file of the main menu in the resource folder (the main nib's menu where we come from).
+constexpr const char* kMainMenuFile = "MainMenu.ui";
+// Builder ids of the application menu's items that run the delegate's actions.
+constexpr const char* kAboutId = "about:";
+constexpr const char* kPreferencesId = "preferences:";
 
 // Whether the main menu is hidden (plug-in mode while a modal dialog runs).
 bool g_mainMenuHidden = false;
@@ -62,6 +69,10 @@ HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
             const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget));
             item.tag = IsNumber(name) ? std::atoll(name) : 0;
             item.command = true;
+            if (name != nullptr && std::strcmp(name, kAboutId) == 0)
+                item.action = HsMenuItem::Action::kAbout;
+            else if (name != nullptr && std::strcmp(name, kPreferencesId) == 0)
+                item.action = HsMenuItem::Action::kPreferences;
         }
         menu->items.push_back(std::move(item));
     }
@@ -110,12 +121,23 @@ void OnItemActivate(GtkMenuItem* widget, gpointer)
         const HsMenuItem& item = menu->items[index];
         if (!item.command)
             return;
+        if (item.action == HsMenuItem::Action::kAbout) {
+            HsAppAbout();
+            return;
+        }
+        if (item.action == HsMenuItem::Action::kPreferences) {
+            HsAppPreferences();
+            return;
+        }
         if (HsTrackedPopups() > 0) {
             // Routed once the pop-up has closed, after 252.
             g_popupChoice = item.tag;
             return;
         }
-        HsRouteMenuCommand(HsMenuTargetWindow(menu), static_cast<UINT>(item.tag));
+        // A command no view in the chain takes goes on to the application delegate.
+        CWnd* target = HsMenuTargetWindow(menu);
+        if (target == nullptr || !HsRouteMenuCommand(target, static_cast<UINT>(item.tag)))
+            HsAppMenuCommand(static_cast<UINT>(item.tag));
     });
 }
 
@@ -183,32 +205,61 @@ void HsSyncMenuWidget(void* menuShell)
     g_list_free(children);
 }
 
+namespace {
+
+// The menu model of a menu file, with that title; null (logged) when the file is missing,
+// unreadable or holds no menu.
+HMENU ReadMenuFile(const char* caller, const std::string& file, const char* title)
+{
+    const std::string path = HsFindResourceFile(file);
+    if (path.empty()) {
+        HsLog("%s: %s not found in the resource folder", caller, file.c_str());
+        return nullptr;
+    }
+    GtkBuilder* builder = gtk_builder_new();
+    GError* error = nullptr;
+    if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
+        HsLog("%s: %s not read (%s)", caller, path.c_str(), error->message);
+        g_error_free(error);
+        g_object_unref(builder);
+        return nullptr;
+    }
+    HMENU menu = nullptr;
+    GtkMenuShell* root = RootShell(builder);
+    if (root != nullptr) {
+        menu = MenuFromShell(root, title);
+        // The file's widgets were only read; the model keeps the menu.
+        gtk_widget_destroy(GTK_WIDGET(root));
+    }
+    g_object_unref(builder);
+    return menu;
+}
+
+}  // namespace
+
+void HsInstallMainMenu()
+{
+    if (HsMainMenu() != nullptr || !HsNativeActive())
+        return;
+    HMENU menu = ReadMenuFile("HsInstallMainMenu", kMainMenuFile, "MainMenu");
+    if (menu == nullptr)
+        return;
+    // menuDelegate: the main menu's owner for the life of the process.
+    static auto* delegate = new HsMenuOwner;
+    HsAssignOwner(menu, delegate);
+    HsSetMainMenu(menu);
+    CWnd* main = HsMainWnd();
+    if (main != nullptr && IsValidWindowPtr(main->m_pWindow))
+        HsNativeWindowMenuBar(main->m_pWindow, HsMakeMenuWidget(menu, true));
+}
+
 BOOL CMenu::LoadMenu(UINT id)
 {
     m_hMenu = nullptr;
     if (m_pDelegate == nullptr || !HsNativeActive())
         return FALSE;
     const std::string name = "MENU_" + std::to_string(id);
-    const std::string path = HsFindResourceFile(name + ".ui");
-    if (path.empty()) {
-        HsLog("CMenu::LoadMenu: %s not found in the resource folder", name.c_str());
-        return FALSE;
-    }
-    GtkBuilder* builder = gtk_builder_new();
-    GError* error = nullptr;
-    if (!gtk_builder_add_from_file(builder, path.c_str(), &error)) {
-        HsLog("CMenu::LoadMenu: %s not read (%s)", path.c_str(), error->message);
-        g_error_free(error);
-        g_object_unref(builder);
-        return FALSE;
-    }
-    GtkMenuShell* root = RootShell(builder);
-    if (root != nullptr) {
-        m_pDelegate->menuRef = MenuFromShell(root, name.c_str());
-        // The file's widgets were only read; the model keeps the menu.
-        gtk_widget_destroy(GTK_WIDGET(root));
-    }
-    g_object_unref(builder);
+    m_pDelegate->menuRef = ReadMenuFile("CMenu::LoadMenu", name + ".ui", name.c_str());
     if (m_pDelegate->menuRef == nullptr)
         return FALSE;
     HsAssignOwner(m_pDelegate->menuRef, m_pDelegate);

@@ -286,6 +286,27 @@ void HsNativeDestroyWindow(HsTopWindow* window)
     gtk_widget_destroy(widget);
 }
 
+void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)
+{
+    HsNativeWindow* native = HsNativeOf(window);
+    if (native == nullptr || bar == nullptr || native->menuBar != nullptr) {
+        if (bar != nullptr)
+            gtk_widget_destroy(static_cast<GtkWidget*>(bar));
+        return;
+    }
+    // There is no screen-wide menu bar here: the bar goes above the content, inside the frame.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_object_ref(native->content);
+    gtk_container_remove(GTK_CONTAINER(native->window), native->content);
+    native->menuBar = static_cast<GtkWidget*>(bar);
+    gtk_box_pack_start(GTK_BOX(box), native->menuBar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), native->content, TRUE, TRUE, 0);
+    g_object_unref(native->content);
+    gtk_container_add(GTK_CONTAINER(native->window), box);
+    gtk_widget_show(native->menuBar);
+    gtk_widget_show(box);
+}
+
 void HsNativeWindowFrame(HsTopWindow* window)
 {
     GtkWindow* gtkWindow = GtkWindowOf(window);

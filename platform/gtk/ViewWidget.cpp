@@ -242,6 +242,10 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
 {
     HsSafeCall("CWndView::drawRect()", [&] {
         HWND view = AsView(widget)->view;
+        if (view != nullptr && view->m_image != nullptr) {
+            HsPaintImageView(view, cr);
+            return;
+        }
         if (view == nullptr || !view->m_isCWndView || view->m_wnd == nullptr)
             return;
         CWnd* wnd = view->m_wnd;

@@ -1,7 +1,8 @@
 // Drawing surfaces a window hands out: GetDC outside a paint draws into the window's backing
 // surface, painted over its views at the next paint; GetWindowDC binds the paint in progress;
-// and the window's font.
+// the window's font, and the small font and image views that decorate a view.
 #include <algorithm>
+#include <string>
 
 #include "core/private/View.h"
 #include "gtk/private/DcImpl.h"
@@ -12,6 +13,9 @@
 #include "hostshim/Wnd.h"
 
 namespace {
+
+// The size of the small system font, in pixels (the program's controls were laid out for it).
+constexpr int kSmallSystemFontSize = 11;
 
 // The context of the last GetDC, one reference held until ReleaseDC (graphicsContext).
 cairo_t* g_graphicsContext = nullptr;
@@ -112,4 +116,59 @@ void HsPaintBacking(HsTopWindow* window, cairo_t* cr)
     // Shown once: the views' next paints draw over it, as they would over direct drawing.
     cairo_surface_destroy(native->backing);
     native->backing = nullptr;
+}
+
+// ---- view decoration --------------------------------------------------------------------
+
+void CWnd::ApplySmallFont()
+{
+    // The small system font: made once, never freed, like the fallback font above.
+    static CFont* small = [] {
+        std::string face = "Sans";
+        GtkSettings* settings = HsNativeActive() ? gtk_settings_get_default() : nullptr;
+        gchar* name = nullptr;
+        if (settings != nullptr)
+            g_object_get(settings, "gtk-font-name", &name, nullptr);
+        if (name != nullptr) {
+            PangoFontDescription* desc = pango_font_description_from_string(name);
+            if (const char* family = pango_font_description_get_family(desc))
+                face = family;
+            pango_font_description_free(desc);
+            g_free(name);
+        }
+        auto* font = new CFont;
+        font->CreateFont(kSmallSystemFontSize, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0,
+                         face.c_str());
+        return font;
+    }();
+    SetFont(small, TRUE);
+}
+
+void CWnd::AddImage(const CImage* image, int width, int height)
+{
+    if (!HsViewIsLive(m_hWnd) || image == nullptr)
+        return;
+    HWND view = HWND__::Make(0, 0, width, height);
+    view->m_image = new CImage;
+    view->m_image->SetImage(image->GetImage());
+    m_hWnd->AddChild(view);
+    HsReleaseView(view);  // the parent keeps it
+}
+
+void HsPaintImageView(HWND view, void* cairoContext)
+{
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    auto* surface = static_cast<cairo_surface_t*>(view->m_image->GetImage());
+    const int w = view->m_image->GetWidth();
+    const int h = view->m_image->GetHeight();
+    if (surface == nullptr || w <= 0 || h <= 0)
+        return;
+    // As an image view does by default: scaled down in proportion to fit, never up, centred.
+    const double scale = std::min({1.0, double(view->m_width) / w, double(view->m_height) / h});
+    cairo_save(cr);
+    cairo_translate(cr, (view->m_width - w * scale) / 2, (view->m_height - h * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/private/AppState.h"
 #include "core/private/Folders.h"
@@ -17,6 +18,7 @@
 #include "hostshim/Threads.h"
 #include "tests/platform/helpers/TestWnd.h"
 
+using tvtest::MsgCall;
 using tvtest::TestWnd;
 
 namespace {
@@ -228,4 +230,103 @@ TEST_F(App, TerminationClosesTheMainWindowThenExits)
     AfxSetMainWnd(&wnd);
     HsAppWillTerminate();
     EXPECT_EQ(order, (std::vector<std::string>{"204", "ExitInstance"}));
+}
+
+TEST_F(App, MenuCommandGoesToTheFrontWindowThenTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        bool withApp;
+        bool withMain;
+        int frontAnswer;   // the front window's answer to 202; -1: no front window
+        bool frontIsMain;  // the main window itself is in front
+        int mainAnswer;
+        bool routed;
+        int frontCommands;
+        int mainCommands;      // 202s through MessageMap (the handler and WindowProc's retry)
+    };
+    const Case cases[] = {
+        {"front window handles it", true, true, 1, false, 1, true, 1, 0},
+        {"front window declines", true, true, 0, false, 1, true, 1, 1},
+        {"no front window", true, true, -1, false, 1, true, 0, 1},
+        {"main window declines: WindowProc", true, true, -1, false, 0, true, 0, 2},
+        {"main window in front is asked once", true, true, -1, true, 0, true, 0, 2},
+        {"no main window", true, false, -1, false, 1, false, 0, 0},
+        {"no application object", false, true, -1, false, 1, false, 0, 0},
+        {"no application object, front window", false, true, 1, false, 1, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CWinApp> app(c.withApp ? new CWinApp : nullptr);
+        TestWnd main;
+        main.answers[WM_COMMAND] = c.mainAnswer;
+        ASSERT_TRUE(main.Create(nullptr, "main", 0, CRect(0, 100, 300, 300), nullptr, 0));
+        if (c.withMain)
+            AfxSetMainWnd(&main);
+        TestWnd front;
+        front.answers[WM_COMMAND] = c.frontAnswer;
+        ASSERT_TRUE(front.Create(nullptr, "front", 0, CRect(0, 100, 300, 300), nullptr, 0));
+        HsLayer().keyWindow = c.frontAnswer >= 0 ? front.m_pWindow
+                              : c.frontIsMain     ? main.m_pWindow
+                                                  : nullptr;
+        main.calls.clear();
+        front.calls.clear();
+
+        EXPECT_EQ(HsAppMenuCommand(32771), c.routed);
+        EXPECT_EQ(front.Count(WM_COMMAND), c.frontCommands);
+        EXPECT_EQ(main.Count(WM_COMMAND), c.mainCommands);
+        for (const auto& call : front.calls)
+            EXPECT_EQ(call.wParam, 32771u);
+        for (const auto& call : main.calls)
+            EXPECT_EQ(call.wParam, 32771u);
+        HsLayer().keyWindow = nullptr;
+        HsLayer().mainWnd = nullptr;
+    }
+}
+
+TEST_F(App, PreferencesAndAboutAreIgnoredWhileADialogRuns)
+{
+    struct RecordingApp : CWinApp {
+        std::vector<MsgCall> calls;
+        int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            calls.push_back({message, wParam, lParam});
+            return 1;
+        }
+    };
+    for (int dialogs : {0, 1}) {
+        SCOPED_TRACE(dialogs);
+        RecordingApp app;
+        TestWnd main;
+        main.answers[WM_COMMAND] = 1;
+        AfxSetMainWnd(&main);
+        for (int i = 0; i < dialogs; ++i)
+            HsModalDialogBegin();
+        HsAppPreferences();
+        HsAppAbout();
+        for (int i = 0; i < dialogs; ++i)
+            HsModalDialogEnd();
+        if (dialogs > 0) {
+            EXPECT_EQ(main.Count(WM_COMMAND), 0);
+            EXPECT_TRUE(app.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(main.Count(WM_COMMAND), 1);
+        EXPECT_EQ(main.calls.back().message, WM_COMMAND);
+        EXPECT_EQ(main.calls.back().wParam, 502u);
+        // About goes to the application object itself, not to a window.
+        ASSERT_EQ(app.calls.size(), 1u);
+        EXPECT_EQ(app.calls[0].message, WM_COMMAND);
+        EXPECT_EQ(app.calls[0].wParam, 57664u);
+        EXPECT_EQ(app.calls[0].lParam, 0);
+    }
+}
+
+TEST_F(App, PreferencesAndAboutNeedTheirReceivers)
+{
+    // Neither an application object nor a main window: nothing to call, nothing breaks.
+    HsAppPreferences();
+    HsAppAbout();
+    CWinApp app;
+    HsAppPreferences();  // no main window yet
 }

@@ -594,3 +594,85 @@ TEST(Files, FSSpecToPathShowsAnInternalError)
     EXPECT_EQ(FSSpecToPath(nullptr, path, sizeof path), 1);  // IDOK
     EXPECT_EQ(alerts.CountShowing("FSSpecToPath should never be called", "Internal Error"), 1);
 }
+
+TEST(Files, WritableBuffersCompareAsConstantTexts)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"abc", "abd", -1}, {"b", "A", 1}, {"ab", "abc", -1}, {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        std::string a = c.a;
+        std::string b = c.b;
+        EXPECT_EQ(macstricmp(a.data(), b.data()), c.expected);
+        EXPECT_EQ(macstricmp(a.data(), c.b), c.expected);
+        EXPECT_EQ(macstricmp(c.a, b.data()), c.expected);
+    }
+    char* none = nullptr;
+    std::string some = "a";
+    EXPECT_EQ(macstricmp(none, some.data()), -1);
+    EXPECT_EQ(macstricmp(some.data(), none), 1);
+    EXPECT_EQ(macstricmp(none, none), 0);
+}
+
+TEST(Files, DirectoryCopyCopiesAFolderWithItsContents)
+{
+    const std::string base = MakeTempDir("dircopy");
+    std::filesystem::create_directories(base + "/Source/Banks/Deep");
+    tvtest::WriteFileBytes(base + "/Source/Banks/one.syx", std::string("\xF0\x01\xF7", 3));
+    tvtest::WriteFileBytes(base + "/Source/Banks/Deep/two.syx", "two");
+    std::filesystem::create_directories(base + "/Target");
+
+    // Windows-style separators are converted in both paths.
+    const std::string source = base + "\\Source\\Banks";
+    DirectoryCopy(source.c_str(), (base + "\\Target").c_str(), "Copy", nullptr);
+    EXPECT_EQ(tvtest::ReadFileBytes(base + "/Target/Copy/one.syx"), std::string("\xF0\x01\xF7", 3));
+    EXPECT_EQ(tvtest::ReadFileBytes(base + "/Target/Copy/Deep/two.syx"), "two");
+    // The source stays.
+    EXPECT_TRUE(std::filesystem::exists(base + "/Source/Banks/one.syx"));
+}
+
+TEST(Files, DirectoryCopyCopiesASingleFile)
+{
+    const std::string base = MakeTempDir("dircopy");
+    tvtest::WriteFileBytes(base + "/patch.syx", "data");
+    DirectoryCopy((base + "/patch.syx").c_str(), base.c_str(), "again.syx", nullptr);
+    EXPECT_EQ(tvtest::ReadFileBytes(base + "/again.syx"), "data");
+}
+
+TEST(Files, DirectoryCopyLeavesAnExistingDestinationAlone)
+{
+    const struct {
+        const char* name;
+        bool sourceExists;
+        bool destinationExists;
+    } cases[] = {
+        {"missing source", false, false},
+        {"existing destination", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = MakeTempDir("dircopy");
+        if (c.sourceExists) {
+            std::filesystem::create_directories(base + "/From");
+            tvtest::WriteFileBytes(base + "/From/new.txt", "new");
+        }
+        if (c.destinationExists) {
+            std::filesystem::create_directories(base + "/To");
+            tvtest::WriteFileBytes(base + "/To/old.txt", "old");
+        }
+        testing::internal::CaptureStderr();
+        DirectoryCopy((base + "/From").c_str(), base.c_str(), "To", nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("in DirectoryCopy NSFileManager failed to copy the folder"),
+                  std::string::npos);
+        EXPECT_NE(log.find("Source and destination folders:"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(base + "/To/new.txt"));
+        EXPECT_EQ(std::filesystem::exists(base + "/To/old.txt"), c.destinationExists);
+    }
+}

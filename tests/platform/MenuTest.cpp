@@ -256,3 +256,31 @@ TEST_F(MenuTest, TranslateAcceleratorSendsTheCommandToTheViewsWindow)
 }
 
 }  // namespace
+
+TEST_F(MenuTest, GetMenuWrapsTheMainMenuForTopLevelWindowsOnly)
+{
+    TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", 0, CRect(0, 100, 300, 300), nullptr, 0));
+    TestWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 50, 50), &frame, 7));
+    TestWnd bare;  // a window object without a view
+
+    EXPECT_EQ(child.GetMenu(), nullptr);
+
+    // Before a main menu exists the wrapper is empty, and takes the menu up later.
+    CMenu* early = bare.GetMenu();
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetSafeHmenu(), nullptr);
+
+    HMENU main = HsNewMenu("MainMenu");
+    HMENU previous = HsMainMenu();
+    HsSetMainMenu(main);
+    CMenu* menu = frame.GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetSafeHmenu(), main);
+    EXPECT_EQ(frame.GetMenu(), menu);  // one wrapper per window object
+    EXPECT_EQ(bare.GetMenu(), early);
+    EXPECT_EQ(early->GetSafeHmenu(), main);
+    EXPECT_EQ(child.GetMenu(), nullptr);
+    HsSetMainMenu(previous);
+}

@@ -7,6 +7,7 @@
 #include "core/private/View.h"
 #include "helpers/AlertRecorder.h"
 #include "helpers/TestWnd.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::AlertRecorder;
@@ -265,4 +266,98 @@ TEST_F(WndGeometry, ParentsAndHitTesting)
     EXPECT_EQ(CWnd::WindowFromPoint({20, 120}), &child);
     EXPECT_EQ(CWnd::WindowFromPoint({5, 5}), nullptr);  // above every window
     control.Detach();
+}
+
+TEST_F(WndGeometry, ResizeObjectReportsTheNewSizeOnlyWhenItChanges)
+{
+    TestWnd child;
+    MakeChild(child, frame, CRect(10, 20, 110, 70));
+    child.answers[WM_SIZE] = 42;
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        LRESULT expected;
+        int sizeMessages;
+    };
+    const Case cases[] = {
+        {"new size", 80, 30, 42, 1},
+        {"same size", 80, 30, 0, 0},
+        {"only higher", 80, 31, 42, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child.calls.clear();
+        EXPECT_EQ(ResizeObject(child.m_hWnd, c.width, c.height), c.expected);
+        EXPECT_EQ(child.Count(WM_SIZE), c.sizeMessages);
+        if (c.sizeMessages > 0) {
+            EXPECT_EQ(child.calls[0].wParam, 2u);
+            EXPECT_EQ(child.calls[0].lParam, Pack(c.width, c.height));
+        }
+        EXPECT_EQ(child.m_hWnd->m_width, c.width);
+        EXPECT_EQ(child.m_hWnd->m_height, c.height);
+        EXPECT_EQ(child.m_hWnd->m_x, 10);  // the origin is kept
+    }
+    EXPECT_EQ(ResizeObject(static_cast<HWND>(nullptr), 5, 5), 0);
+}
+
+TEST_F(WndGeometry, ResizeObjectOfAPlainViewReturnsZero)
+{
+    HWND view = HWND__::Make(0, 0, 10, 10);
+    frame.m_hWnd->AddChild(view);
+    EXPECT_EQ(ResizeObject(view, 20, 20), 0);
+    EXPECT_EQ(view->m_width, 20);
+    view->RemoveFromParent();
+    HsReleaseView(view);
+}
+
+TEST_F(WndGeometry, MoveObjectTellsOnlyControlsWithAWindowObject)
+{
+    TestWnd control;
+    HWND view = HWND__::Make(5, 5, 40, 20);
+    frame.m_hWnd->AddChild(view);
+    SetControlReference(view, &control);
+    TestWnd child;
+    MakeChild(child, frame, CRect(10, 20, 110, 70));
+
+    MoveObject(view, 30, 50, 1);
+    EXPECT_EQ(control.Messages(), std::vector<UINT>{WM_MOVE});
+    EXPECT_EQ(control.calls[0].wParam, 0u);
+    EXPECT_EQ(control.calls[0].lParam, Pack(30, 50));
+    EXPECT_EQ(view->m_x, 30);
+    EXPECT_EQ(view->m_width, 40);  // the size is kept
+
+    control.calls.clear();
+    MoveObject(view, 30, 50, 0);  // the same origin
+    EXPECT_TRUE(control.calls.empty());
+
+    // A child window's own view reports its frame itself; moving the origin alone is quiet.
+    MoveObject(child.m_hWnd, 60, 70, 0);
+    EXPECT_TRUE(child.calls.empty());
+    EXPECT_EQ(child.m_hWnd->m_x, 60);
+
+    RemoveControlReference(&control);
+    view->RemoveFromParent();
+    HsReleaseView(view);
+}
+
+TEST_F(WndGeometry, TopLevelWindowsMoveAndResizeKeepingTheOtherHalf)
+{
+    HsTopWindow* window = frame.m_pWindow;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ResizeObject(window, 300, 250), 0);
+    RECT rect{};
+    frame.GetWindowRect(&rect);
+    EXPECT_EQ(CRect(rect), CRect(0, 100, 300, 350));
+    EXPECT_EQ(frame.Count(WM_SIZE), 1);
+
+    frame.calls.clear();
+    MoveObject(window, 40, 120, 0);
+    frame.GetWindowRect(&rect);
+    EXPECT_EQ(CRect(rect), CRect(40, 120, 340, 370));
+    EXPECT_TRUE(frame.calls.empty());
+
+    EXPECT_EQ(ResizeObject(window, 300, 250), 0);  // unchanged: nothing sent
+    EXPECT_TRUE(frame.calls.empty());
+    EXPECT_EQ(ResizeObject(static_cast<HsTopWindow*>(nullptr), 1, 1), 0);
 }

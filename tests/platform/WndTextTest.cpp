@@ -10,6 +10,7 @@
 #include "helpers/AlertRecorder.h"
 #include "helpers/TestWnd.h"
 #include "hostshim/Frame.h"
+#include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::AlertRecorder;
@@ -239,6 +240,26 @@ TEST_F(WndText, AttributesAreStoredInTheWindowObject)
     EXPECT_EQ(CWnd::getLastCreatedCWnd(), &dialog);
     dialog.DragAcceptFiles(TRUE);
     EXPECT_TRUE(dialog.m_pWindow->m_acceptsFiles);
+}
+
+TEST_F(WndText, SmallFontIsOneSharedElevenPixelFont)
+{
+    TestWnd first;
+    TestWnd second;
+    CFont own;
+    own.CreateFont(20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Serif");
+    second.SetFont(&own, FALSE);
+
+    first.ApplySmallFont();
+    second.ApplySmallFont();
+    CFont* small = first.GetFont();
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(second.GetFont(), small);  // the window's own font is replaced
+    EXPECT_NE(small, TestWnd().GetFont());  // not the fallback font
+    ASSERT_NE(small->Record(), nullptr);
+    EXPECT_EQ(small->Record()->lfHeight, 11);
+    EXPECT_EQ(small->Record()->lfWeight, 400);
+    EXPECT_NE(small->Record()->lfFaceName[0], '\0');
 }
 
 // ---- frames -----------------------------------------------------------------------------

@@ -22,6 +22,16 @@ bool HsAppOpenFile(const char* path);
 // A quit request: false (cancel) while a modal dialog runs; true without a main window;
 // otherwise whether the main window answers 32873 with 0.
 bool HsAppShouldTerminate();
+// A menu command no view took (winCmd): the front window's object if it handles it, else the
+// main window (202, or WindowProc when its handlers decline). False when nobody got it.
+bool HsAppMenuCommand(UINT command);
+// The application menu's two fixed items; both are ignored while a modal dialog runs.
+constexpr UINT kPreferencesCommand = 502;
+constexpr UINT kAboutCommand = 57664;
+// Preferences: 202 with 502 sent to the main window.
+void HsAppPreferences();
+// About: the application object's own MessageMap(202, 57664, 0).
+void HsAppAbout();
 // The end of the application: 204 to the main window, then ExitInstance.
 void HsAppWillTerminate();
 // The start: InitInstance, then the main menu (when the menus are linked in).

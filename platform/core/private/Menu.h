@@ -15,6 +15,8 @@ struct HsMenuItem {
     bool enabled = true;
     bool checked = false;
     bool command = false;     // chosen, it routes its tag as command 202
+    // The application menu's fixed items run the application delegate's action instead.
+    enum class Action { kCommand, kAbout, kPreferences } action = Action::kCommand;
     HMENU submenu = nullptr;
 };
 
@@ -53,6 +55,10 @@ CWnd* HsMenuTargetWindow(HMENU menu);
 // handler, which receives 202 with the command. Without start, the main window takes it.
 // True when a window received it.
 bool HsRouteMenuCommand(CWnd* start, UINT command);
+
+// The application's main menu (the one a launch installs), or null.
+HMENU HsMainMenu();
+void HsSetMainMenu(HMENU menu);
 
 // The number of pop-up menus being tracked.
 int& HsTrackedPopups();

@@ -10,6 +10,7 @@
 #include "hostshim/Types.h"
 
 class CWnd;
+class CImage;
 struct tagCREATESTRUCT;
 struct HsControl;
 
@@ -59,6 +60,7 @@ struct HWND__ {
     CWnd* m_wnd = nullptr;            // the window object a CWndView reports to
     HsTopWindow* m_window = nullptr;  // set on a top-level window's content view only
     void* m_native = nullptr;         // the toolkit's widget, attached by the GTK side
+    CImage* m_image = nullptr;        // an image view's picture (AddImage); owned
     int m_refs = 1;                   // guarded by the view lock
 
     // A new view holding one reference for the caller.

@@ -10,3 +10,7 @@
 void* HsMakeMenuWidget(HMENU menu, bool bar);
 // Brings the menu widget's items in line with the model (after an update pass).
 void HsSyncMenuWidget(void* menuShell);
+// At launch, after InitInstance: reads the main menu ("MainMenu.ui" in the resource folder),
+// gives it the menu delegate, makes it the main menu and puts its bar in the main window.
+// Does nothing when a main menu exists, without GTK or without the file.
+void HsInstallMainMenu();

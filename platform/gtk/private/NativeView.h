@@ -30,6 +30,11 @@ void HsNativeWindowTitle(HsTopWindow* window);
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,
                               int maxHeight);
 void HsNativeWindowAcceptFiles(HsTopWindow* window);
+// Draws an image view's picture (HWND__::m_image) into its frame.
+void HsPaintImageView(HWND view, void* cairoContext);
+// Puts a menu bar widget (HsMakeMenuWidget) above the window's content; the window owns it.
+// A window that has a bar already, or no widget, destroys the new one.
+void HsNativeWindowMenuBar(HsTopWindow* window, void* bar);
 
 // ---- views ------------------------------------------------------------------------------
 

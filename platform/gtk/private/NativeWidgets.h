@@ -11,6 +11,7 @@
 struct HsNativeWindow {
     GtkWidget* window = nullptr;   // the GtkWindow; destroyed with the top-level window
     GtkWidget* content = nullptr;  // the content view's widget
+    GtkWidget* menuBar = nullptr;  // the main menu's bar above the content, or null
     // What GetDC drew outside a paint, shown over the views at the next paint; may be null.
     cairo_surface_t* backing = nullptr;
     bool active = false;           // as last reported by the window system

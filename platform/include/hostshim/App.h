@@ -60,6 +60,18 @@ HS_API void AfxSetVTBundle(const char* folder);
 HS_API const char* AfxGetVTBundle();
 HS_API const char* AfxGetNSBundle();
 
+// Resource files ("DLG_<n>", "MENU_<n>", ".ui" files read by GtkBuilder) stand in for nibs. A
+// nib reference is a list of the objects loaded files hold.
+struct HsNibRef;
+// A new empty list; the caller frees it with AfxReleaseNibRef.
+HS_API HsNibRef* AfxGetNibRef();
+// Frees the list and drops its hold on the loaded objects; null does nothing.
+HS_API void AfxReleaseNibRef(HsNibRef* ref);
+// Reads "<name>.ui" from the resource folder; its top-level objects are added to owner (null:
+// the file is only read). Whether it loaded: 0 for a null name, a missing or malformed file, or
+// when GTK is not started.
+HS_API BOOL AfxLoadNib(HsNibRef* owner, const char* name);
+
 // The name and executable name of the application into a buffer of 256 bytes; the length,
 // 0 for a null buffer or without a bundle.
 HS_API int AfxApplicationName(char* buffer);

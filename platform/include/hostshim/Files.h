@@ -19,6 +19,10 @@ HS_API void Win2MacPath(char* path, bool isDirectory);
 // Case-insensitive comparisons (bytes upper-cased by the current C locale): -1, 0 or 1. A null
 // text sorts before any other; two nulls are equal. strnicmp looks at most at count bytes.
 HS_API int macstricmp(const char* a, const char* b);
+// The program also compares writable buffers; these only forward.
+HS_API int macstricmp(char* a, char* b);
+HS_API int macstricmp(char* a, const char* b);
+HS_API int macstricmp(const char* a, char* b);
 HS_API int strnicmp(const char* a, const char* b, unsigned long count);
 
 // Zero-terminated text to length-prefixed text in place (the length byte is the length modulo
@@ -116,6 +120,10 @@ HS_API BOOL DeleteFile(const char* path);
 HS_API BOOL CreateDirectory(const char* path, void* security);
 // Removes the folder with everything in it. The path must be plain ASCII.
 HS_API BOOL RemoveDirectory(const char* path);
+// Copies the file or folder source (converted as a folder) to folder + "/" + name, a folder with
+// everything in it; an existing destination is refused. Failure is logged only; the
+// callback is never called.
+HS_API void DirectoryCopy(const char* source, const char* folder, const char* name, void* callback);
 // The four-character type code (first character in the high byte) kept in the extended
 // attribute "user.mac.type", or '????' when there is none.
 HS_API DWORD MacFileType(const char* path);

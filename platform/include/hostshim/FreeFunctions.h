@@ -110,6 +110,15 @@ HS_API BOOL EnableWindow(HWND view, BOOL enable);
 // For a control: its text into buffer and the text's whole length. 0 otherwise.
 HS_API int GetWindowText(HWND view, char* buffer, int size);
 HS_API int GetWindowTextLength(HWND view);
+// A new size for a view: flagged for drawing, and its window object's answer to 228 (wParam 2)
+// is returned; 0 without one or when the size is unchanged. A top-level window keeps its
+// origin and returns 0.
+HS_API LRESULT ResizeObject(HWND view, int width, int height);
+HS_API LRESULT ResizeObject(HsTopWindow* window, int width, int height);
+// A new origin: a view's in its parent, a window's on the virtual screen (y running down).
+// A control with a window object then receives 245. flag is ignored.
+HS_API void MoveObject(HWND view, int x, int y, int flag);
+HS_API void MoveObject(HsTopWindow* window, int x, int y, int flag);
 
 // ---- key state ---------------------------------------------------------------------------------
 

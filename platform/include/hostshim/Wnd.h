@@ -27,6 +27,7 @@ struct HRGN__;
 using HRGN = HRGN__*;
 
 class CFont;
+class CImage;
 class CMenu;
 class CDC;
 class CScrollBar;
@@ -301,6 +302,9 @@ public:
     CWnd* ChildWindowFromPoint(POINT point, UINT flags) const;
     static CWnd* WindowFromPoint(POINT point);
     static CWnd* GetDesktopWindow();
+    // A top-level window's (or a window without a view's) wrapper of the main menu, kept
+    // until the object is deleted; null for a child window with a view.
+    CMenu* GetMenu();
     CMenu* GetSystemMenu(BOOL revert);
     BOOL DrawMenuBar();
 
@@ -318,6 +322,12 @@ public:
     BOOL RedrawWindow(const RECT* rect = nullptr, HRGN region = nullptr, UINT flags = 0);
     // Whether the rectangle is among what the view draws during the current paint.
     BOOL NeedsToDrawRect(const RECT* rect) const;
+    // Gives the window object the small system font (the desktop's face, 11 pixels), shared
+    // by every window that asks.
+    void ApplySmallFont();
+    // Adds a view of that size at the view's top-left corner showing the image (scaled down to
+    // fit, centred, never up). The view keeps its own reference to the picture.
+    void AddImage(const CImage* image, int width, int height);
     void setFlipped(bool flipped);
     // rect: left and top are the origin, right and bottom the width and height. The tag, or
     // -1 for a null rectangle or text. All tooltips of a window show the last text given.

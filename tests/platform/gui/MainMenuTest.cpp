@@ -1,0 +1,258 @@
+// Under a display: resource files loaded as nibs, the main menu installed at launch with its bar
+// in the main window and its items reaching the application delegate, and image views.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "core/private/AppState.h"
+#include "core/private/Menu.h"
+#include "core/private/Resources.h"
+#include "core/private/View.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeMenu.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/NibRef.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/App.h"
+#include "hostshim/Gdi.h"
+#include "hostshim/Menu.h"
+#include "hostshim/Wnd.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+using tvtest::MsgCall;
+using tvtest::TestWnd;
+
+namespace {
+
+const char* const kNibUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkWindow" id="panel">
+    <child><object class="GtkFixed" id="layout">
+      <child><object class="GtkButton" id="1"><property name="label">OK</property></object></child>
+    </object></child>
+  </object>
+  <object class="GtkMenu" id="spare">
+    <child><object class="GtkMenuItem" id="40"><property name="label">Spare</property></object></child>
+  </object>
+  <object class="GtkAdjustment" id="range"><property name="upper">127</property></object>
+</interface>
+)";
+
+const char* const kMainMenuUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkMenuBar" id="main">
+    <child><object class="GtkMenuItem" id="app"><property name="label">Tonevault</property>
+      <child type="submenu"><object class="GtkMenu" id="appMenu">
+        <child><object class="GtkMenuItem" id="about:"><property name="label">About</property></object></child>
+        <child><object class="GtkMenuItem" id="preferences:"><property name="label">Preferences</property></object></child>
+      </object></child>
+    </object></child>
+    <child><object class="GtkMenuItem" id="file"><property name="label">File</property>
+      <child type="submenu"><object class="GtkMenu" id="fileMenu">
+        <child><object class="GtkMenuItem" id="32771"><property name="label">Open</property></object></child>
+      </object></child>
+    </object></child>
+  </object>
+</interface>
+)";
+
+bool Wait(const std::function<bool()>& done) { return HsRunMainLoopUntil(done, 5000); }
+
+// The menu item widget with that label, searched through submenus.
+GtkWidget* FindItem(GtkWidget* shell, const char* label)
+{
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node != nullptr && found == nullptr; node = node->next) {
+        GtkMenuItem* item = GTK_MENU_ITEM(node->data);
+        const char* text = gtk_menu_item_get_label(item);
+        if (text != nullptr && std::strcmp(text, label) == 0)
+            found = GTK_WIDGET(item);
+        else if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
+            found = FindItem(submenu, label);
+    }
+    g_list_free(children);
+    return found;
+}
+
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HsInitGtk())
+            GTEST_SKIP() << "no display";
+        m_folder = tvtest::MakeTempDir("res");
+        tvtest::WriteFileBytes(m_folder + "/DLG_700.ui", kNibUi);
+        tvtest::WriteFileBytes(m_folder + "/DLG_701.ui",
+                               "<interface><object class=\"GtkNoSuchWidget\" id=\"x\"/></interface>");
+        HsSetResourceFolderForTests(m_folder);
+    }
+    void TearDown() override
+    {
+        HsSetResourceFolderForTests("");
+        HsSetMainMenu(nullptr);
+        HsRunMainLoopUntil([] { return false; }, 20);
+    }
+
+    std::string m_folder;
+};
+
+}  // namespace
+
+TEST_F(MainMenu, NibLoadKeepsTheFilesTopLevelObjectsInTheReference)
+{
+    struct Case {
+        const char* name;
+        bool withOwner;
+        BOOL loaded;
+        size_t held;
+    };
+    const Case cases[] = {
+        {"DLG_700", true, TRUE, 3},    // the window, the spare menu, the adjustment
+        {"DLG_700", false, TRUE, 0},   // read only
+        {"DLG_701", true, FALSE, 0},   // names a class GTK does not have
+        {"DLG_702", true, FALSE, 0},   // missing
+        {nullptr, true, FALSE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name != nullptr ? c.name : "null") +
+                     (c.withOwner ? " with owner" : " without owner"));
+        HsNibRef* ref = AfxGetNibRef();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->objects.empty());
+        EXPECT_EQ(AfxLoadNib(c.withOwner ? ref : nullptr, c.name), c.loaded);
+        EXPECT_EQ(ref->objects.size(), c.held);
+        AfxReleaseNibRef(ref);
+    }
+    // Two loads into one reference add up.
+    HsNibRef* ref = AfxGetNibRef();
+    EXPECT_TRUE(AfxLoadNib(ref, "DLG_700"));
+    EXPECT_TRUE(AfxLoadNib(ref, "DLG_700"));
+    EXPECT_EQ(ref->objects.size(), 6u);
+    EXPECT_NE(ref->objects[0], ref->objects[3]);
+    AfxReleaseNibRef(ref);
+    AfxReleaseNibRef(nullptr);
+}
+
+TEST_F(MainMenu, InstalledMenuShowsInTheMainWindowAndReachesTheDelegate)
+{
+    tvtest::WriteFileBytes(m_folder + "/MainMenu.ui", kMainMenuUi);
+    struct RecordingApp : CWinApp {
+        std::vector<MsgCall> calls;
+        int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            calls.push_back({message, wParam, lParam});
+            return 1;
+        }
+    } app;
+    TestWnd frame;
+    frame.answers[WM_COMMAND] = 1;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    AfxSetMainWnd(&frame);
+
+    HsInstallMainMenu();
+    HMENU menu = HsMainMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items.size(), 2u);
+    EXPECT_EQ(menu->items[0].title, "Tonevault");
+    ASSERT_NE(menu->items[1].submenu, nullptr);
+    EXPECT_EQ(menu->items[1].submenu->items.at(0).tag, 32771);
+
+    // Installing again changes nothing.
+    HsInstallMainMenu();
+    EXPECT_EQ(HsMainMenu(), menu);
+
+    ASSERT_NE(frame.GetMenu(), nullptr);
+    EXPECT_EQ(frame.GetMenu()->GetSafeHmenu(), menu);
+
+    // The bar sits above the content inside the main window.
+    HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
+    ASSERT_NE(native->menuBar, nullptr);
+    EXPECT_TRUE(GTK_IS_MENU_BAR(native->menuBar));
+    GtkWidget* box = gtk_widget_get_parent(native->content);
+    EXPECT_EQ(gtk_widget_get_parent(native->menuBar), box);
+    EXPECT_EQ(gtk_widget_get_parent(box), native->window);
+
+    frame.calls.clear();
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "About")));
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0].message, WM_COMMAND);
+    EXPECT_EQ(app.calls[0].wParam, 57664u);
+    EXPECT_EQ(frame.Count(WM_COMMAND), 0);
+
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "Preferences")));
+    ASSERT_EQ(frame.Count(WM_COMMAND), 1);
+    EXPECT_EQ(frame.calls.back().wParam, 502u);
+
+    // No view has the focus: the command goes through the delegate to the main window.
+    frame.calls.clear();
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "Open")));
+    ASSERT_EQ(frame.Count(WM_COMMAND), 1);
+    EXPECT_EQ(frame.calls.back().wParam, 32771u);
+    EXPECT_EQ(app.calls.size(), 1u);
+    AfxSetMainWnd(nullptr);
+}
+
+TEST_F(MainMenu, WithoutAMenuFileNoMenuIsInstalled)
+{
+    TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    HsLayer().mainWnd = &frame;
+    HsInstallMainMenu();
+    EXPECT_EQ(HsMainMenu(), nullptr);
+    EXPECT_EQ(HsNativeOf(frame.m_pWindow)->menuBar, nullptr);
+    HsLayer().mainWnd = nullptr;
+}
+
+TEST_F(MainMenu, ImageViewShowsThePictureAtTheTopLeftCorner)
+{
+    constexpr int kSide = 20;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    CImage image;
+    image.SetImage(picture);
+    cairo_surface_destroy(picture);
+
+    TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    TestWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(50, 60, 150, 160), &frame, 5));
+    child.AddImage(&image, kSide, kSide);
+    image.Destroy();  // the view keeps its own reference
+
+    ASSERT_EQ(child.m_hWnd->m_children.size(), 1u);
+    HWND view = child.m_hWnd->m_children[0];
+    EXPECT_EQ(view->m_x, 0);
+    EXPECT_EQ(view->m_y, 0);
+    EXPECT_EQ(view->m_width, kSide);
+    EXPECT_EQ(view->m_height, kSide);
+    ASSERT_NE(view->m_image, nullptr);
+    EXPECT_EQ(view->m_image->GetWidth(), kSide);
+
+    GtkWidget* window = HsNativeOf(frame.m_pWindow)->window;
+    ASSERT_TRUE(Wait([&] { return gtk_widget_get_mapped(window); }));
+    HsRunMainLoopUntil([] { return false; }, 150);
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                                       gtk_widget_get_allocated_width(window),
+                                                       gtk_widget_get_allocated_height(window));
+    cr = cairo_create(shot);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(shot);
+    auto pixel = [&](int x, int y) {
+        uint32_t value = 0;
+        std::memcpy(&value, cairo_image_surface_get_data(shot) + y * cairo_image_surface_get_stride(shot) + 4 * x,
+                    sizeof value);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(55, 65), 0xFF0000u);   // inside the picture
+    EXPECT_NE(pixel(75, 85), 0xFF0000u);   // past its 20 pixels
+    cairo_surface_destroy(shot);
+}
