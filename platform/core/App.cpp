@@ -147,6 +147,9 @@ int OpenResourceFile(const char*)
 
 // ---- application globals ----------------------------------------------------------------
 
+// Provided by the menus; absent, the program runs without a main menu.
+__attribute__((weak)) void HsAttachMainMenuBar();
+
 void AfxSetApp(CWinApp* app) { g_app = app; }
 
 CWinApp* AfxGetApp()
@@ -164,6 +167,9 @@ void AfxSetMainWnd(CWnd* wnd)
     }
     g_app->m_pMainWnd = wnd;
     g_layer.mainWnd = wnd;
+    // A main window set after launch gets the bar that launch gave the first one.
+    if (HsAttachMainMenuBar != nullptr)
+        HsAttachMainMenuBar();
 }
 
 CWnd* AfxGetMainWnd()

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/private/AppState.h"
+#include "gtk/private/NativeMenu.h"
 #include "gtk/private/NativeView.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Threads.h"
@@ -250,6 +252,9 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     // window system has activated the window.
     const bool native = HsNativeMakeWindow(window);
     layer.keyWindow = window;
+    // A window made main before it existed gets the bar now.
+    if (native && wnd == HsMainWnd())
+        HsAttachMainMenuBar();
 
     wnd->WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     wnd->WindowProc(WM_SIZE, 2, HsMakeLParam(cs.cx, cs.cy));

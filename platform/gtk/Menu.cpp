@@ -248,9 +248,20 @@ void HsInstallMainMenu()
     static auto* delegate = new HsMenuOwner;
     HsAssignOwner(menu, delegate);
     HsSetMainMenu(menu);
+    HsAttachMainMenuBar();
+}
+
+void HsAttachMainMenuBar()
+{
+    HMENU menu = HsMainMenu();
     CWnd* main = HsMainWnd();
-    if (main != nullptr && IsValidWindowPtr(main->m_pWindow))
-        HsNativeWindowMenuBar(main->m_pWindow, HsMakeMenuWidget(menu, true));
+    if (menu == nullptr || main == nullptr || !IsValidWindowPtr(main->m_pWindow))
+        return;
+    // Checked before building: a main window set twice keeps its one bar.
+    HsNativeWindow* native = HsNativeOf(main->m_pWindow);
+    if (native == nullptr || native->menuBar != nullptr)
+        return;
+    HsNativeWindowMenuBar(main->m_pWindow, HsMakeMenuWidget(menu, true));
 }
 
 BOOL CMenu::LoadMenu(UINT id)

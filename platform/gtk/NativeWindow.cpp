@@ -30,12 +30,27 @@ int ScreenHeight()
     return screen.bottom - screen.top;
 }
 
-// The layer asks for the window's frame; the window system's reports catch up with it.
+// The layer asks for the window's frame; the window system's reports catch up with it. The
+// record's frame is the content's: the GtkWindow starts the bar's height higher and is that
+// much taller, so that the content lies where the program placed it.
 void Request(HsNativeWindow* native, const HsTopWindow* window)
 {
-    native->requested = {window->m_x, window->m_y, std::max(window->m_width, 1),
-                         std::max(window->m_height, 1)};
+    const int bar = HsMenuBarHeight(native);
+    native->requested = {window->m_x, window->m_y - bar, std::max(window->m_width, 1),
+                         std::max(window->m_height, 1) + bar};
     native->requestedUntil = g_get_monotonic_time() + G_USEC_PER_SEC;
+}
+
+void ApplySizeLimits(HsNativeWindow* native)
+{
+    if (!native->hasLimits)
+        return;
+    GdkGeometry limits = native->limits;
+    const int bar = HsMenuBarHeight(native);
+    limits.min_height += bar;
+    limits.max_height += bar;
+    gtk_window_set_geometry_hints(GTK_WINDOW(native->window), nullptr, &limits,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 // ---- delete-event -----------------------------------------------------------------------
@@ -92,15 +107,18 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
         gint x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
         const gint width = event->width;
-        const gint height = event->height;
         // Reports that predate the layer's last request would undo it: the layer has already
         // told the window object about the frame it asked for.
         if (g_get_monotonic_time() < native->requestedUntil) {
             const GdkRectangle& asked = native->requested;
-            if (x == asked.x && y == asked.y && width == asked.width && height == asked.height)
+            if (x == asked.x && y == asked.y && width == asked.width && event->height == asked.height)
                 native->requestedUntil = 0;
             return;
         }
+        // The window object sees its content's frame, below the bar.
+        const int bar = HsMenuBarHeight(native);
+        y += bar;
+        const gint height = std::max(event->height - bar, 1);
         const bool sized = width != window->m_width || height != window->m_height;
         const bool moved = x != window->m_x || y != window->m_y;
         window->m_x = x;
@@ -305,6 +323,18 @@ void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)
     gtk_container_add(GTK_CONTAINER(native->window), box);
     gtk_widget_show(native->menuBar);
     gtk_widget_show(box);
+    // The content keeps its frame; the window grows upwards around the bar.
+    ApplySizeLimits(native);
+    HsNativeWindowFrame(window);
+}
+
+int HsMenuBarHeight(const HsNativeWindow* native)
+{
+    if (native == nullptr || native->menuBar == nullptr || !gtk_widget_get_visible(native->menuBar))
+        return 0;
+    gint natural = 0;
+    gtk_widget_get_preferred_height(native->menuBar, nullptr, &natural);
+    return natural;
 }
 
 void HsNativeWindowFrame(HsTopWindow* window)
@@ -312,9 +342,11 @@ void HsNativeWindowFrame(HsTopWindow* window)
     GtkWindow* gtkWindow = GtkWindowOf(window);
     if (gtkWindow == nullptr)
         return;
-    Request(HsNativeOf(window), window);
-    gtk_window_move(gtkWindow, window->m_x, window->m_y);
-    gtk_window_resize(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
+    HsNativeWindow* native = HsNativeOf(window);
+    Request(native, window);
+    const GdkRectangle& asked = native->requested;
+    gtk_window_move(gtkWindow, asked.x, asked.y);
+    gtk_window_resize(gtkWindow, asked.width, asked.height);
     // A window that cannot be resized takes its content's size.
     if (HsNativeWindow* native = HsNativeOf(window))
         gtk_widget_queue_resize(native->content);
@@ -331,7 +363,7 @@ void HsNativeShowWindow(HsTopWindow* window, int code)
         break;
     case SW_SHOW:
         gtk_widget_show(GTK_WIDGET(gtkWindow));
-        gtk_window_move(gtkWindow, window->m_x, window->m_y);
+        gtk_window_move(gtkWindow, window->m_x, window->m_y - HsMenuBarHeight(HsNativeOf(window)));
         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtkWindow)))
             gdk_window_raise(gdk);
         break;
@@ -388,16 +420,17 @@ void HsNativeWindowTitle(HsTopWindow* window)
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,
                               int maxHeight)
 {
-    GtkWindow* gtkWindow = GtkWindowOf(window);
-    if (gtkWindow == nullptr)
+    HsNativeWindow* native = HsNativeOf(window);
+    if (native == nullptr || native->window == nullptr)
         return;
-    GdkGeometry limits{};
+    GdkGeometry& limits = native->limits;
+    limits = {};
     limits.min_width = std::max(minWidth, 1);
     limits.min_height = std::max(minHeight, 1);
     limits.max_width = std::max(maxWidth, limits.min_width);
     limits.max_height = std::max(maxHeight, limits.min_height);
-    gtk_window_set_geometry_hints(gtkWindow, nullptr, &limits,
-                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    native->hasLimits = true;
+    ApplySizeLimits(native);
 }
 
 void HsNativeWindowAcceptFiles(HsTopWindow* window)

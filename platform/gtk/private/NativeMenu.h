@@ -14,3 +14,6 @@ void HsSyncMenuWidget(void* menuShell);
 // gives it the menu delegate, makes it the main menu and puts its bar in the main window.
 // Does nothing when a main menu exists, without GTK or without the file.
 void HsInstallMainMenu();
+// Puts the main menu's bar in the main window when there are both and the window has none yet;
+// for a main window set or made after launch.
+void HsAttachMainMenuBar();

@@ -19,7 +19,14 @@ struct HsNativeWindow {
     // other frames are taken as older than that request.
     GdkRectangle requested{};
     gint64 requestedUntil = 0;
+    // The program's size limits for the content, kept to be applied again once a bar is added.
+    bool hasLimits = false;
+    GdkGeometry limits{};
 };
+
+// The height the menu bar adds above the window's content; 0 without a shown bar. The record's
+// frame is the content's, and the GtkWindow reaches that much higher.
+int HsMenuBarHeight(const HsNativeWindow* native);
 
 inline HsNativeWindow* HsNativeOf(const HsTopWindow* window)
 {

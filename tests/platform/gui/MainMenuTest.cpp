@@ -79,6 +79,51 @@ GtkWidget* FindItem(GtkWidget* shell, const char* label)
     return found;
 }
 
+std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+// The main window's program-side frame and client area are exactly what it asked for, every 228
+// it got said so, and its content widget lies below the bar at that size.
+void ExpectClientBelowBar(TestWnd& frame, int x, int y, int width, int height)
+{
+    HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(native->menuBar, nullptr);
+    GtkWidget* content = native->content;
+    GtkWidget* bar = native->menuBar;
+    auto fits = [&] {
+        GtkAllocation area;
+        gtk_widget_get_allocation(content, &area);
+        const int barHeight = gtk_widget_get_allocated_height(bar);
+        return gtk_widget_get_mapped(native->window) && area.width == width &&
+               area.height == height && barHeight > 1 &&
+               gtk_widget_get_allocated_height(native->window) == height + barHeight;
+    };
+    EXPECT_TRUE(Wait(fits));
+    // Late reports from the window system must not undo it.
+    HsRunMainLoopUntil([] { return false; }, 150);
+    EXPECT_TRUE(fits());
+
+    GtkAllocation barArea;
+    GtkAllocation contentArea;
+    gtk_widget_get_allocation(bar, &barArea);
+    gtk_widget_get_allocation(content, &contentArea);
+    EXPECT_LE(barArea.y + barArea.height, contentArea.y);
+
+    CRect client;
+    frame.GetClientRect(&client);
+    EXPECT_EQ(Edges(client), Edges(CRect(0, 0, width, height)));
+    CRect outer;
+    frame.GetWindowRect(&outer);
+    EXPECT_EQ(Edges(outer), Edges(CRect(x, y, x + width, y + height)));
+    ASSERT_GT(frame.Count(WM_SIZE), 0);
+    for (const MsgCall& call : frame.calls) {
+        if (call.message != WM_SIZE)
+            continue;
+        EXPECT_EQ(call.lParam & 0xFFFF, width);
+        EXPECT_EQ((call.lParam >> 16) & 0xFFFF, height);
+    }
+}
+
 class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override
@@ -194,6 +239,60 @@ TEST_F(MainMenu, InstalledMenuShowsInTheMainWindowAndReachesTheDelegate)
     ASSERT_EQ(frame.Count(WM_COMMAND), 1);
     EXPECT_EQ(frame.calls.back().wParam, 32771u);
     EXPECT_EQ(app.calls.size(), 1u);
+    AfxSetMainWnd(nullptr);
+}
+
+TEST_F(MainMenu, MainWindowKeepsItsClientSizeBelowTheBarAndLaterMainWindowsGetOne)
+{
+    tvtest::WriteFileBytes(m_folder + "/MainMenu.ui", kMainMenuUi);
+    CWinApp app;
+
+    // The bar goes into a window that already has its size.
+    TestWnd first;
+    ASSERT_TRUE(first.Create(nullptr, "first", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    AfxSetMainWnd(&first);
+    HsInstallMainMenu();
+    ASSERT_NE(HsMainMenu(), nullptr);
+    {
+        SCOPED_TRACE("main window at launch");
+        ExpectClientBelowBar(first, 100, 120, 320, 240);
+    }
+
+    // Made after launch, with size limits that allow exactly its size, then set as main.
+    TestWnd later;
+    later.onMessage = [](TestWnd&, UINT message, WPARAM, LPARAM lParam) {
+        if (message != WM_GETMINMAXINFO)
+            return 0;
+        auto* info = reinterpret_cast<tagMINMAXINFO*>(lParam);
+        info->ptMinTrackSize = {300, 200};
+        info->ptMaxTrackSize = {300, 200};
+        return 1;
+    };
+    ASSERT_TRUE(later.Create(nullptr, "later", WS_THICKFRAME, CRect(200, 150, 500, 350), nullptr, 0));
+    EXPECT_EQ(HsNativeOf(later.m_pWindow)->menuBar, nullptr);
+    AfxSetMainWnd(&later);
+    GtkWidget* bar = HsNativeOf(later.m_pWindow)->menuBar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(GTK_IS_MENU_BAR(bar));
+    {
+        SCOPED_TRACE("main window set after launch");
+        ExpectClientBelowBar(later, 200, 150, 300, 200);
+    }
+    // Set again, it keeps its one bar.
+    AfxSetMainWnd(&later);
+    EXPECT_EQ(HsNativeOf(later.m_pWindow)->menuBar, bar);
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(bar)));
+    EXPECT_EQ(g_list_length(rows), 2u);
+    g_list_free(rows);
+
+    // Set as main before it exists: the bar comes with the window.
+    TestWnd early;
+    AfxSetMainWnd(&early);
+    ASSERT_TRUE(early.Create(nullptr, "early", WS_THICKFRAME, CRect(300, 200, 560, 380), nullptr, 0));
+    {
+        SCOPED_TRACE("main window set before it was made");
+        ExpectClientBelowBar(early, 300, 200, 260, 180);
+    }
     AfxSetMainWnd(nullptr);
 }
 
