@@ -7,6 +7,7 @@
 
 #include "core/private/Log.h"
 #include "core/private/View.h"
+#include "gtk/private/DcImpl.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -168,6 +169,8 @@ void OutputDebugString(const char* text)
 
 void CWndCleanup()
 {
+    // The temporary font only borrows its record; it must not outlive the program's records.
+    HsTempFont()->Detach();
     if (g_tempWnd == nullptr)
         return;
     // The view belongs to whoever made it; the temporary object only borrowed it.

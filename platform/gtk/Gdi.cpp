@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "core/private/Folders.h"
+#include "core/private/FreeFunctionsImpl.h"
 #include "core/private/Log.h"
 #include "gtk/private/DcImpl.h"
 #include "hostshim/Gdi.h"
@@ -296,7 +297,8 @@ bool IsSystemRecord(const void* record)
     };
     return record == &g_logBrush || record == &g_logPen || record == &g_logFont ||
            within(g_stockBrushes, sizeof g_stockBrushes) ||
-           within(g_stockPens, sizeof g_stockPens) || record == HsTempFontRecord() ||
+           within(g_stockPens, sizeof g_stockPens) || HsIsSysColorBrush(record) ||
+           record == HsTempFontRecord() ||
            record == HsTempFont()->m_pRecord || record == HsTempBrush()->m_pRecord ||
            record == HsTempPen()->m_pRecord || record == HsTempBitmap()->m_pRecord;
 }

@@ -11,6 +11,7 @@
 
 #include "helpers/AlertRecorder.h"
 #include "hostshim/Dc.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 
@@ -949,6 +950,18 @@ TEST(DcSelection, CurrentFontIsACopyOfTheSelectedRecord)
     EXPECT_EQ(current->Record()->lfHeight, 11);
 }
 
+TEST(DcSelection, WindowCleanupLetsGoOfTheCurrentFontCopy)
+{
+    CDC dc;
+    CFont* current = dc.GetCurrentFont();
+    ASSERT_NE(current->Record(), nullptr);
+    CWndCleanup();
+    EXPECT_EQ(current->Record(), nullptr);
+    EXPECT_EQ(current->m_system, 0);
+    // The shared font still works afterwards.
+    EXPECT_STREQ(dc.GetCurrentFont()->Record()->lfFaceName, "Arial");
+}
+
 TEST(DcSelection, ABitmapMakesAMemoryDc)
 {
     CBitmap bitmap, empty;
@@ -1021,6 +1034,18 @@ TEST(GdiObjects, StockRecordsAreBorrowedNotFreed)
     EXPECT_EQ(brush.m_pRecord, nullptr);
     EXPECT_FALSE(brush.DeleteObject());
     EXPECT_EQ(static_cast<tagLOGBRUSH*>(stock)->lbStyle, BS_SOLID) << "still there";
+
+    // The system-colour brushes are shared records too: deleting one must not free it.
+    for (int index : {0, 5, 19}) {
+        tagLOGBRUSH* system = GetSysColorBrush(index);
+        CBrush borrowed;
+        EXPECT_TRUE(borrowed.Attach(system));
+        EXPECT_EQ(borrowed.m_system, 1) << index;
+        EXPECT_TRUE(borrowed.DeleteObject());
+        EXPECT_EQ(borrowed.m_pRecord, nullptr);
+        EXPECT_EQ(GetSysColorBrush(index), system) << index;
+        EXPECT_EQ(system->lbColor, GetSysColor(index)) << index;
+    }
 
     // Making a solid brush over a borrowed record leaves the stock record alone.
     CBrush reused;

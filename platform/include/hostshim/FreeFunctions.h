@@ -202,6 +202,7 @@ HS_API DWORD GetTickCount();
 HS_API void SetPluginEnvironment(BOOL plugin);
 // Reverses the bytes of *value in place; returns the result.
 HS_API DWORD CWndFlipLong(DWORD* value);
-// At application exit: forgets the shared temporary window object.
+// At application exit: forgets the shared temporary window object and the record the shared
+// temporary font holds.
 HS_API void CWndCleanup();
 HS_API void SetButton(int button);
