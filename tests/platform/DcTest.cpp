@@ -547,6 +547,20 @@ protected:
 
 }  // namespace
 
+// Each edge of the ink lies within the case's bounds for it.
+template <typename Case>
+void ExpectInkWithin(const CRect& ink, const Case& c)
+{
+    EXPECT_GE(ink.left, c.minLeft);
+    EXPECT_LE(ink.left, c.maxLeft);
+    EXPECT_GE(ink.right, c.minRight);
+    EXPECT_LE(ink.right, c.maxRight);
+    EXPECT_GE(ink.top, c.minTop);
+    EXPECT_LE(ink.top, c.maxTop);
+    EXPECT_GE(ink.bottom, c.minBottom);
+    EXPECT_LE(ink.bottom, c.maxBottom);
+}
+
 TEST_F(DcText, TextOutPlacesTextByItsAlignment)
 {
     const int x = 100, y = 30;
@@ -574,14 +588,7 @@ TEST_F(DcText, TextOutPlacesTextByItsAlignment)
         EXPECT_TRUE(canvas.dc.TextOut(x, y, "HHHH", 4));
         const CRect ink = canvas.Ink();
         ASSERT_FALSE(ink.IsRectEmpty());
-        EXPECT_GE(ink.left, c.minLeft);
-        EXPECT_LE(ink.left, c.maxLeft);
-        EXPECT_GE(ink.right, c.minRight);
-        EXPECT_LE(ink.right, c.maxRight);
-        EXPECT_GE(ink.top, c.minTop);
-        EXPECT_LE(ink.top, c.maxTop);
-        EXPECT_GE(ink.bottom, c.minBottom);
-        EXPECT_LE(ink.bottom, c.maxBottom);
+        ExpectInkWithin(ink, c);
         inks.push_back(ink);
     }
     // "H" has equal side bearings, so right-aligned ink ends as far left of x - 1 as
@@ -683,14 +690,7 @@ TEST_F(DcText, DrawTextPlacesOneLineInItsRectangle)
         EXPECT_EQ(canvas.dc.DrawText("HHH", -1, &r, c.flags), 14);
         const CRect ink = canvas.Ink();
         ASSERT_FALSE(ink.IsRectEmpty());
-        EXPECT_GE(ink.left, c.minLeft);
-        EXPECT_LE(ink.left, c.maxLeft);
-        EXPECT_GE(ink.right, c.minRight);
-        EXPECT_LE(ink.right, c.maxRight);
-        EXPECT_GE(ink.top, c.minTop);
-        EXPECT_LE(ink.top, c.maxTop);
-        EXPECT_GE(ink.bottom, c.minBottom);
-        EXPECT_LE(ink.bottom, c.maxBottom);
+        ExpectInkWithin(ink, c);
     }
 
     // As with TextOut, right-aligned text ends one pixel inside the right edge.
