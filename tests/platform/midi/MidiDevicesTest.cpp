@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/InstrumentEmulator.h"
+#include "midi/InstrumentEmulator.h"
 #include "hostshim/Midi.h"
 #include "midi/private/MidiBytes.h"
 
