@@ -1,5 +1,5 @@
 // The application loop under a display: start, an open-file event as 218, quit through the
-// close query; the text clipboard round trip and the PDF copy of a window.
+// close query; the text clipboard round trip and the PDF copies of a window and a bitmap.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +86,23 @@ protected:
             GTEST_SKIP() << "no display";
     }
 };
+
+// The clipboard holds one PDF page of width by height points.
+void ExpectClipboardPdfPage(int width, int height)
+{
+    GtkSelectionData* data = gtk_clipboard_wait_for_contents(
+        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern_static_string("application/pdf"));
+    ASSERT_NE(data, nullptr);
+    gint length = 0;
+    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+    const std::string pdf(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    gtk_selection_data_free(data);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    const std::string box =
+        "/MediaBox [ 0 0 " + std::to_string(width) + " " + std::to_string(height) + " ]";
+    EXPECT_NE(pdf.find(box), std::string::npos) << box;
+    EXPECT_EQ(pdf.find("/Page ", pdf.find("/Page ") + 1), std::string::npos) << "one page";
+}
 
 }  // namespace
 
@@ -177,19 +194,20 @@ TEST_F(AppLoop, WindowCopiedAsOnePagePdfOfItsClientSize)
     EXPECT_EQ(wnd.paints, 1);
     EXPECT_EQ(wnd.m_hPaintDC, nullptr);
 
-    GtkSelectionData* data = gtk_clipboard_wait_for_contents(
-        gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), gdk_atom_intern_static_string("application/pdf"));
-    ASSERT_NE(data, nullptr);
-    gint length = 0;
-    const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
-    const std::string pdf(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
-    gtk_selection_data_free(data);
-    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     RECT client{};
     wnd.GetClientRect(&client);
-    // The page box is the client size.
-    const std::string box = "/MediaBox [ 0 0 " + std::to_string(client.right) + " " +
-                            std::to_string(client.bottom) + " ]";
-    EXPECT_NE(pdf.find(box), std::string::npos) << box;
+    ExpectClipboardPdfPage(client.right, client.bottom);
     wnd.DestroyWindow();
+}
+
+TEST_F(AppLoop, BitmapCopiedAsOnePagePdfOfItsSize)
+{
+    CBitmap empty;
+    EXPECT_EQ(AfxCopyBitmapToClipboard(&empty), 0);
+    EXPECT_EQ(AfxCopyBitmapToClipboard(nullptr), 0);
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(64, 24, 1, 32, nullptr));
+    ASSERT_EQ(AfxCopyBitmapToClipboard(&bitmap), 1);
+    ExpectClipboardPdfPage(64, 24);
 }
