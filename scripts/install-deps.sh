@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-liberation2 fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib
+  python3-openssl
 )
 
 missing=()

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/private/ControlObject.h"
 #include "core/private/View.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 
 namespace {
@@ -163,10 +165,6 @@ void ExchangeValue(CDataExchange* dx, int id, int& value, int offset)
         control->SetIntValue(value + offset);
 }
 
-// The list-box actions of SendDlgItemMessage: 142 reads the selection, 150 selects.
-constexpr UINT kListGetSelection = 142;
-constexpr UINT kListSelect = 150;
-
 }  // namespace
 
 void DDX_Check(CDataExchange* dx, int id, int& value) { ExchangeValue(dx, id, value, 0); }
@@ -185,22 +183,34 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index) { ExchangeValue(dx, id, 
 void DDX_LBIndex(CDataExchange* dx, int id, int& index)
 {
     Control item(dx, id);
-    HsControl* control = ValueOf(item);
-    if (control == nullptr)
+    if (!HasView(item))
         return;
-    if (dx->m_bSaveAndValidate)
-        index = static_cast<int>(control->ListAction(kListGetSelection, 0, 0));
-    else
-        control->ListAction(kListSelect, static_cast<WPARAM>(index), 0);
+    HsWithControlObject<CListBox>(item->m_hWnd, item, [&](CListBox& list) {
+        if (dx->m_bSaveAndValidate)
+            index = list.GetCurSel();
+        else
+            list.SetCurSel(index);
+        return 0;
+    });
 }
 
-void DDX_LBString(CDataExchange* dx, int id, CString&)
+void DDX_LBString(CDataExchange* dx, int id, CString& value)
 {
-    // Only a CListBox window object takes part; there is none of that class yet, so every
-    // control is left as it is, as the member.
-    Control control(dx, id);
-    if (control == nullptr || std::strcmp(control->GetRuntimeClass()->m_lpszClassName, "CListBox") != 0)
+    Control item(dx, id);
+    auto* list = dynamic_cast<CListBox*>(static_cast<CWnd*>(item));
+    if (list == nullptr || !HasView(list))
         return;
+    if (!dx->m_bSaveAndValidate) {
+        list->SelectString(-1, value);
+        return;
+    }
+    CString text;
+    const int selected = list->GetCurSel();
+    if (selected >= 0)
+        list->GetText(selected, text);
+    if (text.GetLength() > 255)
+        text.Delete(255, text.GetLength() - 255);
+    value = text;
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
@@ -216,6 +226,8 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
     SetControlReference(view, &control);
     control.m_hWnd = view;
     control.m_pParentWnd = dx->m_pDlgWnd;
+    // A text field reports its editing to the control object from now on.
+    AttachCWndTextFieldDelegate(&control, view);
 }
 
 void DDV_MaxChars(CDataExchange*, const CString&, int) {}

@@ -12,14 +12,17 @@ namespace {
 
 // The extra folder searched first; empty for none.
 std::string g_extraFolder;
+// Tests that need a resource to be missing hide the install's folder.
+bool g_extraOnly = false;
 std::once_flag g_readEnvironment;
 
 }  // namespace
 
-void HsSetResourceFolderForTests(const std::string& folder)
+void HsSetResourceFolderForTests(const std::string& folder, bool only)
 {
     std::call_once(g_readEnvironment, [] {});
     g_extraFolder = folder;
+    g_extraOnly = only && !folder.empty();
 }
 
 std::string HsFindResourceFile(const std::string& name)
@@ -29,7 +32,7 @@ std::string HsFindResourceFile(const std::string& name)
             g_extraFolder = folder;
     });
     std::error_code error;
-    for (const std::string& folder : {g_extraFolder, HsResourceFolder()}) {
+    for (const std::string& folder : {g_extraFolder, g_extraOnly ? std::string() : HsResourceFolder()}) {
         if (folder.empty())
             continue;
         const std::string path = folder + "/" + name;

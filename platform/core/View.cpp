@@ -49,6 +49,17 @@ WPARAM AsParam(HWND view) { return reinterpret_cast<WPARAM>(view); }
 // Whether the window object is a dialog-style window, which reports activation as 219.
 bool IsDialogStyle(CWnd* wnd) { return (wnd->m_dwExStyle & 0x40) != 0; }
 
+// The window object a view tells of its focus: a CWndView's own, or the one registered for
+// a control's view.
+CWnd* FocusReporter(HWND view)
+{
+    if (!HsViewIsLive(view))
+        return nullptr;
+    if (view->m_isCWndView)
+        return view->m_wnd;
+    return view->m_control != nullptr ? GetControlReference(view) : nullptr;
+}
+
 }  // namespace
 
 bool HsViewIsLive(HWND view)
@@ -346,12 +357,13 @@ HWND HsSetFirstResponder(HsTopWindow* window, HWND view)
     if (previous == view)
         return previous;
     window->m_firstResponder = view;
-    // Only the layer's own views report the focus; a view without a window object is silent.
-    if (HsViewIsLive(previous) && previous->m_isCWndView && previous->m_wnd != nullptr)
-        previous->m_wnd->WindowProc(WM_KILLFOCUS, 0, 0);
-    if (HsViewIsLive(view) && view->m_isCWndView && view->m_wnd != nullptr &&
-        window->m_firstResponder == view)
-        view->m_wnd->WindowProc(WM_SETFOCUS, AsParam(previous), 0);
+    // The layer's own views and the controls report the focus; a view without a window
+    // object is silent.
+    if (CWnd* losing = FocusReporter(previous))
+        losing->WindowProc(WM_KILLFOCUS, 0, 0);
+    if (window->m_firstResponder == view)
+        if (CWnd* taking = FocusReporter(view))
+            taking->WindowProc(WM_SETFOCUS, AsParam(previous), 0);
     return previous;
 }
 

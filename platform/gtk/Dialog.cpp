@@ -15,6 +15,7 @@
 #include "core/private/Resources.h"
 #include "core/private/View.h"
 #include "gtk/private/Choosers.h"
+#include "gtk/private/ControlPeers.h"
 #include "gtk/private/DcImpl.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
@@ -53,149 +54,6 @@ bool IsNumber(const char* text)
         if (*p < '0' || *p > '9')
             return false;
     return true;
-}
-
-void SendCommand(HsDialogController* controller, HWND view, int code)
-{
-    if (controller->wnd == nullptr || !HsViewIsLive(view))
-        return;
-    const WPARAM wParam = (static_cast<WPARAM>(code) << 16) | (static_cast<WPARAM>(view->m_tag) & 0xFFFF);
-    DispatchToMessageMap(controller->wnd, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(view));
-}
-
-// A control of the dialog, answering through its GTK widget.
-class GtkControl : public HsControl {
-public:
-    GtkControl(GtkWidget* widget) : m_widget(GTK_WIDGET(g_object_ref(widget))) {}
-    ~GtkControl() override { g_object_unref(m_widget); }
-
-    bool IsButton() const override { return GTK_IS_BUTTON(m_widget); }
-
-    CString GetText() const override
-    {
-        if (GTK_IS_ENTRY(m_widget))
-            return CString(gtk_entry_get_text(GTK_ENTRY(m_widget)));
-        if (GTK_IS_COMBO_BOX_TEXT(m_widget)) {
-            gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(m_widget));
-            CString value(text != nullptr ? text : "");
-            g_free(text);
-            return value;
-        }
-        if (GTK_IS_BUTTON(m_widget)) {
-            const char* label = gtk_button_get_label(GTK_BUTTON(m_widget));
-            return CString(label != nullptr ? label : "");
-        }
-        if (GTK_IS_LABEL(m_widget))
-            return CString(gtk_label_get_text(GTK_LABEL(m_widget)));
-        if (GTK_IS_TEXT_VIEW(m_widget)) {
-            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(m_widget));
-            GtkTextIter start, end;
-            gtk_text_buffer_get_bounds(buffer, &start, &end);
-            gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-            CString value(text);
-            g_free(text);
-            return value;
-        }
-        return CString();
-    }
-
-    void SetText(const char* text) override
-    {
-        m_quiet = true;
-        if (GTK_IS_ENTRY(m_widget))
-            gtk_entry_set_text(GTK_ENTRY(m_widget), text);
-        else if (GTK_IS_BUTTON(m_widget))
-            gtk_button_set_label(GTK_BUTTON(m_widget), text);
-        else if (GTK_IS_LABEL(m_widget))
-            gtk_label_set_text(GTK_LABEL(m_widget), text);
-        else if (GTK_IS_TEXT_VIEW(m_widget))
-            gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(m_widget)), text, -1);
-        m_quiet = false;
-    }
-
-    // Toggles: 0 or 1; drop-down lists: the chosen item's position + 1; ranges: the value;
-    // text fields: the number they show.
-    int GetIntValue() const override
-    {
-        if (GTK_IS_TOGGLE_BUTTON(m_widget))
-            return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(m_widget)) ? 1 : 0;
-        if (GTK_IS_COMBO_BOX(m_widget))
-            return gtk_combo_box_get_active(GTK_COMBO_BOX(m_widget)) + 1;
-        if (GTK_IS_RANGE(m_widget))
-            return static_cast<int>(gtk_range_get_value(GTK_RANGE(m_widget)));
-        return std::atoi(GetText());
-    }
-
-    void SetIntValue(int value) override
-    {
-        m_quiet = true;
-        if (GTK_IS_TOGGLE_BUTTON(m_widget))
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(m_widget), value != 0);
-        else if (GTK_IS_COMBO_BOX(m_widget))
-            gtk_combo_box_set_active(GTK_COMBO_BOX(m_widget), value - 1);
-        else if (GTK_IS_RANGE(m_widget))
-            gtk_range_set_value(GTK_RANGE(m_widget), value);
-        else
-            SetText(std::to_string(value).c_str());
-        m_quiet = false;
-    }
-
-    bool IsEnabled() const override { return gtk_widget_get_sensitive(m_widget); }
-    void SetEnabled(bool enabled) override { gtk_widget_set_sensitive(m_widget, enabled); }
-
-    GtkWidget* m_widget;
-    bool m_quiet = false;  // the program changes the control: the user's notifications wait
-};
-
-// ---- clicked, activate, changed ---------------------------------------------------------
-
-struct Binding {
-    HsDialogController* controller;
-    HWND view;
-    GtkControl* control;
-};
-
-void OnClicked(GtkButton*, gpointer data)
-{
-    HsSafeCall("CWndWindowController::onButton()", [&] {
-        auto* binding = static_cast<Binding*>(data);
-        if (!binding->control->m_quiet)
-            SendCommand(binding->controller, binding->view, 102);
-    });
-}
-
-void OnEntryActivate(GtkEntry*, gpointer data)
-{
-    HsSafeCall("CWndWindowController::onEdit()", [&] {
-        auto* binding = static_cast<Binding*>(data);
-        SendCommand(binding->controller, binding->view, 1);
-    });
-}
-
-void OnEntryChanged(GtkEditable*, gpointer data)
-{
-    HsSafeCall("CWndWindowController::controlTextDidChange()", [&] {
-        auto* binding = static_cast<Binding*>(data);
-        if (!binding->control->m_quiet)
-            SendCommand(binding->controller, binding->view, 4);
-    });
-}
-
-void OnComboChanged(GtkComboBox*, gpointer data)
-{
-    HsSafeCall("CWndWindowController::onPopupMenu()", [&] {
-        auto* binding = static_cast<Binding*>(data);
-        if (!binding->control->m_quiet)
-            SendCommand(binding->controller, binding->view, 116);
-    });
-}
-
-void FreeBinding(gpointer data, GClosure*) { delete static_cast<Binding*>(data); }
-
-void Connect(GtkWidget* widget, const char* signal, GCallback handler, const Binding& binding)
-{
-    g_signal_connect_data(widget, signal, handler, new Binding(binding), FreeBinding,
-                          static_cast<GConnectFlags>(0));
 }
 
 // ---- loading ----------------------------------------------------------------------------
@@ -245,22 +103,13 @@ std::unique_ptr<HsDialogController> LoadDialog(int templateNumber)
             const char* name = gtk_buildable_get_name(GTK_BUILDABLE(node->data));
             if (!IsNumber(name))
                 continue;
-            GtkWidget* widget = GTK_WIDGET(node->data);
-            auto* control = new GtkControl(widget);
             HWND view = HWND__::Make(0, 0, 0, 0);
             view->m_tag = std::atoll(name);
+            // The control's record reports the user's actions to the window above its view.
+            HsControl* control = HsAdoptDialogControl(view, GTK_WIDGET(node->data));
             view->m_control = control;
             raw->controls.push_back(control);
             raw->controlViews.push_back(view);
-            const Binding binding{raw, view, control};
-            if (GTK_IS_BUTTON(widget))
-                Connect(widget, "clicked", G_CALLBACK(OnClicked), binding);
-            if (GTK_IS_ENTRY(widget)) {
-                Connect(widget, "activate", G_CALLBACK(OnEntryActivate), binding);
-                Connect(widget, "changed", G_CALLBACK(OnEntryChanged), binding);
-            }
-            if (GTK_IS_COMBO_BOX(widget))
-                Connect(widget, "changed", G_CALLBACK(OnComboChanged), binding);
         }
         gtk_widget_destroy(GTK_WIDGET(window));
     }
@@ -498,12 +347,7 @@ gboolean AnswerChooser(gpointer data)
 }
 
 // Runs the chooser in a nested loop of the default context until it is answered or closed.
-void RunChooser(GtkWidget* chooser)
-{
-    if (g_chooserAnswer)
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, AnswerChooser, chooser, nullptr);
-    gtk_dialog_run(GTK_DIALOG(chooser));
-}
+void RunChooser(GtkWidget* chooser) { HsRunChooser(chooser); }
 
 void OnFontChanged(GObject*, GParamSpec*, gpointer)
 {
@@ -516,6 +360,13 @@ void OnFontChanged(GObject*, GParamSpec*, gpointer)
 void HsSetChooserAnswerForTests(std::function<void(GtkDialog*)> answer)
 {
     g_chooserAnswer = std::move(answer);
+}
+
+int HsRunChooser(GtkWidget* chooser)
+{
+    if (g_chooserAnswer)
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, AnswerChooser, chooser, nullptr);
+    return gtk_dialog_run(GTK_DIALOG(chooser));
 }
 
 BOOL ChooseColor(tagCHOOSECOLOR* record)

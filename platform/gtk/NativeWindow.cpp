@@ -347,6 +347,10 @@ void HsNativeWindowFrame(HsTopWindow* window)
     const GdkRectangle& asked = native->requested;
     gtk_window_move(gtkWindow, asked.x, asked.y);
     gtk_window_resize(gtkWindow, asked.width, asked.height);
+    // GTK ignores a resize of a window the user cannot resize: its default size is what it
+    // keeps to, so that follows the layer's frame too.
+    if (!gtk_window_get_resizable(gtkWindow))
+        gtk_window_set_default_size(gtkWindow, asked.width, asked.height);
     // A window that cannot be resized takes its content's size.
     if (HsNativeWindow* native = HsNativeOf(window))
         gtk_widget_queue_resize(native->content);

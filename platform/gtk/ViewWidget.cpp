@@ -594,16 +594,9 @@ gboolean OnScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, 
         if ((vertical ? wnd->m_bVScrollGuard : wnd->m_bHScrollGuard) != 0)
             return TRUE;
         WPARAM wParam = static_cast<WPARAM>(code);
-        if (code == 5) {
-            // The knob follows the mouse; its new place is the position the window hears.
-            const double page = std::clamp(scroller->m_knobProportion, 0.0, 1.0);
-            scroller->m_scrollValue = page < 1 ? std::clamp(value / (1 - page), 0.0, 1.0) : 0.0;
-            const HsScrollRange& limits = vertical ? wnd->m_vScrollRange : wnd->m_hScrollRange;
-            const int position =
-                static_cast<int>(scroller->m_scrollValue * (limits.max - limits.min) + limits.min);
-            wParam = static_cast<WPARAM>(HsMakeLParam(5, position));
-            ShowScroller(GTK_WIDGET(range), scroller);
-        }
+        if (code == 5)
+            wParam = HsScrollerDragged(GTK_WIDGET(range), scroller,
+                                       vertical ? wnd->m_vScrollRange : wnd->m_hScrollRange, value);
         DispatchToMessageMap(wnd, vertical ? WM_VSCROLL : WM_HSCROLL, wParam,
                              reinterpret_cast<LPARAM>(scroller));
         return TRUE;
@@ -659,10 +652,24 @@ void Attach(HWND view, GtkWidget* parent)
 
 // ---- the layer's calls ------------------------------------------------------------------
 
+WPARAM HsScrollerDragged(GtkWidget* widget, HWND scroller, const HsScrollRange& limits, double value)
+{
+    // The knob follows the mouse; its new place is the position the window hears.
+    const double page = std::clamp(scroller->m_knobProportion, 0.0, 1.0);
+    scroller->m_scrollValue = page < 1 ? std::clamp(value / (1 - page), 0.0, 1.0) : 0.0;
+    const int position = static_cast<int>(scroller->m_scrollValue * (limits.max - limits.min) + limits.min);
+    ShowScroller(widget, scroller);
+    return static_cast<WPARAM>(HsMakeLParam(5, position));
+}
+
 GtkWidget* HsMakeViewWidget(HWND view)
 {
-    GtkWidget* widget;
-    if (view->m_isScroller) {
+    GtkWidget* widget = nullptr;
+    if (view->m_control != nullptr)
+        widget = static_cast<GtkWidget*>(view->m_control->MakeNativeWidget());
+    if (widget != nullptr) {
+        // A control draws and takes its events in a widget of its own.
+    } else if (view->m_isScroller) {
         const bool vertical = view->m_height > view->m_width;
         widget = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL,
                                    nullptr);

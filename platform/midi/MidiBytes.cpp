@@ -1,5 +1,5 @@
-// The byte rules of the MIDI devices: short-message lengths, the packet splitter of the input
-// callback, and the names devices are listed under.
+// The byte rules of the MIDI devices: short-message lengths, the byte-stream parser of the
+// input callback, and the names devices are listed under.
 #include "midi/private/MidiBytes.h"
 
 #include <cctype>
@@ -31,59 +31,122 @@ bool IsRealTimeDelivered(BYTE b)
     return b == 0xF8 || b == 0xFA || b == 0xFB || b == 0xFC || b == 0xFE || b == 0xFF;
 }
 
-DWORD PackShort(const BYTE* data, size_t available, size_t length)
+DWORD PackShort(const BYTE* data, size_t length)
 {
     DWORD message = 0;
-    for (size_t k = 0; k < length && k < available; ++k)
+    for (size_t k = 0; k < length; ++k)
         message |= DWORD(data[k]) << (8 * k);
     return message;
 }
 
-void ParseShortMessages(const BYTE* data, size_t size, HsMidiSink& sink)
+void EndSysEx(HsMidiInStream& stream)
 {
-    size_t i = 0;
-    while (i < size) {
-        const BYTE b = data[i];
-        if (b >= 0x80 && b <= 0xEF) {
-            const size_t length = (b >= 0xC0 && b <= 0xDF) ? 2 : 3;
-            sink.ShortMessage(PackShort(data + i, size - i, length));
-            i += length;
-        } else if (IsRealTimeDelivered(b)) {
-            sink.ShortMessage(b);
-            i += 1;
-        } else if (b == 0xF1) {
-            sink.ShortMessage(PackShort(data + i, size - i, 2));
-            i += 2;
-        } else if (b == 0xF0 || b == 0xF7) {
-            HsLog("MyMIDICallbackProc - received unexpected embedded SysEx - not processing");
-            i += 1;
-        } else {
-            // Running status is not supported: its data bytes end up here.
-            HsLog("MyMIDICallbackProc - out of context MIDI byte: %.2x", b);
-            i += 1;
-        }
-    }
+    stream.inSysEx = false;
+    stream.sysexTooLong = false;
+    // One large dump must not keep its memory for the rest of the run.
+    constexpr size_t kKeptCapacity = 64 * 1024;
+    if (stream.sysex.capacity() > kKeptCapacity)
+        std::vector<BYTE>().swap(stream.sysex);
+    else
+        stream.sysex.clear();
 }
 
-void ParseSysExBytes(const BYTE* data, size_t size, std::vector<BYTE>& sysex, HsMidiSink& sink)
+void DropSysEx(HsMidiInStream& stream, const char* why)
 {
-    for (size_t i = 0; i < size; ++i) {
-        const BYTE b = data[i];
-        if (b == 0xF7) {
-            if (sysex.empty())
-                continue;
-            sysex.push_back(b);
-            sink.SysExMessage(sysex.data(), sysex.size());
-            sysex.clear();
-        } else if (b == 0xF0 && !sysex.empty()) {
-            HsLog("Error! F0 received before F7! SysX Message likely invalid");
-            sink.SysExMessage(sysex.data(), sysex.size());
-            sysex.clear();
-            sysex.push_back(b);
-        } else {
-            sysex.push_back(b);
+    ++stream.droppedSysEx;
+    HsLog("MIDI IN: a SysEx message was dropped whole: %s", why);
+    EndSysEx(stream);
+}
+
+void StartMessage(HsMidiInStream& stream, BYTE status)
+{
+    stream.message[0] = status;
+    stream.have = 1;
+    stream.need = size_t(HsMidiShortLength(status));
+}
+
+void CompleteIfWhole(HsMidiInStream& stream, HsMidiSink& sink)
+{
+    if (stream.need == 0 || stream.have < stream.need)
+        return;
+    const BYTE status = stream.message[0];
+    // Of the system common messages only the quarter frame is handed on.
+    if (status < 0xF0 || status == 0xF1)
+        sink.ShortMessage(PackShort(stream.message, stream.need));
+    stream.have = stream.need = 0;
+}
+
+void TakeSysExByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
+{
+    if (b == 0xF7) {
+        if (stream.sysexTooLong) {
+            DropSysEx(stream, "longer than the input ring holds");
+            return;
         }
+        stream.sysex.push_back(b);
+        sink.SysExMessage(stream.sysex.data(), stream.sysex.size());
+        EndSysEx(stream);
+        return;
     }
+    if (stream.sysexTooLong)
+        return;
+    // Room is kept for the F7.
+    if (stream.sysex.size() + 1 >= kHsMidiMaxSysEx) {
+        stream.sysexTooLong = true;
+        std::vector<BYTE>().swap(stream.sysex);
+        return;
+    }
+    stream.sysex.push_back(b);
+}
+
+void TakeByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
+{
+    if (b >= 0xF8) {
+        // Real-time bytes may come anywhere and change nothing around them.
+        if (IsRealTimeDelivered(b))
+            sink.ShortMessage(b);
+        return;
+    }
+    if (stream.inSysEx) {
+        if (b < 0x80 || b == 0xF7) {
+            TakeSysExByte(stream, b, sink);
+            return;
+        }
+        // Any other status ends the message before its F7: it is not whole.
+        DropSysEx(stream, stream.sysexTooLong ? "longer than the input ring holds"
+                                              : "a status byte came before its F7");
+    }
+    if (b == 0xF0) {
+        stream.runningStatus = 0;
+        stream.have = stream.need = 0;
+        stream.inSysEx = true;
+        stream.sysex.assign(1, b);
+        return;
+    }
+    if (b == 0xF7) {
+        stream.runningStatus = 0;
+        stream.have = stream.need = 0;
+        HsLog("MyMIDICallbackProc - received unexpected embedded SysEx - not processing");
+        return;
+    }
+    if (b >= 0x80) {
+        // Channel statuses start running status; system common messages end it.
+        stream.runningStatus = b < 0xF0 ? b : 0;
+        StartMessage(stream, b);
+        CompleteIfWhole(stream, sink);
+        return;
+    }
+    if (stream.need != 0 && stream.have < stream.need) {
+        stream.message[stream.have++] = b;
+    } else if (stream.runningStatus != 0) {
+        StartMessage(stream, stream.runningStatus);
+        stream.message[stream.have++] = b;
+    } else {
+        ++stream.strayBytes;
+        HsLog("MyMIDICallbackProc - out of context MIDI byte: %.2x", b);
+        return;
+    }
+    CompleteIfWhole(stream, sink);
 }
 
 bool IsUtf8(const std::string& text)
@@ -149,17 +212,10 @@ std::string WithoutAlsaAddress(const std::string& name)
 
 }  // namespace
 
-void HsMidiParsePacket(const BYTE* data, size_t size, std::vector<BYTE>& sysex, HsMidiSink& sink)
+void HsMidiParsePacket(const BYTE* data, size_t size, HsMidiInStream& stream, HsMidiSink& sink)
 {
-    if (size == 0)
-        return;
-    const BYTE first = data[0];
-    const bool channel = first >= 0x80 && first <= 0xEF;
-    const bool system = first >= 0xF1 && first != 0xF7 && size <= 4;
-    if (channel || system)
-        ParseShortMessages(data, size, sink);
-    else
-        ParseSysExBytes(data, size, sysex, sink);
+    for (size_t i = 0; i < size; ++i)
+        TakeByte(stream, data[i], sink);
 }
 
 std::string HsMidiDeviceName(const std::string& driverName, bool alsa)

@@ -13,8 +13,8 @@ struct HMIDIIN__ final : HsMidiSink {
     MIDIINPROC m_callback = nullptr;
     DWORD_PTR m_instance = 0;
     HsMidiErrors m_errors;
-    // SysEx being assembled; touched only on the driver thread that delivers this port.
-    std::vector<BYTE> m_sysex;
+    // The stream's state between packets; touched only on the driver thread of this port.
+    HsMidiInStream m_stream;
     std::unique_ptr<RtMidiIn> m_in;
 
     ~HMIDIIN__() override
@@ -73,7 +73,7 @@ void OnMidiIn(double, std::vector<unsigned char>* message, void* userData)
             return;
         }
         std::lock_guard<std::mutex> hold(DeliveryLock());
-        HsMidiParsePacket(message->data(), message->size(), port->m_sysex, *port);
+        HsMidiParsePacket(message->data(), message->size(), port->m_stream, *port);
     } catch (...) {
         HsLog("MIDI IN: a message of %s was dropped: the input callback threw",
               port->m_errors.context.c_str());

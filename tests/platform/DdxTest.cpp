@@ -7,26 +7,20 @@
 #include <vector>
 
 #include "core/private/View.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
 
-// A control keeping its text and integer value, and a list's selection.
+// A control keeping its text and integer value.
 struct MemoryControl : HsControl {
     CString text;
     int value = 0;
-    int selection = -1;
     CString GetText() const override { return text; }
     void SetText(const char* t) override { text = t; }
     int GetIntValue() const override { return value; }
     void SetIntValue(int v) override { value = v; }
-    LRESULT ListAction(UINT code, WPARAM wParam, LPARAM) override
-    {
-        if (code == 150)
-            selection = static_cast<int>(wParam);
-        return code == 142 ? selection : 0;
-    }
 };
 
 class DdxTest : public ::testing::Test {
@@ -129,11 +123,16 @@ TEST_F(DdxTest, TextsValuesAndIndexesGoBothWays)
     DDX_CBIndex(&m_save, 1003, index);
     EXPECT_EQ(index, 2);
 
+    // A list box's index is its selection.
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE, CRect(0, 0, 50, 50), &m_dialog, 1004));
+    for (const char* row : {"a", "b", "c", "d", "e"})
+        list.AddString(row);
     int selected = 4;
-    DDX_LBIndex(&m_load, 1001, selected);
-    EXPECT_EQ(C(1001).selection, 4);
-    C(1001).selection = -1;
-    DDX_LBIndex(&m_save, 1001, selected);
+    DDX_LBIndex(&m_load, 1004, selected);
+    EXPECT_EQ(list.GetCurSel(), 4);
+    list.SetCurSel(-1);
+    DDX_LBIndex(&m_save, 1004, selected);
     EXPECT_EQ(selected, -1);
 }
 

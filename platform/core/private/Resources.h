@@ -7,5 +7,6 @@
 // The path of the resource file with that name, or empty when no folder holds it.
 std::string HsFindResourceFile(const std::string& name);
 // Tests point the lookup at a folder of their own, searched before the resource folder;
-// an empty path stops it. The variable TONEVAULT_RESOURCES, read once, does the same.
-void HsSetResourceFolderForTests(const std::string& folder);
+// an empty path stops it. With only set, that folder alone is searched. The variable
+// TONEVAULT_RESOURCES, read once, does the same as a folder without only.
+void HsSetResourceFolderForTests(const std::string& folder, bool only = false);

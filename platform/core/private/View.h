@@ -100,6 +100,9 @@ struct HsControl {
     virtual bool AcceptsFocus() const { return true; }
     // The combo-box (110 to 118) and list-box (140 to 150) actions of SendDlgItemMessage.
     virtual LRESULT ListAction(UINT code, WPARAM wParam, LPARAM lParam) { return 0; }
+    // A widget of the control's own (a floating GtkWidget*) that stands for its view whenever
+    // the view gets a widget; null for a plain view widget.
+    virtual void* MakeNativeWidget() { return nullptr; }
 };
 
 // A top-level window: the frame around a content view.

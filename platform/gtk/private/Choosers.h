@@ -1,5 +1,5 @@
-// A test hook for the colour and font choosers: called with the chooser dialog once it shows,
-// in place of a person, to set a value and answer it.
+// A test hook for the choosers (colour, font, file and folder): called with the chooser dialog
+// once it shows, in place of a person, to set a value and answer it.
 #pragma once
 
 #include <functional>
@@ -8,3 +8,7 @@
 
 // Null stops it.
 void HsSetChooserAnswerForTests(std::function<void(GtkDialog* chooser)> answer);
+
+// Runs a chooser dialog modally in a nested loop, answered by the hook when one is set; the
+// dialog's response.
+int HsRunChooser(GtkWidget* chooser);

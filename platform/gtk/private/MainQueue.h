@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "hostshim/App.h"
 #include "hostshim/Types.h"
 
 class CWnd;
@@ -41,5 +42,4 @@ void HsDeliverWinMessage(HsWinMessage& message);
 // returns done(). Main thread only.
 HS_API bool HsRunMainLoopUntil(const std::function<bool()>& done, int timeoutMs);
 
-// Initialises GTK once; false when no display can be opened. Main thread only.
-bool HsInitGtk();
+// HsInitGtk is public (hostshim/App.h).

@@ -2,6 +2,7 @@
 // the chosen command. No GTK types here.
 #pragma once
 
+#include "hostshim/App.h"
 #include "hostshim/Types.h"
 #include "hostshim/Wnd.h"
 
@@ -10,10 +11,7 @@
 void* HsMakeMenuWidget(HMENU menu, bool bar);
 // Brings the menu widget's items in line with the model (after an update pass).
 void HsSyncMenuWidget(void* menuShell);
-// At launch, after InitInstance: reads the main menu ("MainMenu.ui" in the resource folder),
-// gives it the menu delegate, makes it the main menu and puts its bar in the main window.
-// Does nothing when a main menu exists, without GTK or without the file.
-void HsInstallMainMenu();
+// HsInstallMainMenu is public (hostshim/App.h).
 // Puts the main menu's bar in the main window when there are both and the window has none yet;
 // for a main window set or made after launch.
 void HsAttachMainMenuBar();

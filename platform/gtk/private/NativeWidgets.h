@@ -41,6 +41,10 @@ inline GtkWidget* HsWidgetOf(HWND view)
 // A new widget for the view: a GtkScrollbar for a scroller, else the layer's own container
 // widget, which places its children at their frames and in their order.
 GtkWidget* HsMakeViewWidget(HWND view);
+// A scroller's knob dragged to the adjustment's value: the scroller takes its new place (0 to
+// 1) and shows it; returns wParam of 220 or 221 (position << 16 | 5) for a window whose scroll
+// range is limits.
+WPARAM HsScrollerDragged(GtkWidget* widget, HWND scroller, const HsScrollRange& limits, double value);
 // The view a widget (or the nearest of its ancestors) stands for, or null.
 HWND HsViewOfWidget(GtkWidget* widget);
 // Paints what GetDC drew since the last paint over the window's views, then forgets it.

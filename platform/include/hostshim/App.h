@@ -108,6 +108,14 @@ HS_API BOOL AfxCopyBitmapToClipboard(CBitmap* bitmap);
 // Runs the application until it terminates: InitInstance at start, documents as 218 to the
 // main window, a quit request as 32873 then 204, then ExitInstance. Returns the loop's status.
 HS_API int AfxMain(CWinApp* app, int argc, char** argv);
+// Opens the display once; false when none can be opened (the program then says so and ends).
+// Main thread only.
+HS_API bool HsInitGtk();
+// Reads the main menu ("MainMenu.ui" in the resource folder), makes it the main menu and puts
+// its bar in the main window. Does nothing when a main menu exists, without a display or without
+// the file. The application loop calls it after InitInstance; a program that needs the menu
+// earlier calls it itself.
+HS_API void HsInstallMainMenu();
 
 // ---- the application object -----------------------------------------------------------------
 
@@ -116,6 +124,8 @@ public:
     virtual ~CRecentFileList() = default;
     virtual void ReadList() {}
     virtual void WriteList() {}
+    // The list is always empty.
+    int GetSize() const { return 0; }
 };
 
 class HS_API CCommandLineInfo {

@@ -94,6 +94,9 @@ HS_API BOOL IsDialogMessage(HWND window, MSG* record);
 // Asks the application to quit after the current event: the main window is asked with
 // 32873 and, when it agrees, closed with 204.
 HS_API void PostQuitMessage(int code);
+// Hands an http or https URL to the desktop's URL handler, never to a shell; false when the
+// URL is of another kind or no handler took it. Safe from any thread.
+HS_API BOOL HsOpenUrl(const char* url);
 HS_API BOOL KillTimer(HWND window, UINT_PTR id);
 HS_API HWND CreateWindow(const char* className, const char* name, DWORD style, int x, int y,
                          int width, int height, HWND parent, HMENU menu, HINSTANCE instance,

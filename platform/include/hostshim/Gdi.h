@@ -302,3 +302,26 @@ HS_API void* GetStockObject(int id);
 HS_API BOOL HsGetImagePixel(void* image, int x, int y, BYTE rgba[4]);
 // Writes the image as a PNG file; false when it cannot be written.
 HS_API BOOL HsSaveImagePng(void* image, const char* path);
+
+// ---- pictures read from files ------------------------------------------------------------------
+
+constexpr int kImageFilePng = 0;
+constexpr int kImageFileJpeg = 1;
+// Decodes the PNG or JPEG file at a POSIX path into a new image handle holding one reference,
+// which the caller gives back with HsReleaseImage; null when the file is missing or cannot be
+// decoded. A picture without an alpha channel keeps an opaque pixel format.
+HS_API void* HsLoadImageFile(const char* path, int format);
+HS_API void HsReleaseImage(void* image);
+// Whether the image carries an alpha channel.
+HS_API BOOL HsImageHasAlpha(void* image);
+// Draws the ws x hs part of the image at (xs, ys) scaled into the rectangle x, y, w, h of a
+// context (a CDC's GetCairoContext), clipped to that rectangle, at the context's alpha; with a
+// key colour (0x00BBGGRR) its exact pixels are left out. The context's own state is kept.
+// FALSE without a context or an image.
+HS_API BOOL HsDrawImagePart(void* context, void* image, int x, int y, int w, int h, int xs,
+                            int ys, int ws, int hs, const COLORREF* key);
+
+class CWnd;
+// Writes what a top-level window shows now (its menu bar and content, without the window
+// manager's frame) as a PNG file; FALSE without a shown window or when it cannot be written.
+HS_API BOOL HsSaveWindowPng(CWnd* wnd, const char* path);

@@ -21,10 +21,31 @@ public:
     virtual void SysExMessage(BYTE* data, size_t size) = 0;
 };
 
-// Splits one received packet into messages. A packet is short messages when it starts with a
-// channel status, or with a system status other than F0 and F7 and holds at most 4 bytes;
-// anything else is SysEx bytes, assembled in the port's buffer until F7, across packets.
-HS_API void HsMidiParsePacket(const BYTE* data, size_t size, std::vector<BYTE>& sysex,
+// The longest SysEx message delivered, F0 and F7 included: what the MIDI input layer's ring
+// holds.
+inline constexpr size_t kHsMidiMaxSysEx = 700000;
+
+// What one input's byte stream carries over from one packet to the next.
+struct HsMidiInStream {
+    BYTE runningStatus = 0;  // the channel status that data bytes without one belong to
+    BYTE message[3] = {};    // the short message being assembled, status first
+    size_t have = 0;         // its bytes so far
+    size_t need = 0;         // the bytes it takes; 0 when none is being assembled
+    bool inSysEx = false;
+    bool sysexTooLong = false;  // the message grew past kHsMidiMaxSysEx: the rest is dropped
+    std::vector<BYTE> sysex;    // the SysEx message being assembled, from its F0
+    // Counted since the stream began, and logged: SysEx messages dropped whole (too long, or
+    // ended by a status byte before their F7) and data bytes that belonged to no message.
+    size_t droppedSysEx = 0;
+    size_t strayBytes = 0;
+};
+
+// Parses one received packet as the continuation of the stream: running status, real-time
+// bytes anywhere (delivered at once, also inside SysEx), SysEx assembled across packets from
+// F0 to F7. Only whole F0..F7 messages are delivered as SysEx; a longer one than kHsMidiMaxSysEx
+// is dropped whole. Delivered are channel messages, F1 and the real-time bytes F8, FA, FB, FC,
+// FE and FF; the other system messages are taken off the stream and not delivered.
+HS_API void HsMidiParsePacket(const BYTE* data, size_t size, HsMidiInStream& stream,
                               HsMidiSink& sink);
 
 // The name a port is listed under: the driver's name without the " client:port" numbers that

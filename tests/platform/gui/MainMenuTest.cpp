@@ -298,6 +298,8 @@ TEST_F(MainMenu, MainWindowKeepsItsClientSizeBelowTheBarAndLaterMainWindowsGetOn
 
 TEST_F(MainMenu, WithoutAMenuFileNoMenuIsInstalled)
 {
+    // The program's own menu file must not be found either.
+    HsSetResourceFolderForTests(m_folder, true);
     TestWnd frame;
     ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
     HsLayer().mainWnd = &frame;

@@ -255,6 +255,26 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     EXPECT_EQ(allocation.height, 40);
 }
 
+TEST_F(Windows, AWindowTheUserCannotResizeStillTakesTheProgramsSize)
+{
+    TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "fixed", 0, CRect(40, 40, 1000, 740), nullptr, 0));
+    frame.ShowWindow(SW_SHOW);
+    GtkWidget* window = GtkWindowOf(frame);
+    ASSERT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window)));
+    gint width = 0, height = 0;
+    const std::pair<int, int> sizes[] = {{520, 371}, {700, 500}};
+    for (const auto& size : sizes) {
+        const int w = size.first, h = size.second;
+        frame.MoveWindow(40, 40, w, h);
+        EXPECT_TRUE(Wait([&] {
+            gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+            return width == w && height == h;
+        })) << width << "x" << height;
+    }
+    frame.DestroyWindow();
+}
+
 TEST_F(Windows, ClosingAsksFirstAndThenDestroysOnce)
 {
     TestWnd frame;

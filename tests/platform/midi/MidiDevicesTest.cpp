@@ -1,4 +1,4 @@
-// MIDI devices: the splitting of received packets and the names devices are listed under,
+// MIDI devices: the parsing of received packets and the names devices are listed under,
 // then, over a private JACK server, messages both ways through an instrument emulator.
 #include <gtest/gtest.h>
 
@@ -93,44 +93,102 @@ TEST(MidiPacket, SplitsPacketsIntoCallbackMessages)
         const char* name;
         std::vector<Bytes> packets;
         std::vector<Message> expected;
+        size_t droppedSysEx = 0;
+        size_t strayBytes = 0;
     };
     const Case cases[] = {
         {"SysEx over three packets",
          {{0xF0, 0x41, 0x10}, {0x42, 0x12, 0x40}, {0x00, 0x7F, 0xF7}},
          {SysEx({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0xF7})}},
         {"F7 with nothing being assembled", {{0xF7}}, {}},
-        {"F0 before the F7 delivers the part so far",
+        {"bytes without an F0 are never SysEx", {{0x41, 0x10, 0x42, 0xF7}}, {}, 0, 3},
+        {"an F0 before the F7 drops the message it cuts short",
          {{0xF0, 0x11, 0x22, 0xF0, 0x33, 0xF7}},
-         {SysEx({0xF0, 0x11, 0x22}), SysEx({0xF0, 0x33, 0xF7})}},
-        {"a clock byte inside a SysEx packet stays in it",
+         {SysEx({0xF0, 0x33, 0xF7})}, 1},
+        {"a status byte before the F7 drops the SysEx and starts its message",
+         {{0xF0, 0x41, 0x10, 0x90, 0x3C, 0x40}},
+         {Short(0x403C90)}, 1},
+        {"a clock byte inside SysEx is delivered at once, the SysEx stays whole",
          {{0xF0, 0x01, 0xF8, 0x02, 0xF7}},
-         {SysEx({0xF0, 0x01, 0xF8, 0x02, 0xF7})}},
+         {Short(0xF8), SysEx({0xF0, 0x01, 0x02, 0xF7})}},
         {"a clock packet between SysEx packets",
          {{0xF0, 0x01}, {0xF8}, {0x02, 0xF7}},
          {Short(0xF8), SysEx({0xF0, 0x01, 0x02, 0xF7})}},
+        {"undefined real-time bytes change nothing", {{0xF0, 0x01, 0xF9, 0xFD, 0x02, 0xF7}},
+         {SysEx({0xF0, 0x01, 0x02, 0xF7})}},
         {"four clocks", {{0xF8, 0xF8, 0xF8, 0xF8}},
          {Short(0xF8), Short(0xF8), Short(0xF8), Short(0xF8)}},
-        {"five real-time bytes count as SysEx bytes", {{0xF8, 0xF8, 0xF8, 0xF8, 0xF8}}, {}},
-        {"running status is skipped", {{0x90, 0x3C, 0x40, 0x3C, 0x00}}, {Short(0x403C90)}},
+        {"five clocks", {{0xF8, 0xF8, 0xF8, 0xF8, 0xF8}},
+         {Short(0xF8), Short(0xF8), Short(0xF8), Short(0xF8), Short(0xF8)}},
+        {"running status", {{0x90, 0x3C, 0x40, 0x3E, 0x00}},
+         {Short(0x403C90), Short(0x003E90)}},
+        {"running status across packets", {{0xB0, 0x07, 0x64}, {0x0A}, {0x40}},
+         {Short(0x6407B0), Short(0x400AB0)}},
+        {"running status of a two-byte message", {{0xC0, 0x05, 0x06}},
+         {Short(0x05C0), Short(0x06C0)}},
+        {"a clock inside a note", {{0x90, 0xF8, 0x3C, 0x40}}, {Short(0xF8), Short(0x403C90)}},
+        {"a system common message ends running status",
+         {{0x90, 0x3C, 0x40}, {0xF6}, {0x3C, 0x00}}, {Short(0x403C90)}, 0, 2},
+        {"SysEx ends running status", {{0x90, 0x3C, 0x40, 0xF0, 0x01, 0xF7, 0x3C, 0x00}},
+         {Short(0x403C90), SysEx({0xF0, 0x01, 0xF7})}, 0, 2},
+        {"stray data bytes", {{0x3C, 0x40}, {0x90, 0x3C, 0x40}}, {Short(0x403C90)}, 0, 2},
         {"program change takes two bytes", {{0xC0, 0x05}}, {Short(0x05C0)}},
         {"two messages in one packet",
          {{0xB0, 0x07, 0x64, 0xD3, 0x20, 0xE0, 0x00, 0x40}},
          {Short(0x6407B0), Short(0x20D3), Short(0x4000E0)}},
-        {"a message cut short by the packet's end", {{0x90, 0x3C}}, {Short(0x3C90)}},
+        {"a message completed by the next packet", {{0x90, 0x3C}, {0x40}}, {Short(0x403C90)}},
+        {"a message cut short is not delivered", {{0x90, 0x3C}}, {}},
         {"time code quarter frame", {{0xF1, 0x23}}, {Short(0x23F1)}},
         {"other system messages are not delivered", {{0xF2, 0x10, 0x20}, {0xF3, 0x05}, {0xF6}},
          {}},
-        {"an F0 among short messages is skipped", {{0x90, 0x3C, 0x40, 0xF0}},
+        {"an F0 after short messages starts SysEx", {{0x90, 0x3C, 0x40, 0xF0}},
          {Short(0x403C90)}},
         {"active sensing", {{0xFE}}, {Short(0xFE)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSink sink;
-        std::vector<BYTE> sysex;
+        HsMidiInStream stream;
         for (const Bytes& packet : c.packets)
-            HsMidiParsePacket(packet.data(), packet.size(), sysex, sink);
+            HsMidiParsePacket(packet.data(), packet.size(), stream, sink);
         EXPECT_EQ(sink.messages, c.expected);
+        EXPECT_EQ(stream.droppedSysEx, c.droppedSysEx);
+        EXPECT_EQ(stream.strayBytes, c.strayBytes);
+    }
+}
+
+TEST(MidiPacket, DropsSysExLongerThanTheInputRingWhole)
+{
+    struct Case {
+        const char* name;
+        size_t length;  // F0 and F7 included
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"the largest that fits", kHsMidiMaxSysEx, true},
+        {"one byte too long", kHsMidiMaxSysEx + 1, false},
+        {"far too long", 3 * kHsMidiMaxSysEx, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = TestSysEx(c.length);
+        RecordingSink sink;
+        HsMidiInStream stream;
+        // In 1 KB packets, as a sender that paces its SysEx hands it over.
+        for (size_t at = 0; at < bytes.size(); at += 1024)
+            HsMidiParsePacket(bytes.data() + at, std::min<size_t>(1024, bytes.size() - at),
+                              stream, sink);
+        // The next message stands on its own.
+        const Bytes after = TestSysEx(8);
+        HsMidiParsePacket(after.data(), after.size(), stream, sink);
+        std::vector<Message> expected;
+        if (c.delivered)
+            expected.push_back(SysEx(bytes));
+        expected.push_back(SysEx(after));
+        ASSERT_EQ(sink.messages.size(), expected.size());
+        EXPECT_TRUE(sink.messages == expected);
+        EXPECT_EQ(stream.droppedSysEx, c.delivered ? 0u : 1u);
+        EXPECT_LE(stream.sysex.capacity(), 1024u);
     }
 }
 
@@ -643,9 +701,9 @@ TEST_F(MidiDevices, CloseWithoutWaitingForQueuedSysEx)
 TEST_F(MidiDevices, DeliverEachMessageOnceWhateverItsEvents)
 {
     OpenBothWays();
+    // The message that an F0 cut short before its F7 is not delivered.
     const std::vector<Message> expected = {
         SysEx({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0xF7}),
-        SysEx({0xF0, 0x11, 0x22}),
         SysEx({0xF0, 0x33, 0xF7}),
         Short(0xF8), Short(0xF8), Short(0xF8), Short(0xF8),
         Short(0x403C90),

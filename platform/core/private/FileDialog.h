@@ -1,0 +1,33 @@
+// What the file dialogs do with paths and names apart from showing a panel, shared by the
+// dialog object and the GTK panels.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The message for a chosen path that is not ASCII.
+extern const char* const kHsAsciiOnlyText;
+extern const char* const kHsFileDialogCaption;
+
+bool HsIsAsciiPath(std::string_view path);
+
+// Fills buffer with a multiple choice: the files' folder, then each file's name, each followed
+// by a zero, then an empty string. 1, or 2 when the files do not share one folder or the whole
+// does not fit in size bytes (the buffer may then hold part of the list).
+int HsFileBufferFromSelection(const std::vector<std::string>& paths, char* buffer, size_t size);
+// Whether every path lies in the folder of the first one.
+bool HsInOneFolder(const std::vector<std::string>& paths);
+// Copies one path with its zero; 1, or 2 when it does not fit in size bytes.
+int HsFileBufferFromPath(const std::string& path, char* buffer, size_t size);
+
+// The save panel's type from a default extension as the program gives it ("syx", ".syx" or
+// "*.syx"); empty when there is none ("", "*", "*.*").
+std::string HsDefaultExtension(const char* defaultExtension);
+// Whether the file name ends in "." and one of the types, letter case ignored.
+bool HsFileNameHasType(std::string_view name, const std::vector<std::string>& types);
+
+// Keeps the folder a folder panel chose, without one trailing slash (the root stays "/");
+// false, keeping the old one, when it does not fit in 255 characters.
+bool HsKeepChosenFolder(const std::string& path);
