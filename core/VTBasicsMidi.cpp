@@ -1,21 +1,30 @@
 // The MIDI port services of the services object: counts, names and numbers of the ports, the
 // port dialogs and profiles, all forwarded to the MIDI transport.
+#include <cstdio>
 #include <cstring>
 
 #include "core/VTBasics.h"
+#include "hostshim/Wnd.h"
 
 namespace {
 
 constexpr int kNameLength = 256;
 
-// An index at or past the count (or below 0) names no port.
-void PortName(int port, char* name, int count, void (*lookup)(int, char*))
+// The open port with exactly this name. An unknown name is no port at all (-1, and a trace
+// line): taking port 0 for it would send to, or listen on, some other device.
+int PortNumber(const char* name, int count, void (*lookup)(int, char*), const char* side)
 {
-    if (name == nullptr)
-        return;
-    name[0] = 0;
-    if (port >= 0 && port < count)
-        lookup(port, name);
+    char buffer[kNameLength];
+    for (int port = 0; port < count; ++port) {
+        lookup(port, buffer);
+        if (std::strcmp(buffer, name) == 0)
+            return port;
+    }
+    char line[kNameLength + 64];
+    std::snprintf(line, sizeof line, "MIDI %s port \"%s\" is not open: left unassigned\n", side,
+                  name);
+    OutputDebugString(line);
+    return -1;
 }
 
 }  // namespace
@@ -34,15 +43,10 @@ int VTBasics::MidiOutPortsCount()
     return count;
 }
 
-void VTBasics::InGetPortName(int port, char* name)
-{
-    PortName(port, name, MidiInPortsCount(), INGETPORTNAME);
-}
+// An index at or past the count (or below 0) names no port: the name is empty.
+void VTBasics::InGetPortName(int port, char* name) { INGETPORTNAME(port, name); }
 
-void VTBasics::OutGetPortName(int port, char* name)
-{
-    PortName(port, name, MidiOutPortsCount(), OUTGETPORTNAME);
-}
+void VTBasics::OutGetPortName(int port, char* name) { OUTGETPORTNAME(port, name); }
 
 void VTBasics::InGetPortName(int port, CString& name)
 {
@@ -60,24 +64,12 @@ void VTBasics::OutGetPortName(int port, CString& name)
 
 int VTBasics::PortInGetNum(CString name)
 {
-    char buffer[kNameLength];
-    for (int port = 0, count = MidiInPortsCount(); port < count; ++port) {
-        InGetPortName(port, buffer);
-        if (std::strcmp(buffer, name) == 0)
-            return port;
-    }
-    return 0;
+    return PortNumber(name, MidiInPortsCount(), INGETPORTNAME, "IN");
 }
 
 int VTBasics::PortOutGetNum(CString name)
 {
-    char buffer[kNameLength];
-    for (int port = 0, count = MidiOutPortsCount(); port < count; ++port) {
-        OutGetPortName(port, buffer);
-        if (std::strcmp(buffer, name) == 0)
-            return port;
-    }
-    return -1;
+    return PortNumber(name, MidiOutPortsCount(), OUTGETPORTNAME, "OUT");
 }
 
 int VTBasics::MidiPortInOpenPorts(bool showErrors)

@@ -13,6 +13,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
 
 MidiInPort* InPorts[kMidiInPortCount];
 
@@ -49,6 +50,8 @@ std::atomic<bool> g_stopMaintenance{false};
 
 // Guarded by the frame lock.
 std::vector<CWnd*> g_mdiFrames;
+std::vector<void*> g_plugins;
+std::atomic<InAMidiPluginCallback> g_pluginCallback{nullptr};
 int g_instanceCount = 0;
 // Written under both locks, so the callback may read it under the input lock.
 CWinThread* g_distributeThread = nullptr;
@@ -299,6 +302,8 @@ void InAMidiCleanup()
 {
     if (!g_initialized)
         return;
+    // An open device would call back into a port object that is gone.
+    MidiPortInClosePorts();
     for (MidiInPort*& port : InPorts) {
         delete port;
         port = nullptr;
@@ -321,6 +326,7 @@ void WinService(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR param1, DWORD_
             return;
         const unsigned char* data = header->lpData;
         uint32_t length = header->dwBytesRecorded;
+        const bool whole = data[0] == 0xF0 && data[length - 1] == 0xF7;
         // Manufacturer 07 sends messages that run on into the next F0; end them there.
         if (length >= 2 && data[0] == 0xF0 && data[1] == 0x07) {
             const auto* next = static_cast<const unsigned char*>(memchr(data + 1, 0xF0, length - 1));
@@ -329,6 +335,13 @@ void WinService(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR param1, DWORD_
                 length = static_cast<uint32_t>(next - data) + 1;
                 header->dwBytesRecorded = length;
             }
+        }
+        if (whole)
+            MidiOutTestForAck(portNumber, data, length);
+        if (port != nullptr) {
+            port->ServiceLongEvent(header);
+            if (MidiInTestForAck(portNumber, data, length))
+                port->EndReceiveOnAck();
         }
         if (g_record.load(std::memory_order_acquire) == 1)
             StoreSysEx(time, portNumber, data, length);
@@ -339,6 +352,8 @@ void WinService(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR param1, DWORD_
         EchoShort(portNumber, message);
         if (g_record.load(std::memory_order_acquire) == 1)
             StoreShort(time, port, message);
+        if (port != nullptr)
+            port->ServiceShortEvent(message);
     }
 }
 
@@ -519,7 +534,65 @@ void InAMidiGetDropCounts(DWORD* shortDropped, DWORD* sysExDropped)
     *sysExDropped = g_sysExDropped.load();
 }
 
+void SetInAMidiStopCallback(bool stop) { g_stopCallback.store(stop, std::memory_order_release); }
+bool GetInAMidiStopCallback() { return g_stopCallback.load(std::memory_order_acquire); }
+
+void InAMidiSetPluginCallback(InAMidiPluginCallback callback) { g_pluginCallback = callback; }
+
+void InAMidiAddPlugin(void* instance)
+{
+    bool first = false;
+    {
+        HsCriticalLock hold(&g_frameLock);
+        g_plugins.push_back(instance);
+        first = g_plugins.size() == 1;
+    }
+    if (first) {
+        MidiPortInOpenPorts(GetInAMidiIniPath(), false, false);
+        MidiPortOutOpenPorts(GetOtAMidiIniPath(), false, false);
+    }
+}
+
+void InAMidiRemovePlugin(void* instance)
+{
+    bool none = false;
+    {
+        HsCriticalLock hold(&g_frameLock);
+        auto found = std::find(g_plugins.begin(), g_plugins.end(), instance);
+        if (found == g_plugins.end())
+            return;
+        g_plugins.erase(found);
+        none = g_plugins.empty();
+    }
+    if (none) {
+        MidiPortInClosePorts();
+        MidiPortOutClosePorts();
+    }
+}
+
+bool InAMidiNotifyPlugins(int code)
+{
+    const InAMidiPluginCallback callback = g_pluginCallback;
+    if (callback == nullptr)
+        return false;
+    std::vector<void*> plugins;
+    {
+        HsCriticalLock hold(&g_frameLock);
+        plugins = g_plugins;
+    }
+    for (size_t i = 0; i < plugins.size(); ++i)
+        callback(plugins[i], code, static_cast<int>(i), 0);
+    return true;
+}
+
 CRITICAL_SECTION* GetInAMidiCS() { return &g_inputLock; }
 CRITICAL_SECTION* GetInAMidiMDI_CS() { return &g_frameLock; }
 void SetInAMidiStopMaintenance(bool stop) { g_stopMaintenance.store(stop); }
 bool GetInAMidiStopMaintenance() { return g_stopMaintenance.load(); }
+
+void InAMidiPostToFrames(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HsCriticalLock hold(&g_frameLock);
+    for (CWnd* frame : g_mdiFrames)
+        frame->PostMessage(message, wParam, lParam);
+}

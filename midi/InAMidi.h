@@ -37,7 +37,8 @@ void InAMidiInitialize();
 void InAMidiCleanup();
 
 // The callback handed to midiInOpen; instance is the receiving MidiInPort. Runs on the MIDI
-// driver thread: it only copies into the rings and wakes the distribution thread.
+// driver thread: it echoes, hands the message to its port and to the acknowledgement checks,
+// copies it into the rings and wakes the distribution thread; it never waits.
 void WinService(HMIDIIN handle, UINT kind, DWORD_PTR instance, DWORD_PTR param1,
                 DWORD_PTR param2);
 
@@ -65,7 +66,24 @@ int MidiInGetMsg(DWORD* time, DWORD* message, int* port, int* shortRead, int* sy
 // distribution thread also writes a trace line for each new drop.
 void InAMidiGetDropCounts(DWORD* shortDropped, DWORD* sysExDropped);
 
+// While set, the driver callback ignores everything: input ports are being opened or closed.
+void SetInAMidiStopCallback(bool stop);
+bool GetInAMidiStopCallback();
+
+// The plug-in builds' registration. The callback is called as (instance, code, index, 0).
+using InAMidiPluginCallback = void (*)(void* instance, int code, int index, int reserved);
+void InAMidiSetPluginCallback(InAMidiPluginCallback callback);
+// The first instance opens the ports of the port profile; removing the last closes them all.
+void InAMidiAddPlugin(void* instance);
+void InAMidiRemovePlugin(void* instance);
+// Calls the plug-in callback for every registered instance as (instance, code, its index, 0);
+// false when no callback is set.
+bool InAMidiNotifyPlugins(int code);
+
 CRITICAL_SECTION* GetInAMidiCS();
 CRITICAL_SECTION* GetInAMidiMDI_CS();
 void SetInAMidiStopMaintenance(bool stop);
 bool GetInAMidiStopMaintenance();
+
+// Posts the message to every registered frame window (the port watch's report of a change).
+void InAMidiPostToFrames(UINT message, WPARAM wParam, LPARAM lParam);

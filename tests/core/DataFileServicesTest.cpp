@@ -398,7 +398,7 @@ TEST(DataFileServicesDeviceSettings, PortNamesAndNumbersFollowEachOther)
     file->m_pShdr->m_portIn = 7;
     file->m_pShdr->m_patchBayPort = 9;
     basics.DFUpdateMidiPorts(file.get());
-    EXPECT_EQ(file->m_pShdr->m_portIn, 0);         // no IN port of that name
+    EXPECT_EQ(file->m_pShdr->m_portIn, 255);       // no IN port of that name: -1
     EXPECT_EQ(file->m_pShdr->m_portOut, 255);      // no OUT port: -1
     EXPECT_EQ(file->m_pShdr->m_patchBayPort, 9);   // an empty name keeps the number
     EXPECT_STREQ(file->m_pMpby, "");

@@ -647,7 +647,8 @@ TEST(VTBasicsPorts, WithoutTransportNoPortIsOpen)
     CString text("stale");
     basics.OutGetPortName(0, text);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(basics.PortInGetNum("Port 1"), 0);
+    // An unknown name is no port, on both sides (not IN port 0).
+    EXPECT_EQ(basics.PortInGetNum("Port 1"), -1);
     EXPECT_EQ(basics.PortOutGetNum("Port 1"), -1);
 }
 

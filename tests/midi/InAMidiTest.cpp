@@ -412,3 +412,43 @@ TEST(MidiInputRecord, StartTwiceStopOnceKeepsRecordingAndForceRestores)
     EXPECT_EQ(InAMidiForceRecordState(0), 0);
     EXPECT_EQ(InAMidiForceRecordState(-1), 0);
 }
+
+TEST_F(MidiInput, NothingIsTakenWhileTheCallbackIsStopped)
+{
+    SetInAMidiStopCallback(true);
+    SendShort(0, 0x403C90);
+    SendSysEx(0, SysEx(8, 2));
+    SetInAMidiStopCallback(false);
+    SendShort(0, 0x403E90);
+    ASSERT_TRUE(PumpUntil([&] { return frame.received.size() == 1; }));
+    PumpFor(50);
+    ASSERT_EQ(frame.received.size(), 1u);
+    EXPECT_EQ(frame.received[0].message, 0x403E90u);
+}
+
+TEST(MidiInputPorts, AnArmedPortTakesItsReplyWhileRecordingIsOff)
+{
+    InAMidiInitialize();
+    MidiInPort* port = InPorts[9];
+    ASSERT_TRUE(port->StartThread());
+    HANDLE done = CreateEvent(nullptr, TRUE, TRUE, nullptr);  // not signalled
+    std::vector<unsigned char> buffer(6);
+    port->SetReceive(buffer.data(), buffer.data() + buffer.size(), kMidiInArmed, 1, 0, 6, done,
+                     nullptr, 0, nullptr, nullptr, 0, nullptr, 0);
+    // Two note-ons fill the buffer: the receive ends and signals.
+    std::thread driver([] {
+        SendShort(9, 0x403C90);
+        SendShort(9, 0x403E90);
+    });
+    driver.join();
+    EXPECT_EQ(WaitForSingleObject(done, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(buffer, (std::vector<unsigned char>{0x90, 0x3C, 0x40, 0x90, 0x3E, 0x40}));
+    EXPECT_EQ(port->GetReceiveState(), kMidiInIdle);
+    EXPECT_EQ(port->GetReceivePtr(), buffer.data() + buffer.size());
+    // Not armed any more: what follows is not written anywhere.
+    SendSysEx(9, SysEx(6, 3));
+    EXPECT_TRUE(port->StopThread());
+    EXPECT_EQ(buffer, (std::vector<unsigned char>{0x90, 0x3C, 0x40, 0x90, 0x3E, 0x40}));
+    port->ClearReceive();
+    DeleteEvent(done);
+}

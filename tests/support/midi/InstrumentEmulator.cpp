@@ -202,6 +202,12 @@ std::vector<Bytes> InstrumentEmulator::Received()
     return m_received;
 }
 
+std::vector<std::chrono::steady_clock::time_point> InstrumentEmulator::ReceivedTimes()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_receivedTimes;
+}
+
 bool InstrumentEmulator::WaitForReceived(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -213,6 +219,7 @@ void InstrumentEmulator::ClearReceived()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_received.clear();
+    m_receivedTimes.clear();
 }
 
 // On JACK's process thread: only queue; answers go out from the worker, which may wait.
@@ -222,6 +229,7 @@ void InstrumentEmulator::OnMessage(double, std::vector<unsigned char>* message, 
     {
         std::lock_guard<std::mutex> hold(emulator->m_lock);
         emulator->m_received.push_back(*message);
+        emulator->m_receivedTimes.push_back(std::chrono::steady_clock::now());
         emulator->m_toAnswer.push_back(*message);
     }
     emulator->m_changed.notify_all();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -109,6 +111,8 @@ public:
 
     // Every message received so far, whole, in order.
     std::vector<Bytes> Received();
+    // When each of them arrived.
+    std::vector<std::chrono::steady_clock::time_point> ReceivedTimes();
     // Waits until at least count messages have arrived; false on time-out.
     bool WaitForReceived(size_t count, int timeoutMs);
     void ClearReceived();
@@ -139,6 +143,7 @@ private:
     std::mutex m_lock;  // guards everything below
     std::condition_variable m_changed;
     std::vector<Bytes> m_received;
+    std::vector<std::chrono::steady_clock::time_point> m_receivedTimes;
     std::deque<Bytes> m_toAnswer;
     std::vector<HookEntry> m_hooks;
     bool m_echo = false;
@@ -147,5 +152,24 @@ private:
     std::atomic<bool> m_quit{false};
     std::thread m_worker;
 };
+
+// Runs an exchange over the JACK server until its outcome is right, or wrong with no missed
+// server cycle meanwhile: around a missed cycle (an xrun) the server may drop or repeat events
+// between clients, so a wrong outcome then says nothing about the clients. Before each new try
+// retry() lets what is still on its way land and clears the ends. The last outcome is returned.
+template <typename Try, typename Right, typename Retry>
+auto UntilCleanCycles(JackXrunWatch& xruns, Try attempt, Right right, Retry retry)
+    -> decltype(attempt())
+{
+    constexpr int kTries = 6;
+    for (int n = 1;; ++n) {
+        const int before = xruns.Count();
+        auto outcome = attempt();
+        if (right(outcome) || xruns.Count() == before || n == kTries)
+            return outcome;
+        std::fprintf(stderr, "JACK missed a cycle during try %d; trying again\n", n);
+        retry();
+    }
+}
 
 }  // namespace tvtest

@@ -1,0 +1,34 @@
+// Opening the transport's ports to the instrument emulator only.
+#include "TransportPorts.h"
+
+#include "midi/InAMidi.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
+
+namespace tvtest {
+
+::testing::AssertionResult OpenTransportPorts(const InstrumentEmulator& emulator)
+{
+    InAMidiInitialize();
+    PortOutMap.m_openAll = false;
+    PortOutMap.m_names = {emulator.InputPortName()};
+    PortInMap.m_openAll = false;
+    PortInMap.m_names = {emulator.OutputPortName()};
+    const int out = MidiPortOutOpenPortsFromMap(0, false);
+    const int in = MidiPortInOpenPortsFromMap(0, false);
+    if (out == 1 && in == 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << out << " output and " << in << " input ports opened to the emulator, not 1 and 1";
+}
+
+void CloseTransportPorts()
+{
+    MidiPortOutClosePorts();
+    MidiPortInClosePorts();
+    PortOutMap = PortMap{};
+    PortInMap = PortMap{};
+}
+
+}  // namespace tvtest
