@@ -1,0 +1,47 @@
+// Data-file transfers: what they post to the receive status window and the requesting window,
+// the windows they need from elsewhere (each installed by its own code), and the list of input
+// ports with a receive running.
+#pragma once
+
+#include "hostshim/Types.h"
+
+class CWnd;
+class VTBasics;
+class VTIOWin;
+struct DataFile;
+
+// Posted to the receive status window.
+constexpr UINT WM_VT_STATUSTEXT = 32967;   // lParam a new CString* the window deletes
+constexpr UINT WM_VT_STATUSCLOSE = 32968;  // the transfer has ended
+constexpr UINT WM_VT_STATUSPATCH = 32978;  // wParam the patches done
+constexpr WPARAM kStatusPatchRange = 5;    // command 5: lParam the patches to receive
+// Posted to the window that asked for a receive when it has ended.
+constexpr UINT WM_VT_TRANSFERDONE = 32988;
+
+// Style values of the receive status window by status kind.
+constexpr DWORD kStatusStyleKind2 = 65;
+constexpr DWORD kStatusStyleOther = 67;
+
+// The receive status window as the transfer uses it.
+class TransferStatusWindows {
+public:
+    virtual ~TransferStatusWindows() = default;
+    // A new window showing file, a child of parent; null when it cannot be created.
+    virtual VTIOWin* Create(VTBasics& basics, CWnd* parent, DataFile* file, DWORD style) = 0;
+    // Reuses an open window for the next file of a series.
+    virtual void SetDataFile(VTIOWin* window, DataFile* file) = 0;
+    // Queues a message to the window (any thread); false when it has no view.
+    virtual bool Post(VTIOWin* window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+// Null leaves transfers without a status window.
+void SetTransferStatusWindows(TransferStatusWindows* windows);
+TransferStatusWindows* GetTransferStatusWindows();
+
+// Asks for the instrument's device number, starting at *number; false when the user cancels.
+// Main thread only.
+using PatchNumberPrompt = bool (*)(const char* question, int* number);
+// Null: the device number is kept without asking.
+void SetPatchNumberPrompt(PatchNumberPrompt prompt);
+
+// Whether an input port has a receive running (safe from any thread).
+bool PortInUse(int port);
