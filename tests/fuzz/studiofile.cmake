@@ -1,0 +1,6 @@
+# The studio file: the fuzz bytes are decoded as a studio file and loaded into a studio, which
+# is saved and loaded again.
+tv_add_fuzzer(studiofile ${CMAKE_CURRENT_LIST_DIR}/StudioFileFuzz.cpp
+              SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/studio/seeds
+              LIBS tvstudio)
+target_compile_definitions(fuzz_studiofile PRIVATE TV_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
