@@ -1,12 +1,23 @@
-// Tonevault's entry point: starts the platform layer on the main thread and ends cleanly,
-// writing every changed settings file on the way out.
-#include "hostshim/Profile.h"
-#include "hostshim/Threads.h"
+// Tonevault's entry point: the platform layer once, the program's module record, then the
+// application object run by the platform's application loop until the program ends.
+#include <cstdio>
 
-int main()
+#include "hostshim/App.h"
+#include "shell/VTApp.h"
+
+int main(int argc, char** argv)
 {
-    SetMainThread();
-    InitProfileManager();
-    TermProfileManager();
-    return 0;
+    // Said once, plainly, instead of the toolkit's own warnings.
+    if (!HsInitGtk()) {
+        std::fputs("Tonevault needs a graphical desktop: no display could be opened (DISPLAY or "
+                   "WAYLAND_DISPLAY is not set or not reachable).\n",
+                   stderr);
+        return 1;
+    }
+    MacInitDlls(nullptr);
+    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
+    AfxSetResourceHandle(&instance);
+    CVTApp app;
+    app.m_hInstance = &instance;
+    return AfxMain(&app, argc, argv);
 }

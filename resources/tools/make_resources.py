@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Writes the binary resources of the program: the plain pictures the windows show and the demo
+instrument module's driver files and SysEx buffer maps. Run from anywhere; it writes into the
+resources folder beside it. The output is kept in the repository, so the build needs no Python.
+
+The demo instrument ("Demo Synth", manufacturer id 7D for non-commercial use) speaks:
+  program dump  F0 7D 0n 10 <16 name bytes> <48 parameter bytes> cs F7        (70 bytes)
+  program ask   F0 7D 0n 11 F7
+  bank dump     F0 7D 0n 12 16 x (<16 name bytes> <48 parameter bytes>) cs F7  (1030 bytes)
+  bank ask      F0 7D 0n 13 F7
+with n the device number (0-15) and cs = (-sum of the bytes after the command byte) & 7F."""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.dirname(HERE)
+
+# ---- pictures ---------------------------------------------------------------------------------
+
+
+def write_png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b); an opaque RGB picture."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    data += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def set_list_header(x, y):
+    # A dark bar with a lighter top edge and three small "file" marks on the left.
+    if y == 0:
+        return (0x90, 0x90, 0x98)
+    if y == 23:
+        return (0x10, 0x10, 0x14)
+    base = mix((0x48, 0x4A, 0x52), (0x26, 0x27, 0x2C), y / 23)
+    for i in range(3):
+        left = 8 + i * 12
+        if left <= x < left + 8 and 6 <= y < 18:
+            return (0xD8, 0xD8, 0xDC) if y != 6 else (0xF0, 0xF0, 0xF4)
+    return base
+
+
+def rendering(x, y):
+    # The set host's face before its window arrives: a quiet diagonal gradient with a frame.
+    if x in (0, 199) or y in (0, 199):
+        return (0x40, 0x40, 0x44)
+    return mix((0x6C, 0x6E, 0x74), (0x4A, 0x4B, 0x50), (x + y) / 398)
+
+
+def instrument(x, y):
+    # A small synthesizer: a dark case, a panel of knobs and a keyboard.
+    if not (4 <= x < 156 and 6 <= y < 54):
+        return (0x30, 0x30, 0x34)
+    if y < 28:
+        for i in range(6):
+            cx, cy = 20 + i * 24, 17
+            if (x - cx) ** 2 + (y - cy) ** 2 <= 25:
+                return (0xE0, 0x90, 0x30) if (x - cx) ** 2 + (y - cy) ** 2 <= 4 else (0xC8, 0xC8, 0xCC)
+        return (0x38, 0x3A, 0x40)
+    if y < 30:
+        return (0x20, 0x20, 0x24)
+    key = (x - 4) % 8
+    white = (0xF4, 0xF4, 0xF0) if key != 7 else (0x80, 0x80, 0x80)
+    black_keys = {1, 2, 4, 5, 6}
+    if y < 44 and ((x - 4) // 8) % 7 in black_keys and key < 3:
+        return (0x18, 0x18, 0x18)
+    return white
+
+
+# ---- the demo instrument module ---------------------------------------------------------------
+
+MODULE = "Demo Synth"
+MAKE = b"Orvane"
+MANUFACTURER = 0x7D
+
+
+def synth_header(model, data_type, instrument_id, data_length, header_size, patch_count, stride,
+                 name_offset, csum_start, csum_count, csum_store, request, bank, extension):
+    s = bytearray(370)
+    s[0:len(MAKE)] = MAKE
+    s[16:16 + len(model)] = model
+    struct.pack_into(">I", s, 42, data_length)
+    struct.pack_into(">I", s, 46, header_size)
+    struct.pack_into(">I", s, 50, patch_count)
+    struct.pack_into(">I", s, 54, stride)
+    struct.pack_into(">I", s, 58, 16)            # name length
+    struct.pack_into(">i", s, 62, name_offset)
+    s[66] = 1                                    # the format has a SysEx channel
+    s[67] = 0                                    # the channel (device number)
+    struct.pack_into(">I", s, 68, 2)             # the channel's byte
+    s[73] = len(request)
+    s[74:74 + len(request)] = request
+    s[94] = 1                                    # the request carries the channel
+    s[95] = 2                                    # at byte 2
+    struct.pack_into(">I", s, 98, csum_start)
+    struct.pack_into(">I", s, 102, csum_count)
+    struct.pack_into(">I", s, 106, csum_store)
+    s[116] = 1 if bank else 0                    # a bank of several patches
+    s[117] = 2                                   # only the exact data length counts as received
+    s[118] = 0                                   # checksum type 0: (-sum) & 7F
+    s[124] = MANUFACTURER
+    s[135] = 0                                   # bytes stored as they are
+    s[172] = 0                                   # names in plain ASCII
+    s[173] = 0                                   # IN port
+    s[174] = 0                                   # OUT port
+    s[176], s[177] = 0, 15                       # lowest and highest patch, low bytes
+    struct.pack_into(">H", s, 198, instrument_id)
+    struct.pack_into(">h", s, 204, 1)            # patches are shown from 1
+    folder = MODULE.encode()
+    s[206:206 + len(folder)] = folder
+    s[238:238 + len(extension)] = extension
+    s[190], s[191] = 0, 15                       # lowest and highest SysEx channel
+    s[284] = 0                                   # default MIDI channel
+    s[285] = 0                                   # default SysEx channel
+    s[342:342 + len(data_type)] = data_type
+    s[354:354 + 4] = b"Demo"
+    return bytes(s)
+
+
+def checksum(data):
+    return (-sum(data)) & 0x7F
+
+
+def program_body(name):
+    patch = name.ljust(16).encode()[:16] + bytes(48)
+    return bytes([0xF0, MANUFACTURER, 0x00, 0x10]) + patch + bytes([checksum(patch), 0xF7])
+
+
+def bank_body():
+    patches = b"".join(("Init %02d" % (i + 1)).ljust(16).encode() + bytes(48) for i in range(16))
+    return bytes([0xF0, MANUFACTURER, 0x00, 0x12]) + patches + bytes([checksum(patches), 0xF7])
+
+
+def iff_chunk(kind, data):
+    if len(data) % 2:
+        data += b"\0"
+    return kind + struct.pack(">I", len(data)) + data
+
+
+def data_file(header, body, names, file_name):
+    chunks = iff_chunk(b"CHNL", bytes(4))
+    chunks += iff_chunk(b"SHDR", header)
+    chunks += iff_chunk(b"NAME", names)
+    chunks += iff_chunk(b"FILE", file_name.encode() + b"\0")
+    chunks += iff_chunk(b"BODY", body)
+    return b"FORM" + struct.pack(">I", 4 + len(chunks)) + b"SYN9" + chunks
+
+
+def name_part(names):
+    return b"".join(n.encode()[:32].ljust(33, b"\0") for n in names)
+
+
+def std_descriptor(size, pattern):
+    """One standard SysEx descriptor record: the whole message copied to the data's start."""
+    record = bytearray([0])
+    record += struct.pack(">IiII", size, 0, 0, 0)
+    record += bytes([0])                          # fixed length
+    record += struct.pack(">I", len(pattern))
+    for offset, _ in pattern:
+        record += struct.pack(">i", offset)
+    record += struct.pack(">I", len(pattern))
+    record += bytes(v for _, v in pattern)
+    record += bytes([0, 0]) + struct.pack(">I", 0)  # no base value
+    if len(record) % 2:
+        record += b"\0"
+    return bytes(record)
+
+
+def sysex_map(records):
+    body = b"SYSXDESC" + struct.pack(">II", 4, len(records))
+    for r in records:
+        body += b"DATA" + struct.pack(">I", len(r)) + r
+    return b"FORM" + struct.pack(">I", 16 + sum(8 + len(r) for r in records)) + body
+
+
+def descriptor_ini(instrument_id, size, pattern):
+    lines = ["[ID Descriptor %d]" % instrument_id, "Count=1", "Type=0", "",
+             "[ID Descriptor %d - Msg 0]" % instrument_id, "Size=%d" % size, "CopyBytes=0",
+             "SrcOffset=0", "DstOffset=0", "isVariable=0", "Count=%d" % len(pattern)]
+    for i, (offset, value) in enumerate(pattern):
+        lines += ["Ofs%d=%d" % (i, offset), "Val%d=%d" % (i, value)]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    write_png(os.path.join(RES, "SetListHdr.png"), 120, 24, set_list_header)
+    write_png(os.path.join(RES, "Rendering.png"), 200, 200, rendering)
+    folder = os.path.join(RES, "Instruments", MODULE)
+    write_png(os.path.join(folder, MODULE + ".png"), 160, 60, instrument)
+
+    drivers = [
+        ("Demo Program.dsp", 7001,
+         synth_header(b"Demo Program", b"Program", 7001, 70, 0, 1, 70, 4, 4, 64, 68,
+                      bytes([0xF0, MANUFACTURER, 0x00, 0x11, 0xF7]), False, b"dsp"),
+         program_body("Init Program"), ["Init Program"],
+         [(0, 0xF0), (1, MANUFACTURER), (3, 0x10), (-1, 0xF7)], 70),
+        ("Demo Bank.dsb", 7002,
+         synth_header(b"Demo Bank", b"Bank", 7002, 1030, 4, 16, 64, 0, 4, 1024, 1028,
+                      bytes([0xF0, MANUFACTURER, 0x00, 0x13, 0xF7]), True, b"dsb"),
+         bank_body(), ["Init %02d" % (i + 1) for i in range(16)],
+         [(0, 0xF0), (1, MANUFACTURER), (3, 0x12), (-1, 0xF7)], 1030),
+    ]
+    descriptors = os.path.join(RES, "Instruments", "SysX Descriptors")
+    os.makedirs(descriptors, exist_ok=True)
+    for file_name, instrument_id, header, body, names, pattern, size in drivers:
+        with open(os.path.join(folder, file_name), "wb") as f:
+            f.write(data_file(header, body, name_part(names), file_name))
+        with open(os.path.join(folder, "SysXMap.ID%d.bin" % instrument_id), "wb") as f:
+            f.write(sysex_map([std_descriptor(size, pattern)]))
+        with open(os.path.join(descriptors, "ID%d.ini" % instrument_id), "w") as f:
+            f.write(descriptor_ini(instrument_id, size, pattern))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,352 @@
+// Opening documents that arrive from outside and transmitting whole files to the instruments:
+// program data files, collections and sets, raw SysEx ("MIDIX") files and standard MIDI files.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/DataFile.h"
+#include "core/SmallServices.h"
+#include "core/disk/CollectionFiles.h"
+#include "core/disk/DiskAccess.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/Files.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/MsgBox.h"
+#include "shell/MainFrame.h"
+#include "shell/Neighbours.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellPending.h"
+#include "shell/VTApp.h"
+#include "shell/VTSMFFile.h"
+#include "shell/ShellText.h"
+#include "studio/VTStudioDoc.h"
+
+namespace {
+
+constexpr DWORD kDialogFlags = 271;
+
+// Kinds of OpenFile, by the extensions searched for in this order.
+struct KindEntry {
+    const char* extension;
+    int kind;
+};
+constexpr KindEntry kKinds[] = {
+    {".KLS", 1},  {".KLG", 1}, {".KLC", 2},  {".KLD", 2},  {".KLL", 3},   {".KL9", 4},
+    {".KL5", 4},  {".KLW", 5}, {".SYX", 6},  {".VTR", 7},  {".L6T", 8},   {".KLB", 9},
+    {".MID", 10}, {".SMF", 10}, {".VTOSC", 11}, {".FXB", 12}, {".KLZ", 13}, {".LIB", 14},
+    {".UBK", 15}, {".ULB", 16},
+};
+
+// port is 1-based; 0 keeps the port the file stores.
+void SetOutPort(DataFile* file, int port)
+{
+    if (port != 0)
+        if (Synth* synth = GetSynth(file))
+            synth->m_portOut = static_cast<BYTE>(port - 1);
+}
+
+}  // namespace
+
+bool ChooseFile(bool open, const char* extension, const char* filter, const char* title,
+                const char* folder, DWORD flags, char* folderOut, char* nameOut)
+{
+    CFileDialog dialog(open, extension, nullptr, flags, filter, AfxGetMainWnd());
+    dialog.m_ofn.lpstrInitialDir = folder;
+    dialog.m_ofn.lpstrTitle = title;
+    const bool chosen = dialog.DoModal() == IDOK;
+    if (!chosen) {
+        std::snprintf(folderOut, 256, "%s", folder != nullptr ? folder : "");
+        nameOut[0] = '\0';
+        return false;
+    }
+    GenSplitFileName(dialog.GetPathName(), folderOut, nameOut);
+    return nameOut[0] != '\0';
+}
+
+// ---- opening --------------------------------------------------------------------------------------
+
+int CMainFrame::OpenFile(const char* path, int kind)
+{
+    if (path == nullptr)
+        return 0;
+    CWinApp* app = AfxGetApp();
+    if (m_basics->MainProgramType(-1) == 5) {
+        if (!m_client.OpenFile(path))
+            return 0;
+        if (app != nullptr)
+            app->AddToRecentFileList(path);
+        return 1;
+    }
+    if (app != nullptr)
+        app->AddToRecentFileList(path);
+    if (path[0] == '\0')
+        return 0;
+    char folder[256];
+    char name[256];
+    GenSplitFileName(path, folder, name);
+    char upper[256];
+    std::snprintf(upper, sizeof upper, "%s", name);
+    macstrupr(upper);
+    int found = -1;
+    for (const KindEntry& entry : kKinds) {
+        if (std::strstr(upper, entry.extension) != nullptr) {
+            found = entry.kind;
+            if (found == 15 && kind == -1)
+                found = 0;
+            break;
+        }
+    }
+    if (found < 0)
+        found = kind;
+    const bool plugin = m_basics->MainEnvironment(-1) > 0;
+    switch (found) {
+    case 0: {
+        DataFile* file = AllocDataFile();
+        if (file == nullptr)
+            return 0;
+        IOSetPointer();
+        const bool read = m_basics->DiskRead(1, name, folder, const_cast<char*>(""), file, 0) != 0;
+        ClearPointer();
+        if (!read) {
+            FreeDataFile(file);
+            return 0;
+        }
+        if (IsBankFile(file))
+            VTBankEdit(file, nullptr, app, this, folder);
+        else
+            VTPatchEdit(file, nullptr, app, this, folder);
+        return 1;
+    }
+    case 1: {
+        CWnd* set = VTGrp(kGrpLoad, GetVTExeInstance(), this, folder, name);
+        if (set != nullptr && !set->Create(nullptr, "", 3, CRect(0, 0, 400, 300), this, 0)) {
+            delete set;
+            return 0;
+        }
+        return set != nullptr ? 1 : 0;
+    }
+    case 2: {
+        CWnd* dbase = VTDBase(kDBaseFile, GetVTExeInstance(), this, folder, name);
+        if (dbase != nullptr && !dbase->Create(nullptr, "", 3, CRect(0, 0, 400, 300), this, 0)) {
+            delete dbase;
+            return 0;
+        }
+        return dbase != nullptr ? 1 : 0;
+    }
+    case 4:
+        if (StudioChild() == nullptr)
+            VTInstrumentList(nullptr, this);
+        StudioDoc.DrvLoadSetup(0, folder, name);
+        return 1;
+    case 5:
+        return LoadWorkspace(folder, name);
+    case 6:
+    case 10:
+        if (!plugin)
+            if (CWnd* studio = StudioChild())
+                studio->SendMessage(32993, reinterpret_cast<WPARAM>(path), 0);
+        return 1;
+    case 13:
+        if (plugin)
+            return 0;
+        if (CWnd* studio = StudioChild())
+            studio->SendMessage(33075, 0, reinterpret_cast<LPARAM>(path));
+        else
+            MessageBox("Please open the Studio Window using the menu option 'File | New | Studio'\n"
+                       "before installing an instrument module.",
+                       nullptr, MB_OK);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---- transmitting ---------------------------------------------------------------------------------
+
+void CMainFrame::DiskTransmit(const char* path, int port)
+{
+    DataFile* file = AllocDataFile();
+    if (file == nullptr || path == nullptr) {
+        FreeDataFile(file);
+        return;
+    }
+    char folder[256];
+    char name[256];
+    GenSplitFileName(path, folder, name);
+    if (m_basics->DiskRead(1, name, folder, const_cast<char*>(""), file, 0) != 0) {
+        SetOutPort(file, port);
+        m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
+        m_basics->DiskMidiAuto(folder, name, file, 0, nullptr, nullptr);
+    }
+    PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+}
+
+void CMainFrame::DiskDBTransmit(const char* path, int port)
+{
+    if (path == nullptr)
+        return;
+    char folder[256];
+    char name[256];
+    GenSplitFileName(path, folder, name);
+    VTDataList* list = nullptr;
+    if (m_basics->DiskDataBaseRead(1, folder, name, &list) == 0 || list == nullptr)
+        return;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
+        DataFile* file = entry->m_pDataFile;
+        if (file == nullptr)
+            continue;
+        // XTRA byte 12: the component is inactive in its set.
+        if (const DFXtra* xtra = GetXtra(file); xtra != nullptr && xtra->m_setFlag != 0)
+            continue;
+        SetOutPort(file, port);
+        m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
+        m_basics->DiskMidiAuto(folder, name, file, 0, nullptr, nullptr);
+    }
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+        if (entry->m_pDataFile != nullptr)
+            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(entry->m_pDataFile));
+    FreeDataList(list);
+}
+
+void CMainFrame::MidiXTransmit(const char* path, int port)
+{
+    if (path == nullptr)
+        return;
+    char folder[256];
+    char name[256];
+    GenSplitFileName(path, folder, name);
+    DiskDirectoryFix(folder, 1, "");
+    HANDLE in = nullptr;
+    if (DiskOpenRead(name, &in) != kDiskOk) {
+        DiskDirectoryFix(nullptr, 0);
+        return;
+    }
+    int code = kDiskOk;
+    const long length = DiskFileLength(in);
+    // A file too long for one transfer is a read error rather than a cut-off dump.
+    if (length > 0x7FFFFFFF)
+        code = kDiskReadError;
+    else if (length > 0) {
+        IOSetPointer();
+        DataFile* file = AllocDataFile();
+        BYTE* bytes = nullptr;
+        DWORD held = 0;
+        const bool read = file != nullptr && AllocChunk(&bytes, &held, static_cast<DWORD>(length)) &&
+                          ReadTest(in, bytes, static_cast<DWORD>(length)) == 0;
+        long last = read ? length - 1 : -1;
+        while (last >= 0 && bytes[last] != 0xF7)
+            --last;
+        if (read && (last < 0 || (bytes[0] & 0x80) == 0)) {
+            MessageBox("File doesn't appear to contain valid MIDI data!", nullptr, MB_OK);
+        } else if (read && AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof(Synth))) {
+            Synth* synth = file->m_pShdr;
+            std::strcpy(synth->m_make, "MidiX");
+            std::strcpy(synth->m_model, "Dump");
+            synth->m_dataLength = static_cast<DWORD>(last + 1);
+            synth->m_portOut = static_cast<BYTE>(port != 0 ? port - 1 : m_basics->MainPortOut(-1));
+            file->m_pBody = bytes;
+            file->m_bodyLen = held;
+            bytes = nullptr;
+            m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
+            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+            file = nullptr;
+        } else if (!read) {
+            code = kDiskReadError;
+        }
+        FreeChunk(bytes, held);
+        FreeDataFile(file);
+        ClearPointer();
+    }
+    DiskAccessClose(in, code, folder, name);
+}
+
+void CMainFrame::SMFTransmit(const char* path, int port)
+{
+    HANDLE file = path != nullptr ? CreateFile(path, 0, 0, nullptr, 0, 0, nullptr) : nullptr;
+    if (file == nullptr) {
+        MessageBox("File Open Error!", nullptr, MB_OK);
+        return;
+    }
+    VTSMFFile reader(file, port, m_basics);
+    reader.LoadSMFFile();
+    // The tracks read in full before a fault are still sent.
+    reader.ProcessSysXData(this);
+}
+
+// ---- the commands that choose a file ----------------------------------------------------------------
+
+// The open dialog of the transmit commands, in the data folder (and subfolder when given); the
+// chosen path, or an empty text when cancelled.
+CString CMainFrame::ChooseFileToSend(const char* subfolder, const char* extension,
+                                     const char* filter, const char* title)
+{
+    char data[256];
+    m_basics->MainGetDataPath(data, sizeof data);
+    if (subfolder != nullptr)
+        FileAppendPath(data, subfolder);
+    char folder[256] = {};
+    char name[256] = {};
+    if (!ChooseFile(true, extension, filter, title, data, kDialogFlags, folder, name))
+        return CString();
+    return FormatText("%s/%s", folder, name);
+}
+
+void CMainFrame::OnSendDataFile()
+{
+    const CString path = ChooseFileToSend(nullptr, nullptr, "VT Data File (*.*)|*.*|",
+                                          "Choose Data File to Send?");
+    if (path.IsEmpty())
+        return;
+    IOSetPointer();
+    DiskTransmit(path, 0);
+    ClearPointer();
+}
+
+void CMainFrame::OnSendCollection()
+{
+    const char* filter = m_basics->MainProgramType(-1) == 5
+                             ? "Set|*.KLS;*.KLG|VT Data File (*.*)|*.*|"
+                             : "Set/Collection|*.KLS;*.KLC;*.KLD;*.KLG|VT Collection (*.KLC)|*.KLC;*.KLD|"
+                               "VT Set (*.KLS)|*.KLS;*.KLG|VT Data File (*.*)|*.*|";
+    const CString path = ChooseFileToSend("Collection", "KLC", filter, "Choose Collection/Set to Send?");
+    if (path.IsEmpty())
+        return;
+    IOSetPointer();
+    DiskDBTransmit(path, 0);
+    ClearPointer();
+}
+
+// The 0-based OUT port for a file: the first with fewer than two ports, else the port dialog's
+// choice; -1 when the dialog was cancelled.
+int CMainFrame::ChooseMidiXPort()
+{
+    int count = 0;
+    OUTNUMPORTS(&count);
+    if (count < 2)
+        return 0;
+    return RunMidiXTransferDialog(m_basics) == IDOK ? m_basics->MainMidiXPort(-1) : -1;
+}
+
+void CMainFrame::OnSendMidiX()
+{
+    const CString path = ChooseFileToSend(nullptr, "SYX", "VT MidiX File (*.SYX)|*.SYX|All Files (*.*)|*.*|",
+                                          "Choose MIDIX File to Send?");
+    if (path.IsEmpty())
+        return;
+    const int port = ChooseMidiXPort();
+    if (port >= 0)
+        MidiXTransmit(path, port + 1);
+}
+
+void CMainFrame::OnSendSMF()
+{
+    const CString path = ChooseFileToSend(nullptr, "MID", "MIDI File (*.MID)|*.MID|All Files (*.*)|*.*|",
+                                          "Choose SMF File to Send?");
+    if (path.IsEmpty())
+        return;
+    const int port = ChooseMidiXPort();
+    if (port >= 0)
+        SMFTransmit(path, port);
+}

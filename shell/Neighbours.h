@@ -1,0 +1,99 @@
+// What the shell uses of subsystems that are not built yet, in the least form their interfaces
+// ask, under the names they give: the set window and set document, the collection window and
+// clipboard, the bank and patch editors, the MIDI monitor and the studio window. The real
+// subsystems replace the definitions (NeighboursStandIn.cpp, SetStandIn.cpp, PaneStandIns.cpp)
+// without changing the shell.
+#pragma once
+
+#include "hostshim/CString.h"
+#include "hostshim/Types.h"
+
+class CWinApp;
+class CWnd;
+class VTBasics;
+class VTDataList;
+struct DataFile;
+
+// ---- sets ------------------------------------------------------------------------------------
+
+// VTGrp modes.
+constexpr int kGrpEmpty = 0;
+constexpr int kGrpLoad = 1;
+constexpr int kGrpNewSet = 0x10000;
+constexpr int kGrpLoadFile = 65539;
+
+// A set window object, not yet created: mode kGrpLoad or kGrpLoadFile reads the set file
+// folder\name; null when it cannot be made or read. The caller creates it as a child and
+// deletes it when that fails.
+CWnd* VTGrp(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
+
+// A set document outside a window: it owns the data lists added to it.
+class VTGrpDoc {
+public:
+    VTGrpDoc(CWnd* window, VTBasics* basics) : m_window(window), m_basics(basics) {}
+    ~VTGrpDoc();
+    VTGrpDoc(const VTGrpDoc&) = delete;
+    VTGrpDoc& operator=(const VTGrpDoc&) = delete;
+
+    // Appends the list (and every entry chained to it); the document owns it from now on.
+    void Add(VTDataList* list);
+
+    CWnd* m_window;
+    VTBasics* m_basics;
+    VTDataList* m_list = nullptr;
+};
+// Null when it cannot be made.
+VTGrpDoc* CreateVTGrpDoc(CWnd* window, VTBasics* basics);
+
+void VTGrpModuleCleanup();
+void DeleteGlobalComponentResources();
+void GrpBitmapManager(bool keep);
+
+// ---- collection ------------------------------------------------------------------------------
+
+constexpr int kDBaseNew = 0;
+constexpr int kDBaseFile = 1;
+constexpr int kDBaseClient = 0xC000;
+
+// A collection window object for folder\name, not yet created; null when it cannot be made.
+CWnd* VTDBase(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
+// The collection clipboard takes the list (and frees the one it held).
+void SetDBaseClipboard(VTDataList* list);
+void DBaseFreeCutDataList();
+// mode 1 starts recording a tag change; mode 0 stops and reports whether a tag was renamed,
+// with its old and new text.
+void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString* newTag);
+
+// ---- bank and patch editors ------------------------------------------------------------------
+
+// Each takes over the data file: a window on it, or null (the file is then freed).
+CWnd* VTBankEdit(DataFile* file, void* unused, CWinApp* app, CWnd* frame, const char* folder,
+                 void* a = nullptr, void* b = nullptr, void* c = nullptr, void* d = nullptr);
+CWnd* VTPatchEdit(DataFile* file, void* unused, CWinApp* app, CWnd* frame, const char* folder,
+                  void* a = nullptr, void* b = nullptr, int c = 0, void* d = nullptr,
+                  void* e = nullptr, void* f = nullptr);
+void BankModuleCleanup();
+void VTEditInit();
+// The editor module's first use: registers the control types.
+void VTEditOnFirstOpen(VTBasics* basics);
+void VTEditCleanup();
+void VTEditModuleCleanup();
+
+// ---- MIDI monitor ----------------------------------------------------------------------------
+
+void VTMonInitialize();
+void VTMonCleanup();
+// A monitor text window object for the frame; the caller creates it (style 131) and owns it.
+CWnd* VTMonChild(CWnd* frame);
+
+// ---- studio module entry points -------------------------------------------------------------
+
+// The services module's resource instance; null when none is set.
+HMODULE VTBasicsInstance();
+
+// ---- studio window ---------------------------------------------------------------------------
+
+// Opens the studio window; null when it is not made (never in the single-instrument editor).
+CWnd* VTInstrumentList(void* doc, CWnd* parent);
+void VTDrvLisModuleCleanup();
+void BitmapManager(bool keep);

@@ -1,0 +1,278 @@
+// The least of the set window and the set document that the single-instrument client needs:
+// a window that holds the set's components as a data list, loads and saves set files, sends
+// the set to the instrument and shows what it holds. The sets subsystem replaces this file.
+#include <cstdio>
+#include <cstring>
+
+#include "core/DataFile.h"
+#include "core/SmallServices.h"
+#include "core/VTBasics.h"
+#include "core/disk/CollectionFiles.h"
+#include "core/disk/IffInternal.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/Dc.h"
+#include "hostshim/Wnd.h"
+#include "shell/MainFrame.h"
+#include "shell/Neighbours.h"
+#include "shell/ShellMessages.h"
+#include "shell/ShellText.h"
+
+namespace {
+
+constexpr COLORREF kSetBackground = 0x504844;
+constexpr COLORREF kSetTitle = 0xF0F0F0;
+constexpr COLORREF kSetText = 0xD8D8D8;
+constexpr UINT kGetDocument = 33772;
+constexpr UINT kFirstInstrumentName = 33218;
+constexpr int kRowHeight = 20;
+// Posted to itself when made: the client creates the set window hidden and it shows itself.
+constexpr UINT kShowSelf = 33999;
+
+void Append(VTDataList*& list, VTDataList* more)
+{
+    if (list == nullptr) {
+        list = more;
+        return;
+    }
+    VTDataList* last = list;
+    while (last->m_pNext != nullptr)
+        last = last->m_pNext;
+    last->m_pNext = more;
+}
+
+// The set window of the client.
+class TVTGrp : public CWnd {
+public:
+    TVTGrp(CWnd* frame) : m_frame(frame), m_basics(AllocVTBasics(frame)) {}
+    ~TVTGrp() override
+    {
+        FreeListAndFiles(m_list);
+        delete m_basics;
+    }
+
+    bool Load(const char* folder, const char* name)
+    {
+        VTDataList* list = nullptr;
+        if (m_basics == nullptr || !DiskDataBaseRead(m_basics, 1, folder, name, &list))
+            return false;
+        m_list = list;
+        m_folder = folder;
+        m_name = name;
+        m_fromFile = 1;
+        return true;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_USER:
+            return Record(reinterpret_cast<Message*>(lParam), wParam);
+        case WM_SET_GETLIST:
+            return reinterpret_cast<LRESULT>(m_list);
+        case kGetDocument:
+            return 0;
+        case WM_SET_TAKEFILES:
+            return TakeFiles(reinterpret_cast<CPtrArray*>(lParam));
+        case WM_SET_MAYCLOSE:
+            return 0;
+        case WM_SET_CLOSEEDITORS:
+            FreeListAndFiles(m_list);
+            m_list = nullptr;
+            Invalidate();
+            return 1;
+        case WM_SET_LOADLIST:
+            if (lParam != 0) {
+                FreeListAndFiles(m_list);
+                m_list = reinterpret_cast<VTDataList*>(lParam);
+            }
+            Invalidate();
+            return 1;
+        case WM_SET_NAME:
+            m_folder = wParam != 0 ? reinterpret_cast<const char*>(wParam) : "";
+            m_name = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
+            Invalidate();
+            return 1;
+        case WM_SET_PANESENABLED:
+            return 1;
+        case WM_SET_SYNCHRONISED:
+            return 0;
+        case WM_SET_FROMFILE:
+            m_fromFile = static_cast<int>(wParam);
+            return 1;
+        case WM_SET_GIVEFILE:
+            return GiveFile(reinterpret_cast<DataFile*>(lParam));
+        case kFirstInstrumentName:
+            if (lParam != 0)
+                std::snprintf(reinterpret_cast<char*>(lParam), 256, "%s",
+                              m_list != nullptr ? GetUnitMake(m_list->m_pDataFile) : "");
+            return 1;
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    }
+
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT) {
+            Paint();
+            return 1;
+        }
+        if (message == WM_CREATE) {
+            PostMessage(kShowSelf);
+            return 0;
+        }
+        if (message == kShowSelf) {
+            ShowWindow(SW_SHOW);
+            return 1;
+        }
+        if (message == WM_COMMAND && (wParam >> 16) == 0) {
+            switch (wParam & 0xFFFF) {
+            case kCmdSetTransmit:
+                Transmit();
+                return 1;
+            case kCmdSetSave:
+                Save(false);
+                return 1;
+            case kCmdSetSaveAs:
+                Save(true);
+                return 1;
+            default:
+                break;
+            }
+        }
+        return CWnd::MessageMap(message, wParam, lParam);
+    }
+
+private:
+    LRESULT Record(Message* record, WPARAM wParam)
+    {
+        if (record == nullptr)
+            return 0;
+        if (record->m_code == kRecWindowKind)
+            return kKindSet;
+        if (record->m_code == kRecFileInfo && record->m_args[0] != nullptr && record->m_args[1] != nullptr) {
+            std::snprintf(static_cast<char*>(record->m_args[0]), 256, "%s", static_cast<const char*>(m_folder));
+            std::snprintf(static_cast<char*>(record->m_args[1]), 256, "%s", static_cast<const char*>(m_name));
+            return 1;
+        }
+        return 0;
+    }
+
+    LRESULT TakeFiles(CPtrArray* files)
+    {
+        if (files == nullptr)
+            return 0;
+        for (int i = 0; i < files->GetSize(); ++i) {
+            auto* entry = new VTDataList;
+            entry->m_pDataFile = static_cast<DataFile*>((*files)[i]);
+            Append(m_list, entry);
+        }
+        files->RemoveAll();
+        Invalidate();
+        return 1;
+    }
+
+    LRESULT GiveFile(DataFile* file)
+    {
+        const Synth* given = GetSynth(file);
+        for (VTDataList* entry = m_list; entry != nullptr && given != nullptr; entry = entry->m_pNext) {
+            const Synth* own = GetSynth(entry->m_pDataFile);
+            if (own == nullptr || own->m_instrumentId != given->m_instrumentId)
+                continue;
+            DataFile* copy = AllocDataDup(file);
+            if (copy == nullptr)
+                return 0;
+            FreeDataFile(entry->m_pDataFile);
+            entry->m_pDataFile = copy;
+            Invalidate();
+            return 1;
+        }
+        return 0;
+    }
+
+    void Transmit()
+    {
+        for (VTDataList* entry = m_list; entry != nullptr && m_basics != nullptr; entry = entry->m_pNext) {
+            const DFXtra* xtra = GetXtra(entry->m_pDataFile);
+            if (entry->m_pDataFile != nullptr && (xtra == nullptr || xtra->m_setFlag == 0))
+                m_basics->MidiIODataFile(this, 0, entry->m_pDataFile, 1, nullptr);
+        }
+    }
+
+    void Save(bool askName)
+    {
+        if (m_basics == nullptr)
+            return;
+        if (askName || m_folder.IsEmpty() || m_name.IsEmpty()) {
+            char data[256];
+            char folder[256] = {};
+            char name[256] = {};
+            m_basics->MainGetDataPath(data, sizeof data);
+            if (!ChooseFile(false, "KLS", "Set (*.KLS)|*.KLS|", "Save Set As...", data, 271, folder, name))
+                return;
+            m_folder = folder;
+            m_name = name;
+        }
+        if (DiskDataBaseWrite(m_basics, 1, m_folder, m_name, m_list, true) && m_frame != nullptr)
+            m_frame->SendMessage(WM_FRAME_TITLE, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(m_name)));
+    }
+
+    void Paint()
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        CBrush background(kSetBackground);
+        dc.FillRect(&client, &background);
+        dc.SetBkMode(1);
+        CFont titleFont;
+        titleFont.CreateFont(18, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        CFont* previous = dc.SelectObject(&titleFont);
+        dc.SetTextColor(kSetTitle);
+        const CString title = m_name.IsEmpty() ? CString("New Set") : LeftText(m_name, m_name.GetLength() - 4);
+        dc.TextOut(12, 26, title);
+        CFont rowFont;
+        rowFont.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        dc.SelectObject(&rowFont);
+        dc.SetTextColor(kSetText);
+        int y = 52;
+        for (VTDataList* entry = m_list; entry != nullptr && y < client.bottom; entry = entry->m_pNext) {
+            const Synth* synth = GetSynth(entry->m_pDataFile);
+            const CString row = synth != nullptr
+                                    ? FormatText("%s  -  %.26s", GetUnitMake(entry->m_pDataFile), synth->m_model)
+                                    : CString("(empty component)");
+            dc.TextOut(20, y, row);
+            y += kRowHeight;
+        }
+        dc.SelectObject(previous);
+    }
+
+    CWnd* m_frame;
+    VTBasics* m_basics;
+    VTDataList* m_list = nullptr;
+    CString m_folder;
+    CString m_name;
+    int m_fromFile = 0;
+};
+
+}  // namespace
+
+CWnd* VTGrp(int mode, HMODULE, CWnd* frame, const char* folder, const char* name)
+{
+    auto* set = new TVTGrp(frame);
+    if ((mode == kGrpLoad || mode == kGrpLoadFile) && !set->Load(folder, name)) {
+        delete set;
+        return nullptr;
+    }
+    return set;
+}
+
+VTGrpDoc::~VTGrpDoc() { FreeListAndFiles(m_list); }
+
+void VTGrpDoc::Add(VTDataList* list) { Append(m_list, list); }
+
+VTGrpDoc* CreateVTGrpDoc(CWnd* window, VTBasics* basics) { return new VTGrpDoc(window, basics); }
+
+void VTGrpModuleCleanup() {}
+void DeleteGlobalComponentResources() {}
+void GrpBitmapManager(bool) {}

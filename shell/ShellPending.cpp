@@ -1,0 +1,27 @@
+// The shell's Parts that are built later, answering neutrally until then (see ShellPending.h).
+#include "shell/ShellPending.h"
+
+int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
+
+AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
+    : m_basics(basics), m_reportAll(reportAll)
+{
+}
+void AppAutoUpdate::Run() {}
+int AppAutoUpdate::GetParmValue(int) { return -1; }
+
+DiskStructure::DiskStructure(VTBasics* basics, const char*, UINT firstCommand)
+    : m_basics(basics), m_firstCommand(firstCommand)
+{
+}
+int DiskStructure::Create() { return 0; }
+void DiskStructure::BuildMenu(CMenu*) {}
+int DiskStructure::ProcessFiles(const char*, const char*) { return 0; }
+
+CWnd* CreateSplashWindow(const char*, int) { return nullptr; }
+void ShowAboutPicture(const char*) {}
+int RunAboutDialog(VTBasics*) { return 0; }
+
+int RunUninstallDialog(VTBasics*) { return 0; }
+int RunCancelTransmitDialog(CDWordArray&) { return 0; }
+int RunMidiXTransferDialog(VTBasics*) { return 0; }

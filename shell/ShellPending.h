@@ -1,0 +1,54 @@
+// What the main frame and the client use of the shell's own Parts that are built later: the
+// preferences sheet, the version check, the data-folder menu and tag rewrite, the splash and
+// About windows and the port, uninstall and cancel dialogs. Each answers neutrally (nothing is
+// shown, 0 or null) in ShellPending.cpp until its own code replaces it.
+#pragma once
+
+#include "hostshim/Arrays.h"
+#include "hostshim/Types.h"
+
+class CMenu;
+class CWnd;
+class VTBasics;
+
+// The preferences sheet over parent, for the services object and the set window; its result.
+int MainSetProperties(CWnd* parent, VTBasics* basics, CWnd* setWnd);
+
+// The version check: reads the installed record and fetches the latest.
+class AppAutoUpdate {
+public:
+    AppAutoUpdate(VTBasics* basics, bool reportAll);
+    // Compares and reports.
+    void Run();
+    // A field of the latest record; -1 for an unknown field.
+    int GetParmValue(int which);
+
+    VTBasics* m_basics;
+    bool m_reportAll;
+};
+
+// The data folder's files as a menu whose items carry command numbers from firstCommand, and
+// the tag rewrite over those files.
+class DiskStructure {
+public:
+    DiskStructure(VTBasics* basics, const char* folder, UINT firstCommand);
+    // Scans the folder again; the number of entries.
+    int Create();
+    void BuildMenu(CMenu* menu);
+    // Rewrites every file with the old tag to carry the new one; the number changed.
+    int ProcessFiles(const char* oldTag, const char* newTag);
+
+    VTBasics* m_basics;
+    UINT m_firstCommand;
+};
+
+// The splash window for a picture, shown for milliseconds; null when none is made.
+CWnd* CreateSplashWindow(const char* picture, int milliseconds);
+// The About picture window, and the About dialog's modal run.
+void ShowAboutPicture(const char* picture);
+int RunAboutDialog(VTBasics* basics);
+
+// Modal dialogs: their result (1 OK). The cancel dialog marks the OUT ports to stop in ports.
+int RunUninstallDialog(VTBasics* basics);
+int RunCancelTransmitDialog(CDWordArray& ports);
+int RunMidiXTransferDialog(VTBasics* basics);

@@ -1,0 +1,42 @@
+// The shell's small text helpers.
+#include "shell/ShellText.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/DataFile.h"
+#include "hostshim/Files.h"
+
+CString FormatText(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return CString(text);
+}
+
+CString LeftText(const char* text, int count)
+{
+    if (text == nullptr || count <= 0)
+        return CString();
+    const size_t length = std::strlen(text);
+    return CString(std::string(text, std::min(length, static_cast<size_t>(count))).c_str());
+}
+
+bool EndsWithNoCase(const char* text, const char* end)
+{
+    if (text == nullptr || end == nullptr)
+        return false;
+    const size_t n = std::strlen(text), m = std::strlen(end);
+    return n >= m && macstricmp(text + n - m, end) == 0;
+}
+
+bool IsBankFile(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}

@@ -1,0 +1,172 @@
+// The single-instrument client: the layout of its panes, the set files it opens, and the
+// instrument the program configures from the shipped demo module.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempHome.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "shell/ShellMessages.h"
+#include "shell/VTApp.h"
+#include "studio/VTStudioDoc.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+
+using tvtest::FrameUnderTest;
+
+namespace {
+
+std::vector<std::string> Components(FrameUnderTest& f)
+{
+    std::vector<std::string> makes;
+    CWnd* set = f.frame->m_client.SetWindow();
+    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+    for (; list != nullptr; list = list->m_pNext) {
+        const Synth* synth = GetSynth(list->m_pDataFile);
+        makes.emplace_back(synth != nullptr ? synth->m_make : "");
+    }
+    return makes;
+}
+
+CRect RectOf(CWnd& wnd)
+{
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+}
+
+}  // namespace
+
+TEST(Client, PanesAreLaidOutAroundTheSetArea)
+{
+    FrameUnderTest f;
+    VTClient& client = f.frame->m_client;
+    client.VTMon();
+    client.DBase();
+    client.SetFileList();
+    // Every pane shows: 120 + 200 + 200 wide, 200 + 155 high, and the status bar below.
+    CRect inside;
+    client.GetClientRect(&inside);
+    EXPECT_EQ(inside.Width(), 520);
+    EXPECT_EQ(inside.Height(), 355);
+    CRect frame;
+    f.frame->GetClientRect(&frame);
+    EXPECT_EQ(frame.Width(), 520);
+    EXPECT_EQ(frame.Height(), 355 + VTClient::kStatusBarHeight);
+    EXPECT_EQ(RectOf(client.m_setHost).left - RectOf(client).left, 120);
+    EXPECT_EQ(RectOf(client.m_monHost).top - RectOf(client).top, 200);
+    EXPECT_EQ(RectOf(client.m_dbaseHost).Height(), 355);
+    EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 1);
+
+    // Hiding the collection gives its 200 pixels back.
+    client.DBase();
+    f.frame->GetClientRect(&frame);
+    EXPECT_EQ(frame.Width(), 320);
+    EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 0);
+    EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 3), -1);
+    // The pane states are kept as settings.
+    EXPECT_EQ(f.basics->MainDBaseOpen(-1), 0);
+    EXPECT_EQ(f.basics->MainMidiMonitorOpen(-1), 1);
+}
+
+TEST(Client, OpensSetFilesAndRefusesOtherKinds)
+{
+    FrameUnderTest f;
+    VTClient& client = f.frame->m_client;
+    const std::string folder = tvtest::MakeTempDir("client");
+    ASSERT_TRUE(tvtest::WriteSetFile(folder, "Banks First.KLS",
+                                     {tvtest::MakeDataFile("Bank A", 16, true), tvtest::MakeDataFile("Bank B", 16, true),
+                                      tvtest::MakeDataFile("Single", 8), tvtest::MakeDataFile("Last", 8)}));
+    ASSERT_TRUE(tvtest::WriteSetFile(folder, "Only Banks.kls",
+                                     {tvtest::MakeDataFile("Bank A", 16, true), tvtest::MakeDataFile("Bank B", 16, true)}));
+    tvtest::WriteFileBytes(folder + "/Old.klg", "x");
+
+    // In the single-instrument program a set starts with its first single patch.
+    EXPECT_TRUE(client.OpenFile((folder + "/Banks First.KLS").c_str()));
+    EXPECT_EQ(Components(f), (std::vector<std::string>{"Single", "Bank A", "Bank B", "Last"}));
+    EXPECT_EQ(client.m_setName, "Banks First.KLS");
+    EXPECT_EQ(client.m_syncPending, 1);
+
+    EXPECT_TRUE(client.OpenFile((folder + "/Only Banks.kls").c_str()));
+    EXPECT_EQ(Components(f), (std::vector<std::string>{"Bank A", "Bank B"}));
+
+    // An old set file is refused with the conversion message; the set stays.
+    EXPECT_FALSE(client.OpenFile((folder + "/Old.klg").c_str()));
+    EXPECT_EQ(f.alerts.Count("Files with .KLG extensions need to be converted to .KLS"), 1);
+    EXPECT_FALSE(client.OpenFile((folder + "/Missing.kls").c_str()));
+    EXPECT_FALSE(client.OpenFile((folder + "/Notes.txt").c_str()));
+    EXPECT_EQ(Components(f), (std::vector<std::string>{"Bank A", "Bank B"}));
+
+    // A Line 6 file is the set window's to take.
+    EXPECT_TRUE(client.OpenFile((folder + "/Tone.L6T").c_str()));
+}
+
+TEST(Client, SetIsOfferedForTransmissionOnceAfterOpening)
+{
+    FrameUnderTest f;
+    VTClient& client = f.frame->m_client;
+    const std::string folder = tvtest::MakeTempDir("sync");
+    ASSERT_TRUE(tvtest::WriteSetFile(folder, "Live.kls", {tvtest::MakeDataFile("Alpha", 8)}));
+    f.basics->MainUseSynchronizedEditing(1);
+    ASSERT_TRUE(client.OpenFile((folder + "/Live.kls").c_str()));
+    f.frame->SendMessage(WM_FRAME_SYNCHRONIZE);
+    EXPECT_EQ(f.alerts.Count("Synchronize this set file to Alpha?"), 1);
+    EXPECT_EQ(f.alerts.Count("Transmit Live.kls to Alpha?"), 1);
+    // Answered No: nothing sent, and not asked again.
+    EXPECT_TRUE(f.basics->transfers.empty());
+    f.frame->SendMessage(WM_FRAME_SYNCHRONIZE);
+    EXPECT_EQ(f.alerts.Count("Synchronize this set file"), 1);
+}
+
+TEST(Client, DataPathOfTheFirstInstrument)
+{
+    FrameUnderTest f;
+    char buffer[256];
+    // The empty studio has no instrument: the data folder alone.
+    ASSERT_EQ(StudioDoc.GetInstrumentCount(), 0);
+    EXPECT_EQ(f.frame->m_client.SendMessage(WM_CLIENT_DATAPATH, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+    char data[256];
+    f.basics->MainGetDataPath(data, sizeof data);
+    EXPECT_STREQ(buffer, data);
+}
+
+TEST(Client, ShippedDemoModuleBecomesTheSingleInstrument)
+{
+    tvtest::ConfigureShellPaths();
+    VTBasics basics;
+    basics.MainProgramType(5);
+    StudioDoc.m_services = &basics;
+    char saved[256];
+    std::snprintf(saved, sizeof saved, "%s", VTBasics::InstrumentPath);
+    ASSERT_STREQ(VTBasics::InstrumentStr, "Demo Synth");
+    ASSERT_EQ(ConfigMonotrack(&basics), 1);
+    ASSERT_EQ(StudioDoc.GetInstrumentCount(), 1);
+    VTDrvList* instrument = StudioDoc.GetInstrument(0);
+    EXPECT_STREQ(instrument->m_displayName, "Demo Synth");
+    const Synth* program = StudioDoc.GetInfoWithID(7001);
+    const Synth* bank = StudioDoc.GetInfoWithID(7002);
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_STREQ(program->m_make, "Orvane");
+    // Copies: the packed record's fields are not aligned for the comparisons' references.
+    const DWORD programLength = program->m_dataLength;
+    const DWORD bankPatches = bank->m_patchCount;
+    const int bankFlag = bank->m_keepsDefinedBits;
+    EXPECT_EQ(programLength, 70u);
+    EXPECT_EQ(bankPatches, 16u);
+    EXPECT_EQ(bankFlag, 1);
+    char folder[256] = {};
+    EXPECT_EQ(StudioDoc.GetZDDir(folder), 1);
+    EXPECT_STREQ(folder, "Demo Synth");
+
+    // A new set of the instrument holds a copy of each driver's template.
+    CPtrArray files;
+    ASSERT_TRUE(StudioDoc.CreateNewSetInArray(files, static_cast<VTDrvList*>(nullptr)));
+    EXPECT_EQ(files.GetSize(), 2);
+    for (int i = 0; i < files.GetSize(); ++i)
+        FreeDataFile(static_cast<DataFile*>(files[i]));
+
+    StudioDoc.DrvClearAll(0);
+    basics.SetInstrumentPath(saved);
+    StudioDoc.m_services = nullptr;
+}

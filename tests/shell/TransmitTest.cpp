@@ -1,0 +1,165 @@
+// Sending whole files: the SysEx events of standard MIDI files with their pauses, and raw SysEx
+// ("MIDIX") files handed to the transfer under a pseudo-instrument header.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempHome.h"
+#include "hostshim/Files.h"
+#include "shell/VTSMFFile.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+
+using tvtest::ByteString;
+using tvtest::RecordingBasics;
+using tvtest::SmfFile;
+using tvtest::SmfTrack;
+
+namespace {
+
+// A track event: delta time 0, F0, the length as a variable-length number, the bytes after F0.
+ByteString SysExEvent(const ByteString& message)
+{
+    ByteString event = {0x00, 0xF0};
+    DWORD length = static_cast<DWORD>(message.size() - 1);
+    ByteString quantity = {static_cast<unsigned char>(length & 0x7F)};
+    while ((length >>= 7) != 0)
+        quantity.insert(quantity.begin(), static_cast<unsigned char>(0x80 | (length & 0x7F)));
+    event.insert(event.end(), quantity.begin(), quantity.end());
+    event.insert(event.end(), message.begin() + 1, message.end());
+    return event;
+}
+
+ByteString SysExMessage(unsigned char id, size_t length)
+{
+    ByteString message(length, 0x11);
+    message[0] = 0xF0;
+    message[1] = 0x7D;
+    message[2] = id;
+    message[length - 1] = 0xF7;
+    return message;
+}
+
+struct SmfRun {
+    int loaded;
+    RecordingBasics basics;
+};
+
+void RunFile(const ByteString& file, int port, SmfRun& run)
+{
+    const std::string path = tvtest::MakeTempDir("smf") + "/song.mid";
+    tvtest::WriteFileBytes(path, std::string(file.begin(), file.end()));
+    VTSMFFile reader(CreateFile(path.c_str(), 0, 0, nullptr, 0, 0, nullptr), port, &run.basics);
+    run.loaded = reader.LoadSMFFile();
+    reader.ProcessSysXData(nullptr);
+}
+
+}  // namespace
+
+TEST(SMFTransmit, SendsEachTracksSysExInFileOrderWithAPauseAfterEach)
+{
+    const ByteString first = SysExMessage(1, 8);
+    const ByteString second = SysExMessage(2, 6);
+    // Channel messages, running status and meta events are stepped over.
+    const ByteString noise = {0x00, 0x90, 0x3C, 0x40, 0x10, 0x3E, 0x40, 0x00, 0xC0, 0x05,
+                              0x00, 0xFF, 0x03, 0x02, 'T', '1', 0x00, 0xF7, 0x02, 0x01, 0x02};
+    SmfRun run;
+    RunFile(SmfFile({SmfTrack({noise, SysExEvent(first)}), SmfTrack({SysExEvent(second)})}), 2, run);
+    EXPECT_EQ(run.loaded, 0);
+    ASSERT_EQ(run.basics.sends.size(), 2u);
+    EXPECT_EQ(run.basics.sends[0].bytes, first);
+    EXPECT_EQ(run.basics.sends[1].bytes, second);
+    ASSERT_EQ(run.basics.delays.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(run.basics.sends[i].port, 2);
+        EXPECT_EQ(run.basics.delays[i].port, 2);
+        EXPECT_EQ(run.basics.delays[i].milliseconds, 50u);
+    }
+}
+
+TEST(SMFTransmit, LongSysExIsSentWhole)
+{
+    const ByteString message = SysExMessage(3, 201);  // the event's length, 200, takes two bytes
+    SmfRun run;
+    RunFile(SmfFile({SmfTrack({SysExEvent(message)})}), 0, run);
+    ASSERT_EQ(run.basics.sends.size(), 1u);
+    EXPECT_EQ(run.basics.sends[0].bytes.size(), 201u);
+    EXPECT_EQ(run.basics.sends[0].bytes, message);
+}
+
+TEST(SMFTransmit, DamagedFilesSendWhatWasReadInFull)
+{
+    struct Case {
+        const char* name;
+        ByteString file;
+        int loaded;
+        size_t sends;
+    };
+    ByteString cut = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}), SmfTrack({SysExEvent(SysExMessage(2, 8))})});
+    cut.resize(cut.size() - 5);
+    ByteString noEnd = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}, false)});
+    ByteString overlong = SmfFile({SmfTrack({{0x00, 0xF0, 0x7F, 0x7D, 0xF7}})});
+    ByteString notSmf = {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'M', 'I', 'D', 'I'};
+    const Case cases[] = {
+        {"second track cut short", cut, 2, 1},
+        {"track without an end", noEnd, 0, 1},
+        {"event longer than its track", overlong, 0, 0},
+        {"not a MIDI file", notSmf, 3, 0},
+        {"empty", {}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmfRun run;
+        RunFile(c.file, 0, run);
+        EXPECT_EQ(run.loaded, c.loaded);
+        EXPECT_EQ(run.basics.sends.size(), c.sends);
+    }
+}
+
+TEST(MidiXTransmit, HandsTheFileToTheTransferUpToItsLastF7)
+{
+    tvtest::FrameUnderTest f;
+    const std::string folder = tvtest::MakeTempDir("midix");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int port;
+        size_t transfers;
+        DWORD dataLength;
+        int outPort;
+        int messages;
+    };
+    f.basics->MainPortOut(3);
+    const Case cases[] = {
+        {"dump.syx", std::string("\xF0\x7D\x01\xF7\xF0\x7D\x02\xF7", 8), 2, 1, 8, 1, 0},
+        // The header's length ends at the last F7, the transfer gets every byte.
+        {"tail.syx", std::string("\xF0\x7D\x01\xF7\x00\x00", 6), 0, 1, 4, 3, 0},
+        {"empty.syx", std::string(), 1, 0, 0, 0, 0},
+        {"nof7.syx", std::string("\xF0\x7D\x01\x02", 4), 1, 0, 0, 0, 1},
+        {"text.syx", std::string("plain \xF7", 7), 1, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.basics->transfers.clear();
+        const int before = f.alerts.Count("File doesn't appear to contain valid MIDI data!");
+        tvtest::WriteFileBytes(folder + "/" + c.name, c.bytes);
+        f.frame->MidiXTransmit((folder + "/" + c.name).c_str(), c.port);
+        ASSERT_EQ(f.basics->transfers.size(), c.transfers);
+        if (c.transfers == 1) {
+            const auto& t = f.basics->transfers[0];
+            EXPECT_EQ(t.make, "MidiX");
+            EXPECT_EQ(t.dataLength, c.dataLength);
+            EXPECT_EQ(t.outPort, c.outPort);
+            EXPECT_EQ(std::string(t.body.begin(), t.body.begin() + c.bytes.size()), c.bytes);
+        }
+        EXPECT_EQ(f.alerts.Count("File doesn't appear to contain valid MIDI data!") - before, c.messages);
+    }
+    tvtest::Pump([] { return false; }, 100);
+}
+
+TEST(SMFTransmit, MissingFileIsReported)
+{
+    tvtest::FrameUnderTest f;
+    f.frame->SMFTransmit("/nowhere/song.mid", 0);
+    EXPECT_EQ(f.alerts.Count("File Open Error!"), 1);
+    EXPECT_TRUE(f.basics->sends.empty());
+}

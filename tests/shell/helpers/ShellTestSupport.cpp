@@ -1,0 +1,184 @@
+// Shared support of the shell's tests.
+#include "ShellTestSupport.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "hostshim/FreeFunctions.h"
+
+#include "core/DataFile.h"
+#include "core/Paths.h"
+#include "core/disk/CollectionFiles.h"
+#include "core/disk/IffInternal.h"
+#include "core/disk/VTDataList.h"
+#include "midi/InAMidi.h"
+#include "midi/PortWatch.h"
+#include "studio/VTStudioDoc.h"
+#include "tests/core/DiskTestSupport.h"
+
+namespace tvtest {
+
+void ConfigureShellPaths()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    InitStaticVariablesOnce();
+    ConfigBasics();
+    VTBasics::ProgramType = 5;
+    InAMidiInitialize();
+}
+
+// ---- RecordingBasics ------------------------------------------------------------------------------
+
+int RecordingBasics::SendDataPort(unsigned char* data, unsigned int length, unsigned char port)
+{
+    sends.push_back({ByteString(data, data + length), port});
+    return static_cast<int>(length);
+}
+
+void RecordingBasics::CreateDelayEvent(int port, unsigned int milliseconds)
+{
+    delays.push_back({port, milliseconds});
+}
+
+int RecordingBasics::MidiIODataFile(CWnd*, int, DataFile* file, int, void*)
+{
+    const Synth* synth = GetSynth(file);
+    Transfer transfer{};
+    if (synth != nullptr) {
+        transfer.make.assign(synth->m_make, strnlen(synth->m_make, sizeof synth->m_make));
+        transfer.dataLength = synth->m_dataLength;
+        transfer.outPort = synth->m_portOut;
+    }
+    if (file != nullptr && file->m_pBody != nullptr)
+        transfer.body.assign(file->m_pBody, file->m_pBody + file->m_bodyLen);
+    transfers.push_back(transfer);
+    return 1;
+}
+
+int RecordingBasics::MainAutoSave(int v) { return v < 0 ? autoSave : (autoSave = v); }
+int RecordingBasics::MainAutoSaveMinutes(int v) { return v < 0 ? autoSaveMinutes : (autoSaveMinutes = v); }
+
+// ---- ShellAlerts ----------------------------------------------------------------------------------
+
+ShellAlerts::ShellAlerts() { HsSetAlertHook(&Answer, this); }
+ShellAlerts::~ShellAlerts() { HsSetAlertHook(nullptr, nullptr); }
+
+int ShellAlerts::Answer(const HsAlert& alert, void* context)
+{
+    auto* self = static_cast<ShellAlerts*>(context);
+    Alert seen{alert.caption != nullptr ? alert.caption : "", alert.text != nullptr ? alert.text : "", {}};
+    for (int i = 0; i < alert.buttonCount; ++i)
+        seen.buttons.emplace_back(alert.buttons[i] != nullptr ? alert.buttons[i] : "");
+    self->alerts.push_back(seen);
+    return alert.buttonCount == 2 ? 1 : 0;
+}
+
+int ShellAlerts::Count(const std::string& part) const
+{
+    int count = 0;
+    for (const Alert& alert : alerts)
+        if ((alert.caption + "\n" + alert.text).find(part) != std::string::npos)
+            ++count;
+    return count;
+}
+
+// ---- FrameUnderTest -------------------------------------------------------------------------------
+
+FrameUnderTest::FrameUnderTest()
+{
+    ConfigureShellPaths();
+    appBasics = AllocVTBasics(nullptr);
+    appBasics->MainProgramType(5);
+    StudioDoc.m_services = appBasics;
+    frame = new CMainFrame(appBasics);
+    delete frame->m_basics;
+    basics = new RecordingBasics;
+    frame->m_basics = basics;
+    basics->m_ownerWnd = frame;
+    MainFrameSetStartupMode(7);
+    frame->LoadFrame(131, 0x1AC04, nullptr, nullptr);
+}
+
+FrameUnderTest::~FrameUnderTest()
+{
+    MidiInStopRecord();
+    CloseDistributeThread();
+    InAMidiClearFrame(frame);
+    WinMaintenanceTimerClose();
+    MidiPortOutClosePorts();
+    MidiPortInClosePorts();
+    if (frame->m_hWnd != nullptr)
+        frame->DestroyWindow();
+    delete frame;
+    StudioDoc.m_services = nullptr;
+    delete appBasics;
+}
+
+bool Pump(const std::function<bool()>& done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        PeekMessage(nullptr, nullptr, 0, 0, 0);
+    return done();
+}
+
+// ---- files ----------------------------------------------------------------------------------------
+
+namespace {
+
+void PutBE(ByteString& out, DWORD value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+}  // namespace
+
+ByteString SmfTrack(const std::vector<ByteString>& events, bool endOfTrack)
+{
+    ByteString track;
+    for (const ByteString& event : events)
+        track.insert(track.end(), event.begin(), event.end());
+    if (endOfTrack)
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return track;
+}
+
+ByteString SmfFile(const std::vector<ByteString>& tracks)
+{
+    ByteString file = {'M', 'T', 'h', 'd'};
+    PutBE(file, 6, 4);
+    PutBE(file, 1, 2);
+    PutBE(file, static_cast<DWORD>(tracks.size()), 2);
+    PutBE(file, 96, 2);
+    for (const ByteString& track : tracks) {
+        file.insert(file.end(), {'M', 'T', 'r', 'k'});
+        PutBE(file, static_cast<DWORD>(track.size()), 4);
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+DataFile* MakeDataFile(const char* make, DWORD length, bool bank, WORD id)
+{
+    DataFile* file = disktest::MakePatchFile(1, length, id).release();
+    std::memset(file->m_pShdr->m_make, 0, sizeof file->m_pShdr->m_make);
+    std::strncpy(file->m_pShdr->m_make, make, sizeof file->m_pShdr->m_make - 1);
+    file->m_pShdr->m_keepsDefinedBits = bank ? 1 : 0;
+    return file;
+}
+
+bool WriteSetFile(const std::string& folder, const std::string& name,
+                  const std::vector<DataFile*>& files)
+{
+    VTDataList* list = disktest::MakeList(files);
+    VTBasics basics;
+    const bool written = DiskDataBaseWrite(&basics, 1, folder.c_str(), name.c_str(), list, true);
+    FreeListAndFiles(list);
+    return written;
+}
+
+}  // namespace tvtest
