@@ -2,6 +2,9 @@
 // interface has a fixed slot order shared with the plug-ins and the panel libraries.
 #pragma once
 
+#include <atomic>
+#include <vector>
+
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
 #include "hostshim/Geometry.h"
@@ -91,7 +94,7 @@ public:
 
     // ---- MIDI transfers, audition notes, raw send and receive -----------------------------------
     virtual CWnd* GetIOParentWnd(CWnd* wnd);                                          // 012
-    virtual int MidiIODataFile(CWnd* wnd, int mode, DataFile* file, int patch, void* extra);  // 013
+    virtual int MidiIODataFile(CWnd* wnd, int mode, DataFile* file, int status, void* event);  // 013
     virtual int MidiIODataFileFn(CWnd* wnd, int mode, DataFile* file, bool flag, int patch,
                                  unsigned char* data);                                // 014
     virtual int MidiPlayPort(int a, int b, int c, int d, int e, int port);           // 015
@@ -99,7 +102,7 @@ public:
     virtual int MidiPlayOff();                                                       // 017
     virtual int PlayTonesPort(int mode, int channel, int port);                      // 018
     virtual int PlayNotePort(int note, int channel, int port);                       // 019
-    virtual int PlayAbsNote(int note, int velocity, int channel);                    // 020
+    virtual int PlayAbsNote(int channel, int note, int port);                        // 020
     virtual int PlayNote(int note, int channel);                                     // 021
     virtual int PlayTones(int mode, int channel);                                    // 022
     virtual int SendDataPort(unsigned char* data, unsigned int length, unsigned char port);  // 023
@@ -122,7 +125,7 @@ public:
     virtual int JWAutomationMain(Event* event);                          // 032: 0
     virtual int MidiPBayRevert(Synth* synth);                            // 033
     virtual int MidiSendDataFileAll(DataFile* file);                     // 034
-    virtual int MidiSendDataFile(DataFile* file, int first, int last, unsigned char* data);  // 035
+    virtual int MidiSendDataFile(DataFile* file, int patch, int flags, unsigned char* data);  // 035
     virtual int MidiEnsoniqPatch(Synth* synth);                          // 036
     virtual int RolandMidiReceive(Synth* synth, unsigned char* data);    // 037
 
@@ -570,6 +573,63 @@ public:
     // of the steady clock, as m_creationTime).
     void SysXSleep(unsigned length, unsigned start);
 
+    // MIDI transport: raw send and receive (VTBasicsRawMidi.cpp). Receives return the bytes
+    // received, -1 (no such input port, cancelled, or stopped), -2 (the reply was still
+    // arriving when its time had run out: nothing truncated is handed back) or -19 (nothing
+    // arrived in time). SendData and SendDataPort return 0, or -1 when the output port is not
+    // open or the capture file refused the bytes.
+    int SendData(unsigned char* data, unsigned int length);
+    int GetData(unsigned char* buffer, unsigned int length);
+    int GetDataSkip(unsigned char* buffer, unsigned int length, unsigned int skip);
+    int GetDataPort(unsigned char* buffer, unsigned int length, unsigned char port);
+    int GetDataSkipPort(unsigned char* buffer, unsigned int length, unsigned int skip,
+                        unsigned char port);
+    // Keeps the skip count of the last receive.
+    int GetDataPort1(unsigned char* buffer, unsigned int length, unsigned char port);
+    void SerialMidiInAll(int mode);
+    void SerialTransmitDelay(int size);
+    // While a list is set, the services object builds an event list instead of pacing sends;
+    // flag false clears it. The list is not owned.
+    void SetFirstEvent(bool flag, Event* list);
+    Event* GetFirstEvent();
+    // Output monitors see every message sent, as monitor(port, bytes, length); process-wide.
+    using MidiOutMonitor = void (*)(int port, unsigned char* bytes, unsigned int length);
+    static void AddMidiOutMonitor(MidiOutMonitor monitor);
+    static void RemoveMidiOutMonitor(MidiOutMonitor monitor);
+
+    // Makes a copy of bytes the request that the next receive sends once its port is armed.
+    void SetDeferredRequest(const BYTE* bytes, unsigned length, BYTE port)
+    {
+        m_deferredRequest.assign(bytes, bytes + length);
+        m_deferredPort = port;
+    }
+
+    // MIDI transport: the instrument families' built-in transfers (FamilyTransfers.cpp). Each
+    // returns the bytes transferred or a transfer code -1 to -15; data holds the data length.
+    int MidiReceiveRoland(Synth* synth, unsigned char* data);
+    int MidiSendRoland(Synth* synth, unsigned char* data);
+    // A Roland transfer of size bytes at address for a macro (data holds size bytes); the
+    // header is restored afterwards.
+    int MacroRoland(Synth* synth, unsigned char* data, int address, int size, int handshake,
+                    int receive);
+    int YamahaMidiReceive(Synth* synth, unsigned char* data);
+    int MidiReceiveCasio(Synth* synth, unsigned char* data);
+    int MidiSendCasio(Synth* synth, unsigned char* data);
+    int MidiSendEnsoniq(Synth* synth, unsigned char* data);
+    void MidiIOSel(Synth* synth);
+
+    // MIDI transport: data-file transfer (DataFileTransfer.cpp).
+    // direction 0 transmit, 1 receive, 2 export. False when the user cancels the prompt.
+    bool GetNewPchNumber(DataFile* file, int direction);
+    // The receive worker; record is the transfer record, freed here. The last transfer result.
+    static UINT MidiIOThreadEntry(void* record);
+    // Posts a copy of text to the receive status window (message 32967), unless transfers run
+    // on the calling thread or there is no such window.
+    void DisplayMessage(const char* text);
+
+    // MIDI transport: audition notes (Audition.cpp). A velocity of 0 or less takes the last one.
+    int PlayANote(int channel, int note, int velocity, int port);
+
     // ---- Fields ---------------------------------------------------------------------------------
     // Drop-target search (the last one's result).
     CWnd* m_dropWnd = nullptr;
@@ -612,6 +672,89 @@ public:
     char m_ownerLabel[64];
     // Recursive; the collection writer holds it for the whole write of one file.
     CRITICAL_SECTION m_lock;
+
+    // ---- Transfer state of the MIDI transport ---------------------------------------------------
+    // One transfer uses an object at a time. The atomic fields are also written on the main
+    // thread (status window, cancel) while a worker waits on the transfer's thread.
+
+    // Raw send and receive.
+    // The request GetDataVector sends (SendDataPort) once its input port is armed, and clears;
+    // none while empty.
+    std::vector<BYTE> m_deferredRequest;
+    BYTE m_deferredPort = 0;
+    int m_receiveMode = 0;         // SerialMidiInAll: 1 collects everything, 0 SysEx replies
+    DWORD m_receiveSkip = 0;       // bytes dropped at the start of a reply
+    DWORD m_receiveTimeout = 0;    // milliseconds; 0 is the automatic rule
+    DWORD m_preWait = 0;           // milliseconds before a reply is looked at; cleared once used
+    WORD m_nextChunkSize = 0;      // chunk size of the next SendDataX (SerialTransmitDelay)
+    DWORD m_sentBytes = 0;         // bytes passed to SendDataPort since the transfer began
+    Event* m_firstEvent = nullptr;  // the event list built instead of sending, or null
+    bool m_pollingMode = false;    // transfers run on the calling thread, waits poll
+    std::atomic<bool> m_cancelTransfer{false};  // ends a polling wait and a series of patches
+    std::atomic<int> m_statusAnswer{0};  // the status window's button; 2 and 3 end a transfer
+    std::atomic<bool> m_receiveFailed{false};  // a cancel message or the status window ended it
+    // SysEx patterns given to the input port with each receive, up to 100 bytes each: the
+    // header (accept) pattern, up to two ignore (decline) patterns and the end pattern.
+    static constexpr int kPatternSize = 100;
+    BYTE m_headerPattern[kPatternSize] = {};
+    int m_headerLength = 0;
+    BYTE m_ignorePatterns[2][kPatternSize] = {};
+    int m_ignoreLengths[2] = {};
+    int m_ignoreCount = 0;
+    BYTE m_endPattern[kPatternSize] = {};
+    int m_endLength = 0;
+
+    // Capture of sent messages instead of sending them: format 0 raw bytes, 1 standard MIDI
+    // file events, 2 hex text appended to m_captureText. No file: messages go to MIDI.
+    HANDLE m_captureFile = nullptr;
+    int m_captureFormat = 0;
+    CString m_captureText;
+    // The reply of environment 3, which the owner window's handler of sub-code 128 collects
+    // here (the handler sets the state to 0 when the reply is complete).
+    BYTE* m_receiveCursor = nullptr;
+    BYTE* m_receiveEnd = nullptr;
+    std::atomic<int> m_receiveState{0};
+
+    // Data-file transfer.
+    std::atomic<bool> m_transferRunning{false};
+    bool m_perPatchMode = false;
+    int m_patchTotal = 0;
+    int m_patchCounter = 0;
+    int m_currentPatch = 0;
+    bool m_firstPatch = false;
+    bool m_lastPatch = false;
+    std::atomic<int> m_patchesDone{0};  // also the loop count the status window shows
+    DWORD m_expectedBytes = 0;
+    int m_retryRequest = 0;        // a macro asks for another attempt
+    // Attempts that retry requests may add; with 0 a request fails at once.
+    int m_retryLimit = 3;
+    std::atomic<bool> m_stopSeries{false};
+    // Notes of the receive status window: whether any byte had arrived when a button was
+    // pressed, and the reply bytes counted in environment 3, where no port object counts them.
+    std::atomic<bool> m_bytesHadArrived{false};
+    std::atomic<DWORD> m_hostReceivedBytes{0};
+    bool m_keepStatusWindow = false;
+    bool m_failOnSkip = false;
+    // The byte code extent the transfer hands to MidiMacro, so that a macro read from a file
+    // is never read past its part.
+    const BYTE* m_macroCode = nullptr;
+    DWORD m_macroCodeLength = 0;
+
+    // Audition: the held mouse note (status 0 when none) and its port.
+    BYTE m_heldNote[3] = {};
+    int m_heldNotePort = 0;
+
+    // Macro runs.
+    CWnd* m_editWnd = nullptr;
+    unsigned char** m_editMacros = nullptr;  // 256 entries; null entries are absent
+    void* m_convFile = nullptr;
+    int m_basicsVars[256] = {};
+    bool m_noData = false;
+    bool m_receiveState2 = false;
+    bool m_skipChecksum = false;
+    std::atomic<bool> m_autoDetecting{false};  // receives of macros wait 1,000 ms longer
+    int m_verifyReceiving = 0;
+    bool m_queueWasOn = false;     // the output port queued already before SetWriteToQueue
 
     // ---- Process-wide state ---------------------------------------------------------------------
     // -1 before start-up; see MainEnvironment and MainProgramType.
@@ -681,3 +824,6 @@ int MidiInPorts(CWnd* parent);
 int MidiOutPorts(CWnd* parent);
 // The status window forgets the services object that is going away.
 void VTIOWinForgetBasics(VTIOWin* window);
+// Rescan the system's MIDI devices: bit 0 set when ports were removed, bit 1 when added.
+int MidiInPortsChanged();
+int MidiOutPortsChanged();

@@ -1,0 +1,188 @@
+// The port watch thread and the rescan of the port tables after devices came or went.
+#include "midi/PortWatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "hostshim/Midi.h"
+#include "hostshim/Threads.h"
+#include "hostshim/Wnd.h"
+#include "midi/InAMidi.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
+#include "midi/PortProfile.h"
+
+namespace {
+
+constexpr DWORD kStopStepMs = 100;
+constexpr int kStopSteps = 100;  // about 10 seconds
+constexpr int kPluginPortsChanged = 1;
+
+std::mutex g_watchLock;  // guards g_watchThread
+CWinThread* g_watchThread = nullptr;
+std::atomic<bool> g_stopWatch{false};
+std::atomic<bool> g_watchEnded{false};
+
+bool Carried(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Moves the port objects of entries from + 1 to last down one entry and puts the object of
+// entry from at the end, so that every object keeps its thread and callback; numbers follow
+// the entries.
+template <typename Port, typename Number>
+void DropEntry(Port** table, int from, int last, Number number)
+{
+    std::rotate(table + from, table + from + 1, table + last + 1);
+    for (int i = from; i <= last; ++i)
+        number(table[i], i);
+}
+
+UINT PortMonitorThreadEntry(void*)
+{
+    UINT inCount = midiInGetNumDevs();
+    UINT outCount = midiOutGetNumDevs();
+    while (!g_stopWatch) {
+        for (DWORD waited = 0; waited < kPortWatchPeriodMs && !g_stopWatch; waited += kStopStepMs)
+            Sleep(kStopStepMs);
+        if (g_stopWatch)
+            break;
+        const UINT in = midiInGetNumDevs();
+        const UINT out = midiOutGetNumDevs();
+        if (in == inCount && out == outCount)
+            continue;
+        inCount = in;
+        outCount = out;
+        if (!InAMidiNotifyPlugins(kPluginPortsChanged))
+            InAMidiPostToFrames(kMsgMidiPortsChanged, 0, 0);
+    }
+    g_watchEnded = true;
+    return 0;
+}
+
+}  // namespace
+
+PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
+                              const std::vector<std::string>& devices, bool openAll)
+{
+    PortRescanPlan plan;
+    std::vector<std::string> kept;
+    for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i) {
+        if (Carried(devices, open[size_t(i)]))
+            kept.push_back(open[size_t(i)]);
+        else
+            plan.dropped.push_back(i);
+    }
+    if (!openAll)
+        return plan;
+    for (size_t device = 0; device < devices.size(); ++device) {
+        if (!Carried(kept, devices[device])) {
+            plan.added.push_back(static_cast<int>(device));
+            kept.push_back(devices[device]);
+        }
+    }
+    return plan;
+}
+
+int MidiInPortsChanged()
+{
+    if (InPorts[0] == nullptr)
+        return 0;
+    int open = INNUMPORTS(nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < open; ++i)
+        names.emplace_back(InPorts[i]->m_name);
+    const PortRescanPlan plan = PlanPortRescan(names, MidiDeviceNames(true), PortInMap.m_openAll);
+    if (plan.dropped.empty() && plan.added.empty())
+        return 0;
+    int result = 0;
+    // The driver callback ignores everything while ports move.
+    SetInAMidiStopCallback(true);
+    for (int dropped : plan.dropped) {
+        MidiInPort* port = InPorts[dropped];
+        port->ClosePort();
+        port->m_bufferCount = 0;
+        port->m_name[0] = 0;
+        DropEntry(InPorts, dropped, kMidiInPortCount - 1,
+                  [](MidiInPort* moved, int entry) { moved->m_portNumber = entry; });
+        SetMidiInOpenCount(--open);
+        result |= kRescanRemoved;
+    }
+    for (int device : plan.added) {
+        if (MidiInOpenOnePort(device, open, false, PortInMap) != 0)
+            continue;
+        if (MidiInInitOnePort(InPorts[open], 0, false) != 0) {
+            InPorts[open]->ClosePort();
+            continue;
+        }
+        PortInMap.AddPortName(InPorts[open]->m_name);
+        SetMidiInOpenCount(++open);
+        result |= kRescanAdded;
+    }
+    SetInAMidiStopCallback(false);
+    return result;
+}
+
+int MidiOutPortsChanged()
+{
+    MidiOutPort** table = MidiOutPortTable();
+    int open = OUTNUMPORTS(nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < open; ++i)
+        names.emplace_back(table[i]->m_name);
+    const PortRescanPlan plan = PlanPortRescan(names, MidiDeviceNames(false), PortOutMap.m_openAll);
+    int result = 0;
+    for (int dropped : plan.dropped) {
+        // No send finds the ports that move while they move.
+        SetMidiOutOpenCount(dropped);
+        table[dropped]->ClosePort();
+        table[dropped]->m_name[0] = 0;
+        DropEntry(table, dropped, kMidiOutPortCount - 1, [](MidiOutPort* moved, int entry) {
+            moved->m_portNumber = static_cast<BYTE>(entry);
+        });
+        SetMidiOutOpenCount(--open);
+        result |= kRescanRemoved;
+    }
+    for (int device : plan.added) {
+        if (MidiOutOpenOnePort(device, open, false, PortOutMap) != 0)
+            continue;
+        PortOutMap.AddPortName(table[open]->m_name);
+        SetMidiOutOpenCount(++open);
+        result |= kRescanAdded;
+    }
+    return result;
+}
+
+void CreatePortMonitorThread()
+{
+    std::lock_guard<std::mutex> hold(g_watchLock);
+    if (g_watchThread != nullptr)
+        return;
+    g_stopWatch = false;
+    g_watchEnded = false;
+    g_watchThread = AfxBeginThread(PortMonitorThreadEntry, nullptr);
+}
+
+void DestroyPortMonitorThread()
+{
+    std::lock_guard<std::mutex> hold(g_watchLock);
+    if (g_watchThread == nullptr)
+        return;
+    g_stopWatch = true;
+    for (int step = 0; step < kStopSteps && !g_watchEnded; ++step)
+        Sleep(kStopStepMs);
+    if (!g_watchEnded)
+        OutputDebugString("DestroyPortMonitorThread - the port watch did not stop in time");
+    g_watchThread = nullptr;
+}
+
+int WinMaintenanceTimerOpen()
+{
+    CreatePortMonitorThread();
+    return 1;
+}
+
+void WinMaintenanceTimerClose() { DestroyPortMonitorThread(); }

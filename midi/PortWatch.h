@@ -1,0 +1,38 @@
+// The port watch: a thread that counts the system's MIDI devices every 2 seconds and reports a
+// change, and the rescan that then drops the ports whose device went and, when every device is
+// to be open, opens the new ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Posted to every registered frame when the device counts change (no plug-in callback set).
+constexpr unsigned kMsgMidiPortsChanged = 33073;
+// How often the watch counts the devices.
+constexpr unsigned kPortWatchPeriodMs = 2000;
+
+// Result bits of a rescan.
+constexpr int kRescanRemoved = 1;
+constexpr int kRescanAdded = 2;
+
+// What a rescan does, worked out from the open ports' names (in table order) and the current
+// devices' names (in device order).
+struct PortRescanPlan {
+    std::vector<int> dropped;  // open ports whose device went, last first
+    std::vector<int> added;    // devices no remaining port carries (only with openAll)
+};
+PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
+                              const std::vector<std::string>& devices, bool openAll);
+
+// Rescan one side (main thread): ports of vanished devices are closed and dropped, the ports
+// behind them moving down one table entry; with OpenAll, new devices are opened without error
+// boxes and added to the map. Result bits kRescanRemoved and kRescanAdded.
+int MidiInPortsChanged();
+int MidiOutPortsChanged();
+
+// Start the watch once (later calls do nothing) and stop it, waiting about 10 seconds at most.
+void CreatePortMonitorThread();
+void DestroyPortMonitorThread();
+// The services' names for the same: 1.
+int WinMaintenanceTimerOpen();
+void WinMaintenanceTimerClose();

@@ -1,0 +1,213 @@
+// The port profile, the rescan and the port watch against instrument emulators over the test
+// command's JACK server: ports chosen by name come back by name, a device that goes is reported
+// and its port dropped without another device taking its place, and with every device chosen
+// a new one is reported by the watch and opened by the rescan.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "hostshim/Midi.h"
+#include "hostshim/Wnd.h"
+#include "midi/InAMidi.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
+#include "midi/PortProfile.h"
+#include "midi/PortWatch.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+using tvtest::Bytes;
+using tvtest::InstrumentEmulator;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> OpenNames(bool input)
+{
+    std::vector<std::string> names;
+    const int count = input ? INNUMPORTS(nullptr) : OUTNUMPORTS(nullptr);
+    for (int port = 0; port < count; ++port) {
+        char name[MAXPNAMELEN] = {};
+        if (input)
+            INGETPORTNAME(port, name);
+        else
+            OUTGETPORTNAME(port, name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Waits until the system lists the device or no longer does.
+bool WaitForDevice(const std::string& name, bool listed)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (Has(MidiDeviceNames(true), name) != listed) {
+        if (Clock::now() > end)
+            return false;
+        usleep(20 * 1000);
+    }
+    return true;
+}
+
+// The session's emulator is device A; a test adds more of its own.
+class PortsOverJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string why = m_session.Open("tvwatch");
+        if (m_session.Skipped())
+            GTEST_SKIP() << why;
+        ASSERT_EQ(why, "");
+        const std::string ini = tvtest::MakeTempDir("watch") + "/VT.ini";
+        SetInAMidiIniPath(ini.c_str());
+        SetOtAMidiIniPath(ini.c_str());
+        InAMidiInitialize();
+        m_a = &m_session.Emulator();
+    }
+    void TearDown() override
+    {
+        DestroyPortMonitorThread();
+        MidiPortOutClosePorts();
+        MidiPortInClosePorts();
+        PortOutMap = PortMap{};
+        PortInMap = PortMap{};
+        m_more.clear();
+        m_session.Close();
+    }
+
+    InstrumentEmulator* AddEmulator(const std::string& suffix)
+    {
+        auto emulator = std::make_unique<InstrumentEmulator>(
+            "tvwatch" + std::to_string(getpid()) + "-" + suffix);
+        if (!emulator->Open())
+            return nullptr;
+        m_more.push_back(std::move(emulator));
+        EXPECT_TRUE(WaitForDevice(m_more.back()->OutputPortName(), true));
+        return m_more.back().get();
+    }
+    void RemoveEmulator(InstrumentEmulator* emulator)
+    {
+        const std::string name = emulator->OutputPortName();
+        std::erase_if(m_more, [&](const auto& held) { return held.get() == emulator; });
+        EXPECT_TRUE(WaitForDevice(name, false));
+    }
+    static void Choose(PortMap& map, std::vector<std::string> names)
+    {
+        map.m_openAll = false;
+        map.m_names = std::move(names);
+    }
+
+    tvtest::JackSession m_session;
+    InstrumentEmulator* m_a = nullptr;
+    std::vector<std::unique_ptr<InstrumentEmulator>> m_more;
+};
+
+}  // namespace
+
+TEST_F(PortsOverJack, ChosenPortsComeBackByNameAfterTheProfileIsReadAgain)
+{
+    InstrumentEmulator* b = AddEmulator("b");
+    ASSERT_NE(b, nullptr);
+    GetPortInProfile(nullptr);
+    GetPortOutProfile(nullptr);
+    // Device B only, whatever its place among the devices.
+    Choose(PortInMap, {b->OutputPortName()});
+    Choose(PortOutMap, {b->InputPortName()});
+    SetPortInProfile(PortInMap);
+    SetPortOutProfile(PortOutMap);
+    PortInMap = PortMap{};
+    PortOutMap = PortMap{};
+
+    EXPECT_EQ(MidiPortInOpenPorts(nullptr, false, false), 1);
+    EXPECT_EQ(MidiPortOutOpenPorts(nullptr, false, false), 1);
+    EXPECT_EQ(OpenNames(true), std::vector<std::string>{b->OutputPortName()});
+    EXPECT_EQ(OpenNames(false), std::vector<std::string>{b->InputPortName()});
+    EXPECT_FALSE(PortInMap.m_openAll);
+}
+
+TEST_F(PortsOverJack, VanishedDeviceIsReportedAndNoOtherTakesItsPort)
+{
+    InstrumentEmulator* b = AddEmulator("b");
+    ASSERT_NE(b, nullptr);
+    const std::string aIn = m_a->OutputPortName(), aOut = m_a->InputPortName();
+    const std::string bIn = b->OutputPortName(), bOut = b->InputPortName();
+    Choose(PortInMap, {aIn, bIn});
+    Choose(PortOutMap, {aOut, bOut});
+    ASSERT_EQ(MidiPortInOpenPortsFromMap(0, false), 2);
+    ASSERT_EQ(MidiPortOutOpenPortsFromMap(0, false), 2);
+
+    RemoveEmulator(b);
+    // A device that comes meanwhile is not chosen, so it takes no port.
+    InstrumentEmulator* c = AddEmulator("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(MidiInPortsChanged(), kRescanRemoved);
+    EXPECT_EQ(MidiOutPortsChanged(), kRescanRemoved);
+    EXPECT_EQ(OpenNames(true), std::vector<std::string>{aIn});
+    EXPECT_EQ(OpenNames(false), std::vector<std::string>{aOut});
+    EXPECT_EQ(GetMidiInPort(0)->m_portNumber, 0);
+    EXPECT_EQ(GetOpenMidiInPort(1), nullptr);
+    EXPECT_EQ(GetMidiOutPort(1), nullptr);
+    // The port that stayed still sends, through the thread it had.
+    EXPECT_EQ(SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0), 3);
+    EXPECT_TRUE(m_a->WaitForReceived(1, 5000));
+    EXPECT_TRUE(c->Received().empty());
+    EXPECT_EQ(MidiInPortsChanged(), 0);
+
+    // Opening again from the choice finds B missing and opens nothing in its place.
+    MidiPortInClosePorts();
+    MidiPortOutClosePorts();
+    Choose(PortInMap, {aIn, bIn});
+    Choose(PortOutMap, {aOut, bOut});
+    EXPECT_EQ(MidiPortInOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(OpenNames(true), std::vector<std::string>{aIn});
+    EXPECT_EQ(OpenNames(false), std::vector<std::string>{aOut});
+}
+
+TEST_F(PortsOverJack, WatchReportsANewDeviceThatTheRescanOpensWithOpenAll)
+{
+    tvtest::TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", 0, CRect(0, 0, 100, 100), nullptr, 0));
+    InAMidiSetFrame(&frame);
+    PortInMap = PortMap{};
+    PortOutMap = PortMap{};
+    for (const std::string& name : MidiDeviceNames(true))
+        PortInMap.AddPortName(name.c_str());
+    ASSERT_GE(MidiPortInOpenPortsFromMap(0, false), 1);
+    const int before = INNUMPORTS(nullptr);
+    CreatePortMonitorThread();
+    CreatePortMonitorThread();  // started once
+
+    InstrumentEmulator* d = AddEmulator("d");
+    ASSERT_NE(d, nullptr);
+    const Clock::time_point added = Clock::now();
+    bool reported = false;
+    while (!reported && Clock::now() - added < std::chrono::seconds(6)) {
+        PeekMessage(nullptr, nullptr, 0, 0, 0);
+        reported = frame.Count(kMsgMidiPortsChanged) > 0;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(MidiInPortsChanged() & kRescanAdded, kRescanAdded);
+    EXPECT_EQ(INNUMPORTS(nullptr), before + 1);
+    EXPECT_TRUE(Has(OpenNames(true), d->OutputPortName()));
+    EXPECT_EQ(PortInMap.GetPort(d->OutputPortName().c_str()), 1);
+    EXPECT_TRUE(Has(PortInMap.m_names, d->OutputPortName()));
+
+    DestroyPortMonitorThread();
+    InAMidiClearFrame(&frame);
+    frame.DestroyWindow();
+}
