@@ -575,8 +575,6 @@ int VTBasics::MainGetKey(char* name, char* out)
 }
 
 // The studio (a later issue) answers with the folder of the instrument's first driver.
-bool VTBasics::GetInstrumentPath(char*, char*) { return false; }
-
 const char* VTBasics::GetVTIni(char* name)
 {
     if (!m_mainIni.IsEmpty())

@@ -244,8 +244,6 @@ int VTBasics::DistributeVTDrvParmSync(VTDrvParmSync* sync)
 }
 
 // The studio (a later issue) brings the file's device record up to date from its driver.
-void VTBasics::DrvUpdateDataFile(DataFile*) {}
-
 // ---- Links --------------------------------------------------------------------------------------
 
 void VTBasics::SetDoc(VTDoc* doc) { m_doc = doc; }

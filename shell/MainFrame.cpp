@@ -25,6 +25,7 @@
 #include "shell/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
+#include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -97,13 +98,9 @@ CMainFrame::CMainFrame(VTBasics* creator) : m_basics(AllocVTBasics(nullptr)), m_
             creator->InitBasics(m_basics);
         std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "CMainFrame");
     }
-    if (m_instrumentName.IsEmpty()) {
-        char name[256] = {};
-        GetPrivateProfileString("Omnitone", "Instrument", "", name, sizeof name,
-                                VTBasics::PreferencesIni);
-        m_instrumentName = name;
-        if (m_basics != nullptr)
-            m_basics->m_instrumentName = name;
+    if (m_instrumentName.IsEmpty() && m_basics != nullptr) {
+        m_instrumentName = GetSingleInstrument(m_basics);
+        m_basics->m_instrumentName = m_instrumentName;
     }
     m_attr.m_width = GetSystemMetrics(12);
     m_attr.m_height = GetSystemMetrics(13) - GetSystemMetrics(5) - GetSystemMetrics(14);

@@ -26,6 +26,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/ShellText.h"
+#include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -229,7 +230,7 @@ int OwlMain(VTBasics* basics)
 
 int ConfigMonotrack(VTBasics* basics)
 {
-    const CString name(VTBasics::InstrumentStr);
+    const CString name(GetSingleInstrument(basics));
     if (name.IsEmpty() || !IsPlainName(name))
         return 0;
     const CString iniName = FormatText("%s.ini", static_cast<const char*>(name));
