@@ -131,7 +131,8 @@ private:
 template <typename T>
 T* Previous(T* object, void* record, T* temporary)
 {
-    if (object != nullptr && record != nullptr && object->m_pRecord == record)
+    if (object != nullptr && record != nullptr && HsGdiObjectAlive(object) &&
+        object->m_pRecord == record)
         return object;
     temporary->Attach(record);
     return temporary;
@@ -221,12 +222,14 @@ CDC::CDC()
       m_bkWinColor(0xFFFFFF)
 {
     m_clearWinColor.MakeTransparent();
+    HsDcCreated(this);
 }
 
 CDC::~CDC()
 {
     CDC::DeleteDC();
     delete m_pImpl;
+    HsDcDestroyed(this);
 }
 
 BOOL CDC::Attach(void* context)

@@ -17,6 +17,7 @@
 #include "core/private/FreeFunctionsImpl.h"
 #include "core/private/Log.h"
 #include "gtk/private/DcImpl.h"
+#include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
 
@@ -308,9 +309,77 @@ bool IsSystemRecord(const void* record)
 void HsSetMainFrameClosing(bool closing) { g_mainFrameClosing = closing; }
 bool HsMainFrameClosing() { return g_mainFrameClosing; }
 
+// ---- live contexts and objects ----------------------------------------------------------------
+
+namespace {
+
+std::mutex g_liveLock;
+std::set<const CGdiObject*>& LiveObjects()
+{
+    static auto* objects = new std::set<const CGdiObject*>;
+    return *objects;
+}
+std::set<CDC*>& LiveContexts()
+{
+    static auto* contexts = new std::set<CDC*>;
+    return *contexts;
+}
+
+// A record about to be freed leaves every context that has it selected; the context falls back
+// to what a new one starts with.
+void Unselect(const void* record)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    for (CDC* dc : LiveContexts()) {
+        if (dc->m_pLogPen == record) {
+            dc->m_pLogPen = nullptr;
+            dc->m_pPen = nullptr;
+        }
+        if (dc->m_pLogBrush == record) {
+            dc->m_pLogBrush = nullptr;
+            dc->m_pBrush = nullptr;
+        }
+        if (dc->m_pLogFont == record) {
+            dc->m_pLogFont = nullptr;
+            dc->m_pFont = nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+void HsDcCreated(CDC* dc)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    LiveContexts().insert(dc);
+}
+
+void HsDcDestroyed(CDC* dc)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    LiveContexts().erase(dc);
+}
+
+bool HsGdiObjectAlive(const CGdiObject* object)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    return LiveObjects().count(object) != 0;
+}
+
 // ---- CGdiObject ------------------------------------------------------------------------------
 
-CGdiObject::~CGdiObject() { CGdiObject::DeleteObject(); }
+CGdiObject::CGdiObject()
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    LiveObjects().insert(this);
+}
+
+CGdiObject::~CGdiObject()
+{
+    CGdiObject::DeleteObject();
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    LiveObjects().erase(this);
+}
 
 BOOL CGdiObject::Attach(void* record)
 {
@@ -344,8 +413,10 @@ BOOL CGdiObject::DeleteObject()
             bitmap->bmImage = nullptr;
         }
     }
-    if (m_system == 0 && !HsMainFrameClosing())
+    if (m_system == 0 && !HsMainFrameClosing()) {
+        Unselect(m_pRecord);
         std::free(m_pRecord);
+    }
     m_pRecord = nullptr;
     m_system = 0;
     return TRUE;

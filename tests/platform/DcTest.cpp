@@ -920,6 +920,41 @@ TEST(DcSelection, EachSelectionReturnsWhatWasSelectedBefore)
     EXPECT_EQ(dc.SelectObject(&region), 0);
 }
 
+TEST(DcSelection, ObjectsThatDieWhileSelectedLeaveTheContextSafely)
+{
+    Canvas canvas;
+    CDC& dc = canvas.dc;
+    {
+        // Left selected when they go out of scope, as drawing code often does.
+        CPen pen(PS_SOLID, 1, kRed);
+        CBrush brush(kBlue);
+        dc.SelectObject(&pen);
+        dc.SelectObject(&brush);
+    }
+    EXPECT_EQ(dc.m_pPen, nullptr);
+    EXPECT_EQ(dc.m_pLogPen, nullptr);
+    EXPECT_EQ(dc.m_pLogBrush, nullptr);
+    // What comes back is the empty wrapper, not the dead object.
+    CGdiObject* previous = dc.SelectStockObject(BLACK_PEN);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->m_pRecord, nullptr);
+    dc.MoveTo(5, 5);
+    dc.LineTo(5, 9);
+    EXPECT_TRUE(canvas.Is(5, 6, kBlack));
+
+    {
+        // Dying after a stock pen replaced it: only the object pointer is left behind.
+        CPen pen(PS_SOLID, 1, kRed);
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(BLACK_PEN);
+    }
+    CPen blue(PS_SOLID, 1, kBlue);
+    CPen* before = dc.SelectObject(&blue);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(before->Record(), nullptr);
+    EXPECT_EQ(before->Record()->elpColor, kBlack);
+}
+
 TEST(DcSelection, StockObjectsOutOfRangeShowAMessage)
 {
     tvtest::AlertRecorder alerts;

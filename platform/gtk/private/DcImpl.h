@@ -127,3 +127,11 @@ struct HIMAGELIST__ {
 // since windows torn down later may still point at them.
 void HsSetMainFrameClosing(bool closing);
 bool HsMainFrameClosing();
+
+// Drawing contexts and drawing objects alive now. A context keeps pointers to what is selected
+// into it; program code often lets a selected pen or brush go out of scope, so the context asks
+// here before touching the object, and an object's record being freed is taken out of every
+// context that still has it selected.
+void HsDcCreated(CDC* dc);
+void HsDcDestroyed(CDC* dc);
+bool HsGdiObjectAlive(const CGdiObject* object);

@@ -124,7 +124,7 @@ class HS_API CGdiObject {
 public:
     enum Kind : int32_t { kPen = 0, kBitmap = 1, kBrush = 2, kRegion = 3, kFont = 4 };
 
-    CGdiObject() = default;
+    CGdiObject();
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
     virtual ~CGdiObject();
