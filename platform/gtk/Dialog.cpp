@@ -277,17 +277,7 @@ intptr_t CDialog::DoModal()
     if ((m_dwStyle & WS_VISIBLE) && m_pWindow != nullptr)
         ShowWindow(SW_SHOW);
 
-    if (layer.pluginMode && HsModalDialogCount() == 0)
-        HideMainMenu();
-    HsModalDialogBegin();
-    // Posted messages and timers are sources of the default context, so they run here too.
-    while (m_bEnded == 0 && m_pWindow != nullptr)
-        g_main_context_iteration(nullptr, TRUE);
-    HsModalDialogEnd();
-    if (layer.pluginMode && HsModalDialogCount() == 0)
-        ShowMainMenu();
-
-    HsKillAllTimers(this);
+    HsRunModalLoop(this);
     CDataExchange dx(this, TRUE);
     DoDataExchange(&dx);
     if (m_hWnd != nullptr)
@@ -329,6 +319,21 @@ BOOL CDialog::Create(const char*, CWnd*)
 {
     ::MessageBox(nullptr, "CDialog::Create (LPCTSTR) should never be called!", "Message", MB_OK);
     return FALSE;
+}
+
+void HsRunModalLoop(CDialog* dialog)
+{
+    const bool plugin = HsLayer().pluginMode;
+    if (plugin && HsModalDialogCount() == 0)
+        HideMainMenu();
+    HsModalDialogBegin();
+    // Posted messages and timers are sources of the default context, so they run here too.
+    while (dialog->m_bEnded == 0 && dialog->m_pWindow != nullptr)
+        g_main_context_iteration(nullptr, TRUE);
+    HsModalDialogEnd();
+    if (plugin && HsModalDialogCount() == 0)
+        ShowMainMenu();
+    HsKillAllTimers(dialog);
 }
 
 int HsRunningModalDialogs() { return HsModalDialogCount(); }

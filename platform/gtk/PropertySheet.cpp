@@ -11,6 +11,7 @@
 
 #include "core/private/Log.h"
 #include "core/private/Menu.h"
+#include "gtk/private/Choosers.h"
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
@@ -461,17 +462,7 @@ intptr_t CPropertySheet::DoModal()
     }
 
     AfxSetResourceHandle(sheetHandle);
-    if (layer.pluginMode && HsModalDialogCount() == 0)
-        HideMainMenu();
-    HsModalDialogBegin();
-    // Posted messages and timers are sources of the default context, so they run here too.
-    while (m_bEnded == 0 && m_pWindow != nullptr)
-        g_main_context_iteration(nullptr, TRUE);
-    HsModalDialogEnd();
-    if (layer.pluginMode && HsModalDialogCount() == 0)
-        ShowMainMenu();
-
-    HsKillAllTimers(this);
+    HsRunModalLoop(this);
     for (int i = 0; i < PageCount(*this); ++i)
         if (CPropertyPage* page = PageAt(*this, i); HsViewIsLive(page->m_hWnd))
             page->WindowProc(WM_CLOSE, 0, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpers/AlertRecorder.h"
+#include "helpers/VtableSlot.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -176,19 +177,7 @@ void RunProbes(const std::vector<DrawCase>& cases)
     }
 }
 
-template <typename Method>
-std::ptrdiff_t SlotOf(Method method)
-{
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } raw;
-    static_assert(sizeof(method) == sizeof(raw));
-    std::memcpy(&raw, &method, sizeof raw);
-    if ((raw.ptr & 1) == 0)
-        return -1;
-    return static_cast<std::ptrdiff_t>((raw.ptr - 1) / sizeof(void*));
-}
+using tvtest::SlotOf;
 
 // Pens and brushes the drawing cases select; they outlive every selection.
 CPen g_red1(PS_SOLID, 1, kRed);

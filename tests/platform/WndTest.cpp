@@ -8,27 +8,14 @@
 
 #include "core/private/View.h"
 #include "helpers/TestWnd.h"
+#include "helpers/VtableSlot.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::TestWnd;
 
 namespace {
 
-// The vtable slot of a virtual member function: on the Itanium ABI its member pointer holds
-// 1 + the byte offset of the slot. -1 for a non-virtual function.
-template <typename Method>
-std::ptrdiff_t SlotOf(Method method)
-{
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    } raw;
-    static_assert(sizeof(method) == sizeof(raw));
-    std::memcpy(&raw, &method, sizeof raw);
-    if ((raw.ptr & 1) == 0)
-        return -1;
-    return static_cast<std::ptrdiff_t>((raw.ptr - 1) / sizeof(void*));
-}
+using tvtest::SlotOf;
 
 struct SlotCase {
     const char* name;
