@@ -11,13 +11,22 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "hostshim/Dc.h"
+#include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
+// The services object draws the shell's pictures through their image.
+#include "shell/KLFileBitmap.h"
 
 namespace {
 
 constexpr size_t kNameSize = 256;
+// SelectFile: the mode of a save dialog, and the flags every file dialog gets.
+constexpr int kSaveMode = 4;
+constexpr DWORD kFileDialogFlags = 271;
+constexpr UINT_PTR kArrowCursor = 0;
 
 // The count of a multiple selection; the list of names is never filled on this platform.
 unsigned short g_selectionCount = 0;
@@ -115,8 +124,29 @@ int IniLineCount(const char* file)
 
 // ---- File selection -----------------------------------------------------------------------------
 
-// The file dialogs come with a later issue; until then every dialog counts as cancelled.
-bool SelectFile(CWnd*, char*, char*, char*, char*, char*, int, int, int, int) { return false; }
+bool SelectFile(CWnd* parent, char* folder, char* name, char* pattern, char* title, char*,
+                int mode, int, int multiple, int)
+{
+    if (folder == nullptr || name == nullptr)
+        return false;
+    std::string filter = "All Files (*.*)|*.*|";
+    if (pattern != nullptr && pattern[0] != 0 && std::strcmp(pattern, "*.*") != 0)
+        filter = std::string("Selected Files (") + pattern + ")|" + pattern + "|";
+    CFileDialog dialog(mode != kSaveMode, nullptr, name, kFileDialogFlags, filter.c_str(), parent);
+    if (folder[0] != 0)
+        dialog.m_ofn.lpstrInitialDir = folder;
+    if (title != nullptr && title[0] != 0)
+        dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != 1)
+        return false;
+    const std::string chosen(dialog.GetPathName());
+    GenSplitFileName(chosen.c_str(), folder, name);
+    if (multiple != 0) {
+        g_selectionCount = static_cast<unsigned short>(multiple & 0xFF);
+        Directory(folder, pattern);
+    }
+    return name[0] != 0;
+}
 
 bool SelectFile95(CWnd*, char*, char* name, char*, char*, char*, int, int, int, int)
 {
@@ -135,9 +165,8 @@ void FileGetFileInfo(unsigned short* count, char*** list)
 
 // ---- Cursor and clock ---------------------------------------------------------------------------
 
-// The cursors come with the window helpers of a later issue.
-void IOSetPointer() {}
-void ClearPointer() {}
+void IOSetPointer() { SetCursor(LoadCursor(nullptr, IDC_CLOSEDHAND)); }
+void ClearPointer() { SetCursor(LoadCursor(nullptr, kArrowCursor)); }
 
 unsigned GetTickCount32()
 {
@@ -260,6 +289,71 @@ int VTBasics::OpenFileExt(const char* path)
     return 0;
 }
 
-// Framed picture drawing comes with the window helpers of a later issue.
-void VTBasics::StretchWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}
-void VTBasics::BltWithFrameSize(CDC&, KLFileBitmap*, int, int, int) {}
+std::vector<FramePiece> FramePieces(int pictureWidth, int pictureHeight, int width, int height,
+                                    int frame, bool stretch)
+{
+    std::vector<FramePiece> pieces;
+    const int pw = pictureWidth, ph = pictureHeight, f = frame;
+    if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || f < 0)
+        return pieces;
+    const int innerW = width - 2 * f, innerH = height - 2 * f;
+    auto add = [&](CRect src, CRect dst) {
+        // Only what the picture holds is drawn; unscaled pieces shrink with their source.
+        const int clippedW = std::min(src.right, pw) - src.left;
+        const int clippedH = std::min(src.bottom, ph) - src.top;
+        if (clippedW <= 0 || clippedH <= 0 || dst.Width() <= 0 || dst.Height() <= 0)
+            return;
+        if (!stretch || (src.Width() == dst.Width() && src.Height() == dst.Height())) {
+            const int w = std::min(clippedW, dst.Width()), h = std::min(clippedH, dst.Height());
+            pieces.push_back({CRect(src.left, src.top, src.left + w, src.top + h),
+                              CRect(dst.left, dst.top, dst.left + w, dst.top + h)});
+            return;
+        }
+        pieces.push_back({CRect(src.left, src.top, src.left + clippedW, src.top + clippedH), dst});
+    };
+    // The corners, never scaled.
+    add(CRect(0, 0, f, f), CRect(0, 0, f, f));
+    add(CRect(pw - f, 0, pw, f), CRect(width - f, 0, width, f));
+    add(CRect(0, ph - f, f, ph), CRect(0, height - f, f, height));
+    add(CRect(pw - f, ph - f, pw, ph), CRect(width - f, height - f, width, height));
+    if (stretch) {
+        add(CRect(f, 0, pw - f, f), CRect(f, 0, f + innerW, f));
+        add(CRect(f, ph - f, pw - f, ph), CRect(f, height - f, f + innerW, height));
+        add(CRect(0, f, f, ph - f), CRect(0, f, f, f + innerH));
+        add(CRect(pw - f, f, pw, ph - f), CRect(width - f, f, width, f + innerH));
+        add(CRect(f, f, pw - f, ph - f), CRect(f, f, f + innerW, f + innerH));
+    } else {
+        add(CRect(f, 0, f + innerW, f), CRect(f, 0, f + innerW, f));
+        add(CRect(f, ph - f, f + innerW, ph), CRect(f, height - f, f + innerW, height));
+        add(CRect(0, f, f, f + innerH), CRect(0, f, f, f + innerH));
+        add(CRect(pw - f, f, pw, f + innerH), CRect(width - f, f, width, f + innerH));
+        add(CRect(f, f, f + innerW, f + innerH), CRect(f, f, f + innerW, f + innerH));
+    }
+    return pieces;
+}
+
+namespace {
+
+void DrawFramed(CDC& dc, KLFileBitmap* bitmap, int width, int height, int frame, bool stretch)
+{
+    if (bitmap == nullptr || bitmap->m_image.GetImage() == nullptr)
+        return;
+    for (const FramePiece& piece : FramePieces(bitmap->GetWidth(), bitmap->GetHeight(), width,
+                                               height, frame, stretch))
+        HsDrawImagePart(dc.GetCairoContext(), bitmap->m_image.GetImage(), piece.target.left,
+                        piece.target.top, piece.target.Width(), piece.target.Height(),
+                        piece.source.left, piece.source.top, piece.source.Width(),
+                        piece.source.Height(), nullptr);
+}
+
+}  // namespace
+
+void VTBasics::StretchWithFrameSize(CDC& dc, KLFileBitmap* bitmap, int width, int height, int frame)
+{
+    DrawFramed(dc, bitmap, width, height, frame, true);
+}
+
+void VTBasics::BltWithFrameSize(CDC& dc, KLFileBitmap* bitmap, int width, int height, int frame)
+{
+    DrawFramed(dc, bitmap, width, height, frame, false);
+}

@@ -2,6 +2,9 @@
 // the TFileName holder and the tick count of SysEx pacing.
 #pragma once
 
+#include <vector>
+
+#include "hostshim/Geometry.h"
 #include "hostshim/Types.h"
 
 class CWnd;
@@ -45,6 +48,19 @@ void IOSetPointer();
 void ClearPointer();
 // Milliseconds of the steady clock cut to 32 bits: the tick count of SysXSleep.
 unsigned GetTickCount32();
+
+// ---- Framed pictures ----------------------------------------------------------------------------
+
+// One piece of a framed picture: the part of the picture drawn into the target rectangle.
+struct FramePiece {
+    CRect source;
+    CRect target;
+};
+// How a picture with a frame of frame pixels on each side fills a width x height area: the four
+// corners unscaled, then the edges and the centre, stretched to the area (stretch) or copied
+// unscaled from the same positions, each cut to what the picture holds.
+std::vector<FramePiece> FramePieces(int pictureWidth, int pictureHeight, int width, int height,
+                                    int frame, bool stretch);
 
 // ---- TFileName ----------------------------------------------------------------------------------
 

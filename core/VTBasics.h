@@ -627,6 +627,10 @@ public:
     // on the calling thread or there is no such window.
     void DisplayMessage(const char* text);
 
+    // Drop targets (TransferRequest.cpp): FindDropWindow for a given point on the screen.
+    int FindDropWindowAt(CWnd* top, CWnd* source, POINT point, CWnd*& found, CWnd*& enclosing,
+                         bool& isSource, bool& sourceInside);
+
     // MIDI transport: audition notes (Audition.cpp). A velocity of 0 or less takes the last one.
     int PlayANote(int channel, int note, int velocity, int port);
 

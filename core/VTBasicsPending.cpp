@@ -28,14 +28,6 @@ int VTBasics::StatRequest(CWnd*, DataFile*, VTBasics*, unsigned int, int, CPtrAr
     return 0;
 }
 
-// Transfer requests and drop targets.
-int VTBasics::TransferReq(CWnd*, CWnd*, CWnd**, unsigned char*, unsigned short*, unsigned char)
-{
-    return 0;
-}
-CWnd* VTBasics::FindDropWindowRecur(CWnd*, bool) { return nullptr; }
-int VTBasics::FindDropWindow(CWnd*, CWnd*, CWnd*&, CWnd*&, bool&, bool&) { return 0; }
-
 // Bank editor: conversions between banks and single patches; no pair has a converter yet.
 bool VTBasics::BankToEditConvert(DataFile*, DataFile*, int) { return false; }
 bool VTBasics::BankYamahaBankToEd(DataFile*, DataFile*, short) { return false; }

@@ -349,11 +349,16 @@ int MidiInInitOnePort(MidiInPort* port, int, bool)
 int MidiPortInOpenPortsFromMap(int, bool showErrors)
 {
     PortMap& map = PortInMap;
-    if (!map.m_openAll && map.m_names.empty())
+    // With nothing to open, what a close stopped must still start again: a plug-in host's
+    // MIDI and posted records go through the input layer without any port.
+    if (!map.m_openAll && map.m_names.empty()) {
+        SetInAMidiStopMaintenance(false);
         return g_maxInPorts;
+    }
     const int count = std::min<int>(int(midiInGetNumDevs()), kMidiInPortCount);
     if (count == 0) {
         g_maxInPorts = 0;
+        SetInAMidiStopMaintenance(false);
         return 0;
     }
     InAMidiInitialize();

@@ -191,6 +191,27 @@ int MidiPortOutOpenPorts(const char* path, bool, bool showErrors)
     return MidiPortOutOpenPortsFromMap(0, showErrors);
 }
 
+int ApplyPortChoice(bool input, const PortMap& map)
+{
+    Side& side = input ? g_in : g_out;
+    if (input)
+        MidiPortInClosePorts();
+    else
+        MidiPortOutClosePorts();
+    side.map = map;
+    // Without a profile to go back to, the choice stays as it was made.
+    if (CanWrite(side)) {
+        if (input) {
+            SetPortInProfile(map);
+            GetPortInProfile(nullptr);
+        } else {
+            SetPortOutProfile(map);
+            GetPortOutProfile(nullptr);
+        }
+    }
+    return input ? MidiPortInOpenPortsFromMap(0, true) : MidiPortOutOpenPortsFromMap(0, true);
+}
+
 void CloseMidiInPortsExcept(int index)
 {
     char kept[MAXPNAMELEN] = {};

@@ -54,6 +54,11 @@ void SetPortInBufferValues(int count, int size);
 int MidiPortInOpenPorts(const char* path, bool ignored, bool showErrors);
 int MidiPortOutOpenPorts(const char* path, bool ignored, bool showErrors);
 
+// What OK of a port dialog does: closes every port of that side, makes map the side's choice,
+// writes the profile and reads it back, then opens the ports it chooses with a box for each
+// device that fails. The number of open ports.
+int ApplyPortChoice(bool input, const PortMap& map);
+
 // OpenAll of the side's map; a value of 0 or more sets it and writes the profile.
 int MidiPortInOpenAll(int value);
 int MidiPortOutOpenAll(int value);

@@ -247,14 +247,19 @@ DWORD VTMidiInStatus::Received() const
 
 void VTMidiInStatus::OnCreate()
 {
-    m_ok.Create("Ok", kControlStyle, CRect(), this, kStatusOk);
-    m_cancel.Create("Cancel", kControlStyle, CRect(), this, kStatusCancel);
-    m_cancelAll.Create("Cancel All", kControlStyle, CRect(), this, kStatusCancelAll);
+    CoverParent(*this);
+    CRect client;
+    GetClientRect(&client);
+    const InStatusLayout l =
+        LayoutInStatus(StatusAreaOf(client, m_looks), ReceivedPatchByPatch(m_file), true);
+    m_ok.Create("Ok", kControlStyle, l.ok, this, kStatusOk);
+    m_cancel.Create("Cancel", kControlStyle, l.cancel, this, kStatusCancel);
+    m_cancelAll.Create("Cancel All", kControlStyle, l.cancelAll, this, kStatusCancelAll);
     if (HasFastTips())
-        m_fastTips.Create("Fast Tips", kControlStyle, CRect(), this, kStatusFastTips);
-    m_bytes.Create(kControlStyle, CRect(), this, kStatusBytesBar);
+        m_fastTips.Create("Fast Tips", kControlStyle, l.fastTips, this, kStatusFastTips);
+    m_bytes.Create(kControlStyle, l.bytes, this, kStatusBytesBar);
     m_bytes.SetRange32(0, kPercent);
-    m_patches.Create(kControlStyle, CRect(), this, kStatusPatchBar);
+    m_patches.Create(kControlStyle, l.patches, this, kStatusPatchBar);
     SetDataFile(m_file);
     ShowControl(m_ok, false);
     const bool bytesShown = m_basics == nullptr || m_basics->GetBankProgressOnly() == 0;
@@ -262,8 +267,6 @@ void VTMidiInStatus::OnCreate()
     if (SingleEditor())
         SetCursor(LoadCursor(nullptr, IDC_CLOSEDHAND));
     SetTimer(kTimer, kInTimerMs, nullptr);
-    CoverParent(*this);
-    Layout(true);
 }
 
 void VTMidiInStatus::SetDataFile(DataFile* file)
@@ -604,14 +607,17 @@ LRESULT VTMidiOutStatus::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 int VTMidiOutStatus::MessageMap(UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_CREATE:
-        m_cancel.Create("Cancel", kControlStyle, CRect(), this, kStatusCancel);
-        m_progress.Create(kControlStyle, CRect(), this, kOutStatusBar);
+    case WM_CREATE: {
+        CoverParent(*this);
+        CRect client;
+        GetClientRect(&client);
+        const OutStatusLayout l = LayoutOutStatus(StatusAreaOf(client, g_outLooks));
+        m_cancel.Create("Cancel", kControlStyle, l.cancel, this, kStatusCancel);
+        m_progress.Create(kControlStyle, l.progress, this, kOutStatusBar);
         m_progress.SetRange32(0, kPercent);
         SetTimer(kTimer, kOutTimerMs, nullptr);
-        CoverParent(*this);
-        Layout();
         return 1;
+    }
     case WM_PAINT:
         OnPaint();
         return 1;

@@ -79,6 +79,19 @@ TEST(PortMaps, ChooseAllOrTheListedNames)
     EXPECT_EQ(map.m_names, std::vector<std::string>{"Drums"});
 }
 
+TEST(PortMaps, OpeningNothingAfterACloseLetsTheInputLayerDistributeAgain)
+{
+    InAMidiInitialize();
+    MidiPortInClosePorts();
+    EXPECT_TRUE(GetInAMidiStopMaintenance());
+    PortInMap.m_openAll = false;
+    PortInMap.m_names.clear();
+    EXPECT_EQ(MidiPortInOpenPortsFromMap(0, false), 0);
+    EXPECT_FALSE(GetInAMidiStopMaintenance());
+    PortInMap.m_openAll = true;
+    InAMidiCleanup();
+}
+
 TEST(MidiInBuffers, SizeBelow2000IsIgnoredAndOthersReachTheProfile)
 {
     // Another test of the process may have set the path already; it is inside the private

@@ -162,3 +162,29 @@ TEST_F(StatusOverJack, OkKeepsWhatHasArrived)
     EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 50), half);
     EXPECT_TRUE(Pump([&] { return Window() == nullptr; }, 2));
 }
+
+TEST_F(StatusOverJack, TransmitWindowFollowsTheSendAndCancelStopsIt)
+{
+    // 6,250 bytes take two seconds at the wire speed.
+    Bytes sysex(6250, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    m_basics.ShowTransmitWindow(1);
+    MidiOutStartModal(0);
+    ASSERT_EQ(SENDDATAX(0, sysex.data(), int(sysex.size()), 0), int(sysex.size()));
+    MidiOutEndModal(0);
+    EXPECT_EQ(m_basics.OpenVTMidiOutStatus(&m_requester, 1, 6250), nullptr);  // no such port
+    auto* window = dynamic_cast<VTMidiOutStatus*>(m_basics.OpenVTMidiOutStatus(&m_requester, 0, 6250));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(m_basics.OpenVTMidiOutStatus(&m_requester, 0, 6250), window);  // one at a time
+    EXPECT_TRUE(window->m_cancel.IsWindowVisible());
+    CRect frame;
+    window->GetClientRect(&frame);
+    EXPECT_EQ(frame.Width(), 500);
+
+    EXPECT_FALSE(Pump([&] { return m_basics.m_midiOutStatus == nullptr; }, 1));
+    const Clock::time_point cancelled = Clock::now();
+    window->SendMessage(WM_COMMAND, kStatusCancel, 0);
+    EXPECT_TRUE(Pump([&] { return m_basics.m_midiOutStatus == nullptr; }, 3));
+    EXPECT_LT(Clock::now() - cancelled, std::chrono::milliseconds(900));
+}
