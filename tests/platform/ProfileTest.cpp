@@ -354,7 +354,8 @@ TEST(Profile, TheDefaultProfileLiesInThePreferencesFolder)
     EXPECT_STREQ(out, "12");
     EXPECT_EQ(GetProfileInt("Win", "Count", 5), 12);
     EXPECT_EQ(GetProfileInt("Win", "Missing", 5), 5);
-    EXPECT_EQ(Flushed(file), "\r\n[Win]\r\nCount=12\r\n");
+    // Other tests of the same process may have written their own sections to this file.
+    EXPECT_NE(Flushed(file).find("\r\n[Win]\r\nCount=12\r\n"), std::string::npos);
 }
 
 TEST(Profile, ThreadsShareTheCacheSafely)
