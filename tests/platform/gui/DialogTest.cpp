@@ -13,6 +13,7 @@
 #include "core/private/Resources.h"
 #include "core/private/View.h"
 #include "gtk/private/Choosers.h"
+#include "gtk/private/ControlBinding.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeMenu.h"
 #include "gtk/private/NativeWidgets.h"
@@ -99,27 +100,9 @@ public:
     }
 };
 
-// The dialog's widget with that GtkBuilder id.
-GtkWidget* FindWidget(GtkWidget* root, const char* id)
-{
-    if (GTK_IS_BUILDABLE(root)) {
-        const char* name = gtk_buildable_get_name(GTK_BUILDABLE(root));
-        if (name != nullptr && std::string(name) == id)
-            return root;
-    }
-    if (!GTK_IS_CONTAINER(root))
-        return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    for (GList* node = children; node != nullptr && found == nullptr; node = node->next)
-        found = FindWidget(GTK_WIDGET(node->data), id);
-    g_list_free(children);
-    return found;
-}
-
 GtkWidget* WidgetIn(CDialog& dialog, const char* id)
 {
-    return FindWidget(HsNativeOf(dialog.m_pWindow)->window, id);
+    return HsFindNamedWidget(HsNativeOf(dialog.m_pWindow)->window, id);
 }
 
 class DialogTest : public ::testing::Test {
@@ -284,7 +267,7 @@ TEST_F(DialogTest, ModelessDialogLivesInsideItsParent)
 
     dialog.CheckDlgButton(1003, 1);  // the program's own change does not notify
     EXPECT_EQ(clicks, 0);
-    GtkWidget* check = FindWidget(HsNativeOf(frame.m_pWindow)->window, "1003");
+    GtkWidget* check = HsFindNamedWidget(HsNativeOf(frame.m_pWindow)->window, "1003");
     ASSERT_NE(check, nullptr);
     gtk_button_clicked(GTK_BUTTON(check));
     EXPECT_EQ(clicks, 1);
