@@ -154,10 +154,10 @@ TEST_F(MidiInput, ShortAndSysExMessagesArriveInTimeOrderWithTheirPorts)
         SCOPED_TRACE(i);
         if (i > 0) {
             const Received& before = frame.received[i - 1];
+            // Within one millisecond either kind may come first: a short message goes first
+            // only when both are waiting, and the reader may take a SysEx before the next
+            // short message is written.
             EXPECT_LE(before.time, got.time);
-            // On a tie the short message goes first.
-            if (before.time == got.time)
-                EXPECT_LE(before.kind, got.kind);
         }
         if (got.kind == kMidiInShort) {
             EXPECT_EQ(got.message, DWORD(0x400090 | (nextKey << 8)));
