@@ -21,6 +21,7 @@
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
+#include "midi/private/MidiSystem.h"
 
 void CWndCleanup();
 
@@ -30,6 +31,8 @@ namespace {
 HsLayerState g_layer;
 // The library's own module record; its destructor ends the library at process exit.
 MacInstance g_klcore;
+// Set while the library's own module record ends with the process.
+bool g_processExiting = false;
 // The application object, from its construction to its destruction.
 CWinApp* g_app = nullptr;
 // The bundle folder, empty until AfxSetVTBundle.
@@ -83,8 +86,10 @@ void HsForgetWindow(CWnd* wnd)
 
 MacInstance::~MacInstance()
 {
-    if (m_initialised != 0 && this == &g_klcore)
+    if (m_initialised != 0 && this == &g_klcore) {
+        g_processExiting = true;
         DllMain(this, 1, nullptr);
+    }
     m_initialised = 0;
 }
 
@@ -128,7 +133,10 @@ void InitKLCore()
 
 void TermKLCore()
 {
-    destroyCoreMIDI();
+    if (g_processExiting)
+        HsMidiLeaveAtExit();
+    else
+        destroyCoreMIDI();
     // The profile lock itself outlives this: other threads may still take it at exit.
     TermProfileManager();
     HsLog("Finished terminating KLCore");

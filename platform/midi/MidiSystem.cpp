@@ -235,6 +235,12 @@ void destroyCoreMIDI()
     g_state = SystemState::Ended;
 }
 
+void HsMidiLeaveAtExit()
+{
+    std::lock_guard<std::mutex> hold(SystemLock());
+    g_state = SystemState::Ended;
+}
+
 UINT midiOutGetNumDevs()
 {
     return UINT(HsMidiListPorts(false).size());

@@ -41,3 +41,8 @@ bool HsMidiFindPort(RtMidi& midi, const std::string& driverName, unsigned* index
 // Close every open device; used when the system ends.
 void HsMidiCloseAllInputs();
 void HsMidiCloseAllOutputs();
+
+// Ends the system at process exit without closing the driver's clients: by then libjack may
+// hold locks of threads that exit has stopped, and closing a client there can wait for ever.
+// The process's end frees them.
+void HsMidiLeaveAtExit();
