@@ -373,7 +373,7 @@ void VTMacro::FillChannel(BYTE* bytes, uint32_t length)
 
 // ---- Operands ---------------------------------------------------------------------------------
 
-int VTMacro::GetSrcVar(Ops& ops)
+inline int VTMacro::GetSrcVar(Ops& ops)
 {
     // The instruction's size was checked before it ran, so the operand is whole; decoded here
     // rather than through ReadVar because every arithmetic instruction passes this way.
@@ -473,6 +473,83 @@ void VTMacro::MacroWriteLong(const BYTE* operand, int value)
         else
             m_vars.m_values[n] = value;
     }
+}
+
+// The integer part of "M"; the float values of float mode are Arithmetic's.
+inline void VTMacro::IntegerArithmetic(int* target, int operation, int value)
+{
+    const int a = *target;
+    const uint32_t ua = static_cast<uint32_t>(a);
+    const uint32_t uv = static_cast<uint32_t>(value);
+    switch (operation) {
+    case MATH_ADD:
+        *target = static_cast<int>(ua + uv);
+        break;
+    case MATH_SUB:
+        *target = static_cast<int>(ua - uv);
+        break;
+    case MATH_MUL:
+        *target = static_cast<int>(ua * uv);
+        break;
+    case MATH_SET:
+        *target = value;
+        break;
+    case MATH_DIV:
+        // -1 negates with wrap-around: INT_MIN / -1 does not fit.
+        if (value == -1)
+            *target = static_cast<int>(0u - ua);
+        else if (value != 0)
+            *target = a / value;
+        break;
+    case MATH_MOD:
+        if (value == -1)
+            *target = 0;
+        else if (value != 0)
+            *target = a % value;
+        break;
+    case MATH_SHR:
+        *target = a >> (value & 31);
+        break;
+    case MATH_SHL:
+        *target = static_cast<int>(ua << (value & 31));
+        break;
+    case MATH_OR:
+        *target = a | value;
+        break;
+    case MATH_AND:
+        *target = a & value;
+        break;
+    default:
+        break;
+    }
+}
+
+// An "M" instruction outside float mode, where nothing reads the float values and flags that
+// MacroLongPtr and MacroReadLong keep: registers and literals are read in place.
+inline int VTMacro::IntegerInstruction(Ops& ops)
+{
+    const int index = GetSrcVar(ops);
+    int* target = index < kRegisterCount ? &m_regs[index] : MacroLongPtr(index);
+    const int operation = *ops.m_p++;
+    if (operation == MATH_COPY) {
+        const int value = *MacroLongPtr(GetSrcVar(ops));
+        if (m_fault != 0)
+            return m_fault;
+        *target = value;
+        return 0;
+    }
+    const uint32_t raw = ReadLong(ops.m_p);
+    int value;
+    if (IsLiteralLong(raw))
+        value = static_cast<int>(raw);
+    else if (IsRegisterLong(raw) && LongIndex(raw) < kRegisterSlots)
+        value = m_regs[LongIndex(raw)];
+    else
+        value = ReadReference(raw);
+    if (m_fault != 0)
+        return m_fault;
+    IntegerArithmetic(target, operation, value);
+    return 0;
 }
 
 // ---- Run loop ---------------------------------------------------------------------------------
@@ -673,6 +750,11 @@ int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
             break;
         }
         case OP_M: {
+            if (!m_floatMode) {
+                if ((rc = IntegerInstruction(ops)) != 0)
+                    return rc;
+                break;
+            }
             int* target = MacroLongPtr(GetSrcVar(ops));
             int* floatTarget = m_lastFloatTarget;
             const int operation = *ops.m_p++;
@@ -1054,58 +1136,26 @@ void VTMacro::CallMacro(int number)
 
 void VTMacro::Arithmetic(int* target, int* floatTarget, int operation, int value)
 {
+    IntegerArithmetic(target, operation, value);
+    if (!m_floatMode || floatTarget == nullptr)
+        return;
     const float operand = m_lastOperandFloat;
-    const bool floats = m_floatMode && floatTarget != nullptr;
-    const int a = *target;
-    const uint32_t ua = static_cast<uint32_t>(a);
-    const uint32_t uv = static_cast<uint32_t>(value);
     switch (operation) {
     case MATH_ADD:
-        *target = static_cast<int>(ua + uv);
-        if (floats)
-            AddFloat(floatTarget, operand);
+        AddFloat(floatTarget, operand);
         break;
     case MATH_SUB:
-        *target = static_cast<int>(ua - uv);
-        if (floats)
-            AddFloat(floatTarget, -operand);
+        AddFloat(floatTarget, -operand);
         break;
     case MATH_MUL:
-        *target = static_cast<int>(ua * uv);
-        if (floats)
-            *floatTarget = BitsOf(FloatOf(*floatTarget) * operand);
+        *floatTarget = BitsOf(FloatOf(*floatTarget) * operand);
         break;
     case MATH_SET:
-        *target = value;
-        if (floats)
-            *floatTarget = BitsOf(operand);
+        *floatTarget = BitsOf(operand);
         break;
     case MATH_DIV:
-        // -1 negates with wrap-around: INT_MIN / -1 does not fit.
-        if (value == -1)
-            *target = static_cast<int>(0u - ua);
-        else if (value != 0)
-            *target = a / value;
-        if (floats && operand != 0)
+        if (operand != 0)
             *floatTarget = BitsOf(FloatOf(*floatTarget) / operand);
-        break;
-    case MATH_MOD:
-        if (value == -1)
-            *target = 0;
-        else if (value != 0)
-            *target = a % value;
-        break;
-    case MATH_SHR:
-        *target = a >> (value & 31);
-        break;
-    case MATH_SHL:
-        *target = static_cast<int>(ua << (value & 31));
-        break;
-    case MATH_OR:
-        *target = a | value;
-        break;
-    case MATH_AND:
-        *target = a & value;
         break;
     default:
         break;
