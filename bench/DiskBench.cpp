@@ -5,6 +5,7 @@
 // A save makes the file durable (fsync) before it replaces the old one, so the plain write is
 // measured with and without an fsync.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@
 namespace {
 
 constexpr DWORD kPatchSize = 4096;
+
+// The memory a load frees stays in the heap for the next one, as the plain read's buffer stays
+// allocated. Left to itself the allocator hands a freed library back to the system whenever
+// nothing else lies above it in the heap, and the next load takes it back page by page: whether
+// that happens varies from run to run, and with it the load's time, by a factor of fifty here.
+const int kHeapKeepsFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
 int Silent(const HsAlert&, void*) { return 0; }
 
@@ -113,16 +120,26 @@ void BM_LibrarySave(benchmark::State& state)
 }
 BENCHMARK(BM_LibrarySave)->Unit(benchmark::kMillisecond);
 
+bool Load(Library& lib)
+{
+    DataFile* shared = AllocDataFile();
+    VTDataList* list = nullptr;
+    const bool loaded =
+        DiskLibraryRead(&lib.basics, 0, lib.dir.c_str(), "library.kllb", &list, shared);
+    FreeList(list);
+    FreeDataFile(shared);
+    return loaded;
+}
+
 void BM_LibraryLoad(benchmark::State& state)
 {
     Library& lib = Lib(static_cast<int>(state.range(0)));
+    // Once untimed, so that a large library, timed only a few times, is not timed while the heap
+    // first grows to hold it.
+    Load(lib);
     for (auto _ : state) {
-        DataFile* shared = AllocDataFile();
-        VTDataList* list = nullptr;
-        if (!DiskLibraryRead(&lib.basics, 0, lib.dir.c_str(), "library.kllb", &list, shared))
+        if (!Load(lib))
             state.SkipWithError("load failed");
-        FreeList(list);
-        FreeDataFile(shared);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
 }
