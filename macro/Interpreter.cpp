@@ -126,19 +126,21 @@ int ToInt(double value)
 // sized without walking the operand layout.
 size_t ArithmeticSize(const BYTE* code, size_t available)
 {
-    size_t at = 1;
-    if (at >= available)
+    // "M", a variable of one or two bytes, the operation, then a long or, for a copy, a second
+    // variable.
+    if (available < 3)
         return 0;
-    at += (code[at] & 0x80) != 0 ? 2 : 1;
-    if (at >= available)
+    const size_t operation = 2 + (code[1] >> 7);
+    if (operation >= available)
         return 0;
-    if (code[at++] != MATH_COPY)
-        at += 4;
-    else if (at < available)
-        at += (code[at] & 0x80) != 0 ? 2 : 1;
+    size_t size;
+    if (code[operation] != MATH_COPY)
+        size = operation + 5;
+    else if (operation + 1 < available)
+        size = operation + 2 + (code[operation + 1] >> 7);
     else
         return 0;
-    return at <= available ? at : 0;
+    return size <= available ? size : 0;
 }
 
 bool IsConditional(BYTE op)
@@ -525,11 +527,20 @@ inline void VTMacro::IntegerArithmetic(int* target, int operation, int value)
 }
 
 // An "M" instruction outside float mode, where nothing reads the float values and flags that
-// MacroLongPtr and MacroReadLong keep: registers and literals are read in place.
-inline int VTMacro::IntegerInstruction(Ops& ops)
+// MacroLongPtr and MacroReadLong keep: registers and literals are read in place. `p` points
+// behind the opcode of an instruction whose size was checked.
+inline int VTMacro::IntegerInstruction(BYTE* p)
 {
+    Ops ops{p};
     const int index = GetSrcVar(ops);
-    int* target = index < kRegisterCount ? &m_regs[index] : MacroLongPtr(index);
+    const size_t n = static_cast<size_t>(index - kRegisterCount);
+    int* target;
+    if (index < kRegisterCount)
+        target = &m_regs[index];
+    else if (m_vars.m_values != nullptr && n < kVVarCount && n < m_vars.m_count)
+        target = &m_vars.m_values[n];
+    else
+        target = MacroLongPtr(index);
     const int operation = *ops.m_p++;
     if (operation == MATH_COPY) {
         const int value = *MacroLongPtr(GetSrcVar(ops));
@@ -566,6 +577,17 @@ int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
             return kMacroBadCommand;
         --*m_stepsLeft;
         const BYTE op = code[pc];
+        // The common instruction, arithmetic outside float mode and outside a skipped block,
+        // goes first and straight on.
+        if (op == OP_M && !m_floatMode && m_skip == 0) {
+            const size_t size = ArithmeticSize(code + pc, length - pc);
+            if (size == 0)
+                return kMacroEnd;
+            if (const int rc = IntegerInstruction(code + pc + 1); rc != 0)
+                return rc;
+            pc += size;
+            continue;
+        }
         if (op == OP_END)
             return kMacroEnd;
         size_t size = g_fixedSizes[op];
@@ -750,11 +772,6 @@ int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
             break;
         }
         case OP_M: {
-            if (!m_floatMode) {
-                if ((rc = IntegerInstruction(ops)) != 0)
-                    return rc;
-                break;
-            }
             int* target = MacroLongPtr(GetSrcVar(ops));
             int* floatTarget = m_lastFloatTarget;
             const int operation = *ops.m_p++;
