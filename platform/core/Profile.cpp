@@ -180,29 +180,17 @@ struct IniIndex {
         int m_lastLine = -1;  // no slot holds a later line
     };
 
-    // The key table of the section whose header is on line `header`: the text before each
-    // entry's first "=" → the first such line, counted from the header, so that the table stays
-    // right when lines above the section move.
-    struct Section {
-        int header;
-        NameTable keys;
-    };
-
     NameTable headers;             // the text between "[" and the first "]" → the first such line
     std::vector<int> sectionEnds;  // lines that begin with "[" and end with "]", ascending
-    std::vector<Section> sections;  // by header line, ascending; made on first use
+    // By header line, made on first use: the text before each entry's first "=" → the first such
+    // line, counted from the header, so that a table stays right when lines above it move.
+    std::unordered_map<int, NameTable> sections;
 
     // The line that ends the section of the header: the next section end, else the line count.
     int End(int header, int lineCount) const
     {
         const auto it = std::upper_bound(sectionEnds.begin(), sectionEnds.end(), header);
         return it == sectionEnds.end() ? lineCount : *it;
-    }
-
-    std::vector<Section>::iterator SectionAt(int header)
-    {
-        return std::lower_bound(sections.begin(), sections.end(), header,
-                                [](const Section& s, int line) { return s.header < line; });
     }
 
     // Moves every line from `from` on by `delta` (+1 or -1), outside the key tables.
@@ -212,8 +200,17 @@ struct IniIndex {
         for (auto it = std::lower_bound(sectionEnds.begin(), sectionEnds.end(), from);
              it != sectionEnds.end(); ++it)
             *it += delta;
-        for (auto it = SectionAt(from); it != sections.end(); ++it)
-            it->header += delta;
+        std::vector<decltype(sections)::node_type> moved;
+        for (auto it = sections.begin(); it != sections.end();) {
+            if (it->first >= from)
+                moved.push_back(sections.extract(it++));
+            else
+                ++it;
+        }
+        for (auto& node : moved) {
+            node.key() += delta;
+            sections.insert(std::move(node));
+        }
     }
 
     // The line at `at` was inserted and the lines from there on moved down; there are now
@@ -227,12 +224,12 @@ struct IniIndex {
         const bool ends = bracket && line.size() >= 2 && line.back() == ']';
         const size_t equals = line.find('=');
         // The sections it falls in, judged by the ends before the move.
-        for (auto it = sections.begin(); it != sections.end() && it->header < at; ++it) {
-            if (at > End(it->header, lineCount - 1))
+        for (auto& [header, keys] : sections) {
+            if (header >= at || at > End(header, lineCount - 1))
                 continue;
-            it->keys.Shift(at - it->header, 1);
+            keys.Shift(at - header, 1);
             if (!ends && equals != std::string_view::npos)
-                it->keys.Add(line.substr(0, equals), at - it->header);
+                keys.Add(line.substr(0, equals), at - header);
         }
         MoveLines(at, 1);
         if (bracket) {
@@ -252,21 +249,22 @@ struct IniIndex {
         if (!line.empty() && line[0] == '[')
             return false;
         const size_t equals = line.find('=');
-        for (auto it = sections.begin(); it != sections.end() && it->header < at;) {
-            if (at < End(it->header, lineCount)) {
-                NameTable::Slot* slot = equals == std::string_view::npos
-                                            ? nullptr
-                                            : it->keys.Find(line.substr(0, equals));
-                if (slot != nullptr && slot->line == at - it->header) {
+        for (auto it = sections.begin(); it != sections.end();) {
+            const int header = it->first;
+            NameTable& keys = it->second;
+            if (header < at && at < End(header, lineCount)) {
+                NameTable::Slot* slot =
+                    equals == std::string_view::npos ? nullptr : keys.Find(line.substr(0, equals));
+                if (slot != nullptr && slot->line == at - header) {
                     // A later entry of the same key would take its place: the table is made
                     // again when next needed.
-                    if (it->keys.HasDuplicates()) {
+                    if (keys.HasDuplicates()) {
                         it = sections.erase(it);
                         continue;
                     }
-                    it->keys.Remove(slot);
+                    keys.Remove(slot);
                 }
-                it->keys.Shift(at - it->header + 1, -1);
+                keys.Shift(at - header + 1, -1);
             }
             ++it;
         }
@@ -416,19 +414,19 @@ int IniProfile::FindKey(int header, std::string_view key, const char** text)
         return -1;
     }
     IniIndex& index = Index();
-    auto at = index.SectionAt(header);
-    if (at == index.sections.end() || at->header != header) {
+    auto made = index.sections.try_emplace(header);
+    IniIndex::NameTable& keys = made.first->second;
+    if (made.second) {
         const int end = SectionEnd(header);
-        IniIndex::NameTable keys(static_cast<size_t>(end - header));
+        keys = IniIndex::NameTable(static_cast<size_t>(end - header));
         for (int i = header + 1; i < end; ++i) {
             const std::string_view line = View(m_lines[i]);
             const size_t equals = line.find('=');
             if (equals != std::string_view::npos)
                 keys.Add(line.substr(0, equals), i - header);
         }
-        at = index.sections.insert(at, IniIndex::Section{header, std::move(keys)});
     }
-    const IniIndex::NameTable::Slot* slot = at->keys.Find(key);
+    const IniIndex::NameTable::Slot* slot = keys.Find(key);
     if (slot == nullptr)
         return -1;
     if (text != nullptr)
@@ -487,12 +485,10 @@ std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, 
                                                      int lineCount)
 {
     std::vector<IniIndex::NameTable::Slot*> slots;
-    for (IniIndex::Section& section : index.sections) {
-        if (section.header >= line)
-            break;
-        if (line < index.End(section.header, lineCount)) {
-            IniIndex::NameTable::Slot* slot = section.keys.Find(key);
-            if (slot != nullptr && slot->line == line - section.header)
+    for (auto& [header, keys] : index.sections) {
+        if (header < line && line < index.End(header, lineCount)) {
+            IniIndex::NameTable::Slot* slot = keys.Find(key);
+            if (slot != nullptr && slot->line == line - header)
                 slots.push_back(slot);
         }
     }
