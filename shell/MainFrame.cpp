@@ -19,6 +19,7 @@
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortWatch.h"
+#include "midi/Recognition.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
@@ -118,6 +119,8 @@ CMainFrame::~CMainFrame()
         DestroyWindow();
     delete m_desktopPatches;
     m_desktopPatches = nullptr;
+    delete m_inputProcessor;
+    m_inputProcessor = nullptr;
     delete m_statusBar;
     m_statusBar = nullptr;
     delete m_basics;

@@ -18,6 +18,7 @@
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/MidiInPort.h"
 
 namespace {
 

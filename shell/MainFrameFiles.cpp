@@ -22,6 +22,7 @@
 #include "shell/VTSMFFile.h"
 #include "shell/ShellText.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/OtAMidi.h"
 
 namespace {
 

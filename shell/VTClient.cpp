@@ -18,6 +18,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "shell/Neighbours.h"
+#include "midi/Recognition.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "shell/VTSetList.h"
@@ -115,6 +116,11 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
             delete set;
         } else {
             m_setHost.SendMessage(WM_HOST_SETCHILD, 0, reinterpret_cast<LPARAM>(set));
+            // The one set of the single-instrument editor takes the dumps the instrument sends
+            // unasked, into its component of their kind.
+            Message destination{};
+            destination.m_code = kMsgSetMidiXDestination;
+            set->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&destination));
             if (loaded) {
                 m_frame->SendMessage(WM_FRAME_TITLE, 0, reinterpret_cast<LPARAM>(lastFile));
             } else {

@@ -14,6 +14,7 @@
 #include "shell/ShellMessages.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
+#include "midi/OtAMidi.h"
 
 using tvtest::FrameUnderTest;
 using tvtest::TestWnd;

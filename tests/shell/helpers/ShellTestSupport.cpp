@@ -15,6 +15,8 @@
 #include "midi/PortWatch.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/core/DiskTestSupport.h"
+#include "midi/OtAMidi.h"
+#include "midi/MidiInPort.h"
 
 namespace tvtest {
 
