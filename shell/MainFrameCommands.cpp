@@ -369,8 +369,9 @@ bool CMainFrame::UpdateCommand(UINT command, CCmdUI* ui)
         return true;
     case 405: case 406: case 417: case 499: case 568: case 35804: case 57671:
     case 514: case 519: case 520: case 538: case 546: case 562:
+        // Marked and passed on: the platform then enables the item as a command with a handler.
         Mark(ui);
-        return true;
+        return false;
     case 407: case 408: case 409:
         State(ui, notes);
         return true;
