@@ -13,10 +13,12 @@
 #include "midi/OtAMidi.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
+#include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
+#include "shell/VTUninstall.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -139,11 +141,11 @@ void CMainFrame::CancelTransmit()
             port->StopTransmit();
         return;
     }
-    CDWordArray selected;
-    if (RunCancelTransmitDialog(selected) != IDOK)
+    CByteArray selected;
+    if (RunCancelTransmitDialog(this, selected) != IDOK)
         return;
     for (int i = 0; i < selected.GetSize(); ++i)
-        if (MidiOutPort* port = GetMidiOutPort(static_cast<int>(selected[i])))
+        if (MidiOutPort* port = selected[i] == 1 ? GetMidiOutPort(i) : nullptr)
             port->StopTransmit();
 }
 
@@ -243,7 +245,7 @@ bool CMainFrame::RunCommand(UINT command)
         CancelTransmit();
         return true;
     case 499:
-        RunUninstallDialog(m_basics);
+        RunUninstallDialog(this, m_basics);
         return true;
     case 501:
         return true;
