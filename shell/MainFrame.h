@@ -140,7 +140,8 @@ private:
     void RecogniseSysEx(const MidiInRecord& record);
     // OnClose steps 1 to 3: false when the user ended the close request.
     bool WaitForTransmissions();
-    // The commands of the table (MainFrameCommands.cpp): whether the command was handled.
+    // The commands of the table (MainFrameCommands.cpp): whether the command was handled; an
+    // update that only marks the command answers false, so the platform's default state applies.
     bool RunCommand(UINT command);
     bool UpdateCommand(UINT command, CCmdUI* ui);
     void MidiPanic();

@@ -16,6 +16,7 @@
 #include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
+#include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
@@ -327,7 +328,7 @@ int CMainFrame::ChooseMidiXPort()
     OUTNUMPORTS(&count);
     if (count < 2)
         return 0;
-    return RunMidiXTransferDialog(m_basics) == IDOK ? m_basics->MainMidiXPort(-1) : -1;
+    return RunMidiXTransferDialog(this, m_basics) == IDOK ? m_basics->MainMidiXPort(-1) : -1;
 }
 
 void CMainFrame::OnSendMidiX()

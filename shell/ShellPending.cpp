@@ -21,7 +21,3 @@ int DiskStructure::ProcessFiles(const char*, const char*) { return 0; }
 CWnd* CreateSplashWindow(const char*, int) { return nullptr; }
 void ShowAboutPicture(const char*) {}
 int RunAboutDialog(VTBasics*) { return 0; }
-
-int RunUninstallDialog(VTBasics*) { return 0; }
-int RunCancelTransmitDialog(CDWordArray&) { return 0; }
-int RunMidiXTransferDialog(VTBasics*) { return 0; }
