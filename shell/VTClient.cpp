@@ -289,7 +289,7 @@ void VTClient::ArrangeWindows()
     int columnHeight = 0;
     PlacePanes(setWidth, setHeight, &totalWidth, &columnHeight);
     if (!plugin && m_frame != nullptr) {
-        // The frame's size report comes back here before the frame has its new size everywhere.
+        // The frame reports this size back at once: it is the layout's own, not the user's.
         m_arranging = true;
         m_frame->SetWindowPos(nullptr, 0, 0, frameRect.right - frameRect.left,
                               frameRect.bottom - frameRect.top, 0x85);

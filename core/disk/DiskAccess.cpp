@@ -283,8 +283,8 @@ const char* LooksLike()
     return "File looks like an unknown type";
 }
 
-// A path as the user reads it: the program's "\\" separators are "/" here, as in the file the
-// layer opened, and a name with a folder of its own stands alone.
+// A path as the user reads it: the program's backslash separators are slashes, as in the file
+// the layer opened, and a name with a folder of its own stands alone.
 std::string ShownPath(const char* directory, const char* name)
 {
     std::string path = directory != nullptr ? directory : "";
