@@ -411,6 +411,9 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
     GetClientRect(&client);
     m_statusBar->MoveWindow(0, client.bottom - VTClient::kStatusBarHeight, client.right - client.left,
                             VTClient::kStatusBarHeight);
+    // A window the user resizes keeps its size: the panes follow it.
+    if (m_basics != nullptr && m_basics->MainEnvironment(-1) <= 0)
+        m_client.FollowFrame(client.right - client.left, client.bottom - client.top);
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimised)
