@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -477,6 +478,9 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
     basics.m_sentBytes = 0;
 
     int result;
+    // The family routines put each reply where it belongs as it comes; a receive works on a
+    // copy that replaces the data only when the whole receive succeeded.
+    std::unique_ptr<BYTE[]> staged;
     if (synth->m_usesMacros != 0) {
         if (mode == kReceive) {
             result = ReceiveByMacro(basics, file, synth, data, patch);
@@ -502,19 +506,31 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
         BYTE* target = data != nullptr ? data : file->m_pBody;
         if (WorkLength(synth, data) > file->m_bodyLen - static_cast<DWORD>(target - file->m_pBody)) {
             result = -13;
+        } else if (mode != kReceive) {
+            PatchLength length(synth, data);
+            result = basics.MidiIO(0, target, synth);
         } else {
             PatchLength length(synth, data);
-            result = basics.MidiIO(mode == kReceive ? 1 : 0, target, synth);
+            staged.reset(new (std::nothrow) BYTE[synth->m_dataLength]);
+            if (staged == nullptr) {
+                result = -14;
+            } else {
+                std::memcpy(staged.get(), target, synth->m_dataLength);
+                result = basics.MidiIO(1, staged.get(), synth);
+            }
         }
     }
 
     if (mode == kReceive) {
         // A reply cut off inside a SysEx message (a time-out) is never kept as data of a
         // smaller size.
-        const BYTE* received = data != nullptr ? data : file->m_pBody;
+        BYTE* target = data != nullptr ? data : file->m_pBody;
+        const BYTE* received = staged != nullptr ? staged.get() : target;
         if (result > 0 && static_cast<DWORD>(result) < WorkLength(synth, data) &&
             EndsInsideSysEx(received, result))
             result = -2;
+        if (result > 0 && staged != nullptr)
+            std::memcpy(target, staged.get(), WorkLength(synth, data));
         if (result <= -2 && !basics.m_pollingMode)
             PostFailureText(basics, synth, result, ReceivesPatchByPatch(synth) ? patch : -1);
         const int n = result;

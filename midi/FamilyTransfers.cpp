@@ -347,8 +347,8 @@ int MidiReceiveRoland(VTBasics& basics, Synth* synth, unsigned char* data)
         basics.SendDataPort(const_cast<BYTE*>(rjc.data()), static_cast<unsigned>(rjc.size()), out);
         return code;
     };
-    Bytes rqd = RolandAddressed(r, kRolandRqd, r.base, total);
-    basics.SendDataPort(rqd.data(), static_cast<unsigned>(rqd.size()), out);
+    const Bytes rqd = RolandAddressed(r, kRolandRqd, r.base, total);
+    basics.SetDeferredRequest(rqd.data(), static_cast<unsigned>(rqd.size()), out);
     uint32_t taken = 0;
     reply.assign(kRolandReplyMax, 0);
     // Every data set brings at least one byte; an instrument that goes on past that is stopped.
@@ -428,10 +428,13 @@ int MidiSendRoland(VTBasics& basics, Synth* synth, unsigned char* data)
             return -13;
         const int count = static_cast<int>(std::min<uint32_t>(kRolandDataChunk, total - sent));
         Bytes dat = RolandData(r, kRolandDat, r.base + sent, data + sent, count);
-        basics.SendDataPort(dat.data(), static_cast<unsigned>(dat.size()), out);
         sent += static_cast<uint32_t>(count);
-        if (count == kRolandDataChunk && sent < total)
+        if (count == kRolandDataChunk && sent < total) {
+            // Its acknowledgement is waited for: it goes out once the port listens.
+            basics.SetDeferredRequest(dat.data(), static_cast<unsigned>(dat.size()), out);
             continue;
+        }
+        basics.SendDataPort(dat.data(), static_cast<unsigned>(dat.size()), out);
         Bytes eod = RolandMessage(r, kRolandEod);
         basics.SendDataPort(eod.data(), static_cast<unsigned>(eod.size()), out);
         return static_cast<int>(total);

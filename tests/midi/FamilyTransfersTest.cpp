@@ -240,6 +240,8 @@ TEST(RolandHandshake, ReceiveAcknowledgesEachDataSet)
         Bytes data(20);
         EXPECT_EQ(basics.MidiIO(1, data.data(), &synth), c.expected);
         EXPECT_EQ(basics.Out(), c.out);
+        // Nothing that is answered goes out before the port listens for the answer.
+        EXPECT_EQ(basics.Pattern().find("SR"), std::string::npos) << basics.Pattern();
         if (c.expected == 20)
             EXPECT_EQ(data, memory);
     }
@@ -272,6 +274,7 @@ TEST(RolandHandshake, SendWaitsForAnAcknowledgementBeforeEachFullDataSet)
         Bytes bytes = data;
         EXPECT_EQ(MidiSendRoland(basics, &synth, bytes.data()), c.expected);
         EXPECT_EQ(basics.Out(), c.out);
+        EXPECT_EQ(basics.Pattern().find("SR"), std::string::npos) << basics.Pattern();
     }
 }
 
