@@ -212,7 +212,8 @@ Window WaitForMainWindow(Display* display, Program& program)
     return 0;
 }
 
-// The program's settings block, written by its exit steps: its modification time, or none.
+// Whether the program's settings block, which its exit steps write, was written at the moment
+// or after it.
 bool SettingsWrittenAfter(const std::string& home, const timespec& moment)
 {
     std::error_code error;
