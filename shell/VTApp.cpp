@@ -168,11 +168,8 @@ bool ShellDebugTrace()
 
 void ShellTraceStep(const char* phase, int step, const char* text)
 {
-    if (!ShellDebugTrace())
-        return;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s %d: %s", phase, step, text);
-    AutoFalseMsg(line);
+    if (ShellDebugTrace())
+        std::fprintf(stderr, "Tonevault: %s %d: %s\n", phase, step, text);
 }
 
 // ---- message boxes --------------------------------------------------------------------------------

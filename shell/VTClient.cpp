@@ -87,6 +87,14 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
     m_basics = AllocVTBasics(m_frame);
     if (m_basics != nullptr)
         std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "VTClient");
+    // The program's set area starts at the size the frame gives the client (the preferences'
+    // "PluginWidth" and "PluginHeight"); the panes take their room around it, and the layout
+    // fits the whole to the screen.
+    if (m_basics != nullptr && m_basics->MainEnvironment(-1) <= 0 && cs != nullptr && cs->cx > 0 &&
+        cs->cy > 0) {
+        m_contentWidth = cs->cx;
+        m_contentHeight = cs->cy;
+    }
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
         host->m_basics = m_basics;
 

@@ -486,11 +486,17 @@ void HsAppAbout()
         app->MessageMap(WM_COMMAND, kAboutCommand, 0);
 }
 
-void HsAppWillTerminate()
+bool HsAppWillTerminate()
 {
     CWnd* main = g_app != nullptr ? g_app->m_pMainWnd : nullptr;
-    if (main != nullptr)
+    if (main != nullptr) {
         main->WindowProc(WM_CLOSE, 0, 0);
+        // Its close steps can still end the request (a transmission the user lets run on):
+        // the window is then still there, and so is the program.
+        if (CWndListVerify(main) && main->m_hWnd != nullptr)
+            return false;
+    }
     if (g_app != nullptr)
         g_app->ExitInstance();
+    return true;
 }

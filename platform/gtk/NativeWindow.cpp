@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/private/AppState.h"
 #include "core/private/Log.h"
 #include "core/private/View.h"
+#include "gtk/private/AppLoop.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -60,6 +63,12 @@ void ApplySizeLimits(HsNativeWindow* native)
 void CloseRequested(HsTopWindow* window)
 {
     CWnd* wnd = window->m_delegateWnd;
+    // The program's main window is the program: closing it is a quit request, with the same
+    // close query and exit steps.
+    if (wnd != nullptr && wnd == HsMainWnd() && HsRunningApplication() != nullptr) {
+        PostQuitMessage(0);
+        return;
+    }
     if (wnd != nullptr) {
         if (DispatchToMessageMap(wnd, WM_QUERYCLOSE, 0, 0) != 0)
             return;

@@ -210,9 +210,8 @@ TEST_F(App, QuitRequestAsksTheMainWindowUnlessADialogRuns)
     }
 }
 
-TEST_F(App, TerminationClosesTheMainWindowThenExits)
+TEST_F(App, TerminationClosesTheMainWindowThenExitsUnlessTheWindowStays)
 {
-    std::vector<std::string> order;
     struct RecordingApp : CWinApp {
         std::vector<std::string>* order = nullptr;
         int ExitInstance() override
@@ -220,16 +219,39 @@ TEST_F(App, TerminationClosesTheMainWindowThenExits)
             order->push_back("ExitInstance");
             return 0;
         }
-    } app;
-    app.order = &order;
-    TestWnd wnd;
-    wnd.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM) {
-        order.push_back(std::to_string(message));
-        return 1;
     };
-    AfxSetMainWnd(&wnd);
-    HsAppWillTerminate();
-    EXPECT_EQ(order, (std::vector<std::string>{"204", "ExitInstance"}));
+    const struct {
+        const char* name;
+        bool made;         // the main window has a window
+        bool closes;       // its 204 closes it (else its close steps were cancelled)
+        bool terminates;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"window closes", true, true, true, {"204", "ExitInstance"}},
+        {"close steps cancelled", true, false, false, {"204"}},
+        {"never made", false, false, true, {"204", "ExitInstance"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> order;
+        RecordingApp app;
+        app.order = &order;
+        TestWnd wnd;
+        if (c.made)
+            ASSERT_TRUE(wnd.Create(nullptr, "main", 0, CRect(0, 100, 400, 400), nullptr, 0));
+        wnd.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM) {
+            if (message != WM_CLOSE)
+                return 0;
+            order.push_back("204");
+            return c.closes ? 0 : 1;  // unanswered, the default handling destroys the window
+        };
+        AfxSetMainWnd(&wnd);
+        EXPECT_EQ(HsAppWillTerminate(), c.terminates);
+        EXPECT_EQ(order, c.order);
+        AfxSetMainWnd(nullptr);
+        if (wnd.m_hWnd != nullptr)
+            wnd.DestroyWindow();
+    }
 }
 
 TEST_F(App, MenuCommandGoesToTheFrontWindowThenTheMainWindow)

@@ -59,24 +59,26 @@ TEST(Client, PanesAreLaidOutAroundTheSetArea)
     client.VTMon();
     client.DBase();
     client.SetFileList();
-    // Every pane shows: 120 + 200 + 200 wide, 200 + 155 high, and the status bar below.
+    // The set area starts at the frame's size from the preferences, 960 by 700. Every pane
+    // shows: 120 + 960 + 200 wide, 700 + 155 high, and the status bar below.
     CRect inside;
     client.GetClientRect(&inside);
-    EXPECT_EQ(inside.Width(), 520);
-    EXPECT_EQ(inside.Height(), 355);
+    EXPECT_EQ(inside.Width(), 1280);
+    EXPECT_EQ(inside.Height(), 855);
     CRect frame;
     f.frame->GetClientRect(&frame);
-    EXPECT_EQ(frame.Width(), 520);
-    EXPECT_EQ(frame.Height(), 355 + VTClient::kStatusBarHeight);
+    EXPECT_EQ(frame.Width(), 1280);
+    EXPECT_EQ(frame.Height(), 855 + VTClient::kStatusBarHeight);
     EXPECT_EQ(RectOf(client.m_setHost).left - RectOf(client).left, 120);
-    EXPECT_EQ(RectOf(client.m_monHost).top - RectOf(client).top, 200);
-    EXPECT_EQ(RectOf(client.m_dbaseHost).Height(), 355);
+    EXPECT_EQ(RectOf(client.m_setHost).Width(), 960);
+    EXPECT_EQ(RectOf(client.m_monHost).top - RectOf(client).top, 700);
+    EXPECT_EQ(RectOf(client.m_dbaseHost).Height(), 855);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 1);
 
     // Hiding the collection gives its 200 pixels back.
     client.DBase();
     f.frame->GetClientRect(&frame);
-    EXPECT_EQ(frame.Width(), 320);
+    EXPECT_EQ(frame.Width(), 1080);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 0);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 3), -1);
     // The pane states are kept as settings.

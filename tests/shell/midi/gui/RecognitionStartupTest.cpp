@@ -3,26 +3,19 @@
 // recognised by the demo instrument's descriptors and lands in the open set's bank.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
-#include "hostshim/FreeFunctions.h"
-#include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
-#include "midi/MidiInPort.h"
-#include "midi/OtAMidi.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
-#include "shell/VTApp.h"
-#include "tests/platform/helpers/TestWnd.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 using tvtest::Bytes;
@@ -53,18 +46,6 @@ Bytes BankDump()
     return dump;
 }
 
-// What the run saw once the program was up.
-struct Run {
-    tvtest::InstrumentEmulator* emulator = nullptr;
-    Bytes dump;
-    bool sent = false;
-    int ticks = 0;
-    bool mainHandleIsTheFrame = false;
-    Bytes bankBody;
-    tvtest::TestWnd* watcher = nullptr;
-};
-Run g_run;
-
 DataFile* SetComponent(CMainFrame& frame, WORD type)
 {
     CWnd* set = frame.m_client.SetWindow();
@@ -76,45 +57,10 @@ DataFile* SetComponent(CMainFrame& frame, WORD type)
     return nullptr;
 }
 
-// Sends the dump once the program is up, then waits for the set's bank to hold it.
-void OnWatcherTick()
+bool Holds(const DataFile* file, const Bytes& bytes)
 {
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (frame == nullptr)
-        return;
-    if (!g_run.sent) {
-        g_run.mainHandleIsTheFrame = GetMainWndHandle() == frame->m_hWnd && frame->m_hWnd != nullptr;
-        g_run.emulator->Send(g_run.dump);
-        g_run.sent = true;
-        return;
-    }
-    DataFile* bank = SetComponent(*frame, kDemoBank);
-    if (bank != nullptr && bank->m_pBody != nullptr && bank->m_bodyLen >= g_run.dump.size() &&
-        std::memcmp(bank->m_pBody, g_run.dump.data(), g_run.dump.size()) == 0)
-        g_run.bankBody.assign(bank->m_pBody, bank->m_pBody + g_run.dump.size());
-    if (!g_run.bankBody.empty() || ++g_run.ticks > 40) {
-        g_run.watcher->KillTimer(1);
-        PostQuitMessage(0);
-    }
-}
-
-int AnswerAlert(const HsAlert& alert, void*)
-{
-    const std::string caption = alert.caption != nullptr ? alert.caption : "";
-    const std::string text = alert.text != nullptr ? alert.text : "";
-    if (caption == "Cancel" && text.rfind("InitInstance 18", 0) == 0) {
-        auto* watcher = new tvtest::TestWnd;
-        watcher->onMessage = [](tvtest::TestWnd&, UINT message, WPARAM, LPARAM) {
-            if (message == WM_TIMER)
-                OnWatcherTick();
-            return message == WM_TIMER ? 1 : 0;
-        };
-        watcher->Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0);
-        watcher->SetTimer(1, 250, nullptr);
-        g_run.watcher = watcher;
-    }
-    // A question at close (save the set?) is answered No.
-    return alert.buttonCount == 2 ? 3 : 0;
+    return file != nullptr && file->m_pBody != nullptr && file->m_bodyLen >= bytes.size() &&
+           std::memcmp(file->m_pBody, bytes.data(), bytes.size()) == 0;
 }
 
 }  // namespace
@@ -137,30 +83,20 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
         WritePrivateProfileString("Midi Out Ports", "PortName0",
                                   session.Emulator().InputPortName().c_str(), ini);
     }
-    g_run.emulator = &session.Emulator();
-    g_run.dump = BankDump();
-
-    setenv("TONEVAULT_DEBUG", "1", 1);
-    HsSetAlertHook(&AnswerAlert, nullptr);
-    MacInitDlls(nullptr);
-    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
-    AfxSetResourceHandle(&instance);
-    {
-        CVTApp app;
-        app.m_hInstance = &instance;
-        char name[] = "Tonevault";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(AfxMain(&app, 1, argv), 0);
-    }
-    HsSetAlertHook(nullptr, nullptr);
-    unsetenv("TONEVAULT_DEBUG");
-
-    EXPECT_TRUE(g_run.sent);
-    EXPECT_TRUE(g_run.mainHandleIsTheFrame);
-    EXPECT_EQ(g_run.bankBody, g_run.dump) << "the set's bank did not take the dump";
-    if (g_run.watcher != nullptr) {
-        g_run.watcher->DestroyWindow();
-        delete g_run.watcher;
-    }
+    const Bytes dump = BankDump();
+    bool mainHandleIsTheFrame = false;
+    bool bankHeldItBefore = true;
+    bool bankHoldsIt = false;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        mainHandleIsTheFrame = frame.m_hWnd != nullptr && GetMainWndHandle() == frame.m_hWnd;
+        bankHeldItBefore = Holds(SetComponent(frame, kDemoBank), dump);
+        session.Emulator().Send(dump);
+        bankHoldsIt = tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); },
+                                   10000);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(mainHandleIsTheFrame);
+    EXPECT_FALSE(bankHeldItBefore);
+    EXPECT_TRUE(bankHoldsIt) << "the set's bank did not take the dump";
     session.Close();
 }
