@@ -130,6 +130,13 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
         const gint height = std::max(event->height - bar, 1);
         const bool sized = width != window->m_width || height != window->m_height;
         const bool moved = x != window->m_x || y != window->m_y;
+        // The toolkit keeps the size the layer last asked for and goes back to it whenever the
+        // content is laid out again: a size the window system gave becomes the one asked for.
+        if (sized) {
+            gtk_window_resize(GTK_WINDOW(widget), event->width, event->height);
+            if (!gtk_window_get_resizable(GTK_WINDOW(widget)))
+                gtk_window_set_default_size(GTK_WINDOW(widget), event->width, event->height);
+        }
         window->m_x = x;
         window->m_y = y;
         window->m_width = width;

@@ -16,6 +16,7 @@
 #include "hostshim/Profile.h"
 #include "hostshim/Registry.h"
 #include "tests/platform/helpers/AlertRecorder.h"
+#include "tests/platform/helpers/TestWnd.h"
 
 namespace {
 
@@ -273,6 +274,28 @@ TEST_F(PathsTest, MenuItemsAreRemovedInTheOrderTheSectionListsThem)
     basics.RemoveMenuItems(const_cast<char*>("No Such Section"), &menu);
     basics.RemoveMenuItems(const_cast<char*>("Mac Main Menu Remove"), nullptr);
     EXPECT_EQ(Titles(menu.GetSafeHmenu()), "A C D[d1]");
+}
+
+TEST_F(PathsTest, PreferenceControlsListedForTheirPageAreHidden)
+{
+    Start("[Patch Tab Remove]\nCount=4\n0=11\n1=-1\n2=99\n3=\n");
+    tvtest::TestWnd page;
+    ASSERT_TRUE(page.Create(nullptr, "page", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    tvtest::TestWnd controls[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(controls[i].Create(nullptr, "", WS_VISIBLE,
+                                       CRect(0, 20 * i, 100, 20 * i + 18), &page,
+                                       static_cast<UINT>(10 + i)));
+    VTBasics basics;
+    basics.HidePreferenceControls(&page, "Patch");
+    basics.HidePreferenceControls(&page, "Bank");  // no section: nothing hidden
+    std::vector<bool> shown;
+    for (tvtest::TestWnd& control : controls)
+        shown.push_back((control.GetStyle() & WS_VISIBLE) != 0);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+    for (tvtest::TestWnd& control : controls)
+        control.DestroyWindow();
+    page.DestroyWindow();
 }
 
 }  // namespace

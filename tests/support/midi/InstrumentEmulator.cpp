@@ -274,19 +274,30 @@ void InstrumentEmulator::ClearReceived()
 int InstrumentEmulator::OnProcess(uint32_t frames, void* self)
 {
     auto* emulator = static_cast<InstrumentEmulator*>(self);
+    auto* client = static_cast<jack_client_t*>(emulator->m_inClient);
     void* buffer = jack_port_get_buffer(static_cast<jack_port_t*>(emulator->m_inPort), frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
+    // Each event's time is its frame in the cycle, not the moment this thread ran: the gaps
+    // between messages stay as they were sent, to the frame.
+    const jack_nframes_t cycleStart = jack_last_frame_time(client);
+    const jack_time_t jackNow = jack_get_time();
+    const auto steadyNow = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
-            emulator->Arrived(event.buffer, event.size);
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+            continue;
+        const jack_time_t at = jack_frames_to_time(client, cycleStart + event.time);
+        const auto time = steadyNow - std::chrono::microseconds(jackNow > at ? jackNow - at : 0) +
+                          std::chrono::microseconds(at > jackNow ? at - jackNow : 0);
+        emulator->Arrived(event.buffer, event.size, time);
     }
     return 0;
 }
 
 // Only queues; answers go out from the worker, which may wait. A SysEx message that comes in
 // pieces is joined again: it is one message until an event ends with its F7.
-void InstrumentEmulator::Arrived(const uint8_t* bytes, size_t size)
+void InstrumentEmulator::Arrived(const uint8_t* bytes, size_t size,
+                                 std::chrono::steady_clock::time_point time)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -296,7 +307,7 @@ void InstrumentEmulator::Arrived(const uint8_t* bytes, size_t size)
         if (!sysEx || m_partial.back() == 0xF7) {
             Bytes message = std::exchange(m_partial, {});
             m_received.push_back(message);
-            m_receivedTimes.push_back(std::chrono::steady_clock::now());
+            m_receivedTimes.push_back(time);
             m_toAnswer.push_back({std::move(message), true});
         }
     }

@@ -129,7 +129,7 @@ public:
 
 private:
     static int OnProcess(uint32_t frames, void* self);
-    void Arrived(const uint8_t* bytes, size_t size);
+    void Arrived(const uint8_t* bytes, size_t size, std::chrono::steady_clock::time_point time);
     void Work();
     void Answer(const Bytes& request);
     void SendReply(const Reply& reply);
