@@ -291,7 +291,7 @@ TEST_F(PathsTest, PreferenceControlsListedForTheirPageAreHidden)
     basics.HidePreferenceControls(&page, "Bank");  // no section: nothing hidden
     std::vector<bool> shown;
     for (tvtest::TestWnd& control : controls)
-        shown.push_back((control.GetStyle() & WS_VISIBLE) != 0);
+        shown.push_back(control.IsWindowVisible() != 0);
     EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
     for (tvtest::TestWnd& control : controls)
         control.DestroyWindow();
