@@ -178,7 +178,7 @@ namespace {
 
 CString JoinLines(int count, const char* const* lines)
 {
-    // The text of the original box holds 255 characters; longer texts are cut.
+    // A box's text holds at most 255 characters; longer texts are cut.
     CString text;
     for (int i = 0; i < count && lines != nullptr; ++i) {
         text += lines[i] != nullptr ? lines[i] : "";

@@ -58,7 +58,7 @@ TEST_F(App, MainWindowNeedsAnApplicationObject)
         AfxSetMainWnd(&wnd);
         EXPECT_EQ(AfxGetMainWnd(), &wnd);
         EXPECT_EQ(app.GetMainWnd(), &wnd);
-        // A program may also set the field itself, as MFC programs do.
+        // A program may also set the field itself.
         TestWnd other;
         app.m_pMainWnd = &other;
         EXPECT_EQ(GetDesktopWindow(), other.m_hWnd);
