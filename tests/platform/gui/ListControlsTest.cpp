@@ -144,8 +144,7 @@ class ListControls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(frame.Create(nullptr, "frame", WS_VISIBLE, CRect(100, 100, 600, 500), nullptr, 0));
     }
     void TearDown() override

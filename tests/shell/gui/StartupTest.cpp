@@ -94,8 +94,7 @@ std::vector<std::string> Expected()
 
 TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAndExits)
 {
-    if (!HsInitGtk())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(HsInitGtk()) << "no display";
     setenv("TONEVAULT_DEBUG", "1", 1);
     HsSetAlertHook(&AnswerAlert, nullptr);
     MacInitDlls(nullptr);
