@@ -44,7 +44,6 @@ CStringArray g_manuals;
 CWnd* g_splash = nullptr;
 char g_iniPath[256] = {};
 CString g_helpFile;
-int g_debugTrace = -1;
 
 const char* PreferencesIni() { return VTBasics::PreferencesIni; }
 
@@ -73,9 +72,11 @@ void CopySupportFile(VTBasics* basics, const char* name, bool trace)
     target = FormatText("%s/%s", support, name);
     if (TFileName(target).Exists())
         return;
+    // A first start copies the file as a matter of course; only a file missing from the
+    // program's own resources is a problem worth a line in normal use.
     if (trace) {
-        OutputDebugString(FormatText("%s file not found in ApplicationSupportPath", name));
-        OutputDebugString(target);
+        HsDebugTrace(FormatText("%s file not found in ApplicationSupportPath", name));
+        HsDebugTrace(target);
     }
     CString source;
     source = FormatText("%s/%s", resource, name);
@@ -87,8 +88,8 @@ void CopySupportFile(VTBasics* basics, const char* name, bool trace)
         return;
     }
     if (trace) {
-        OutputDebugString(FormatText("Copying %s from ResourcePath to ApplicationSupportPath", name));
-        OutputDebugString(source);
+        HsDebugTrace(FormatText("Copying %s from ResourcePath to ApplicationSupportPath", name));
+        HsDebugTrace(source);
     }
     CopyFile(source, target, TRUE);
 }
@@ -154,14 +155,7 @@ MacInstance& MacInstanceAppInitialize(const char* name)
     return g_macInstance;
 }
 
-bool ShellDebugTrace()
-{
-    if (g_debugTrace < 0) {
-        const char* flag = std::getenv("TONEVAULT_DEBUG");
-        g_debugTrace = flag != nullptr && flag[0] != '\0' && flag[0] != '0' ? 1 : 0;
-    }
-    return g_debugTrace == 1;
-}
+bool ShellDebugTrace() { return HsDebugTraceOn(); }
 
 void ShellTraceStep(const char* phase, int step, const char* text)
 {

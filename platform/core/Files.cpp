@@ -116,8 +116,9 @@ HANDLE CreateFile(const char* path, DWORD access, DWORD share, void* security, D
     if (descriptor >= 0)
         descriptor = AwayFromZero(descriptor);
     if (descriptor < 0) {
-        HsLog(create ? "CreateFile(ALWAYS) failed: %s" : "CreateFile(RD/WR) failed: %s",
-              converted.c_str());
+        // Callers probe for files that need not exist; they report what matters to them.
+        HsTrace(create ? "CreateFile(ALWAYS) failed: %s" : "CreateFile(RD/WR) failed: %s",
+                converted.c_str());
         return nullptr;
     }
     return ToHandle(descriptor);

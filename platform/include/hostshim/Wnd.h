@@ -488,6 +488,11 @@ HS_API CWnd* getTempWnd(bool noCreate = false);
 
 // Writes one line to the system log. Safe from any thread.
 HS_API void OutputDebugString(const char* text);
+// The debug trace is on while the environment variable TONEVAULT_DEBUG is set and does not
+// start with "0". HsDebugTrace writes its line as OutputDebugString does, but only then: routine
+// steps stay off the standard error stream in normal use.
+HS_API bool HsDebugTraceOn();
+HS_API void HsDebugTrace(const char* text);
 
 // Geometry of bare views. GetWindowRect of a null view gives 0, 0 and
 // the screen's size; 0 for a null rectangle, else 1.
