@@ -26,6 +26,7 @@
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/ShellText.h"
+#include "shell/SplashWindow.h"
 #include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
 
@@ -125,6 +126,12 @@ const char* VTStrForProgramType(int type) { return type == 5 ? "Omnitone" : "Ton
 CStringArray& ManualList() { return g_manuals; }
 
 const char* MainIniPath() { return g_iniPath; }
+
+void SplashWindowGone(CWnd* splash)
+{
+    if (g_splash == splash)
+        g_splash = nullptr;
+}
 
 void CloseSplashWindow()
 {
@@ -383,6 +390,8 @@ BOOL CVTApp::InitInstance()
 int CVTApp::ExitInstance()
 {
     constexpr const char* kPhase = "ExitInstance";
+    // A start-up picture still showing goes with the program.
+    CloseSplashWindow();
     Sleep(100);
     ShellTraceStep(kPhase, 1, "waited");
 

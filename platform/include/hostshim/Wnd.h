@@ -104,6 +104,7 @@ constexpr DWORD WS_VISIBLE = 0x2;
 constexpr DWORD WS_VSCROLL = 0x80;
 constexpr DWORD WS_HSCROLL = 0x100;
 constexpr DWORD WS_THICKFRAME = 0x10000;  // a resizable top-level window
+constexpr DWORD WS_POPUP = 0x80000000;    // a top-level window without title bar or border
 constexpr DWORD WS_EX_TOPMOST = 0x8;      // a floating top-level window
 constexpr DWORD WS_EX_DIALOG = 0x40;      // a dialog-style window
 
