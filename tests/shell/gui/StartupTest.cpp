@@ -1,11 +1,16 @@
 // The program under a display: start-up and exit run their steps in order (as the debug trace
 // shows them), the main window opens with the shipped instrument's new set, and a picture of it
-// is left for people in the test output folder.
+// is left for people in the test output folder; started for a document, as the desktop starts
+// it, the program opens the document and writes nothing to the standard error stream.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "TempHome.h"
 
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
@@ -121,4 +126,85 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAndExits)
         g_run.watcher->DestroyWindow();
         delete g_run.watcher;
     }
+}
+
+namespace {
+
+// What the program showed once the document was open.
+struct Opened {
+    std::string setName;
+    std::vector<std::string> models;
+    int polls = 0;
+};
+
+// Once the set window holds a set read from a file, or after 15 s, the program is asked to
+// quit; false while it waits.
+bool CheckForTheSet(Opened& opened)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame != nullptr && !frame->m_client.m_setName.IsEmpty()) {
+        opened.setName = static_cast<const char*>(frame->m_client.m_setName);
+        CWnd* set = frame->m_client.SetWindow();
+        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+        for (; list != nullptr; list = list->m_pNext)
+            if (const Synth* synth = GetSynth(list->m_pDataFile))
+                opened.models.emplace_back(synth->m_model);
+    } else if (++opened.polls < 150) {
+        return false;
+    }
+    PostQuitMessage(0);
+    return true;
+}
+
+// The lines of text other than the one a missing MIDI system is allowed.
+std::vector<std::string> UnexpectedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    bool midiLine = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!midiLine && line.rfind("Tonevault: no MIDI system: ", 0) == 0)
+            midiLine = true;
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(Startup, OpensTheSetFileOnItsCommandLineAndWritesNothingToStandardError)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    std::string path = tvtest::MakeTempDir("document") + "/Opened Set.kls";
+    std::filesystem::copy_file(TV_FIXTURE_DIR "/disk/set.klst", path);
+    HsSetAlertHook([](const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; },
+                   nullptr);
+    MacInitDlls(nullptr);
+    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
+    AfxSetResourceHandle(&instance);
+    Opened opened;
+    tvtest::TestWnd watcher;
+    watcher.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+        if (message == WM_TIMER && CheckForTheSet(opened))
+            self.KillTimer(1);
+        return message == WM_TIMER ? 1 : 0;
+    };
+    ASSERT_TRUE(watcher.Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    watcher.SetTimer(1, 100, nullptr);
+    testing::internal::CaptureStderr();
+    {
+        CVTApp app;
+        app.m_hInstance = &instance;
+        char name[] = "Tonevault";
+        char* argv[] = {name, path.data(), nullptr};
+        EXPECT_EQ(AfxMain(&app, 2, argv), 0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    HsSetAlertHook(nullptr, nullptr);
+    watcher.DestroyWindow();
+
+    EXPECT_EQ(opened.setName, "Opened Set.kls");
+    EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
+    EXPECT_EQ(UnexpectedLines(said), std::vector<std::string>{}) << said;
 }
