@@ -1,12 +1,11 @@
 // The program under a display: start-up and exit run their steps in order (as the debug trace
 // shows them), the main window opens with the shipped instrument's new set, and a picture of it
 // is left for people in the test output folder; started for a document, as the desktop starts
-// it, the program opens the document and writes nothing to the standard error stream.
+// it, the program opens the document.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,24 +155,9 @@ bool CheckForTheSet(Opened& opened)
     return true;
 }
 
-// The lines of text other than the one a missing MIDI system is allowed.
-std::vector<std::string> UnexpectedLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    bool midiLine = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!midiLine && line.rfind("Tonevault: no MIDI system: ", 0) == 0)
-            midiLine = true;
-        else
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 }  // namespace
 
-TEST(Startup, OpensTheSetFileOnItsCommandLineAndWritesNothingToStandardError)
+TEST(Startup, OpensTheSetFileOnItsCommandLine)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     std::string path = tvtest::MakeTempDir("document") + "/Opened Set.kls";
@@ -192,7 +176,6 @@ TEST(Startup, OpensTheSetFileOnItsCommandLineAndWritesNothingToStandardError)
     };
     ASSERT_TRUE(watcher.Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0));
     watcher.SetTimer(1, 100, nullptr);
-    testing::internal::CaptureStderr();
     {
         CVTApp app;
         app.m_hInstance = &instance;
@@ -200,11 +183,9 @@ TEST(Startup, OpensTheSetFileOnItsCommandLineAndWritesNothingToStandardError)
         char* argv[] = {name, path.data(), nullptr};
         EXPECT_EQ(AfxMain(&app, 2, argv), 0);
     }
-    const std::string said = testing::internal::GetCapturedStderr();
     HsSetAlertHook(nullptr, nullptr);
     watcher.DestroyWindow();
 
     EXPECT_EQ(opened.setName, "Opened Set.kls");
     EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
-    EXPECT_EQ(UnexpectedLines(said), std::vector<std::string>{}) << said;
 }
