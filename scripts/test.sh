@@ -60,12 +60,14 @@ jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$scratch/jackd.log"; echo "jackd di
 
 # Headless tests never see the display, so an unexpected alert cannot wait for a click; the
 # display tests (label gui) get the private X server.
-# The MIDI tests run one at a time, so the JACK server is never starved of CPU.
+# The MIDI tests run one at a time, so the JACK server is never starved of CPU; those that also
+# need a display (both labels) get both.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
 # A label that matches no test is an error, so no group can pass by being empty.
 run_ctest() { ctest --test-dir "$build" --no-tests=error --output-on-failure "$@"; }
 run_ctest -j "$(nproc)" --timeout 600 -LE "gui|midi" || status=1
-run_ctest --timeout 180 -L midi || status=1
-DISPLAY=$display run_ctest -j "$(nproc)" --timeout 600 -L gui || status=1
+run_ctest --timeout 180 -L midi -LE gui || status=1
+DISPLAY=$display run_ctest -j "$(nproc)" --timeout 600 -L gui -LE midi || status=1
+DISPLAY=$display run_ctest --timeout 180 -L gui -L midi || status=1
 exit $status

@@ -20,7 +20,3 @@ int DiskStructure::ProcessFiles(const char*, const char*) { return 0; }
 
 void ShowAboutPicture(const char*) {}
 int RunAboutDialog(VTBasics*) { return 0; }
-
-int RunUninstallDialog(VTBasics*) { return 0; }
-int RunCancelTransmitDialog(CDWordArray&) { return 0; }
-int RunMidiXTransferDialog(VTBasics*) { return 0; }

@@ -25,10 +25,13 @@
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellText.h"
 #include "shell/SplashWindow.h"
 #include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/OtAMidi.h"
+#include "midi/MidiInPort.h"
 
 namespace {
 
@@ -284,6 +287,7 @@ BOOL CVTApp::InitInstance()
                                           .count()));
     ShellTraceStep(kPhase, 1, "application object");
 
+    InstallLayerServices();
     BasicsInitialize();
     VTEditInit();
     ShellTraceStep(kPhase, 2, "process services and editor module");

@@ -125,6 +125,12 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
         window->m_y = y;
         window->m_width = width;
         window->m_height = height;
+        // The content takes the new size now, as the layer's own resize does: the window object
+        // lays out its children from its client rectangle on hearing of the size.
+        if (HWND content = window->m_contentView) {
+            content->m_width = width;
+            content->m_height = height;
+        }
         CWnd* wnd = window->m_delegateWnd;
         if (sized && wnd != nullptr)
             DispatchToMessageMap(wnd, WM_SIZE, 0, HsMakeLParam(width, height));

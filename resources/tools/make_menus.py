@@ -12,7 +12,7 @@ RES = os.path.dirname(HERE)
 SEP = None
 MENUS = [
     ("Tonevault", [("about:", "About Tonevault"), ("preferences:", "Preferences..."), SEP,
-                   (35804, "Check for Updates...")]),
+                   (35804, "Check for Updates..."), (499, "Uninstall Instrument Support...")]),
     ("File", [(57600, "New Set"), (57601, "Open..."), SEP, (57603, "Save Set"),
               (57604, "Save Set As..."), SEP, (522, "Save Desktop..."), SEP,
               (35785, "Export Cakewalk Instrument Definition..."),

@@ -659,7 +659,7 @@ TEST_F(DataFileTransfer, DeviceNumberPromptIsClampedToTheInstrumentsRange)
         SCOPED_TRACE(c.answer);
         g_promptAnswer = c.answer;
         g_promptAccepts = c.accepts;
-        EXPECT_EQ(basics.GetNewPchNumber(file.get(), 1), c.expected);
+        EXPECT_EQ(GetNewPchNumber(basics, file.get(), 1), c.expected);
         EXPECT_EQ(s->m_deviceId | (s->m_deviceIdHigh << 8), c.stored);
     }
     EXPECT_EQ(g_promptQuestion, "Please select the Patch # (PCH #) to Receive a Maker Model");

@@ -74,21 +74,8 @@ inline void Settle(int ms = 100) { HsRunMainLoopUntil([] { return false; }, ms);
 inline GtkWidget* FindWidget(GtkWidget* root, const std::string& id) { return HsFindNamedWidget(root, id); }
 
 // Saves what the window shows on screen as "<TV_TEST_OUTPUT>/<name>.png", when that folder is
-// given, once it has drawn. Taken from the screen because drawing a tree view into a picture
-// leaves out its column headings.
-inline void SavePicture(GtkWidget* window, const std::string& name)
-{
-    const char* folder = std::getenv("TV_TEST_OUTPUT");
-    GdkWindow* shown = gtk_widget_get_window(window);
-    if (folder == nullptr || shown == nullptr)
-        return;
-    Settle(200);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(shown, 0, 0, gdk_window_get_width(shown),
-                                                    gdk_window_get_height(shown));
-    if (picture == nullptr)
-        return;
-    gdk_pixbuf_save(picture, (std::string(folder) + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(picture);
-}
+// given, once it has drawn all of itself. Taken from the screen because drawing a tree view
+// into a picture leaves out its column headings; other windows on the display do not show in it.
+void SavePicture(GtkWidget* window, const std::string& name);
 
 }  // namespace tvtest

@@ -8,12 +8,13 @@
 
 #include "ScriptedBasics.h"
 #include "core/DataFile.h"
-#include "core/VTMacroHost.h"
+#include "midi/VTMacroHost.h"
 #include "hostshim/CString.h"
 #include "macro/ByteCode.h"
 #include "macro/EntryPoints.h"
 #include "midi/DataFileTransfer.h"
 #include "tests/macro/helpers/MacroTestSupport.h"
+#include "midi/Transport.h"
 
 namespace {
 
@@ -296,11 +297,11 @@ TEST(VTMacroHost, MessagesGoToTheStatusWindowOfATransferOnAWorker)
     SetTransferStatusWindows(&status);
     VTBasics basics;
     int window = 0;
-    basics.DisplayMessage("no window");
+    DisplayMessage(basics, "no window");
     basics.m_midiInStatus = reinterpret_cast<VTIOWin*>(&window);
-    basics.DisplayMessage("shown");
+    DisplayMessage(basics, "shown");
     basics.m_pollingMode = true;
-    basics.DisplayMessage("on the calling thread");
+    DisplayMessage(basics, "on the calling thread");
     basics.m_midiInStatus = nullptr;
     SetTransferStatusWindows(nullptr);
     EXPECT_EQ(status.texts, std::vector<std::string>{"shown"});

@@ -9,6 +9,7 @@
 
 #include "core/Settings.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
@@ -26,28 +27,6 @@ constexpr unsigned kLargeSend = 100000;
 // The receive wait looks at the reply this often.
 constexpr DWORD kWaitSliceMs = 20;
 constexpr DWORD kPollSliceMs = 100;
-
-std::mutex& MonitorsLock()
-{
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-std::vector<VTBasics::MidiOutMonitor>& Monitors()
-{
-    static auto* monitors = new std::vector<VTBasics::MidiOutMonitor>;
-    return *monitors;
-}
-
-void ShowToMonitors(int port, unsigned char* bytes, unsigned length)
-{
-    std::vector<VTBasics::MidiOutMonitor> monitors;
-    {
-        std::lock_guard<std::mutex> hold(MonitorsLock());
-        monitors = Monitors();
-    }
-    for (VTBasics::MidiOutMonitor monitor : monitors)
-        monitor(port, bytes, length);
-}
 
 // A standard MIDI file variable-length quantity: 7 bits a byte, most significant first, bit 7
 // set on all but the last.
@@ -96,27 +75,22 @@ void Trace(const char* format, int a, int b = 0)
 
 // ---- Sending ------------------------------------------------------------------------------------
 
-int VTBasics::SendData(unsigned char* data, unsigned int length)
-{
-    return SendDataPort(data, length, static_cast<unsigned char>(MainPortOut(-1)));
-}
-
-int VTBasics::SendDataX(unsigned char port, unsigned char* data, unsigned int length,
+int MidiTransport::SendDataX(VTBasics& basics, unsigned char port, unsigned char* data, unsigned int length,
                         unsigned short chunk)
 {
-    m_nextChunkSize = 0;
+    basics.m_nextChunkSize = 0;
     return SENDDATAX(port, data, static_cast<int>(length), chunk);
 }
 
-int VTBasics::SendDataPort(unsigned char* data, unsigned int length, unsigned char port)
+int MidiTransport::SendDataPort(VTBasics& basics, unsigned char* data, unsigned int length, unsigned char port)
 {
-    if (m_blockMidi || data == nullptr || length == 0)
+    if (basics.m_blockMidi || data == nullptr || length == 0)
         return 0;
     if (length > kLargeSend)
         OutputDebugString("VTBasics::SendDataPort sending > 100000 bytes");
     if (data[0] == 0)
         return 0;
-    const bool capture = m_captureFile != nullptr;
+    const bool capture = basics.m_captureFile != nullptr;
     if (!capture && GetMidiOutPort(port) == nullptr) {
         Trace("VTBasics::SendDataPort: output port %d is not open; %d bytes not sent\n", port,
               int(length));
@@ -128,25 +102,25 @@ int VTBasics::SendDataPort(unsigned char* data, unsigned int length, unsigned ch
         unsigned char* message = data + position;
         const auto* f7 = static_cast<unsigned char*>(std::memchr(message, 0xF7, length - position));
         const unsigned size = f7 != nullptr ? unsigned(f7 - message) + 1 : length - position;
-        if (position > 0 && !capture && m_firstEvent == nullptr) {
-            const DWORD delay = m_transmitDelay != 0 ? m_transmitDelay : DWORD(MIDIDelay);
+        if (position > 0 && !capture && basics.m_firstEvent == nullptr) {
+            const DWORD delay = basics.m_transmitDelay != 0 ? basics.m_transmitDelay : DWORD(MIDIDelay);
             if (delay != 0)
-                CreateDelayEvent(port, delay);
+                basics.CreateDelayEvent(port, delay);
         }
         if (!capture) {
-            SendDataX(port, message, size, m_nextChunkSize);
-            ShowToMonitors(port, message, size);
-        } else if (m_captureFormat == 2) {
+            basics.SendDataX(port, message, size, basics.m_nextChunkSize);
+            VTBasics::ShowToMidiOutMonitors(port, message, size);
+        } else if (basics.m_captureFormat == 2) {
             char hex[4];
             for (unsigned i = 0; i < size; ++i) {
                 std::snprintf(hex, sizeof hex, "%2.2X ", message[i]);
-                m_captureText += hex;
+                basics.m_captureText += hex;
             }
         } else {
-            std::vector<BYTE> bytes = m_captureFormat == 1 ? SmfEvent(message, size)
+            std::vector<BYTE> bytes = basics.m_captureFormat == 1 ? SmfEvent(message, size)
                                                            : std::vector<BYTE>(message, message + size);
             DWORD written = 0;
-            if (!WriteFile(m_captureFile, bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
+            if (!WriteFile(basics.m_captureFile, bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
                 written != bytes.size()) {
                 Trace("VTBasics::SendDataPort: the capture file took %d of %d bytes\n",
                       int(written), int(bytes.size()));
@@ -161,70 +135,17 @@ int VTBasics::SendDataPort(unsigned char* data, unsigned int length, unsigned ch
                 break;
         }
     }
-    m_sentBytes += length;
+    basics.m_sentBytes += length;
     return result;
 }
 
-void VTBasics::MonitorMsg(const char* text)
-{
-    if (text == nullptr)
-        return;
-    ShowToMonitors(254, reinterpret_cast<unsigned char*>(const_cast<char*>(text)),
-                   unsigned(std::strlen(text)) + 1);
-}
-
-void VTBasics::AddMidiOutMonitor(MidiOutMonitor monitor)
-{
-    std::lock_guard<std::mutex> hold(MonitorsLock());
-    Monitors().push_back(monitor);
-}
-
-void VTBasics::RemoveMidiOutMonitor(MidiOutMonitor monitor)
-{
-    std::lock_guard<std::mutex> hold(MonitorsLock());
-    auto& monitors = Monitors();
-    monitors.erase(std::remove(monitors.begin(), monitors.end(), monitor), monitors.end());
-}
-
-void VTBasics::SerialMidiInAll(int mode) { m_receiveMode = mode; }
-void VTBasics::SerialTransmitDelay(int size) { m_nextChunkSize = static_cast<WORD>(size); }
-void VTBasics::SetFirstEvent(bool flag, Event* list) { m_firstEvent = flag ? list : nullptr; }
-Event* VTBasics::GetFirstEvent() { return m_firstEvent; }
-
 // ---- Receiving ----------------------------------------------------------------------------------
 
-int VTBasics::GetData(unsigned char* buffer, unsigned int length)
-{
-    return GetDataSkipPort(buffer, length, 0, static_cast<unsigned char>(MainPortIn(-1)));
-}
-
-int VTBasics::GetDataSkip(unsigned char* buffer, unsigned int length, unsigned int skip)
-{
-    return GetDataSkipPort(buffer, length, skip, static_cast<unsigned char>(MainPortIn(-1)));
-}
-
-int VTBasics::GetDataPort(unsigned char* buffer, unsigned int length, unsigned char port)
-{
-    return GetDataSkipPort(buffer, length, 0, port);
-}
-
-int VTBasics::GetDataSkipPort(unsigned char* buffer, unsigned int length, unsigned int skip,
-                              unsigned char port)
-{
-    m_receiveSkip = skip;
-    return GetDataVector(buffer, length, port);
-}
-
-int VTBasics::GetDataPort1(unsigned char* buffer, unsigned int length, unsigned char port)
-{
-    return GetDataVector(buffer, length, port);
-}
-
-int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned char port)
+int MidiTransport::GetDataVector(VTBasics& basics, unsigned char* buffer, unsigned int length, unsigned char port)
 {
     if (buffer == nullptr)
         return -1;
-    const bool hosted = Environment == 3;
+    const bool hosted = VTBasics::Environment == 3;
     MidiInPort* in = nullptr;
     if (!hosted) {
         in = GetOpenMidiInPort(port);
@@ -233,37 +154,37 @@ int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned
             return -1;
         }
     }
-    m_receiveCursor = buffer;
-    m_receiveEnd = buffer + length;
-    m_receiveState = kMidiInArmed;
+    basics.m_receiveCursor = buffer;
+    basics.m_receiveEnd = buffer + length;
+    basics.m_receiveState = kMidiInArmed;
     // Before arming, so that a reply that comes at once is not reset away; also before a
     // pre-wait, so that an earlier receive's signal does not end this one.
-    ResetEvent(m_waitEvent);
+    ResetEvent(basics.m_waitEvent);
     if (hosted) {
-        if (m_ownerWnd != nullptr) {
+        if (basics.m_ownerWnd != nullptr) {
             Message record{};
             record.m_code = kMsgCollectReply;
-            record.m_args[2] = this;
-            m_ownerWnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
+            record.m_args[2] = &basics;
+            basics.m_ownerWnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
         }
     } else {
-        const BYTE* ignore[2] = {m_ignorePatterns[0], m_ignorePatterns[1]};
-        in->SetReceive(buffer, buffer + length, kMidiInArmed, m_receiveMode, m_receiveSkip, length,
-                       m_waitEvent, m_headerPattern, m_headerLength, ignore, m_ignoreLengths,
-                       m_ignoreCount, m_endPattern, m_endLength);
+        const BYTE* ignore[2] = {basics.m_ignorePatterns[0], basics.m_ignorePatterns[1]};
+        in->SetReceive(buffer, buffer + length, kMidiInArmed, basics.m_receiveMode, basics.m_receiveSkip, length,
+                       basics.m_waitEvent, basics.m_headerPattern, basics.m_headerLength, ignore, basics.m_ignoreLengths,
+                       basics.m_ignoreCount, basics.m_endPattern, basics.m_endLength);
     }
-    if (!m_deferredRequest.empty()) {
+    if (!basics.m_deferredRequest.empty()) {
         std::vector<BYTE> request;
-        request.swap(m_deferredRequest);
-        SendDataPort(request.data(), unsigned(request.size()), m_deferredPort);
+        request.swap(basics.m_deferredRequest);
+        basics.SendDataPort(request.data(), unsigned(request.size()), basics.m_deferredPort);
     }
 
-    auto reached = [&] { return hosted ? m_receiveCursor : in->GetReceivePtr(); };
-    auto state = [&] { return hosted ? m_receiveState.load() : in->GetReceiveState(); };
+    auto reached = [&] { return hosted ? basics.m_receiveCursor : in->GetReceivePtr(); };
+    auto state = [&] { return hosted ? basics.m_receiveState.load() : in->GetReceiveState(); };
     // Ends the receive: the port lets go of the buffer before it goes back to the caller.
     auto finish = [&] {
-        BYTE* end = hosted ? m_receiveCursor : in->ClearReceive();
-        m_receiveState = kMidiInIdle;
+        BYTE* end = hosted ? basics.m_receiveCursor : in->ClearReceive();
+        basics.m_receiveState = kMidiInIdle;
         return end != nullptr ? end : buffer;
     };
 
@@ -272,11 +193,11 @@ int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned
     // (and no time-out set) only the window ends the wait.
     bool timedOut = false;
     DWORD timeout = INFINITE;
-    if (m_receiveTimeout != 0 || (m_midiInStatus == nullptr && !m_pollingMode))
-        timeout = MidiReceiveTimeoutMs(length, m_receiveTimeout);
-    if (m_preWait != 0 && !m_pollingMode) {
-        const DWORD preWait = m_preWait;
-        m_preWait = 0;
+    if (basics.m_receiveTimeout != 0 || (basics.m_midiInStatus == nullptr && !basics.m_pollingMode))
+        timeout = MidiReceiveTimeoutMs(length, basics.m_receiveTimeout);
+    if (basics.m_preWait != 0 && !basics.m_pollingMode) {
+        const DWORD preWait = basics.m_preWait;
+        basics.m_preWait = 0;
         Sleep(preWait);
         if (reached() == buffer) {
             finish();
@@ -288,17 +209,17 @@ int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned
     BYTE* lastSeen = reached();
     DWORD lastChange = start;
     for (;;) {
-        if (m_pollingMode) {
-            if (m_cancelTransfer) {
+        if (basics.m_pollingMode) {
+            if (basics.m_cancelTransfer) {
                 finish();
                 return -1;
             }
-        } else if (WaitForSingleObject(m_waitEvent, kWaitSliceMs) == WAIT_OBJECT_0) {
+        } else if (WaitForSingleObject(basics.m_waitEvent, kWaitSliceMs) == WAIT_OBJECT_0) {
             break;
         }
         const int now = state();
         if (now == kMidiInCancelled)
-            m_receiveFailed = true;
+            basics.m_receiveFailed = true;
         if (now == kMidiInIdle || now == kMidiInCancelled)
             break;
         const DWORD tick = GetCurrentTime();
@@ -313,25 +234,25 @@ int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned
             }
             deadline = lastChange + kMidiReceiveMarginMs;
         }
-        if (m_pollingMode)
+        if (basics.m_pollingMode)
             Sleep(kPollSliceMs);
     }
 
     if (in != nullptr && in->WasCancelled()) {
         finish();
-        m_receiveFailed = true;
+        basics.m_receiveFailed = true;
         return -1;
     }
     const int ended = state();
     if (timedOut || ended == kMidiInCancelled) {
         if (ended == kMidiInCancelled)
-            m_receiveFailed = true;
+            basics.m_receiveFailed = true;
         if (reached() == buffer) {
             finish();
             return -19;
         }
     }
-    if (m_statusAnswer == 2 || m_statusAnswer == 3 || m_receiveFailed) {
+    if (basics.m_statusAnswer == 2 || basics.m_statusAnswer == 3 || basics.m_receiveFailed) {
         finish();
         return -1;
     }
@@ -339,7 +260,7 @@ int VTBasics::GetDataVector(unsigned char* buffer, unsigned int length, unsigned
     const BYTE* end = finish();
     // A SysEx reply that had begun and had not reached its F7 when its time ran out is cut:
     // handing its bytes back would let a part pass for the whole.
-    if (timedOut && ended == kMidiInReceiving && m_receiveMode == 0) {
+    if (timedOut && ended == kMidiInReceiving && basics.m_receiveMode == 0) {
         Trace("VTBasics::GetDataVector: input port %d: a reply was cut after %d bytes\n", port,
               int(end - buffer));
         return -2;

@@ -1,5 +1,5 @@
 // The macro interpreter's host over a services object.
-#include "core/VTMacroHost.h"
+#include "midi/VTMacroHost.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +21,7 @@
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
+#include "midi/FamilyTransfers.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ int VTMacroHost::MacroRoland(Synth* synth, BYTE* buffer, unsigned length, int ad
     // The transfer writes and reads size bytes at the cursor.
     if (size < 0 || static_cast<unsigned>(size) > length)
         return -13;
-    return m_basics.MacroRoland(synth, buffer, address, size, value, receive);
+    return ::MacroRoland(m_basics, synth, buffer, address, size, value, receive);
 }
 
 void VTMacroHost::SerialMidiInAll(int mode) { m_basics.SerialMidiInAll(mode); }

@@ -1,5 +1,5 @@
 // KLFileBitmap: pictures loaded from files and drawn part by part into drawing contexts.
-#include "shell/KLFileBitmap.h"
+#include "core/KLFileBitmap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "hostshim/Dc.h"
 #include "hostshim/Files.h"
-#include "shell/ShellText.h"
+#include "core/SmallServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "TempHome.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
-#include "shell/KLFileBitmap.h"
+#include "core/KLFileBitmap.h"
 
 namespace {
 
