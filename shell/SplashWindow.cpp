@@ -2,10 +2,10 @@
 // pointer so that a click anywhere closes it, and closes itself at the end of its time.
 #include "shell/SplashWindow.h"
 
+#include "core/KLFileBitmap.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Geometry.h"
-#include "shell/KLFileBitmap.h"
 
 namespace {
 
