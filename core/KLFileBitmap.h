@@ -61,7 +61,7 @@ private:
     BOOL Tile(CDC* dc, int x, int y, int w, int h, int sx, int sy, const COLORREF* key);
 };
 
-// Hooks of the former graphics manager that start-up and exit call; they do nothing.
+// Start-up and exit call these for a graphics manager; pictures need none here, they do nothing.
 void GdiPlusManagerSetPath(const char* path);
 void GdiPlusManagerAddInstance();
 void GdiPlusManagerRemoveInstance(bool flag);

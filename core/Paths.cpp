@@ -262,8 +262,8 @@ void ConfigBasics()
         const std::string folder = Special(GetApplicationSupportPath) + "/Instruments";
         SetPath(VTBasics::InstrumentPath, folder.c_str());
         CreateDirectory(VTBasics::InstrumentPath, nullptr);
-        OutputDebugString("Instrument Path set to:");
-        OutputDebugString(VTBasics::InstrumentPath);
+        HsDebugTrace("Instrument Path set to:");
+        HsDebugTrace(VTBasics::InstrumentPath);
         WriteRegistry(ini, kAppName, "Instrument Path(32)", VTBasics::InstrumentPath, false);
     }
 
@@ -500,8 +500,8 @@ int VTBasics::MainGetApplicationName(char* buffer, int size)
 
 int VTBasics::MainGetApplicationSupportPath(char* buffer, int size)
 {
-    OutputDebugString((std::string("VTBasics::MainGetApplicationSupportPath = ") +
-                       ApplicationSupportPath).c_str());
+    HsDebugTrace((std::string("VTBasics::MainGetApplicationSupportPath = ") +
+                  ApplicationSupportPath).c_str());
     return CopyOut(buffer, size, ApplicationSupportPath);
 }
 

@@ -456,7 +456,10 @@ void VTClient::OnOpenFile(const char* subfolder)
 
 void VTClient::OnClose()
 {
-    std::fputs("VTClient::OnClose() entry\n", stderr);
+    // Routine steps are traced only when asked for (TONEVAULT_DEBUG).
+    const bool trace = ShellDebugTrace();
+    if (trace)
+        std::fputs("VTClient::OnClose() entry\n", stderr);
     if (CWnd* dbase = DBaseWindow())
         dbase->SendMessage(WM_COMMAND, kCmdSetSave, 0);
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
@@ -466,7 +469,8 @@ void VTClient::OnClose()
     m_basics = nullptr;
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
         host->m_basics = nullptr;
-    std::fputs("VTClient::OnClose() exit\n", stderr);
+    if (trace)
+        std::fputs("VTClient::OnClose() exit\n", stderr);
     DestroyWindow();
 }
 

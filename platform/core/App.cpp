@@ -126,7 +126,7 @@ void MacMain() {}
 
 void InitKLCore()
 {
-    HsLog("Initializing KLCore");
+    HsTrace("Initializing KLCore");
     initCoreMIDI();
     InitProfileManager();
 }
@@ -139,7 +139,7 @@ void TermKLCore()
         destroyCoreMIDI();
     // The profile lock itself outlives this: other threads may still take it at exit.
     TermProfileManager();
-    HsLog("Finished terminating KLCore");
+    HsTrace("Finished terminating KLCore");
 }
 
 BOOL AfxInitExtensionModule(void*, HMODULE) { return 1; }

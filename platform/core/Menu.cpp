@@ -36,7 +36,7 @@ bool IsAsciiText(const char* text)
     return true;
 }
 
-// Menu titles are Mac Roman where the program comes from; here only ASCII converts.
+// Only an ASCII title makes an item: menu titles may hold Mac Roman text, which is not converted.
 bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
 {
     if (flags & MF_SEPARATOR) {

@@ -286,6 +286,7 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_deletable(gtkWindow, window->m_closable);
     if (window->m_floating)
         gtk_window_set_keep_above(gtkWindow, TRUE);
+    gtk_window_set_decorated(gtkWindow, window->m_framed);
     gtk_window_set_title(gtkWindow, window->m_title.c_str());
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     gtk_window_move(gtkWindow, window->m_x, window->m_y);

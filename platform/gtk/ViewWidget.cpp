@@ -99,10 +99,16 @@ void AllocateChild(HWND child)
     GtkWidget* widget = HsWidgetOf(child);
     if (widget == nullptr || !gtk_widget_get_visible(widget))
         return;
-    GtkRequisition ignored;
-    gtk_widget_get_preferred_size(widget, &ignored, nullptr);
-    GtkAllocation frame{child->m_x, child->m_y, std::max(child->m_width, 1),
-                        std::max(child->m_height, 1)};
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    // A view squeezed to no width or height shows nothing. GTK cannot lay a widget out in no
+    // room (its borders would leave a negative inside), so the hidden widget keeps its
+    // smallest size until the view has room again.
+    const bool empty = child->m_width <= 0 || child->m_height <= 0;
+    gtk_widget_set_child_visible(widget, !empty);
+    GtkAllocation frame{child->m_x, child->m_y,
+                        empty ? std::max(minimum.width, 1) : child->m_width,
+                        empty ? std::max(minimum.height, 1) : child->m_height};
     gtk_widget_size_allocate(widget, &frame);
 }
 

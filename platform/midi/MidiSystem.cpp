@@ -93,7 +93,7 @@ void StartLocked()
     }
     g_api = api;
     g_state = SystemState::Running;
-    HsLog("MIDI: devices through RtMidi over %s", RtMidi::getApiDisplayName(api).c_str());
+    HsTrace("MIDI: devices through RtMidi over %s", RtMidi::getApiDisplayName(api).c_str());
 }
 
 constexpr int kListAttempts = 5;

@@ -32,6 +32,16 @@ protected:
     }
 };
 
+// An application object that records the messages it is sent.
+struct RecordingApp : CWinApp {
+    std::vector<MsgCall> calls;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        calls.push_back({message, wParam, lParam});
+        return 1;
+    }
+};
+
 }  // namespace
 
 TEST_F(App, MainWindowNeedsAnApplicationObject)
@@ -48,7 +58,7 @@ TEST_F(App, MainWindowNeedsAnApplicationObject)
         AfxSetMainWnd(&wnd);
         EXPECT_EQ(AfxGetMainWnd(), &wnd);
         EXPECT_EQ(app.GetMainWnd(), &wnd);
-        // A program may also set the field itself, as MFC programs do.
+        // A program may also set the field itself.
         TestWnd other;
         app.m_pMainWnd = &other;
         EXPECT_EQ(GetDesktopWindow(), other.m_hWnd);
@@ -308,14 +318,6 @@ TEST_F(App, MenuCommandGoesToTheFrontWindowThenTheMainWindow)
 
 TEST_F(App, PreferencesAndAboutAreIgnoredWhileADialogRuns)
 {
-    struct RecordingApp : CWinApp {
-        std::vector<MsgCall> calls;
-        int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            calls.push_back({message, wParam, lParam});
-            return 1;
-        }
-    };
     for (int dialogs : {0, 1}) {
         SCOPED_TRACE(dialogs);
         RecordingApp app;
@@ -346,9 +348,24 @@ TEST_F(App, PreferencesAndAboutAreIgnoredWhileADialogRuns)
 
 TEST_F(App, PreferencesAndAboutNeedTheirReceivers)
 {
-    // Neither an application object nor a main window: nothing to call, nothing breaks.
+    // Without an application object a window cannot become the main window, so it hears
+    // nothing of either request.
+    TestWnd refused;
+    refused.answers[WM_COMMAND] = 1;
+    AfxSetMainWnd(&refused);
     HsAppPreferences();
     HsAppAbout();
-    CWinApp app;
-    HsAppPreferences();  // no main window yet
+    EXPECT_TRUE(refused.calls.empty());
+
+    // An application object without a main window: About reaches the object, Preferences
+    // has no window to go to.
+    RecordingApp app;
+    ASSERT_EQ(AfxGetMainWnd(), nullptr);
+    HsAppPreferences();
+    EXPECT_TRUE(app.calls.empty());
+    EXPECT_TRUE(refused.calls.empty());
+    HsAppAbout();
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0].message, WM_COMMAND);
+    EXPECT_EQ(app.calls[0].wParam, 57664u);
 }

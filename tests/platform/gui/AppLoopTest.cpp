@@ -160,8 +160,7 @@ class AppLoop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
     }
 };
 

@@ -140,8 +140,7 @@ class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         m_folder = tvtest::MakeTempDir("res");
         tvtest::WriteFileBytes(m_folder + "/DLG_700.ui", kNibUi);
         tvtest::WriteFileBytes(m_folder + "/DLG_701.ui",

@@ -143,8 +143,7 @@ class Windows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
     }
 
     void TearDown() override

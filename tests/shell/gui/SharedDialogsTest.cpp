@@ -55,8 +55,7 @@ class SharedDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         static bool started = false;
         if (!started) {
             started = true;

@@ -1,13 +1,16 @@
 // The program under a display: start-up and exit run their steps in order (as the debug trace
 // shows them), the main window opens at its size with the shipped instrument's new set, and a
-// picture of it is left for people in the test output folder.
+// picture of it is left for people in the test output folder; started for a document, as the
+// desktop starts it, the program opens the document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
@@ -15,6 +18,8 @@
 #include "hostshim/Gdi.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "shell/VTApp.h"
+#include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 
 namespace {
@@ -89,4 +94,67 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
     EXPECT_GE(seen.frame.top, seen.screen.top);
     EXPECT_LE(seen.frame.right, seen.screen.right);
     EXPECT_LE(seen.frame.bottom, seen.screen.bottom);
+}
+
+namespace {
+
+// What the program showed once the document was open.
+struct Opened {
+    std::string setName;
+    std::vector<std::string> models;
+    int polls = 0;
+};
+
+// Once the set window holds a set read from a file, or after 15 s, the program is asked to
+// quit; false while it waits.
+bool CheckForTheSet(Opened& opened)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame != nullptr && !frame->m_client.m_setName.IsEmpty()) {
+        opened.setName = static_cast<const char*>(frame->m_client.m_setName);
+        CWnd* set = frame->m_client.SetWindow();
+        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+        for (; list != nullptr; list = list->m_pNext)
+            if (const Synth* synth = GetSynth(list->m_pDataFile))
+                opened.models.emplace_back(synth->m_model);
+    } else if (++opened.polls < 150) {
+        return false;
+    }
+    PostQuitMessage(0);
+    return true;
+}
+
+}  // namespace
+
+TEST(Startup, OpensTheSetFileOnItsCommandLine)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    std::string path = tvtest::MakeTempDir("document") + "/Opened Set.kls";
+    std::filesystem::copy_file(TV_FIXTURE_DIR "/disk/set.klst", path);
+    HsSetAlertHook([](const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; },
+                   nullptr);
+    MacInitDlls(nullptr);
+    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
+    AfxSetResourceHandle(&instance);
+    Opened opened;
+    tvtest::TestWnd watcher;
+    watcher.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+        if (message == WM_TIMER && CheckForTheSet(opened))
+            self.KillTimer(1);
+        return message == WM_TIMER ? 1 : 0;
+    };
+    ASSERT_TRUE(watcher.Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    watcher.SetTimer(1, 100, nullptr);
+    {
+        CVTApp app;
+        app.m_hInstance = &instance;
+        char name[] = "Tonevault";
+        char* argv[] = {name, path.data(), nullptr};
+        EXPECT_EQ(AfxMain(&app, 2, argv), 0);
+    }
+    HsSetAlertHook(nullptr, nullptr);
+    watcher.DestroyWindow();
+
+    EXPECT_EQ(opened.setName, "Opened Set.kls");
+    EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
 }
