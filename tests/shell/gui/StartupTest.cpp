@@ -16,8 +16,8 @@
 #include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
-#include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "tests/shell/gui/helpers/RunProgram.h"
 
 namespace {
 
@@ -98,16 +98,7 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAndExits)
         GTEST_SKIP() << "no display";
     setenv("TONEVAULT_DEBUG", "1", 1);
     HsSetAlertHook(&AnswerAlert, nullptr);
-    MacInitDlls(nullptr);
-    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
-    AfxSetResourceHandle(&instance);
-    {
-        CVTApp app;
-        app.m_hInstance = &instance;
-        char name[] = "Tonevault";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(AfxMain(&app, 1, argv), 0);
-    }
+    EXPECT_EQ(tvtest::RunProgram(), 0);
     HsSetAlertHook(nullptr, nullptr);
     unsetenv("TONEVAULT_DEBUG");
 
