@@ -53,20 +53,28 @@ std::mutex& JackLock()
 
 // Set at process exit: clients are left to the process's end.
 std::atomic<bool> g_leaving{false};
+// How many times the server has stopped under the program's clients.
+std::atomic<unsigned> g_serversLost{0};
 
 struct JackClient {
     JackClient() = default;
     ~JackClient()
     {
-        if (client != nullptr && !g_leaving)
+        // A client whose server stopped is never closed: once libjack has tried to connect
+        // again, closing such a client crashes it. The process's end frees it.
+        if (client != nullptr && !g_leaving && !Dead())
             jack_client_close(client);
     }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
 
+    // The server stopped: this client's shut-down report came, or another client's did (the
+    // program's clients share one server, and the reports come one by one).
+    bool Dead() const { return era != g_serversLost; }
+
     jack_client_t* client = nullptr;
     std::string name;
-    std::atomic<bool> gone{false};  // the server shut the client down
+    unsigned era = g_serversLost;  // the server this client was opened on
 };
 
 // Under JackLock: the clients of the ports in use (owned by their links), the client without
@@ -76,6 +84,7 @@ std::unique_ptr<JackClient>* g_watcher = new std::unique_ptr<JackClient>;
 Clock::time_point g_lastTry;
 bool g_tried = false;
 bool g_ended = false;
+bool g_connected = false;  // a client was connected, and its loss has not been logged
 
 // libjack's last error text, for the layer's own log lines.
 std::mutex g_jackTextLock;
@@ -186,7 +195,9 @@ void OnPortRename(jack_port_id_t, const char*, const char*, void*)
 
 void OnShutdown(jack_status_t, const char*, void* arg)
 {
-    static_cast<JackClient*>(arg)->gone = true;
+    // The first report of a server's stop counts it; the other clients' reports find it counted.
+    unsigned era = static_cast<JackClient*>(arg)->era;
+    g_serversLost.compare_exchange_strong(era, era + 1);
     HsMidiNoteChange();
 }
 
@@ -214,7 +225,7 @@ std::unique_ptr<JackClient> OpenClient()
 bool OpenWatcherLocked(bool force)
 {
     std::unique_ptr<JackClient>& watcher = *g_watcher;
-    if (watcher != nullptr && !watcher->gone)
+    if (watcher != nullptr && !watcher->Dead())
         return true;
     watcher.reset();
     if (g_ended)
@@ -230,6 +241,7 @@ bool OpenWatcherLocked(bool force)
     if (client == nullptr || jack_activate(client->client) != 0)
         return false;
     watcher = std::move(client);
+    g_connected = true;
     // The devices differ from what a watch saw without a server.
     HsMidiNoteChange();
     return true;
@@ -239,10 +251,17 @@ bool OpenWatcherLocked(bool force)
 jack_client_t* ListerLocked()
 {
     for (const JackClient* client : g_portClients) {
-        if (!client->gone)
+        if (!client->Dead())
             return client->client;
     }
-    return OpenWatcherLocked(false) ? (*g_watcher)->client : nullptr;
+    if (OpenWatcherLocked(false))
+        return (*g_watcher)->client;
+    if (g_connected) {
+        g_connected = false;
+        HsLog("MIDI: the JACK server \"%s\" has stopped; its devices appear again when it runs",
+              HsJackServerName().c_str());
+    }
+    return nullptr;
 }
 
 bool Connect(JackClient& client, const char* from, const char* to, HsMidiErrors& errors)
@@ -282,6 +301,7 @@ std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback proce
                  input ? own.c_str() : device.driverName.c_str(), errors))
         return nullptr;
     g_portClients.push_back(client.get());
+    g_connected = true;
     // Ports in use carry the reports now.
     g_watcher->reset();
     return client;
@@ -328,7 +348,7 @@ public:
         if (m_client != nullptr) {
             // What was sent before the close still goes out.
             const Clock::time_point until = Clock::now() + kDrainWait;
-            while (!m_client->gone && jack_ringbuffer_read_space(m_out.ring) > 0 &&
+            while (!m_client->Dead() && jack_ringbuffer_read_space(m_out.ring) > 0 &&
                    Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::lock_guard<std::mutex> hold(JackLock());
@@ -342,7 +362,7 @@ public:
     {
         if (size == 0)
             return true;
-        if (m_client->gone) {
+        if (m_client->Dead()) {
             HsMidiReport(m_errors, "the JACK server has stopped");
             return false;
         }
@@ -355,7 +375,7 @@ public:
         const size_t need = sizeof length + size;
         const Clock::time_point until = Clock::now() + kDrainWait;
         while (jack_ringbuffer_write_space(m_out.ring) < need) {
-            if (m_client->gone || Clock::now() > until) {
+            if (m_client->Dead() || Clock::now() > until) {
                 HsMidiReport(m_errors, "JACK took nothing from the port for 300 ms");
                 return false;
             }
@@ -395,8 +415,8 @@ bool HsJackConnected()
     std::lock_guard<std::mutex> hold(JackLock());
     const std::unique_ptr<JackClient>& watcher = *g_watcher;
     return std::any_of(g_portClients.begin(), g_portClients.end(),
-                       [](const JackClient* client) { return !client->gone; }) ||
-           (watcher != nullptr && !watcher->gone);
+                       [](const JackClient* client) { return !client->Dead(); }) ||
+           (watcher != nullptr && !watcher->Dead());
 }
 
 std::vector<HsMidiPort> HsJackListPorts(bool input)

@@ -109,6 +109,8 @@ MMRESULT midiInOpen(HMIDIIN* handle, UINT device, MIDIINPROC callback, DWORD_PTR
     port->m_callback = callback;
     port->m_instance = instance;
     port->m_errors.context = "MIDI IN \"" + ports[device].name + "\"";
+    // A device that fails keeps failing (a stopped server): its error is logged once.
+    port->m_errors.quietRepeats = true;
     port->m_link = HsMidiConnectInput(ports[device], OnMidiIn, port.get(), port->m_errors);
     if (port->m_link == nullptr) {
         HsLog("midiInOpen error - MIDIPortConnectSource failed");

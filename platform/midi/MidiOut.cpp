@@ -196,6 +196,8 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
 
     auto output = std::make_shared<HMIDIOUT__>();
     output->m_errors.context = "MIDI OUT \"" + ports[device].name + "\"";
+    // A device that fails keeps failing (a stopped server): its error is logged once.
+    output->m_errors.quietRepeats = true;
     output->m_out = HsMidiConnectOutput(ports[device], output->m_errors);
     if (output->m_out == nullptr) {
         HsLog("midiOutOpen: %s not opened (gone, or in use by another program?)",
