@@ -82,7 +82,7 @@ struct JackClient {
 std::vector<JackClient*> g_portClients;
 std::unique_ptr<JackClient>* g_watcher = new std::unique_ptr<JackClient>;
 Clock::time_point g_lastTry;
-bool g_tried = false;
+bool g_lastTryFailed = false;
 bool g_ended = false;
 bool g_connected = false;  // a client was connected, and its loss has not been logged
 
@@ -231,14 +231,14 @@ bool OpenWatcherLocked(bool force)
     if (g_ended)
         return false;
     const Clock::time_point now = Clock::now();
-    if (!force && g_tried &&
+    if (!force && g_lastTryFailed &&
         (now - g_lastTry < kRetryGap || (now - g_lastTry < kNoSocketRetryGap && !ServerSocketSeen())))
         return false;
-    g_tried = true;
     g_lastTry = now;
     std::unique_ptr<JackClient> client = OpenClient();
     // Active without a process callback: it hears of ports but takes no part in the cycle.
-    if (client == nullptr || jack_activate(client->client) != 0)
+    g_lastTryFailed = client == nullptr || jack_activate(client->client) != 0;
+    if (g_lastTryFailed)
         return false;
     watcher = std::move(client);
     g_connected = true;
@@ -307,14 +307,15 @@ std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback proce
     return client;
 }
 
-// Closes a port's client. The last one hands the reports to a watcher first, so that libjack
-// keeps its shared state rather than setting it up again.
+// Closes a port's client; after the last one a watcher hears of changes. (Closed first: had the
+// server stopped unnoticed, a watcher's failed connection would make libjack crash in the
+// close.)
 void ClosePortClient(std::unique_ptr<JackClient> client)
 {
     std::erase(g_portClients, client.get());
+    client.reset();
     if (g_portClients.empty() && !g_leaving)
         OpenWatcherLocked(true);
-    client.reset();
 }
 
 // ---- links ----
