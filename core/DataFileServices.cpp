@@ -17,6 +17,7 @@
 #include "core/codec/StorageFormats.h"
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
+#include "core/LayerServices.h"
 
 namespace {
 
@@ -143,22 +144,6 @@ const char* AfterSpace(const char* entry)
 {
     const char* space = std::strchr(entry, ' ');
     return space != nullptr ? space + 1 : nullptr;
-}
-
-// Stands in for the studio's ReallocVariableSizeData until the studio's driver list exists: the
-// file's own header serves as its driver's. The old block is not freed here.
-bool StudioReallocVariableSizeData(DataFile* file)
-{
-    Synth* s = GetSynth(file);
-    if (s == nullptr)
-        return false;
-    const DWORD length = Even(s->m_dataLength);
-    char* block = length != 0 ? AllocMem(length) : nullptr;
-    if (block == nullptr)
-        return false;
-    file->m_pBody = reinterpret_cast<BYTE*>(block);
-    file->m_bodyLen = length;
-    return true;
 }
 
 bool SameName(const char* a, const char* b) { return macstricmp(a, b) == 0; }
@@ -434,7 +419,8 @@ int VTBasics::VariableSizeBackup(DataFile* file)
     ::FreeMem(m_varBackup, m_varBackupLength);
     m_varBackup = reinterpret_cast<char*>(file->m_pBody);
     m_varBackupLength = file->m_bodyLen;
-    if (!StudioReallocVariableSizeData(file)) {
+    StudioServices().ReallocVariableSizeData(file);
+    if (file->m_pBody == reinterpret_cast<BYTE*>(m_varBackup)) {
         // The file kept its block: a backup of it as well would free it under the file.
         m_varBackup = nullptr;
         m_varBackupLength = 0;

@@ -540,7 +540,7 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     GetDefn(s, defn, sizeof defn);
     char instruments[256];
     MainGetInstrPath(instruments, sizeof instruments);
-    const std::string folder = std::string(instruments) + "\\" + defn;
+    const std::string folder = std::string(instruments) + "/" + defn;
     if (defn[0] == 0 || instruments[0] == 0)
         return;
     if (!IsPlainName(defn) || !DirectlyInside(instruments, folder)) {
@@ -560,7 +560,7 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
                 name = second;
             }
             // The module's "MacOSXCocoa" folder and ".dylib" libraries are "Linux" and ".so" here.
-            const std::string path = folder + "\\Linux\\" + name + ".so";
+            const std::string path = folder + "/Linux/" + name + ".so";
             const bool plain = attempt == 0 || IsPlainName(m_instrumentName);
             if (!plain || !LibraryExists(path)) {
                 if (attempt == 1) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/LayerServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
+#include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Registry.h"
@@ -260,8 +262,8 @@ void ConfigBasics()
         const std::string folder = Special(GetApplicationSupportPath) + "/Instruments";
         SetPath(VTBasics::InstrumentPath, folder.c_str());
         CreateDirectory(VTBasics::InstrumentPath, nullptr);
-        OutputDebugString("Instrument Path set to:");
-        OutputDebugString(VTBasics::InstrumentPath);
+        HsDebugTrace("Instrument Path set to:");
+        HsDebugTrace(VTBasics::InstrumentPath);
         WriteRegistry(ini, kAppName, "Instrument Path(32)", VTBasics::InstrumentPath, false);
     }
 
@@ -498,8 +500,8 @@ int VTBasics::MainGetApplicationName(char* buffer, int size)
 
 int VTBasics::MainGetApplicationSupportPath(char* buffer, int size)
 {
-    OutputDebugString((std::string("VTBasics::MainGetApplicationSupportPath = ") +
-                       ApplicationSupportPath).c_str());
+    HsDebugTrace((std::string("VTBasics::MainGetApplicationSupportPath = ") +
+                  ApplicationSupportPath).c_str());
     return CopyOut(buffer, size, ApplicationSupportPath);
 }
 
@@ -594,8 +596,7 @@ const char* VTBasics::GetVTIni(char* name)
         char folder[kPathLength];
         MainGetPreferencesPath(folder, sizeof folder);
         m_mainIni = (std::string(folder) + "\\VT.ini").c_str();
-        SetInAMidiIniPath(m_mainIni);
-        SetOtAMidiIniPath(m_mainIni);
+        TransportServices().SetMainIniPath(m_mainIni);
     }
     return m_mainIni;
 }
@@ -622,15 +623,46 @@ void VTBasics::RemoveMenuItems(char* section, CMenu* menu)
 {
     if (section == nullptr || menu == nullptr)
         return;
-    // The platform layer has no menus to walk yet; ReadMenuRemoveCodes and MenuCodePath give
-    // the items its walk will remove.
+    constexpr int kMaxCodes = 256;
+    constexpr int kMaxDepth = 8;
+    unsigned codes[kMaxCodes];
+    const int count = ReadMenuRemoveCodes(PreferencesIni, section, codes, kMaxCodes);
+    for (int i = 0; i < count; ++i) {
+        int positions[kMaxDepth];
+        const int depth = MenuCodePath(codes[i], positions, kMaxDepth);
+        HMENU at = menu->GetSafeHmenu();
+        for (int level = 0; level + 1 < depth && at != nullptr; ++level) {
+            CMenu walker;
+            walker.m_hMenu = at;
+            const CMenu* submenu = walker.GetSubMenu(positions[level]);
+            at = submenu != nullptr ? submenu->GetSafeHmenu() : nullptr;
+            walker.m_hMenu = nullptr;
+        }
+        if (at == nullptr)
+            continue;  // a missing submenu ends the walk
+        CMenu target;
+        target.m_hMenu = at;
+        target.RemoveMenu(static_cast<UINT>(positions[depth - 1]), MF_BYPOSITION);
+        target.m_hMenu = nullptr;
+    }
 }
 
 void VTBasics::HidePreferenceControls(CWnd* dialog, const char* name)
 {
     if (dialog == nullptr || name == nullptr)
         return;
-    // The platform layer cannot yet find a dialog's control by identifier to hide it.
+    char section[300];
+    std::snprintf(section, sizeof section, "%s Tab Remove", name);
+    const int count = GetPrivateProfileInt(section, "Count", 0, PreferencesIni);
+    for (int i = 0; i < count; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%d", i);
+        const int id = GetPrivateProfileInt(section, key, -1, PreferencesIni);
+        if (id < 0)
+            continue;
+        if (CWnd* control = dialog->GetDlgItem(id))
+            control->ShowWindow(SW_HIDE);
+    }
 }
 
 const char* VTBasics::MainTemplatePath()

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/LayerServices.h"
 #include "core/Paths.h"
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
@@ -385,10 +386,11 @@ void BuildConfigFilename(char* out)
 void BasicsSetPreferencesParms()
 {
     const BYTE* b = Block();
-    OtAMidiSetPreferencesParms(static_cast<WORD>(GetWord(b, cfg::Delay)),
-                               static_cast<WORD>(GetWord(b, cfg::DelayMidi)),
-                               static_cast<WORD>(GetWord(b, cfg::MidiSlow)), b[cfg::UseMidiTime],
-                               static_cast<WORD>(GetWord(b, cfg::TransferRate)));
+    TransportServices().SetPacing(static_cast<WORD>(GetWord(b, cfg::Delay)),
+                                  static_cast<WORD>(GetWord(b, cfg::DelayMidi)),
+                                  static_cast<WORD>(GetWord(b, cfg::MidiSlow)),
+                                  b[cfg::UseMidiTime],
+                                  static_cast<WORD>(GetWord(b, cfg::TransferRate)));
 }
 
 void MainUpdateEchoMode(char port, char channel, char portIn)
@@ -397,9 +399,10 @@ void MainUpdateEchoMode(char port, char channel, char portIn)
         return;
     const BYTE* b = Block();
     const int flags = (b[cfg::IncludeRealTimeEvents] ? 1 : 0) | (b[cfg::MidiThruLocalOff] ? 2 : 0);
-    PortOutSetEcho(b[cfg::EchoMode], b[cfg::PortIn], b[cfg::PortOut], b[cfg::MidiChannel], flags,
-                   static_cast<signed char>(port), static_cast<signed char>(channel),
-                   static_cast<signed char>(portIn));
+    TransportServices().SetEcho(b[cfg::EchoMode], b[cfg::PortIn], b[cfg::PortOut],
+                                b[cfg::MidiChannel], flags, static_cast<signed char>(port),
+                                static_cast<signed char>(channel),
+                                static_cast<signed char>(portIn));
 }
 
 int MainBackground(int v) { return ByteField(cfg::Background, v); }

@@ -18,7 +18,7 @@
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
 // The services object draws the shell's pictures through their image.
-#include "shell/KLFileBitmap.h"
+#include "core/KLFileBitmap.h"
 
 namespace {
 
@@ -111,6 +111,14 @@ bool IsPlainName(const char* name)
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
         return false;
     return std::strpbrk(name, "/:\\") == nullptr;
+}
+
+bool EndsWithNoCase(const char* text, const char* end)
+{
+    if (text == nullptr || end == nullptr)
+        return false;
+    const size_t n = std::strlen(text), m = std::strlen(end);
+    return n >= m && macstricmp(text + n - m, end) == 0;
 }
 
 int IniLineCount(const char* file)
@@ -284,9 +292,10 @@ int VTBasics::OpenFileExt(const char* path)
                      path != nullptr ? path : "");
         return 0;
     }
-    // Converting the path and opening the file with its default application come with the
-    // platform's GIO layer; until then nothing is opened.
-    return 0;
+    char posix[1024];
+    std::snprintf(posix, sizeof posix, "%s", path);
+    Win2PosixPath(posix, false);
+    return HsOpenFile(posix) ? 1 : 0;
 }
 
 std::vector<FramePiece> FramePieces(int pictureWidth, int pictureHeight, int width, int height,

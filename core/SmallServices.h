@@ -24,6 +24,8 @@ void RemoveInvalidFilenameChars(char* name);
 // A name taken from data that may be appended to a folder: not empty, not "." or "..", and
 // without "/", ":" or "\".
 bool IsPlainName(const char* name);
+// Whether text ends with end, letter case ignored; false for null texts.
+bool EndsWithNoCase(const char* text, const char* end);
 // The number of lines the profile cache holds for an INI file (0 when it does not exist): the
 // bound of every count read from that file, since each counted entry needs a line of its own.
 int IniLineCount(const char* file);

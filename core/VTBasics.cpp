@@ -7,11 +7,14 @@
 #include <new>
 
 #include "core/DataFile.h"
+#include "core/LayerServices.h"
 #include "core/Memory.h"
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/SingleInstance.h"
+#include "hostshim/App.h"
 #include "hostshim/Files.h"
+#include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 
 int VTBasics::Environment = -1;
@@ -52,6 +55,13 @@ void ControlBarChanged()
                        static_cast<char>(g_cntrlPortIn));
 }
 
+// The title, heading and settings fonts, made once by BasicsInitialize.
+CFont* Fonts()
+{
+    static CFont fonts[3];
+    return fonts;
+}
+
 // Until the documents exist, no stored document can answer that it is a set.
 int DocTypeOf(VTDoc*) { return 0; }
 
@@ -66,12 +76,37 @@ void BasicsInitialize()
     g_basicsInitialized = true;
     char folder[256];
     mainGetProgramPath(folder, sizeof folder);
-    // The title, heading and settings fonts stay unset: the platform layer has no stock font
-    // to copy yet, which is the unset case.
-    InitVTMidiCriticalSection();
+    // The three fonts are the stock GUI font in "Arial" at their own sizes; without a stock
+    // font they stay unset.
+    const auto* stock = static_cast<const tagLOGFONT*>(GetStockObject(SYSTEM_FONT));
+    if (stock == nullptr)
+        return;
+    struct Size {
+        BasicsFont which;
+        LONG height;
+        LONG weight;
+    };
+    constexpr Size kSizes[] = {{BasicsFont::Title, -16, 900},
+                               {BasicsFont::Heading, -14, 900},
+                               {BasicsFont::Settings, -12, 600}};
+    for (const Size& size : kSizes) {
+        tagLOGFONT font = *stock;
+        std::strcpy(font.lfFaceName, "Arial");
+        font.lfPlatformFont = nullptr;
+        font.lfHeight = size.height;
+        font.lfWeight = size.weight;
+        Fonts()[static_cast<int>(size.which)].CreateFontIndirect(&font);
+    }
 }
 
-void BasicsCleanup() { CleanupVTMidiCriticalSection(); }
+// The transfer lock is the transport's own and lives as long as the process.
+void BasicsCleanup() {}
+
+CFont* GetBasicsFont(BasicsFont which)
+{
+    CFont& font = Fonts()[static_cast<int>(which)];
+    return font.Record() != nullptr ? &font : nullptr;
+}
 
 void InitVTBasics(CWinApp* app) { g_app = app; }
 
@@ -98,11 +133,7 @@ VTBasics* GetVTBasics(CWnd* wnd)
     return reinterpret_cast<VTBasics*>(SendRecord(wnd, record));
 }
 
-HWND GetMainWndHandle()
-{
-    // The platform layer's application object does not hand out its main window yet.
-    return nullptr;
-}
+HWND GetMainWndHandle() { return AfxGetMainWndHandle(); }
 
 void swapmem(void* a, void* b, unsigned length)
 {
@@ -135,9 +166,9 @@ VTBasics::~VTBasics()
 {
     // The status windows outlive the object.
     if (m_midiOutStatus != nullptr)
-        VTIOWinForgetBasics(m_midiOutStatus);
+        TransportServices().ForgetStatusBasics(m_midiOutStatus);
     if (m_midiInStatus != nullptr)
-        VTIOWinForgetBasics(m_midiInStatus);
+        TransportServices().ForgetStatusBasics(m_midiInStatus);
     DeleteCriticalSection(&m_lock);
     DeleteEvent(m_waitEvent);
     ::FreeMem(m_varBackup, m_varBackupLength);
@@ -180,7 +211,7 @@ int VTBasics::MainEnvironment(int env)
     if (env != 0) {
         // A plug-in leaves MIDI thru to its host.
         GetConfig()->m_bytes[cfg::EchoMode] = 0;
-        PortOutSetEcho(0, 0, 0, 0, 0, 0, 0, 0);
+        TransportServices().SetEcho(0, 0, 0, 0, 0, 0, 0, 0);
     }
     return Environment;
 }
@@ -373,3 +404,16 @@ int VTBasics::Reserved305() { return 0; }
 int VTBasics::Reserved311() { return 0; }
 int VTBasics::Reserved325() { return 0; }
 int VTBasics::Reserved326() { return 0; }
+
+// ---- Slots the studio and the shell serve -------------------------------------------------------
+
+bool VTBasics::GetInstrumentPath(char* instrument, char* out)
+{
+    return StudioServices().GetInstrumentPath(instrument, out);
+}
+
+void VTBasics::DrvUpdateDataFile(DataFile* file) { StudioServices().DrvUpdateDataFile(file); }
+
+int VTBasics::VerifySave(CWnd* parent, char* name) { return ShellServices().VerifySave(parent, name); }
+
+int VTBasics::MainConfigMonotrack() { return ShellServices().ConfigMonotrack(*this); }

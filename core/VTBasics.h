@@ -15,6 +15,7 @@ class CWnd;
 class CWinApp;
 class CMenu;
 class CDC;
+class CFont;
 class KLFileBitmap;
 class VTBasics;
 class VTDataList;
@@ -596,6 +597,8 @@ public:
     using MidiOutMonitor = void (*)(int port, unsigned char* bytes, unsigned int length);
     static void AddMidiOutMonitor(MidiOutMonitor monitor);
     static void RemoveMidiOutMonitor(MidiOutMonitor monitor);
+    // What the transport sends, as each monitor sees it.
+    static void ShowToMidiOutMonitors(int port, unsigned char* bytes, unsigned int length);
 
     // Makes a copy of bytes the request that the next receive sends once its port is armed.
     void SetDeferredRequest(const BYTE* bytes, unsigned length, BYTE port)
@@ -604,35 +607,9 @@ public:
         m_deferredPort = port;
     }
 
-    // MIDI transport: the instrument families' built-in transfers (FamilyTransfers.cpp). Each
-    // returns the bytes transferred or a transfer code -1 to -15; data holds the data length.
-    int MidiReceiveRoland(Synth* synth, unsigned char* data);
-    int MidiSendRoland(Synth* synth, unsigned char* data);
-    // A Roland transfer of size bytes at address for a macro (data holds size bytes); the
-    // header is restored afterwards.
-    int MacroRoland(Synth* synth, unsigned char* data, int address, int size, int handshake,
-                    int receive);
-    int YamahaMidiReceive(Synth* synth, unsigned char* data);
-    int MidiReceiveCasio(Synth* synth, unsigned char* data);
-    int MidiSendCasio(Synth* synth, unsigned char* data);
-    int MidiSendEnsoniq(Synth* synth, unsigned char* data);
-    void MidiIOSel(Synth* synth);
-
-    // MIDI transport: data-file transfer (DataFileTransfer.cpp).
-    // direction 0 transmit, 1 receive, 2 export. False when the user cancels the prompt.
-    bool GetNewPchNumber(DataFile* file, int direction);
-    // The receive worker; record is the transfer record, freed here. The last transfer result.
-    static UINT MidiIOThreadEntry(void* record);
-    // Posts a copy of text to the receive status window (message 32967), unless transfers run
-    // on the calling thread or there is no such window.
-    void DisplayMessage(const char* text);
-
     // Drop targets (TransferRequest.cpp): FindDropWindow for a given point on the screen.
     int FindDropWindowAt(CWnd* top, CWnd* source, POINT point, CWnd*& found, CWnd*& enclosing,
                          bool& isSource, bool& sourceInside);
-
-    // MIDI transport: audition notes (Audition.cpp). A velocity of 0 or less takes the last one.
-    int PlayANote(int channel, int note, int velocity, int port);
 
     // ---- Fields ---------------------------------------------------------------------------------
     // Drop-target search (the last one's result).
@@ -783,9 +760,12 @@ public:
 
 // ---- Module functions ---------------------------------------------------------------------------
 
-// Once per process, before the first services object: program folder, fonts, MIDI lock.
+// Once per process, before the first services object: program folder and fonts.
 void BasicsInitialize();
 void BasicsCleanup();
+// The fonts BasicsInitialize makes; null while unset.
+enum class BasicsFont { Title, Heading, Settings };
+CFont* GetBasicsFont(BasicsFont which);
 void InitVTBasics(CWinApp* app);
 // A new object owned by the caller; when wnd is given, wnd's frame initialises it (sub-code 125).
 VTBasics* AllocVTBasics(CWnd* wnd);
@@ -793,41 +773,9 @@ VTBasics* AllocVTBasics(CWnd* wnd);
 void InitVTBasics(VTBasics* basics, CWnd* wnd);
 // The services object of wnd's frame (sub-code 124), or null.
 VTBasics* GetVTBasics(CWnd* wnd);
-// The application's main window handle, the parent of the core's message boxes; null for now.
+// The application's main window handle, the parent of the core's message boxes; null before
+// the main window exists.
 HWND GetMainWndHandle();
 // Exchanges length bytes between two blocks.
 void swapmem(void* a, void* b, unsigned length);
 
-// ---- What the MIDI transport provides -----------------------------------------------------------
-// The services object and the settings reach the MIDI transport through these calls alone.
-// Until the transport lands, VTBasicsMidiStandIn.cpp answers as a machine with no port open.
-
-void InitVTMidiCriticalSection();
-void CleanupVTMidiCriticalSection();
-// The thru settings; the last three are kept only when not negative.
-void PortOutSetEcho(int mode, int defaultInPort, int echoPort, int echoChannel, int flags,
-                    int windowPort, int windowChannel, int inPort);
-// Output pacing: delay, spacing, slow mode, use-MIDI-time and transfer rate.
-void OtAMidiSetPreferencesParms(WORD delay, WORD spacing, WORD slow, WORD useMidiTime,
-                                WORD rate);
-void SetInAMidiIniPath(const char* path);
-void SetOtAMidiIniPath(const char* path);
-// Store and return the number of open ports.
-int INNUMPORTS(int* count);
-int OUTNUMPORTS(int* count);
-// The name of open port number port; empty when none is open.
-void INGETPORTNAME(int port, char* name);
-void OUTGETPORTNAME(int port, char* name);
-void GetPortInProfile(const char* path);
-void GetPortOutProfile(const char* path);
-int MidiPortInOpenPorts(const char* path, bool ignored, bool showErrors);
-int MidiPortOutOpenPorts(const char* path, bool ignored, bool showErrors);
-int MidiPortInClosePorts();
-int MidiPortOutClosePorts();
-int MidiInPorts(CWnd* parent);
-int MidiOutPorts(CWnd* parent);
-// The status window forgets the services object that is going away.
-void VTIOWinForgetBasics(VTIOWin* window);
-// Rescan the system's MIDI devices: bit 0 set when ports were removed, bit 1 when added.
-int MidiInPortsChanged();
-int MidiOutPortsChanged();

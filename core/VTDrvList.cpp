@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "core/DataFile.h"
+#include "core/LayerServices.h"
 #include "core/DataFileServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Profile.h"
-#include "midi/OtAMidi.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void VTDrvList::SetMaxSysExSpeed()
     GetIniPath(ini);
     const int speed = GetPrivateProfileInt("Instrument", "MaxSysExSpeed", 0, ini);
     if (speed != 0)
-        MidiOutSetMaxSysExSpeed(m_outPort, speed);
+        TransportServices().SetMaxSysExSpeed(m_outPort, speed);
 }
 
 void VTDrvList::GetVTDrvParmSync(VTBasics* basics, VTDrvParmSync* sync) const

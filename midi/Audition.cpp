@@ -7,6 +7,7 @@
 
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "hostshim/FreeFunctions.h"
 
 namespace {
@@ -54,75 +55,69 @@ bool MouseNote(POINT mouse, const RECT& screen, BYTE* note, BYTE* velocity)
     return true;
 }
 
-int VTBasics::PlayTonesPort(int mode, int channel, int port)
+int MidiTransport::PlayTonesPort(VTBasics& basics, int mode, int channel, int port)
 {
     if (mode != 0 && mode != 1)
         return 0;
     WaitPointer wait;
-    const int count = MainTonesData(-1, 0) + 1;
-    const int speed = Speed(*this);
+    const int count = basics.MainTonesData(-1, 0) + 1;
+    const int speed = Speed(basics);
     if (mode == 1) {
         for (int i = 0; i < count; ++i) {
-            const int note = MainTonesData(-1, kToneNotes + i);
-            const int velocity = MainTonesData(-1, kToneVelocities + i);
-            m_lastNote = static_cast<BYTE>(note);
-            m_lastVelocity = static_cast<BYTE>(velocity);
-            SendNote(*this, channel, note, velocity, port);
-            Pause(*this, port, speed * 200 + 200);
-            SendNote(*this, channel, note, 0, port);
+            const int note = basics.MainTonesData(-1, kToneNotes + i);
+            const int velocity = basics.MainTonesData(-1, kToneVelocities + i);
+            basics.m_lastNote = static_cast<BYTE>(note);
+            basics.m_lastVelocity = static_cast<BYTE>(velocity);
+            SendNote(basics, channel, note, velocity, port);
+            Pause(basics, port, speed * 200 + 200);
+            SendNote(basics, channel, note, 0, port);
         }
         return 1;
     }
     for (int i = 0; i < count; ++i)
-        SendNote(*this, channel, MainTonesData(-1, kToneNotes + i),
-                 MainTonesData(-1, kToneVelocities + i), port);
-    Pause(*this, port, speed * 100 + 100);
+        SendNote(basics, channel, basics.MainTonesData(-1, kToneNotes + i),
+                 basics.MainTonesData(-1, kToneVelocities + i), port);
+    Pause(basics, port, speed * 100 + 100);
     for (int i = 0; i < count; ++i)
-        SendNote(*this, channel, MainTonesData(-1, kToneNotes + i), 0, port);
+        SendNote(basics, channel, basics.MainTonesData(-1, kToneNotes + i), 0, port);
     return 1;
 }
 
-int VTBasics::PlayTones(int mode, int channel) { return PlayTonesPort(mode, channel, MainPortOut(-1)); }
-
-int VTBasics::PlayNotePort(int tone, int channel, int port)
+int MidiTransport::PlayNotePort(VTBasics& basics, int tone, int channel, int port)
 {
     if (tone < 0 || tone >= kTonesTable)
         return 0;
-    return PlayANote(channel, MainTonesData(-1, kToneNotes + tone),
-                     MainTonesData(-1, kToneVelocities + tone), port);
+    return PlayANote(basics, channel, basics.MainTonesData(-1, kToneNotes + tone),
+                     basics.MainTonesData(-1, kToneVelocities + tone), port);
 }
 
-int VTBasics::PlayNote(int tone, int channel) { return PlayNotePort(tone, channel, MainPortOut(-1)); }
-
-int VTBasics::PlayANote(int channel, int note, int velocity, int port)
+int PlayANote(VTBasics& basics, int channel, int note, int velocity, int port)
 {
     WaitPointer wait;
-    m_lastNote = static_cast<BYTE>(note & 0x7F);
+    basics.m_lastNote = static_cast<BYTE>(note & 0x7F);
     if (velocity > 0)
-        m_lastVelocity = static_cast<BYTE>(velocity & 0x7F);
-    SendNote(*this, channel, m_lastNote, m_lastVelocity, port);
-    Pause(*this, port, Speed(*this) * 100 + 100);
-    SendNote(*this, channel, m_lastNote, 0, port);
+        basics.m_lastVelocity = static_cast<BYTE>(velocity & 0x7F);
+    SendNote(basics, channel, basics.m_lastNote, basics.m_lastVelocity, port);
+    Pause(basics, port, Speed(basics) * 100 + 100);
+    SendNote(basics, channel, basics.m_lastNote, 0, port);
     return 1;
 }
 
-int VTBasics::PlayAbsNote(int channel, int note, int port)
+int MidiTransport::PlayAbsNote(VTBasics& basics, int channel, int note, int port)
 {
-    return PlayANote(channel, note, m_lastVelocity, port);
+    return PlayANote(basics, channel, note, basics.m_lastVelocity, port);
 }
 
-int VTBasics::PlayLastNotePort(int channel, int port)
+int MidiTransport::PlayLastNotePort(VTBasics& basics, int channel, int port)
 {
-    return PlayANote(channel, m_lastNote, m_lastVelocity, port);
+    return PlayANote(basics, channel, basics.m_lastNote, basics.m_lastVelocity, port);
 }
 
-int VTBasics::PlayLastNote(int channel) { return PlayLastNotePort(channel, MainPortOut(-1)); }
-
-int VTBasics::MidiPlayPort(int, int, int followMouse, int held, int channel, int port)
+int MidiTransport::MidiPlayPort(VTBasics& basics, int, int, int followMouse, int held, int channel, int port)
 {
-    if (held == 0 && MainPlayAfterEdit(-1) == 0)
+    if (held == 0 && basics.MainPlayAfterEdit(-1) == 0)
         return 0;
-    m_heldNotePort = port;
+    basics.m_heldNotePort = port;
     if (followMouse != 0) {
         POINT mouse{};
         RECT screen{};
@@ -131,37 +126,32 @@ int VTBasics::MidiPlayPort(int, int, int followMouse, int held, int channel, int
         BYTE note = 0;
         BYTE velocity = 0;
         if (MouseNote(mouse, screen, &note, &velocity)) {
-            m_lastNote = note;
-            m_lastVelocity = velocity;
+            basics.m_lastNote = note;
+            basics.m_lastVelocity = velocity;
         }
     }
     const int useChannel = channel >= 0 && channel < 16 ? channel : 0;
-    const int rightButton = MainRightMouseButton(-1);
+    const int rightButton = basics.MainRightMouseButton(-1);
     if (rightButton == 1 || rightButton == 2)
-        return PlayTonesPort(rightButton - 1, useChannel, port);
+        return basics.PlayTonesPort(rightButton - 1, useChannel, port);
     if (rightButton != 0)
         return 0;
-    SendNote(*this, useChannel, m_lastNote, m_lastVelocity, port);
-    m_heldNote[0] = static_cast<BYTE>(0x90 | useChannel);
-    m_heldNote[1] = m_lastNote;
-    m_heldNote[2] = 0;
+    SendNote(basics, useChannel, basics.m_lastNote, basics.m_lastVelocity, port);
+    basics.m_heldNote[0] = static_cast<BYTE>(0x90 | useChannel);
+    basics.m_heldNote[1] = basics.m_lastNote;
+    basics.m_heldNote[2] = 0;
     if (held != 0)
         return 1;
-    Pause(*this, port, Speed(*this) * 300);
-    SendNote(*this, useChannel, m_lastNote, 0, port);
+    Pause(basics, port, Speed(basics) * 300);
+    SendNote(basics, useChannel, basics.m_lastNote, 0, port);
     return 1;
 }
 
-int VTBasics::MidiPlay(int a, int b, int followMouse, int held, int channel)
+int MidiTransport::MidiPlayOff(VTBasics& basics)
 {
-    return MidiPlayPort(a, b, followMouse, held, channel, MainPortOut(-1));
-}
-
-int VTBasics::MidiPlayOff()
-{
-    if (MainRightMouseButton(-1) != 0 || m_heldNote[0] < 0x80)
+    if (basics.MainRightMouseButton(-1) != 0 || basics.m_heldNote[0] < 0x80)
         return 0;
-    SendDataPort(m_heldNote, sizeof m_heldNote, static_cast<unsigned char>(m_heldNotePort));
-    m_heldNote[0] = 0;
+    basics.SendDataPort(basics.m_heldNote, sizeof basics.m_heldNote, static_cast<unsigned char>(basics.m_heldNotePort));
+    basics.m_heldNote[0] = 0;
     return 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/DefinedPatches.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "core/disk/NeighbourServices.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
@@ -237,7 +239,7 @@ void PostFailureText(VTBasics& basics, const Synth* synth, int result, int patch
         std::snprintf(message + written, sizeof message - static_cast<size_t>(written),
                       " (entry %d)", shown);
     }
-    basics.DisplayMessage(message);
+    DisplayMessage(basics, message);
 }
 
 }  // namespace
@@ -252,7 +254,7 @@ bool PortInUse(int port)
     return std::find(g_portsInUse.begin(), g_portsInUse.end(), port) != g_portsInUse.end();
 }
 
-void VTBasics::ClearPortReceiveState(int port)
+void MidiTransport::ClearPortReceiveState(VTBasics& basics, int port)
 {
     std::lock_guard<std::mutex> hold(g_portsLock);
     if (port == -1)
@@ -263,24 +265,24 @@ void VTBasics::ClearPortReceiveState(int port)
 
 // ---- Starting -----------------------------------------------------------------------------------
 
-int VTBasics::MidiIODataFile(CWnd* wnd, int mode, DataFile* file, int status, void* event)
+int MidiTransport::MidiIODataFile(VTBasics& basics, CWnd* wnd, int mode, DataFile* file, int status, void* event)
 {
     Synth* synth = GetSynth(file);
-    if (m_blockMidi || synth == nullptr)
+    if (basics.m_blockMidi || synth == nullptr)
         return 0;
-    m_patchesDone = 0;
+    basics.m_patchesDone = 0;
     if (mode == kExport)
         return 0;
     if (mode != kReceive) {
-        if (NotDefined(file) || !GetNewPchNumber(file, mode))
+        if (NotDefined(file) || !GetNewPchNumber(basics, file, mode))
             return 0;
-        return MidiIODataFileFn(wnd, mode, file, status != 0, -1, nullptr);
+        return basics.MidiIODataFileFn(wnd, mode, file, status != 0, -1, nullptr);
     }
 
     const int port = synth->m_portIn;
     if (PortInUse(port)) {
         char name[256];
-        InGetPortName(port, name);
+        basics.InGetPortName(port, name);
         char text[512];
         std::snprintf(text, sizeof text,
                       "The MIDI IN port %d (%s)\nis currently in use with another MIDI "
@@ -289,48 +291,48 @@ int VTBasics::MidiIODataFile(CWnd* wnd, int mode, DataFile* file, int status, vo
         MessageBox(wnd, text, "MIDI I/O", 1);
         return 0;
     }
-    if (!GetNewPchNumber(file, mode))
+    if (!GetNewPchNumber(basics, file, mode))
         return 0;
     if (wnd != nullptr && status != 0 && g_statusWindows != nullptr) {
-        if (m_midiInStatus == nullptr) {
-            m_midiInStatus = g_statusWindows->Create(
-                *this, GetIOParentWnd(wnd), file,
+        if (basics.m_midiInStatus == nullptr) {
+            basics.m_midiInStatus = g_statusWindows->Create(
+                basics, basics.GetIOParentWnd(wnd), file,
                 status == 2 ? kStatusStyleKind2 : kStatusStyleOther);
-            if (m_midiInStatus == nullptr)
+            if (basics.m_midiInStatus == nullptr)
                 return 0;
         } else {
-            g_statusWindows->SetDataFile(m_midiInStatus, file);
+            g_statusWindows->SetDataFile(basics.m_midiInStatus, file);
         }
     }
-    m_expectedBytes = synth->m_dataLength;
+    basics.m_expectedBytes = synth->m_dataLength;
     if (MidiInPort* in = GetMidiInPort(port))
         in->SetProgress(synth->m_dataLength, 0);
 
     auto* record = new (std::nothrow)
-        TransferRecord{wnd != nullptr ? wnd->GetSafeHwnd() : nullptr, file, this, status != 0,
+        TransferRecord{wnd != nullptr ? wnd->GetSafeHwnd() : nullptr, file, &basics, status != 0,
                        static_cast<HANDLE>(event)};
     if (record == nullptr)
         return 0;
     if (wnd != nullptr)
         AddPortInUse(port);
-    if (m_pollingMode) {
+    if (basics.m_pollingMode) {
         MidiIOThreadEntry(record);
         return 1;
     }
     if (AfxBeginThread(MidiIOThreadEntry, record) == nullptr) {
         if (wnd != nullptr)
-            ClearPortReceiveState(port);
+            basics.ClearPortReceiveState(port);
         delete record;
         return 0;
     }
     return 1;
 }
 
-bool VTBasics::GetNewPchNumber(DataFile* file, int direction)
+bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
 {
     Synth* synth = GetSynth(file);
-    if (synth == nullptr || MainPchPopupSelect(-1) == 0 || synth->m_hasDeviceId == 0 ||
-        MainEnvironment(-1) != 0 || g_patchNumberPrompt == nullptr)
+    if (synth == nullptr || basics.MainPchPopupSelect(-1) == 0 || synth->m_hasDeviceId == 0 ||
+        basics.MainEnvironment(-1) != 0 || g_patchNumberPrompt == nullptr)
         return true;
     char question[256];
     std::snprintf(question, sizeof question, "Please select the Patch # (PCH #) to %s a %.16s %.26s",
@@ -347,9 +349,9 @@ bool VTBasics::GetNewPchNumber(DataFile* file, int direction)
     return true;
 }
 
-CWnd* VTBasics::GetIOParentWnd(CWnd* wnd)
+CWnd* MidiTransport::GetIOParentWnd(VTBasics& basics, CWnd* wnd)
 {
-    if (ProgramType == kSingleInstrumentEditor) {
+    if (VTBasics::ProgramType == kSingleInstrumentEditor) {
         for (CWnd* at = wnd; at != nullptr; at = at->GetParent()) {
             const CRuntimeClass* cls = at->GetRuntimeClass();
             if (cls != nullptr && cls->m_lpszClassName != nullptr &&
@@ -360,14 +362,14 @@ CWnd* VTBasics::GetIOParentWnd(CWnd* wnd)
             "VTBasics::GetIOParentWnd - error! ZDHostWindow not found for MIDIIOWin to attach to");
         return nullptr;
     }
-    if (Environment != 0)
-        return m_ownerWnd;
+    if (VTBasics::Environment != 0)
+        return basics.m_ownerWnd;
     return wnd != nullptr ? wnd->GetParentFrame() : nullptr;
 }
 
 // ---- Worker -------------------------------------------------------------------------------------
 
-UINT VTBasics::MidiIOThreadEntry(void* argument)
+UINT MidiIOThreadEntry(void* argument)
 {
     auto* record = static_cast<TransferRecord*>(argument);
     VTBasics& basics = *record->basics;
@@ -421,7 +423,7 @@ UINT VTBasics::MidiIOThreadEntry(void* argument)
                     break;
                 const bool goOn = (synth->m_receiveFlags & kReceiveGoOnAfterFailure) != 0 ||
                                   basics.m_receiveFailed.exchange(false) ||
-                                  ProgramType == kSingleInstrumentEditor;
+                                  VTBasics::ProgramType == kSingleInstrumentEditor;
                 if (!goOn)
                     break;
                 PostToStatus(basics, WM_VT_STATUSPATCH, static_cast<WPARAM>(counter), 0);
@@ -461,7 +463,7 @@ UINT VTBasics::MidiIOThreadEntry(void* argument)
 
 // ---- One transfer -------------------------------------------------------------------------------
 
-int VTBasics::MidiIODataFileFn(CWnd*, int mode, DataFile* file, bool, int patch,
+int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile* file, bool, int patch,
                                unsigned char* data)
 {
     Synth* synth = GetSynth(file);
@@ -469,53 +471,68 @@ int VTBasics::MidiIODataFileFn(CWnd*, int mode, DataFile* file, bool, int patch,
         return 0;
     if (data == nullptr && file->m_pBody == nullptr)
         return 0;
-    SerialTransmitDelay(0);
-    MidiPatchBay(synth);
-    SerialMidiInAll((synth->m_receiveFlags & kReceiveEndsWithF7) != 0 ? 0 : 1);
-    m_expectedBytes = synth->m_dataLength;
-    m_sentBytes = 0;
+    basics.SerialTransmitDelay(0);
+    basics.MidiPatchBay(synth);
+    basics.SerialMidiInAll((synth->m_receiveFlags & kReceiveEndsWithF7) != 0 ? 0 : 1);
+    basics.m_expectedBytes = synth->m_dataLength;
+    basics.m_sentBytes = 0;
 
     int result;
+    // The family routines put each reply where it belongs as it comes; a receive works on a
+    // copy that replaces the data only when the whole receive succeeded.
+    std::unique_ptr<BYTE[]> staged;
     if (synth->m_usesMacros != 0) {
         if (mode == kReceive) {
-            result = ReceiveByMacro(*this, file, synth, data, patch);
+            result = ReceiveByMacro(basics, file, synth, data, patch);
         } else if (UsesPatchBits(synth) && file->m_pBdef != nullptr) {
             bool wholeBank = false;
             const std::vector<int> patches = PatchesToSend(file, synth, &wholeBank);
             for (size_t n = 0; n < patches.size(); ++n) {
-                if (m_cancelTransfer || m_stopSeries)
+                if (basics.m_cancelTransfer || basics.m_stopSeries)
                     break;
                 int flags = wholeBank ? kSendWholeBank : 0;
                 if (n == 0)
                     flags |= kSendFirst;
                 if (n + 1 == patches.size())
                     flags |= kSendLast;
-                MidiSendDataFile(file, patches[n], flags, PatchData(file, synth, patches[n]));
+                basics.MidiSendDataFile(file, patches[n], flags, PatchData(file, synth, patches[n]));
             }
             result = 1;
         } else {
-            MidiSendDataFile(file, -1, kWholeFile, nullptr);
+            basics.MidiSendDataFile(file, -1, kWholeFile, nullptr);
             result = 1;
         }
     } else {
         BYTE* target = data != nullptr ? data : file->m_pBody;
         if (WorkLength(synth, data) > file->m_bodyLen - static_cast<DWORD>(target - file->m_pBody)) {
             result = -13;
+        } else if (mode != kReceive) {
+            PatchLength length(synth, data);
+            result = basics.MidiIO(0, target, synth);
         } else {
             PatchLength length(synth, data);
-            result = MidiIO(mode == kReceive ? 1 : 0, target, synth);
+            staged.reset(new (std::nothrow) BYTE[synth->m_dataLength]);
+            if (staged == nullptr) {
+                result = -14;
+            } else {
+                std::memcpy(staged.get(), target, synth->m_dataLength);
+                result = basics.MidiIO(1, staged.get(), synth);
+            }
         }
     }
 
     if (mode == kReceive) {
         // A reply cut off inside a SysEx message (a time-out) is never kept as data of a
         // smaller size.
-        const BYTE* received = data != nullptr ? data : file->m_pBody;
+        BYTE* target = data != nullptr ? data : file->m_pBody;
+        const BYTE* received = staged != nullptr ? staged.get() : target;
         if (result > 0 && static_cast<DWORD>(result) < WorkLength(synth, data) &&
             EndsInsideSysEx(received, result))
             result = -2;
-        if (result <= -2 && !m_pollingMode)
-            PostFailureText(*this, synth, result, ReceivesPatchByPatch(synth) ? patch : -1);
+        if (result > 0 && staged != nullptr)
+            std::memcpy(target, staged.get(), WorkLength(synth, data));
+        if (result <= -2 && !basics.m_pollingMode)
+            PostFailureText(basics, synth, result, ReceivesPatchByPatch(synth) ? patch : -1);
         const int n = result;
         if (n > 0 && data == nullptr && static_cast<DWORD>(n) != synth->m_dataLength) {
             // Variable-size data: the body takes the received length, kept even.
@@ -539,23 +556,23 @@ int VTBasics::MidiIODataFileFn(CWnd*, int mode, DataFile* file, bool, int patch,
                 xtra->m_notDefined = 1;
         }
         if (result > 0) {
-            synth->m_lastReceiveTime = GetTime32();
+            synth->m_lastReceiveTime = basics.GetTime32();
             result = 1;
         } else {
             result = 0;
         }
     }
 
-    MidiPBayRevert(synth);
-    SerialMidiInAll(0);
+    basics.MidiPBayRevert(synth);
+    basics.SerialMidiInAll(0);
     if (mode == kTransmit)
-        VTBasicsSentDataFile(file);
+        basics.VTBasicsSentDataFile(file);
     return result;
 }
 
 // ---- Sending ------------------------------------------------------------------------------------
 
-int VTBasics::MidiSendDataFile(DataFile* file, int patch, int flags, unsigned char* data)
+int MidiTransport::MidiSendDataFile(VTBasics& basics, DataFile* file, int patch, int flags, unsigned char* data)
 {
     Synth* synth = GetSynth(file);
     if (synth == nullptr || NotDefined(file))
@@ -572,22 +589,22 @@ int VTBasics::MidiSendDataFile(DataFile* file, int patch, int flags, unsigned ch
         return -1;
     if (synth->m_usesMacros == 0) {
         PatchLength patchLength(synth, data);
-        return MidiSend(synth, bytes);
+        return basics.MidiSend(synth, bytes);
     }
     if (file->m_pTran == nullptr || file->m_tranLen == 0) {
         AutoFalseMsg("No Command Sequence to Transmit Data");
         return 0;
     }
-    return RunFileMacro(*this, synth, file->m_pTran, file->m_tranLen, bytes, length, patch, flags);
+    return RunFileMacro(basics, synth, file->m_pTran, file->m_tranLen, bytes, length, patch, flags);
 }
 
-int VTBasics::MidiSendDataFileAll(DataFile* file)
+int MidiTransport::MidiSendDataFileAll(VTBasics& basics, DataFile* file)
 {
     Synth* synth = GetSynth(file);
     if (synth == nullptr || NotDefined(file))
         return -1;
     if (!UsesPatchBits(synth))
-        return MidiSendDataFile(file, -1, kWholeFile, nullptr);
+        return basics.MidiSendDataFile(file, -1, kWholeFile, nullptr);
     const int count = PatchesInBody(file, synth);
     int result = 0;
     for (int i = 0; i < count; ++i) {
@@ -596,14 +613,14 @@ int VTBasics::MidiSendDataFileAll(DataFile* file)
             flags |= kSendFirst;
         if (i == count - 1)
             flags |= kSendLast;
-        result = MidiSendDataFile(file, i, flags, PatchData(file, synth, i));
+        result = basics.MidiSendDataFile(file, i, flags, PatchData(file, synth, i));
     }
     return result;
 }
 
 // ---- Patch bay ----------------------------------------------------------------------------------
 
-int VTBasics::MidiPatchBay(Synth* synth)
+int MidiTransport::MidiPatchBay(VTBasics& basics, Synth* synth)
 {
     if (synth == nullptr || (synth->m_patchBayBits & 0x01) == 0)
         return 0;
@@ -618,20 +635,20 @@ int VTBasics::MidiPatchBay(Synth* synth)
     }
     BYTE change[2] = {static_cast<BYTE>(0xC0 + (synth->m_patchBayChannel & 0x0F)),
                       static_cast<BYTE>(synth->m_patchBay & 0x7F)};
-    SendDataPort(change, sizeof change, synth->m_patchBayPort);
-    CreateDelayEvent(synth->m_portOut, static_cast<unsigned>(MainPatchBayTimeOut(-1)) * 100);
+    basics.SendDataPort(change, sizeof change, synth->m_patchBayPort);
+    basics.CreateDelayEvent(synth->m_portOut, static_cast<unsigned>(basics.MainPatchBayTimeOut(-1)) * 100);
     return 1;
 }
 
-int VTBasics::MidiPBayRevert(Synth* synth)
+int MidiTransport::MidiPBayRevert(VTBasics& basics, Synth* synth)
 {
     if (synth == nullptr || (synth->m_patchBayBits & 0x05) != 0x05)
         return 0;
-    const unsigned pause = static_cast<unsigned>(MainPatchBayTimeOut(-1)) * 100;
-    CreateDelayEvent(synth->m_portOut, pause);
+    const unsigned pause = static_cast<unsigned>(basics.MainPatchBayTimeOut(-1)) * 100;
+    basics.CreateDelayEvent(synth->m_portOut, pause);
     BYTE change[2] = {static_cast<BYTE>(0xC0 + (synth->m_patchBayChannel & 0x0F)),
                       static_cast<BYTE>(synth->m_patchBayRevert & 0x7F)};
-    SendDataPort(change, sizeof change, synth->m_patchBayPort);
-    CreateDelayEvent(synth->m_portOut, pause);
+    basics.SendDataPort(change, sizeof change, synth->m_patchBayPort);
+    basics.CreateDelayEvent(synth->m_portOut, pause);
     return 1;
 }

@@ -45,3 +45,9 @@ void SetPatchNumberPrompt(PatchNumberPrompt prompt);
 
 // Whether an input port has a receive running (safe from any thread).
 bool PortInUse(int port);
+
+// Asks for the patch number of a transfer when the instrument has one: direction 0 transmit,
+// 1 receive, 2 export. False when the user cancels the prompt.
+bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction);
+// The receive worker; record is the transfer record, freed here. The last transfer result.
+UINT MidiIOThreadEntry(void* record);

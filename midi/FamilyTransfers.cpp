@@ -8,6 +8,7 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "core/codec/Checksums.h"
 #include "core/codec/Roland.h"
 #include "core/disk/NeighbourServices.h"
@@ -152,7 +153,7 @@ int SendYamahaPerformance(VTBasics& basics, Synth* synth, BYTE* data);
 
 // ---- Dispatch -----------------------------------------------------------------------------------
 
-int VTBasics::MidiIO(int mode, unsigned char* data, Synth* synth)
+int MidiTransport::MidiIO(VTBasics& basics, int mode, unsigned char* data, Synth* synth)
 {
     if (synth == nullptr || data == nullptr)
         return -1;
@@ -167,53 +168,53 @@ int VTBasics::MidiIO(int mode, unsigned char* data, Synth* synth)
             BYTE message[kKorgModeLength];
             std::memcpy(message, change, sizeof message);
             message[2] = static_cast<BYTE>(0x30 + Channel(synth));
-            SetDeferredRequest(message, sizeof message, synth->m_portOut);
+            basics.SetDeferredRequest(message, sizeof message, synth->m_portOut);
             BYTE reply[kKorgModeReply];
-            GetDataVector(reply, sizeof reply, synth->m_portIn);
+            basics.GetDataVector(reply, sizeof reply, synth->m_portIn);
         }
     }
     if (mode != 0) {
         if (synth->m_protocol == kProtocolCasio) {
-            SerialMidiInAll(1);
-            const int result = MidiReceiveCasio(synth, data);
-            SerialMidiInAll(0);
+            basics.SerialMidiInAll(1);
+            const int result = MidiReceiveCasio(basics, synth, data);
+            basics.SerialMidiInAll(0);
             return result;
         }
         if (synth->m_manufacturerId == 0x41 &&
             (synth->m_familyParams[3] | synth->m_familyParams[4] | synth->m_familyParams[5]) != 0)
-            return RolandMidiReceive(synth, data);
-        return YamahaMidiReceive(synth, data);
+            return basics.RolandMidiReceive(synth, data);
+        return YamahaMidiReceive(basics, synth, data);
     }
-    const int result = MidiSend(synth, data);
+    const int result = basics.MidiSend(synth, data);
     if (synth->m_protocol == kProtocolSelect)
-        MidiIOSel(synth);
+        MidiIOSel(basics, synth);
     return result;
 }
 
-int VTBasics::MidiSend(Synth* synth, unsigned char* data)
+int MidiTransport::MidiSend(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return 0;
     FormatNewFile(synth, data, static_cast<int>(std::min<DWORD>(DWORD{synth->m_dataLength}, INT32_MAX)));
-    return MidiSendNoMsg(synth, data);
+    return basics.MidiSendNoMsg(synth, data);
 }
 
-int VTBasics::MidiSendNoMsg(Synth* synth, unsigned char* data)
+int MidiTransport::MidiSendNoMsg(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return 0;
     int result;
     if (synth->m_manufacturerId == 0x41) {
-        result = MidiSendRoland(synth, data);
+        result = MidiSendRoland(basics, synth, data);
     } else if (synth->m_manufacturerId == 0x44) {
-        result = MidiSendCasio(synth, data);
+        result = MidiSendCasio(basics, synth, data);
     } else if (synth->m_manufacturerId == 0x0F && synth->m_dataLength > 2 && data[2] == 2) {
-        result = MidiSendEnsoniq(synth, data);
+        result = MidiSendEnsoniq(basics, synth, data);
     } else if (synth->m_manufacturerId == 0x43 && synth->m_protocol == kProtocolYamahaC &&
                synth->m_familyMode == 0) {
-        result = SendYamahaPerformance(*this, synth, data);
+        result = SendYamahaPerformance(basics, synth, data);
     } else {
-        SendDataPort(data, synth->m_dataLength, synth->m_portOut);
+        basics.SendDataPort(data, synth->m_dataLength, synth->m_portOut);
         result = 1;
     }
     if (result == 0)
@@ -223,7 +224,7 @@ int VTBasics::MidiSendNoMsg(Synth* synth, unsigned char* data)
 
 // ---- Common request and reply -------------------------------------------------------------------
 
-int VTBasics::YamahaMidiReceive(Synth* synth, unsigned char* data)
+int YamahaMidiReceive(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     BYTE request[sizeof synth->m_request];
     const int length = std::min<int>(synth->m_requestLength, sizeof request);
@@ -237,9 +238,9 @@ int VTBasics::YamahaMidiReceive(Synth* synth, unsigned char* data)
     if (synth->m_hasDeviceId && synth->m_requestDeviceIdPos != 0 &&
         synth->m_requestDeviceIdPos < length)
         request[synth->m_requestDeviceIdPos] = synth->m_deviceId;
-    SetDeferredRequest(request, static_cast<unsigned>(length), synth->m_portOut);
+    basics.SetDeferredRequest(request, static_cast<unsigned>(length), synth->m_portOut);
     const DWORD expected = synth->m_dataLength;
-    const int n = GetDataVector(data, expected, synth->m_portIn);
+    const int n = basics.GetDataVector(data, expected, synth->m_portIn);
     if (n < 0)
         return n == -1 ? -1 : -2;
     if ((synth->m_receiveFlags & kReceiveFixedSize) && static_cast<DWORD>(n) != expected)
@@ -257,12 +258,12 @@ int VTBasics::YamahaMidiReceive(Synth* synth, unsigned char* data)
 
 // ---- Roland -------------------------------------------------------------------------------------
 
-int VTBasics::RolandMidiReceive(Synth* synth, unsigned char* data)
+int MidiTransport::RolandMidiReceive(VTBasics& basics, Synth* synth, unsigned char* data)
 {
-    return MidiReceiveRoland(synth, data);
+    return MidiReceiveRoland(basics, synth, data);
 }
 
-int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
+int MidiReceiveRoland(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return -1;
@@ -297,14 +298,14 @@ int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
         for (uint32_t done = 0; done < total;) {
             const uint32_t size = std::min(piece, total - done);
             const Bytes rq1 = RolandAddressed(r, kRolandRq1, r.base + done, size);
-            SetDeferredRequest(rq1.data(), static_cast<unsigned>(rq1.size()), out);
+            basics.SetDeferredRequest(rq1.data(), static_cast<unsigned>(rq1.size()), out);
             const int expected = r.k + 7 + static_cast<int>(size);
             reply.assign(static_cast<size_t>(expected), 0);
             RolandReply message{};
             for (int reads = 0;; ++reads) {
                 if (reads > kRolandRereads)
                     return -12;
-                const int n = GetDataVector(reply.data(), static_cast<unsigned>(expected), in);
+                const int n = basics.GetDataVector(reply.data(), static_cast<unsigned>(expected), in);
                 if (n < 0)
                     return -1;
                 if (n == 0 || reply[static_cast<size_t>(n) - 1] != kEox)
@@ -334,7 +335,7 @@ int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
             done += size;
             if (done >= total)
                 break;
-            CreateDelayEvent(out, kRolandPiecePause);
+            basics.CreateDelayEvent(out, kRolandPiecePause);
         }
         return static_cast<int>(total);
     }
@@ -343,17 +344,17 @@ int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
     const Bytes rjc = RolandMessage(r, kRolandRjc);
     const Bytes ack = RolandMessage(r, kRolandAck);
     auto reject = [&](int code) {
-        SendDataPort(const_cast<BYTE*>(rjc.data()), static_cast<unsigned>(rjc.size()), out);
+        basics.SendDataPort(const_cast<BYTE*>(rjc.data()), static_cast<unsigned>(rjc.size()), out);
         return code;
     };
-    Bytes rqd = RolandAddressed(r, kRolandRqd, r.base, total);
-    SendDataPort(rqd.data(), static_cast<unsigned>(rqd.size()), out);
+    const Bytes rqd = RolandAddressed(r, kRolandRqd, r.base, total);
+    basics.SetDeferredRequest(rqd.data(), static_cast<unsigned>(rqd.size()), out);
     uint32_t taken = 0;
     reply.assign(kRolandReplyMax, 0);
     // Every data set brings at least one byte; an instrument that goes on past that is stopped.
     const uint64_t limit = static_cast<uint64_t>(total) + 64;
     for (uint64_t messages = 0; messages < limit; ++messages) {
-        const int n = GetDataVector(reply.data(), kRolandReplyMax, in);
+        const int n = basics.GetDataVector(reply.data(), kRolandReplyMax, in);
         if (n < 0)
             return reject(-1);
         if (n == 0 || reply[static_cast<size_t>(n) - 1] != kEox)
@@ -371,11 +372,11 @@ int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
                 return reject(static_cast<int>(total));
             [[fallthrough]];
         case kRolandWsd:
-            SetDeferredRequest(ack.data(), static_cast<unsigned>(ack.size()), out);
+            basics.SetDeferredRequest(ack.data(), static_cast<unsigned>(ack.size()), out);
             continue;
         case kRolandAck: return -8;
         case kRolandEod:
-            SendDataPort(const_cast<BYTE*>(ack.data()), static_cast<unsigned>(ack.size()), out);
+            basics.SendDataPort(const_cast<BYTE*>(ack.data()), static_cast<unsigned>(ack.size()), out);
             return static_cast<int>(taken);
         case kRolandErr: return -9;
         case kRolandRjc: return -10;
@@ -385,7 +386,7 @@ int VTBasics::MidiReceiveRoland(Synth* synth, unsigned char* data)
     return reject(-12);
 }
 
-int VTBasics::MidiSendRoland(Synth* synth, unsigned char* data)
+int MidiSendRoland(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return 0;
@@ -396,25 +397,25 @@ int VTBasics::MidiSendRoland(Synth* synth, unsigned char* data)
         uint32_t sent = 0;
         while (total - sent >= kRolandDataChunk) {
             Bytes dt1 = RolandData(r, kRolandDt1, r.base + sent, data + sent, kRolandDataChunk);
-            SendDataPort(dt1.data(), static_cast<unsigned>(dt1.size()), out);
-            CreateDelayEvent(out, kRolandDt1Pause);
+            basics.SendDataPort(dt1.data(), static_cast<unsigned>(dt1.size()), out);
+            basics.CreateDelayEvent(out, kRolandDt1Pause);
             sent += kRolandDataChunk;
         }
         if (sent < total) {
             const int rest = static_cast<int>(total - sent);
             Bytes dt1 = RolandData(r, kRolandDt1, r.base + sent, data + sent, rest);
-            SendDataPort(dt1.data(), static_cast<unsigned>(dt1.size()), out);
+            basics.SendDataPort(dt1.data(), static_cast<unsigned>(dt1.size()), out);
         }
         return static_cast<int>(total);
     }
 
     const Bytes wsd = RolandAddressed(r, kRolandWsd, r.base, total);
-    SetDeferredRequest(wsd.data(), static_cast<unsigned>(wsd.size()), out);
+    basics.SetDeferredRequest(wsd.data(), static_cast<unsigned>(wsd.size()), out);
     Bytes reply(kRolandReplyMax);
     uint32_t sent = 0;
     const uint64_t limit = static_cast<uint64_t>(total) / kRolandDataChunk + 64;
     for (uint64_t messages = 0; messages < limit; ++messages) {
-        const int n = GetDataVector(reply.data(), kRolandReplyMax, synth->m_portIn);
+        const int n = basics.GetDataVector(reply.data(), kRolandReplyMax, synth->m_portIn);
         if (n <= 0 || reply[static_cast<size_t>(n) - 1] != kEox)
             return -13;
         RolandReply message{};
@@ -427,18 +428,21 @@ int VTBasics::MidiSendRoland(Synth* synth, unsigned char* data)
             return -13;
         const int count = static_cast<int>(std::min<uint32_t>(kRolandDataChunk, total - sent));
         Bytes dat = RolandData(r, kRolandDat, r.base + sent, data + sent, count);
-        SendDataPort(dat.data(), static_cast<unsigned>(dat.size()), out);
         sent += static_cast<uint32_t>(count);
-        if (count == kRolandDataChunk && sent < total)
+        if (count == kRolandDataChunk && sent < total) {
+            // Its acknowledgement is waited for: it goes out once the port listens.
+            basics.SetDeferredRequest(dat.data(), static_cast<unsigned>(dat.size()), out);
             continue;
+        }
+        basics.SendDataPort(dat.data(), static_cast<unsigned>(dat.size()), out);
         Bytes eod = RolandMessage(r, kRolandEod);
-        SendDataPort(eod.data(), static_cast<unsigned>(eod.size()), out);
+        basics.SendDataPort(eod.data(), static_cast<unsigned>(eod.size()), out);
         return static_cast<int>(total);
     }
     return -13;
 }
 
-int VTBasics::MacroRoland(Synth* synth, unsigned char* data, int address, int size,
+int MacroRoland(VTBasics& basics, Synth* synth, unsigned char* data, int address, int size,
                           int handshake, int receive)
 {
     if (synth == nullptr || data == nullptr || size < 0)
@@ -456,7 +460,7 @@ int VTBasics::MacroRoland(Synth* synth, unsigned char* data, int address, int si
     // three groups at 126 when byte 79 is 0.
     const RolandSetup r = Roland(synth);
     RolandWrite(static_cast<uint32_t>(address), r.k, &SynthByte(synth, r.baseOffset));
-    const int result = receive != 0 ? MidiReceiveRoland(synth, data) : MidiSendRoland(synth, data);
+    const int result = receive != 0 ? MidiReceiveRoland(basics, synth, data) : MidiSendRoland(basics, synth, data);
 
     synth->m_dataLength = savedLength;
     synth->m_rolandHandshake = savedHandshake;
@@ -536,24 +540,24 @@ int CasioReceiveSequence(VTBasics& basics, Synth* synth, BYTE* data)
 
 }  // namespace
 
-int VTBasics::MidiReceiveCasio(Synth* synth, unsigned char* data)
+int MidiReceiveCasio(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return -1;
     if (synth->m_patchCount == 0)
-        return CasioReceiveSequence(*this, synth, data);
+        return CasioReceiveSequence(basics, synth, data);
     if (synth->m_patchCount == 1) {
         if (synth->m_dataLength < kCasioPatch)
             return -13;
-        return CasioReceivePatch(*this, synth, kCasioSinglePatch, data);
+        return CasioReceivePatch(basics, synth, kCasioSinglePatch, data);
     }
     if (synth->m_dataLength < static_cast<DWORD>(kCasioPatches) * kCasioSlot)
         return -13;
     for (int i = 0; i < kCasioPatches; ++i) {
         BYTE change[2] = {static_cast<BYTE>(0xC0 + Channel(synth)), static_cast<BYTE>(32 + i)};
-        SendDataPort(change, sizeof change, synth->m_portOut);
+        basics.SendDataPort(change, sizeof change, synth->m_portOut);
         const int result =
-            CasioReceivePatch(*this, synth, static_cast<BYTE>(32 + i), data + i * kCasioSlot);
+            CasioReceivePatch(basics, synth, static_cast<BYTE>(32 + i), data + i * kCasioSlot);
         if (result < 0)
             return result;
     }
@@ -597,40 +601,40 @@ int CasioSendSequence(VTBasics& basics, Synth* synth, BYTE* data)
 
 }  // namespace
 
-int VTBasics::MidiSendCasio(Synth* synth, unsigned char* data)
+int MidiSendCasio(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr)
         return 0;
     if (synth->m_patchCount == 0)
-        return CasioSendSequence(*this, synth, data);
+        return CasioSendSequence(basics, synth, data);
     if (synth->m_patchCount == 1) {
         if (synth->m_dataLength < kCasioPatch)
             return 0;
-        CasioSendPatch(*this, synth, kCasioSinglePatch, data);
+        CasioSendPatch(basics, synth, kCasioSinglePatch, data);
         return static_cast<int>(synth->m_dataLength);
     }
     if (synth->m_dataLength < static_cast<DWORD>(kCasioPatches) * kCasioSlot)
         return 0;
     for (int i = 0; i < kCasioPatches; ++i) {
         BYTE change[2] = {static_cast<BYTE>(0xC0 + Channel(synth)), static_cast<BYTE>(32 + i)};
-        SendDataPort(change, sizeof change, synth->m_portOut);
-        CasioSendPatch(*this, synth, static_cast<BYTE>(32 + i), data + i * kCasioSlot);
+        basics.SendDataPort(change, sizeof change, synth->m_portOut);
+        CasioSendPatch(basics, synth, static_cast<BYTE>(32 + i), data + i * kCasioSlot);
     }
     return static_cast<int>(synth->m_dataLength);
 }
 
 // ---- Ensoniq, Yamaha and program select ---------------------------------------------------------
 
-int VTBasics::MidiSendEnsoniq(Synth* synth, unsigned char* data)
+int MidiSendEnsoniq(VTBasics& basics, Synth* synth, unsigned char* data)
 {
     if (synth == nullptr || data == nullptr || synth->m_dataLength < 5)
         return -1;
     const BYTE type = data[4];
     if (type == 6 || type == 8 || type == 32) {
-        SetDeferredRequest(&SynthByte(synth, kSynthEnsoniqRequest), kEnsoniqRequest,
+        basics.SetDeferredRequest(&SynthByte(synth, kSynthEnsoniqRequest), kEnsoniqRequest,
                            synth->m_portOut);
         BYTE answer[kEnsoniqAnswer] = {};
-        const int n = GetDataVector(answer, sizeof answer, synth->m_portIn);
+        const int n = basics.GetDataVector(answer, sizeof answer, synth->m_portIn);
         if (n <= 0 || answer[n - 1] != kEox)
             return -1;
         return n > 4 && answer[4] == 4 ? static_cast<int>(synth->m_dataLength) : -13;
@@ -638,13 +642,13 @@ int VTBasics::MidiSendEnsoniq(Synth* synth, unsigned char* data)
     BYTE before[sizeof kEnsoniqMsg];
     std::memcpy(before, kEnsoniqMsg, sizeof before);
     before[3] = before[11] = Channel(synth);
-    SendDataPort(before, sizeof before, synth->m_portOut);
-    SendDataPort(data, synth->m_dataLength, synth->m_portOut);
+    basics.SendDataPort(before, sizeof before, synth->m_portOut);
+    basics.SendDataPort(data, synth->m_dataLength, synth->m_portOut);
     if (type == 1) {
         BYTE after[sizeof kEnsoniqMsg1];
         std::memcpy(after, kEnsoniqMsg1, sizeof after);
         after[3] = Channel(synth);
-        SendDataPort(after, sizeof after, synth->m_portOut);
+        basics.SendDataPort(after, sizeof after, synth->m_portOut);
     }
     return static_cast<int>(synth->m_dataLength);
 }
@@ -677,15 +681,15 @@ int SendYamahaPerformance(VTBasics& basics, Synth* synth, BYTE* data)
 
 }  // namespace
 
-void VTBasics::MidiIOSel(Synth* synth)
+void MidiIOSel(VTBasics& basics, Synth* synth)
 {
     if (synth == nullptr || (synth->m_familyMode != 0 && synth->m_familyMode != 2))
         return;
-    CreateDelayEvent(synth->m_portOut, 100);
+    basics.CreateDelayEvent(synth->m_portOut, 100);
     const int program =
         synth->m_familyMode != 0 ? (synth->m_deviceId + 64) & 0x7F : synth->m_deviceId & 0x3F;
     BYTE change[2] = {static_cast<BYTE>(0xC0 + Channel(synth)), static_cast<BYTE>(program)};
-    SendDataPort(change, sizeof change, synth->m_portOut);
+    basics.SendDataPort(change, sizeof change, synth->m_portOut);
 }
 
 // ---- Shared -------------------------------------------------------------------------------------

@@ -1,8 +1,24 @@
-// The constant messages and Synth positions of the instrument families' built-in transfers
-// (VTBasics::MidiIO and the routines it dispatches to).
+// The instrument families' built-in transfers (VTBasics::MidiIO and the routines it dispatches
+// to), their constant messages and Synth positions.
 #pragma once
 
 #include "hostshim/Types.h"
+
+class VTBasics;
+struct Synth;
+
+// Each returns the bytes transferred or a transfer code -1 to -15; data holds the data length.
+int MidiReceiveRoland(VTBasics& basics, Synth* synth, unsigned char* data);
+int MidiSendRoland(VTBasics& basics, Synth* synth, unsigned char* data);
+// A Roland transfer of size bytes at address for a macro (data holds size bytes); the header is
+// restored afterwards.
+int MacroRoland(VTBasics& basics, Synth* synth, unsigned char* data, int address, int size,
+                int handshake, int receive);
+int YamahaMidiReceive(VTBasics& basics, Synth* synth, unsigned char* data);
+int MidiReceiveCasio(VTBasics& basics, Synth* synth, unsigned char* data);
+int MidiSendCasio(VTBasics& basics, Synth* synth, unsigned char* data);
+int MidiSendEnsoniq(VTBasics& basics, Synth* synth, unsigned char* data);
+void MidiIOSel(VTBasics& basics, Synth* synth);
 
 // Synth offsets that the families read inside the request template and the parameter block.
 constexpr int kSynthRolandAddressBytes = 79;  // 0 means 3 bytes, base address then at 126

@@ -14,6 +14,7 @@
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
+#include "midi/PortProfile.h"
 
 MidiInPort* InPorts[kMidiInPortCount];
 
@@ -30,6 +31,8 @@ unsigned char g_sysXBuffer[kInSysXBufferSize];
 std::atomic<uint32_t> g_inSysXTop{0};
 DWORD g_inSysXTime[kInSysXTimes];
 BYTE g_inSysXPort[kInSysXTimes];
+// Whether the message's port had a receive waiting for it when it came.
+bool g_inSysXAwaited[kInSysXTimes];
 std::atomic<uint16_t> g_inSysXWrite{0};
 
 // The distribution thread's positions, so that the writer can tell a full ring from an empty
@@ -93,7 +96,7 @@ uint32_t SysExBytesUsed()
     return top == read ? kInSysXBufferSize : (top + kInSysXBufferSize - read) % kInSysXBufferSize;
 }
 
-void StoreSysEx(DWORD time, int port, const unsigned char* data, uint32_t length)
+void StoreSysEx(DWORD time, int port, const unsigned char* data, uint32_t length, bool awaited)
 {
     HsCriticalLock hold(&g_inputLock);
     // Only whole messages go in: a cut or unstamped one would pair later times with the wrong
@@ -116,6 +119,7 @@ void StoreSysEx(DWORD time, int port, const unsigned char* data, uint32_t length
         const uint16_t timeWrite = g_inSysXWrite.load(std::memory_order_relaxed);
         g_inSysXTime[timeWrite] = time;
         g_inSysXPort[timeWrite] = static_cast<BYTE>(port);
+        g_inSysXAwaited[timeWrite] = awaited;
         const uint32_t top = g_inSysXTop.load(std::memory_order_relaxed);
         const uint32_t first = std::min<uint32_t>(length, kInSysXBufferSize - top);
         memcpy(g_sysXBuffer + top, data, first);
@@ -266,6 +270,7 @@ UINT DistributeThreadEntry(void*)
             DWORD time = 0, message = 0;
             int port = 0;
             unsigned char* block = nullptr;
+            const int timeIndex = sysExTimeIndex;
             const int kind = MidiInGetMsg(&time, &message, &port, &shortRead, &sysExRead,
                                           &sysExTimeIndex, &block);
             PublishReader(shortRead, sysExRead, sysExTimeIndex);
@@ -278,6 +283,7 @@ UINT DistributeThreadEntry(void*)
             taken.shortReadIndex = shortRead;
             taken.sysExReadPosition = sysExRead;
             taken.sysExTimeIndex = sysExTimeIndex;
+            taken.awaited = kind == kMidiInSysEx && g_inSysXAwaited[timeIndex] ? 1 : 0;
             PostToFrames(taken, block);
             delete[] block;
         }
@@ -338,13 +344,14 @@ void WinService(HMIDIIN, UINT kind, DWORD_PTR instance, DWORD_PTR param1, DWORD_
         }
         if (whole)
             MidiOutTestForAck(portNumber, data, length);
+        const bool awaited = port != nullptr && port->IsReceiving();
         if (port != nullptr) {
             port->ServiceLongEvent(header);
             if (MidiInTestForAck(portNumber, data, length))
                 port->EndReceiveOnAck();
         }
         if (g_record.load(std::memory_order_acquire) == 1)
-            StoreSysEx(time, portNumber, data, length);
+            StoreSysEx(time, portNumber, data, length, awaited);
         return;
     }
     if (kind == MIM_DATA) {

@@ -30,6 +30,8 @@ struct MidiInRecord {
     uint32_t shortReadIndex;
     uint32_t sysExReadPosition;
     uint32_t sysExTimeIndex;
+    // SysEx that a receive on its port was waiting for (a reply), not sent unasked.
+    uint32_t awaited;
 };
 
 // Once per process; later calls do nothing.
@@ -86,4 +88,8 @@ void SetInAMidiStopMaintenance(bool stop);
 bool GetInAMidiStopMaintenance();
 
 // Posts the message to every registered frame window (the port watch's report of a change).
+// The thru settings; the last three are kept only when not negative.
+void PortOutSetEcho(int mode, int defaultInPort, int echoPort, int echoChannel, int flags,
+                    int windowPort, int windowChannel, int inPort);
+
 void InAMidiPostToFrames(UINT message, WPARAM wParam, LPARAM lParam);

@@ -37,6 +37,12 @@ public:
     // From the input layer, on the driver's thread: they only look at the state and post.
     void ServiceShortEvent(DWORD message);
     void ServiceLongEvent(const tagMIDIHDR* header);
+    // Whether a receive is armed or under way: SysEx that comes now is its reply.
+    bool IsReceiving() const
+    {
+        const int state = m_state;
+        return state == kMidiInArmed || state == kMidiInReceiving;
+    }
     // Ends a receive in a mode other than 0 whose reply was the acknowledgement an output port
     // waited for; whether one ended.
     bool EndReceiveOnAck();

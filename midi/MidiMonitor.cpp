@@ -27,6 +27,11 @@ constexpr int kProgramType4 = 4;
 constexpr int kStandalone = 0;
 constexpr UINT_PTR kTimer = 1;
 constexpr UINT kTimerMs = 100;
+// While nothing waits to be shown and no lamp is lit, the timer only looks for ports that
+// became busy; output captured meanwhile brings the quick pace back at once.
+constexpr UINT kIdleTimerMs = 1000;
+// Posted by the capture to a window whose timer runs at the idle pace.
+constexpr UINT kMsgQuickPace = 0xBF00;
 constexpr DWORD kLampMs = 100;
 constexpr DWORD kHelpContext = 518;
 constexpr short kWindowKind = 3;
@@ -205,8 +210,11 @@ void VTMonMidiOutMonitor(int port, unsigned char* bytes, unsigned length)
     if (!g_initialised || bytes == nullptr)
         return;
     HsCriticalLock hold(&g_lock);
-    for (TVTMonText* window : g_windows)
+    for (TVTMonText* window : g_windows) {
         window->m_queue.Append(port, bytes, length);
+        if (window->m_idlePace)
+            window->PostMessage(kMsgQuickPace);
+    }
 }
 
 CWnd* VTMonChild(CWnd* owner) { return new TVTMonText(owner); }
@@ -338,7 +346,8 @@ void TVTMonText::OnCreate()
 {
     SetWindowContextHelpId(kHelpContext);
     AddWindow(this);
-    SetTimer(kTimer, kTimerMs, nullptr);
+    m_timerMs = kTimerMs;
+    SetTimer(kTimer, m_timerMs, nullptr);
     SetFocus();
     InitScroll();
 }
@@ -425,6 +434,7 @@ void TVTMonText::TimerStep()
         return;
     const int ports = std::min(OUTNUMPORTS(nullptr), 256);
     const bool visible = IsWindowVisible() != 0;
+    bool lit = false;
     for (int i = 0; i < ports; ++i) {
         if (m_lampTimes[i] != 0 && Reached(now, m_lampTimes[i])) {
             m_lampTimes[i] = 0;
@@ -436,8 +446,28 @@ void TVTMonText::TimerStep()
                 Invalidate();
             m_lampTimes[i] = (now + kLampMs) | 1;
         }
+        lit = lit || m_lampTimes[i] != 0;
     }
     QueuePass();
+    SetQuickPace(lit);
+}
+
+void TVTMonText::SetQuickPace(bool quick)
+{
+    // Idle first, then a last look at the queue: output captured after that look finds the
+    // idle pace set and asks for the quick one.
+    if (!quick) {
+        m_idlePace = true;
+        quick = !m_queue.Empty();
+    }
+    m_idlePace = !quick;
+    const UINT pace = quick ? kTimerMs : kIdleTimerMs;
+    if (pace == m_timerMs)
+        return;
+    m_timerMs = pace;
+    // A second SetTimer of the same id would add a timer, not replace it.
+    KillTimer(kTimer);
+    SetTimer(kTimer, pace, nullptr);
 }
 
 void TVTMonText::QueuePass()
@@ -773,6 +803,9 @@ int TVTMonText::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTimer)
             TimerStep();
+        return 1;
+    case kMsgQuickPace:
+        SetQuickPace(true);
         return 1;
     case WM_MOUSEWHEEL: {
         const auto delta = static_cast<short>((wParam >> 16) & 0xFFFF);

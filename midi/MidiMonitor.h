@@ -4,6 +4,7 @@
 // Main thread only, except VTMonMidiOutMonitor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "hostshim/Gdi.h"
@@ -97,6 +98,8 @@ private:
     void OnPaint();
     void OnVScroll(UINT code, int position);
     void QueuePass();
+    // The timer's pace: quick while output waits or a lamp is lit, slow otherwise.
+    void SetQuickPace(bool quick);
     void OnIncoming(const MidiInRecord* record);
     void AfterNewLines();
     bool RunCommand(UINT command);
@@ -123,4 +126,6 @@ private:
     int m_portAreaHeight = 0;
     CBitmap m_lamp;
     DWORD m_nextPass = 0;
+    UINT m_timerMs = 0;
+    std::atomic<bool> m_idlePace{false};  // read by the capture on any thread
 };

@@ -12,6 +12,8 @@
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/SafeFile.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
 
 namespace {
 

@@ -16,9 +16,11 @@
 
 namespace {
 
-constexpr DWORD kStopStepMs = 100;
-constexpr int kStopSteps = 100;  // about 10 seconds
+constexpr DWORD kStopStepMs = 10;
+constexpr int kStopSteps = 1000;  // about 10 seconds
 constexpr int kPluginPortsChanged = 1;
+// A device's ports arrive one by one: a look this long after a report sees them all.
+constexpr DWORD kSettleMs = 100;
 
 std::mutex g_watchLock;  // guards g_watchThread
 CWinThread* g_watchThread = nullptr;
@@ -41,21 +43,25 @@ void DropEntry(Port** table, int from, int last, Number number)
         number(table[i], i);
 }
 
+// Looks at the devices when the MIDI system reports a change, or every 2 seconds while it
+// reports none (no MIDI system yet), and tells of lists that differ from the last look.
 UINT PortMonitorThreadEntry(void*)
 {
-    UINT inCount = midiInGetNumDevs();
-    UINT outCount = midiOutGetNumDevs();
+    std::vector<std::string> inNames = MidiDeviceNames(true);
+    std::vector<std::string> outNames = MidiDeviceNames(false);
     while (!g_stopWatch) {
-        for (DWORD waited = 0; waited < kPortWatchPeriodMs && !g_stopWatch; waited += kStopStepMs)
-            Sleep(kStopStepMs);
+        const bool reported = HsMidiReportsPortChanges();
+        HsMidiWaitForPortChange(reported ? INFINITE : kPortWatchPeriodMs);
         if (g_stopWatch)
             break;
-        const UINT in = midiInGetNumDevs();
-        const UINT out = midiOutGetNumDevs();
-        if (in == inCount && out == outCount)
+        if (reported)
+            Sleep(kSettleMs);
+        std::vector<std::string> in = MidiDeviceNames(true);
+        std::vector<std::string> out = MidiDeviceNames(false);
+        if (in == inNames && out == outNames)
             continue;
-        inCount = in;
-        outCount = out;
+        inNames = std::move(in);
+        outNames = std::move(out);
         if (!InAMidiNotifyPlugins(kPluginPortsChanged))
             InAMidiPostToFrames(kMsgMidiPortsChanged, 0, 0);
     }
@@ -172,6 +178,7 @@ void DestroyPortMonitorThread()
     if (g_watchThread == nullptr)
         return;
     g_stopWatch = true;
+    HsMidiWakePortWait();
     for (int step = 0; step < kStopSteps && !g_watchEnded; ++step)
         Sleep(kStopStepMs);
     if (!g_watchEnded)

@@ -1,14 +1,15 @@
-// The port watch: a thread that counts the system's MIDI devices every 2 seconds and reports a
-// change, and the rescan that then drops the ports whose device went and, when every device is
-// to be open, opens the new ones.
+// The port watch: a thread that looks at the system's MIDI devices when the system reports a
+// change (every 2 seconds while it reports none) and tells of lists that differ, and the rescan
+// that then drops the ports whose device went and, when every device is to be open, opens the
+// new ones.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Posted to every registered frame when the device counts change (no plug-in callback set).
+// Posted to every registered frame when the device lists change (no plug-in callback set).
 constexpr unsigned kMsgMidiPortsChanged = 33073;
-// How often the watch counts the devices.
+// How often the watch looks at the devices while the MIDI system reports no changes.
 constexpr unsigned kPortWatchPeriodMs = 2000;
 
 // Result bits of a rescan.

@@ -334,12 +334,12 @@ bool VTInputProcessor::ProcessMidiXInput_AddDataFile(VTDrvList* instrument, VTDr
                 window = studio->OpenBankWindow(file, m_ownerWnd);
             else if (s != nullptr && HasEditorDefinition(s))
                 window = studio->OpenPatchEditor(file, m_ownerWnd);
-            if (window != nullptr) {
+            else
+                FreeDataFile(file);  // no kind of window shows it
+            if (window != nullptr)
                 SendRecord(window, kMsgSetMidiXDestination);
-            } else {
-                FreeDataFile(file);
-                file = nullptr;
-            }
+            else
+                file = nullptr;  // freed by the failed open
         }
         if (window == nullptr || file == nullptr) {
             MessageBox(m_ownerWnd, "Internal Error!\n\nError creating Data or Window for SysX",

@@ -62,7 +62,7 @@ public:
     // A new, empty Set window with the owner as parent (VTGrp); null on failure.
     virtual CWnd* OpenSetWindow(CWnd* owner) = 0;
     // A bank window (VTBankEdit) or patch editor (VTPatchEdit) for the file with the owner as
-    // parent; the window then holds the file. Null on failure, the file staying the caller's.
+    // parent; the window takes the file over. Null on failure, the file then freed.
     virtual CWnd* OpenBankWindow(DataFile* file, CWnd* owner) = 0;
     virtual CWnd* OpenPatchEditor(DataFile* file, CWnd* owner) = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "core/disk/DiskAccess.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
@@ -158,18 +159,18 @@ LRESULT VTSysXMessageDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
-DataFile* VTBasics::VTSysXMessage(CWnd* parent)
+DataFile* MidiTransport::VTSysXMessage(VTBasics& basics, CWnd* parent)
 {
-    VTSysXMessageDlg dialog(this, parent, VTSysXMessageDlg::kHexadecimal);
+    VTSysXMessageDlg dialog(&basics, parent, VTSysXMessageDlg::kHexadecimal);
     const intptr_t answer = dialog.DoModal();
     DataFile* file = dialog.TakeResult();
     if (file == nullptr)
         return nullptr;
     if (answer != IDOK) {
-        FreeDataFile(file);
+        basics.FreeDataFile(file);
         return nullptr;
     }
-    AddDataFileComponents(file, 0, nullptr);
+    basics.AddDataFileComponents(file, 0, nullptr);
     if (DFXtra* xtra = GetXtra(file))
         xtra->m_notDefined = 0;
     if (file->m_pFile != nullptr && file->m_fileLen > 0) {

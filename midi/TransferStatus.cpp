@@ -9,6 +9,7 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "midi/Transport.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
@@ -491,31 +492,31 @@ int VTMidiInStatus::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 
 const StatusLooks& MidiOutStatusLooks() { return g_outLooks; }
 
-int VTBasics::OpenVTMidiOutStatusBitmap()
+int MidiTransport::OpenVTMidiOutStatusBitmap(VTBasics& basics)
 {
-    std::call_once(g_outOnce, [this] {
-        g_outLooks = ReadStatusLooks(PreferencesIniOf(this).c_str(), kMidiOutWindowSection);
+    std::call_once(g_outOnce, [&basics] {
+        g_outLooks = ReadStatusLooks(PreferencesIniOf(&basics).c_str(), kMidiOutWindowSection);
         g_outPicture = new CImage;
-        LoadResourcePicture(this, "MidiTrans.png", *g_outPicture);
+        LoadResourcePicture(&basics, "MidiTrans.png", *g_outPicture);
     });
     return 1;
 }
 
-CWnd* VTBasics::OpenVTMidiOutStatus(CWnd* window, int port, unsigned int count)
+CWnd* MidiTransport::OpenVTMidiOutStatus(VTBasics& basics, CWnd* window, int port, unsigned int count)
 {
-    if (ShowTransmitWindow(-1) == 0 || port < 0 || port >= OUTNUMPORTS(nullptr))
+    if (basics.ShowTransmitWindow(-1) == 0 || port < 0 || port >= OUTNUMPORTS(nullptr))
         return nullptr;
-    if (m_midiOutStatus != nullptr)
-        return m_midiOutStatus;
-    CWnd* parent = GetIOParentWnd(window);
+    if (basics.m_midiOutStatus != nullptr)
+        return basics.m_midiOutStatus;
+    CWnd* parent = basics.GetIOParentWnd(window);
     if (parent == nullptr)
         return nullptr;
-    auto* status = new VTMidiOutStatus(this, port, count);
+    auto* status = new VTMidiOutStatus(&basics, port, count);
     if (!status->Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 0, 0), parent, 0)) {
         delete status;
         return nullptr;
     }
-    m_midiOutStatus = status;
+    basics.m_midiOutStatus = status;
     return status;
 }
 

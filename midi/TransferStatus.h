@@ -123,6 +123,9 @@ private:
     unsigned m_total;
 };
 
+// The window forgets the services object that is going away (the windows outlive it).
+void VTIOWinForgetBasics(VTIOWin* window);
+
 // The status windows the program's transfers use; installed as the transfers' status windows
 // when the program starts.
 TransferStatusWindows* GetMidiStatusWindows();

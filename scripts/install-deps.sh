@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libgtk-3-dev librtmidi-dev libasound2-dev jackd2
+  libgtk-3-dev librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libcurl4-openssl-dev libssl-dev zlib1g-dev
-  xvfb xauth fonts-liberation2 fonts-dejavu-core
+  xvfb xauth libxtst-dev fonts-liberation2 fonts-dejavu-core
+  desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib
   python3-openssl

@@ -37,8 +37,20 @@ exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-display=:$(head -n1 "$scratch/display")
+# Xvfb writes its display number once it takes connections; without it the display tests
+# cannot run, and the run fails here rather than later.
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+display=$(head -n1 "$scratch/display" 2>/dev/null || true)
+if ! [[ $display =~ ^[0-9]+$ ]] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+  cat "$scratch/xvfb.log" >&2
+  echo "Xvfb did not start: the display tests need it" >&2
+  exit 1
+fi
+display=:$display
 
 # A private JACK server with a dummy driver for the MIDI tests: no sound hardware needed.
 export JACK_DEFAULT_SERVER=tonevault-test-$$ JACK_NO_AUDIO_RESERVATION=1
@@ -48,11 +60,14 @@ jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$scratch/jackd.log"; echo "jackd di
 
 # Headless tests never see the display, so an unexpected alert cannot wait for a click; the
 # display tests (label gui) get the private X server.
-# The MIDI tests run one at a time, so the JACK server is never starved of CPU.
+# The MIDI tests run one at a time, so the JACK server is never starved of CPU; those that also
+# need a display (both labels) get both.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 -LE "gui|midi" || status=1
-ctest --test-dir "$build" --output-on-failure --timeout 180 -L midi || status=1
-DISPLAY=$display ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600 \
-  -L gui || status=1
+# A label that matches no test is an error, so no group can pass by being empty.
+run_ctest() { ctest --test-dir "$build" --no-tests=error --output-on-failure "$@"; }
+run_ctest -j "$(nproc)" --timeout 600 -LE "gui|midi" || status=1
+run_ctest --timeout 180 -L midi -LE gui || status=1
+DISPLAY=$display run_ctest -j "$(nproc)" --timeout 600 -L gui -LE midi || status=1
+DISPLAY=$display run_ctest --timeout 180 -L gui -L midi || status=1
 exit $status

@@ -19,6 +19,7 @@
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortWatch.h"
+#include "midi/Recognition.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
@@ -118,6 +119,8 @@ CMainFrame::~CMainFrame()
         DestroyWindow();
     delete m_desktopPatches;
     m_desktopPatches = nullptr;
+    delete m_inputProcessor;
+    m_inputProcessor = nullptr;
     delete m_statusBar;
     m_statusBar = nullptr;
     delete m_basics;
@@ -408,6 +411,9 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
     GetClientRect(&client);
     m_statusBar->MoveWindow(0, client.bottom - VTClient::kStatusBarHeight, client.right - client.left,
                             VTClient::kStatusBarHeight);
+    // A window the user resizes keeps its size: the panes follow it.
+    if (m_basics != nullptr && m_basics->MainEnvironment(-1) <= 0)
+        m_client.FollowFrame(client.right - client.left, client.bottom - client.top);
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimised)

@@ -13,6 +13,7 @@
 class CStatusBar;
 class DiskStructure;
 struct MidiInRecord;
+class VTInputProcessor;
 
 // Start-up phases of the main frame's timer 1: 1 at process start, then 2, 5, 6 and 7; up to 5
 // the program counts as starting.
@@ -118,6 +119,8 @@ public:
     char m_pendingStartupFile[256] = {};
     // The open dialog's remembered folder (command 57601).
     CString m_openFolder;
+    // Recognises the SysEx the instruments send unasked; made with the first such message.
+    VTInputProcessor* m_inputProcessor = nullptr;  // owned
 
 private:
     // Pane 0 of the status bar.
@@ -130,11 +133,15 @@ private:
     int OpenDocument(const char* path, int kind);
     // Message 33023.
     void TransmitFile(const char* path, int port);
-    // The incoming MIDI record: passed to every window (or none) and freed.
+    // The incoming MIDI record: passed to every window (or none), its SysEx recognised when no
+    // receive was waiting for it, and freed.
     void DistributeMidi(MidiInRecord* record);
+    // Offers SysEx nobody asked for to the installed instruments' descriptors.
+    void RecogniseSysEx(const MidiInRecord& record);
     // OnClose steps 1 to 3: false when the user ended the close request.
     bool WaitForTransmissions();
-    // The commands of the table (MainFrameCommands.cpp): whether the command was handled.
+    // The commands of the table (MainFrameCommands.cpp): whether the command was handled; an
+    // update that only marks the command answers false, so the platform's default state applies.
     bool RunCommand(UINT command);
     bool UpdateCommand(UINT command, CCmdUI* ui);
     void MidiPanic();

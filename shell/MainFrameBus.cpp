@@ -14,6 +14,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "midi/InAMidi.h"
+#include "midi/Recognition.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
@@ -181,11 +182,29 @@ void CMainFrame::DistributeMidi(MidiInRecord* record)
     if (record == nullptr)
         return;
     const bool echoFiltered = m_basics->MainEchoMode(-1) == 5;
-    if (!echoFiltered || static_cast<int>(record->port) == m_basics->MainPortIn(-1))
+    if (!echoFiltered || static_cast<int>(record->port) == m_basics->MainPortIn(-1)) {
         ForEach(DistributeMIDIToAllWindows, record);
+        RecogniseSysEx(*record);
+    }
     if (record->kind == kMidiInSysEx)
         delete[] record->data;
     delete record;
+}
+
+void CMainFrame::RecogniseSysEx(const MidiInRecord& record)
+{
+    // A reply to a request belongs to the transfer that asked for it; the preference lets
+    // the user turn off taking dumps sent from the instrument.
+    if (record.kind != kMidiInSysEx || record.awaited != 0 || record.data == nullptr ||
+        m_basics->MainReceiveManualBulkDumps(-1) == 0)
+        return;
+    uint32_t length = 0;
+    std::memcpy(&length, record.data, sizeof length);
+    if (length == 0)
+        return;
+    if (m_inputProcessor == nullptr)
+        m_inputProcessor = new VTInputProcessor(this, m_basics);
+    m_inputProcessor->ProcessMidiXInput(static_cast<int>(record.port), record.data + 4, length, 0);
 }
 
 void CMainFrame::SetSetTitle(const char* setName, bool synchronised)

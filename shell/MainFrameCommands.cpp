@@ -13,11 +13,14 @@
 #include "midi/OtAMidi.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
+#include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
+#include "shell/VTUninstall.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/MidiInPort.h"
 
 namespace {
 
@@ -139,11 +142,11 @@ void CMainFrame::CancelTransmit()
             port->StopTransmit();
         return;
     }
-    CDWordArray selected;
-    if (RunCancelTransmitDialog(selected) != IDOK)
+    CByteArray selected;
+    if (RunCancelTransmitDialog(this, selected) != IDOK)
         return;
     for (int i = 0; i < selected.GetSize(); ++i)
-        if (MidiOutPort* port = GetMidiOutPort(static_cast<int>(selected[i])))
+        if (MidiOutPort* port = selected[i] == 1 ? GetMidiOutPort(i) : nullptr)
             port->StopTransmit();
 }
 
@@ -243,7 +246,7 @@ bool CMainFrame::RunCommand(UINT command)
         CancelTransmit();
         return true;
     case 499:
-        RunUninstallDialog(m_basics);
+        RunUninstallDialog(this, m_basics);
         return true;
     case 501:
         return true;
@@ -369,8 +372,9 @@ bool CMainFrame::UpdateCommand(UINT command, CCmdUI* ui)
         return true;
     case 405: case 406: case 417: case 499: case 568: case 35804: case 57671:
     case 514: case 519: case 520: case 538: case 546: case 562:
+        // Marked and passed on: the platform then enables the item as a command with a handler.
         Mark(ui);
-        return true;
+        return false;
     case 407: case 408: case 409:
         State(ui, notes);
         return true;

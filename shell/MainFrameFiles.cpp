@@ -16,12 +16,14 @@
 #include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
+#include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/VTSMFFile.h"
 #include "shell/ShellText.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/OtAMidi.h"
 
 namespace {
 
@@ -326,7 +328,7 @@ int CMainFrame::ChooseMidiXPort()
     OUTNUMPORTS(&count);
     if (count < 2)
         return 0;
-    return RunMidiXTransferDialog(m_basics) == IDOK ? m_basics->MainMidiXPort(-1) : -1;
+    return RunMidiXTransferDialog(this, m_basics) == IDOK ? m_basics->MainMidiXPort(-1) : -1;
 }
 
 void CMainFrame::OnSendMidiX()

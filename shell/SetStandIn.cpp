@@ -12,6 +12,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Wnd.h"
+#include "midi/Recognition.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
@@ -150,9 +151,47 @@ private:
             return 0;
         if (record->m_code == kRecWindowKind)
             return kKindSet;
+        switch (record->m_code) {
+        case kMsgSetMidiXDestination:
+            m_midixDestination = true;
+            return 0;
+        case kRecDestinationOff:
+            m_midixDestination = false;
+            return 0;
+        case kMsgIsMidiXDestination:
+            return IsMidiXDestination(record);
+        case kMsgReloadData:
+            Invalidate();
+            return 0;
+        default:
+            break;
+        }
         if (record->m_code == kRecFileInfo && record->m_args[0] != nullptr && record->m_args[1] != nullptr) {
             std::snprintf(static_cast<char*>(record->m_args[0]), 256, "%s", static_cast<const char*>(m_folder));
             std::snprintf(static_cast<char*>(record->m_args[1]), 256, "%s", static_cast<const char*>(m_name));
+            return 1;
+        }
+        return 0;
+    }
+
+    // Recognised SysEx of a component's type and instrument goes into that component while the
+    // set is a destination: the record then names the component's data file and this window.
+    LRESULT IsMidiXDestination(Message* record)
+    {
+        if (!m_midixDestination)
+            return 0;
+        const auto type = static_cast<WORD>(reinterpret_cast<uintptr_t>(record->m_args[0]));
+        const char* instrument = static_cast<const char*>(record->m_args[1]);
+        for (VTDataList* entry = m_list; entry != nullptr; entry = entry->m_pNext) {
+            const Synth* synth = GetSynth(entry->m_pDataFile);
+            const DFXtra* xtra = GetXtra(entry->m_pDataFile);
+            if (synth == nullptr || synth->m_instrumentId != type || xtra == nullptr ||
+                instrument == nullptr ||
+                std::strncmp(xtra->m_instrumentName, instrument, sizeof xtra->m_instrumentName) != 0)
+                continue;
+            record->m_args[0] = nullptr;  // no child document
+            record->m_args[1] = entry->m_pDataFile;
+            record->m_args[2] = this;
             return 1;
         }
         return 0;
@@ -253,6 +292,7 @@ private:
     CString m_folder;
     CString m_name;
     int m_fromFile = 0;
+    bool m_midixDestination = false;
 };
 
 }  // namespace

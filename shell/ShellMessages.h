@@ -25,6 +25,7 @@ constexpr BYTE kRecSetsChanged = 138;
 constexpr BYTE kRecSetsChangedArg = 139;
 constexpr BYTE kRecFindMidiX = 148;
 constexpr BYTE kRecStringList = 149;    // m_args[0]: a CStringArray, m_args[1]: a value
+constexpr BYTE kRecDestinationOff = 152;  // to every window: stop taking recognised SysEx
 constexpr BYTE kRecDrvParmSync = 150;
 constexpr BYTE kRecPortsChanged = 153;
 constexpr BYTE kRecTagRenamed = 156;    // m_args[0]: old tag, m_args[1]: new tag

@@ -1,4 +1,4 @@
-// The shell's Parts that are built later, answering neutrally until then (see ShellPending.h).
+// Shell windows and services not built yet, answering neutrally until then (see ShellPending.h).
 #include "shell/ShellPending.h"
 
 int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
@@ -18,10 +18,5 @@ int DiskStructure::Create() { return 0; }
 void DiskStructure::BuildMenu(CMenu*) {}
 int DiskStructure::ProcessFiles(const char*, const char*) { return 0; }
 
-CWnd* CreateSplashWindow(const char*, int) { return nullptr; }
 void ShowAboutPicture(const char*) {}
 int RunAboutDialog(VTBasics*) { return 0; }
-
-int RunUninstallDialog(VTBasics*) { return 0; }
-int RunCancelTransmitDialog(CDWordArray&) { return 0; }
-int RunMidiXTransferDialog(VTBasics*) { return 0; }

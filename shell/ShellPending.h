@@ -1,10 +1,9 @@
-// What the main frame and the client use of the shell's own Parts that are built later: the
-// preferences sheet, the version check, the data-folder menu and tag rewrite, the splash and
-// About windows and the port, uninstall and cancel dialogs. Each answers neutrally (nothing is
-// shown, 0 or null) in ShellPending.cpp until its own code replaces it.
+// What the main frame and the client use of shell windows and services not built yet: the
+// preferences sheet, the version check, the data-folder menu and tag rewrite, and the About
+// windows. Each answers neutrally (nothing is shown, 0 or null) in ShellPending.cpp until its
+// own code replaces it.
 #pragma once
 
-#include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
 
 class CMenu;
@@ -42,13 +41,6 @@ public:
     UINT m_firstCommand;
 };
 
-// The splash window for a picture, shown for milliseconds; null when none is made.
-CWnd* CreateSplashWindow(const char* picture, int milliseconds);
 // The About picture window, and the About dialog's modal run.
 void ShowAboutPicture(const char* picture);
 int RunAboutDialog(VTBasics* basics);
-
-// Modal dialogs: their result (1 OK). The cancel dialog marks the OUT ports to stop in ports.
-int RunUninstallDialog(VTBasics* basics);
-int RunCancelTransmitDialog(CDWordArray& ports);
-int RunMidiXTransferDialog(VTBasics* basics);

@@ -27,14 +27,6 @@ CString LeftText(const char* text, int count)
     return CString(std::string(text, std::min(length, static_cast<size_t>(count))).c_str());
 }
 
-bool EndsWithNoCase(const char* text, const char* end)
-{
-    if (text == nullptr || end == nullptr)
-        return false;
-    const size_t n = std::strlen(text), m = std::strlen(end);
-    return n >= m && macstricmp(text + n - m, end) == 0;
-}
-
 bool IsBankFile(const DataFile* file)
 {
     const Synth* synth = GetSynth(file);

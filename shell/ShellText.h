@@ -10,7 +10,5 @@ struct DataFile;
 CString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The first count characters of text (all of them when it is shorter).
 CString LeftText(const char* text, int count);
-// Whether text ends with end, letter case ignored; false for null texts.
-bool EndsWithNoCase(const char* text, const char* end);
 // Whether the data file holds a bank of several patches (its Synth byte 116).
 bool IsBankFile(const DataFile* file);

@@ -25,9 +25,13 @@
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
+#include "shell/ShellServices.h"
 #include "shell/ShellText.h"
+#include "shell/SplashWindow.h"
 #include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/OtAMidi.h"
+#include "midi/MidiInPort.h"
 
 namespace {
 
@@ -44,7 +48,6 @@ CStringArray g_manuals;
 CWnd* g_splash = nullptr;
 char g_iniPath[256] = {};
 CString g_helpFile;
-int g_debugTrace = -1;
 
 const char* PreferencesIni() { return VTBasics::PreferencesIni; }
 
@@ -73,9 +76,11 @@ void CopySupportFile(VTBasics* basics, const char* name, bool trace)
     target = FormatText("%s/%s", support, name);
     if (TFileName(target).Exists())
         return;
+    // A first start copies the file as a matter of course; only a file missing from the
+    // program's own resources is a problem worth a line in normal use.
     if (trace) {
-        OutputDebugString(FormatText("%s file not found in ApplicationSupportPath", name));
-        OutputDebugString(target);
+        HsDebugTrace(FormatText("%s file not found in ApplicationSupportPath", name));
+        HsDebugTrace(target);
     }
     CString source;
     source = FormatText("%s/%s", resource, name);
@@ -87,8 +92,8 @@ void CopySupportFile(VTBasics* basics, const char* name, bool trace)
         return;
     }
     if (trace) {
-        OutputDebugString(FormatText("Copying %s from ResourcePath to ApplicationSupportPath", name));
-        OutputDebugString(source);
+        HsDebugTrace(FormatText("Copying %s from ResourcePath to ApplicationSupportPath", name));
+        HsDebugTrace(source);
     }
     CopyFile(source, target, TRUE);
 }
@@ -125,6 +130,12 @@ CStringArray& ManualList() { return g_manuals; }
 
 const char* MainIniPath() { return g_iniPath; }
 
+void SplashWindowGone(CWnd* splash)
+{
+    if (g_splash == splash)
+        g_splash = nullptr;
+}
+
 void CloseSplashWindow()
 {
     if (g_splash == nullptr)
@@ -154,22 +165,12 @@ MacInstance& MacInstanceAppInitialize(const char* name)
     return g_macInstance;
 }
 
-bool ShellDebugTrace()
-{
-    if (g_debugTrace < 0) {
-        const char* flag = std::getenv("TONEVAULT_DEBUG");
-        g_debugTrace = flag != nullptr && flag[0] != '\0' && flag[0] != '0' ? 1 : 0;
-    }
-    return g_debugTrace == 1;
-}
+bool ShellDebugTrace() { return HsDebugTraceOn(); }
 
 void ShellTraceStep(const char* phase, int step, const char* text)
 {
-    if (!ShellDebugTrace())
-        return;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s %d: %s", phase, step, text);
-    AutoFalseMsg(line);
+    if (ShellDebugTrace())
+        std::fprintf(stderr, "Tonevault: %s %d: %s\n", phase, step, text);
 }
 
 // ---- message boxes --------------------------------------------------------------------------------
@@ -178,7 +179,7 @@ namespace {
 
 CString JoinLines(int count, const char* const* lines)
 {
-    // The text of the original box holds 255 characters; longer texts are cut.
+    // A box's text holds at most 255 characters; longer texts are cut.
     CString text;
     for (int i = 0; i < count && lines != nullptr; ++i) {
         text += lines[i] != nullptr ? lines[i] : "";
@@ -283,6 +284,7 @@ BOOL CVTApp::InitInstance()
                                           .count()));
     ShellTraceStep(kPhase, 1, "application object");
 
+    InstallLayerServices();
     BasicsInitialize();
     VTEditInit();
     ShellTraceStep(kPhase, 2, "process services and editor module");
@@ -389,6 +391,8 @@ BOOL CVTApp::InitInstance()
 int CVTApp::ExitInstance()
 {
     constexpr const char* kPhase = "ExitInstance";
+    // A start-up picture still showing goes with the program.
+    CloseSplashWindow();
     Sleep(100);
     ShellTraceStep(kPhase, 1, "waited");
 

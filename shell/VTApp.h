@@ -87,6 +87,7 @@ int AutoReq3(int count, const char* caption, const char* extra, const char* extr
 // ---- start-up and shut-down trace ------------------------------------------------------------------
 
 // With the debug flag on (environment TONEVAULT_DEBUG=1), each numbered step of start-up and
-// shut-down is written as one trace line "Tonevault start-up <n>: <text>" (or "shut-down").
+// shut-down is written to standard error as one line "Tonevault: <phase> <n>: <text>", the phase
+// being InitInstance, OnCreate, OnClose or ExitInstance.
 bool ShellDebugTrace();
 void ShellTraceStep(const char* phase, int step, const char* text);

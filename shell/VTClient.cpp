@@ -18,6 +18,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "shell/Neighbours.h"
+#include "midi/Recognition.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "shell/VTSetList.h"
@@ -86,6 +87,14 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
     m_basics = AllocVTBasics(m_frame);
     if (m_basics != nullptr)
         std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "VTClient");
+    // The program's set area starts at the size the frame gives the client (the preferences'
+    // "PluginWidth" and "PluginHeight"); the panes take their room around it, and the layout
+    // fits the whole to the screen.
+    if (m_basics != nullptr && m_basics->MainEnvironment(-1) <= 0 && cs != nullptr && cs->cx > 0 &&
+        cs->cy > 0) {
+        m_contentWidth = cs->cx;
+        m_contentHeight = cs->cy;
+    }
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
         host->m_basics = m_basics;
 
@@ -115,6 +124,11 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
             delete set;
         } else {
             m_setHost.SendMessage(WM_HOST_SETCHILD, 0, reinterpret_cast<LPARAM>(set));
+            // The one set of the single-instrument editor takes the dumps the instrument sends
+            // unasked, into its component of their kind.
+            Message destination{};
+            destination.m_code = kMsgSetMidiXDestination;
+            set->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&destination));
             if (loaded) {
                 m_frame->SendMessage(WM_FRAME_TITLE, 0, reinterpret_cast<LPARAM>(lastFile));
             } else {
@@ -210,6 +224,37 @@ int VTClient::PaneVisible(int pane) const
     return host.Hosted() != nullptr && host.IsWindowVisible() ? 1 : 0;
 }
 
+CWnd* VTClient::StatusBar() const
+{
+    CWnd* bar = m_frame != nullptr ? m_frame->GetDlgItem(kIdStatusBar) : nullptr;
+    return bar != nullptr && bar->m_hWnd != nullptr ? bar : nullptr;
+}
+
+void VTClient::PlacePanes(int setWidth, int setHeight, int* totalWidth, int* columnHeight)
+{
+    const bool monitor = Shown(m_monHost);
+    const bool dbase = Shown(m_dbaseHost);
+    const bool list = Shown(m_listHost);
+    int x = 0;
+    if (list) {
+        m_listHost.MoveWindow(0, 0, kSetListWidth, setHeight + (monitor ? kMonitorHeight : 0));
+        x = kSetListWidth;
+    }
+    if (m_setHost.m_hWnd != nullptr) {
+        // Moved twice so that the hosted window always receives a size change.
+        m_setHost.MoveWindow(x, 0, setWidth + 40, setHeight + 40);
+        m_setHost.MoveWindow(x, 0, setWidth, setHeight);
+    }
+    *columnHeight = setHeight;
+    if (monitor) {
+        m_monHost.MoveWindow(x, setHeight, setWidth, kMonitorHeight);
+        *columnHeight += kMonitorHeight;
+    }
+    if (dbase)
+        m_dbaseHost.MoveWindow(x + setWidth, 0, kDBaseWidth, *columnHeight);
+    *totalWidth = x + setWidth + (dbase ? kDBaseWidth : 0);
+}
+
 void VTClient::ArrangeWindows()
 {
     const bool monitor = Shown(m_monHost);
@@ -219,8 +264,7 @@ void VTClient::ArrangeWindows()
     int setHeight = m_contentHeight;
     const bool plugin = m_basics != nullptr && m_basics->MainEnvironment(-1) > 0;
 
-    CWnd* statusBar = m_frame != nullptr ? m_frame->GetDlgItem(kIdStatusBar) : nullptr;
-    const bool hasStatus = statusBar != nullptr && statusBar->m_hWnd != nullptr;
+    CWnd* statusBar = StatusBar();
     RECT frameRect{};
     if (plugin) {
         RECT client{};
@@ -229,7 +273,7 @@ void VTClient::ArrangeWindows()
         setWidth = client.right - client.left - (dbase ? kDBaseWidth : 0) - (list ? kSetListWidth : 0);
     } else if (m_frame != nullptr) {
         frameRect.right = setWidth + (dbase ? kDBaseWidth : 0) + (list ? kSetListWidth : 0);
-        frameRect.bottom = setHeight + (monitor ? kMonitorHeight : 0) + (hasStatus ? kStatusBarHeight : 0);
+        frameRect.bottom = setHeight + (monitor ? kMonitorHeight : 0) + (statusBar != nullptr ? kStatusBarHeight : 0);
         m_frame->CalcWindowRect(&frameRect);
         // The platform's frame is the content: the title bar and the menu bar lie outside it,
         // so they count only towards what fits on the screen.
@@ -255,35 +299,35 @@ void VTClient::ArrangeWindows()
     setWidth = std::max(setWidth, 0);
     setHeight = std::max(setHeight, 0);
 
-    int x = 0;
-    if (list) {
-        m_listHost.MoveWindow(0, 0, kSetListWidth, setHeight + (monitor ? kMonitorHeight : 0));
-        x = kSetListWidth;
-    }
-    if (m_setHost.m_hWnd != nullptr) {
-        // Moved twice so that the hosted window always receives a size change.
-        m_setHost.MoveWindow(x, 0, setWidth + 40, setHeight + 40);
-        m_setHost.MoveWindow(x, 0, setWidth, setHeight);
-    }
-    int columnHeight = setHeight;
-    if (monitor) {
-        m_monHost.MoveWindow(list ? kSetListWidth : 0, setHeight, setWidth, kMonitorHeight);
-        columnHeight += kMonitorHeight;
-    }
-    if (dbase)
-        m_dbaseHost.MoveWindow(x + setWidth, 0, kDBaseWidth, columnHeight);
+    int totalWidth = 0;
+    int columnHeight = 0;
+    PlacePanes(setWidth, setHeight, &totalWidth, &columnHeight);
     if (!plugin && m_frame != nullptr) {
-        const int totalWidth = x + setWidth + (dbase ? kDBaseWidth : 0);
+        // The frame reports this size back at once: it is the layout's own, not the user's.
+        m_arranging = true;
         m_frame->SetWindowPos(nullptr, 0, 0, frameRect.right - frameRect.left,
                               frameRect.bottom - frameRect.top, 0x85);
+        m_arranging = false;
         // y runs down here: the client on top, the status bar along the bottom.
         MoveWindow(0, 0, totalWidth, columnHeight);
-        if (hasStatus) {
-            RECT bar{};
-            statusBar->GetClientRect(&bar);
+        if (statusBar != nullptr)
             statusBar->MoveWindow(0, columnHeight, totalWidth, kStatusBarHeight);
-        }
     }
+    m_arranged = true;
+}
+
+void VTClient::FollowFrame(int width, int height)
+{
+    if (!m_arranged || m_arranging || m_hWnd == nullptr)
+        return;
+    const int status = StatusBar() != nullptr ? kStatusBarHeight : 0;
+    m_contentWidth = std::max(0, width - (Shown(m_dbaseHost) ? kDBaseWidth : 0) -
+                                     (Shown(m_listHost) ? kSetListWidth : 0));
+    m_contentHeight = std::max(0, height - status - (Shown(m_monHost) ? kMonitorHeight : 0));
+    int totalWidth = 0;
+    int columnHeight = 0;
+    PlacePanes(m_contentWidth, m_contentHeight, &totalWidth, &columnHeight);
+    MoveWindow(0, 0, totalWidth, columnHeight);
 }
 
 // ---- files ----------------------------------------------------------------------------------------
@@ -412,7 +456,10 @@ void VTClient::OnOpenFile(const char* subfolder)
 
 void VTClient::OnClose()
 {
-    std::fputs("VTClient::OnClose() entry\n", stderr);
+    // Routine steps are traced only when asked for (TONEVAULT_DEBUG).
+    const bool trace = ShellDebugTrace();
+    if (trace)
+        std::fputs("VTClient::OnClose() entry\n", stderr);
     if (CWnd* dbase = DBaseWindow())
         dbase->SendMessage(WM_COMMAND, kCmdSetSave, 0);
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
@@ -422,7 +469,8 @@ void VTClient::OnClose()
     m_basics = nullptr;
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
         host->m_basics = nullptr;
-    std::fputs("VTClient::OnClose() exit\n", stderr);
+    if (trace)
+        std::fputs("VTClient::OnClose() exit\n", stderr);
     DestroyWindow();
 }
 

@@ -32,6 +32,10 @@ public:
     void OnClose();
     // Sizes the frame around the visible panes (outside plug-in hosts) and places them.
     void ArrangeWindows();
+    // The main frame's client area is now width by height (the status bar included), resized by
+    // the user or the window system: the set area takes what the visible panes leave, and the
+    // panes follow. Ignored until the panes were first arranged, and while arranging.
+    void FollowFrame(int width, int height);
     void OpenVTMon();
     void OpenDBase();
     void OpenSetFileList();
@@ -68,8 +72,16 @@ public:
     int m_openedByUser = 0;
 
 private:
+    bool m_arranged = false;   // the panes were laid out once
+    bool m_arranging = false;  // ArrangeWindows is resizing the frame
+
     // Whether a pane's host exists and is shown.
     static bool Shown(const ZDHostWindow& host);
+    // Places the visible panes around a set area of the given size; the client's own size is
+    // returned as the column's width and height.
+    void PlacePanes(int setWidth, int setHeight, int* totalWidth, int* columnHeight);
+    // The frame's status bar, when it has one.
+    CWnd* StatusBar() const;
     // Toggles one pane and stores its state through the setter.
     void Toggle(ZDHostWindow& host, void (VTClient::*open)(), int (VTBasics::*setting)(int));
     // Answers 32881: 1 shown, 0 hidden or never made, -1 an unknown pane.

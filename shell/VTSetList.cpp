@@ -7,7 +7,7 @@
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/Dc.h"
-#include "shell/KLFileBitmap.h"
+#include "core/KLFileBitmap.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellText.h"
 

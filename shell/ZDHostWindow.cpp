@@ -9,7 +9,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
-#include "shell/KLFileBitmap.h"
+#include "core/KLFileBitmap.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellText.h"
 

@@ -611,6 +611,8 @@ int VTStudioDoc::ReallocVariableSizeData(DataFile* file)
     if (driver == nullptr)
         return 0;
     const Synth* t = GetSynth(driver->m_pDataFile);
+    if (t == nullptr)
+        return 0;
     const DWORD length = t->m_dataLength;
     BYTE* block = length != 0 ? reinterpret_cast<BYTE*>(::AllocMem(length)) : nullptr;
     if (block != nullptr) {

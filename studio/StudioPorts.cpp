@@ -11,6 +11,7 @@
 #include "hostshim/Wnd.h"
 #include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
+#include "midi/PortWatch.h"
 
 using namespace studio;
 

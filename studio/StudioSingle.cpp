@@ -418,10 +418,9 @@ int VTStudioDoc::NewFastTips(VTDrvList* instrument, VTDrvList* driver)
         char path[2 * kPathLength];
         std::snprintf(path, sizeof path, pattern, driver->m_setOrFolder,
                       instrument->m_displayName);
-        if (FileExists(path)) {
-            m_services->OpenFileExt(path);
-            return 1;
-        }
+        // A document that no application opens is reported as not shown.
+        if (FileExists(path))
+            return m_services->OpenFileExt(path) != 0 ? 1 : 0;
     }
     return 0;
 }

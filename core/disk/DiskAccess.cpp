@@ -298,6 +298,21 @@ const char* LooksLike()
     return "File looks like an unknown type";
 }
 
+// A path as the user reads it: the program's backslash separators are slashes, as in the file
+// the layer opened, and a name with a folder of its own stands alone.
+std::string ShownPath(const char* directory, const char* name)
+{
+    std::string path = directory != nullptr ? directory : "";
+    const std::string file = name != nullptr ? name : "";
+    if (!file.empty() && (file[0] == '/' || file[0] == '\\'))
+        path.clear();
+    if (!path.empty() && !file.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
+    path += file;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 void Report(int code, const char* directory, const char* name)
 {
     char text[256];
@@ -310,13 +325,14 @@ void Report(int code, const char* directory, const char* name)
     CWnd* parent = CWnd::FromHandlePermanent(GetMainWndHandle());
     std::string message;
     if (DiskSuspendErrors) {
-        const char* file = code == kDiskNoDirectory ? directory : name;
-        message = std::string("FILE ERROR\n") + (file ? file : "") + "\n" + text + "\n";
+        const std::string file = code == kDiskNoDirectory ? ShownPath(directory, nullptr)
+                                                           : ShownPath(nullptr, name);
+        message = "FILE ERROR\n" + file + "\n" + text + "\n";
         MessageBox(parent, message.c_str(), "Tonevault", 17);
         return;
     }
-    message = std::string("Attempting to access the file:\n    ") + (directory ? directory : "") +
-              "\\" + (name ? name : "") + "\n\nCaused the following error:\n    " + text;
+    message = "Attempting to access the file:\n    " + ShownPath(directory, name) +
+              "\n\nCaused the following error:\n    " + text;
     MessageBox(parent, message.c_str(), "File Error", 1);
 }
 

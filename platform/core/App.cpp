@@ -126,7 +126,7 @@ void MacMain() {}
 
 void InitKLCore()
 {
-    HsLog("Initializing KLCore");
+    HsTrace("Initializing KLCore");
     initCoreMIDI();
     InitProfileManager();
 }
@@ -139,7 +139,7 @@ void TermKLCore()
         destroyCoreMIDI();
     // The profile lock itself outlives this: other threads may still take it at exit.
     TermProfileManager();
-    HsLog("Finished terminating KLCore");
+    HsTrace("Finished terminating KLCore");
 }
 
 BOOL AfxInitExtensionModule(void*, HMODULE) { return 1; }
@@ -486,11 +486,17 @@ void HsAppAbout()
         app->MessageMap(WM_COMMAND, kAboutCommand, 0);
 }
 
-void HsAppWillTerminate()
+bool HsAppWillTerminate()
 {
     CWnd* main = g_app != nullptr ? g_app->m_pMainWnd : nullptr;
-    if (main != nullptr)
+    if (main != nullptr) {
         main->WindowProc(WM_CLOSE, 0, 0);
+        // Its close steps can still end the request (a transmission the user lets run on):
+        // the window is then still there, and so is the program.
+        if (CWndListVerify(main) && main->m_hWnd != nullptr)
+            return false;
+    }
     if (g_app != nullptr)
         g_app->ExitInstance();
+    return true;
 }

@@ -73,8 +73,8 @@ bool IsRoot(const std::string& path)
     return !path.empty() && path.find_first_not_of('/') == std::string::npos;
 }
 
-// Library names of the macOS build mapped to this platform's: ".dylib" → ".so" at the end,
-// and a folder "MacOSXCocoa" → "Linux".
+// Library names as instrument modules write them mapped to this platform's: ".dylib" → ".so"
+// at the end, and a folder "MacOSXCocoa" → "Linux".
 std::string LinuxLibraryPath(std::string path)
 {
     static const std::string kDylib = ".dylib";
@@ -105,8 +105,8 @@ HANDLE CreateFile(const char* path, DWORD access, DWORD share, void* security, D
     const bool create = (creation & 1) != 0;
     int descriptor;
     if (create) {
-        // Write-only as the original did; read and write when the caller asks for both, which
-        // the callers that create a file and read it back rely on.
+        // Write-only unless the caller asks for both: the callers that create a file and read
+        // it back rely on read and write.
         const int mode = (access & 3) == 3 ? O_RDWR : O_WRONLY;
         descriptor = open(target.c_str(), mode | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     } else {
@@ -116,8 +116,9 @@ HANDLE CreateFile(const char* path, DWORD access, DWORD share, void* security, D
     if (descriptor >= 0)
         descriptor = AwayFromZero(descriptor);
     if (descriptor < 0) {
-        HsLog(create ? "CreateFile(ALWAYS) failed: %s" : "CreateFile(RD/WR) failed: %s",
-              converted.c_str());
+        // Callers probe for files that need not exist; they report what matters to them.
+        HsTrace(create ? "CreateFile(ALWAYS) failed: %s" : "CreateFile(RD/WR) failed: %s",
+                converted.c_str());
         return nullptr;
     }
     return ToHandle(descriptor);
@@ -362,8 +363,8 @@ HMODULE LoadLibrary(const char* path)
     if (library.find('/') != std::string::npos)
         library = HsMatchCase(library);
     dlerror();
-    // Local binding: a library's symbols do not take the place of those of the program or of
-    // other libraries (the original bound them globally).
+    // Local binding: a library's symbols never take the place of those of the program or of
+    // other libraries, so two modules may define the same names.
     void* module = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         HsLog("Dylib open failure for: %s", library.c_str());
@@ -419,10 +420,9 @@ int ExecuteScriptFile(const char* path)
 {
     if (path == nullptr)
         return 1;
-    // The original put the path into a shell command that ran with administrator rights, so a
-    // path holding quotes or semicolons could run anything as the administrator. Here bash gets
-    // the path as one argument (after "--", so a name beginning with "-" is no option), no
-    // shell parses it, and the script runs with the user's own rights.
+    // bash gets the path as one argument (after "--", so a name beginning with "-" is no
+    // option) and no shell parses it, so quotes or semicolons in a path run nothing; the script
+    // runs with the user's own rights.
     std::string script = HsConvertPath(path, false, false);
     char bash[] = "/bin/bash";
     char endOfOptions[] = "--";

@@ -222,7 +222,7 @@ void InitVersionInfo()
             std::sscanf(name.release, "%d.%d.%d", &g_version.major, &g_version.minor,
                         &g_version.third);
         g_version.set = true;
-        HsLog("Linux version: %d.%d.%d", g_version.major, g_version.minor, g_version.third);
+        HsTrace("Linux version: %d.%d.%d", g_version.major, g_version.minor, g_version.third);
     });
 }
 

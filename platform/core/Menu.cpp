@@ -36,7 +36,7 @@ bool IsAsciiText(const char* text)
     return true;
 }
 
-// Menu titles are Mac Roman where the program comes from; here only ASCII converts.
+// Only an ASCII title makes an item: menu titles may hold Mac Roman text, which is not converted.
 bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
 {
     if (flags & MF_SEPARATOR) {
@@ -50,6 +50,8 @@ bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
     item->title = text;
     item->enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
     item->checked = (flags & MF_CHECKED) != 0;
+    if (item->checked)
+        item->mark = HsMenuItem::Mark::kCheck;
     if (flags & MF_POPUP) {
         auto* submenu = reinterpret_cast<HMENU>(id);
         item->submenu = HsMenuIsLive(submenu) ? submenu : nullptr;
@@ -88,11 +90,15 @@ void AskChain(CWnd* wnd, HsMenuItem& item)
     char text[256] = {};
     MacCmdUI state(static_cast<UINT>(item.tag), enable, available, check, text);
     enable = 0;
+    // Left at -1 by a handler that sets no mark.
+    check = -1;
     while (wnd != nullptr) {
         LRESULT result = 0;
         if (wnd->OnCmdMsg(static_cast<UINT>(item.tag), 0, &result, &state)) {
             item.enabled = enable != 0;
-            item.checked = check != 0;
+            item.checked = check > 0;
+            if (check >= 0 && item.mark == HsMenuItem::Mark::kNone)
+                item.mark = HsMenuItem::Mark::kCheck;
             if (text[0] != '\0')
                 item.title = text;
             return;

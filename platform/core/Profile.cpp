@@ -510,8 +510,8 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
 {
     if (section == nullptr || (key == nullptr && value != nullptr))
         return;
-    // Unlike the original, a profile without lines looks at its file again first, so that a
-    // file that appeared since the last look is kept rather than overwritten.
+    // A profile without lines looks at its file again first, so that a file that appeared
+    // since the last look is kept rather than overwritten.
     ReadIfEmpty();
     const int header = m_lines.IsEmpty() ? -1 : FindSection(section);
     if (header < 0) {
@@ -736,8 +736,7 @@ void ProfileManager::WritePrivateProfileString(const char* section, const char* 
     GetIniProfile(file)->WritePrivateProfileString(section, key, value);
 }
 
-// The default profile's path is absolute, so these need not clear the current folder around
-// their work as the original did.
+// The default profile's path is absolute, so the current folder does not matter here.
 int ProfileManager::GetProfileString(const char* section, const char* key, const char* defaultText,
                                      char* out, int size)
 {

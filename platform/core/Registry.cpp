@@ -46,8 +46,8 @@ LONG RegOpenKeyEx(HKEY parent, const char* subKey, DWORD options, DWORD access, 
 {
     if (subKey == nullptr || result == nullptr)
         return -1;
-    // Only the subkey text is looked for, also under an opened parent, as the original did; the
-    // program opens all its keys from a root.
+    // Only the subkey text is looked for, also under an opened parent: the program opens all
+    // its keys from a root, so the subkey alone names the key.
     if (!GetProfileVerifyKey(subKey, StoreFile().c_str()))
         return -1;
     *result = NewKey(parent, subKey);

@@ -32,9 +32,6 @@ CPtrArray& ThreadList()
     return *list;
 }
 
-// How long GetMessage sleeps between looks at an empty queue.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
-
 struct HsEvent {
     std::mutex mutex;
     std::condition_variable changed;
@@ -226,7 +223,9 @@ BOOL GetMessage(MSG* msg, HWND, UINT, UINT)
         // A terminated thread stops waiting: it would otherwise never be posted to again.
         if (self->cancelled)
             return 0;
-        thread->m_queueLock->posted.wait_for(hold, kPollInterval);
+        // Every post and TerminateThread notify under this lock, so an idle thread sleeps
+        // until one comes.
+        thread->m_queueLock->posted.wait(hold);
     }
     auto* record = static_cast<MSG*>(thread->m_queue[0]);
     thread->m_queue.RemoveAt(0);

@@ -251,6 +251,7 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     window->m_resizable = (static_cast<DWORD>(cs.style) & 0x10000) != 0;
     window->m_closable = window->m_resizable || (cs.dwExStyle & 0x8) != 0;
     window->m_floating = (cs.dwExStyle & 0x8) != 0;
+    window->m_framed = (static_cast<DWORD>(cs.style) & WS_POPUP) == 0;
     window->m_contentView = HWND__::Make(0, 0, cs.cx, cs.cy);
     window->m_contentView->m_window = window;
     AppWindows().push_back(window);

@@ -167,6 +167,14 @@ void OutputDebugString(const char* text)
     HsLog("%s", line.c_str());
 }
 
+bool HsDebugTraceOn() { return HsTraceWanted(); }
+
+void HsDebugTrace(const char* text)
+{
+    if (HsTraceWanted())
+        OutputDebugString(text);
+}
+
 void CWndCleanup()
 {
     // The temporary font only borrows its record; it must not outlive the program's records.

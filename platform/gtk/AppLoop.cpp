@@ -1,5 +1,7 @@
 // The application loop over GtkApplication: its life-cycle signals become the application
-// object's start and end and the layer's messages (218 open, 32873 then 204 quit).
+// object's start and end and the layer's messages (218 open, 32873 then 204 quit). Quit,
+// closing the main window, SIGTERM and SIGINT all end the program through the same request.
+#include <csignal>
 #include <vector>
 
 #include "core/private/AppState.h"
@@ -19,10 +21,19 @@ GtkApplication* g_application = nullptr;
 std::vector<GMainLoop*> g_runLoops;
 // A quit request is pending, so a second one before it runs adds nothing.
 bool g_quitPending = false;
+// The later look of a request that came inside a nested loop, or 0.
+guint g_quitRetry = 0;
+// The exit steps have run: the program ends as soon as the loop returns, and asks nothing more.
+bool g_terminated = false;
+// The start-up and open-file handlers running: GApplication calls them before its loop runs,
+// so a loop they nest is the first one.
+int g_launchCalls = 0;
 
 void Terminate()
 {
-    HsAppWillTerminate();
+    if (!HsAppWillTerminate())
+        return;
+    g_terminated = true;
     for (GMainLoop* loop : g_runLoops)
         g_main_loop_quit(loop);
     if (g_application != nullptr)
@@ -33,12 +44,14 @@ void Terminate()
 
 void OnStartup(GApplication* application, gpointer)
 {
+    ++g_launchCalls;
     HsSafeCall("CWinAppDelegate::applicationWillFinishLaunching()", [&] {
         // Our windows are not GtkApplication windows, so the application is held open
         // until it terminates.
         g_application_hold(application);
         HsAppWillFinishLaunching();
     });
+    --g_launchCalls;
 }
 
 // ---- activate: launched without documents -------------------------------------------------
@@ -49,6 +62,7 @@ void OnActivate(GApplication*, gpointer) {}
 
 void OnOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
 {
+    ++g_launchCalls;
     HsSafeCall("CWinAppDelegate::application:openFile:()", [&] {
         for (gint i = 0; i < count; ++i) {
             gchar* path = g_file_get_path(files[i]);
@@ -57,18 +71,37 @@ void OnOpen(GApplication*, GFile** files, gint count, gchar*, gpointer)
             g_free(path);
         }
     });
+    --g_launchCalls;
 }
 
 // ---- the quit request, after the current event ---------------------------------------------
 
+// How soon a quit request that came inside a nested loop looks again.
+constexpr guint kQuitRetryMs = 100;
+
 gboolean OnQuitRequest(gpointer)
 {
+    g_quitRetry = 0;
+    // Inside the loop of an alert, a dialog or a pop-up menu the request waits for it to end:
+    // the exit steps would otherwise return into windows that are gone.
+    if (g_launchCalls > 0 || g_main_depth() > 1) {
+        g_quitRetry = g_timeout_add(kQuitRetryMs, OnQuitRequest, nullptr);
+        return G_SOURCE_REMOVE;
+    }
     HsSafeCall("CWinAppDelegate::applicationShouldTerminate()", [] {
         g_quitPending = false;
         if (HsAppShouldTerminate())
             Terminate();
     });
     return G_SOURCE_REMOVE;
+}
+
+// ---- SIGTERM and SIGINT: a logout or Ctrl+C in a terminal -----------------------------------
+
+gboolean OnTerminateSignal(gpointer)
+{
+    PostQuitMessage(0);
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -91,16 +124,24 @@ int AfxMain(CWinApp*, int argc, char** argv)
     g_signal_connect(g_application, "startup", G_CALLBACK(OnStartup), nullptr);
     g_signal_connect(g_application, "activate", G_CALLBACK(OnActivate), nullptr);
     g_signal_connect(g_application, "open", G_CALLBACK(OnOpen), nullptr);
+    const guint terminate = g_unix_signal_add(SIGTERM, OnTerminateSignal, nullptr);
+    const guint interrupt = g_unix_signal_add(SIGINT, OnTerminateSignal, nullptr);
     const int status = g_application_run(G_APPLICATION(g_application), argc, argv);
+    g_source_remove(terminate);
+    g_source_remove(interrupt);
     g_object_unref(g_application);
     g_application = nullptr;
+    if (g_quitRetry != 0)
+        g_source_remove(g_quitRetry);
+    g_quitRetry = 0;
     g_quitPending = false;
+    g_terminated = false;
     return status;
 }
 
 void PostQuitMessage(int)
 {
-    if (g_quitPending)
+    if (g_quitPending || g_terminated)
         return;
     g_quitPending = true;
     g_idle_add(OnQuitRequest, nullptr);

@@ -284,7 +284,7 @@ void CEdit::SetWindowText(const char* text)
             kept += *p;
     if (IsAscii(kept))
         peer->SetText(kept.c_str());
-    // The parent hears of it as of typing, as the program expects of a Windows edit field.
+    // The parent hears of it as of typing: the program reacts to a set text as to typed text.
     CWnd* parent = m_pParentWnd != nullptr ? m_pParentWnd : HsWindowAbove(m_hWnd);
     if (parent == nullptr)
         return;

@@ -446,7 +446,7 @@ CFont* CDC::GetCurrentFont()
 
 namespace {
 
-// A pen of width 0 draws the thinnest line there is, one pixel, as on Windows.
+// A pen of width 0 draws the thinnest line there is: one pixel.
 double PenWidth(const tagEXTLOGPEN* pen)
 {
     return std::max(1.0, static_cast<double>(static_cast<int32_t>(pen->elpWidth)));
@@ -546,8 +546,8 @@ BOOL CDC::LineTo(int x, int y)
     DrawGuard guard(cr, "CDC::LineTo");
     HsGState& g = m_pImpl->state->g;
     ApplyPen(*this, g);
-    // Lines along an axis cover whole pixels from the start up to, not including, the end,
-    // as on Windows; wider pens grow to the right and down.
+    // Lines along an axis cover whole pixels from the start up to, not including, the end, so
+    // lines joined end to start draw no pixel twice; wider pens grow to the right and down.
     const int w = static_cast<int>(g.lineWidth);
     const double grow = w > 1 ? w - 1 : 0;
     const double half = w % 2 != 0 ? 0.5 : 0;
@@ -664,7 +664,7 @@ BOOL CDC::Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
     const double cx = l + radius, cy = t + radius;
     ApplyPen(*this, g);
     cairo_new_path(cr);
-    // Decreasing angles with y running down: counter-clockwise on screen, as on Windows.
+    // Decreasing angles with y running down: the arc runs counter-clockwise on screen.
     cairo_arc_negative(cr, cx, cy, radius, std::atan2(y1 - cy, x1 - cx),
                        std::atan2(y2 - cy, x2 - cx));
     Stroke(cr, g);

@@ -356,7 +356,7 @@ void RunChooser(GtkWidget* chooser) { HsRunChooser(chooser); }
 
 void OnFontChanged(GObject*, GParamSpec*, gpointer)
 {
-    HsLog("changeFont");
+    HsTrace("changeFont");
     g_fontChanged = true;
 }
 

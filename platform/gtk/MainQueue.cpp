@@ -154,6 +154,10 @@ bool HsInitGtk()
         // GTK would switch the C locale to the user's, and every number the program formats
         // for its files would follow it.
         gtk_disable_setlocale();
+        // Everything is drawn with Cairo. GDK would otherwise load the OpenGL driver at start
+        // to choose its visuals, which with a software renderer alone keeps some 50 MB
+        // resident. A user's own GDK_GL setting stays.
+        g_setenv("GDK_GL", "disable", FALSE);
         g_gtkState = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     }
     return g_gtkState == 1;

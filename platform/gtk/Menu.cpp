@@ -15,6 +15,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr const char* kMainMenuFile = "MainMenu.ui";
 // Builder ids of the application menu's items that run the delegate's actions.
 constexpr const char* kAboutId = "about:";
 constexpr const char* kPreferencesId = "preferences:";
+constexpr const char* kQuitId = "quit:";
 
 // Whether the main menu is hidden (plug-in mode while a modal dialog runs).
 bool g_mainMenuHidden = false;
@@ -61,8 +63,13 @@ HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
         const char* label = gtk_menu_item_get_label(widget);
         item.title = label != nullptr ? label : "";
         item.enabled = gtk_widget_get_sensitive(GTK_WIDGET(widget));
-        item.checked = GTK_IS_CHECK_MENU_ITEM(widget) &&
-                       gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+        if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+            auto* check = GTK_CHECK_MENU_ITEM(widget);
+            item.checked = gtk_check_menu_item_get_active(check);
+            item.mark = GTK_IS_RADIO_MENU_ITEM(widget) || gtk_check_menu_item_get_draw_as_radio(check)
+                            ? HsMenuItem::Mark::kRadio
+                            : HsMenuItem::Mark::kCheck;
+        }
         if (GtkWidget* submenu = gtk_menu_item_get_submenu(widget)) {
             item.submenu = MenuFromShell(GTK_MENU_SHELL(submenu), item.title.c_str());
         } else {
@@ -73,6 +80,8 @@ HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
                 item.action = HsMenuItem::Action::kAbout;
             else if (name != nullptr && std::strcmp(name, kPreferencesId) == 0)
                 item.action = HsMenuItem::Action::kPreferences;
+            else if (name != nullptr && std::strcmp(name, kQuitId) == 0)
+                item.action = HsMenuItem::Action::kQuit;
         }
         menu->items.push_back(std::move(item));
     }
@@ -129,6 +138,11 @@ void OnItemActivate(GtkMenuItem* widget, gpointer)
             HsAppPreferences();
             return;
         }
+        if (item.action == HsMenuItem::Action::kQuit) {
+            // The same request as closing the main window, once the menu has closed.
+            PostQuitMessage(0);
+            return;
+        }
         if (HsTrackedPopups() > 0) {
             // Routed once the pop-up has closed, after 252.
             g_popupChoice = item.tag;
@@ -141,6 +155,40 @@ void OnItemActivate(GtkMenuItem* widget, gpointer)
     });
 }
 
+GtkWidget* BuildShell(HMENU menu, bool bar);
+
+// The keys of the application menu's fixed items, for the main window.
+GtkAccelGroup* MainMenuKeys()
+{
+    static GtkAccelGroup* keys = gtk_accel_group_new();
+    return keys;
+}
+
+// The widget of one item. Commands are plain items: GTK turns a check item over by itself
+// when it is chosen, so only an item that shows a mark is one.
+GtkWidget* MakeItemWidget(const HsMenuItem& item, size_t index)
+{
+    GtkWidget* widget;
+    if (item.separator) {
+        widget = gtk_separator_menu_item_new();
+    } else if (item.submenu != nullptr) {
+        widget = gtk_menu_item_new_with_label(item.title.c_str());
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), BuildShell(item.submenu, false));
+    } else {
+        if (item.mark == HsMenuItem::Mark::kNone)
+            widget = gtk_menu_item_new_with_label(item.title.c_str());
+        else
+            widget = gtk_check_menu_item_new_with_label(item.title.c_str());
+        g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), nullptr);
+        if (item.action == HsMenuItem::Action::kQuit)
+            gtk_widget_add_accelerator(widget, "activate", MainMenuKeys(), GDK_KEY_q,
+                                       GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
+    }
+    g_object_set_data(G_OBJECT(widget), kIndexKey, GSIZE_TO_POINTER(index));
+    gtk_widget_show(widget);
+    return widget;
+}
+
 GtkWidget* BuildShell(HMENU menu, bool bar)
 {
     GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
@@ -148,22 +196,8 @@ GtkWidget* BuildShell(HMENU menu, bool bar)
     menu->native = shell;
     if (!bar)
         g_signal_connect(shell, "show", G_CALLBACK(OnMenuShow), nullptr);
-    for (size_t i = 0; i < menu->items.size(); ++i) {
-        const HsMenuItem& item = menu->items[i];
-        GtkWidget* widget;
-        if (item.separator) {
-            widget = gtk_separator_menu_item_new();
-        } else if (item.submenu != nullptr) {
-            widget = gtk_menu_item_new_with_label(item.title.c_str());
-            gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), BuildShell(item.submenu, false));
-        } else {
-            widget = gtk_check_menu_item_new_with_label(item.title.c_str());
-            g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), nullptr);
-        }
-        g_object_set_data(G_OBJECT(widget), kIndexKey, GSIZE_TO_POINTER(i));
-        gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
-        gtk_widget_show(widget);
-    }
+    for (size_t i = 0; i < menu->items.size(); ++i)
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), MakeItemWidget(menu->items[i], i));
     HsSyncMenuWidget(shell);
     return shell;
 }
@@ -189,17 +223,33 @@ void HsSyncMenuWidget(void* menuShell)
     if (!HsMenuIsLive(menu))
         return;
     GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-    for (GList* node = children; node != nullptr; node = node->next) {
+    gint position = 0;
+    for (GList* node = children; node != nullptr; node = node->next, ++position) {
         GtkWidget* widget = GTK_WIDGET(node->data);
         const auto index = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kIndexKey));
         if (index >= menu->items.size())
             continue;
         const HsMenuItem& item = menu->items[index];
+        if (item.mark != HsMenuItem::Mark::kNone && item.submenu == nullptr && !item.separator &&
+            !GTK_IS_CHECK_MENU_ITEM(widget)) {
+            // The program set a mark on a plain item: it becomes a check item in its place.
+            gtk_container_remove(GTK_CONTAINER(shell), widget);
+            widget = MakeItemWidget(item, index);
+            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, position);
+        }
         gtk_widget_set_sensitive(widget, item.enabled);
         if (item.separator)
             continue;
-        if (GTK_IS_CHECK_MENU_ITEM(widget))
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+        if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+            auto* check = GTK_CHECK_MENU_ITEM(widget);
+            gtk_check_menu_item_set_draw_as_radio(check, item.mark == HsMenuItem::Mark::kRadio);
+            // Setting the state emits "activate"; showing a mark must not choose the item.
+            g_signal_handlers_block_by_func(widget, reinterpret_cast<gpointer>(OnItemActivate),
+                                            nullptr);
+            gtk_check_menu_item_set_active(check, item.checked);
+            g_signal_handlers_unblock_by_func(widget, reinterpret_cast<gpointer>(OnItemActivate),
+                                              nullptr);
+        }
         gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.title.c_str());
     }
     g_list_free(children);
@@ -262,6 +312,8 @@ void HsAttachMainMenuBar()
     if (native == nullptr || native->menuBar != nullptr)
         return;
     HsNativeWindowMenuBar(main->m_pWindow, HsMakeMenuWidget(menu, true));
+    if (native->menuBar != nullptr)
+        gtk_window_add_accel_group(GTK_WINDOW(native->window), MainMenuKeys());
 }
 
 BOOL CMenu::LoadMenu(UINT id)

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <string>
 
+#include "core/private/AppState.h"
 #include "core/private/Log.h"
 #include "core/private/View.h"
+#include "gtk/private/AppLoop.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -60,6 +63,12 @@ void ApplySizeLimits(HsNativeWindow* native)
 void CloseRequested(HsTopWindow* window)
 {
     CWnd* wnd = window->m_delegateWnd;
+    // The program's main window is the program: closing it is a quit request, with the same
+    // close query and exit steps.
+    if (wnd != nullptr && wnd == HsMainWnd() && HsRunningApplication() != nullptr) {
+        PostQuitMessage(0);
+        return;
+    }
     if (wnd != nullptr) {
         if (DispatchToMessageMap(wnd, WM_QUERYCLOSE, 0, 0) != 0)
             return;
@@ -121,10 +130,23 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
         const gint height = std::max(event->height - bar, 1);
         const bool sized = width != window->m_width || height != window->m_height;
         const bool moved = x != window->m_x || y != window->m_y;
+        // The toolkit keeps the size the layer last asked for and goes back to it whenever the
+        // content is laid out again: a size the window system gave becomes the one asked for.
+        if (sized) {
+            gtk_window_resize(GTK_WINDOW(widget), event->width, event->height);
+            if (!gtk_window_get_resizable(GTK_WINDOW(widget)))
+                gtk_window_set_default_size(GTK_WINDOW(widget), event->width, event->height);
+        }
         window->m_x = x;
         window->m_y = y;
         window->m_width = width;
         window->m_height = height;
+        // The content takes the new size now, as the layer's own resize does: the window object
+        // lays out its children from its client rectangle on hearing of the size.
+        if (HWND content = window->m_contentView) {
+            content->m_width = width;
+            content->m_height = height;
+        }
         CWnd* wnd = window->m_delegateWnd;
         if (sized && wnd != nullptr)
             DispatchToMessageMap(wnd, WM_SIZE, 0, HsMakeLParam(width, height));
@@ -264,6 +286,7 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_deletable(gtkWindow, window->m_closable);
     if (window->m_floating)
         gtk_window_set_keep_above(gtkWindow, TRUE);
+    gtk_window_set_decorated(gtkWindow, window->m_framed);
     gtk_window_set_title(gtkWindow, window->m_title.c_str());
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     gtk_window_move(gtkWindow, window->m_x, window->m_y);

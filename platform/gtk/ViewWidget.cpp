@@ -99,10 +99,16 @@ void AllocateChild(HWND child)
     GtkWidget* widget = HsWidgetOf(child);
     if (widget == nullptr || !gtk_widget_get_visible(widget))
         return;
-    GtkRequisition ignored;
-    gtk_widget_get_preferred_size(widget, &ignored, nullptr);
-    GtkAllocation frame{child->m_x, child->m_y, std::max(child->m_width, 1),
-                        std::max(child->m_height, 1)};
+    GtkRequisition minimum;
+    gtk_widget_get_preferred_size(widget, &minimum, nullptr);
+    // A view squeezed to no width or height shows nothing. GTK cannot lay a widget out in no
+    // room (its borders would leave a negative inside), so the hidden widget keeps its
+    // smallest size until the view has room again.
+    const bool empty = child->m_width <= 0 || child->m_height <= 0;
+    gtk_widget_set_child_visible(widget, !empty);
+    GtkAllocation frame{child->m_x, child->m_y,
+                        empty ? std::max(minimum.width, 1) : child->m_width,
+                        empty ? std::max(minimum.height, 1) : child->m_height};
     gtk_widget_size_allocate(widget, &frame);
 }
 
@@ -195,14 +201,28 @@ void Forall(GtkContainer* container, gboolean, GtkCallback callback, gpointer da
         callback(widget, data);
 }
 
+// Destroys the widgets of the views directly inside view that sit in widget, each taking its
+// own inner widgets along. Done while widget still names its view: afterwards Forall no longer
+// finds them, and they would outlive widget with their views still pointing at them.
+void DestroyChildWidgets(HWND view, GtkWidget* widget)
+{
+    for (HWND child : view->m_children) {
+        GtkWidget* inner = HsWidgetOf(child);
+        if (inner != nullptr && gtk_widget_get_parent(inner) == widget)
+            gtk_widget_destroy(inner);
+    }
+}
+
 // Children are only ever added by the layer; a removed one no longer stands for its view.
 void Add(GtkContainer*, GtkWidget*) {}
 
 void Remove(GtkContainer*, GtkWidget* widget)
 {
     if (HWND view = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), kViewKey))) {
-        if (view->m_native == widget)
+        if (view->m_native == widget) {
+            DestroyChildWidgets(view, widget);
             view->m_native = nullptr;
+        }
         g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
     }
     if (IsViewWidget(widget))
@@ -711,11 +731,11 @@ void HsNativeViewDetach(HWND view)
     GtkWidget* widget = HsWidgetOf(view);
     if (widget == nullptr)
         return;
+    DestroyChildWidgets(view, widget);
     if (IsViewWidget(widget))
         AsView(widget)->view = nullptr;
     view->m_native = nullptr;
     g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
-    // Destroying the widget takes the widgets of the views inside it along.
     gtk_widget_destroy(widget);
 }
 

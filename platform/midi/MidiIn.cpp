@@ -1,5 +1,5 @@
-// MIDI input devices: one RtMidi input connection per open device, whose messages reach the
-// caller's callback as short messages and whole SysEx messages.
+// MIDI input devices: one connection per open device, whose messages reach the caller's callback
+// as short messages and whole SysEx messages.
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -15,12 +15,12 @@ struct HMIDIIN__ final : HsMidiSink {
     HsMidiErrors m_errors;
     // The stream's state between packets; touched only on the driver thread of this port.
     HsMidiInStream m_stream;
-    std::unique_ptr<RtMidiIn> m_in;
+    std::unique_ptr<HsMidiInLink> m_link;
 
     ~HMIDIIN__() override
     {
         // Ends the driver's callbacks before the members they use go.
-        m_in.reset();
+        m_link.reset();
     }
 
     void ShortMessage(DWORD message) override
@@ -55,7 +55,7 @@ std::vector<std::unique_ptr<HMIDIIN__>>& Inputs()
     return *inputs;
 }
 
-// Each connection has its own driver thread (under JACK, one per client); this keeps the
+// Connections may have driver threads of their own (under ALSA, one each); this keeps the
 // callback's calls one at a time, as if a single receive thread made them all.
 std::mutex& DeliveryLock()
 {
@@ -63,8 +63,8 @@ std::mutex& DeliveryLock()
     return *lock;
 }
 
-// RtMidi's input callback, on the driver's thread: never touches windows or GTK.
-void OnMidiIn(double, std::vector<unsigned char>* message, void* userData)
+// One received event, on the driver's thread: never touches windows or GTK.
+void OnMidiIn(const unsigned char* data, size_t size, void* userData)
 {
     auto* port = static_cast<HMIDIIN__*>(userData);
     try {
@@ -73,7 +73,7 @@ void OnMidiIn(double, std::vector<unsigned char>* message, void* userData)
             return;
         }
         std::lock_guard<std::mutex> hold(DeliveryLock());
-        HsMidiParsePacket(message->data(), message->size(), port->m_stream, *port);
+        HsMidiParsePacket(data, size, port->m_stream, *port);
     } catch (...) {
         HsLog("MIDI IN: a message of %s was dropped: the input callback threw",
               port->m_errors.context.c_str());
@@ -109,24 +109,10 @@ MMRESULT midiInOpen(HMIDIIN* handle, UINT device, MIDIINPROC callback, DWORD_PTR
     port->m_callback = callback;
     port->m_instance = instance;
     port->m_errors.context = "MIDI IN \"" + ports[device].name + "\"";
-    try {
-        port->m_in = std::make_unique<RtMidiIn>(HsMidiApi(), kHsMidiClientName);
-    } catch (const RtMidiError& error) {
-        HsLog("midiInOpen error - MIDIInputPortCreate failed");
-        HsLog("%s: %s", port->m_errors.context.c_str(), error.what());
-        return MMSYSERR_ERROR;
-    }
-    RtMidiIn& in = *port->m_in;
-    in.setErrorCallback(HsMidiOnError, &port->m_errors);
-    // SysEx on; clock and active sensing too, since they are delivered as short messages.
-    in.ignoreTypes(false, false, false);
-    in.setCallback(OnMidiIn, port.get());
-    unsigned index = 0;
-    if (HsMidiFindPort(in, ports[device].driverName, &index)) {
-        port->m_errors.failed = false;
-        in.openPort(index, "MIDI IN Port");
-    }
-    if (!in.isPortOpen() || port->m_errors.failed) {
+    // A device that fails keeps failing (a stopped server): its error is logged once.
+    port->m_errors.quietRepeats = true;
+    port->m_link = HsMidiConnectInput(ports[device], OnMidiIn, port.get(), port->m_errors);
+    if (port->m_link == nullptr) {
         HsLog("midiInOpen error - MIDIPortConnectSource failed");
         HsLog("midiInOpen: %s not opened (gone, or in use by another program?)",
               port->m_errors.context.c_str());

@@ -1,5 +1,5 @@
-// MIDI output devices: one RtMidi output connection per open device, short messages sent at
-// once, and SysEx sent by a thread per device in chunks paced at the device's speed.
+// MIDI output devices: one connection per open device, short messages sent at once, and SysEx
+// sent by a thread per device in chunks paced at the device's speed.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -45,7 +45,7 @@ struct HMIDIOUT__ {
 
     // One writer at a time into the connection: short messages come from any thread.
     std::mutex m_sendLock;
-    std::unique_ptr<RtMidiOut> m_out;
+    std::unique_ptr<HsMidiOutLink> m_out;
 
     // The SysEx queue, guarded by m_queueLock, and its thread.
     std::mutex m_queueLock;
@@ -67,9 +67,7 @@ struct HMIDIOUT__ {
     bool Send(const BYTE* data, size_t size)
     {
         std::lock_guard<std::mutex> hold(m_sendLock);
-        m_errors.failed = false;
-        m_out->sendMessage(data, size);
-        return !m_errors.failed;
+        return m_out->Send(data, size);
     }
 
     void Start() { m_thread = std::thread([this] { SendLoop(); }); }
@@ -198,20 +196,10 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
 
     auto output = std::make_shared<HMIDIOUT__>();
     output->m_errors.context = "MIDI OUT \"" + ports[device].name + "\"";
-    try {
-        output->m_out = std::make_unique<RtMidiOut>(HsMidiApi(), kHsMidiClientName);
-    } catch (const RtMidiError& error) {
-        HsLog("midiOutOpen: %s not opened: %s", output->m_errors.context.c_str(), error.what());
-        return MMSYSERR_ERROR;
-    }
-    RtMidiOut& out = *output->m_out;
-    out.setErrorCallback(HsMidiOnError, &output->m_errors);
-    unsigned index = 0;
-    if (HsMidiFindPort(out, ports[device].driverName, &index)) {
-        output->m_errors.failed = false;
-        out.openPort(index, "MIDI OUT Port");
-    }
-    if (!out.isPortOpen() || output->m_errors.failed) {
+    // A device that fails keeps failing (a stopped server): its error is logged once.
+    output->m_errors.quietRepeats = true;
+    output->m_out = HsMidiConnectOutput(ports[device], output->m_errors);
+    if (output->m_out == nullptr) {
         HsLog("midiOutOpen: %s not opened (gone, or in use by another program?)",
               output->m_errors.context.c_str());
         return MMSYSERR_ERROR;

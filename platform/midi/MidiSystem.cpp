@@ -1,25 +1,30 @@
-// Start and end of the MIDI system over RtMidi, the choice between ALSA and JACK, and the
-// device lists with their names.
+// Start and end of the MIDI system: the choice between the ALSA sequencer and a JACK server,
+// the device lists with their names, and the port watch's waits for devices that come and go.
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "core/private/Log.h"
-#include "hostshim/Midi.h"
+#include "midi/private/AlsaMidi.h"
+#include "midi/private/JackMidi.h"
 #include "midi/private/MidiBytes.h"
 #include "midi/private/MidiSystem.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 enum class SystemState { NotStarted, Running, Failed, Ended };
 
-// Guards the state below; held while the probes list ports, since RtMidi objects are not
-// safe to share between threads. Never destroyed: driver threads may outlive static teardown.
+// Guards the state below. Never destroyed: driver threads may outlive static teardown.
 std::mutex& SystemLock()
 {
     static auto* lock = new std::mutex;
@@ -27,93 +32,69 @@ std::mutex& SystemLock()
 }
 
 SystemState g_state = SystemState::NotStarted;
-RtMidi::Api g_api = RtMidi::UNSPECIFIED;
-// Clients that only list ports; they never connect.
-RtMidiIn* g_probeIn = nullptr;
-RtMidiOut* g_probeOut = nullptr;
-HsMidiErrors* g_probeErrors = nullptr;
+HsMidiDriver g_driver = HsMidiDriver::None;
 
 constexpr const char* kNoName = "<no ascii name>";
+constexpr const char* kSequencer = "/dev/snd/seq";
+// What a wait falls back to when it cannot be woken.
+constexpr DWORD kUnwakeableWaitMs = 2000;
 
-// TONEVAULT_MIDI_API="alsa" or "jack" chooses; otherwise ALSA when its sequencer can be
-// opened, else JACK (which finds a server that starts later, too).
-RtMidi::Api ChosenApi(bool* forced)
+// Written to wake the port watch's wait: a change was reported, or the watch is to stop.
+int WakeDescriptor()
+{
+    static const int descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return descriptor;
+}
+
+// TONEVAULT_MIDI_API="alsa" or "jack" chooses; otherwise ALSA when its sequencer is there,
+// else JACK (which finds a server that starts later, too).
+HsMidiDriver ChosenDriver(bool* forced)
 {
     *forced = false;
     const char* chosen = std::getenv("TONEVAULT_MIDI_API");
     if (chosen != nullptr && *chosen != '\0') {
         if (strcasecmp(chosen, "jack") == 0) {
             *forced = true;
-            return RtMidi::UNIX_JACK;
+            return HsMidiDriver::Jack;
         }
         if (strcasecmp(chosen, "alsa") == 0) {
             *forced = true;
-            return RtMidi::LINUX_ALSA;
+            return HsMidiDriver::Alsa;
         }
         HsLog("MIDI: TONEVAULT_MIDI_API=\"%s\" is neither \"alsa\" nor \"jack\"; ignored", chosen);
     }
     // Asking first keeps ALSA's own complaint about a missing device out of the log.
-    return access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+    return access(kSequencer, R_OK | W_OK) == 0 ? HsMidiDriver::Alsa : HsMidiDriver::Jack;
 }
 
-bool MakeProbes(RtMidi::Api api)
-{
-    try {
-        auto in = std::make_unique<RtMidiIn>(api, kHsMidiClientName);
-        in->setErrorCallback(HsMidiOnError, g_probeErrors);
-        auto out = std::make_unique<RtMidiOut>(api, kHsMidiClientName);
-        out->setErrorCallback(HsMidiOnError, g_probeErrors);
-        g_probeIn = in.release();
-        g_probeOut = out.release();
-        return true;
-    } catch (const RtMidiError& error) {
-        HsLog("MIDI: RtMidi over %s did not start: %s", RtMidi::getApiDisplayName(api).c_str(),
-              error.what());
-        return false;
-    }
-}
-
-// Caller holds the system lock.
+// Caller holds the system lock. Without any MIDI system this says so once and goes on: the
+// device lists are empty until a JACK server starts.
 void StartLocked()
 {
-    g_probeErrors = new HsMidiErrors;
-    g_probeErrors->context = "MIDI device list";
-    g_probeErrors->quietRepeats = true;
     bool forced = false;
-    RtMidi::Api api = ChosenApi(&forced);
-    bool started = MakeProbes(api);
-    if (!started && !forced && api == RtMidi::LINUX_ALSA) {
-        api = RtMidi::UNIX_JACK;
-        started = MakeProbes(api);
+    HsMidiDriver driver = ChosenDriver(&forced);
+    std::string alsaMissing;
+    if (driver == HsMidiDriver::Alsa) {
+        if (HsAlsaStart()) {
+            g_driver = HsMidiDriver::Alsa;
+            g_state = SystemState::Running;
+            return;
+        }
+        if (forced) {
+            HsLog("no MIDI system: the ALSA sequencer (%s) cannot be opened", kSequencer);
+            g_state = SystemState::Failed;
+            return;
+        }
+        alsaMissing = std::string("the ALSA sequencer (") + kSequencer + ") cannot be opened";
+    } else if (!forced) {
+        alsaMissing = std::string("no ALSA sequencer (") + kSequencer + ")";
     }
-    if (!started) {
-        HsLog("MIDIClientCreate failed");
-        g_state = SystemState::Failed;
-        return;
-    }
-    g_api = api;
+    g_driver = HsMidiDriver::Jack;
     g_state = SystemState::Running;
-    HsLog("MIDI: devices through RtMidi over %s", RtMidi::getApiDisplayName(api).c_str());
-}
-
-constexpr int kListAttempts = 5;
-
-// The probe's ports in the driver's order, less the layer's own. Caller holds the system lock.
-std::vector<HsMidiPort> ReadPorts(RtMidi& probe)
-{
-    std::vector<HsMidiPort> ports;
-    const bool alsa = g_api == RtMidi::LINUX_ALSA;
-    const unsigned count = probe.getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        std::string driverName = probe.getPortName(i);
-        if (driverName.empty())
-            continue;  // gone since it was counted
-        std::string name = HsMidiDeviceName(driverName, alsa);
-        if (HsMidiIsOwnPort(name))
-            continue;
-        ports.push_back({std::move(name), std::move(driverName)});
-    }
-    return ports;
+    if (!HsJackStart())
+        HsLog("no MIDI system: %s%sno JACK server \"%s\" running; devices appear when one starts",
+              alsaMissing.c_str(), alsaMissing.empty() ? "" : " and ",
+              HsJackServerName().c_str());
 }
 
 void CopyName(const std::string& name, char* out)
@@ -153,18 +134,15 @@ MMRESULT CopyErrorText(const char* fixed, char* text, UINT size)
 
 }  // namespace
 
-void HsMidiOnError(RtMidiError::Type type, const std::string& text, void* userData)
+void HsMidiReport(HsMidiErrors& errors, const std::string& text)
 {
-    auto* errors = static_cast<HsMidiErrors*>(userData);
-    if (type == RtMidiError::DEBUG_WARNING)
-        return;
-    errors->failed = true;
-    if (errors->quietRepeats) {
-        if (text == errors->lastText)
+    errors.failed = true;
+    if (errors.quietRepeats) {
+        if (text == errors.lastText)
             return;
-        errors->lastText = text;
+        errors.lastText = text;
     }
-    HsLog("%s: %s", errors->context.c_str(), text.c_str());
+    HsLog("%s: %s", errors.context.c_str(), text.c_str());
 }
 
 bool HsMidiStarted()
@@ -175,29 +153,19 @@ bool HsMidiStarted()
     return g_state == SystemState::Running;
 }
 
-RtMidi::Api HsMidiApi()
+HsMidiDriver HsMidiChosenDriver()
 {
     std::lock_guard<std::mutex> hold(SystemLock());
-    return g_api;
+    return g_driver;
 }
 
 std::vector<HsMidiPort> HsMidiListPorts(bool input)
 {
     if (!HsMidiStarted())
         return {};
-    std::lock_guard<std::mutex> hold(SystemLock());
-    RtMidi* probe = input ? static_cast<RtMidi*>(g_probeIn) : static_cast<RtMidi*>(g_probeOut);
-    if (probe == nullptr)
-        return {};
-    // RtMidi reads the ports one by one, so a port that comes or goes meanwhile shifts the
-    // others; a list counts once the next read agrees with it.
-    std::vector<HsMidiPort> ports = ReadPorts(*probe);
-    for (int attempt = 1; attempt < kListAttempts; ++attempt) {
-        std::vector<HsMidiPort> again = ReadPorts(*probe);
-        if (again == ports)
-            break;
-        ports = std::move(again);
-    }
+    std::vector<HsMidiPort> ports = HsMidiChosenDriver() == HsMidiDriver::Alsa
+                                        ? HsAlsaListPorts(input)
+                                        : HsJackListPorts(input);
     // By name, so that the numbering does not follow the order in which the driver met the
     // devices (ALSA's client numbers change with the order of plugging in).
     std::stable_sort(ports.begin(), ports.end(),
@@ -205,16 +173,75 @@ std::vector<HsMidiPort> HsMidiListPorts(bool input)
     return ports;
 }
 
-bool HsMidiFindPort(RtMidi& midi, const std::string& driverName, unsigned* index)
+std::unique_ptr<HsMidiInLink> HsMidiConnectInput(const HsMidiPort& device, HsMidiReceiveFn receive,
+                                                 void* user, HsMidiErrors& errors)
 {
-    const unsigned count = midi.getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        if (midi.getPortName(i) == driverName) {
-            *index = i;
-            return true;
-        }
+    if (HsMidiChosenDriver() == HsMidiDriver::Alsa)
+        return HsAlsaConnectInput(device, receive, user, errors);
+    return HsJackConnectInput(device, receive, user, errors);
+}
+
+std::unique_ptr<HsMidiOutLink> HsMidiConnectOutput(const HsMidiPort& device, HsMidiErrors& errors)
+{
+    if (HsMidiChosenDriver() == HsMidiDriver::Alsa)
+        return HsAlsaConnectOutput(device, errors);
+    return HsJackConnectOutput(device, errors);
+}
+
+void HsMidiNoteChange()
+{
+    const uint64_t one = 1;
+    if (WakeDescriptor() >= 0) {
+        [[maybe_unused]] const ssize_t written = write(WakeDescriptor(), &one, sizeof one);
     }
-    return false;
+}
+
+void HsMidiWakePortWait()
+{
+    HsMidiNoteChange();
+}
+
+bool HsMidiReportsPortChanges()
+{
+    if (!HsMidiStarted())
+        return false;
+    return HsMidiChosenDriver() == HsMidiDriver::Alsa ? HsAlsaWatching() : HsJackConnected();
+}
+
+void HsMidiWaitForPortChange(DWORD timeoutMs)
+{
+    if (WakeDescriptor() < 0 && timeoutMs == INFINITE)
+        timeoutMs = kUnwakeableWaitMs;
+    const bool forever = timeoutMs == INFINITE;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+    const bool alsa = HsMidiStarted() && HsMidiChosenDriver() == HsMidiDriver::Alsa;
+    for (;;) {
+        pollfd fds[9] = {};
+        fds[0] = {WakeDescriptor(), POLLIN, 0};
+        const int count = 1 + (alsa ? HsAlsaWatchDescriptors(fds + 1, 8) : 0);
+        int waitMs = -1;
+        if (!forever) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            waitMs = int(std::max<int64_t>(left.count(), 0));
+        }
+        const int ready = poll(fds, nfds_t(count), waitMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents & POLLIN) {
+            uint64_t value = 0;
+            [[maybe_unused]] const ssize_t taken = read(fds[0].fd, &value, sizeof value);
+            return;
+        }
+        // The sequencer also announces clients without ports, a device list's among them:
+        // those end no wait.
+        bool announced = false;
+        for (int i = 1; i < count; ++i)
+            announced = announced || (fds[i].revents & POLLIN) != 0;
+        if (announced && HsAlsaTakeAnnouncements())
+            return;
+        if (!forever && Clock::now() >= until)
+            return;
+    }
 }
 
 void initCoreMIDI()
@@ -225,19 +252,23 @@ void initCoreMIDI()
 
 void destroyCoreMIDI()
 {
+    {
+        std::lock_guard<std::mutex> hold(SystemLock());
+        g_state = SystemState::Ended;
+    }
+    // Ended first, so that closing the devices opens no client to hear of changes.
+    HsJackEnd(true);
+    HsAlsaEnd(true);
     HsMidiCloseAllInputs();
     HsMidiCloseAllOutputs();
-    std::lock_guard<std::mutex> hold(SystemLock());
-    delete g_probeIn;
-    delete g_probeOut;
-    g_probeIn = nullptr;
-    g_probeOut = nullptr;
-    g_state = SystemState::Ended;
+    HsMidiNoteChange();
 }
 
 void HsMidiLeaveAtExit()
 {
     std::lock_guard<std::mutex> hold(SystemLock());
+    HsJackEnd(false);
+    HsAlsaEnd(false);
     g_state = SystemState::Ended;
 }
 

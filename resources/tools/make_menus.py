@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the main menu ("MainMenu.ui") and the main frame's menu resource ("MENU_131.ui") from
-one table. An item's id is its command number; "about:" and "preferences:" mark the
-application menu's items. The Help menu stays at position 6, its first item the placeholder
-that start-up replaces with the manuals of Preferences.ini."""
+one table. An item's id is its command number; "about:", "preferences:" and "quit:" mark the
+application menu's items. Items that show a mark (the panes of the View menu) are check items,
+every other command a plain item. The Help menu stays at position 6, its first item the
+placeholder that start-up replaces with the manuals of Preferences.ini."""
 import os
 from xml.sax.saxutils import escape
 
@@ -10,15 +11,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.dirname(HERE)
 
 SEP = None
+CHECK = "GtkCheckMenuItem"
 MENUS = [
     ("Tonevault", [("about:", "About Tonevault"), ("preferences:", "Preferences..."), SEP,
-                   (35804, "Check for Updates...")]),
+                   (35804, "Check for Updates..."), (499, "Uninstall Instrument Support..."),
+                   SEP, ("quit:", "Quit")]),
     ("File", [(57600, "New Set"), (57601, "Open..."), SEP, (57603, "Save Set"),
               (57604, "Save Set As..."), SEP, (522, "Save Desktop..."), SEP,
               (35785, "Export Cakewalk Instrument Definition..."),
               (35786, "Export Cubase Patch Script...")]),
     ("Edit", [(568, "Tags...")]),
-    ("View", [(35793, "Set List"), (518, "MIDI Monitor"), (35783, "Collection")]),
+    ("View", [(35793, "Set List", CHECK), (518, "MIDI Monitor", CHECK), (35783, "Collection", CHECK)]),
     ("MIDI", [(405, "MIDI IN Ports..."), (406, "MIDI OUT Ports..."), SEP,
               (402, "Send Data File..."), (403, "Send Set..."), (404, "Send MIDIX File..."),
               (35781, "Send Standard MIDI File..."), SEP, (430, "Cancel Transmit"),
@@ -43,8 +46,9 @@ def menu_ui(menus):
                 separators += 1
                 out.append('        <child><object class="GtkSeparatorMenuItem" id="sep%d"/></child>' % separators)
             else:
-                out.append('        <child><object class="GtkMenuItem" id="%s"><property name="label">%s</property></object></child>'
-                           % (item[0], escape(item[1])))
+                kind = item[2] if len(item) > 2 else "GtkMenuItem"
+                out.append('        <child><object class="%s" id="%s"><property name="label">%s</property></object></child>'
+                           % (kind, item[0], escape(item[1])))
         out.append("      </object></child>")
         out.append("    </object></child>")
     out += ["  </object>", "</interface>", ""]

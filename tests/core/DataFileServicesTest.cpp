@@ -9,6 +9,8 @@
 
 #include "TempHome.h"
 #include "core/DataFileServices.h"
+#include "core/LayerServices.h"
+#include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -249,8 +251,29 @@ TEST(DataFileServicesComponents, RomBanksTakeTheirNamesFromTheInstrumentIni)
     basics.SetInstrumentPath(const_cast<char*>(""));
 }
 
+// The studio while a test runs: a driver of the given data length for every file (none for 0),
+// whose variable-size data get a fresh zeroed block of that length.
+class DriverOfLength final : public VTStudioServices {
+public:
+    explicit DriverOfLength(DWORD length) : m_length(length) { SetStudioServices(this); }
+    ~DriverOfLength() override { SetStudioServices(nullptr); }
+    int ReallocVariableSizeData(DataFile* file) override
+    {
+        if (m_length == 0)
+            return 0;
+        file->m_pBody = reinterpret_cast<BYTE*>(AllocMem(m_length));
+        file->m_bodyLen = m_length;
+        file->m_pShdr->m_dataLength = m_length;
+        return 1;
+    }
+
+private:
+    DWORD m_length;
+};
+
 TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
 {
+    DriverOfLength driver(8);
     for (bool failed : {true, false}) {
         SCOPED_TRACE(failed ? "failed receive" : "successful receive");
         VTBasics basics;
@@ -258,7 +281,7 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
         for (BYTE i = 0; i < 6; ++i)
             file->m_pBody[i] = static_cast<BYTE>(i + 1);
         Synth* s = file->m_pShdr;
-        s->m_dataLength = 8;
+        s->m_dataLength = 6;
         s->m_startUndefined = 1;
         ASSERT_EQ(basics.VariableSizeBackup(file.get()), 1);
         EXPECT_EQ(Part(file->m_pBody, file->m_bodyLen), Bytes(8, 0));
@@ -286,6 +309,22 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
     EXPECT_EQ(basics.VariableSizeBackup(fixed.get()), 0);
     EXPECT_EQ(basics.VariableSizeRecover(fixed.get()), 0);
     EXPECT_EQ(fixed->m_bodyLen, 6u);
+}
+
+TEST(DataFileServicesVariableSize, WithoutADriverTheFileKeepsItsOnlyBlock)
+{
+    DriverOfLength none(0);
+    VTBasics basics;
+    coretest::FilePtr file = coretest::MakeFile(6);
+    file->m_pBody[0] = 0x42;
+    file->m_pShdr->m_startUndefined = 1;
+    BYTE* own = file->m_pBody;
+    EXPECT_EQ(basics.VariableSizeBackup(file.get()), 1);
+    ASSERT_EQ(file->m_pBody, own);
+    // Nothing was set aside, so a failed receive has nothing to put back or free.
+    EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);
+    EXPECT_EQ(file->m_pBody, own);
+    EXPECT_EQ(file->m_pBody[0], 0x42);
 }
 
 TEST(DataFileServicesTags, RenamesEveryMatchingEntry)

@@ -268,6 +268,19 @@ TEST_F(DataFileUpdateLibrary, MissingUpdaterIsLookedForOnceAndSilently)
     EXPECT_TRUE(m_alerts.Alerts().empty());
 }
 
+TEST_F(DataFileUpdateLibrary, UpdaterThatDoesNotLoadIsNamedByItsPath)
+{
+    fs::create_directories(m_instruments + "/Test Synth/Linux");
+    tvtest::WriteFileBytes(m_instruments + "/Test Synth/Linux/DataFileUpdateInterface.so", "no library");
+    coretest::FilePtr file = OldFile("Test Synth");
+    m_basics.ZDDataFileUpdateInterface(file.get());
+    EXPECT_EQ(file->m_pShdr->m_instrumentId, 700);
+    const auto shown = m_alerts.Alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Failed to load dll");
+    EXPECT_EQ(shown[0].text, m_instruments + "/Test Synth/Linux/DataFileUpdateInterface.so");
+}
+
 TEST(DataFileUpdateIds, OldIdentifiersAreRenumbered)
 {
     struct Case {

@@ -55,7 +55,7 @@ TEST(DiskClosing, ReportsCodesInTheirForms)
         {"cancelled", 9, 0, false, 9, nullptr, nullptr},
         {"filtered", 100, 0, false, 100, nullptr, nullptr},
         {"read error", 2, 0, false, 2, "File Error",
-         "Attempting to access the file:\n    D\\N\n\nCaused the following error:\n    "
+         "Attempting to access the file:\n    D/N\n\nCaused the following error:\n    "
          "File read error.\n"},
         {"library expected, list found", 14, MakeId("LIST"), false, 14, "File Error",
          "File looks like a Set, Library, or Collection!\nPlease choose or drop a Library file.\n"},
@@ -84,6 +84,41 @@ TEST(DiskClosing, ReportsCodesInTheirForms)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, c.caption);
         EXPECT_NE(shown[0].text.find(c.text), std::string::npos) << shown[0].text;
+    }
+    DiskSuspendErrors = false;
+}
+
+TEST(DiskClosing, ShowsPathsWithSlashes)
+{
+    struct Case {
+        const char* directory;
+        const char* name;
+        bool suspend;
+        int code;
+        const char* shown;
+    } cases[] = {
+        {"/home/u/Banks", "dx7bulk.syx", false, kDiskReadError, "\n    /home/u/Banks/dx7bulk.syx\n"},
+        {"/home/u/Banks/", "dx7bulk.syx", false, kDiskReadError, "\n    /home/u/Banks/dx7bulk.syx\n"},
+        // Folders the program joined its own way.
+        {"/data/Instruments\\Demo Synth", "Demo.syx", false, kDiskNotFound,
+         "\n    /data/Instruments/Demo Synth/Demo.syx\n"},
+        {"/data", "Sets\\Live.kls", false, kDiskReadError, "\n    /data/Sets/Live.kls\n"},
+        // A name with its own folder stands alone.
+        {"/home/u", "/tmp/x.syx", false, kDiskReadError, "\n    /tmp/x.syx\n"},
+        {"/home/u", nullptr, false, kDiskReadError, "\n    /home/u\n"},
+        {"/data\\Gone", "x.syx", true, kDiskNoDirectory, "FILE ERROR\n/data/Gone\n"},
+        {"/data", "Sets\\Live.kls", true, kDiskReadError, "FILE ERROR\nSets/Live.kls\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        tvtest::AlertRecorder alerts;
+        DiskSuspendErrors = c.suspend;
+        int code = c.code;
+        DiskAccessClose(nullptr, code, c.directory, c.name);
+        auto shown = alerts.Alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.find(c.shown), std::string::npos) << shown[0].text;
+        EXPECT_EQ(shown[0].text.find('\\'), std::string::npos) << shown[0].text;
     }
     DiskSuspendErrors = false;
 }

@@ -11,9 +11,12 @@
 #include "TempHome.h"
 #include "core/Paths.h"
 #include "core/VTBasics.h"
+#include "core/private/Menu.h"
+#include "hostshim/Menu.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Registry.h"
 #include "tests/platform/helpers/AlertRecorder.h"
+#include "tests/platform/helpers/TestWnd.h"
 
 namespace {
 
@@ -236,6 +239,63 @@ TEST_F(PathsTest, MenuRemoveSectionsGiveTheCodesToWalk)
         const int count = MenuCodePath(c.code, positions, 8);
         EXPECT_EQ(std::vector<int>(positions, positions + count), c.path);
     }
+}
+
+// The titles of a menu's items, a submenu's in brackets after its own title.
+std::string Titles(HMENU menu)
+{
+    std::string text;
+    for (const HsMenuItem& item : menu->items) {
+        text += (text.empty() ? "" : " ") + item.title;
+        if (item.submenu != nullptr)
+            text += "[" + Titles(item.submenu) + "]";
+    }
+    return text;
+}
+
+TEST_F(PathsTest, MenuItemsAreRemovedInTheOrderTheSectionListsThem)
+{
+    // Codes work on the menu as the earlier ones left it; a code into a missing submenu and
+    // a position past the end remove nothing.
+    Start("[Mac Main Menu Remove]\nCount=5\n0=0103\n1=1\n2=0105\n3=\n4=9\n");
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 1, "A");
+    menu.AppendMenu(MF_STRING, 2, "B");
+    menu.AppendMenu(MF_STRING, 3, "C");
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, 10, "d0");
+    sub.AppendMenu(MF_STRING, 11, "d1");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), "D");
+    VTBasics basics;
+    basics.RemoveMenuItems(const_cast<char*>("Mac Main Menu Remove"), &menu);
+    EXPECT_EQ(Titles(menu.GetSafeHmenu()), "A C D[d1]");
+    basics.RemoveMenuItems(const_cast<char*>("No Such Section"), &menu);
+    basics.RemoveMenuItems(const_cast<char*>("Mac Main Menu Remove"), nullptr);
+    EXPECT_EQ(Titles(menu.GetSafeHmenu()), "A C D[d1]");
+}
+
+TEST_F(PathsTest, PreferenceControlsListedForTheirPageAreHidden)
+{
+    Start("[Patch Tab Remove]\nCount=4\n0=11\n1=-1\n2=99\n3=\n");
+    tvtest::TestWnd page;
+    ASSERT_TRUE(page.Create(nullptr, "page", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    tvtest::TestWnd controls[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(controls[i].Create(nullptr, "", WS_VISIBLE,
+                                       CRect(0, 20 * i, 100, 20 * i + 18), &page,
+                                       static_cast<UINT>(10 + i)));
+    VTBasics basics;
+    basics.HidePreferenceControls(&page, "Patch");
+    basics.HidePreferenceControls(&page, "Bank");  // no section: nothing hidden
+    std::vector<bool> shown;
+    for (tvtest::TestWnd& control : controls)
+        shown.push_back(control.IsWindowVisible() != 0);
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+    for (tvtest::TestWnd& control : controls)
+        control.DestroyWindow();
+    page.DestroyWindow();
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/LayerServices.h"
 #include "core/Settings.h"
 #include "core/VTBasics.h"
+#include "hostshim/Gdi.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
@@ -650,6 +654,93 @@ TEST(VTBasicsPorts, WithoutTransportNoPortIsOpen)
     // An unknown name is no port, on both sides (not IN port 0).
     EXPECT_EQ(basics.PortInGetNum("Port 1"), -1);
     EXPECT_EQ(basics.PortOutGetNum("Port 1"), -1);
+}
+
+// The transport a layer installs gets each request with the asking object and its arguments;
+// without one the slots answer as with no MIDI at all.
+class RecordingTransport final : public VTTransportServices {
+public:
+    RecordingTransport() { SetTransportServices(this); }
+    ~RecordingTransport() override { SetTransportServices(nullptr); }
+    int SendDataPort(VTBasics& basics, unsigned char* data, unsigned int length,
+                     unsigned char port) override
+    {
+        Note(basics, "send " + std::to_string(length) + " to " + std::to_string(port));
+        return data[0];
+    }
+    int GetDataVector(VTBasics& basics, unsigned char*, unsigned int length,
+                      unsigned char port) override
+    {
+        Note(basics, "receive " + std::to_string(length) + " from " + std::to_string(port) +
+                         " skipping " + std::to_string(basics.m_receiveSkip));
+        return 7;
+    }
+    int OpenInPorts(const char* mainIni, bool showErrors) override
+    {
+        m_seen.push_back(std::string("open in ") + mainIni + (showErrors ? " loudly" : ""));
+        return 2;
+    }
+    void OutPortName(int port, char* name) override
+    {
+        std::snprintf(name, 256, "%s", port == 1 ? "Synth Out" : "");
+    }
+    int OutPortCount() override { return 2; }
+
+    VTBasics* m_asked = nullptr;
+    std::vector<std::string> m_seen;
+
+private:
+    void Note(VTBasics& basics, const std::string& what)
+    {
+        m_asked = &basics;
+        m_seen.push_back(what);
+    }
+};
+
+TEST(VTBasicsPorts, SlotsReachTheInstalledTransportWithTheirArguments)
+{
+    VTBasics basics;
+    unsigned char bytes[3] = {0x90, 60, 100};
+    unsigned char reply[16];
+    {
+        RecordingTransport transport;
+        EXPECT_EQ(basics.SendDataPort(bytes, 3, 4), 0x90);
+        EXPECT_EQ(transport.m_asked, &basics);
+        EXPECT_EQ(basics.GetDataSkipPort(reply, 16, 5, 2), 7);
+        EXPECT_EQ(basics.MidiPortInOpenPorts(true), 2);
+        EXPECT_EQ(basics.PortOutGetNum("Synth Out"), 1);
+        const std::vector<std::string> expected = {
+            "send 3 to 4", "receive 16 from 2 skipping 5",
+            std::string("open in ") + basics.GetVTIni(nullptr) + " loudly"};
+        EXPECT_EQ(transport.m_seen, expected);
+    }
+    EXPECT_EQ(basics.SendDataPort(bytes, 3, 4), -1);
+    EXPECT_EQ(basics.GetDataPort(reply, 16, 2), -1);
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), -1);
+}
+
+TEST(VTBasicsFonts, StartUpMakesTheTitleHeadingAndSettingsFonts)
+{
+    BasicsInitialize();
+    struct Case {
+        BasicsFont which;
+        LONG height;
+        LONG weight;
+    };
+    // The layer keeps a font's height as its absolute value.
+    const Case cases[] = {{BasicsFont::Title, 16, 900},
+                          {BasicsFont::Heading, 14, 900},
+                          {BasicsFont::Settings, 12, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.which));
+        CFont* font = GetBasicsFont(c.which);
+        ASSERT_NE(font, nullptr);
+        tagLOGFONT record{};
+        ASSERT_EQ(font->GetLogFont(&record), 72);
+        EXPECT_EQ(record.lfHeight, c.height);
+        EXPECT_EQ(record.lfWeight, c.weight);
+        EXPECT_STREQ(record.lfFaceName, "Arial");
+    }
 }
 
 TEST(VTBasicsControlBar, StoresChannelAndPortsAndReadsOnNegative)

@@ -8,6 +8,7 @@
 
 #include "ScriptedBasics.h"
 #include "core/DataFile.h"
+#include "midi/FamilyTransfers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     case 2:
         synth.m_manufacturerId = 0x41;
         synth.m_rolandHandshake = 1;
-        basics.MidiSendRoland(&synth, data.data());
+        MidiSendRoland(basics, &synth, data.data());
         break;
     case 3:
         synth.m_manufacturerId = input[5];
@@ -64,17 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         break;
     case 5:
         synth.m_manufacturerId = 0x44;
-        basics.MidiSendCasio(&synth, data.data());
+        MidiSendCasio(basics, &synth, data.data());
         break;
     case 6:
         if (data.size() > 4)
             data[4] = 6;
         synth.m_manufacturerId = 0x0F;
-        basics.MidiSendEnsoniq(&synth, data.data());
+        MidiSendEnsoniq(basics, &synth, data.data());
         break;
     default: {
         std::vector<BYTE> bytes(4);
-        basics.MacroRoland(&synth, bytes.data(), input[5], 4, input[1] & 1, 1);
+        MacroRoland(basics, &synth, bytes.data(), input[5], 4, input[1] & 1, 1);
         break;
     }
     }

@@ -2,4 +2,4 @@
 # instrument's replies.
 tv_add_fuzzer(family_replies ${CMAKE_CURRENT_LIST_DIR}/FamilyRepliesFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/family
-              LIBS tvmidi)
+              LIBS tvmidi LAYER midi)

@@ -2,4 +2,4 @@
 # into port maps.
 tv_add_fuzzer(port_profile ${CMAKE_CURRENT_LIST_DIR}/PortProfileFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/midi-ui/profiles
-              LIBS tvmidi)
+              LIBS tvmidi LAYER midi)

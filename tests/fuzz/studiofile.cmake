@@ -2,5 +2,5 @@
 # is saved and loaded again.
 tv_add_fuzzer(studiofile ${CMAKE_CURRENT_LIST_DIR}/StudioFileFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/studio/seeds
-              LIBS tvstudio)
+              LIBS tvstudio LAYER studio)
 target_compile_definitions(fuzz_studiofile PRIVATE TV_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")

@@ -2,4 +2,4 @@
 # numbers.
 tv_add_fuzzer(sysx_text ${CMAKE_CURRENT_LIST_DIR}/SysXTextFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/midi-ui/sysx-text
-              LIBS tvmidi)
+              LIBS tvmidi LAYER midi)

@@ -79,8 +79,8 @@ TEST_F(Audition, SingleNotesRememberNoteAndVelocity)
         {"the last note again", [](ScriptedBasics& b) { b.PlayLastNotePort(3, kPort); },
          Hex("93 32 5B")},
         {"velocity 0 takes the last one",
-         [](ScriptedBasics& b) { b.PlayANote(3, 70, 0, kPort); }, Hex("93 46 5B")},
-        {"a new velocity", [](ScriptedBasics& b) { b.PlayANote(3, 70, 20, kPort); },
+         [](ScriptedBasics& b) { PlayANote(b, 3, 70, 0, kPort); }, Hex("93 46 5B")},
+        {"a new velocity", [](ScriptedBasics& b) { PlayANote(b, 3, 70, 20, kPort); },
          Hex("93 46 14")},
     };
     for (const auto& step : steps) {

@@ -194,8 +194,9 @@ TEST_F(DataFileTransfer, ReceivedLengthDecidesTheBodyOfVariableSizeData)
         EXPECT_EQ(DWORD{file->m_pShdr->m_dataLength}, c.length);
         EXPECT_EQ(file->m_bodyLen, c.body);
         EXPECT_EQ(GetXtra(file.get())->m_notDefined, c.received ? 0 : 1);
-        if (!c.received && c.reply.result < 0)
-            EXPECT_EQ(file->m_pBody[0], 0x55);
+        // A failed receive leaves the data as they were, whatever part of a reply came.
+        if (!c.received)
+            EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 2000), Bytes(2000, 0x55));
     }
 }
 
@@ -659,7 +660,7 @@ TEST_F(DataFileTransfer, DeviceNumberPromptIsClampedToTheInstrumentsRange)
         SCOPED_TRACE(c.answer);
         g_promptAnswer = c.answer;
         g_promptAccepts = c.accepts;
-        EXPECT_EQ(basics.GetNewPchNumber(file.get(), 1), c.expected);
+        EXPECT_EQ(GetNewPchNumber(basics, file.get(), 1), c.expected);
         EXPECT_EQ(s->m_deviceId | (s->m_deviceIdHigh << 8), c.stored);
     }
     EXPECT_EQ(g_promptQuestion, "Please select the Patch # (PCH #) to Receive a Maker Model");

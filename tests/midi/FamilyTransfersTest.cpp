@@ -133,7 +133,7 @@ TEST(RolandOneWay, PieceSizeComesFromByte80)
     Synth synth = RolandSynth(100, false);
     synth.m_request[kSynthRolandPiece - 74] = 63;  // pieces of 64
     Bytes data(100);
-    EXPECT_EQ(basics.MidiReceiveRoland(&synth, data.data()), 100);
+    EXPECT_EQ(MidiReceiveRoland(basics, &synth, data.data()), 100);
     const std::vector<Bytes> out = basics.Out();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(RolandCalc(&out[0][8], 3), 64u);
@@ -177,7 +177,7 @@ TEST(RolandOneWay, RepliesOtherThanDataEndTheReceive)
         basics.replies.assign(c.replies.begin(), c.replies.end());
         Synth synth = RolandSynth(10, false);
         Bytes data(10);
-        EXPECT_EQ(basics.MidiReceiveRoland(&synth, data.data()), c.expected);
+        EXPECT_EQ(MidiReceiveRoland(basics, &synth, data.data()), c.expected);
         if (c.expected == 10)
             EXPECT_EQ(data, memory);
     }
@@ -188,7 +188,7 @@ TEST(RolandOneWay, SendCutsDataIntoDt1Of256With125msBetween)
     ScriptedBasics basics;
     Synth synth = RolandSynth(600, false);
     Bytes data = Memory(600);
-    EXPECT_EQ(basics.MidiSendRoland(&synth, data.data()), 600);
+    EXPECT_EQ(MidiSendRoland(basics, &synth, data.data()), 600);
     EXPECT_EQ(basics.Pattern(), "SDSDS");
     EXPECT_EQ(basics.Delays(), (std::vector<unsigned>{125, 125}));
     const std::vector<Bytes> out = basics.Out();
@@ -240,6 +240,8 @@ TEST(RolandHandshake, ReceiveAcknowledgesEachDataSet)
         Bytes data(20);
         EXPECT_EQ(basics.MidiIO(1, data.data(), &synth), c.expected);
         EXPECT_EQ(basics.Out(), c.out);
+        // Nothing that is answered goes out before the port listens for the answer.
+        EXPECT_EQ(basics.Pattern().find("SR"), std::string::npos) << basics.Pattern();
         if (c.expected == 20)
             EXPECT_EQ(data, memory);
     }
@@ -270,8 +272,9 @@ TEST(RolandHandshake, SendWaitsForAnAcknowledgementBeforeEachFullDataSet)
         basics.replies.assign(c.replies.begin(), c.replies.end());
         Synth synth = RolandSynth(300, true);
         Bytes bytes = data;
-        EXPECT_EQ(basics.MidiSendRoland(&synth, bytes.data()), c.expected);
+        EXPECT_EQ(MidiSendRoland(basics, &synth, bytes.data()), c.expected);
         EXPECT_EQ(basics.Out(), c.out);
+        EXPECT_EQ(basics.Pattern().find("SR"), std::string::npos) << basics.Pattern();
     }
 }
 
@@ -291,7 +294,7 @@ TEST(RolandMacro, TransfersAtTheGivenAddressAndRestoresTheHeader)
         synth.m_request[kSynthRolandAddressBytes - 74] = static_cast<BYTE>(addressBytes);
         const Synth before = synth;
         Bytes data(4);
-        EXPECT_EQ(basics.MacroRoland(&synth, data.data(), 0x1234, 4, 0, 1), 4);
+        EXPECT_EQ(MacroRoland(basics, &synth, data.data(), 0x1234, 4, 0, 1), 4);
         EXPECT_EQ(std::memcmp(&synth, &before, sizeof synth), 0);
         const Bytes request = basics.Out().at(0);
         const int k = addressBytes == 0 ? 3 : 4;
@@ -351,7 +354,7 @@ TEST(CommonReceive, RepliesAreCheckedByTheReceiveFlags)
         Synth synth = BaseSynth(c.manufacturer, 8);
         synth.m_receiveFlags = c.flags;
         Bytes data(8);
-        EXPECT_EQ(basics.YamahaMidiReceive(&synth, data.data()), c.expected);
+        EXPECT_EQ(YamahaMidiReceive(basics, &synth, data.data()), c.expected);
     }
 }
 
@@ -424,7 +427,7 @@ TEST(Casio, SequenceReceiveGoesOnWhileFullBlocksEndIn32)
     basics.replies = {CasioAnswer(0x30), CasioBlock(258, 0x32), CasioBlock(100, 0xF7)};
     Synth synth = CasioSynth(600, 0);
     Bytes data(600);
-    EXPECT_EQ(basics.MidiReceiveCasio(&synth, data.data()), 358);
+    EXPECT_EQ(MidiReceiveCasio(basics, &synth, data.data()), 358);
     EXPECT_EQ(basics.Out(), (std::vector<Bytes>{Hex("F0 44 00 00 73 14 61"), Hex("73 31"),
                                                 Hex("73 31"), Hex("F7")}));
 }
@@ -435,9 +438,9 @@ TEST(Casio, SequenceReceiveStopsAtTheEndOfTheBuffer)
     basics.replies = {CasioAnswer(0x30), CasioBlock(258, 0x32), CasioBlock(258, 0x32)};
     Synth synth = CasioSynth(300, 0);
     Bytes data(300);
-    EXPECT_EQ(basics.MidiReceiveCasio(&synth, data.data()), -6);
+    EXPECT_EQ(MidiReceiveCasio(basics, &synth, data.data()), -6);
     basics.replies = {CasioAnswer(0x31)};
-    EXPECT_EQ(basics.MidiReceiveCasio(&synth, data.data()), -3);
+    EXPECT_EQ(MidiReceiveCasio(basics, &synth, data.data()), -3);
 }
 
 TEST(Casio, ReceiveAllSelectsEachPatchAndStopsAtTheFirstFailure)
@@ -446,7 +449,7 @@ TEST(Casio, ReceiveAllSelectsEachPatchAndStopsAtTheFirstFailure)
     basics.replies = {CasioAnswer(0x30), CasioBlock(257, 0xF7), CasioAnswer(0x00)};
     Synth synth = CasioSynth(32 * 258, 32);
     Bytes data(32 * 258);
-    EXPECT_EQ(basics.MidiReceiveCasio(&synth, data.data()), -6);
+    EXPECT_EQ(MidiReceiveCasio(basics, &synth, data.data()), -6);
     const std::vector<Bytes> out = basics.Out();
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0], Hex("C3 20"));
@@ -474,7 +477,7 @@ TEST(Casio, SequenceSendEndsAtTheBlockWithF7)
     Synth synth = CasioSynth(400, 0);
     Bytes data = Memory(400);
     data[300] = 0xF7;
-    EXPECT_EQ(basics.MidiSendCasio(&synth, data.data()), 400);
+    EXPECT_EQ(MidiSendCasio(basics, &synth, data.data()), 400);
     const std::vector<Bytes> out = basics.Out();
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1], Bytes(data.begin(), data.begin() + 258));

@@ -27,6 +27,7 @@ struct Received {
     uint32_t port;
     std::vector<unsigned char> bytes;
     const unsigned char* block;  // the record's own block, to tell copies apart
+    uint32_t awaited = 0;
 };
 
 // A frame that takes each record, as the main frame does, and frees it.
@@ -39,7 +40,7 @@ public:
                 return 0;
             auto* record = reinterpret_cast<MidiInRecord*>(lParam);
             Received got{record->kind, record->time, static_cast<DWORD>(record->message),
-                         record->port, {}, record->data};
+                         record->port, {}, record->data, record->awaited};
             if (record->data != nullptr) {
                 uint32_t length;
                 memcpy(&length, record->data, 4);
@@ -424,6 +425,30 @@ TEST_F(MidiInput, NothingIsTakenWhileTheCallbackIsStopped)
     PumpFor(50);
     ASSERT_EQ(frame.received.size(), 1u);
     EXPECT_EQ(frame.received[0].message, 0x403E90u);
+}
+
+// Frames are told which SysEx a receive was waiting for (a reply) and which came unasked, so
+// that only the latter is taken as a dump the instrument sent.
+TEST_F(MidiInput, SysExAReceiveWaitedForIsMarkedAsAwaited)
+{
+    MidiInPort* port = InPorts[4];
+    ASSERT_TRUE(port->StartThread());
+    HANDLE done = CreateEvent(nullptr, TRUE, TRUE, nullptr);  // not signalled
+    std::vector<unsigned char> buffer(64);
+    SendSysEx(4, SysEx(8, 1));
+    port->SetReceive(buffer.data(), buffer.data() + buffer.size(), kMidiInArmed, 0, 0, 8, done,
+                     nullptr, 0, nullptr, nullptr, 0, nullptr, 0);
+    SendSysEx(4, SysEx(8, 2));
+    EXPECT_EQ(WaitForSingleObject(done, kWaitMs), WAIT_OBJECT_0);
+    port->ClearReceive();
+    SendSysEx(4, SysEx(8, 3));
+    ASSERT_TRUE(PumpUntil([&] { return frame.received.size() == 3; }));
+    std::vector<std::pair<int, uint32_t>> tagsAndMarks;
+    for (const Received& got : frame.received)
+        tagsAndMarks.emplace_back(got.bytes.at(1), got.awaited);
+    EXPECT_EQ(tagsAndMarks, (std::vector<std::pair<int, uint32_t>>{{1, 0}, {2, 1}, {3, 0}}));
+    EXPECT_TRUE(port->StopThread());
+    DeleteEvent(done);
 }
 
 TEST(MidiInputPorts, AnArmedPortTakesItsReplyWhileRecordingIsOff)

@@ -306,6 +306,30 @@ TEST_F(MonitorWindow, ScrollingMovesWithinTheLinesAndNewLinesFollowTheEnd)
     EXPECT_EQ(monitor->FirstVisible(), -1);
 }
 
+TEST_F(MonitorWindow, WheelScrollsBackUntilTrafficAddsALine)
+{
+    TVTMonText* monitor = Open();
+    for (int i = 0; i < 100; ++i)
+        monitor->Log().AddOutput(Out(0, {0x90, BYTE(i), 0x64}));
+    const MidiInRecord note = ShortRecord(0x403C90, 0);
+    monitor->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&note));
+    const int end = monitor->Log().Count() - monitor->Rows();
+    // Three notches back and one on.
+    for (int delta : {120, 120, 120, -120})
+        monitor->SendMessage(WM_MOUSEWHEEL, static_cast<WPARAM>(delta & 0xFFFF) << 16, 0);
+    EXPECT_EQ(monitor->FirstVisible(), end - 2);
+    // Clock and active sensing, which the filters drop at start, leave the view where it is.
+    const MidiInRecord clock = ShortRecord(0xF8, 0);
+    monitor->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&clock));
+    unsigned char sensing = 0xFE;
+    VTMonMidiOutMonitor(0, &sensing, 1);
+    Pass(monitor);
+    EXPECT_EQ(monitor->FirstVisible(), end - 2);
+    // A new line brings the view to the newest lines.
+    monitor->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&note));
+    EXPECT_EQ(monitor->FirstVisible(), -1);
+}
+
 TEST_F(MonitorWindow, CopiesTheLinesAsTextOrMidiAndSavesTheirBytes)
 {
     TVTMonText* monitor = Open();

@@ -385,6 +385,9 @@ TEST_F(Recognition, APortInItsQuietTimeDropsTheMessageUntilTheTimePasses)
     EXPECT_TRUE(Offer(processor, 4));
     EXPECT_TRUE(Offer(processor, -1));
 
+    // The clock counts from its first reading, and a time of 0 means no quiet time at all.
+    while (GetTickCount() < 2)
+        Sleep(1);
     studio.m_quiet[3] = GetTickCount() - 1;
     EXPECT_TRUE(Offer(processor, 3));
     EXPECT_EQ(studio.m_cleared, std::vector<int>{3});

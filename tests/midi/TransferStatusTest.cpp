@@ -16,6 +16,7 @@
 #include "midi/TransferStatus.h"
 #include "midi/TransferStatusLayout.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "midi/Transport.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ TEST_F(ReceiveWindow, TransferMessagesFillTheMessageBoxAndTheMonitor)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_messageBox.m_hWnd, nullptr);  // made with the first message
     VTBasics::AddMidiOutMonitor(RecordMonitor);
-    basics.DisplayMessage("ERROR! MIDI Device did not respond!\nwhen receiving a Model 7");
+    DisplayMessage(basics, "ERROR! MIDI Device did not respond!\nwhen receiving a Model 7");
     ASSERT_TRUE(PumpUntil([&] { return window->m_messageBox.m_hWnd != nullptr; }));
     VTBasics::RemoveMidiOutMonitor(RecordMonitor);
     const std::string text(window->MessageText());

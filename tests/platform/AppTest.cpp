@@ -32,6 +32,16 @@ protected:
     }
 };
 
+// An application object that records the messages it is sent.
+struct RecordingApp : CWinApp {
+    std::vector<MsgCall> calls;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        calls.push_back({message, wParam, lParam});
+        return 1;
+    }
+};
+
 }  // namespace
 
 TEST_F(App, MainWindowNeedsAnApplicationObject)
@@ -48,7 +58,7 @@ TEST_F(App, MainWindowNeedsAnApplicationObject)
         AfxSetMainWnd(&wnd);
         EXPECT_EQ(AfxGetMainWnd(), &wnd);
         EXPECT_EQ(app.GetMainWnd(), &wnd);
-        // A program may also set the field itself, as MFC programs do.
+        // A program may also set the field itself.
         TestWnd other;
         app.m_pMainWnd = &other;
         EXPECT_EQ(GetDesktopWindow(), other.m_hWnd);
@@ -210,9 +220,8 @@ TEST_F(App, QuitRequestAsksTheMainWindowUnlessADialogRuns)
     }
 }
 
-TEST_F(App, TerminationClosesTheMainWindowThenExits)
+TEST_F(App, TerminationClosesTheMainWindowThenExitsUnlessTheWindowStays)
 {
-    std::vector<std::string> order;
     struct RecordingApp : CWinApp {
         std::vector<std::string>* order = nullptr;
         int ExitInstance() override
@@ -220,16 +229,39 @@ TEST_F(App, TerminationClosesTheMainWindowThenExits)
             order->push_back("ExitInstance");
             return 0;
         }
-    } app;
-    app.order = &order;
-    TestWnd wnd;
-    wnd.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM) {
-        order.push_back(std::to_string(message));
-        return 1;
     };
-    AfxSetMainWnd(&wnd);
-    HsAppWillTerminate();
-    EXPECT_EQ(order, (std::vector<std::string>{"204", "ExitInstance"}));
+    const struct {
+        const char* name;
+        bool made;         // the main window has a window
+        bool closes;       // its 204 closes it (else its close steps were cancelled)
+        bool terminates;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"window closes", true, true, true, {"204", "ExitInstance"}},
+        {"close steps cancelled", true, false, false, {"204"}},
+        {"never made", false, false, true, {"204", "ExitInstance"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> order;
+        RecordingApp app;
+        app.order = &order;
+        TestWnd wnd;
+        if (c.made)
+            ASSERT_TRUE(wnd.Create(nullptr, "main", 0, CRect(0, 100, 400, 400), nullptr, 0));
+        wnd.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM) {
+            if (message != WM_CLOSE)
+                return 0;
+            order.push_back("204");
+            return c.closes ? 0 : 1;  // unanswered, the default handling destroys the window
+        };
+        AfxSetMainWnd(&wnd);
+        EXPECT_EQ(HsAppWillTerminate(), c.terminates);
+        EXPECT_EQ(order, c.order);
+        AfxSetMainWnd(nullptr);
+        if (wnd.m_hWnd != nullptr)
+            wnd.DestroyWindow();
+    }
 }
 
 TEST_F(App, MenuCommandGoesToTheFrontWindowThenTheMainWindow)
@@ -286,14 +318,6 @@ TEST_F(App, MenuCommandGoesToTheFrontWindowThenTheMainWindow)
 
 TEST_F(App, PreferencesAndAboutAreIgnoredWhileADialogRuns)
 {
-    struct RecordingApp : CWinApp {
-        std::vector<MsgCall> calls;
-        int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
-        {
-            calls.push_back({message, wParam, lParam});
-            return 1;
-        }
-    };
     for (int dialogs : {0, 1}) {
         SCOPED_TRACE(dialogs);
         RecordingApp app;
@@ -324,9 +348,24 @@ TEST_F(App, PreferencesAndAboutAreIgnoredWhileADialogRuns)
 
 TEST_F(App, PreferencesAndAboutNeedTheirReceivers)
 {
-    // Neither an application object nor a main window: nothing to call, nothing breaks.
+    // Without an application object a window cannot become the main window, so it hears
+    // nothing of either request.
+    TestWnd refused;
+    refused.answers[WM_COMMAND] = 1;
+    AfxSetMainWnd(&refused);
     HsAppPreferences();
     HsAppAbout();
-    CWinApp app;
-    HsAppPreferences();  // no main window yet
+    EXPECT_TRUE(refused.calls.empty());
+
+    // An application object without a main window: About reaches the object, Preferences
+    // has no window to go to.
+    RecordingApp app;
+    ASSERT_EQ(AfxGetMainWnd(), nullptr);
+    HsAppPreferences();
+    EXPECT_TRUE(app.calls.empty());
+    EXPECT_TRUE(refused.calls.empty());
+    HsAppAbout();
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0].message, WM_COMMAND);
+    EXPECT_EQ(app.calls[0].wParam, 57664u);
 }

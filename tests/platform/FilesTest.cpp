@@ -545,7 +545,7 @@ TEST(Files, GetProcAddressOfAMissingSymbolShowsTheLoaderTextOnce)
 
 TEST(Files, LoadLibraryMapsMacLibraryNames)
 {
-    // A copy of the maths library under the name and folder the macOS build would use.
+    // A copy of the maths library under the name and folder an instrument module gives.
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &info), 0);
     const std::string dir = MakeTempDir("lib");

@@ -19,7 +19,7 @@ class CommandWnd : public TestWnd {
 public:
     struct State {
         bool enable;
-        bool check;
+        int check;  // -1: the handler sets no mark
         const char* text;
     };
     std::map<UINT, State> declared;
@@ -35,7 +35,8 @@ public:
             auto* ui = reinterpret_cast<CCmdUI*>(lParam);
             ui->SetFnDefined(TRUE);
             ui->Enable(it->second.enable);
-            ui->SetCheck(it->second.check ? 1 : 0);
+            if (it->second.check >= 0)
+                ui->SetCheck(it->second.check);
             if (it->second.text != nullptr)
                 ui->SetText(it->second.text);
             return 1;
@@ -87,6 +88,9 @@ TEST_F(MenuTest, BuildsItemsFromFlags)
     EXPECT_EQ(Item(menu, 3).tag, 5);
     EXPECT_FALSE(Item(menu, 3).enabled);
     EXPECT_TRUE(Item(menu, 3).checked);
+    // Added checked, it shows a mark; the others are plain commands.
+    EXPECT_EQ(Item(menu, 3).mark, HsMenuItem::Mark::kCheck);
+    EXPECT_EQ(Item(menu, 0).mark, HsMenuItem::Mark::kNone);
     EXPECT_EQ(Item(menu, 4).title, "Last");
     EXPECT_EQ(menu.GetSubMenu(1)->GetSafeHmenu(), sub.GetSafeHmenu());
     EXPECT_EQ(menu.GetSubMenu(0), nullptr);
@@ -117,11 +121,11 @@ TEST_F(MenuTest, DeletesByCommandOrPosition)
 TEST_F(MenuTest, UpdatePassEnablesTicksAndRetitlesFromTheWindowChain)
 {
     CommandWnd parent;
-    parent.declared[10] = {true, true, "&Save As...\tCtrl+S"};
-    parent.declared[12] = {false, false, nullptr};
+    parent.declared[10] = {true, 1, "&Save As...\tCtrl+S"};
+    parent.declared[12] = {false, 0, nullptr};
     CommandWnd child;
     child.m_pParentWnd = &parent;
-    child.declared[13] = {true, false, nullptr};
+    child.declared[13] = {true, -1, nullptr};
 
     CMenu menu;
     menu.CreatePopupMenu();
@@ -135,22 +139,25 @@ TEST_F(MenuTest, UpdatePassEnablesTicksAndRetitlesFromTheWindowChain)
     HsUpdateMenu(menu.GetSafeHmenu());
     menu.m_pDelegate->wnd = nullptr;
 
+    using Mark = HsMenuItem::Mark;
     struct Expect {
         int index;
         bool enabled;
         bool checked;
+        Mark mark;  // an item whose handler sets its mark, on or off, shows one
         const char* title;
     };
     const Expect cases[] = {
-        {0, true, true, "Save As..."},
-        {1, false, false, "Nobody answers"},
-        {2, false, false, "Declared disabled"},
-        {3, true, false, "Child's own"},
+        {0, true, true, Mark::kCheck, "Save As..."},
+        {1, false, false, Mark::kNone, "Nobody answers"},
+        {2, false, false, Mark::kCheck, "Declared disabled"},
+        {3, true, false, Mark::kNone, "Child's own"},
     };
     for (const Expect& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(Item(menu, c.index).enabled, c.enabled);
         EXPECT_EQ(Item(menu, c.index).checked, c.checked);
+        EXPECT_EQ(Item(menu, c.index).mark, c.mark);
         EXPECT_EQ(Item(menu, c.index).title, c.title);
     }
     EXPECT_TRUE(Item(menu, 4).separator);

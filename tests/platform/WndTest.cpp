@@ -2,13 +2,16 @@
 // the command-state records.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "TempHome.h"
 #include "core/private/View.h"
 #include "helpers/TestWnd.h"
 #include "helpers/VtableSlot.h"
+#include "hostshim/Files.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::TestWnd;
@@ -163,6 +166,32 @@ TEST(WndRegistry, DebugStringIsOneLogLine)
     testing::internal::CaptureStderr();
     OutputDebugString("Initializing KLCore\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tonevault: Initializing KLCore\n");
+}
+
+TEST(WndRegistry, RoutineStepsAreLoggedOnlyWhileTheDebugTraceIsOn)
+{
+    const std::string missing = tvtest::MakeTempDir("trace") + "/missing.ini";
+    const struct {
+        const char* flag;  // null: not set
+        bool on;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag != nullptr ? c.flag : "(unset)");
+        if (c.flag != nullptr)
+            setenv("TONEVAULT_DEBUG", c.flag, 1);
+        else
+            unsetenv("TONEVAULT_DEBUG");
+        EXPECT_EQ(HsDebugTraceOn(), c.on);
+        testing::internal::CaptureStderr();
+        HsDebugTrace("Instrument Path set to:");
+        // Looking for a file that is not there is routine too.
+        EXPECT_EQ(CreateFile(missing.c_str(), 0, 0, nullptr, 0, 0, nullptr), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.on ? "Tonevault: Instrument Path set to:\nTonevault: CreateFile(RD/WR) failed: " +
+                                   missing + "\n"
+                             : "");
+    }
+    unsetenv("TONEVAULT_DEBUG");
 }
 
 TEST_F(WndTest, BindingRegistersOnlyThroughAttach)

@@ -35,6 +35,21 @@ CRect RectOf(CWnd& wnd)
     return rect;
 }
 
+// Where a window lies inside another, and its size.
+std::string PlaceIn(CWnd& outer, CWnd& inner)
+{
+    const CRect rect = RectOf(inner);
+    const CRect base = RectOf(outer);
+    return tvtest::PlaceText(rect.left - base.left, rect.top - base.top, rect.Width(), rect.Height());
+}
+
+std::string ClientSize(CWnd& wnd)
+{
+    CRect rect;
+    wnd.GetClientRect(&rect);
+    return tvtest::PlaceText(0, 0, rect.Width(), rect.Height());
+}
+
 }  // namespace
 
 TEST(Client, PanesAreLaidOutAroundTheSetArea)
@@ -44,29 +59,61 @@ TEST(Client, PanesAreLaidOutAroundTheSetArea)
     client.VTMon();
     client.DBase();
     client.SetFileList();
-    // Every pane shows: 120 + 200 + 200 wide, 200 + 155 high, and the status bar below.
+    // The set area starts at the frame's size from the preferences, 960 by 700. Every pane
+    // shows: 120 + 960 + 200 wide, 700 + 155 high, and the status bar below.
     CRect inside;
     client.GetClientRect(&inside);
-    EXPECT_EQ(inside.Width(), 520);
-    EXPECT_EQ(inside.Height(), 355);
+    EXPECT_EQ(inside.Width(), 1280);
+    EXPECT_EQ(inside.Height(), 855);
     CRect frame;
     f.frame->GetClientRect(&frame);
-    EXPECT_EQ(frame.Width(), 520);
-    EXPECT_EQ(frame.Height(), 355 + VTClient::kStatusBarHeight);
+    EXPECT_EQ(frame.Width(), 1280);
+    EXPECT_EQ(frame.Height(), 855 + VTClient::kStatusBarHeight);
     EXPECT_EQ(RectOf(client.m_setHost).left - RectOf(client).left, 120);
-    EXPECT_EQ(RectOf(client.m_monHost).top - RectOf(client).top, 200);
-    EXPECT_EQ(RectOf(client.m_dbaseHost).Height(), 355);
+    EXPECT_EQ(RectOf(client.m_setHost).Width(), 960);
+    EXPECT_EQ(RectOf(client.m_monHost).top - RectOf(client).top, 700);
+    EXPECT_EQ(RectOf(client.m_dbaseHost).Height(), 855);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 1);
 
     // Hiding the collection gives its 200 pixels back.
     client.DBase();
     f.frame->GetClientRect(&frame);
-    EXPECT_EQ(frame.Width(), 320);
+    EXPECT_EQ(frame.Width(), 1080);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 0), 0);
     EXPECT_EQ(f.frame->SendMessage(WM_FRAME_PANEVISIBLE, 3), -1);
     // The pane states are kept as settings.
     EXPECT_EQ(f.basics->MainDBaseOpen(-1), 0);
     EXPECT_EQ(f.basics->MainMidiMonitorOpen(-1), 1);
+}
+
+TEST(Client, PanesFollowTheFrameItsUserSizes)
+{
+    FrameUnderTest f;
+    VTClient& client = f.frame->m_client;
+    client.VTMon();
+    client.DBase();
+    client.SetFileList();
+    struct Size {
+        int width, height;
+    } sizes[] = {{1200, 900}, {900, 600}, {321, 172}, {1200, 900}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.width);
+        // What the window system reports when the user drags the frame's corner.
+        f.frame->SetWindowPos(nullptr, 0, 0, size.width, size.height,
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(tvtest::PanePlaces(client, [&](CWnd& pane) { return PlaceIn(*f.frame, pane); }),
+                  tvtest::PanePlaces(size.width, size.height));
+        // The monitor fills its host.
+        EXPECT_EQ(PlaceIn(client.m_monHost, *client.MonitorWindow()),
+                  tvtest::PlaceText(0, 0, size.width - 320, 155));
+    }
+
+    // The set area the user made stays when a pane goes: the frame gives the pane's room back.
+    client.DBase();
+    EXPECT_EQ(ClientSize(*f.frame), tvtest::PlaceText(0, 0, 1000, 900));
+    EXPECT_EQ(PlaceIn(client, client.m_setHost), tvtest::PlaceText(120, 0, 880, 900 - 16 - 155));
+    client.VTMon();
+    EXPECT_EQ(ClientSize(*f.frame), tvtest::PlaceText(0, 0, 1000, 900 - 155));
 }
 
 TEST(Client, OpensSetFilesAndRefusesOtherKinds)

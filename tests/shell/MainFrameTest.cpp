@@ -9,11 +9,14 @@
 #include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "core/private/Menu.h"
+#include "hostshim/Menu.h"
 #include "hostshim/Profile.h"
 #include "shell/AppVars.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
+#include "midi/OtAMidi.h"
 
 using tvtest::FrameUnderTest;
 using tvtest::TestWnd;
@@ -263,6 +266,32 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
     EXPECT_EQ(Update(f.frame, 518).check, 1);
     f.frame->m_client.VTMon();
     EXPECT_EQ(Update(f.frame, 518).check, 0);
+}
+
+// The menu's own update pass starts every item disabled: a command the frame only marks as its
+// own (the port dialogs among them) must come out enabled, one it disables stays disabled.
+TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
+{
+    FrameUnderTest f;
+    struct Case {
+        UINT command;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {405, true}, {406, true}, {499, true}, {568, true}, {35804, true},
+        {402, false}, {430, false}, {550, false},
+    };
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const Case& c : cases)
+        menu.AppendMenu(MF_STRING, c.command, "item");
+    menu.m_pDelegate->wnd = f.frame;
+    HsUpdateMenu(menu.GetSafeHmenu());
+    menu.m_pDelegate->wnd = nullptr;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].command);
+        EXPECT_EQ(menu.GetSafeHmenu()->items[i].enabled, cases[i].enabled);
+    }
 }
 
 TEST(AppVars, KeysAndAttributes)

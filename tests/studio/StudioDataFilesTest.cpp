@@ -289,6 +289,48 @@ FilePtr SixBytes()
 
 std::vector<BYTE> Body(const FilePtr& f) { return {f->m_pBody, f->m_pBody + 6}; }
 
+// Before a receive of variable-size data the services object sets the file's data aside and
+// the program's studio gives the file a fresh block of its driver's size; a failed receive puts
+// the old data back, and a file without a driver keeps its block.
+TEST_F(DataFiles, VariableSizeDataGetTheirDriversBlockBeforeAReceive)
+{
+    VTBasics* services = StudioDoc.m_services;
+    StudioDoc.m_services = &m_basics;
+    VTDrvList* tone = StudioDoc.AddDrivers("Tone.ini", nullptr);
+    ASSERT_NE(tone, nullptr);
+    VTDrvList* patch = tone->m_drivers;
+    const DWORD driverLength = GetSynth(patch->m_pDataFile)->m_dataLength;
+    ASSERT_GT(driverLength, 0u);
+    FilePtr file(StudioDoc.DrvLoadMidi(0, patch));
+    ASSERT_NE(file, nullptr);
+    GetSynth(file.get())->m_dataLength = 3;
+    GetSynth(file.get())->m_receiveFlags = 0;
+    GetSynth(file.get())->m_startUndefined = 1;
+    GetXtra(file.get())->m_notDefined = 0;
+    const std::vector<BYTE> old = {1, 2, 3};
+    std::memcpy(file->m_pBody, old.data(), old.size());
+    const DWORD oldLength = file->m_bodyLen;
+
+    VTBasics basics;
+    ASSERT_EQ(basics.VariableSizeBackup(file.get()), 1);
+    EXPECT_EQ(file->m_bodyLen, driverLength);
+    EXPECT_EQ(DWORD{GetSynth(file.get())->m_dataLength}, driverLength);
+    EXPECT_EQ(std::vector<BYTE>(file->m_pBody, file->m_pBody + driverLength),
+              std::vector<BYTE>(driverLength, 0));
+    EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);
+    EXPECT_EQ(file->m_bodyLen, oldLength);
+    EXPECT_EQ(std::vector<BYTE>(file->m_pBody, file->m_pBody + old.size()), old);
+
+    GetSynth(file.get())->m_instrumentId = 0x7FFF;  // no driver of this kind
+    BYTE* own = file->m_pBody;
+    EXPECT_EQ(basics.VariableSizeBackup(file.get()), 1);
+    EXPECT_EQ(file->m_pBody, own);
+    EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);
+    EXPECT_EQ(file->m_pBody, own);
+    StudioDoc.DeleteAllDrivers(0);
+    StudioDoc.m_services = services;
+}
+
 TEST(StudioImport, MidiXFilesOfTheDataLength)
 {
     using V = std::vector<BYTE>;

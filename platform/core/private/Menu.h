@@ -15,8 +15,12 @@ struct HsMenuItem {
     bool enabled = true;
     bool checked = false;
     bool command = false;     // chosen, it routes its tag as command 202
+    // How the item shows its mark: a plain item has none. An item becomes a check item when
+    // its menu file makes it one, when it is added checked, or when the update pass sets its
+    // mark; it stays one.
+    enum class Mark { kNone, kCheck, kRadio } mark = Mark::kNone;
     // The application menu's fixed items run the application delegate's action instead.
-    enum class Action { kCommand, kAbout, kPreferences } action = Action::kCommand;
+    enum class Action { kCommand, kAbout, kPreferences, kQuit } action = Action::kCommand;
     HMENU submenu = nullptr;
 };
 

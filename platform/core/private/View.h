@@ -116,6 +116,7 @@ struct HsTopWindow {
     bool m_resizable = false;      // creation style 0x10000
     bool m_closable = false;       // resizable windows and extended style 0x8
     bool m_floating = false;       // extended style 0x8: above the other windows
+    bool m_framed = true;          // without creation style WS_POPUP: title bar and border
     bool m_visible = true;
     bool m_iconified = false;
     bool m_acceptsFiles = false;   // the delegate takes dropped file names

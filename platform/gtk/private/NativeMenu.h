@@ -9,7 +9,9 @@
 // A new GtkMenuBar (bar) or GtkMenu showing the menu and its submenus; the caller owns it.
 // Null when GTK is not started.
 void* HsMakeMenuWidget(HMENU menu, bool bar);
-// Brings the menu widget's items in line with the model (after an update pass).
+// Brings the menu widget's items in line with the model (after an update pass): titles, states
+// and marks. Showing a mark never chooses the item; a plain item the program marked becomes a
+// check item.
 void HsSyncMenuWidget(void* menuShell);
 // HsInstallMainMenu is public (hostshim/App.h).
 // Puts the main menu's bar in the main window when there are both and the window has none yet;

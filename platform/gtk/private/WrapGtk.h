@@ -9,4 +9,5 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <gtk/gtk.h>
 #include <cairo-pdf.h>
+#include <glib-unix.h>
 #pragma GCC diagnostic pop

@@ -154,7 +154,7 @@ public:
     // Lines and shapes.
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(tagPOINT p) { return MoveTo(p.x, p.y); }
-    // The end point is left out, as on Windows.
+    // The end point is left out, so lines joined end to start draw no pixel twice.
     BOOL LineTo(int x, int y);
     BOOL LineTo(tagPOINT p) { return LineTo(p.x, p.y); }
     BOOL Rectangle(const tagRECT* rect);

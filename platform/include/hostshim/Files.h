@@ -33,14 +33,15 @@ HS_API char* ptoc(unsigned char* text);
 // --- File calls over descriptors ----------------------------------------------------------------
 // A handle is the POSIX descriptor itself; a null handle means that no file was opened.
 // Every call of this header that uses an existing file or folder falls back, when the exact name
-// is missing, to a name that differs only in letter case (the original's file systems ignored
-// case); creating a file whose name exists in another letter case writes that file.
+// is missing, to a name that differs only in letter case (names in the program's data and
+// modules do not keep to one case); creating a file whose name exists in another letter case
+// writes that file.
 
-// Opens path and returns its handle, null on failure (logged). Only the access and creation codes
-// are used. access: 1 write only, 3 read and write, any other value read only. creation with
-// bit 0 set creates the file or empties it, permissions 0644, and opens it write-only (read and
-// write when access is 3); otherwise an existing file is opened. A bare name is taken in the
-// current folder set by SetCurrentDirectory.
+// Opens path and returns its handle, null on failure (written to the debug trace). Only the
+// access and creation codes are used. access: 1 write only, 3 read and write, any other value
+// read only. creation with bit 0 set creates the file or empties it, permissions 0644, and
+// opens it write-only (read and write when access is 3); otherwise an existing file is opened.
+// A bare name is taken in the current folder set by SetCurrentDirectory.
 HS_API HANDLE CreateFile(const char* path, DWORD access, DWORD share, void* security,
                          DWORD creation, DWORD flags, HANDLE templateFile);
 // Reads or writes up to count bytes; *done gets the count (all ones on error). FALSE on error.

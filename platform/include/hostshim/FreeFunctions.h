@@ -97,6 +97,9 @@ HS_API void PostQuitMessage(int code);
 // Hands an http or https URL to the desktop's URL handler, never to a shell; false when the
 // URL is of another kind or no handler took it. Safe from any thread.
 HS_API BOOL HsOpenUrl(const char* url);
+// Opens an existing file (an absolute POSIX path) with the desktop's default application for
+// it; FALSE when the file is missing or nothing could open it.
+HS_API BOOL HsOpenFile(const char* path);
 HS_API BOOL KillTimer(HWND window, UINT_PTR id);
 HS_API HWND CreateWindow(const char* className, const char* name, DWORD style, int x, int y,
                          int width, int height, HWND parent, HMENU menu, HINSTANCE instance,

@@ -71,8 +71,9 @@ using MIDIINPROC = void (*)(HMIDIIN handle, UINT kind, DWORD_PTR instance, DWORD
                             DWORD_PTR param2);
 
 // The MIDI system starts on the first call of this interface when initCoreMIDI has not run.
-// The system is RtMidi over the ALSA sequencer, or over JACK when TONEVAULT_MIDI_API is
-// "jack" or when no ALSA sequencer exists ("alsa" forces ALSA).
+// The system is the ALSA sequencer, or a JACK server when TONEVAULT_MIDI_API is "jack" or when
+// no ALSA sequencer exists ("alsa" forces ALSA). With neither, one log line says so and the
+// device lists stay empty until a JACK server starts.
 HS_API void initCoreMIDI();
 // Closes every open device and ends the MIDI system.
 HS_API void destroyCoreMIDI();
@@ -98,6 +99,15 @@ HS_API MMRESULT midiInOpen(HMIDIIN* handle, UINT device, MIDIINPROC callback, DW
                            DWORD flags);
 // Always 0; no callback for the handle runs once it returns.
 HS_API MMRESULT midiInClose(HMIDIIN handle);
+
+// The port watch's waits. Waits until the MIDI system reports that devices came or went, until
+// HsMidiWakePortWait is called, or until timeoutMs have passed (INFINITE: no limit).
+HS_API void HsMidiWaitForPortChange(DWORD timeoutMs);
+// Ends the current or the next wait at once. Safe from any thread.
+HS_API void HsMidiWakePortWait();
+// Whether the MIDI system reports its changes (the ALSA sequencer, or a running JACK server);
+// otherwise a watch looks again every so often, which also finds a JACK server that starts.
+HS_API bool HsMidiReportsPortChanges();
 
 // Sends the message now: 1, 2 or 3 bytes as its status byte needs. MMSYSERR_INVALPARAM for a
 // status that starts no short message (a data byte, F0, F7).

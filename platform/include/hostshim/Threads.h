@@ -1,4 +1,4 @@
-// Worker threads with polled message queues, recursive critical sections and events.
+// Worker threads with message queues, recursive critical sections and events.
 // Everything here is safe to call from any thread.
 #pragma once
 

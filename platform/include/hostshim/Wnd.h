@@ -104,6 +104,7 @@ constexpr DWORD WS_VISIBLE = 0x2;
 constexpr DWORD WS_VSCROLL = 0x80;
 constexpr DWORD WS_HSCROLL = 0x100;
 constexpr DWORD WS_THICKFRAME = 0x10000;  // a resizable top-level window
+constexpr DWORD WS_POPUP = 0x80000000;    // a top-level window without title bar or border
 constexpr DWORD WS_EX_TOPMOST = 0x8;      // a floating top-level window
 constexpr DWORD WS_EX_DIALOG = 0x40;      // a dialog-style window
 
@@ -488,6 +489,11 @@ HS_API CWnd* getTempWnd(bool noCreate = false);
 
 // Writes one line to the system log. Safe from any thread.
 HS_API void OutputDebugString(const char* text);
+// The debug trace is on while the environment variable TONEVAULT_DEBUG is set and does not
+// start with "0". HsDebugTrace writes its line as OutputDebugString does, but only then: routine
+// steps stay off the standard error stream in normal use.
+HS_API bool HsDebugTraceOn();
+HS_API void HsDebugTrace(const char* text);
 
 // Geometry of bare views. GetWindowRect of a null view gives 0, 0 and
 // the screen's size; 0 for a null rectangle, else 1.

@@ -52,8 +52,8 @@ HS_API void HsMidiParsePacket(const BYTE* data, size_t size, HsMidiInStream& str
 // ALSA appends (when alsa is set); empty when the name is not UTF-8.
 HS_API std::string HsMidiDeviceName(const std::string& driverName, bool alsa);
 
-// The client name of the layer's own connections; their ports are not devices.
-inline constexpr const char* kHsMidiClientName = "Orvane.Tonevault.MidiPort";
-// Whether a listed name belongs to one of the layer's own connections (JACK numbers clients
-// of the same name "name-01", "name-02", ...).
+// The client name of the program's connections to the MIDI system; their ports are not devices.
+inline constexpr const char* kHsMidiClientName = "Tonevault";
+// Whether a listed name belongs to one of the program's own connections, this run's or
+// another's (JACK numbers clients of the same name "name-01", "name-02", ...).
 HS_API bool HsMidiIsOwnPort(const std::string& name);

@@ -35,8 +35,7 @@ class MoveTo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(desk.Create(nullptr, "desk", WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
         for (auto [type, title] : {std::pair{kDocTypeBank, "Bank A"}, {kDocTypePatchEditor, "Editor B"},
                                    {kDocTypeSet, "Set C"}}) {

@@ -25,8 +25,7 @@ class Painted : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         VTBasics::Environment = 0;
         ASSERT_TRUE(frame.Create(nullptr, "Monitor", WS_VISIBLE, CRect(40, 40, 840, 440), nullptr, 0));
     }

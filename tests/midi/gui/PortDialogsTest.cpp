@@ -28,8 +28,7 @@ class PortDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         // Without the JACK server the dialogs are shown over whatever devices there are.
         m_jack = m_session.Open("tvportdlg").empty();
         const std::string ini = tvtest::MakeTempDir("portdlg") + "/VT.ini";

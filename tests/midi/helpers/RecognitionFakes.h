@@ -221,6 +221,8 @@ private:
         Observe();
         if (window != nullptr)
             m_held.push_back(file);
+        else
+            FreeDataFile(file);
         return window;
     }
     void Observe()

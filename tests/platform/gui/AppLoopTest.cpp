@@ -1,13 +1,16 @@
 // The application loop under a display: start, an open-file event as 218, quit through the
-// close query; the text clipboard round trip and the PDF copies of a window and a bitmap.
+// close query, also when the main window is closed or a SIGTERM or SIGINT comes; the text
+// clipboard round trip and the PDF copies of a window and a bitmap.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "core/private/View.h"
 #include "gtk/private/AppLoop.h"
 #include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
 #include "hostshim/Dc.h"
@@ -78,12 +81,86 @@ public:
     }
 };
 
+// How a case asks the running program to end.
+enum class Ending { kCloseWindow, kTerm, kInt, kTermInNestedLoop };
+
+// An application whose main window is asked to end one way; its first close steps may be
+// cancelled (the window stays), and the request is then made again.
+class EndingApp : public CWinApp {
+public:
+    Ending ending = Ending::kCloseWindow;
+    bool cancelFirstClose = false;
+    TestWnd main;
+    std::vector<std::string> events;
+
+    BOOL InitInstance() override
+    {
+        CWinApp::InitInstance();
+        main.onMessage = [this](TestWnd&, UINT message, WPARAM, LPARAM) {
+            if (message == WM_QUERYCLOSE || message == WM_CLOSE)
+                events.push_back(std::to_string(message));
+            if (message == WM_CLOSE && cancelFirstClose) {
+                cancelFirstClose = false;
+                g_timeout_add(50, AskToEnd, this);
+                return 1;  // handled without closing: the window stays
+            }
+            return 0;
+        };
+        main.Create(nullptr, "Main", WS_THICKFRAME, CRect(100, 100, 400, 300), nullptr, 0);
+        AfxSetMainWnd(&main);
+        g_timeout_add(50, AskToEnd, this);
+        // A program that does not end is stopped, so the case fails instead of hanging.
+        m_guard = g_timeout_add_seconds(10, GiveUp, this);
+        return 1;
+    }
+
+    int ExitInstance() override
+    {
+        events.push_back("ExitInstance");
+        g_source_remove(m_guard);
+        return 0;
+    }
+
+    static gboolean GiveUp(gpointer data)
+    {
+        static_cast<EndingApp*>(data)->events.push_back("still running");
+        g_application_quit(HsRunningApplication());
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean AskToEnd(gpointer data)
+    {
+        auto* app = static_cast<EndingApp*>(data);
+        switch (app->ending) {
+        case Ending::kCloseWindow:
+            // As the window manager's close button does.
+            gtk_window_close(GTK_WINDOW(HsNativeOf(app->main.m_pWindow)->window));
+            break;
+        case Ending::kTerm:
+            raise(SIGTERM);
+            break;
+        case Ending::kInt:
+            raise(SIGINT);
+            break;
+        case Ending::kTermInNestedLoop:
+            // As while an alert is up: the request waits for its loop to end.
+            raise(SIGTERM);
+            HsRunMainLoopUntil([] { return false; }, 300);
+            app->events.push_back("nested loop ended");
+            break;
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+private:
+    guint m_guard = 0;
+};
+
 class AppLoop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
     }
 };
 
@@ -123,6 +200,37 @@ TEST_F(AppLoop, StartsOpensAndQuitsThroughTheCloseQuery)
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(app.opened, std::vector<std::string>{"/tmp/Bank A.syx"});
     EXPECT_EQ(HsRunningApplication(), nullptr);
+}
+
+TEST_F(AppLoop, ClosingTheMainWindowAndSignalsEndTheProgramThroughTheCloseQuery)
+{
+    const std::vector<std::string> ends = {"32873", "204", "ExitInstance"};
+    const struct {
+        const char* name;
+        Ending ending;
+        bool cancelFirstClose;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"main window closed", Ending::kCloseWindow, false, ends},
+        {"SIGTERM", Ending::kTerm, false, ends},
+        {"SIGINT", Ending::kInt, false, ends},
+        {"SIGTERM inside a nested loop", Ending::kTermInNestedLoop, false,
+         {"nested loop ended", "32873", "204", "ExitInstance"}},
+        {"first close steps cancelled", Ending::kCloseWindow, true,
+         {"32873", "204", "32873", "204", "ExitInstance"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndingApp app;
+        app.ending = c.ending;
+        app.cancelFirstClose = c.cancelFirstClose;
+        char name[] = "tonevault";
+        char* argv[] = {name, nullptr};
+        EXPECT_EQ(AfxMain(&app, 1, argv), 0);
+        EXPECT_EQ(app.events, c.events);
+        EXPECT_EQ(app.main.m_hWnd, nullptr);
+        AfxSetMainWnd(nullptr);
+    }
 }
 
 TEST_F(AppLoop, DocumentsOnTheCommandLineArriveAs218)

@@ -99,8 +99,7 @@ class ControlsOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(frame.Create(nullptr, "controls", WS_VISIBLE, CRect(100, 100, 560, 420), nullptr, 0));
     }
     void TearDown() override

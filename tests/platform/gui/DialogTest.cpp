@@ -109,8 +109,7 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         m_folder = tvtest::MakeTempDir("res");
         tvtest::WriteFileBytes(m_folder + "/DLG_" + std::to_string(kTemplate) + ".ui", kDialogUi);
         tvtest::WriteFileBytes(m_folder + "/MENU_" + std::to_string(kTemplate) + ".ui", kMenuUi);

@@ -93,16 +93,14 @@ class Drops : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360),
                                  nullptr, 0));
         ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(20, 20, 120, 90), &frame, 5));
         ASSERT_TRUE(HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(WidgetOf(child)); },
                                        kWaitMs));
         context = DropContext(gtk_widget_get_window(GtkWindowOf(frame)));
-        if (context == nullptr)
-            GTEST_SKIP() << "not an X11 display";
+        ASSERT_NE(context, nullptr) << "not an X11 display";
     }
 
     void TearDown() override

@@ -79,8 +79,7 @@ class FileChooserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         m_dir = tvtest::MakeTempDir("files");
         for (const char* name : {"a.syx", "b.syx", "notes.txt"})
             tvtest::WriteFileBytes(m_dir + "/" + name, name);

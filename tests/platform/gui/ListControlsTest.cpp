@@ -144,8 +144,7 @@ class ListControls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(frame.Create(nullptr, "frame", WS_VISIBLE, CRect(100, 100, 600, 500), nullptr, 0));
     }
     void TearDown() override
@@ -379,6 +378,29 @@ TEST_F(ListControls, TheTableFollowsTheRedrawFlagVisibilityFocusAndColumnWidths)
     list.ShowWindow(SW_SHOW);
     EXPECT_TRUE(gtk_widget_get_visible(list.Table()->m_outer));
     EXPECT_TRUE(frame.notes.empty());
+}
+
+TEST_F(ListControls, AListSqueezedToNoRoomShowsNothingUntilItHasRoomAgain)
+{
+    PatchList list;
+    MakeList(list);
+    GtkWidget* outer = list.Table()->m_outer;
+    // GTK writes its layout warnings to the standard error stream.
+    testing::internal::CaptureStderr();
+    for (int height : {0, -14}) {
+        list.MoveWindow(10, 24, 6, height);
+        EXPECT_TRUE(tvtest::Wait([&] { return !gtk_widget_get_mapped(outer); })) << height;
+    }
+    tvtest::Settle(50);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Gtk-"), std::string::npos) << said;
+
+    list.MoveWindow(10, 24, 400, 300);
+    ASSERT_TRUE(tvtest::Wait([&] { return gtk_widget_get_mapped(outer); }));
+    GtkAllocation shown{};
+    gtk_widget_get_allocation(outer, &shown);
+    EXPECT_EQ(shown.width, 400);
+    EXPECT_EQ(shown.height, 300);
 }
 
 TEST_F(ListControls, TreeShowsChecksThatOnlyTheProgramSets)

@@ -17,12 +17,14 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/NibRef.h"
 #include "gtk/private/WrapGtk.h"
+#include "helpers/GdkInput.h"
 #include "hostshim/App.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Wnd.h"
 #include "tests/platform/helpers/TestWnd.h"
 
+using tvtest::FindMenuItem;
 using tvtest::MsgCall;
 using tvtest::TestWnd;
 
@@ -60,24 +62,34 @@ const char* const kMainMenuUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 </interface>
 )";
 
-bool Wait(const std::function<bool()>& done) { return HsRunMainLoopUntil(done, 5000); }
+// Commands are plain items; "Pane" is a check item, "Later" one whose mark only the program
+// sets (by its update handler).
+const char* const kMarkedMenuUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkMenuBar" id="main">
+    <child><object class="GtkMenuItem" id="app"><property name="label">Tonevault</property>
+      <child type="submenu"><object class="GtkMenu" id="appMenu">
+        <child><object class="GtkMenuItem" id="about:"><property name="label">About</property></object></child>
+        <child><object class="GtkSeparatorMenuItem" id="sep"/></child>
+        <child><object class="GtkMenuItem" id="quit:"><property name="label">Quit</property></object></child>
+      </object></child>
+    </object></child>
+    <child><object class="GtkMenuItem" id="view"><property name="label">View</property>
+      <child type="submenu"><object class="GtkMenu" id="viewMenu">
+        <child><object class="GtkCheckMenuItem" id="51"><property name="label">Pane</property></object></child>
+        <child><object class="GtkMenuItem" id="52"><property name="label">Later</property></object></child>
+      </object></child>
+    </object></child>
+    <child><object class="GtkMenuItem" id="edit"><property name="label">Edit</property>
+      <child type="submenu"><object class="GtkMenu" id="editMenu">
+        <child><object class="GtkMenuItem" id="53"><property name="label">Copy</property></object></child>
+      </object></child>
+    </object></child>
+  </object>
+</interface>
+)";
 
-// The menu item widget with that label, searched through submenus.
-GtkWidget* FindItem(GtkWidget* shell, const char* label)
-{
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-    for (GList* node = children; node != nullptr && found == nullptr; node = node->next) {
-        GtkMenuItem* item = GTK_MENU_ITEM(node->data);
-        const char* text = gtk_menu_item_get_label(item);
-        if (text != nullptr && std::strcmp(text, label) == 0)
-            found = GTK_WIDGET(item);
-        else if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
-            found = FindItem(submenu, label);
-    }
-    g_list_free(children);
-    return found;
-}
+bool Wait(const std::function<bool()>& done) { return HsRunMainLoopUntil(done, 5000); }
 
 std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
@@ -128,8 +140,7 @@ class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         m_folder = tvtest::MakeTempDir("res");
         tvtest::WriteFileBytes(m_folder + "/DLG_700.ui", kNibUi);
         tvtest::WriteFileBytes(m_folder + "/DLG_701.ui",
@@ -223,22 +234,103 @@ TEST_F(MainMenu, InstalledMenuShowsInTheMainWindowAndReachesTheDelegate)
     EXPECT_EQ(gtk_widget_get_parent(box), native->window);
 
     frame.calls.clear();
-    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "About")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(native->menuBar, "About")));
     ASSERT_EQ(app.calls.size(), 1u);
     EXPECT_EQ(app.calls[0].message, WM_COMMAND);
     EXPECT_EQ(app.calls[0].wParam, 57664u);
     EXPECT_EQ(frame.Count(WM_COMMAND), 0);
 
-    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "Preferences")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(native->menuBar, "Preferences")));
     ASSERT_EQ(frame.Count(WM_COMMAND), 1);
     EXPECT_EQ(frame.calls.back().wParam, 502u);
 
     // No view has the focus: the command goes through the delegate to the main window.
     frame.calls.clear();
-    gtk_menu_item_activate(GTK_MENU_ITEM(FindItem(native->menuBar, "Open")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(native->menuBar, "Open")));
     ASSERT_EQ(frame.Count(WM_COMMAND), 1);
     EXPECT_EQ(frame.calls.back().wParam, 32771u);
     EXPECT_EQ(app.calls.size(), 1u);
+    AfxSetMainWnd(nullptr);
+}
+
+TEST_F(MainMenu, CommandsArePlainItemsAndShowingAMarkNeverChoosesOne)
+{
+    tvtest::WriteFileBytes(m_folder + "/MainMenu.ui", kMarkedMenuUi);
+    CWinApp app;
+    // The pane's state is the window's; "Later" gets a mark from its handler only.
+    bool paneShown = true;
+    std::vector<WPARAM> commands;
+    TestWnd frame;
+    frame.onMessage = [&](TestWnd&, UINT message, WPARAM wParam, LPARAM lParam) {
+        const auto command = static_cast<UINT>(wParam & 0xFFFF);
+        if (message == WM_UPDATE_CMDUI && command >= 51 && command <= 53) {
+            auto* ui = reinterpret_cast<CCmdUI*>(lParam);
+            ui->SetFnDefined(TRUE);
+            ui->Enable(TRUE);
+            if (command == 51)
+                ui->SetCheck(paneShown ? 1 : 0);
+            else if (command == 52)
+                ui->SetCheck(1);
+            return 1;
+        }
+        if (message == WM_COMMAND && command >= 51 && command <= 53) {
+            commands.push_back(command);
+            if (command == 51)
+                paneShown = !paneShown;
+            return 1;
+        }
+        if (message == WM_QUERYCLOSE)
+            return 1;  // the quit request stops at the close query
+        return 0;
+    };
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    AfxSetMainWnd(&frame);
+    HsInstallMainMenu();
+    HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
+    ASSERT_NE(native->menuBar, nullptr);
+    GtkWidget* bar = native->menuBar;
+    ASSERT_TRUE(Wait([&] { return gtk_widget_get_mapped(bar); }));
+
+    // Only the marked items are check items; commands stay plain.
+    for (const char* label : {"About", "Quit", "Later", "Copy"}) {
+        SCOPED_TRACE(label);
+        ASSERT_NE(FindMenuItem(bar, label), nullptr);
+        EXPECT_FALSE(GTK_IS_CHECK_MENU_ITEM(FindMenuItem(bar, label)));
+    }
+    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(FindMenuItem(bar, "Pane")));
+
+    auto mark = [&](const char* label) {
+        GtkWidget* item = FindMenuItem(bar, label);
+        return GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
+    };
+    auto openEveryMenuTwice = [&] {
+        for (int round = 0; round < 2; ++round)
+            for (const char* title : {"Tonevault", "View", "Edit"})
+                EXPECT_TRUE(tvtest::OpenAndCloseMenu(bar, FindMenuItem(bar, title))) << title;
+    };
+
+    openEveryMenuTwice();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(mark("Pane"));
+    // The handler marked a plain item: it shows the mark from then on.
+    EXPECT_TRUE(GTK_IS_CHECK_MENU_ITEM(FindMenuItem(bar, "Later")));
+    EXPECT_TRUE(mark("Later"));
+
+    // Chosen, as a click chooses it (GTK turns the mark over itself), the command runs once;
+    // opening the menus again runs nothing and shows the window's state.
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(bar, "Pane")));
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(bar, "Copy")));
+    EXPECT_EQ(commands, (std::vector<WPARAM>{51, 53}));
+    EXPECT_FALSE(paneShown);
+    openEveryMenuTwice();
+    EXPECT_EQ(commands, (std::vector<WPARAM>{51, 53}));
+    EXPECT_FALSE(mark("Pane"));
+    EXPECT_FALSE(paneShown);
+
+    // Quit answers Ctrl+Q in the main window with the quit request: the close query.
+    frame.calls.clear();
+    EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(native->window), GDK_KEY_q, GDK_CONTROL_MASK));
+    EXPECT_TRUE(Wait([&] { return frame.Count(WM_QUERYCLOSE) == 1; }));
     AfxSetMainWnd(nullptr);
 }
 

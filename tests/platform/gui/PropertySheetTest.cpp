@@ -86,8 +86,7 @@ class PropertySheets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         const std::string folder = tvtest::MakeTempDir("res");
         tvtest::WriteFileBytes(folder + "/DLG_4401.ui", PageUi("MIDI", 400, 300));
         tvtest::WriteFileBytes(folder + "/DLG_4402.ui", PageUi("___object_9___", 300, 200));

@@ -143,8 +143,7 @@ class Windows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
     }
 
     void TearDown() override
@@ -304,6 +303,36 @@ TEST_F(Windows, ClosingAsksFirstAndThenDestroysOnce)
     EXPECT_EQ(frame.m_pWindow, nullptr);
     EXPECT_EQ(frame.m_hWnd, nullptr);
     EXPECT_EQ(frame.m_bCloseByItself, 0);
+}
+
+// Views nested two deep keep no widget once an outer one is gone: a control that is destroyed
+// later (a frame's status bar deleted after the frame closed) must not reach for it.
+TEST_F(Windows, NestedViewsLetGoOfTheirWidgetsWithTheOuterOnes)
+{
+    struct Case {
+        const char* name;
+        bool closeWindow;  // the top window closes, else the middle view alone is destroyed
+    };
+    for (const Case c : {Case{"middle view destroyed", false}, Case{"window closed", true}}) {
+        SCOPED_TRACE(c.name);
+        TestWnd frame;
+        PaintedWnd middle;
+        PaintedWnd inner;
+        MakeFrameWithChild(frame, middle, CRect(10, 10, 200, 200));
+        ASSERT_TRUE(inner.Create(nullptr, "", WS_VISIBLE, CRect(10, 10, 100, 100), &middle, 7));
+        ASSERT_TRUE(Wait([&] { return inner.paints > 0; }));
+        HWND innerView = inner.m_hWnd;
+        HsRetainView(innerView);
+        if (c.closeWindow)
+            frame.DestroyWindow();
+        else
+            middle.DestroyWindow();
+        EXPECT_EQ(innerView->m_native, nullptr);
+        HsReleaseView(innerView);
+        inner.DestroyWindow();
+        middle.DestroyWindow();
+        frame.DestroyWindow();
+    }
 }
 
 TEST_F(Windows, TimerTicksWhileANestedLoopRuns)

@@ -19,8 +19,11 @@
 #include "midi/InstrumentEmulator.h"
 #include "hostshim/Midi.h"
 #include "midi/private/MidiBytes.h"
+#include "tests/platform/midi/helpers/DeviceNames.h"
 
 using tvtest::Bytes;
+using tvtest::DeviceNames;
+using tvtest::IndexOf;
 using tvtest::InstrumentEmulator;
 
 namespace {
@@ -305,35 +308,6 @@ std::string UniqueClientName()
 {
     static int counter = 0;
     return "tv" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-}
-
-std::vector<std::string> DeviceNames(bool input)
-{
-    std::vector<std::string> names;
-    const UINT count = input ? midiInGetNumDevs() : midiOutGetNumDevs();
-    for (UINT i = 0; i < count; ++i) {
-        char name[MAXPNAMELEN] = {};
-        if (input) {
-            tagMIDIINCAPS caps{};
-            midiInGetDevCaps(i, &caps, sizeof caps);
-            std::memcpy(name, caps.szPname, sizeof name);
-        } else {
-            tagMIDIOUTCAPS caps{};
-            midiOutGetDevCaps(i, &caps, sizeof caps);
-            std::memcpy(name, caps.szPname, sizeof name);
-        }
-        names.emplace_back(name);
-    }
-    return names;
-}
-
-int IndexOf(const std::vector<std::string>& names, const std::string& name)
-{
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return int(i);
-    }
-    return -1;
 }
 
 // The MIDI tests need a JACK server: the test command starts one and exports

@@ -2,13 +2,17 @@
 // build's resource folder and answered by a timer, as a person would.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
 #include "gtk/private/MainQueue.h"
 #include "hostshim/App.h"
 #include "hostshim/Dialog.h"
 #include "hostshim/MsgBox.h"
+#include "midi/DataFileTransfer.h"
 #include "shell/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -51,8 +55,7 @@ class SharedDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HsInitGtk())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(HsInitGtk()) << "no display";
         static bool started = false;
         if (!started) {
             started = true;
@@ -191,4 +194,47 @@ TEST_F(SharedDialogs, PatchNumberIsReadBack)
     EXPECT_EQ(prompt, "Store as:");
     EXPECT_EQ(shown, "12");
     EXPECT_EQ(dialog.m_patch, 42);
+}
+
+// The program's services ask a transfer's patch number with this dialog when the preference is
+// on: the answer is kept inside the instrument's range, Cancel ends the transfer.
+TEST_F(SharedDialogs, TransfersAskThePatchNumberWithThisDialog)
+{
+    VTBasics basics;
+    const int wasPopup = basics.MainPchPopupSelect(-1);
+    const int wasEnvironment = basics.MainEnvironment(-1);
+    basics.MainPchPopupSelect(1);
+    basics.MainEnvironment(0);
+    DataFile* file = AllocDataFile();
+    Synth synth{};
+    std::strcpy(synth.m_make, "Demo");
+    std::strcpy(synth.m_model, "Synth");
+    synth.m_hasDeviceId = 1;
+    synth.m_deviceId = 3;
+    synth.m_minDeviceLow = 1;
+    synth.m_maxDeviceLow = 16;
+    AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof synth, &synth);
+
+    struct Case {
+        const char* typed;
+        bool ok;
+        bool expected;
+        int device;
+    };
+    const Case cases[] = {{"9", true, true, 9}, {"99", true, true, 16}, {"5", false, false, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string prompt;
+        Answerer answer([&](CWnd& d) {
+            prompt = ItemText(d, PchSelectorDlg::kPrompt);
+            d.SetDlgItemText(PchSelectorDlg::kNumber, c.typed);
+            d.SendMessage(WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+        });
+        EXPECT_EQ(GetNewPchNumber(basics, file, 1), c.expected);
+        EXPECT_EQ(prompt, "Please select the Patch # (PCH #) to Receive a Demo Synth");
+        EXPECT_EQ(file->m_pShdr->m_deviceId, c.device);
+    }
+    FreeDataFile(file);
+    basics.MainPchPopupSelect(wasPopup);
+    basics.MainEnvironment(wasEnvironment);
 }

@@ -1,79 +1,28 @@
 // The program under a display: start-up and exit run their steps in order (as the debug trace
-// shows them), the main window opens with the shipped instrument's new set, and a picture of it
-// is left for people in the test output folder.
+// shows them), the main window opens at its size with the shipped instrument's new set, and a
+// picture of it is left for people in the test output folder; started for a document, as the
+// desktop starts it, the program opens the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
-#include "gtk/private/MainQueue.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
-#include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
 
 namespace {
-
-// What the run saw: the trace steps and what the main window held once it was up.
-struct Run {
-    std::vector<std::string> steps;
-    std::vector<std::string> components;
-    std::string title;
-    bool pictureSaved = false;
-    tvtest::TestWnd* watcher = nullptr;
-};
-Run g_run;
-
-// Takes the picture and quits, a moment after start-up so that the window has painted.
-void OnWatcherTick(tvtest::TestWnd& watcher)
-{
-    watcher.KillTimer(1);
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    if (frame != nullptr) {
-        CString title;
-        frame->GetWindowText(title);
-        g_run.title = static_cast<const char*>(title);
-        CWnd* set = frame->m_client.SetWindow();
-        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
-        for (; list != nullptr; list = list->m_pNext)
-            if (const Synth* synth = GetSynth(list->m_pDataFile))
-                g_run.components.emplace_back(synth->m_model);
-        const char* folder = std::getenv("TV_TEST_OUTPUT");
-        const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/tonevault-main-window.png";
-        g_run.pictureSaved = HsSaveWindowPng(frame, path.c_str()) != 0;
-    }
-    PostQuitMessage(0);
-}
-
-int AnswerAlert(const HsAlert& alert, void*)
-{
-    const std::string caption = alert.caption != nullptr ? alert.caption : "";
-    const std::string text = alert.text != nullptr ? alert.text : "";
-    if (caption == "Cancel") {
-        g_run.steps.push_back(text);
-        if (text.rfind("InitInstance 18", 0) == 0) {
-            auto* watcher = new tvtest::TestWnd;
-            watcher->onMessage = [](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
-                if (message == WM_TIMER)
-                    OnWatcherTick(self);
-                return message == WM_TIMER ? 1 : 0;
-            };
-            watcher->Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0);
-            watcher->SetTimer(1, 1500, nullptr);
-            g_run.watcher = watcher;
-        }
-        return 0;
-    }
-    // The questions about missing MIDI ports are answered No.
-    return alert.buttonCount == 2 ? 1 : 0;
-}
 
 std::vector<std::string> Expected()
 {
@@ -90,36 +39,122 @@ std::vector<std::string> Expected()
     return steps;
 }
 
+// What the main window held once it was up.
+struct Seen {
+    std::vector<std::string> components;
+    std::string title;
+    bool pictureSaved = false;
+    CRect frame;    // the whole window, menu bar included
+    CRect client;   // the client window's area
+    CRect screen;   // the screen's usable area
+};
+
 }  // namespace
 
-TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAndExits)
+TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
 {
-    if (!HsInitGtk())
-        GTEST_SKIP() << "no display";
-    setenv("TONEVAULT_DEBUG", "1", 1);
-    HsSetAlertHook(&AnswerAlert, nullptr);
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    Seen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        CString title;
+        frame.GetWindowText(title);
+        seen.title = static_cast<const char*>(title);
+        CWnd* set = frame.m_client.SetWindow();
+        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+        for (; list != nullptr; list = list->m_pNext)
+            if (const Synth* synth = GetSynth(list->m_pDataFile))
+                seen.components.emplace_back(synth->m_model);
+        frame.GetWindowRect(&seen.frame);
+        frame.m_client.GetWindowRect(&seen.client);
+        seen.screen = CRect(GetSystemMetrics(20), GetSystemMetrics(21),
+                            GetSystemMetrics(20) + GetSystemMetrics(12),
+                            GetSystemMetrics(21) + GetSystemMetrics(0));
+        const char* folder = std::getenv("TV_TEST_OUTPUT");
+        const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/tonevault-main-window.png";
+        seen.pictureSaved = HsSaveWindowPng(&frame, path.c_str()) != 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.steps, Expected());
+    EXPECT_TRUE(run.alerts.empty());
+    EXPECT_EQ(seen.title, "Tonevault");
+    EXPECT_EQ(seen.components, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
+    EXPECT_TRUE(seen.pictureSaved);
+
+    // The set area is the preferences' 960 by 700 with the three panes around it (120 and 200
+    // wide, 155 high); on a screen with room for that (the test command's 1280 by 1024) the
+    // window has exactly that size, and it always lies on the screen.
+    ASSERT_GT(seen.screen.Width(), 0);
+    const int width = 960 + 120 + 200;
+    const int height = 700 + 155;
+    if (seen.screen.Width() >= width && seen.screen.Height() >= height + 100) {
+        EXPECT_EQ(seen.client.Width(), width);
+        EXPECT_EQ(seen.client.Height(), height);
+    }
+    EXPECT_GE(seen.frame.left, seen.screen.left);
+    EXPECT_GE(seen.frame.top, seen.screen.top);
+    EXPECT_LE(seen.frame.right, seen.screen.right);
+    EXPECT_LE(seen.frame.bottom, seen.screen.bottom);
+}
+
+namespace {
+
+// What the program showed once the document was open.
+struct Opened {
+    std::string setName;
+    std::vector<std::string> models;
+    int polls = 0;
+};
+
+// Once the set window holds a set read from a file, or after 15 s, the program is asked to
+// quit; false while it waits.
+bool CheckForTheSet(Opened& opened)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (frame != nullptr && !frame->m_client.m_setName.IsEmpty()) {
+        opened.setName = static_cast<const char*>(frame->m_client.m_setName);
+        CWnd* set = frame->m_client.SetWindow();
+        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+        for (; list != nullptr; list = list->m_pNext)
+            if (const Synth* synth = GetSynth(list->m_pDataFile))
+                opened.models.emplace_back(synth->m_model);
+    } else if (++opened.polls < 150) {
+        return false;
+    }
+    PostQuitMessage(0);
+    return true;
+}
+
+}  // namespace
+
+TEST(Startup, OpensTheSetFileOnItsCommandLine)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    std::string path = tvtest::MakeTempDir("document") + "/Opened Set.kls";
+    std::filesystem::copy_file(TV_FIXTURE_DIR "/disk/set.klst", path);
+    HsSetAlertHook([](const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; },
+                   nullptr);
     MacInitDlls(nullptr);
     MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
     AfxSetResourceHandle(&instance);
+    Opened opened;
+    tvtest::TestWnd watcher;
+    watcher.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+        if (message == WM_TIMER && CheckForTheSet(opened))
+            self.KillTimer(1);
+        return message == WM_TIMER ? 1 : 0;
+    };
+    ASSERT_TRUE(watcher.Create(nullptr, "watcher", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    watcher.SetTimer(1, 100, nullptr);
     {
         CVTApp app;
         app.m_hInstance = &instance;
         char name[] = "Tonevault";
-        char* argv[] = {name, nullptr};
-        EXPECT_EQ(AfxMain(&app, 1, argv), 0);
+        char* argv[] = {name, path.data(), nullptr};
+        EXPECT_EQ(AfxMain(&app, 2, argv), 0);
     }
     HsSetAlertHook(nullptr, nullptr);
-    unsetenv("TONEVAULT_DEBUG");
+    watcher.DestroyWindow();
 
-    std::vector<std::string> numbered;
-    for (const std::string& step : g_run.steps)
-        numbered.push_back(step.substr(0, step.find(':')));
-    EXPECT_EQ(numbered, Expected());
-    EXPECT_EQ(g_run.title, "Tonevault");
-    EXPECT_EQ(g_run.components, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
-    EXPECT_TRUE(g_run.pictureSaved);
-    if (g_run.watcher != nullptr) {
-        g_run.watcher->DestroyWindow();
-        delete g_run.watcher;
-    }
+    EXPECT_EQ(opened.setName, "Opened Set.kls");
+    EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
 }

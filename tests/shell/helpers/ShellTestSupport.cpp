@@ -15,6 +15,8 @@
 #include "midi/PortWatch.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/core/DiskTestSupport.h"
+#include "midi/OtAMidi.h"
+#include "midi/MidiInPort.h"
 
 namespace tvtest {
 
@@ -115,6 +117,29 @@ FrameUnderTest::~FrameUnderTest()
     delete frame;
     StudioDoc.m_services = nullptr;
     delete appBasics;
+}
+
+std::string PlaceText(int left, int top, int width, int height)
+{
+    return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
+           std::to_string(height);
+}
+
+std::vector<std::string> PanePlaces(int width, int height)
+{
+    const int column = height - VTClient::kStatusBarHeight;
+    const int setWidth = width - VTClient::kSetListWidth - VTClient::kDBaseWidth;
+    const int setHeight = column - VTClient::kMonitorHeight;
+    const int setLeft = VTClient::kSetListWidth;
+    return {PlaceText(0, 0, VTClient::kSetListWidth, column), PlaceText(setLeft, 0, setWidth, setHeight),
+            PlaceText(setLeft, setHeight, setWidth, VTClient::kMonitorHeight),
+            PlaceText(setLeft + setWidth, 0, VTClient::kDBaseWidth, column), PlaceText(0, 0, width, column)};
+}
+
+std::vector<std::string> PanePlaces(VTClient& client, const std::function<std::string(CWnd&)>& place)
+{
+    return {place(client.m_listHost), place(client.m_setHost), place(client.m_monHost),
+            place(client.m_dbaseHost), place(client)};
 }
 
 bool Pump(const std::function<bool()>& done, int ms)

@@ -86,6 +86,15 @@ public:
     ShellAlerts alerts;
 };
 
+// A window's place as "left,top widthxheight".
+std::string PlaceText(int left, int top, int width, int height);
+// Where the client's panes lie with all of them shown in a frame whose client area is width by
+// height: the set list, the set area, the monitor, the collection and the client itself, each
+// from the top-left corner of the frame's client area.
+std::vector<std::string> PanePlaces(int width, int height);
+// The same places as the client has them now, each measured by place(window).
+std::vector<std::string> PanePlaces(VTClient& client, const std::function<std::string(CWnd&)>& place);
+
 // Runs the main context until done() or ms milliseconds pass; done() at the end.
 bool Pump(const std::function<bool()>& done, int ms = 2000);
 

@@ -15,6 +15,7 @@
 #include "midi/PortMap.h"
 #include "shell/VTSMFFile.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
+#include "midi/MidiInPort.h"
 
 using tvtest::Bytes;
 using tvtest::FrameUnderTest;

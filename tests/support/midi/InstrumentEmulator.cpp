@@ -1,8 +1,10 @@
-// The scripted MIDI instrument of the MIDI tests, over RtMidi's JACK ports.
+// The scripted MIDI instrument of the MIDI tests: it reads JACK's events itself, as an instrument
+// reads its MIDI input, and sends through RtMidi's JACK port.
 #include "InstrumentEmulator.h"
 
 #include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tvtest {
 
@@ -112,7 +115,7 @@ InstrumentEmulator::InstrumentEmulator(std::string name) : m_name(std::move(name
 InstrumentEmulator::~InstrumentEmulator()
 {
     // Input first: no callback may run into a half-destroyed emulator.
-    m_in.reset();
+    CloseInput();
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_quit = true;
@@ -123,24 +126,50 @@ InstrumentEmulator::~InstrumentEmulator()
     m_out.reset();
 }
 
+void InstrumentEmulator::CloseInput()
+{
+    if (m_inClient == nullptr)
+        return;
+    auto* client = static_cast<jack_client_t*>(m_inClient);
+    jack_deactivate(client);
+    jack_client_close(client);
+    m_inClient = nullptr;
+    m_inPort = nullptr;
+}
+
 bool InstrumentEmulator::Open()
 {
     try {
         m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, m_name + "-tx");
         m_out->setErrorCallback(NoteError, &m_failed);
         m_out->openVirtualPort("out");
-        m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, m_name + "-rx");
-        m_in->setErrorCallback(NoteError, &m_failed);
-        m_in->ignoreTypes(false, false, false);
-        m_in->setCallback(OnMessage, this);
-        m_in->openVirtualPort("in");
     } catch (const RtMidiError& error) {
         std::fprintf(stderr, "instrument emulator: %s\n", error.what());
         return false;
     }
     if (m_failed)
         return false;
+    // The input is JACK's own, not RtMidi's, which holds back a SysEx message until its F7:
+    // an instrument acts on the bytes as they come.
+    const std::string client = m_name + "-rx";
+    const auto options = JackOptions(JackNoStartServer | JackUseExactName);
+    auto* in = jack_client_open(client.c_str(), options, nullptr);
+    if (in == nullptr) {
+        std::fprintf(stderr, "instrument emulator: no JACK client %s\n", client.c_str());
+        return false;
+    }
+    m_inClient = in;
+    m_inPort = jack_port_register(in, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (m_inPort == nullptr || jack_set_process_callback(in, OnProcess, this) != 0) {
+        CloseInput();
+        return false;
+    }
     m_worker = std::thread([this] { Work(); });
+    if (jack_activate(in) != 0) {
+        std::fprintf(stderr, "instrument emulator: %s does not start\n", client.c_str());
+        CloseInput();
+        return false;
+    }
     return true;
 }
 
@@ -148,6 +177,12 @@ void InstrumentEmulator::AddHook(std::vector<int> pattern, Hook hook)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_hooks.push_back({std::move(pattern), std::move(hook)});
+}
+
+void InstrumentEmulator::SetStreamHook(StreamHook hook)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_streamHook = std::move(hook);
 }
 
 void InstrumentEmulator::AnswerDeviceInquiry(const Identity& identity)
@@ -186,6 +221,19 @@ void InstrumentEmulator::DelayReply(size_t n, int delayMs)
     m_fault = {true, m_repliesSent + n, false, delayMs};
 }
 
+void InstrumentEmulator::CutReply(size_t n, size_t keep)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fault = {true, m_repliesSent + n, false, 0, keep};
+}
+
+bool InstrumentEmulator::WaitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_toAnswer.empty() && !m_answering; });
+}
+
 void InstrumentEmulator::Send(const Bytes& bytes)
 {
     std::lock_guard<std::mutex> hold(m_sendLock);
@@ -222,17 +270,48 @@ void InstrumentEmulator::ClearReceived()
     m_receivedTimes.clear();
 }
 
-// On JACK's process thread: only queue; answers go out from the worker, which may wait.
-void InstrumentEmulator::OnMessage(double, std::vector<unsigned char>* message, void* self)
+// On JACK's process thread.
+int InstrumentEmulator::OnProcess(uint32_t frames, void* self)
 {
     auto* emulator = static_cast<InstrumentEmulator*>(self);
-    {
-        std::lock_guard<std::mutex> hold(emulator->m_lock);
-        emulator->m_received.push_back(*message);
-        emulator->m_receivedTimes.push_back(std::chrono::steady_clock::now());
-        emulator->m_toAnswer.push_back(*message);
+    auto* client = static_cast<jack_client_t*>(emulator->m_inClient);
+    void* buffer = jack_port_get_buffer(static_cast<jack_port_t*>(emulator->m_inPort), frames);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    // Each event's time is its frame in the cycle, not the moment this thread ran: the gaps
+    // between messages stay as they were sent, to the frame.
+    const jack_nframes_t cycleStart = jack_last_frame_time(client);
+    const jack_time_t jackNow = jack_get_time();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+            continue;
+        const jack_time_t at = jack_frames_to_time(client, cycleStart + event.time);
+        const auto time = steadyNow - std::chrono::microseconds(jackNow > at ? jackNow - at : 0) +
+                          std::chrono::microseconds(at > jackNow ? at - jackNow : 0);
+        emulator->Arrived(event.buffer, event.size, time);
     }
-    emulator->m_changed.notify_all();
+    return 0;
+}
+
+// Only queues; answers go out from the worker, which may wait. A SysEx message that comes in
+// pieces is joined again: it is one message until an event ends with its F7.
+void InstrumentEmulator::Arrived(const uint8_t* bytes, size_t size,
+                                 std::chrono::steady_clock::time_point time)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_toAnswer.push_back({Bytes(bytes, bytes + size), false});
+        const bool sysEx = !m_partial.empty() || bytes[0] == 0xF0;
+        m_partial.insert(m_partial.end(), bytes, bytes + size);
+        if (!sysEx || m_partial.back() == 0xF7) {
+            Bytes message = std::exchange(m_partial, {});
+            m_received.push_back(message);
+            m_receivedTimes.push_back(time);
+            m_toAnswer.push_back({std::move(message), true});
+        }
+    }
+    m_changed.notify_all();
 }
 
 void InstrumentEmulator::Work()
@@ -242,15 +321,26 @@ void InstrumentEmulator::Work()
         m_changed.wait(lock, [&] { return m_quit || !m_toAnswer.empty(); });
         if (m_quit)
             return;
-        Bytes request = std::move(m_toAnswer.front());
+        Incoming incoming = std::move(m_toAnswer.front());
         m_toAnswer.pop_front();
         const bool echo = m_echo;
+        const StreamHook stream = m_streamHook;
+        m_answering = true;
         lock.unlock();
-        if (echo)
-            Send(request);
-        else
-            Answer(request);
+        if (stream) {
+            if (!incoming.whole) {
+                for (const Reply& reply : stream(incoming.bytes))
+                    SendReply(reply);
+            }
+        } else if (incoming.whole) {
+            if (echo)
+                Send(incoming.bytes);
+            else
+                Answer(incoming.bytes);
+        }
         lock.lock();
+        m_answering = false;
+        m_changed.notify_all();
     }
 }
 
@@ -277,6 +367,7 @@ void InstrumentEmulator::Answer(const Bytes& request)
 void InstrumentEmulator::SendReply(const Reply& reply)
 {
     int delayMs = reply.delayMs;
+    size_t keep = reply.bytes.size();
     {
         std::lock_guard<std::mutex> hold(m_lock);
         const size_t number = m_repliesSent++;
@@ -285,11 +376,15 @@ void InstrumentEmulator::SendReply(const Reply& reply)
             if (m_fault.drop)
                 return;
             delayMs += m_fault.delayMs;
+            keep = std::min(keep, m_fault.keep);
         }
     }
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    Send(reply.bytes);
+    if (keep == reply.bytes.size())
+        Send(reply.bytes);
+    else if (keep > 0)
+        Send(Bytes(reply.bytes.begin(), reply.bytes.begin() + long(keep)));
 }
 
 }  // namespace tvtest

@@ -1,5 +1,6 @@
-// A scripted MIDI instrument for the MIDI tests: its own JACK client with an input and an
-// output port, a queue of what it received, and SysEx answers from a table of hooks.
+// A scripted MIDI instrument for the MIDI tests: its own JACK clients with an input and an
+// output port, a queue of what it received, and answers from a table of hooks or from an
+// instrument that reads its input as it comes.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-class RtMidiIn;
 class RtMidiOut;
 
 namespace tvtest {
@@ -72,6 +72,10 @@ public:
     };
     // The replies to a request that matched the hook's pattern; none is a valid answer.
     using Hook = std::function<std::vector<Reply>(const Bytes& request)>;
+    // The replies to the bytes of one event as it came off the wire, before the pieces of a
+    // SysEx message are joined: an instrument that reads its input byte by byte, as some
+    // families' handshakes need, since they answer in the middle of a message.
+    using StreamHook = std::function<std::vector<Reply>(const Bytes& bytes)>;
 
     struct Identity {
         uint8_t deviceId = 0x10;         // answers requests for this id and for 7F (all)
@@ -96,14 +100,20 @@ public:
     // Answers received SysEx that starts with the pattern (bytes, or kAnyByte). The first hook
     // that matches answers; later ones are not asked.
     void AddHook(std::vector<int> pattern, Hook hook);
+    // Hands every event to the hook instead of the pattern hooks.
+    void SetStreamHook(StreamHook hook);
     // The universal device inquiry F0 7E id 06 01 F7, answered with F0 7E id 06 02, the
     // manufacturer, family and member (low byte first), the version, F7.
     void AnswerDeviceInquiry(const Identity& identity);
     // Sends back everything received, unchanged (a loop for the device tests).
     void EchoAll(bool on);
-    // The reply n replies from now (0: the next) is dropped, or sent delayMs late.
+    // The reply n replies from now (0: the next) is dropped, sent delayMs late, or cut short:
+    // only its first keep bytes go out, and nothing after them.
     void DropReply(size_t n);
     void DelayReply(size_t n, int delayMs);
+    void CutReply(size_t n, size_t keep);
+    // Waits until everything received so far has been answered; false on time-out.
+    bool WaitIdle(int timeoutMs);
 
     // Sends bytes from the output port: one event up to 1 KB; longer ones in 1 KB chunks
     // 2 ms apart, which the receiving side joins again.
@@ -118,10 +128,12 @@ public:
     void ClearReceived();
 
 private:
-    static void OnMessage(double, std::vector<unsigned char>* message, void* self);
+    static int OnProcess(uint32_t frames, void* self);
+    void Arrived(const uint8_t* bytes, size_t size, std::chrono::steady_clock::time_point time);
     void Work();
     void Answer(const Bytes& request);
     void SendReply(const Reply& reply);
+    void CloseInput();
 
     struct HookEntry {
         std::vector<int> pattern;
@@ -132,10 +144,17 @@ private:
         size_t replyNumber = 0;
         bool drop = false;
         int delayMs = 0;
+        size_t keep = SIZE_MAX;  // bytes of the reply that go out
+    };
+    // An event as it arrived, or a message that the event completed.
+    struct Incoming {
+        Bytes bytes;
+        bool whole;
     };
 
     std::string m_name;
-    std::unique_ptr<RtMidiIn> m_in;
+    void* m_inClient = nullptr;  // jack_client_t
+    void* m_inPort = nullptr;    // jack_port_t
     std::unique_ptr<RtMidiOut> m_out;
     std::atomic<bool> m_failed{false};  // set by RtMidi's error callback
     std::mutex m_sendLock;
@@ -144,8 +163,11 @@ private:
     std::condition_variable m_changed;
     std::vector<Bytes> m_received;
     std::vector<std::chrono::steady_clock::time_point> m_receivedTimes;
-    std::deque<Bytes> m_toAnswer;
+    Bytes m_partial;  // a SysEx message whose F7 has not come yet
+    std::deque<Incoming> m_toAnswer;
+    bool m_answering = false;
     std::vector<HookEntry> m_hooks;
+    StreamHook m_streamHook;
     bool m_echo = false;
     Fault m_fault;
     size_t m_repliesSent = 0;

@@ -73,22 +73,61 @@ inline void Settle(int ms = 100) { HsRunMainLoopUntil([] { return false; }, ms);
 // The widget below root (root included) whose GtkBuilder id is id.
 inline GtkWidget* FindWidget(GtkWidget* root, const std::string& id) { return HsFindNamedWidget(root, id); }
 
-// Saves what the window shows on screen as "<TV_TEST_OUTPUT>/<name>.png", when that folder is
-// given, once it has drawn. Taken from the screen because drawing a tree view into a picture
-// leaves out its column headings.
-inline void SavePicture(GtkWidget* window, const std::string& name)
+// The menu item labelled label below the menu shell, searched through submenus, or null.
+inline GtkWidget* FindMenuItem(GtkWidget* shell, const char* label)
 {
-    const char* folder = std::getenv("TV_TEST_OUTPUT");
-    GdkWindow* shown = gtk_widget_get_window(window);
-    if (folder == nullptr || shown == nullptr)
-        return;
-    Settle(200);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(shown, 0, 0, gdk_window_get_width(shown),
-                                                    gdk_window_get_height(shown));
-    if (picture == nullptr)
-        return;
-    gdk_pixbuf_save(picture, (std::string(folder) + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(picture);
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node != nullptr && found == nullptr; node = node->next) {
+        GtkMenuItem* item = GTK_MENU_ITEM(node->data);
+        const char* text = gtk_menu_item_get_label(item);
+        if (text != nullptr && label == std::string(text))
+            found = GTK_WIDGET(item);
+        else if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
+            found = FindMenuItem(submenu, label);
+    }
+    g_list_free(children);
+    return found;
 }
+
+// Opens the menu of a menu bar's title with a click on the title and closes it with a second
+// click, as a person looks into a menu; false when it did not open or did not close.
+inline bool OpenAndCloseMenu(GtkWidget* bar, GtkWidget* title)
+{
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
+    // The title's own input window takes its clicks.
+    GdkWindow* window = nullptr;
+    GList* windows = gdk_window_get_children(gtk_widget_get_window(bar));
+    for (GList* node = windows; node != nullptr; node = node->next) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(node->data), &owner);
+        if (owner == title)
+            window = GDK_WINDOW(node->data);
+    }
+    g_list_free(windows);
+    if (menu == nullptr || window == nullptr)
+        return false;
+    // Clicks a second apart as their times say: a click on the title of a menu open that long
+    // closes it (a quicker one would count as the same press held).
+    static guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    auto click = [&] {
+        const double x = gdk_window_get_width(window) / 2.0;
+        const double y = gdk_window_get_height(window) / 2.0;
+        time += 1000;
+        Button(window, GDK_BUTTON_PRESS, x, y, time);
+        Button(window, GDK_BUTTON_RELEASE, x, y, time + 20);
+    };
+    click();
+    if (!Wait([&] { return gtk_widget_get_mapped(menu); }))
+        return false;
+    Settle(50);
+    click();
+    return Wait([&] { return !gtk_widget_get_visible(menu); });
+}
+
+// Saves what the window shows on screen as "<TV_TEST_OUTPUT>/<name>.png", when that folder is
+// given, once it has drawn all of itself. Taken from the screen because drawing a tree view
+// into a picture leaves out its column headings; other windows on the display do not show in it.
+void SavePicture(GtkWidget* window, const std::string& name);
 
 }  // namespace tvtest

@@ -1,0 +1,485 @@
+// The MIDI system over a JACK server through libjack: a client for each port in use, the process
+// cycle that moves its events, the device list, and the reports of ports that come and go.
+//
+// Each port has a client of its own, named after the program. The port is registered before
+// the client is activated and leaves with the client: jack2 walks a client's port list on its
+// notification thread without a lock, so ports added to or taken from an active client can
+// crash it. Separate clients also keep the graph free of loops, which a device whose input and
+// output share a client would otherwise close through a client of ours holding both ends.
+// While no port is in use, one client without ports lists the devices and hears of changes.
+#include "midi/private/JackMidi.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "core/private/Log.h"
+#include "midi/private/MidiBytes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a connection is tried while no server answers: each try costs libjack a few
+// milliseconds (it sets up and takes down its shared state and metadata store).
+constexpr auto kRetryGap = std::chrono::seconds(1);
+// How often while a jack2 server's socket is missing: a try could only fail, unless this
+// libjack keeps its sockets elsewhere.
+constexpr auto kNoSocketRetryGap = std::chrono::seconds(30);
+// What an output port holds between two cycles: far more than the paced SysEx sends put there
+// in one.
+constexpr size_t kOutRingBytes = 1 << 16;
+// How long a send waits for room in the port, and a close for what is queued to go out: many
+// cycles of any server.
+constexpr auto kDrainWait = std::chrono::milliseconds(300);
+// Room a cycle's MIDI buffer keeps for its own bookkeeping and the event's header.
+constexpr size_t kBufferOverhead = 64;
+
+// Guards the clients below. Never destroyed: driver threads may outlive static teardown.
+std::mutex& JackLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// Set at process exit: clients are left to the process's end.
+std::atomic<bool> g_leaving{false};
+// How many times the server has stopped under the program's clients.
+std::atomic<unsigned> g_serversLost{0};
+
+struct JackClient {
+    JackClient() = default;
+    ~JackClient()
+    {
+        // A client whose server stopped is never closed: once libjack has tried to connect
+        // again, closing such a client crashes it. The process's end frees it.
+        if (client != nullptr && !g_leaving && !Dead())
+            jack_client_close(client);
+    }
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    // The server stopped: this client's shut-down report came, or another client's did (the
+    // program's clients share one server, and the reports come one by one).
+    bool Dead() const { return era != g_serversLost; }
+
+    jack_client_t* client = nullptr;
+    std::string name;
+    unsigned era = g_serversLost;  // the server this client was opened on
+};
+
+// Under JackLock: the clients of the ports in use (owned by their links), the client without
+// ports (only while there are none), and when a connection was last tried.
+std::vector<JackClient*> g_portClients;
+std::unique_ptr<JackClient>* g_watcher = new std::unique_ptr<JackClient>;
+Clock::time_point g_lastTry;
+bool g_lastTryFailed = false;
+bool g_ended = false;
+bool g_connected = false;  // a client was connected, and its loss has not been logged
+
+// libjack's last error text, for the layer's own log lines.
+std::mutex g_jackTextLock;
+std::string g_jackText;
+
+void OnJackError(const char* text)
+{
+    std::lock_guard<std::mutex> hold(g_jackTextLock);
+    g_jackText = text != nullptr ? text : "";
+}
+
+void OnJackInfo(const char*) {}
+
+std::string LastJackError()
+{
+    std::lock_guard<std::mutex> hold(g_jackTextLock);
+    return g_jackText.empty() ? std::string() : " (" + g_jackText + ")";
+}
+
+// Whether the server's socket is where jack2 puts it (/dev/shm/jack_<server>_<uid>_0, or
+// without the uid for a server that lets every user in). Any other libjack is always tried.
+bool ServerSocketSeen()
+{
+    static const bool jack2 = std::strncmp(jack_get_version_string(), "1.9.", 4) == 0;
+    if (!jack2)
+        return true;
+    const std::string stem = "/dev/shm/jack_" + HsJackServerName() + "_";
+    const std::string own = stem + std::to_string(getuid()) + "_0";
+    const std::string shared = stem + "0";
+    return access(own.c_str(), F_OK) == 0 || access(shared.c_str(), F_OK) == 0;
+}
+
+// ---- the process cycle (JACK's real-time thread: no locks, no allocation) ----
+
+struct JackIn {
+    jack_port_t* port = nullptr;
+    HsMidiReceiveFn receive = nullptr;
+    void* user = nullptr;
+};
+
+struct JackOut {
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* ring = nullptr;  // [uint32_t length][bytes], written by Send
+};
+
+int ProcessInput(jack_nframes_t frames, void* arg)
+{
+    const auto& in = *static_cast<const JackIn*>(arg);
+    void* buffer = jack_port_get_buffer(in.port, frames);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
+            in.receive(event.buffer, event.size, in.user);
+    }
+    return 0;
+}
+
+int ProcessOutput(jack_nframes_t frames, void* arg)
+{
+    const auto& out = *static_cast<const JackOut*>(arg);
+    void* buffer = jack_port_get_buffer(out.port, frames);
+    jack_midi_clear_buffer(buffer);
+    bool wrote = false;
+    for (;;) {
+        uint32_t length = 0;
+        const size_t ready = jack_ringbuffer_read_space(out.ring);
+        if (ready < sizeof length)
+            break;
+        jack_ringbuffer_peek(out.ring, reinterpret_cast<char*>(&length), sizeof length);
+        if (ready < sizeof length + length)
+            break;  // the sender is still writing it
+        jack_midi_data_t* place = jack_midi_event_reserve(buffer, 0, length);
+        if (place == nullptr && wrote)
+            break;  // the cycle is full: the rest goes in the next one
+        jack_ringbuffer_read_advance(out.ring, sizeof length);
+        if (place == nullptr) {
+            // Larger than any cycle carries; Send refuses such messages, so this never waits.
+            jack_ringbuffer_read_advance(out.ring, length);
+            continue;
+        }
+        jack_ringbuffer_read(out.ring, reinterpret_cast<char*>(place), length);
+        wrote = true;
+    }
+    return 0;
+}
+
+// ---- notifications (libjack's notification thread) ----
+
+void OnPortRegistration(jack_port_id_t id, int registered, void* arg)
+{
+    auto* client = static_cast<JackClient*>(arg);
+    if (registered != 0) {
+        // The program's own ports and audio ports change no device list. (A port on its way
+        // out has lost its name and type already, so those are always reported.)
+        const jack_port_t* port = jack_port_by_id(client->client, id);
+        if (port != nullptr && (HsMidiIsOwnPort(jack_port_name(port)) ||
+                                std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0))
+            return;
+    }
+    HsMidiNoteChange();
+}
+
+void OnPortRename(jack_port_id_t, const char*, const char*, void*)
+{
+    HsMidiNoteChange();
+}
+
+void OnShutdown(jack_status_t, const char*, void* arg)
+{
+    // The first report of a server's stop counts it; the other clients' reports find it counted.
+    unsigned era = static_cast<JackClient*>(arg)->era;
+    g_serversLost.compare_exchange_strong(era, era + 1);
+    HsMidiNoteChange();
+}
+
+// ---- clients (under JackLock) ----
+
+// An inactive client named after the program, with the callbacks every client of it has;
+// null when no server answers.
+std::unique_ptr<JackClient> OpenClient()
+{
+    jack_status_t status{};
+    jack_client_t* handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
+    if (handle == nullptr)
+        return nullptr;
+    auto client = std::make_unique<JackClient>();
+    client->client = handle;
+    client->name = jack_get_client_name(handle);
+    jack_set_port_registration_callback(handle, OnPortRegistration, client.get());
+    jack_set_port_rename_callback(handle, OnPortRename, client.get());
+    jack_on_info_shutdown(handle, OnShutdown, client.get());
+    return client;
+}
+
+// The client without ports, opened when none of the program's clients is connected. With
+// force it is tried whatever the time since the last try.
+bool OpenWatcherLocked(bool force)
+{
+    std::unique_ptr<JackClient>& watcher = *g_watcher;
+    if (watcher != nullptr && !watcher->Dead())
+        return true;
+    watcher.reset();
+    if (g_ended)
+        return false;
+    const Clock::time_point now = Clock::now();
+    if (!force && g_lastTryFailed &&
+        (now - g_lastTry < kRetryGap || (now - g_lastTry < kNoSocketRetryGap && !ServerSocketSeen())))
+        return false;
+    g_lastTry = now;
+    std::unique_ptr<JackClient> client = OpenClient();
+    // Active without a process callback: it hears of ports but takes no part in the cycle.
+    g_lastTryFailed = client == nullptr || jack_activate(client->client) != 0;
+    if (g_lastTryFailed)
+        return false;
+    watcher = std::move(client);
+    g_connected = true;
+    // The devices differ from what a watch saw without a server.
+    HsMidiNoteChange();
+    return true;
+}
+
+// A connected client to ask the server through: a port's, else the watcher.
+jack_client_t* ListerLocked()
+{
+    for (const JackClient* client : g_portClients) {
+        if (!client->Dead())
+            return client->client;
+    }
+    if (OpenWatcherLocked(false))
+        return (*g_watcher)->client;
+    if (g_connected) {
+        g_connected = false;
+        HsLog("MIDI: the JACK server \"%s\" has stopped; its devices appear again when it runs",
+              HsJackServerName().c_str());
+    }
+    return nullptr;
+}
+
+bool Connect(JackClient& client, const char* from, const char* to, HsMidiErrors& errors)
+{
+    const int rc = jack_connect(client.client, from, to);
+    if (rc == 0 || rc == EEXIST)
+        return true;
+    HsMidiReport(errors, std::string("JACK did not connect ") + from + " to " + to +
+                             " (gone, or not a MIDI port?)" + LastJackError());
+    return false;
+}
+
+// A port's client: opened with its one port registered, activated with its process callback,
+// connected. Null after reporting why not.
+std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback process, void* arg,
+                                           jack_port_t** port, const HsMidiPort& device,
+                                           HsMidiErrors& errors)
+{
+    std::unique_ptr<JackClient> client = OpenClient();
+    if (client == nullptr) {
+        HsMidiReport(errors, "no JACK server is running" + LastJackError());
+        return nullptr;
+    }
+    *port = jack_port_register(client->client, input ? "MIDI IN" : "MIDI OUT",
+                               JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+    if (*port == nullptr) {
+        HsMidiReport(errors, "JACK refused a new port" + LastJackError());
+        return nullptr;
+    }
+    jack_set_process_callback(client->client, process, arg);
+    if (jack_activate(client->client) != 0) {
+        HsMidiReport(errors, "the JACK client did not start" + LastJackError());
+        return nullptr;
+    }
+    const std::string own = jack_port_name(*port);
+    if (!Connect(*client, input ? device.driverName.c_str() : own.c_str(),
+                 input ? own.c_str() : device.driverName.c_str(), errors))
+        return nullptr;
+    g_portClients.push_back(client.get());
+    g_connected = true;
+    // Ports in use carry the reports now.
+    g_watcher->reset();
+    return client;
+}
+
+// Closes a port's client; after the last one a watcher hears of changes. (Closed first: had the
+// server stopped unnoticed, a watcher's failed connection would make libjack crash in the
+// close.)
+void ClosePortClient(std::unique_ptr<JackClient> client)
+{
+    std::erase(g_portClients, client.get());
+    client.reset();
+    if (g_portClients.empty() && !g_leaving)
+        OpenWatcherLocked(true);
+}
+
+// ---- links ----
+
+class JackInLink final : public HsMidiInLink {
+public:
+    JackInLink(HsMidiReceiveFn receive, void* user)
+    {
+        m_in.receive = receive;
+        m_in.user = user;
+    }
+    ~JackInLink() override
+    {
+        // Closing the client ends its cycle: no receive call comes after.
+        if (m_client == nullptr)
+            return;
+        std::lock_guard<std::mutex> hold(JackLock());
+        ClosePortClient(std::move(m_client));
+    }
+
+    std::unique_ptr<JackClient> m_client;
+    JackIn m_in;
+};
+
+class JackOutLink final : public HsMidiOutLink {
+public:
+    explicit JackOutLink(HsMidiErrors& errors) : m_errors(errors) {}
+
+    ~JackOutLink() override
+    {
+        if (m_client != nullptr) {
+            // What was sent before the close still goes out.
+            const Clock::time_point until = Clock::now() + kDrainWait;
+            while (!m_client->Dead() && jack_ringbuffer_read_space(m_out.ring) > 0 &&
+                   Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard<std::mutex> hold(JackLock());
+            ClosePortClient(std::move(m_client));
+        }
+        if (m_out.ring != nullptr)
+            jack_ringbuffer_free(m_out.ring);
+    }
+
+    bool Send(const unsigned char* data, size_t size) override
+    {
+        if (size == 0)
+            return true;
+        if (m_client->Dead()) {
+            HsMidiReport(m_errors, "the JACK server has stopped");
+            return false;
+        }
+        if (m_largest != 0 && size > m_largest) {
+            HsMidiReport(m_errors, "a message of " + std::to_string(size) +
+                                       " bytes is more than one JACK cycle carries");
+            return false;
+        }
+        const auto length = static_cast<uint32_t>(size);
+        const size_t need = sizeof length + size;
+        const Clock::time_point until = Clock::now() + kDrainWait;
+        while (jack_ringbuffer_write_space(m_out.ring) < need) {
+            if (m_client->Dead() || Clock::now() > until) {
+                HsMidiReport(m_errors, "JACK took nothing from the port for 300 ms");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        jack_ringbuffer_write(m_out.ring, reinterpret_cast<const char*>(&length), sizeof length);
+        jack_ringbuffer_write(m_out.ring, reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+
+    HsMidiErrors& m_errors;
+    std::unique_ptr<JackClient> m_client;
+    JackOut m_out;
+    size_t m_largest = 0;  // bytes one event may carry; 0 when libjack does not say
+};
+
+}  // namespace
+
+bool HsJackStart()
+{
+    // libjack prints to standard error unless told otherwise; a missing server is reported
+    // once, by the system.
+    jack_set_error_function(OnJackError);
+    jack_set_info_function(OnJackInfo);
+    std::lock_guard<std::mutex> hold(JackLock());
+    return ListerLocked() != nullptr;
+}
+
+std::string HsJackServerName()
+{
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name != nullptr && *name != '\0' ? name : "default";
+}
+
+bool HsJackConnected()
+{
+    std::lock_guard<std::mutex> hold(JackLock());
+    const std::unique_ptr<JackClient>& watcher = *g_watcher;
+    return std::any_of(g_portClients.begin(), g_portClients.end(),
+                       [](const JackClient* client) { return !client->Dead(); }) ||
+           (watcher != nullptr && !watcher->Dead());
+}
+
+std::vector<HsMidiPort> HsJackListPorts(bool input)
+{
+    std::lock_guard<std::mutex> hold(JackLock());
+    jack_client_t* lister = ListerLocked();
+    std::vector<HsMidiPort> ports;
+    if (lister == nullptr)
+        return ports;
+    // A device's sources are the server's output ports, and the other way round.
+    const char** names = jack_get_ports(lister, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                        input ? JackPortIsOutput : JackPortIsInput);
+    if (names == nullptr)
+        return ports;
+    for (const char** name = names; *name != nullptr; ++name) {
+        std::string driverName = *name;
+        std::string shown = HsMidiDeviceName(driverName, false);
+        if (HsMidiIsOwnPort(shown))
+            continue;
+        ports.push_back({std::move(shown), std::move(driverName)});
+    }
+    jack_free(names);
+    return ports;
+}
+
+std::unique_ptr<HsMidiInLink> HsJackConnectInput(const HsMidiPort& device, HsMidiReceiveFn receive,
+                                                 void* user, HsMidiErrors& errors)
+{
+    auto link = std::make_unique<JackInLink>(receive, user);
+    std::lock_guard<std::mutex> hold(JackLock());
+    link->m_client =
+        OpenPortClient(true, ProcessInput, &link->m_in, &link->m_in.port, device, errors);
+    if (link->m_client == nullptr)
+        return nullptr;
+    return link;
+}
+
+std::unique_ptr<HsMidiOutLink> HsJackConnectOutput(const HsMidiPort& device, HsMidiErrors& errors)
+{
+    auto link = std::make_unique<JackOutLink>(errors);
+    link->m_out.ring = jack_ringbuffer_create(kOutRingBytes);
+    if (link->m_out.ring == nullptr) {
+        HsMidiReport(errors, "no memory for the port's queue");
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(JackLock());
+    link->m_client =
+        OpenPortClient(false, ProcessOutput, &link->m_out, &link->m_out.port, device, errors);
+    if (link->m_client == nullptr)
+        return nullptr;
+    const size_t buffer = jack_port_type_get_buffer_size(link->m_client->client, JACK_DEFAULT_MIDI_TYPE);
+    link->m_largest = buffer > 2 * kBufferOverhead ? buffer - kBufferOverhead : 0;
+    return link;
+}
+
+void HsJackEnd(bool close)
+{
+    std::lock_guard<std::mutex> hold(JackLock());
+    g_ended = true;
+    if (!close) {
+        g_leaving = true;
+        return;
+    }
+    g_watcher->reset();
+}

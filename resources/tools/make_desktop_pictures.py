@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""Draws the pictures made from the program's icon: the icon's PNG sizes for the desktop
+(desktop/tonevault-<size>.png, from desktop/tonevault.svg) and the start-up picture
+(VTBmp/Splash.png, 640 by 400: the icon, the program's name and what it is for). Run from
+anywhere with the system's Python, which has GdkPixbuf through python3-gi; GdkPixbuf reads SVG
+with librsvg and sets the text in the fonts the program uses (fonts-liberation2). The output
+is kept in the repository, so the build needs neither."""
+import os
+import re
+import tempfile
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.dirname(HERE)
+ICON = os.path.join(RES, "desktop", "tonevault.svg")
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+SPLASH_WIDTH, SPLASH_HEIGHT = 640, 400
+
+
+def render(svg_path, width, height, out_path):
+    picture = GdkPixbuf.Pixbuf.new_from_file_at_scale(svg_path, width, height, False)
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    picture.savev(out_path, "png", [], [])
+
+
+def icon_body():
+    """The icon's drawing without its svg element, to place inside another picture."""
+    with open(ICON, encoding="utf-8") as f:
+        text = f.read()
+    return re.search(r"<svg[^>]*>(.*)</svg>", text, re.S).group(1)
+
+
+def keys(left, top, width, height, count):
+    """A row of count white keys with black keys where a keyboard has them."""
+    step = width / count
+    parts = [f'<rect x="{left}" y="{top}" width="{width}" height="{height}" fill="#f4f6f9"/>']
+    for i in range(1, count):
+        x = left + i * step
+        parts.append(f'<line x1="{x:.1f}" y1="{top}" x2="{x:.1f}" y2="{top + height}" '
+                     'stroke="#8a94a3" stroke-width="1.5"/>')
+    for i in range(1, count):
+        # No black key between E and F or between B and C.
+        if i % 7 in (3, 0):
+            continue
+        x = left + i * step - step * 0.3
+        parts.append(f'<rect x="{x:.1f}" y="{top}" width="{step * 0.6:.1f}" '
+                     f'height="{height * 0.6:.1f}" rx="1.5" fill="#1d232c"/>')
+    return "\n  ".join(parts)
+
+
+def splash_svg():
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="{SPLASH_WIDTH}" height="{SPLASH_HEIGHT}">
+  <defs>
+    <linearGradient id="back" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#3a4658"/>
+      <stop offset="1" stop-color="#1e252f"/>
+    </linearGradient>
+  </defs>
+  <rect width="{SPLASH_WIDTH}" height="{SPLASH_HEIGHT}" fill="url(#back)"/>
+  <g transform="translate(272 40) scale(0.75)">{icon_body()}</g>
+  <text x="320" y="200" text-anchor="middle" font-family="Liberation Sans" font-weight="bold"
+        font-size="60" fill="#f4f6f9">Tonevault</text>
+  <text x="320" y="240" text-anchor="middle" font-family="Liberation Sans" font-size="20"
+        fill="#c3cbd6">MIDI editor and librarian for hardware synthesizers</text>
+  {keys(0, 330, SPLASH_WIDTH, 70, 28)}
+  <rect y="328" width="{SPLASH_WIDTH}" height="2" fill="#1b2129"/>
+</svg>
+"""
+
+
+def main():
+    for size in ICON_SIZES:
+        render(ICON, size, size, os.path.join(RES, "desktop", f"tonevault-{size}.png"))
+    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
+        f.write(splash_svg())
+    try:
+        render(f.name, SPLASH_WIDTH, SPLASH_HEIGHT, os.path.join(RES, "VTBmp", "Splash.png"))
+    finally:
+        os.unlink(f.name)
+
+
+if __name__ == "__main__":
+    main()

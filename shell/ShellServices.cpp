@@ -1,0 +1,84 @@
+// What the services object asks of the shell: the save prompt and the configuration of the
+// single instrument; and the installation of every layer's services at start-up.
+#include "shell/ShellServices.h"
+
+#include "core/LayerServices.h"
+#include "hostshim/App.h"
+#include "hostshim/MsgBox.h"
+#include "midi/DataFileTransfer.h"
+#include "midi/Transport.h"
+#include "shell/MainFrame.h"
+#include "shell/Neighbours.h"
+#include "shell/SharedDialogs.h"
+#include "shell/ShellMessages.h"
+#include "shell/VTApp.h"
+#include "studio/StudioServices.h"
+#include "studio/StudioWindows.h"
+
+namespace {
+
+class AppShellServices final : public VTShellServices {
+public:
+    int VerifySave(CWnd* parent, char* name) override { return RunVerifySave(parent, name); }
+    int ConfigMonotrack(VTBasics& basics) override { return ::ConfigMonotrack(&basics); }
+};
+
+// The patch number of a transfer, asked with the patch number dialog.
+bool AskPatchNumber(const char* question, int* number)
+{
+    PchSelectorDlg dialog(AfxGetMainWnd());
+    dialog.m_prompt = question != nullptr ? question : "";
+    dialog.m_patch = *number;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    *number = dialog.m_patch;
+    return true;
+}
+
+// The single-instrument editor has one set, the client's: a new set is that window, emptied
+// once it agrees to give up what it holds.
+CWnd* NewSetWindow(CWnd* frame)
+{
+    if (frame == nullptr)
+        return nullptr;
+    auto* client = reinterpret_cast<VTClient*>(frame->SendMessage(WM_FRAME_GETCLIENT));
+    CWnd* set = client != nullptr ? client->SetWindow() : nullptr;
+    if (set == nullptr || set->SendMessage(WM_SET_MAYCLOSE) != 0)
+        return nullptr;
+    set->SendMessage(WM_SET_CLOSEEDITORS);
+    return set;
+}
+
+CWnd* BankEditWindow(DataFile* file, CWnd* frame)
+{
+    return VTBankEdit(file, nullptr, AfxGetApp(), frame, nullptr);
+}
+
+CWnd* PatchEditWindow(DataFile* file, CWnd* frame)
+{
+    return VTPatchEdit(file, nullptr, AfxGetApp(), frame, nullptr);
+}
+
+int AskWithOption(CWnd*, const char* text, const char* title, const char* yes, const char* no,
+                  const char* option, bool* checked)
+{
+    int state = checked != nullptr && *checked ? 1 : 0;
+    const int answer = MessageBoxWithOptionYesNo(text, title, &state, option, yes, no, nullptr);
+    if (checked != nullptr)
+        *checked = state != 0;
+    return answer;
+}
+
+const StudioWindows kStudioWindows{NewSetWindow, BankEditWindow, PatchEditWindow, AskWithOption};
+
+}  // namespace
+
+void InstallLayerServices()
+{
+    InstallMidiTransport();
+    InstallStudioServices();
+    static AppShellServices shell;
+    SetShellServices(&shell);
+    SetStudioWindows(&kStudioWindows);
+    SetPatchNumberPrompt(AskPatchNumber);
+}

@@ -1,0 +1,93 @@
+// The splash window: placed at its picture's size in the middle of the screen, it takes the
+// pointer so that a click anywhere closes it, and closes itself at the end of its time.
+#include "shell/SplashWindow.h"
+
+#include "core/KLFileBitmap.h"
+#include "hostshim/Dc.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Geometry.h"
+
+namespace {
+
+constexpr UINT_PTR kCloseTimer = 1;
+constexpr int kScreenWidthMetric = 12;
+constexpr int kScreenHeightMetric = 13;
+
+}  // namespace
+
+CSplashWindow::CSplashWindow(const char* picture, int milliseconds, int stay)
+    : m_picture(picture != nullptr ? new KLFileBitmap(picture) : nullptr),
+      m_milliseconds(milliseconds),
+      m_stay(stay)
+{
+}
+
+CSplashWindow::~CSplashWindow() { delete m_picture; }
+
+BOOL CSplashWindow::Create()
+{
+    return CWnd::Create(nullptr, "Orvane", 3, CRect(0, 0, 640, 400), nullptr, 1);
+}
+
+BOOL CSplashWindow::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (m_picture != nullptr && m_picture->GetWidth() > 0) {
+        cs.cx = m_picture->GetWidth();
+        cs.cy = m_picture->GetHeight();
+        cs.x = (GetSystemMetrics(kScreenWidthMetric) - cs.cx) / 2;
+        cs.y = (GetSystemMetrics(kScreenHeightMetric) - cs.cy) / 2;
+    }
+    // No frame, and above the other windows while it shows.
+    cs.style |= static_cast<LONG>(WS_POPUP);
+    cs.dwExStyle |= WS_EX_TOPMOST;
+    return TRUE;
+}
+
+int CSplashWindow::MessageMap(UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_CREATE:
+        SetWindowText("About...");
+        if (m_milliseconds > 0)
+            SetTimer(kCloseTimer, static_cast<UINT>(m_milliseconds), nullptr);
+        SetCapture();
+        if (m_picture != nullptr && m_picture->GetWidth() > 0) {
+            AddImage(&m_picture->m_image, m_picture->GetWidth(), m_picture->GetHeight());
+            ShowWindow(SW_SHOW);
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == kCloseTimer && m_stay == 0)
+            PostMessage(WM_CLOSE);
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        PostMessage(WM_CLOSE);
+        return 1;
+    case WM_CLOSE:
+        ReleaseCapture();
+        DestroyWindow();
+        return 1;
+    case WM_PAINT: {
+        // The picture is the image view's to draw.
+        CPaintDC dc(this);
+        return 1;
+    }
+    case WM_DESTROY:
+        SplashWindowGone(this);
+        delete this;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+CWnd* CreateSplashWindow(const char* picture, int milliseconds)
+{
+    auto* splash = new CSplashWindow(picture, milliseconds, 0);
+    if (!splash->Create()) {
+        delete splash;
+        return nullptr;
+    }
+    return splash;
+}

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""The real program started for a document, as the desktop starts it, with an X server and a
+JACK server of its own (so that the keys it is sent reach no other test's windows and the MIDI
+ports it opens belong to no other test). Escape answers the first start's questions about MIDI
+ports (none chosen); the main window and the start-up picture show, the picture closes by
+itself, and closing the main window (as a window manager asks) runs the close steps; SIGTERM
+ends what is left. The standard error stream must hold nothing but, at most, the one line
+about a missing MIDI system.
+
+Arguments: the program, a set file."""
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+MIDI_LINE = "Tonevault: no MIDI system: "
+ESCAPE = 0xFF1B
+CLIENT_MESSAGE = 33
+CURRENT_TIME = 0
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("window_class", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
+
+
+class Display:
+    """The few Xlib and XTest calls the test needs, through ctypes."""
+
+    def __init__(self, name):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtest = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.c_ulong),
+                                        ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                        ctypes.POINTER(ctypes.c_uint)]
+        self.x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(ctypes.c_char_p)]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                  ctypes.POINTER(XWindowAttributes)]
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_long, ctypes.c_void_p]
+        self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                    ctypes.c_int, ctypes.c_ulong]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {name}")
+
+    def windows(self):
+        """The top-level windows on screen (without a window manager, the root's children
+        that are mapped) and their names."""
+        root_return, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        root = self.x11.XDefaultRootWindow(self.display)
+        if not self.x11.XQueryTree(self.display, root, ctypes.byref(root_return),
+                                   ctypes.byref(parent), ctypes.byref(children),
+                                   ctypes.byref(count)):
+            return []
+        found = []
+        for i in range(count.value):
+            attributes = XWindowAttributes()
+            if (not self.x11.XGetWindowAttributes(self.display, children[i],
+                                                  ctypes.byref(attributes))
+                    or attributes.map_state != IS_VIEWABLE):
+                continue
+            name = ctypes.c_char_p()
+            if self.x11.XFetchName(self.display, children[i], ctypes.byref(name)) and name.value:
+                found.append((children[i], name.value.decode("latin-1")))
+                self.x11.XFree(name)
+        if children:
+            self.x11.XFree(children)
+        return found
+
+    def titles(self):
+        return [name for _, name in self.windows()]
+
+    def ask_to_close(self, title):
+        """Sends the windows of that title the window manager's close request
+        (WM_DELETE_WINDOW); false when there is none."""
+        protocols = self.x11.XInternAtom(self.display, b"WM_PROTOCOLS", False)
+        delete = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", False)
+        sent = False
+        for window, name in self.windows():
+            if name != title:
+                continue
+            event = XClientMessageEvent(type=CLIENT_MESSAGE, send_event=True,
+                                        display=self.display, window=window,
+                                        message_type=protocols, format=32)
+            event.data[0] = delete
+            event.data[1] = CURRENT_TIME
+            self.x11.XSendEvent(self.display, window, False, 0, ctypes.byref(event))
+            sent = True
+        self.x11.XFlush(self.display)
+        return sent
+
+    def press_escape(self):
+        """Escape, with the pointer over the top-left corner, where the questions appear."""
+        self.xtest.XTestFakeMotionEvent(self.display, -1, 60, 60, 0)
+        code = self.x11.XKeysymToKeycode(self.display, ESCAPE)
+        self.xtest.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+def start_x_server(log):
+    """Starts Xvfb on a free display; the process, the display's name and the pipe's read end,
+    to be closed only once the server has ended (Xvfb ends when it cannot write its number)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1280x1024x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    text = b""
+    deadline = time.monotonic() + 15
+    while not text.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        if ready:
+            chunk = os.read(read_end, 32)
+            if not chunk:
+                break
+            text += chunk
+    number = text.decode().strip()
+    if not text.endswith(b"\n") or not number.isdigit():
+        server.kill()
+        server.wait()
+        os.close(read_end)
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number, read_end
+
+
+def start_jack_server(name, log):
+    """Starts a JACK server with a dummy driver under that name; the process once it answers."""
+    env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_AUDIO_RESERVATION="1")
+    server = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000",
+                               "-p", "256"], stdout=log, stderr=log, env=env)
+    if subprocess.run(["jack_wait", "-w", "-t", "15"], env=env, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        server.kill()
+        server.wait()
+        raise RuntimeError("jackd did not start")
+    return server
+
+
+def wait_until(done, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if done():
+            return True
+        time.sleep(0.25)
+    return done()
+
+
+def main():
+    program, set_file = sys.argv[1], sys.argv[2]
+    failures = []
+    work = tempfile.mkdtemp(prefix="quiet-start-")
+    x_server = x_pipe = jack = process = display = None
+    try:
+        home = os.path.join(work, "home")
+        documents = os.path.join(work, "My Sets")
+        os.makedirs(home)
+        os.makedirs(documents)
+        document = os.path.join(documents, "Opened Set.kls")
+        shutil.copyfile(set_file, document)
+        jack_name = f"tonevault-quiet-{os.getpid()}"
+        with open(os.path.join(work, "servers.log"), "w") as log:
+            x_server, x_name, x_pipe = start_x_server(log)
+            jack = start_jack_server(jack_name, log)
+        env = dict(os.environ, DISPLAY=x_name, HOME=home, TMPDIR=work,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   JACK_DEFAULT_SERVER=jack_name, JACK_NO_AUDIO_RESERVATION="1",
+                   TONEVAULT_MIDI_API="jack")
+        for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
+            env.pop(name, None)
+        display = Display(x_name)
+        errors_path = os.path.join(work, "stderr")
+        with open(errors_path, "w") as errors:
+            process = subprocess.Popen([program, document], stdout=subprocess.DEVNULL,
+                                       stderr=errors, env=env, cwd=work)
+
+        # Answers the questions as they come, until the start-up picture shows.
+        running = lambda: process.poll() is None
+        def picture_shown():
+            if "About..." in display.titles():
+                return True
+            display.press_escape()
+            return False
+        if not wait_until(lambda: not running() or picture_shown(), 60):
+            failures.append("the start-up picture did not show")
+        elif running():
+            shown = time.monotonic()
+            if "Tonevault" not in display.titles():
+                failures.append("no main window titled Tonevault")
+            if not wait_until(lambda: "About..." not in display.titles(), 15):
+                failures.append("the start-up picture did not close by itself")
+            elif time.monotonic() - shown < 3.0:
+                failures.append("the start-up picture closed before its time")
+            # Closed as a window manager closes it: the close steps run.
+            if not display.ask_to_close("Tonevault"):
+                failures.append("no main window to close")
+            elif not wait_until(lambda: "Tonevault" not in display.titles(), 20):
+                failures.append("the main window did not close")
+
+        if not running() and process.returncode not in (0, -signal.SIGTERM):
+            failures.append(f"the program ended with {process.returncode}")
+        if running():
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                failures.append("SIGTERM did not end the program within 20 s")
+
+        with open(errors_path, errors="replace") as f:
+            lines = f.read().splitlines()
+        midi_lines = [line for line in lines if line.startswith(MIDI_LINE)]
+        others = [line for line in lines if not line.startswith(MIDI_LINE)]
+        if len(midi_lines) > 1 or others:
+            failures.append("standard error was not quiet:\n" + "\n".join(lines))
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+        if display is not None:
+            display.close()
+        for server in (x_server, jack):
+            if server is not None:
+                server.terminate()
+                server.wait()
+        if x_pipe is not None:
+            os.close(x_pipe)
+        shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    if failures:
+        return 1
+    print("started for a document, showed its windows, closed and ended quietly")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

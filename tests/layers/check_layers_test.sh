@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The layer check passes on the source tree and fails, naming the file, on each planted include
+# of a header from a layer above and on a toolkit header outside platform/.
+set -uo pipefail
+source_root=$1
+check=$source_root/scripts/check-layers.sh
+status=0
+
+if ! bash "$check" "$source_root"; then
+  echo "FAIL: the source tree breaks its layers" >&2
+  status=1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# folder/file and the line planted in it
+while IFS='|' read -r file line; do
+  tree=$scratch/tree
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file")"
+  echo "$line" >"$tree/$file"
+  output=$(bash "$check" "$tree" 2>&1)
+  if [ $? -eq 0 ] || ! grep -q "^$file:1: " <<<"$output"; then
+    echo "FAIL: '$line' in $file was not reported (got: $output)" >&2
+    status=1
+  fi
+done <<'PLANTED'
+core/Planted.cpp|#include "midi/OtAMidi.h"
+core/Planted.h|  #  include "shell/VTApp.h"
+macro/Planted.cpp|#include "midi/Transport.h"
+midi/Planted.cpp|#include "studio/VTStudioDoc.h"
+studio/Planted.cpp|#include "shell/MainFrame.h"
+bank/Planted.cpp|#include "editor/Anything.h"
+collection/Planted.cpp|#include "shell/VTApp.h"
+midi/Planted.cpp|#include <gtk/gtk.h>
+shell/Planted.cpp|#include "RtMidi.h"
+PLANTED
+
+# Including downwards or sideways within a layer is fine.
+rm -rf "$scratch/tree"
+mkdir -p "$scratch/tree/shell" "$scratch/tree/midi"
+echo '#include "core/VTBasics.h"' >"$scratch/tree/shell/Fine.cpp"
+echo '#include "macro/Interpreter.h"' >"$scratch/tree/midi/Fine.cpp"
+if ! bash "$check" "$scratch/tree"; then
+  echo "FAIL: an include of a lower layer was reported" >&2
+  status=1
+fi
+exit $status

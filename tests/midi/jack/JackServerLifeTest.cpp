@@ -1,0 +1,222 @@
+// The MIDI system and a JACK server that comes and goes, in child processes with standard
+// error of their own. With neither an ALSA sequencer nor a server one line says so, the port
+// watch then looks every 2 seconds without writing anything, and it finds a server that starts
+// later (this test's own) and the devices on it. A server that stops takes its devices' ports
+// with it: the watch reports it, the rescan drops them, one line says so, and the server is
+// found again when it runs.
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ChildRun.h"
+#include "TempHome.h"
+#include "hostshim/Midi.h"
+#include "hostshim/Wnd.h"
+#include "midi/InAMidi.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
+#include "midi/PortProfile.h"
+#include "midi/PortWatch.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the child found, as its exit code.
+enum Outcome {
+    kAllWell = 0,
+    kNoFrame,
+    kDevicesWithoutServer,
+    kReportedWithoutServer,
+    kServerNotFound,
+    kEmulatorNotOpened,
+    kDeviceNotReported,
+    kDeviceNotListed,
+    kServerDidNotStart,
+    kPortsNotOpened,
+    kStopNotReported,
+    kPortsNotDropped,
+    kServerNotFoundAgain,
+};
+
+const char* Describe(int outcome)
+{
+    switch (outcome) {
+    case kAllWell: return "";
+    case kNoFrame: return "no frame for the watch's reports";
+    case kDevicesWithoutServer: return "devices were listed without a MIDI system";
+    case kReportedWithoutServer: return "the watch reported a change without a MIDI system";
+    case kServerNotFound: return "the JACK server that started was not found";
+    case kEmulatorNotOpened: return "the emulator did not open its ports on the new server";
+    case kDeviceNotReported: return "the emulator's ports were not reported";
+    case kDeviceNotListed: return "the emulator's ports are not among the devices";
+    case kServerDidNotStart: return "the test's JACK server did not start";
+    case kPortsNotOpened: return "the emulator's ports were not opened";
+    case kStopNotReported: return "the watch did not report the server's stop";
+    case kPortsNotDropped: return "the rescan did not drop the ports of the stopped server";
+    case kServerNotFoundAgain: return "the server was not found again when it ran";
+    default: return "the child ended abnormally";
+    }
+}
+
+// Runs the main thread's posted messages until done() or ms pass; whether done() became true.
+bool PumpUntil(const std::function<bool()>& done, int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        PeekMessage(nullptr, nullptr, 0, 0, 0);
+        usleep(20 * 1000);
+    }
+    return true;
+}
+
+// The input layer with its profile in a folder of its own, reporting to the frame.
+bool StartInputLayer(tvtest::TestWnd& frame)
+{
+    const std::string ini = tvtest::MakeTempDir("serverlife") + "/VT.ini";
+    SetInAMidiIniPath(ini.c_str());
+    SetOtAMidiIniPath(ini.c_str());
+    InAMidiInitialize();
+    if (!frame.Create(nullptr, "frame", 0, CRect(0, 0, 100, 100), nullptr, 0))
+        return false;
+    InAMidiSetFrame(&frame);
+    return true;
+}
+
+void Quiet(const char*) {}
+
+// Waits until the server answers a client of the test's own, without libjack's messages.
+bool WaitForServer(int ms)
+{
+    jack_set_error_function(Quiet);
+    jack_set_info_function(Quiet);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (jack_client_t* probe = jack_client_open("tvprobe", JackNoStartServer, nullptr)) {
+            jack_client_close(probe);
+            return true;
+        }
+        usleep(100 * 1000);
+    }
+    return false;
+}
+
+int WatchAcrossAServerStart(const std::string& server)
+{
+    // The machine's ALSA sequencer, where there is one, is left out by choosing JACK.
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    if (access("/dev/snd/seq", R_OK | W_OK) == 0)
+        setenv("TONEVAULT_MIDI_API", "jack", 1);
+    else
+        unsetenv("TONEVAULT_MIDI_API");
+    tvtest::TestWnd frame;
+    if (!StartInputLayer(frame))
+        return kNoFrame;
+    if (midiInGetNumDevs() != 0 || midiOutGetNumDevs() != 0)
+        return kDevicesWithoutServer;
+    CreatePortMonitorThread();
+
+    // Three looks of the watch with nothing there.
+    PumpUntil([] { return false; }, 3 * kPortWatchPeriodMs - 500);
+    if (frame.Count(kMsgMidiPortsChanged) != 0)
+        return kReportedWithoutServer;
+
+    const pid_t jackd = tvtest::StartJackServer(server);
+    int outcome = kAllWell;
+    auto emulator = std::make_unique<tvtest::InstrumentEmulator>("tvlate" + std::to_string(getpid()));
+    // The server takes a moment to start; the watch's next look finds it.
+    if (!PumpUntil([] { return HsMidiReportsPortChanges(); }, 10000))
+        outcome = kServerNotFound;
+    else if (!emulator->Open())
+        outcome = kEmulatorNotOpened;
+    else if (!PumpUntil([&] { return frame.Count(kMsgMidiPortsChanged) > 0; }, 3000))
+        outcome = kDeviceNotReported;
+    else if (!std::ranges::count(MidiDeviceNames(true), emulator->OutputPortName()))
+        outcome = kDeviceNotListed;
+
+    emulator.reset();
+    DestroyPortMonitorThread();
+    InAMidiClearFrame(&frame);
+    frame.DestroyWindow();
+    destroyCoreMIDI();
+    tvtest::StopJackServer(jackd);
+    return outcome;
+}
+
+int WatchAcrossAServerStop(const std::string& server)
+{
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    setenv("TONEVAULT_MIDI_API", "jack", 1);
+    pid_t jackd = tvtest::StartJackServer(server);
+    if (!WaitForServer(10000))
+        return kServerDidNotStart;
+    // Left open when the server stops: its clients die with it.
+    auto* emulator = new tvtest::InstrumentEmulator("tvgone" + std::to_string(getpid()));
+    tvtest::TestWnd frame;
+    if (!emulator->Open())
+        return kEmulatorNotOpened;
+    if (!StartInputLayer(frame))
+        return kNoFrame;
+    if (MidiPortInOpenPortsFromMap(0, false) < 1 || MidiPortOutOpenPortsFromMap(0, false) < 1)
+        return kPortsNotOpened;
+    CreatePortMonitorThread();
+
+    int outcome = kAllWell;
+    tvtest::StopJackServer(jackd);
+    jackd = -1;
+    if (!PumpUntil([&] { return frame.Count(kMsgMidiPortsChanged) > 0; }, 5000))
+        outcome = kStopNotReported;
+    else if (!(MidiInPortsChanged() & kRescanRemoved) || !(MidiOutPortsChanged() & kRescanRemoved) ||
+             INNUMPORTS(nullptr) != 0 || OUTNUMPORTS(nullptr) != 0)
+        outcome = kPortsNotDropped;
+    else if (HsMidiReportsPortChanges())
+        outcome = kStopNotReported;
+    if (outcome == kAllWell) {
+        jackd = tvtest::StartJackServer(server);
+        if (!PumpUntil([] { return HsMidiReportsPortChanges(); }, 10000))
+            outcome = kServerNotFoundAgain;
+    }
+
+    DestroyPortMonitorThread();
+    InAMidiClearFrame(&frame);
+    frame.DestroyWindow();
+    destroyCoreMIDI();
+    tvtest::StopJackServer(jackd);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(JackServerLife, AServerThatStopsTakesItsPortsAndIsFoundAgain)
+{
+    const std::string server = "tv-gone-" + std::to_string(getpid());
+    const tvtest::ChildResult child = tvtest::RunInChild([&] { return WatchAcrossAServerStop(server); });
+    EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
+    const std::vector<std::string> lines = child.Lines();
+    ASSERT_EQ(lines.size(), 1u) << child.errorOutput;
+    EXPECT_NE(lines[0].find("has stopped"), std::string::npos) << lines[0];
+}
+
+TEST(JackServerLife, WithoutAnyMidiSystemSaysSoOnceThenFindsAServerThatStartsLater)
+{
+    const std::string server = "tv-nomidi-" + std::to_string(getpid());
+    const tvtest::ChildResult child = tvtest::RunInChild([&] { return WatchAcrossAServerStart(server); });
+    EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
+    // Nothing else: not libjack's complaints at each look, not a line per look.
+    const std::vector<std::string> lines = child.Lines();
+    ASSERT_EQ(lines.size(), 1u) << child.errorOutput;
+    EXPECT_NE(lines[0].find("no MIDI system: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(server), std::string::npos) << lines[0];
+}

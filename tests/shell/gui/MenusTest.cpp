@@ -1,0 +1,82 @@
+// The program's menu bar under a display: after a command has run, looking into every menu
+// twice runs nothing, and the marks read back from the menu widgets match the panes shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/App.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+
+namespace {
+
+// The View menu's items and the pane each shows (the frame's 33048 numbering).
+struct PaneItem {
+    const char* label;
+    WPARAM pane;
+};
+constexpr PaneItem kPaneItems[] = {{"Set List", 2}, {"MIDI Monitor", 1}, {"Collection", 0}};
+
+std::vector<GtkWidget*> Children(GtkWidget* shell)
+{
+    std::vector<GtkWidget*> widgets;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* node = children; node != nullptr; node = node->next)
+        widgets.push_back(GTK_WIDGET(node->data));
+    g_list_free(children);
+    return widgets;
+}
+
+// What the scenario saw.
+struct Seen {
+    bool opened = true;                     // every menu opened and closed each time
+    std::vector<std::string> checkItems;    // the labels of the bar's check items
+    std::vector<int> panes;                 // per pane item: shown (1) or not (0)
+    std::vector<int> marks;                 // per pane item: its mark in the menu
+    std::string lastOfFirstMenu;
+};
+
+}  // namespace
+
+TEST(Menus, LookingIntoEveryMenuRunsNothingAndTheMarksShowThePanes)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    Seen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
+        ASSERT_NE(bar, nullptr);
+        // A command: the monitor pane goes.
+        gtk_menu_item_activate(GTK_MENU_ITEM(tvtest::FindMenuItem(bar, "MIDI Monitor")));
+        for (int round = 0; round < 2; ++round)
+            for (GtkWidget* title : Children(bar))
+                seen.opened = tvtest::OpenAndCloseMenu(bar, title) && seen.opened;
+
+        for (GtkWidget* title : Children(bar))
+            for (GtkWidget* item : Children(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title))))
+                if (GTK_IS_CHECK_MENU_ITEM(item))
+                    seen.checkItems.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item)));
+        for (const PaneItem& pane : kPaneItems) {
+            auto* item = GTK_CHECK_MENU_ITEM(tvtest::FindMenuItem(bar, pane.label));
+            seen.marks.push_back(gtk_check_menu_item_get_active(item) ? 1 : 0);
+            seen.panes.push_back(static_cast<int>(frame.SendMessage(WM_FRAME_PANEVISIBLE, pane.pane)));
+        }
+        const std::vector<GtkWidget*> first =
+            Children(gtk_menu_item_get_submenu(GTK_MENU_ITEM(Children(bar).front())));
+        seen.lastOfFirstMenu = gtk_menu_item_get_label(GTK_MENU_ITEM(first.back()));
+        // The pane comes back, so that the stored preferences are as they were.
+        gtk_menu_item_activate(GTK_MENU_ITEM(tvtest::FindMenuItem(bar, "MIDI Monitor")));
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.alerts.empty());
+    EXPECT_TRUE(seen.opened);
+    // Only the panes' items show marks; the one command ran once.
+    EXPECT_EQ(seen.checkItems, (std::vector<std::string>{"Set List", "MIDI Monitor", "Collection"}));
+    EXPECT_EQ(seen.panes, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(seen.marks, seen.panes);
+    EXPECT_EQ(seen.lastOfFirstMenu, "Quit");
+}

@@ -1,0 +1,293 @@
+// The program as people start it, in its own process under the test's display with a private
+// HOME: asked to end as a desktop asks (Quit's Ctrl+Q, the main window's close button, SIGTERM
+// at a logout, SIGINT from Ctrl+C in a terminal) it ends within seconds, each time through the
+// close steps and the exit steps of its trace, with its settings written.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempHome.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt };
+
+// The process's viewable top-level windows, their titles and whether each is a dialog.
+struct TopWindow {
+    Window id;
+    std::string title;
+    bool dialog;
+};
+
+// The first atom of the window's property, or 0.
+Atom AtomProperty(Display* display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_ATOM, &type, &format, &items,
+                           &left, &data) != Success || data == nullptr)
+        return 0;
+    const Atom value = items > 0 ? static_cast<Atom>(*reinterpret_cast<unsigned long*>(data)) : 0;
+    XFree(data);
+    return value;
+}
+
+std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
+{
+    std::vector<TopWindow> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &left, &data) != Success || data == nullptr)
+            continue;
+        const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+        if (owner != pid)
+            continue;
+        char* name = nullptr;
+        XFetchName(display, children[i], &name);
+        found.push_back({children[i], name != nullptr ? name : "",
+                         AtomProperty(display, children[i], typeAtom) == dialogAtom});
+        if (name != nullptr)
+            XFree(name);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Asks the window to close as a window manager's close button does.
+void SendClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Ctrl+Q typed on the keyboard into the window.
+void TypeCtrlQ(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode q = XKeysymToKeycode(display, XK_q);
+    XTestFakeKeyEvent(display, control, True, 0);
+    XTestFakeKeyEvent(display, q, True, 0);
+    XTestFakeKeyEvent(display, q, False, 0);
+    XTestFakeKeyEvent(display, control, False, 0);
+    XFlush(display);
+}
+
+// The program started with a private HOME and the trace on, its standard error in a file.
+class Program {
+public:
+    Program()
+    {
+        m_home = tvtest::MakeTempDir("home");
+        m_errors = m_home + "/stderr.txt";
+        std::vector<std::string> variables = {
+            "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/.config",
+            "XDG_DATA_HOME=" + m_home + "/.local/share", "XDG_CACHE_HOME=" + m_home + "/.cache",
+            "TONEVAULT_DEBUG=1"};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            if (name != "HOME" && name.rfind("XDG_", 0) != 0 && name != "TONEVAULT_DEBUG")
+                variables.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& text : variables)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        char program[] = TV_PROGRAM;
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&m_pid, program, &files, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+
+    ~Program()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t Pid() const { return m_pid; }
+    std::string Errors() const { return tvtest::ReadFileBytes(m_errors); }
+    const std::string& Home() const { return m_home; }
+
+    // Waits at most limit for the process to end; its exit status, or -1 while it runs.
+    int WaitForEnd(Clock::duration limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (!m_ended && Clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return m_ended ? m_status : -1;
+    }
+
+private:
+    std::string m_home;
+    std::string m_errors;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1;
+};
+
+// Waits for the started program's main window, closing the questions about missing MIDI ports
+// (as their close button does, which answers No); 0 when it did not come.
+Window WaitForMainWindow(Display* display, Program& program)
+{
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end && program.WaitForEnd(std::chrono::milliseconds(0)) < 0) {
+        Window main = 0;
+        for (const TopWindow& window : WindowsOf(display, program.Pid())) {
+            if (window.dialog)
+                SendClose(display, window.id);
+            else if (window.title == "Tonevault")
+                main = window.id;
+        }
+        if (main != 0 && program.Errors().find("InitInstance 18:") != std::string::npos)
+            return main;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return 0;
+}
+
+// Whether the program's settings block, which its exit steps write, was written at the moment
+// or after it.
+bool SettingsWrittenAfter(const std::string& home, const timespec& moment)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home + "/.config", error)) {
+        if (entry.path().filename() != "VT_v2.cfg")
+            continue;
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) != 0)
+            return false;
+        return info.st_mtim.tv_sec > moment.tv_sec ||
+               (info.st_mtim.tv_sec == moment.tv_sec && info.st_mtim.tv_nsec >= moment.tv_nsec);
+    }
+    return false;
+}
+
+std::vector<std::string> ExitSteps()
+{
+    std::vector<std::string> steps;
+    for (int i = 3; i <= 8; ++i)
+        steps.push_back("OnClose " + std::to_string(i));
+    for (int i = 1; i <= 6; ++i)
+        steps.push_back("ExitInstance " + std::to_string(i));
+    return steps;
+}
+
+}  // namespace
+
+TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no display";
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "no XTEST";
+
+    const struct {
+        const char* name;
+        Ending ending;
+    } cases[] = {
+        {"Ctrl+Q", Ending::kCtrlQ},
+        {"close button", Ending::kCloseButton},
+        {"SIGTERM", Ending::kTerm},
+        {"SIGINT", Ending::kInt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        ASSERT_GT(program.Pid(), 0);
+        const Window main = WaitForMainWindow(display, program);
+        ASSERT_NE(main, 0u) << program.Errors();
+
+        timespec asked{};
+        clock_gettime(CLOCK_REALTIME, &asked);
+        switch (c.ending) {
+        case Ending::kCtrlQ:
+            TypeCtrlQ(display, main);
+            break;
+        case Ending::kCloseButton:
+            SendClose(display, main);
+            break;
+        case Ending::kTerm:
+            kill(program.Pid(), SIGTERM);
+            break;
+        case Ending::kInt:
+            kill(program.Pid(), SIGINT);
+            break;
+        }
+        EXPECT_EQ(program.WaitForEnd(std::chrono::seconds(15)), 0) << "not ended in 15 s";
+        const std::string errors = program.Errors();
+        std::vector<std::string> ending;
+        for (const std::string& step : tvtest::TraceSteps(errors))
+            if (step.rfind("OnClose", 0) == 0 || step.rfind("ExitInstance", 0) == 0)
+                ending.push_back(step);
+        EXPECT_EQ(ending, ExitSteps()) << errors;
+        EXPECT_TRUE(SettingsWrittenAfter(program.Home(), asked));
+    }
+    XCloseDisplay(display);
+}

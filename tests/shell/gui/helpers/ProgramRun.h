@@ -1,0 +1,27 @@
+// The program run in the test's process as main() runs it, under the display and with its
+// start-up and shut-down trace on: a scenario acts on the started program, then it quits.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+
+namespace tvtest {
+
+struct ProgramRun {
+    int status = -1;                  // what AfxMain returned
+    std::vector<std::string> steps;   // the trace's steps in order: "InitInstance 1", ...
+    std::vector<std::string> alerts;  // the captions of alerts other than the port questions
+};
+
+// Starts the program, answers the questions about missing MIDI ports No, runs the scenario on
+// the main frame once start-up has settled (the panes shown), then asks the program to quit
+// as the Quit item does. The trace is read from standard error, which is passed on.
+ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario);
+
+// The steps of the start-up and shut-down trace in the text, in order: "InitInstance 1", ...
+std::vector<std::string> TraceSteps(const std::string& text);
+
+}  // namespace tvtest

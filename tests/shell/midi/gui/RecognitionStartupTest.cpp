@@ -1,0 +1,102 @@
+// The program as it starts for a user, with its MIDI ports on an instrument emulator over the
+// test command's JACK server, under a display: a bank dump the instrument sends unasked is
+// recognised by the demo instrument's descriptors and lands in the open set's bank.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/Profile.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+
+using tvtest::Bytes;
+
+namespace {
+
+constexpr WORD kDemoBank = 7002;
+constexpr int kPatches = 16;
+constexpr int kPatchBytes = 64;
+
+// A whole demo bank dump: F0 7D 00 12, sixteen patches of a 16-byte name and 48 parameter
+// bytes, the checksum, F7.
+Bytes BankDump()
+{
+    Bytes dump = {0xF0, 0x7D, 0x00, 0x12};
+    for (int patch = 0; patch < kPatches; ++patch) {
+        char name[17];
+        std::snprintf(name, sizeof name, "Unasked %-8d", patch + 1);
+        dump.insert(dump.end(), name, name + 16);
+        for (int i = 0; i < kPatchBytes - 16; ++i)
+            dump.push_back(static_cast<unsigned char>((patch * 5 + i) & 0x7F));
+    }
+    int sum = 0;
+    for (size_t i = 4; i < dump.size(); ++i)
+        sum += dump[i];
+    dump.push_back(static_cast<unsigned char>(-sum & 0x7F));
+    dump.push_back(0xF7);
+    return dump;
+}
+
+DataFile* SetComponent(CMainFrame& frame, WORD type)
+{
+    CWnd* set = frame.m_client.SetWindow();
+    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST))
+                                : nullptr;
+    for (; list != nullptr; list = list->m_pNext)
+        if (const Synth* synth = GetSynth(list->m_pDataFile); synth && synth->m_instrumentId == type)
+            return list->m_pDataFile;
+    return nullptr;
+}
+
+bool Holds(const DataFile* file, const Bytes& bytes)
+{
+    return file != nullptr && file->m_pBody != nullptr && file->m_bodyLen >= bytes.size() &&
+           std::memcmp(file->m_pBody, bytes.data(), bytes.size()) == 0;
+}
+
+}  // namespace
+
+TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvrecognise"), "");
+    tvtest::ConfigureShellPaths();
+    {
+        VTBasics paths;
+        const char* ini = paths.GetVTIni(nullptr);
+        WritePrivateProfileString("Midi In Ports", "OpenAll", "0", ini);
+        WritePrivateProfileString("Midi In Ports", "PortCount", "1", ini);
+        WritePrivateProfileString("Midi In Ports", "PortName0",
+                                  session.Emulator().OutputPortName().c_str(), ini);
+        WritePrivateProfileString("Midi Out Ports", "OpenAll", "0", ini);
+        WritePrivateProfileString("Midi Out Ports", "PortCount", "1", ini);
+        WritePrivateProfileString("Midi Out Ports", "PortName0",
+                                  session.Emulator().InputPortName().c_str(), ini);
+    }
+    const Bytes dump = BankDump();
+    bool mainHandleIsTheFrame = false;
+    bool bankHeldItBefore = true;
+    bool bankHoldsIt = false;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        mainHandleIsTheFrame = frame.m_hWnd != nullptr && GetMainWndHandle() == frame.m_hWnd;
+        bankHeldItBefore = Holds(SetComponent(frame, kDemoBank), dump);
+        session.Emulator().Send(dump);
+        bankHoldsIt = tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); },
+                                   10000);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(mainHandleIsTheFrame);
+    EXPECT_FALSE(bankHeldItBefore);
+    EXPECT_TRUE(bankHoldsIt) << "the set's bank did not take the dump";
+    session.Close();
+}
