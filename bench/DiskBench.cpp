@@ -1,15 +1,19 @@
 // Saving and loading a library of 1,000 patches of 4 KB each, beside writing and reading the same
-// bytes with one fwrite and one fread. The target is to stay within three times the plain calls.
+// bytes with one fwrite and one fread. The target is to stay within three times the plain calls;
+// loads of 1,000 and 10,000 patches show that a load grows with the library's size, no faster.
 
 // A save makes the file durable (fsync) before it replaces the old one, so the plain write is
 // measured with and without an fsync.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/DataFile.h"
@@ -20,8 +24,13 @@
 
 namespace {
 
-constexpr int kPatches = 1000;
 constexpr DWORD kPatchSize = 4096;
+
+// The memory a load frees stays in the heap for the next one, as the plain read's buffer stays
+// allocated. Left to itself the allocator hands a freed library back to the system whenever
+// nothing else lies above it in the heap, and the next load takes it back page by page: whether
+// that happens varies from run to run, and with it the load's time, by a factor of fifty here.
+const int kHeapKeepsFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
 int Silent(const HsAlert&, void*) { return 0; }
 
@@ -42,7 +51,7 @@ struct Library {
     VTDataList* members = nullptr;
     std::string bytes;  // the library as saved
 
-    Library()
+    explicit Library(int patches)
     {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
@@ -60,7 +69,7 @@ struct Library {
         shared->m_pShdr->m_paramCount = kPatchSize;
         shared->m_pShdr->m_dataLength = kPatchSize;
         VTDataList** tail = &members;
-        for (int i = 0; i < kPatches; ++i) {
+        for (int i = 0; i < patches; ++i) {
             DataFile* f = AllocDataFile();
             AllocChunk(&f->m_pBody, &f->m_bodyLen, kPatchSize);
             for (DWORD b = 0; b < kPatchSize; ++b)
@@ -89,10 +98,14 @@ struct Library {
     }
 };
 
-Library& Lib()
+// The libraries of each size, made on first use and kept for the whole run.
+Library& Lib(int patches = 1000)
 {
-    static Library library;
-    return library;
+    static std::map<int, std::unique_ptr<Library>> libraries;
+    std::unique_ptr<Library>& library = libraries[patches];
+    if (!library)
+        library = std::make_unique<Library>(patches);
+    return *library;
 }
 
 void BM_LibrarySave(benchmark::State& state)
@@ -107,20 +120,30 @@ void BM_LibrarySave(benchmark::State& state)
 }
 BENCHMARK(BM_LibrarySave)->Unit(benchmark::kMillisecond);
 
+bool Load(Library& lib)
+{
+    DataFile* shared = AllocDataFile();
+    VTDataList* list = nullptr;
+    const bool loaded =
+        DiskLibraryRead(&lib.basics, 0, lib.dir.c_str(), "library.kllb", &list, shared);
+    FreeList(list);
+    FreeDataFile(shared);
+    return loaded;
+}
+
 void BM_LibraryLoad(benchmark::State& state)
 {
-    Library& lib = Lib();
+    Library& lib = Lib(static_cast<int>(state.range(0)));
+    // Once untimed, so that a large library, timed only a few times, is not timed while the heap
+    // first grows to hold it.
+    Load(lib);
     for (auto _ : state) {
-        DataFile* shared = AllocDataFile();
-        VTDataList* list = nullptr;
-        if (!DiskLibraryRead(&lib.basics, 0, lib.dir.c_str(), "library.kllb", &list, shared))
+        if (!Load(lib))
             state.SkipWithError("load failed");
-        FreeList(list);
-        FreeDataFile(shared);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
 }
-BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void PlainWrite(benchmark::State& state, bool durable)
 {
@@ -145,7 +168,7 @@ BENCHMARK(BM_PlainFwriteFsync)->Unit(benchmark::kMillisecond);
 
 void BM_PlainFread(benchmark::State& state)
 {
-    Library& lib = Lib();
+    Library& lib = Lib(static_cast<int>(state.range(0)));
     const std::string path = lib.dir + "/library.kllb";
     std::string buffer(lib.bytes.size(), '\0');
     for (auto _ : state) {
@@ -157,6 +180,6 @@ void BM_PlainFread(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lib.bytes.size()));
 }
-BENCHMARK(BM_PlainFread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFread)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

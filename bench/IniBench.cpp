@@ -1,6 +1,9 @@
 // Looking up keys in a cached INI file of 10,000 keys (in one section, and in ten sections of
 // 1,000), beside std::unordered_map<std::string, std::string> holding the same keys and values.
 // The target is to stay within five times the map's time.
+//
+// Adding 10,000 and 100,000 new keys to one section, beside adding them to the map: the time per
+// key must not grow with the section.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -154,3 +158,58 @@ static void BM_GetPrivateProfileString_TenSections(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GetPrivateProfileString_TenSections);
+
+// Inserting: keys and values made before the clock runs, as a caller has them at hand.
+namespace {
+
+struct Entries {
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+};
+
+const Entries& EntriesOf(int count)
+{
+    static std::unordered_map<int, Entries> made;
+    Entries& entries = made[count];
+    for (int i = static_cast<int>(entries.keys.size()); i < count; ++i) {
+        entries.keys.push_back("Patch Name " + std::to_string(i));
+        entries.values.push_back("Value of patch " + std::to_string(i));
+    }
+    return entries;
+}
+
+}  // namespace
+
+static void BM_UnorderedMap_Insert(benchmark::State& state)
+{
+    const Entries& entries = EntriesOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unordered_map<std::string, std::string> map;
+        for (size_t i = 0; i < entries.keys.size(); ++i)
+            map.emplace(entries.keys[i], entries.values[i]);
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_UnorderedMap_Insert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every key is new, so each write appends an entry at the end of the section.
+static void BM_IniProfile_Insert(benchmark::State& state)
+{
+    const Entries& entries = EntriesOf(static_cast<int>(state.range(0)));
+    const std::string file = TheData().dir + "/insert.ini";
+    for (auto _ : state) {
+        auto profile = std::make_unique<IniProfile>(file.c_str());
+        for (size_t i = 0; i < entries.keys.size(); ++i)
+            profile->WritePrivateProfileString("Keys", entries.keys[i].c_str(),
+                                               entries.values[i].c_str());
+        benchmark::DoNotOptimize(profile->GetLineCount());
+        // Writing the file is not part of inserting.
+        state.PauseTiming();
+        profile.reset();
+        std::filesystem::remove(file);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IniProfile_Insert)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

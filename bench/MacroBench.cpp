@@ -122,7 +122,7 @@ void CppArithmetic(benchmark::State& state)
             y += x;
             z = int(uint32_t(z) * 3u);
             z &= 0xFFFF;
-            v0 += z;
+            v0 = int(uint32_t(v0) + uint32_t(z));  // wraps, as the macro's addition does
             w -= 1;
             v1 = y;
             v1 >>= 2;

@@ -11,10 +11,15 @@ void operator delete(void* block, std::size_t length) noexcept;
 
 char* AllocMem(unsigned length, unsigned flags)
 {
-    void* block = ::operator new(length, std::nothrow);
-    if (block)
-        std::memset(block, 0, length);
-    return static_cast<char*>(block);
+    return AllocMemToFill(length, 0);
+}
+
+char* AllocMemToFill(unsigned length, unsigned filled)
+{
+    char* block = static_cast<char*>(::operator new(length, std::nothrow));
+    if (block && filled < length)
+        std::memset(block + filled, 0, length - filled);
+    return block;
 }
 
 void FreeMem(void* block, unsigned length)

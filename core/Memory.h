@@ -6,6 +6,10 @@
 // used. Release it with FreeMem and the same length.
 char* AllocMem(unsigned length, unsigned flags = 0);
 
-// Releases a block from AllocMem; `length` must be the length it was allocated with. Null is
-// ignored.
+// A block of `length` bytes whose first `filled` bytes the caller overwrites at once (a part
+// read from a file): only the bytes behind them are zero-filled. Released like any other block.
+char* AllocMemToFill(unsigned length, unsigned filled);
+
+// Releases a block from AllocMem or AllocMemToFill; `length` must be the length it was allocated
+// with. Null is ignored.
 void FreeMem(void* block, unsigned length);

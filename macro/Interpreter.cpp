@@ -126,19 +126,21 @@ int ToInt(double value)
 // sized without walking the operand layout.
 size_t ArithmeticSize(const BYTE* code, size_t available)
 {
-    size_t at = 1;
-    if (at >= available)
+    // "M", a variable of one or two bytes, the operation, then a long or, for a copy, a second
+    // variable.
+    if (available < 3)
         return 0;
-    at += (code[at] & 0x80) != 0 ? 2 : 1;
-    if (at >= available)
+    const size_t operation = 2 + (code[1] >> 7);
+    if (operation >= available)
         return 0;
-    if (code[at++] != MATH_COPY)
-        at += 4;
-    else if (at < available)
-        at += (code[at] & 0x80) != 0 ? 2 : 1;
+    size_t size;
+    if (code[operation] != MATH_COPY)
+        size = operation + 5;
+    else if (operation + 1 < available)
+        size = operation + 2 + (code[operation + 1] >> 7);
     else
         return 0;
-    return at <= available ? at : 0;
+    return size <= available ? size : 0;
 }
 
 bool IsConditional(BYTE op)
@@ -373,7 +375,7 @@ void VTMacro::FillChannel(BYTE* bytes, uint32_t length)
 
 // ---- Operands ---------------------------------------------------------------------------------
 
-int VTMacro::GetSrcVar(Ops& ops)
+inline int VTMacro::GetSrcVar(Ops& ops)
 {
     // The instruction's size was checked before it ran, so the operand is whole; decoded here
     // rather than through ReadVar because every arithmetic instruction passes this way.
@@ -475,6 +477,92 @@ void VTMacro::MacroWriteLong(const BYTE* operand, int value)
     }
 }
 
+// The integer part of "M"; the float values of float mode are Arithmetic's.
+inline void VTMacro::IntegerArithmetic(int* target, int operation, int value)
+{
+    const int a = *target;
+    const uint32_t ua = static_cast<uint32_t>(a);
+    const uint32_t uv = static_cast<uint32_t>(value);
+    switch (operation) {
+    case MATH_ADD:
+        *target = static_cast<int>(ua + uv);
+        break;
+    case MATH_SUB:
+        *target = static_cast<int>(ua - uv);
+        break;
+    case MATH_MUL:
+        *target = static_cast<int>(ua * uv);
+        break;
+    case MATH_SET:
+        *target = value;
+        break;
+    case MATH_DIV:
+        // -1 negates with wrap-around: INT_MIN / -1 does not fit.
+        if (value == -1)
+            *target = static_cast<int>(0u - ua);
+        else if (value != 0)
+            *target = a / value;
+        break;
+    case MATH_MOD:
+        if (value == -1)
+            *target = 0;
+        else if (value != 0)
+            *target = a % value;
+        break;
+    case MATH_SHR:
+        *target = a >> (value & 31);
+        break;
+    case MATH_SHL:
+        *target = static_cast<int>(ua << (value & 31));
+        break;
+    case MATH_OR:
+        *target = a | value;
+        break;
+    case MATH_AND:
+        *target = a & value;
+        break;
+    default:
+        break;
+    }
+}
+
+// An "M" instruction outside float mode, where nothing reads the float values and flags that
+// MacroLongPtr and MacroReadLong keep: registers and literals are read in place. `p` points
+// behind the opcode of an instruction whose size was checked.
+inline int VTMacro::IntegerInstruction(BYTE* p)
+{
+    Ops ops{p};
+    const int index = GetSrcVar(ops);
+    const size_t n = static_cast<size_t>(index - kRegisterCount);
+    int* target;
+    if (index < kRegisterCount)
+        target = &m_regs[index];
+    else if (m_vars.m_values != nullptr && n < kVVarCount && n < m_vars.m_count)
+        target = &m_vars.m_values[n];
+    else
+        target = MacroLongPtr(index);
+    const int operation = *ops.m_p++;
+    if (operation == MATH_COPY) {
+        const int value = *MacroLongPtr(GetSrcVar(ops));
+        if (m_fault != 0)
+            return m_fault;
+        *target = value;
+        return 0;
+    }
+    const uint32_t raw = ReadLong(ops.m_p);
+    int value;
+    if (IsLiteralLong(raw))
+        value = static_cast<int>(raw);
+    else if (IsRegisterLong(raw) && LongIndex(raw) < kRegisterSlots)
+        value = m_regs[LongIndex(raw)];
+    else
+        value = ReadReference(raw);
+    if (m_fault != 0)
+        return m_fault;
+    IntegerArithmetic(target, operation, value);
+    return 0;
+}
+
 // ---- Run loop ---------------------------------------------------------------------------------
 
 int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
@@ -489,6 +577,17 @@ int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
             return kMacroBadCommand;
         --*m_stepsLeft;
         const BYTE op = code[pc];
+        // The common instruction, arithmetic outside float mode and outside a skipped block,
+        // goes first and straight on.
+        if (op == OP_M && !m_floatMode && m_skip == 0) {
+            const size_t size = ArithmeticSize(code + pc, length - pc);
+            if (size == 0)
+                return kMacroEnd;
+            if (const int rc = IntegerInstruction(code + pc + 1); rc != 0)
+                return rc;
+            pc += size;
+            continue;
+        }
         if (op == OP_END)
             return kMacroEnd;
         size_t size = g_fixedSizes[op];
@@ -1054,58 +1153,26 @@ void VTMacro::CallMacro(int number)
 
 void VTMacro::Arithmetic(int* target, int* floatTarget, int operation, int value)
 {
+    IntegerArithmetic(target, operation, value);
+    if (!m_floatMode || floatTarget == nullptr)
+        return;
     const float operand = m_lastOperandFloat;
-    const bool floats = m_floatMode && floatTarget != nullptr;
-    const int a = *target;
-    const uint32_t ua = static_cast<uint32_t>(a);
-    const uint32_t uv = static_cast<uint32_t>(value);
     switch (operation) {
     case MATH_ADD:
-        *target = static_cast<int>(ua + uv);
-        if (floats)
-            AddFloat(floatTarget, operand);
+        AddFloat(floatTarget, operand);
         break;
     case MATH_SUB:
-        *target = static_cast<int>(ua - uv);
-        if (floats)
-            AddFloat(floatTarget, -operand);
+        AddFloat(floatTarget, -operand);
         break;
     case MATH_MUL:
-        *target = static_cast<int>(ua * uv);
-        if (floats)
-            *floatTarget = BitsOf(FloatOf(*floatTarget) * operand);
+        *floatTarget = BitsOf(FloatOf(*floatTarget) * operand);
         break;
     case MATH_SET:
-        *target = value;
-        if (floats)
-            *floatTarget = BitsOf(operand);
+        *floatTarget = BitsOf(operand);
         break;
     case MATH_DIV:
-        // -1 negates with wrap-around: INT_MIN / -1 does not fit.
-        if (value == -1)
-            *target = static_cast<int>(0u - ua);
-        else if (value != 0)
-            *target = a / value;
-        if (floats && operand != 0)
+        if (operand != 0)
             *floatTarget = BitsOf(FloatOf(*floatTarget) / operand);
-        break;
-    case MATH_MOD:
-        if (value == -1)
-            *target = 0;
-        else if (value != 0)
-            *target = a % value;
-        break;
-    case MATH_SHR:
-        *target = a >> (value & 31);
-        break;
-    case MATH_SHL:
-        *target = static_cast<int>(ua << (value & 31));
-        break;
-    case MATH_OR:
-        *target = a | value;
-        break;
-    case MATH_AND:
-        *target = a & value;
         break;
     default:
         break;

@@ -102,6 +102,8 @@ private:
     int Loop(size_t body, int count, size_t* next, BYTE* scratch);
     void CallMacro(int number);
     void Arithmetic(int* target, int* floatTarget, int operation, int value);
+    void IntegerArithmetic(int* target, int operation, int value);
+    int IntegerInstruction(BYTE* p);
     int Mathematics(Ops& ops);
     int WorkBuffer(int sub, const int* v);
     int ConversionRead(int count, int position);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,11 +89,23 @@ DWORD g_lastId = 0;
 
 HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
 
+// Changed with every file registered or taken, so that a thread knows its last answer is stale.
+std::atomic<uint64_t> g_filesGeneration{0};
+
 OpenDiskFile* Find(HANDLE file)
 {
+    // A reader asks for the same file before every chunk it reads: the last answer is kept.
+    thread_local HANDLE lastFile = nullptr;
+    thread_local OpenDiskFile* lastEntry = nullptr;
+    thread_local uint64_t lastGeneration = ~uint64_t{0};
+    if (file == lastFile && g_filesGeneration.load(std::memory_order_acquire) == lastGeneration)
+        return lastEntry;
     std::lock_guard<std::mutex> hold(g_filesLock);
     auto it = g_files.find(file);
-    return it == g_files.end() ? nullptr : it->second.get();
+    lastFile = file;
+    lastEntry = it == g_files.end() ? nullptr : it->second.get();
+    lastGeneration = g_filesGeneration.load(std::memory_order_relaxed);
+    return lastEntry;
 }
 
 std::unique_ptr<OpenDiskFile> Take(HANDLE file)
@@ -103,6 +116,7 @@ std::unique_ptr<OpenDiskFile> Take(HANDLE file)
         return nullptr;
     std::unique_ptr<OpenDiskFile> taken = std::move(it->second);
     g_files.erase(it);
+    g_filesGeneration.fetch_add(1, std::memory_order_release);
     return taken;
 }
 
@@ -111,6 +125,7 @@ void Register(std::unique_ptr<OpenDiskFile> entry)
     HANDLE handle = ToHandle(entry->fd);
     std::lock_guard<std::mutex> hold(g_filesLock);
     g_files[handle] = std::move(entry);
+    g_filesGeneration.fetch_add(1, std::memory_order_release);
 }
 
 // A handle of 0 means "no file", so a descriptor must never be 0.

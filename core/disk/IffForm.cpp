@@ -132,7 +132,7 @@ int ReadBlock(HANDLE in, DWORD length, DWORD minimum, BYTE** block, DWORD* block
     *blockLength = 0;
     DWORD size = std::max(VTMod(length), minimum);
     size = VTMod(size);
-    BYTE* bytes = reinterpret_cast<BYTE*>(AllocMem(size));
+    BYTE* bytes = reinterpret_cast<BYTE*>(AllocMemToFill(size, length));
     if (!bytes)
         return Skip(in, length) == 0 ? kDiskNoMemory : kDiskReadError;
     if (ReadTest(in, bytes, length) != 0) {

@@ -254,7 +254,7 @@ CString& CString::operator+=(const char* text)
     return *this;
 }
 
-CString& CString::AppendChar(char ch)
+CString& CString::AppendCharGrowing(char ch)
 {
     char text[2] = {ch, 0};
     Append(text);

@@ -73,13 +73,13 @@ std::string DefaultProfilePath()
 // Where sections and keys lie in the lines. It answers exactly what walking the lines would: a
 // line begins with "[name]" for a name without "]" only when its first "]" ends that name, and
 // it holds a key without "=" only when its first "=" ends that key. Names and keys holding those
-// characters are looked for by walking the lines. The table slots point into the lines' texts:
-// a change of the lines drops the index, except the change of an entry's value, which updates
-// its slots (IniProfile::WritePrivateProfileString).
+// characters are looked for by walking the lines. The table slots point into the lines' texts.
+// Inserting or removing a key's line, appending a section and changing an entry's value keep the
+// index up to date (IniProfile::WritePrivateProfileString); other changes drop it.
 struct IniIndex {
     // Names (section names or keys) found in the lines, each pointing straight at its text in its
     // line, so that a lookup touches one slot and then the line it needs anyway for the value. Open
-    // addressing, at most half full. The first line added for a name keeps it.
+    // addressing, at most half full. The earliest line added for a name keeps it.
     class NameTable {
     public:
         struct Slot {
@@ -103,10 +103,15 @@ struct IniIndex {
                 Grow();
             const uint64_t hash = HashNoCase(name);
             Slot& slot = Probe(name, hash);
-            if (slot.name != nullptr)
+            if (slot.name != nullptr) {
+                m_duplicates = true;
+                if (line < slot.line)
+                    slot = {hash, name.data(), static_cast<uint32_t>(name.size()), line};
                 return;
+            }
             slot = {hash, name.data(), static_cast<uint32_t>(name.size()), line};
             ++m_count;
+            m_lastLine = std::max(m_lastLine, line);
         }
 
         Slot* Find(std::string_view name)
@@ -114,6 +119,38 @@ struct IniIndex {
             Slot& slot = Probe(name, HashNoCase(name));
             return slot.name != nullptr ? &slot : nullptr;
         }
+
+        // Frees the slot; the entries behind it move up so that every probe still finds them.
+        void Remove(Slot* slot)
+        {
+            const size_t mask = m_slots.size() - 1;
+            size_t hole = static_cast<size_t>(slot - m_slots.data());
+            for (size_t i = (hole + 1) & mask; m_slots[i].name != nullptr; i = (i + 1) & mask) {
+                // The entry may fill the hole when the hole lies on its way from its home slot.
+                const size_t home = static_cast<size_t>(m_slots[i].hash) & mask;
+                if (((i - home) & mask) >= ((i - hole) & mask)) {
+                    m_slots[hole] = m_slots[i];
+                    hole = i;
+                }
+            }
+            m_slots[hole] = Slot{};
+            --m_count;
+        }
+
+        // Moves the lines from `from` on by `delta`. Lines added at the end cost no walk.
+        void Shift(int from, int delta)
+        {
+            if (from > m_lastLine)
+                return;
+            for (Slot& slot : m_slots) {
+                if (slot.name != nullptr && slot.line >= from)
+                    slot.line += delta;
+            }
+            m_lastLine += delta;
+        }
+
+        // Whether a name was added more than once: removing its slot could then uncover another.
+        bool HasDuplicates() const { return m_duplicates; }
 
     private:
         Slot& Probe(std::string_view name, uint64_t hash)
@@ -139,15 +176,101 @@ struct IniIndex {
 
         std::vector<Slot> m_slots;
         size_t m_count = 0;
+        bool m_duplicates = false;
+        int m_lastLine = -1;  // no slot holds a later line
     };
 
-    struct Section {
-        int end = 0;     // the line that ends the section, or the line count
-        NameTable keys;  // the text before each entry's first "=" → the first such line
-    };
     NameTable headers;             // the text between "[" and the first "]" → the first such line
     std::vector<int> sectionEnds;  // lines that begin with "[" and end with "]", ascending
-    std::unordered_map<int, Section> sections;  // by header line, made on first use
+    // By header line, made on first use: the text before each entry's first "=" → the first such
+    // line, counted from the header, so that a table stays right when lines above it move.
+    std::unordered_map<int, NameTable> sections;
+
+    // The line that ends the section of the header: the next section end, else the line count.
+    int End(int header, int lineCount) const
+    {
+        const auto it = std::upper_bound(sectionEnds.begin(), sectionEnds.end(), header);
+        return it == sectionEnds.end() ? lineCount : *it;
+    }
+
+    // Moves every line from `from` on by `delta` (+1 or -1), outside the key tables.
+    void MoveLines(int from, int delta)
+    {
+        headers.Shift(from, delta);
+        for (auto it = std::lower_bound(sectionEnds.begin(), sectionEnds.end(), from);
+             it != sectionEnds.end(); ++it)
+            *it += delta;
+        std::vector<decltype(sections)::node_type> moved;
+        for (auto it = sections.begin(); it != sections.end();) {
+            if (it->first >= from)
+                moved.push_back(sections.extract(it++));
+            else
+                ++it;
+        }
+        for (auto& node : moved) {
+            node.key() += delta;
+            sections.insert(std::move(node));
+        }
+    }
+
+    // The line at `at` was inserted and the lines from there on moved down; there are now
+    // lineCount lines. False when the index cannot follow: a line beginning with "[" that is not
+    // the last may split a section.
+    bool Inserted(int at, std::string_view line, int lineCount)
+    {
+        const bool bracket = !line.empty() && line[0] == '[';
+        if (bracket && at != lineCount - 1)
+            return false;
+        const bool ends = bracket && line.size() >= 2 && line.back() == ']';
+        const size_t equals = line.find('=');
+        // The sections it falls in, judged by the ends before the move.
+        for (auto& [header, keys] : sections) {
+            if (header >= at || at > End(header, lineCount - 1))
+                continue;
+            keys.Shift(at - header, 1);
+            if (!ends && equals != std::string_view::npos)
+                keys.Add(line.substr(0, equals), at - header);
+        }
+        MoveLines(at, 1);
+        if (bracket) {
+            const size_t close = line.find(']', 1);
+            if (close != std::string_view::npos)
+                headers.Add(line.substr(1, close - 1), at);
+            if (ends)
+                sectionEnds.push_back(at);
+        }
+        return true;
+    }
+
+    // The line at `at`, of lineCount lines, is about to be removed. False when the index cannot
+    // follow: a line beginning with "[" may be a header or end a section.
+    bool Removing(int at, std::string_view line, int lineCount)
+    {
+        if (!line.empty() && line[0] == '[')
+            return false;
+        const size_t equals = line.find('=');
+        for (auto it = sections.begin(); it != sections.end();) {
+            const int header = it->first;
+            NameTable& keys = it->second;
+            if (header < at && at < End(header, lineCount)) {
+                NameTable::Slot* slot =
+                    equals == std::string_view::npos ? nullptr : keys.Find(line.substr(0, equals));
+                if (slot != nullptr && slot->line == at - header) {
+                    // A later entry of the same key would take its place: the table is made
+                    // again when next needed.
+                    if (keys.HasDuplicates()) {
+                        it = sections.erase(it);
+                        continue;
+                    }
+                    keys.Remove(slot);
+                }
+                keys.Shift(at - header + 1, -1);
+            }
+            ++it;
+        }
+        MoveLines(at + 1, -1);
+        return true;
+    }
 };
 
 // --- IniProfile: reading ------------------------------------------------------------------------
@@ -292,23 +415,23 @@ int IniProfile::FindKey(int header, std::string_view key, const char** text)
     }
     IniIndex& index = Index();
     auto made = index.sections.try_emplace(header);
-    IniIndex::Section& section = made.first->second;
+    IniIndex::NameTable& keys = made.first->second;
     if (made.second) {
-        section.end = SectionEnd(header);
-        section.keys = IniIndex::NameTable(static_cast<size_t>(section.end - header));
-        for (int i = header + 1; i < section.end; ++i) {
+        const int end = SectionEnd(header);
+        keys = IniIndex::NameTable(static_cast<size_t>(end - header));
+        for (int i = header + 1; i < end; ++i) {
             const std::string_view line = View(m_lines[i]);
             const size_t equals = line.find('=');
             if (equals != std::string_view::npos)
-                section.keys.Add(line.substr(0, equals), i);
+                keys.Add(line.substr(0, equals), i - header);
         }
     }
-    const IniIndex::NameTable::Slot* slot = section.keys.Find(key);
+    const IniIndex::NameTable::Slot* slot = keys.Find(key);
     if (slot == nullptr)
         return -1;
     if (text != nullptr)
         *text = slot->name;
-    return slot->line;
+    return header + slot->line;
 }
 
 int IniProfile::GetPrivateProfileString(const char* section, const char* key,
@@ -358,13 +481,14 @@ int IniProfile::GetPrivateProfileInt(const char* section, const char* key, int d
 namespace {
 
 // The slots of the section tables made so far that point at the entry in the given line.
-std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, std::string_view key)
+std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, std::string_view key,
+                                                     int lineCount)
 {
     std::vector<IniIndex::NameTable::Slot*> slots;
-    for (auto& [header, section] : index.sections) {
-        if (header < line && line < section.end) {
-            IniIndex::NameTable::Slot* slot = section.keys.Find(key);
-            if (slot != nullptr && slot->line == line)
+    for (auto& [header, keys] : index.sections) {
+        if (header < line && line < index.End(header, lineCount)) {
+            IniIndex::NameTable::Slot* slot = keys.Find(key);
+            if (slot != nullptr && slot->line == line - header)
                 slots.push_back(slot);
         }
     }
@@ -373,11 +497,11 @@ std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, 
 
 }  // namespace
 
-
-void IniProfile::Changed(bool linesMoved)
+void IniProfile::Changed(bool linesMoved, bool indexKept)
 {
     m_dirty = true;
-    m_index.reset();
+    if (!indexKept)
+        m_index.reset();
     if (linesMoved)
         m_hasLastSection = false;
 }
@@ -392,10 +516,14 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
     const int header = m_lines.IsEmpty() ? -1 : FindSection(section);
     if (header < 0) {
         if (key != nullptr && value != nullptr) {
-            m_lines.Add("");
-            m_lines.Add((std::string("[") + section + "]").c_str());
-            m_lines.Add((std::string(key) + "=" + value).c_str());
-            Changed(true);
+            bool kept = m_index != nullptr;
+            const std::string added[] = {std::string(), std::string("[").append(section).append("]"),
+                                         std::string(key).append("=").append(value)};
+            for (const std::string& text : added) {
+                const int at = m_lines.Add(text.c_str());
+                kept = kept && m_index->Inserted(at, View(m_lines[at]), m_lines.GetSize());
+            }
+            Changed(true, kept);
         }
         return;
     }
@@ -403,8 +531,10 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
         const int entry = FindKey(header, key);
         if (value == nullptr) {
             if (entry >= 0) {
+                const bool kept = m_index != nullptr &&
+                                  m_index->Removing(entry, View(m_lines[entry]), m_lines.GetSize());
                 m_lines.RemoveAt(entry);
-                Changed(true);
+                Changed(true, kept);
             }
             return;
         }
@@ -415,14 +545,11 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
             const bool sameIndex = m_index && key[0] != '[' && std::strchr(key, '=') == nullptr;
             std::vector<IniIndex::NameTable::Slot*> slots;
             if (sameIndex)
-                slots = SlotsOfEntry(*m_index, entry, key);
+                slots = SlotsOfEntry(*m_index, entry, key, m_lines.GetSize());
             m_lines[entry] = line.c_str();
             for (IniIndex::NameTable::Slot* slot : slots)
                 slot->name = m_lines[entry];
-            if (sameIndex)
-                m_dirty = true;
-            else
-                Changed(false);
+            Changed(false, sameIndex);
             return;
         }
         const int end = SectionEnd(header);
@@ -430,7 +557,8 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
         if (end < m_lines.GetSize() && m_lines[end - 1].IsEmpty())
             at = end - 1;
         m_lines.InsertAt(at, line.c_str());
-        Changed(true);
+        Changed(true, m_index != nullptr &&
+                          m_index->Inserted(at, View(m_lines[at]), m_lines.GetSize()));
         return;
     }
     // Neither key nor value: the section is emptied of everything but its header and its empty

@@ -994,6 +994,14 @@ TEST(Interpreter, AccessesOutsideTheirBufferEndTheRun)
         EXPECT_EQ(rig.m_data, Bytes(64, 0));
         EXPECT_TRUE(rig.m_host.m_sent.empty() || c.code.m_code[0] == OP_T);
     }
+
+    // A variable block shorter than V4095 ends at its own end, for a target as for an operand.
+    for (const Asm& code : {Asm().M(V(8), MATH_SET, Lit(1)), Asm().M(kX, MATH_SET, VOp(8))}) {
+        MacroRig rig;
+        rig.m_vars.resize(8);
+        Asm whole = code;
+        EXPECT_EQ(rig.Run(whole.End()), kMacroOutOfBounds);
+    }
 }
 
 TEST(Interpreter, ReceiveWritesOnlyInsideTheBuffer)

@@ -207,6 +207,15 @@ TEST(CString, AppendingBuildsLongTexts)
     }
     EXPECT_EQ(s.GetLength(), 100000);
     EXPECT_EQ(expected, static_cast<const char*>(s));
+
+    // With room to spare in the buffer: a zero appends nothing, and after a deletion the next
+    // character goes behind what is left.
+    s.AppendChar(0);
+    EXPECT_EQ(s.GetLength(), 100000);
+    s.Delete(0, 99990);
+    s.AppendChar('!');
+    EXPECT_STREQ(static_cast<const char*>(s), (expected.substr(99990) + "!").c_str());
+    EXPECT_EQ(s.GetLength(), 11);
 }
 
 TEST(CString, ConvertsBetweenAsciiAndUtf16)

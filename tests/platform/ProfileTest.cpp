@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -249,6 +251,46 @@ TEST(Profile, LookupsSeeEveryChange)
     EXPECT_EQ(Get("B", "y", file), "DEFAULT");
     EXPECT_EQ(Get("C", "z", file), "3");
     EXPECT_EQ(Flushed(file), "[A]\r\nw=4\r\n\r\n[B]\r\n\r\n[C]\r\nz=3\r\n");
+}
+
+// The index of where sections and keys lie follows inserts, removals, renames and new sections
+// instead of being made again: after every change, each lookup must answer what a profile reading
+// the same lines afresh answers. Sections overlap ("[T] note" starts a section inside S), keys
+// repeat in other letter cases and some names hold "=", "[" or "]", which the index treats apart.
+TEST(Profile, TheIndexFollowsEveryChange)
+{
+    const std::string dir = MakeTempDir("index");
+    const std::string live = dir + "/live.ini";
+    const std::string copy = dir + "/copy.ini";
+    WriteFileBytes(live, "[S]\r\na=1\r\ndup=1\r\nDup=2\r\nk=1=x\r\n[T] note\r\nb=2\r\n[S]\r\na=9\r\n"
+                         ";comment\r\n\r\n[U]\r\nc d=3\r\n");
+    const char* const sections[] = {"S", "s", "T", "U", "V", "W]x"};
+    const char* const keys[] = {"a", "A", "b", "dup", "DUP", "k", "k=1", "c d", "[x", "[y]", "n"};
+    const char* const values[] = {"1", "2 ; note", "x]", nullptr};
+    IniProfile profile(live.c_str());
+    std::mt19937 random(7);
+    auto pick = [&](const auto& table) { return table[random() % std::size(table)]; };
+    for (int step = 0; step < 600; ++step) {
+        const char* section = pick(sections);
+        const char* key = pick(keys);
+        const char* value = pick(values);
+        // Now and then a whole section is emptied.
+        if (random() % 25 == 0)
+            key = value = nullptr;
+        profile.WritePrivateProfileString(section, key, value);
+        SCOPED_TRACE("step " + std::to_string(step) + ": [" + section + "] " +
+                     (key ? key : "(none)") + " = " + (value ? value : "(removed)"));
+        profile.WriteProfile(copy.c_str());
+        IniProfile fresh(copy.c_str());
+        for (const char* s : sections) {
+            for (const char* k : keys) {
+                char got[64], expected[64];
+                profile.GetPrivateProfileString(s, k, "-", got, sizeof got);
+                fresh.GetPrivateProfileString(s, k, "-", expected, sizeof expected);
+                ASSERT_STREQ(got, expected) << "[" << s << "] " << k;
+            }
+        }
+    }
 }
 
 // --- The cache --------------------------------------------------------------------------------

@@ -42,7 +42,17 @@ public:
     void Append(const char* text);
     CString& operator+=(const char* text);
     CString& operator+=(char ch) { return AppendChar(ch); }
-    CString& AppendChar(char ch);
+    CString& AppendChar(char ch)
+    {
+        // Inline for the common case, building a text character by character: the text holds
+        // no zero and the buffer has room. A zero character appends nothing.
+        if (ch != 0 && !m_mayHoldZero && m_nSize > 0 && m_nSize < m_nCapacity) {
+            m_pchData[m_nSize - 1] = ch;
+            m_pchData[m_nSize++] = 0;
+            return *this;
+        }
+        return AppendCharGrowing(ch);
+    }
     int Insert(int index, const char* text);
     int Insert(int index, char ch);
     int Delete(int index, int count = 1);
@@ -62,6 +72,7 @@ public:
     int GetAllocSize() const { return m_nSize; }
 
 private:
+    CString& AppendCharGrowing(char ch);
     void Assign(const char* text, size_t length);
     void SpliceMeasured(size_t at, size_t removeCount, const char* insert, size_t insertLength);
     bool TrimBytes(char ch, bool left, bool right);

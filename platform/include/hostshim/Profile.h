@@ -76,7 +76,8 @@ private:
     int SectionEnd(int header);
     // The line of the key's entry in the section, -1 when none; *text gets the line's text.
     int FindKey(int header, std::string_view key, const char** text = nullptr);
-    void Changed(bool linesMoved);
+    // The lines changed; the index stays only when it was kept up to date with them.
+    void Changed(bool linesMoved, bool indexKept = false);
     IniIndex& Index();
 
     CString m_fileName;
@@ -88,7 +89,8 @@ private:
     int m_lastSectionLine = 0;
     bool m_hasLastSection = false;
     bool m_dirty = false;
-    // Where headers and keys lie, so that a lookup does not walk the lines; rebuilt after a change.
+    // Where headers and keys lie, so that a lookup does not walk the lines; kept up to date
+    // through the common changes, rebuilt after the others.
     std::unique_ptr<IniIndex> m_index;
 };
 
