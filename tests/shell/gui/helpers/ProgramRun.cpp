@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "RunProgram.h"
 #include "TempHome.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
@@ -78,15 +79,9 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario)
     dup2(file, STDERR_FILENO);
     close(file);
 
-    MacInitDlls(nullptr);
-    MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
-    AfxSetResourceHandle(&instance);
     {
         ScenarioApp app(scenario);
-        app.m_hInstance = &instance;
-        char name[] = "Tonevault";
-        char* argv[] = {name, nullptr};
-        run.status = AfxMain(&app, 1, argv);
+        run.status = RunProgramWith(app);
     }
 
     std::fflush(stderr);

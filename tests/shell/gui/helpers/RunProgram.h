@@ -7,17 +7,23 @@
 
 namespace tvtest {
 
-// AfxMain's result.
-inline int RunProgram()
+// AfxMain's result for the given application object.
+inline int RunProgramWith(CVTApp& app)
 {
     MacInitDlls(nullptr);
     MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
     AfxSetResourceHandle(&instance);
-    CVTApp app;
     app.m_hInstance = &instance;
     char name[] = "Tonevault";
     char* argv[] = {name, nullptr};
     return AfxMain(&app, 1, argv);
+}
+
+// AfxMain's result for the program's own application object.
+inline int RunProgram()
+{
+    CVTApp app;
+    return RunProgramWith(app);
 }
 
 }  // namespace tvtest
