@@ -31,3 +31,4 @@ TV_PENDING void VTBankDoc::PatchSendElement(int) {}
 TV_PENDING void VTBankDoc::PatchReceiveElement(int) {}
 TV_PENDING void VTBankDoc::ReceiveStart() {}
 TV_PENDING void VTBankDoc::ReceiveEnd() {}
+TV_PENDING int BankFromEditConvert(DataFile*, DataFile*, int) { return 0; }

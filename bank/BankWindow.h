@@ -61,6 +61,11 @@ public:
     virtual CWnd* SetWindow() { return nullptr; }
     // The editor pane of edit mode (null when none) and its document.
     virtual CWnd* EditPane() { return nullptr; }
+    virtual bool EditPaneShown()
+    {
+        CWnd* pane = EditPane();
+        return pane != nullptr && pane->IsWindowVisible() != FALSE;
+    }
     virtual void ClearEditPane() {}
     virtual bool IsBusy() { return false; }
     virtual void CloseParentChildInfoWin() {}

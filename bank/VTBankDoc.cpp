@@ -60,8 +60,10 @@ VTBankDoc::VTBankDoc(VTBasics* services, DataFile* bank, VTDoc* parent, VTDoc* o
     CreateBackupPtr();
 
     nameBufferSize = kNameBufferSize;
-    if (const size_t bytes = NameBufferBytes(); bytes != 0)
+    if (const size_t bytes = NameBufferBytes(); bytes != 0) {
         nameBuffers = new (std::nothrow) BYTE[bytes]();
+        nameBufferCount = nameBuffers != nullptr ? std::min(PatchCount(), kMaxTrackedPatches) : 0;
+    }
 
     background = new BankBackgroundThread;
     background->usingPatchMode = synth != nullptr && synth->m_bankOption != 0 ? 1 : 0;
@@ -97,6 +99,21 @@ unsigned VTBankDoc::PatchCount() const { return synth != nullptr ? synth->m_patc
 size_t VTBankDoc::NameBufferBytes() const
 {
     return static_cast<size_t>(std::min(PatchCount(), kMaxTrackedPatches)) * kNameBufferSize;
+}
+
+void VTBankDoc::ResizePatchArrays()
+{
+    const unsigned count = std::min(PatchCount(), kMaxTrackedPatches);
+    pendingIds.SetSize(static_cast<int>(count));
+    if (count == nameBufferCount)
+        return;
+    BYTE* fresh = count != 0 ? new (std::nothrow) BYTE[NameBufferBytes()]() : nullptr;
+    if (fresh != nullptr && nameBuffers != nullptr)
+        std::memcpy(fresh, nameBuffers,
+                    static_cast<size_t>(std::min(count, nameBufferCount)) * kNameBufferSize);
+    delete[] nameBuffers;
+    nameBuffers = fresh;
+    nameBufferCount = fresh != nullptr ? count : 0;
 }
 
 // ---- VTDoc slots --------------------------------------------------------------------------------

@@ -76,6 +76,9 @@ public:
     virtual bool IsBankElementAChild(int patch) = 0;
 };
 
+// Converts an edit-buffer patch into slot n of a bank of another layout: nonzero when done.
+int BankFromEditConvert(DataFile* edit, DataFile* bank, int n);
+
 // Host automation sink of the plug-in builds.
 using BankAutomationCallback = void (*)(void* user, int index, float value);
 
@@ -230,4 +233,19 @@ public:
 private:
     unsigned PatchCount() const;
     size_t NameBufferBytes() const;
+    // Name buffers and pending ids follow the patch count after a resize.
+    void ResizePatchArrays();
+    BYTE* NameBuffer(int n);
+    LRESULT MidiInput(int message, WPARAM wParam, LPARAM lParam);
+    LRESULT SelectFromHost(WPARAM wParam, float value);
+    void ForcedAuditionSelect(int n);
+    void Resize(unsigned newCount);
+    LRESULT FindPlaceFor(const char* name);
+    void ClearParentChildString(int n);
+    void SendParentChildNames(int n, LPARAM id);
+    LRESULT CustomPatchList(LPARAM list);
+    void CopyWholeBank(DataFile* source);
+
+    // Patches the name buffers hold.
+    unsigned nameBufferCount = 0;
 };
