@@ -32,3 +32,4 @@ TV_PENDING void VTBankDoc::PatchReceiveElement(int) {}
 TV_PENDING void VTBankDoc::ReceiveStart() {}
 TV_PENDING void VTBankDoc::ReceiveEnd() {}
 TV_PENDING int BankFromEditConvert(DataFile*, DataFile*, int) { return 0; }
+TV_PENDING int BankYamahaBankFromEd(DataFile*, DataFile*, short) { return 0; }
