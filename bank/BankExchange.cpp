@@ -139,7 +139,8 @@ void ReadPatchName(DataFile* bank, const Synth* s, BYTE* firstPatch, unsigned n,
         return;
     const int length = static_cast<int>(std::min<uint64_t>(
         bank->m_bodyLen - static_cast<DWORD>(firstPatch - bank->m_pBody), INT32_MAX));
-    const int nameLength = static_cast<int>(std::min<DWORD>(s->m_nameLength, kNameBuffer - 1));
+    const DWORD declared = s->m_nameLength;  // a copy: the header is packed
+    const int nameLength = static_cast<int>(std::min<DWORD>(declared, kNameBuffer - 1));
     BankDispString(s, firstPatch, length, out, kNameBuffer, nameLength,
                    BankRealOfs(s, static_cast<unsigned>(logical)), s->m_nameOffset,
                    s->m_nameEncoding);
