@@ -12,20 +12,8 @@ using namespace banktest;
 
 namespace {
 
-class Audition : public ::testing::Test {
+class Audition : public DemoBankTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_studio.Installed());
-        m_basics = new RecordingBasics;
-        DataFile* bank = m_studio.NewBank();
-        ASSERT_NE(bank, nullptr);
-        for (int n = 0; n < kDemoPatches; ++n)
-            FillPatch(bank, n);
-        m_doc.reset(new VTBankDoc(m_basics, bank, nullptr, nullptr));
-        m_bank = bank;
-    }
-
     Synth& S() { return *m_doc->synth; }
     std::vector<Bytes> Sent() const
     {
@@ -34,11 +22,6 @@ protected:
             bytes.push_back(s.bytes);
         return bytes;
     }
-
-    DemoStudio m_studio;
-    RecordingBasics* m_basics = nullptr;  // the document's
-    DocPtr m_doc;
-    DataFile* m_bank = nullptr;           // the document's
 };
 
 // One row: the header's bank-select fields, the patch, and the messages expected.

@@ -72,19 +72,13 @@ void SetName(DataFile* bank, int n, const char* bytes, size_t length)
     std::memcpy(at, bytes, length);
 }
 
-class Exchange : public ::testing::Test {
+class Exchange : public DemoBankTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_studio.Installed());
-        m_basics = new RecordingBasics;
-        DataFile* bank = m_studio.NewBank();
-        ASSERT_NE(bank, nullptr);
-        for (int n = 0; n < kDemoPatches; ++n)
-            FillPatch(bank, n);
-        GiveBankTexts(bank);
-        m_doc.reset(new VTBankDoc(m_basics, bank, nullptr, nullptr));
-        m_bank = bank;
+        DemoBankTest::SetUp();
+        if (m_bank != nullptr)
+            GiveBankTexts(m_bank);
     }
 
     FilePtr Program()
@@ -97,11 +91,6 @@ protected:
     }
 
     Bytes Body() const { return Bytes(m_bank->m_pBody, m_bank->m_pBody + m_bank->m_bodyLen); }
-
-    DemoStudio m_studio;
-    RecordingBasics* m_basics = nullptr;
-    DocPtr m_doc;
-    DataFile* m_bank = nullptr;
 };
 
 TEST_F(Exchange, BankToEditorAndBackKeepsBytesTextsTagsAndDefinedState)

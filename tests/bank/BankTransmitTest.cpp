@@ -30,17 +30,13 @@ public:
     std::vector<std::pair<int, int>> states;
 };
 
-class Transmit : public ::testing::Test {
+class Transmit : public DemoBankTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_studio.Installed());
-        m_basics = new RecordingBasics;
-        DataFile* bank = m_studio.NewBank();
-        ASSERT_NE(bank, nullptr);
-        m_doc.reset(new VTBankDoc(m_basics, bank, nullptr, nullptr));
-        m_bank = bank;
-        m_doc->SetWnd(&m_window);
+        DemoBankTest::SetUp();
+        if (m_doc != nullptr)
+            m_doc->SetWnd(&m_window);
     }
     void TearDown() override
     {
@@ -62,11 +58,7 @@ protected:
         return flags;
     }
 
-    DemoStudio m_studio;
     RecordingBank m_window;
-    RecordingBasics* m_basics = nullptr;
-    DocPtr m_doc;
-    DataFile* m_bank = nullptr;
 };
 
 TEST_F(Transmit, ChosenPatchesGoOneByOneOnlyWhenDefined)

@@ -102,6 +102,18 @@ DataFile* DemoStudio::NewProgram() const
     return StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(kDemoProgram));
 }
 
+void DemoBankTest::SetUp()
+{
+    ASSERT_TRUE(m_studio.Installed());
+    m_basics = new RecordingBasics;
+    DataFile* bank = m_studio.NewBank();
+    ASSERT_NE(bank, nullptr);
+    for (int n = 0; n < kDemoPatches; ++n)
+        FillPatch(bank, n);
+    m_doc.reset(new VTBankDoc(m_basics, bank, nullptr, nullptr));
+    m_bank = bank;
+}
+
 Bytes BankPatch(const DataFile* bank, int n)
 {
     const BYTE* at = bank->m_pBody + kDemoBankHead + n * kDemoPatchBytes;

@@ -4,6 +4,8 @@
 // transfers, and a bank window that records what the document asks of it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +117,18 @@ struct FileDeleter {
     void operator()(DataFile* file) const { FreeDataFile(file); }
 };
 using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+
+// A document of a demo bank whose patches hold bytes of their own, all defined, over a
+// recording services object.
+class DemoBankTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    DemoStudio m_studio;
+    RecordingBasics* m_basics = nullptr;  // the document's
+    DocPtr m_doc;
+    DataFile* m_bank = nullptr;           // the document's
+};
 
 // Patch n's 64 bytes in a demo bank, and the demo program's.
 Bytes BankPatch(const DataFile* bank, int n);
