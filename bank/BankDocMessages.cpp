@@ -326,7 +326,8 @@ LRESULT VTBankDoc::MidiInput(int message, WPARAM wParam, LPARAM lParam)
         if ((status & 0xF0) == 0xC0 && (status & 0x0F) == synth->m_auditionChannel &&
             basics != nullptr && basics->MainBankRespondToPatchChange(-1) != 0 &&
             program < PatchCount()) {
-            if (basics->MainEnvironment(-1) != 0) {
+            // -1 is the time before start-up, not a host.
+            if (basics->MainEnvironment(-1) > 0) {
                 Audition(static_cast<int>(program));
             } else if (window != nullptr) {
                 window->GridDeselectAll();
@@ -563,7 +564,8 @@ LRESULT VTBankDoc::CustomPatchList(LPARAM list)
     if (!inGroup() || GetWnd() == nullptr || parentDoc == nullptr || synth == nullptr)
         return 0;
     char ini[600];
-    GetIniPath(ini);
+    if (GetIniPath(ini)[0] == 0)
+        return 0;
     int id = GetPrivateProfileInt("Custom Patch List", "ID", 0, ini);
     int control = GetPrivateProfileInt("Custom Patch List", "Ctl", 0, ini);
     if (id == 0 || control == 0) {
@@ -738,7 +740,7 @@ void VTBankDoc::CopyWholeBank(DataFile* source)
     CreateBackup();
     if (source->m_pBody != nullptr && bankFile->m_pBody != nullptr)
         std::memcpy(bankFile->m_pBody, source->m_pBody,
-                    std::min({synth->m_dataLength, bankFile->m_bodyLen, source->m_bodyLen}));
+                    std::min({DWORD{synth->m_dataLength}, bankFile->m_bodyLen, source->m_bodyLen}));
     const auto copyPart = [](auto* to, DWORD toLength, const auto* from, DWORD fromLength) {
         if (to != nullptr && from != nullptr)
             std::memcpy(to, from, std::min(toLength, fromLength));
