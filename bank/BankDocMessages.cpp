@@ -625,7 +625,8 @@ LRESULT VTBankDoc::KLMessage_MoveTo(Message* record)
     // 1. Another data type: only a converter can take it.
     if (fromType[0] != 0 && toType[0] != 0 && std::strcmp(fromType, toType) != 0) {
         const int n = number == -1 ? FindFirstSelectedPatch() : number;
-        if (n < 0 || BankFromEditConvert(source, bankFile, n) == 0) {
+        if (n < 0 || static_cast<unsigned>(n) >= PatchCount() ||
+            BankFromEditConvert(source, bankFile, n) == 0) {
             if (basics != nullptr) {
                 basics->MonitorMsg("Bank drop/paste cancelled due to incompatible data types");
                 basics->MonitorMsg("  This may be valid for some types of polymorphic data");
@@ -723,6 +724,10 @@ LRESULT VTBankDoc::KLMessage_MoveTo(Message* record)
             fileRecord.modified = 1;
         return r;
     }
+    if (static_cast<unsigned>(number) > PatchCount()) {
+        FreeDataFile(source);
+        return -1;
+    }
     const int r = BankFromEdit(source, number - 1, true);
     if (r > 0) {
         fileRecord.modified = 1;
@@ -773,8 +778,9 @@ void VTBankDoc::CopyWholeBank(DataFile* source)
 
 LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
 {
-    const auto number = static_cast<int>(IntArg(record, 0));
-    if (number < 0)
+    // The number comes from the record: a place outside the bank stores nothing.
+    const intptr_t number = IntArg(record, 0);
+    if (number < 0 || static_cast<uintptr_t>(number) >= PatchCount())
         return -1;
     const bool quiet = record->m_args[1] != nullptr;
     auto* patch = static_cast<DataFile*>(record->m_args[2]);
@@ -783,12 +789,12 @@ LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
         syncSuspended = 1;
     if (DFXtra* x = GetXtra(bankFile))
         x->m_notDefined = 0;
-    const int r = BankFromEdit(patch, number, false);
+    const int r = BankFromEdit(patch, static_cast<int>(number), false);
     fileRecord.modified = 1;
     TVTBank* window = GetWnd();
     if (window != nullptr) {
-        window->RedisplayText(number);
-        window->RecalcParentChildLine_NameChange(number, false);
+        window->RedisplayText(static_cast<int>(number));
+        window->RecalcParentChildLine_NameChange(static_cast<int>(number), false);
         window->BankBackground(true);
     }
     if (quiet)
@@ -797,6 +803,6 @@ LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
         window->PostToOwner(33040, 0, 0);
     if ((FlagWord(record) & 1) != 0 && synth != nullptr && synth->m_usesPatchBits != 0 &&
         inGroup() && !GetIsSynchronized())
-        PatchSendElement(number);
+        PatchSendElement(static_cast<int>(number));
     return r > 0 ? r - 1 : -1;
 }

@@ -304,8 +304,12 @@ TEST_F(BankDocMessages, SimpleStateMessages)
     EXPECT_EQ(doc->syncList.Patches(), (std::vector<unsigned>{3}));
     Message record{};
     record.m_code = 'x';
-    record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
-    EXPECT_EQ(doc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)), -1);
+    // Numbers outside the bank store nothing and change nothing.
+    for (intptr_t number : {intptr_t{-1}, intptr_t{4}, intptr_t{1} << 40}) {
+        record.m_args[0] = reinterpret_cast<void*>(number);
+        EXPECT_EQ(doc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)), -1);
+    }
+    EXPECT_EQ(doc->GetDirty(), 0);
 }
 
 TEST_F(BankDocMessages, OthersGoToTheWindowFromPrivateMessagesUp)

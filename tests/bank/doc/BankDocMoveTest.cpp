@@ -123,6 +123,9 @@ TEST_F(BankDocMove, ASoundDiverLocationOutsideTheBankPlacesNothing)
     EXPECT_EQ(Drop(soundDiverPatch(0xFFFFFFFF), nullptr, 1), -1);
     EXPECT_EQ(g_alerts.size(), 2u);  // asked once per series
     EXPECT_EQ(std::vector<BYTE>(bank->m_pBody, bank->m_pBody + bank->m_bodyLen), before);
+    // A number past the bank, 1-based, places nothing either.
+    EXPECT_EQ(Drop(MakeBank(single), nullptr, 5), -1);
+    EXPECT_EQ(std::vector<BYTE>(bank->m_pBody, bank->m_pBody + bank->m_bodyLen), before);
     EXPECT_EQ(doc->GetDirty(), 0);
     // A patch from elsewhere asks again next time.
     Drop(MakeBank(single), nullptr, 1);
