@@ -21,6 +21,12 @@ constexpr unsigned kMaxInitKeys = 1u << 16;
 
 using InitValues = std::vector<std::pair<int, int>>;
 
+// An INI entry; the default when there is no INI to read.
+int IniInt(const char* section, const char* key, int defaultValue, const char* ini)
+{
+    return ini[0] != 0 ? GetPrivateProfileInt(section, key, defaultValue, ini) : defaultValue;
+}
+
 // Keys "0", "1", ... of a section below count whose value is not -1.
 InitValues ReadIndexedValues(const char* section, unsigned count, const char* ini)
 {
@@ -29,7 +35,7 @@ InitValues ReadIndexedValues(const char* section, unsigned count, const char* in
     for (unsigned i = 0; i < keys; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "%u", i);
-        const int value = GetPrivateProfileInt(section, key, -1, ini);
+        const int value = IniInt(section, key, -1, ini);
         if (value != -1)
             values.emplace_back(static_cast<int>(i), value);
     }
@@ -109,7 +115,7 @@ void VTBankDoc::InitBank()
         return;
     char ini[kIniPathSize];
     GetIniPath(ini);
-    if (GetPrivateProfileInt("Bank Init", "Enable", 0, ini) == 0) {
+    if (IniInt("Bank Init", "Enable", 0, ini) == 0) {
         if (DFXtra* x = GetXtra(bankFile))
             x->m_notDefined = 0;
         if (bankFile->m_pBdef != nullptr)
@@ -129,12 +135,12 @@ void VTBankDoc::InitBank()
         return;
     }
     if (bankFile->m_pBody != nullptr) {
-        const DWORD length = std::min(bankFile->m_bodyLen, synth->m_dataLength);
+        const DWORD length = std::min(bankFile->m_bodyLen, DWORD{synth->m_dataLength});
         if (std::any_of(bankFile->m_pBody, bankFile->m_pBody + length,
                         [](BYTE b) { return b != 0; }))
             return;
         // Patches past the data are not there to write: the loop stops at the data's end.
-        const uint64_t stride = std::max<DWORD>(synth->m_patchStride, 1);
+        const uint64_t stride = std::max(DWORD{synth->m_patchStride}, DWORD{1});
         const uint64_t fit = std::min<uint64_t>(patches, bankFile->m_bodyLen / stride + 1);
         for (uint64_t n = 0; n < fit; ++n)
             for (const auto& [i, value] : values)
@@ -157,10 +163,10 @@ int VTBankDoc::InitPatch(int n)
     std::snprintf(specific, sizeof specific, "Bank Init %d %s", synth->m_instrumentId, type);
     const unsigned voiceBytes = synth->m_paramCount;
 
-    if (GetPrivateProfileInt(specific, "Enable", 0, ini) == 1) {
-        const int editorId = GetPrivateProfileInt(specific, "EditorID", 0, ini);
-        const int controlId = GetPrivateProfileInt(specific, "ControlID", 0, ini);
-        const int tableId = GetPrivateProfileInt(specific, "TableID", 0, ini);
+    if (IniInt(specific, "Enable", 0, ini) == 1) {
+        const int editorId = IniInt(specific, "EditorID", 0, ini);
+        const int controlId = IniInt(specific, "ControlID", 0, ini);
+        const int tableId = IniInt(specific, "TableID", 0, ini);
         if (editorId != 0 && controlId != 0 && tableId != 0 && inGroup() && parentDoc != nullptr) {
             const LPARAM which = (static_cast<LPARAM>(static_cast<unsigned>(tableId)) << 16) |
                                  (static_cast<unsigned>(controlId) & 0xFFFF);
@@ -174,20 +180,20 @@ int VTBankDoc::InitPatch(int n)
         } else {
             // Every counted entry needs lines of its own, so the file's length bounds Count.
             const int count =
-                std::min(GetPrivateProfileInt(specific, "Count", 0, ini), IniLineCount(ini));
+                std::min(IniInt(specific, "Count", 0, ini), IniLineCount(ini));
             for (int k = 0; k < count; ++k) {
                 char key[24];
                 std::snprintf(key, sizeof key, "%dI", k);
-                const int index = GetPrivateProfileInt(specific, key, -1, ini);
+                const int index = IniInt(specific, key, -1, ini);
                 // An index past the voice bytes names no byte of this patch.
                 if (index < 0 || static_cast<unsigned>(index) >= voiceBytes)
                     continue;
                 std::snprintf(key, sizeof key, "%dV", k);
-                if (const int value = GetPrivateProfileInt(specific, key, 0, ini); value != 0)
+                if (const int value = IniInt(specific, key, 0, ini); value != 0)
                     WriteInitByte(*this, static_cast<unsigned>(n), index, value);
             }
         }
-    } else if (GetPrivateProfileInt("Bank Init", "Enable", 0, ini) == 1) {
+    } else if (IniInt("Bank Init", "Enable", 0, ini) == 1) {
         for (const auto& [i, value] : ReadIndexedValues("Bank Init", voiceBytes, ini))
             WriteInitByte(*this, static_cast<unsigned>(n), i, value);
     } else {

@@ -326,7 +326,8 @@ LRESULT VTBankDoc::MidiInput(int message, WPARAM wParam, LPARAM lParam)
         if ((status & 0xF0) == 0xC0 && (status & 0x0F) == synth->m_auditionChannel &&
             basics != nullptr && basics->MainBankRespondToPatchChange(-1) != 0 &&
             program < PatchCount()) {
-            if (basics->MainEnvironment(-1) != 0) {
+            // -1 is the time before start-up, not a host.
+            if (basics->MainEnvironment(-1) > 0) {
                 Audition(static_cast<int>(program));
             } else if (window != nullptr) {
                 window->GridDeselectAll();
@@ -563,7 +564,8 @@ LRESULT VTBankDoc::CustomPatchList(LPARAM list)
     if (!inGroup() || GetWnd() == nullptr || parentDoc == nullptr || synth == nullptr)
         return 0;
     char ini[600];
-    GetIniPath(ini);
+    if (GetIniPath(ini)[0] == 0)
+        return 0;
     int id = GetPrivateProfileInt("Custom Patch List", "ID", 0, ini);
     int control = GetPrivateProfileInt("Custom Patch List", "Ctl", 0, ini);
     if (id == 0 || control == 0) {
@@ -623,7 +625,8 @@ LRESULT VTBankDoc::KLMessage_MoveTo(Message* record)
     // 1. Another data type: only a converter can take it.
     if (fromType[0] != 0 && toType[0] != 0 && std::strcmp(fromType, toType) != 0) {
         const int n = number == -1 ? FindFirstSelectedPatch() : number;
-        if (n < 0 || BankFromEditConvert(source, bankFile, n) == 0) {
+        if (n < 0 || static_cast<unsigned>(n) >= PatchCount() ||
+            BankFromEditConvert(source, bankFile, n) == 0) {
             if (basics != nullptr) {
                 basics->MonitorMsg("Bank drop/paste cancelled due to incompatible data types");
                 basics->MonitorMsg("  This may be valid for some types of polymorphic data");
@@ -721,6 +724,10 @@ LRESULT VTBankDoc::KLMessage_MoveTo(Message* record)
             fileRecord.modified = 1;
         return r;
     }
+    if (static_cast<unsigned>(number) > PatchCount()) {
+        FreeDataFile(source);
+        return -1;
+    }
     const int r = BankFromEdit(source, number - 1, true);
     if (r > 0) {
         fileRecord.modified = 1;
@@ -738,7 +745,7 @@ void VTBankDoc::CopyWholeBank(DataFile* source)
     CreateBackup();
     if (source->m_pBody != nullptr && bankFile->m_pBody != nullptr)
         std::memcpy(bankFile->m_pBody, source->m_pBody,
-                    std::min({synth->m_dataLength, bankFile->m_bodyLen, source->m_bodyLen}));
+                    std::min({DWORD{synth->m_dataLength}, bankFile->m_bodyLen, source->m_bodyLen}));
     const auto copyPart = [](auto* to, DWORD toLength, const auto* from, DWORD fromLength) {
         if (to != nullptr && from != nullptr)
             std::memcpy(to, from, std::min(toLength, fromLength));
@@ -771,8 +778,9 @@ void VTBankDoc::CopyWholeBank(DataFile* source)
 
 LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
 {
-    const auto number = static_cast<int>(IntArg(record, 0));
-    if (number < 0)
+    // The number comes from the record: a place outside the bank stores nothing.
+    const intptr_t number = IntArg(record, 0);
+    if (number < 0 || static_cast<uintptr_t>(number) >= PatchCount())
         return -1;
     const bool quiet = record->m_args[1] != nullptr;
     auto* patch = static_cast<DataFile*>(record->m_args[2]);
@@ -781,12 +789,12 @@ LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
         syncSuspended = 1;
     if (DFXtra* x = GetXtra(bankFile))
         x->m_notDefined = 0;
-    const int r = BankFromEdit(patch, number, false);
+    const int r = BankFromEdit(patch, static_cast<int>(number), false);
     fileRecord.modified = 1;
     TVTBank* window = GetWnd();
     if (window != nullptr) {
-        window->RedisplayText(number);
-        window->RecalcParentChildLine_NameChange(number, false);
+        window->RedisplayText(static_cast<int>(number));
+        window->RecalcParentChildLine_NameChange(static_cast<int>(number), false);
         window->BankBackground(true);
     }
     if (quiet)
@@ -795,6 +803,6 @@ LRESULT VTBankDoc::KLBankFromEdit(Message* record, WPARAM)
         window->PostToOwner(33040, 0, 0);
     if ((FlagWord(record) & 1) != 0 && synth != nullptr && synth->m_usesPatchBits != 0 &&
         inGroup() && !GetIsSynchronized())
-        PatchSendElement(number);
+        PatchSendElement(static_cast<int>(number));
     return r > 0 ? r - 1 : -1;
 }
