@@ -175,8 +175,9 @@ int VTBankDoc::BankOut(int n, bool parentChild)
         return 0;
     basics->MidiPatchBay(synth);
     const DWORD patchSize = synth->m_patchStride;
-    const DWORD bufferSize = patchSize + kMacroRoom;
-    BYTE* buffer = reinterpret_cast<BYTE*>(basics->AllocMem(bufferSize, 0));
+    const DWORD bufferSize = patchSize <= UINT32_MAX - kMacroRoom ? patchSize + kMacroRoom : 0;
+    BYTE* buffer =
+        bufferSize != 0 ? reinterpret_cast<BYTE*>(basics->AllocMem(bufferSize, 0)) : nullptr;
     DataFile* edit = buffer != nullptr ? basics->AllocDataFile() : nullptr;
     if (edit == nullptr || !AllocChunk(&edit->m_pShdr, &edit->m_shdrLen, sizeof(Synth))) {
         basics->MonitorMsg("Bank Audition - memory allocation failure");
@@ -203,9 +204,10 @@ int VTBankDoc::BankOut(int n, bool parentChild)
                                 ? uint64_t{synth->m_headerSize} +
                                       BankRealOfs(synth, static_cast<unsigned>(logical))
                                 : UINT64_MAX;
-        if (bankFile->m_pBody != nullptr && at < bankFile->m_bodyLen)
-            std::memcpy(buffer, bankFile->m_pBody + at,
-                        static_cast<size_t>(std::min<uint64_t>(bankFile->m_bodyLen - at, patchSize)));
+        if (bankFile->m_pBody != nullptr && at < bankFile->m_bodyLen) {
+            const uint64_t count = std::min<uint64_t>(bankFile->m_bodyLen - at, patchSize);
+            std::memcpy(buffer, bankFile->m_pBody + at, static_cast<size_t>(count));
+        }
     }
     edit->m_pBody = nullptr;
     edit->m_bodyLen = 0;

@@ -239,7 +239,8 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
 
 void VTBankDoc::GetProperties(DataFile* patch, int n)
 {
-    if (patch != nullptr && bankFile != nullptr && n >= 0 && static_cast<unsigned>(n) < PatchCount())
+    if (patch != nullptr && bankFile != nullptr && n >= 0 &&
+        static_cast<unsigned>(n) < PatchCount())
         CopyProperties(bankFile, patch, static_cast<unsigned>(n), true);
 }
 
@@ -261,7 +262,8 @@ bool VTBankDoc::GetPatchName(char* out, int number)
 
 void VTBankDoc::SetProperties(DataFile* patch, int n)
 {
-    if (patch != nullptr && bankFile != nullptr && n >= 0 && static_cast<unsigned>(n) < PatchCount())
+    if (patch != nullptr && bankFile != nullptr && n >= 0 &&
+        static_cast<unsigned>(n) < PatchCount())
         CopyProperties(bankFile, patch, static_cast<unsigned>(n), false);
 }
 

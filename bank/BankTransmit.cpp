@@ -130,7 +130,8 @@ void VTBankDoc::doOnSelectedPatchSend(bool force, bool showStatus)
             basics->OpenVTMidiOutStatus(window, port, bytes);
         bankFile->m_pSelection = nullptr;
         delete list;
-        window->SendToOwner(kMsgTransmitted, unselected ? 1 : 0, reinterpret_cast<LPARAM>(bankFile));
+        window->SendToOwner(kMsgTransmitted, unselected ? 1 : 0,
+                            reinterpret_cast<LPARAM>(bankFile));
     } else {
         basics->OpenVTMidiOutStatusBitmap();
         MidiOutStartModal(port);
@@ -219,7 +220,7 @@ void VTBankDoc::ReceiveEnd()
         if (state == kStatusStopped || state == kStatusSkipped)
             return;
         if (CWnd* set = window->SetWindow())
-            set->SendMessage(kMsgComponentSynchronized, synth != nullptr ? synth->m_instrumentId : 0,
-                             1);
+            set->SendMessage(kMsgComponentSynchronized,
+                             synth != nullptr ? synth->m_instrumentId : 0, 1);
     }
 }

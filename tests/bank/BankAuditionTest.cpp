@@ -149,7 +149,8 @@ TEST_F(Audition, NumbersOutsideTheBankAreCancelled)
     for (int n : {-1, kDemoPatches, 100000}) {
         m_basics->monitor.clear();
         EXPECT_EQ(m_doc->BankOut(n, false), 0);
-        EXPECT_EQ(m_basics->monitor, std::vector<std::string>{"Audition cancelled, number out of range"});
+        EXPECT_EQ(m_basics->monitor,
+                  std::vector<std::string>{"Audition cancelled, number out of range"});
     }
     EXPECT_TRUE(m_basics->sent.empty());
     EXPECT_EQ(m_doc->Audition(kDemoPatches), 0);

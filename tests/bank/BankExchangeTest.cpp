@@ -256,6 +256,21 @@ TEST_F(Exchange, PatchNamesLoseTrailingSpacesAndZeros)
     EXPECT_STREQ(name, "From the list");
 }
 
+// The demo bank finds its INI by its definition and model names: a cleared patch starts as
+// "Init Program" with every parameter 0.
+TEST_F(Exchange, TheDemoBanksInitialValuesComeFromItsIni)
+{
+    SetUndefined(m_bank, 3);
+    ASSERT_EQ(m_doc->InitPatch(3), 1);
+    Bytes expected(kDemoPatchBytes, 0);
+    std::memcpy(expected.data(), "Init Program    ", 16);
+    EXPECT_EQ(BankPatch(m_bank, 3), expected);
+    EXPECT_TRUE(VTBankNotDefined::GetPatchDefined(m_bank, 3));
+    char name[81];
+    EXPECT_TRUE(m_doc->GetPatchName(name, 3));
+    EXPECT_STREQ(name, "Init Program");
+}
+
 TEST_F(Exchange, SavingTheEditorsPatchStoresItWhereTheEditorSaysOnlyWhenChanged)
 {
     // An editor document that answers the bank's questions.

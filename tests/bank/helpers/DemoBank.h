@@ -42,7 +42,7 @@ public:
     int MidiPatchBay(Synth*) override { return ++patchBay, 1; }
     int MidiPBayRevert(Synth*) override { return ++patchBayRevert, 1; }
     int PlayTonesPort(int mode, int channel, int port) override;
-    void CreateDelayEvent(int, unsigned int milliseconds) override { delays.push_back(milliseconds); }
+    void CreateDelayEvent(int, unsigned int ms) override { delays.push_back(ms); }
     int MidiIODataFile(CWnd*, int mode, DataFile* file, int status, void*) override;
     CWnd* OpenVTMidiOutStatus(CWnd*, int, unsigned int count) override;
     int TrackMIDIInMode(bool track) override { return tracking.push_back(track), 0; }

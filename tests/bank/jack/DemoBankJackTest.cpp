@@ -144,7 +144,8 @@ TEST_F(DemoBankOverJack, AReceiveBringsTheInstrumentsBankAndItsEndClearsTheState
             EXPECT_EQ(m_doc->receiving, 1);
             // The request goes out from the transfer's worker once it runs.
             m_emulator->WaitForReceived(1, kWaitMs);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
             while (m_basics->m_transferRunning && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return Bytes(m_bank->m_pBody, m_bank->m_pBody + m_bank->m_bodyLen);
