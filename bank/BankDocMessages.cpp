@@ -355,7 +355,8 @@ LRESULT VTBankDoc::SelectFromHost(WPARAM wParam, float value)
     if (wParam != 0)
         return 0;
     // The value comes from outside: what names no patch selects nothing.
-    const int n = PatchFromFloat(value, PatchCount());
+    // The record keeps 16-bit numbers.
+    const int n = PatchFromFloat(value, std::min(PatchCount(), 0x10000u));
     if (n < 0)
         return 0;
     bankStat->selected = 1;
