@@ -94,7 +94,7 @@ struct Synth {
     BYTE m_romData;                // 286
     BYTE m_bankSelect2;            // 287
     BYTE m_patchChangeStyle;       // 288
-    BYTE m_bankSelectLsb;          // 289
+    signed char m_bankSelectLsb;   // 289
     signed char m_bankSelectMsb;   // 290
     BYTE m_unused291;              // 291
     BYTE m_programOffset;          // 292

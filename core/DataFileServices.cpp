@@ -267,7 +267,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
     std::snprintf(ini, sizeof ini, "%s\\%s\\%s.ini", folder, defn, name);
     char section[40];
     std::snprintf(section, sizeof section, "MSB%d:LSB%d", BankSelectValue(s, s->m_bankSelectMsb),
-                  BankSelectValue(s, static_cast<signed char>(s->m_bankSelectLsb)));
+                  BankSelectValue(s, s->m_bankSelectLsb));
     const Bank bank = BankOf(file, s);
     const int nameLength = ClampInt(s->m_nameLength);
     // A stride of 0 puts every patch at one place: its name is written once.
@@ -388,7 +388,7 @@ void VTBasics::LoadPatchNames(DataFile* file)
         msb = GetPrivateProfileInt("BankKey", key, -1, ini);
         std::snprintf(key, sizeof key, "LSB%d", i);
         lsb = GetPrivateProfileInt("BankKey", key, -1, ini);
-        found = msb == s->m_bankSelectMsb && lsb == static_cast<signed char>(s->m_bankSelectLsb);
+        found = msb == s->m_bankSelectMsb && lsb == s->m_bankSelectLsb;
     }
     if (!found)
         return;

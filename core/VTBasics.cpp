@@ -12,6 +12,7 @@
 #include "core/Paths.h"
 #include "core/Settings.h"
 #include "core/SingleInstance.h"
+#include "core/VTDoc.h"
 #include "hostshim/App.h"
 #include "hostshim/Files.h"
 #include "hostshim/Gdi.h"
@@ -62,8 +63,7 @@ CFont* Fonts()
     return fonts;
 }
 
-// Until the documents exist, no stored document can answer that it is a set.
-int DocTypeOf(VTDoc*) { return 0; }
+int DocTypeOf(VTDoc* doc) { return doc->GetDocType(); }
 
 }  // namespace
 

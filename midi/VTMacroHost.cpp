@@ -7,6 +7,7 @@
 #include "core/DataFile.h"
 #include "core/Settings.h"
 #include "core/VTBasics.h"
+#include "core/VTDoc.h"
 #include "core/codec/Checksums.h"
 #include "core/codec/StorageFormats.h"
 #include "hostshim/App.h"
@@ -70,6 +71,17 @@ int Flag(bool value) { return value ? 1 : 0; }
 }  // namespace
 
 void SetMacroDocuments(const MacroDocuments& documents) { g_documents = documents; }
+
+void InstallDocumentMacros()
+{
+    MacroDocuments documents;
+    documents.send = [](VTDoc* doc, UINT message, WPARAM wParam, LPARAM lParam) {
+        return doc->SendMessage(static_cast<int>(message), wParam, lParam);
+    };
+    documents.type = [](VTDoc* doc) { return doc->GetDocType(); };
+    documents.instrumentId = &DocInstrumentId;
+    SetMacroDocuments(documents);
+}
 
 size_t MacroCodeExtent(const BYTE* code)
 {

@@ -19,6 +19,8 @@ struct MacroDocuments {
     int (*instrumentId)(VTDoc* doc) = nullptr;  // of the document's data; -1 without data
 };
 void SetMacroDocuments(const MacroDocuments& documents);
+// Installs the table that reaches documents through their VTDoc operations.
+void InstallDocumentMacros();
 
 // The length of compiled byte code whose extent nobody gave: up to and with its end byte,
 // walked instruction by instruction within the largest compiled macro (30,000 bytes). Stops

@@ -7,6 +7,7 @@
 #include "hostshim/MsgBox.h"
 #include "midi/DataFileTransfer.h"
 #include "midi/Transport.h"
+#include "midi/VTMacroHost.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/SharedDialogs.h"
@@ -76,6 +77,7 @@ const StudioWindows kStudioWindows{NewSetWindow, BankEditWindow, PatchEditWindow
 void InstallLayerServices()
 {
     InstallMidiTransport();
+    InstallDocumentMacros();
     InstallStudioServices();
     static AppShellServices shell;
     SetShellServices(&shell);

@@ -106,7 +106,7 @@ void LoadRomBankNames(DataFile* file)
                             instrument + ".ini";
     char section[40];
     std::snprintf(section, sizeof section, "MSB%d:LSB%d", BankSelect(s, s->m_bankSelectMsb),
-                  BankSelect(s, static_cast<signed char>(s->m_bankSelectLsb)));
+                  BankSelect(s, s->m_bankSelectLsb));
     BYTE* data = nullptr;
     int length = 0;
     if (!BankData(file, s, &data, &length))

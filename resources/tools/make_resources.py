@@ -90,10 +90,15 @@ def instrument(x, y):
 MODULE = "Demo Synth"
 MAKE = b"Orvane"
 MANUFACTURER = 0x7D
+PROGRAM_ID = 7001
+BANK_ID = 7002
+VOICE_BYTES = 64
+PATCHES = 16
 
 
 def synth_header(model, data_type, instrument_id, data_length, header_size, patch_count, stride,
-                 name_offset, csum_start, csum_count, csum_store, request, bank, extension):
+                 name_offset, csum_start, csum_count, csum_store, request, bank, extension,
+                 voice_offset):
     s = bytearray(370)
     s[0:len(MAKE)] = MAKE
     s[16:16 + len(model)] = model
@@ -122,6 +127,8 @@ def synth_header(model, data_type, instrument_id, data_length, header_size, patc
     s[173] = 0                                   # IN port
     s[174] = 0                                   # OUT port
     s[176], s[177] = 0, 15                       # lowest and highest patch, low bytes
+    struct.pack_into(">I", s, 180, VOICE_BYTES)  # logical bytes of one patch
+    struct.pack_into(">I", s, 184, voice_offset)  # where they start inside a patch
     struct.pack_into(">H", s, 198, instrument_id)
     struct.pack_into(">h", s, 204, 1)            # patches are shown from 1
     folder = MODULE.encode()
@@ -132,6 +139,11 @@ def synth_header(model, data_type, instrument_id, data_length, header_size, patc
     s[285] = 0                                   # default SysEx channel
     s[342:342 + len(data_type)] = data_type
     s[354:354 + 4] = b"Demo"
+    if bank:
+        definition = MODULE.encode()             # the bank's INI: "<definition>/<model>.ini"
+        s[136:136 + len(definition)] = definition
+        struct.pack_into(">H", s, 200, PROGRAM_ID)  # its patches are programs
+        s[279] = 2                               # the instrument's bank
     return bytes(s)
 
 
@@ -145,8 +157,50 @@ def program_body(name):
 
 
 def bank_body():
-    patches = b"".join(("Init %02d" % (i + 1)).ljust(16).encode() + bytes(48) for i in range(16))
+    patches = b"".join(("Init %02d" % (i + 1)).ljust(16).encode() + bytes(48)
+                       for i in range(PATCHES))
     return bytes([0xF0, MANUFACTURER, 0x00, 0x12]) + patches + bytes([checksum(patches), 0xF7])
+
+
+# ---- the bank's audition macro ------------------------------------------------------------------
+# The bank hands the macro one patch's 64 bytes; it sends them as a program dump to the edit
+# buffer. Source, as the macro compiler reads it:
+#   GA 70                 ; a work buffer for the whole message
+#   GN                    ; the cursor into it, the patch kept as the copy source
+#   FA 4 0 F0 7D 00 10    ; the head (the device number goes into byte 2 on sending)
+#   GC 0 4 64             ; the patch after it
+#   K 0 0 4 64 68         ; the checksum of the patch bytes
+#   FA 1 69 F7
+#   T 70
+#   GO
+#   GF 0
+
+
+def long_operand(value):
+    return struct.pack(">I", value)
+
+
+def audition_macro():
+    group18 = 18
+    code = bytes([group18, 0]) + long_operand(70)                                  # GA 70
+    code += bytes([group18, 2])                                                    # GN
+    head = bytes([0xF0, MANUFACTURER, 0x00, 0x10])
+    code += bytes([11]) + long_operand(len(head)) + long_operand(0) + head         # FA
+    code += bytes([group18, 4]) + long_operand(0) + long_operand(4) + long_operand(VOICE_BYTES)
+    code += bytes([10, 0, 0]) + long_operand(4) + long_operand(VOICE_BYTES) + long_operand(68)
+    code += bytes([11]) + long_operand(1) + long_operand(69) + bytes([0xF7])        # FA
+    code += bytes([0]) + long_operand(70)                                          # T 70
+    code += bytes([group18, 3])                                                    # GO
+    code += bytes([group18, 1]) + long_operand(0)                                  # GF 0
+    return code + bytes([0xFF])
+
+
+def bank_ini():
+    """The bank's INI: what a patch the user clears starts as (its name, all else 0)."""
+    name = "Init Program".ljust(16).encode()
+    lines = ["; The demo bank's settings, read by the bank editor.", "[Bank Init]", "Enable=1"]
+    lines += ["%d=%d" % (i, name[i] if i < len(name) else 0) for i in range(VOICE_BYTES)]
+    return "\n".join(lines) + "\n"
 
 
 def iff_chunk(kind, data):
@@ -155,11 +209,13 @@ def iff_chunk(kind, data):
     return kind + struct.pack(">I", len(data)) + data
 
 
-def data_file(header, body, names, file_name):
+def data_file(header, body, names, file_name, audition):
     chunks = iff_chunk(b"CHNL", bytes(4))
     chunks += iff_chunk(b"SHDR", header)
     chunks += iff_chunk(b"NAME", names)
     chunks += iff_chunk(b"FILE", file_name.encode() + b"\0")
+    if audition:
+        chunks += iff_chunk(b"AUDI", audition)
     chunks += iff_chunk(b"BODY", body)
     return b"FORM" + struct.pack(">I", 4 + len(chunks)) + b"SYN9" + chunks
 
@@ -207,26 +263,28 @@ def main():
     write_png(os.path.join(folder, MODULE + ".png"), 160, 60, instrument)
 
     drivers = [
-        ("Demo Program.dsp", 7001,
-         synth_header(b"Demo Program", b"Program", 7001, 70, 0, 1, 70, 4, 4, 64, 68,
-                      bytes([0xF0, MANUFACTURER, 0x00, 0x11, 0xF7]), False, b"dsp"),
-         program_body("Init Program"), ["Init Program"],
+        ("Demo Program.dsp", PROGRAM_ID,
+         synth_header(b"Demo Program", b"Program", PROGRAM_ID, 70, 0, 1, 70, 4, 4, 64, 68,
+                      bytes([0xF0, MANUFACTURER, 0x00, 0x11, 0xF7]), False, b"dsp", 4),
+         program_body("Init Program"), ["Init Program"], None,
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x10), (-1, 0xF7)], 70),
-        ("Demo Bank.dsb", 7002,
-         synth_header(b"Demo Bank", b"Bank", 7002, 1030, 4, 16, 64, 0, 4, 1024, 1028,
-                      bytes([0xF0, MANUFACTURER, 0x00, 0x13, 0xF7]), True, b"dsb"),
-         bank_body(), ["Init %02d" % (i + 1) for i in range(16)],
+        ("Demo Bank.dsb", BANK_ID,
+         synth_header(b"Demo Bank", b"Bank", BANK_ID, 1030, 4, PATCHES, 64, 0, 4, 1024, 1028,
+                      bytes([0xF0, MANUFACTURER, 0x00, 0x13, 0xF7]), True, b"dsb", 0),
+         bank_body(), ["Init %02d" % (i + 1) for i in range(PATCHES)], audition_macro(),
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x12), (-1, 0xF7)], 1030),
     ]
     descriptors = os.path.join(RES, "Instruments", "SysX Descriptors")
     os.makedirs(descriptors, exist_ok=True)
-    for file_name, instrument_id, header, body, names, pattern, size in drivers:
+    for file_name, instrument_id, header, body, names, audition, pattern, size in drivers:
         with open(os.path.join(folder, file_name), "wb") as f:
-            f.write(data_file(header, body, name_part(names), file_name))
+            f.write(data_file(header, body, name_part(names), file_name, audition))
         with open(os.path.join(folder, "SysXMap.ID%d.bin" % instrument_id), "wb") as f:
             f.write(sysex_map([std_descriptor(size, pattern)]))
         with open(os.path.join(descriptors, "ID%d.ini" % instrument_id), "w") as f:
             f.write(descriptor_ini(instrument_id, size, pattern))
+    with open(os.path.join(folder, "Demo Bank.ini"), "w") as f:
+        f.write(bank_ini())
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "core/LayerServices.h"
 #include "core/Settings.h"
 #include "core/VTBasics.h"
+#include "core/VTDoc.h"
 #include "hostshim/Gdi.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -562,14 +563,17 @@ TEST(VTBasicsMode, EnvironmentDecidesEchoLinksAndEditorRecord)
     EXPECT_STREQ(basics.GetExe(), "Omnitone.exe");
 }
 
-TEST(VTBasicsMode, NoDocumentCountsAsASetYet)
+TEST(VTBasicsMode, OnlyASetDocumentCountsAsASet)
 {
     VTBasics basics;
-    auto* doc = reinterpret_cast<VTDoc*>(0x4000);
-    basics.SetDoc(doc);
-    basics.SetGrpDoc(doc);
-    EXPECT_EQ(basics.GetDoc(), doc);
+    VTDoc doc(nullptr, nullptr, nullptr);
+    doc.SetDocType(17000);
+    basics.SetDoc(&doc);
+    basics.SetGrpDoc(&doc);
+    EXPECT_EQ(basics.GetDoc(), &doc);
     EXPECT_EQ(basics.GetGrpDoc(), nullptr);
+    doc.SetDocType(kDocTypeSet);
+    EXPECT_EQ(basics.GetGrpDoc(), &doc);
 }
 
 // Dialogs that record the order in which they are cancelled.

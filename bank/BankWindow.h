@@ -1,0 +1,88 @@
+// TVTBank as the bank document sees it: the window operations the document calls. The bank
+// window implements them; until it exists a document has no window and skips every one.
+#pragma once
+
+#include "hostshim/Wnd.h"
+
+struct DataFile;
+struct Synth;
+class VTDoc;
+
+class TVTBank : public CWnd {
+public:
+    // Posting and visibility, as the document uses them.
+    virtual BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return PostMessage(message, wParam, lParam);
+    }
+    virtual bool IsShown() { return IsWindowVisible() != FALSE; }
+
+    // ---- Display ----
+    virtual void Redisplay() {}
+    virtual void RedisplayText(int /*n*/) {}
+    // The grid's text of patch n (number and name).
+    virtual void DisplayText(int /*n*/, char* out) { out[0] = 0; }
+    // A new bank and its header after SetDataFile.
+    virtual void SetBankFile(DataFile* /*file*/, Synth* /*synth*/) {}
+
+    // ---- Selection (the grid and the selection-change steps) ----
+    virtual void GridSelect(int /*n*/, bool /*select*/) {}
+    virtual void GridDeselectAll() {}
+    virtual bool GridIsSelected(int /*n*/) { return false; }
+    virtual void GridSetFocus() {}
+    virtual LRESULT GridSendMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
+    {
+        return 0;
+    }
+    virtual void ListBoxSelChange() {}
+    virtual void RealListBoxSelChange() {}
+    virtual void ListBoxDblClk() {}
+    virtual void AssignBankStat() {}
+
+    // ---- Windows around it ----
+    // The host window given at opening, else the parent window.
+    virtual CWnd* OwnerWindow() { return nullptr; }
+    // Messages to the owner window and to the parent frame; nothing without one.
+    virtual LRESULT SendToOwner(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        CWnd* owner = OwnerWindow();
+        return owner != nullptr ? owner->SendMessage(message, wParam, lParam) : 0;
+    }
+    virtual void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (CWnd* owner = OwnerWindow())
+            owner->PostMessage(message, wParam, lParam);
+    }
+    virtual void PostToFrame(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (CWnd* frame = GetParentFrame())
+            frame->PostMessage(message, wParam, lParam);
+    }
+    virtual CWnd* SetWindow() { return nullptr; }
+    // The editor pane of edit mode (null when none) and its document.
+    virtual CWnd* EditPane() { return nullptr; }
+    virtual bool EditPaneShown()
+    {
+        CWnd* pane = EditPane();
+        return pane != nullptr && pane->IsWindowVisible() != FALSE;
+    }
+    virtual void ClearEditPane() {}
+    virtual bool IsBusy() { return false; }
+    virtual void CloseParentChildInfoWin() {}
+
+    // ---- Bank operations the window carries out ----
+    virtual void AuditionNewBank(DataFile* /*bank*/, const char* /*prefix*/) {}
+    virtual int doMoveTo(CWnd* /*destination*/, int /*a*/, void* /*b*/, int /*c*/, bool /*d*/,
+                         bool /*e*/)
+    {
+        return 0;
+    }
+    // 1 without a window that takes the drop.
+    virtual int KLMessage_InsertFromExternalDrop(DataFile* /*source*/) { return 1; }
+    virtual void RecalcParentChildLine(int /*n*/, bool /*flag*/) {}
+    virtual void RecalcParentChildLine_NameChange(int /*n*/, bool /*flag*/) {}
+    virtual void BankBackground(bool /*restart*/) {}
+    virtual void UpdateEditWin(DataFile* /*copy*/) {}
+    virtual void EditPatchInGroup(bool /*flag*/) {}
+    virtual int VerifyForParentChild(int /*n*/) { return 0; }
+};
