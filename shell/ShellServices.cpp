@@ -2,6 +2,7 @@
 // single instrument; and the installation of every layer's services at start-up.
 #include "shell/ShellServices.h"
 
+#include "bank/BankServices.h"
 #include "core/LayerServices.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
@@ -77,6 +78,7 @@ void InstallLayerServices()
 {
     InstallMidiTransport();
     InstallStudioServices();
+    InstallBankServices();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);
