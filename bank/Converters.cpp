@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "bank/ConvertSupport.h"
 #include "core/DefinedPatches.h"
@@ -53,44 +54,36 @@ constexpr IdRange kFour[] = {{210, 210}, {212, 212}, {237, 237}, {242, 242}};
 // One conversion of a fixed layout: (source, destination, n).
 using LayoutFn = int (*)(DataFile*, DataFile*, int);
 
-struct LayoutRow {
-    IdRange from;      // the source file's ids
-    IdRange from2;     // a second source id (or an empty range)
-    IdRange to;        // the destination ids
-    IdRange to2;
-    LayoutFn fn;
-    bool marksDefined;  // edit-to-bank only
-};
-
 constexpr IdRange kNone{-1, -2};
 
-// Bank to edit: the destination also accepts id 0, a single patch without an id.
-constexpr LayoutRow kToEdit[] = {
-    {{132, 132}, kNone, {131, 131}, kNone, Layout132ToEdit, false},
-    {{313, 313}, kNone, {314, 314}, kNone, BankMKS80BankToPatch, false},
-    {{315, 315}, kNone, {316, 316}, kNone, BankMKS80BankToTone, false},
-    {{1581, 1581}, {1585, 1585}, {1582, 1582}, {1586, 1586}, BankMKS50BankToPatch, false},
-    {{1583, 1583}, {1587, 1587}, {1584, 1584}, {1588, 1588}, BankMKS50BankToTone, false},
-    {{1589, 1589}, kNone, {1590, 1590}, kNone, BankMKS50BankToChord, false},
-    {{3269, 3269}, kNone, {3268, 3268}, kNone, DrumStationKitBankToKit, false},
-    {{5225, 5225}, kNone, {5226, 5226}, kNone, MKS70PatchBankToPatch, false},
-    {{9484, 9484}, {9487, 9487}, {9495, 9496}, kNone, Layout9484ToEdit, false},
+// A bank layout and its single-patch layout, converted both ways by one pair of functions.
+struct LayoutPair {
+    IdRange bank, bank2;
+    IdRange edit, edit2;
+    bool editWithoutId;  // bank to edit also takes a single patch without an id (id 0)
+    LayoutFn toEdit, fromEdit;
+    bool marksDefined;   // edit to bank marks the slot defined
 };
 
-// Edit to bank.
-constexpr LayoutRow kFromEdit[] = {
-    {{131, 131}, kNone, {132, 132}, kNone, Layout132FromEdit, true},
-    {{314, 314}, kNone, {313, 313}, kNone, BankMKS80PatchToBank, true},
-    {{316, 316}, kNone, {315, 315}, kNone, BankMKS80ToneToBank, true},
-    {{1582, 1582}, {1586, 1586}, {1581, 1581}, {1585, 1585}, BankMKS50PatchToBank, true},
-    {{1584, 1584}, {1588, 1588}, {1583, 1583}, {1587, 1587}, BankMKS50ToneToBank, true},
-    {{1590, 1590}, kNone, {1589, 1589}, kNone, BankMKS50ChordToBank, true},
-    {{3268, 3268}, kNone, {3269, 3269}, kNone, DrumStationKitToKitBank, true},
-    {{5226, 5226}, kNone, {5225, 5225}, kNone, MKS70PatchToPatchBank, true},
-    {{9495, 9496}, kNone, {9484, 9484}, {9487, 9487}, Layout9484FromEdit, false},
-    {{9497, 9497}, kNone, {9482, 9482}, {9486, 9486}, Layout9482FromEdit, false},
-    {{9663, 9663}, kNone, {9696, 9700}, {9876, 9883}, MODXPatchToPatchBank, true},
-    {{9790, 9790}, kNone, {9791, 9795}, {9861, 9868}, MODXPatchToPatchBank, true},
+constexpr LayoutPair kLayoutPairs[] = {
+    {{132, 132}, kNone, {131, 131}, kNone, true, Layout132ToEdit, Layout132FromEdit, true},
+    {{313, 313}, kNone, {314, 314}, kNone, true, BankMKS80BankToPatch, BankMKS80PatchToBank, true},
+    {{315, 315}, kNone, {316, 316}, kNone, true, BankMKS80BankToTone, BankMKS80ToneToBank, true},
+    {{1581, 1581}, {1585, 1585}, {1582, 1582}, {1586, 1586}, true, BankMKS50BankToPatch,
+     BankMKS50PatchToBank, true},
+    {{1583, 1583}, {1587, 1587}, {1584, 1584}, {1588, 1588}, true, BankMKS50BankToTone,
+     BankMKS50ToneToBank, true},
+    {{1589, 1589}, kNone, {1590, 1590}, kNone, true, BankMKS50BankToChord, BankMKS50ChordToBank,
+     true},
+    {{3269, 3269}, kNone, {3268, 3268}, kNone, true, DrumStationKitBankToKit,
+     DrumStationKitToKitBank, true},
+    {{5225, 5225}, kNone, {5226, 5226}, kNone, true, MKS70PatchBankToPatch, MKS70PatchToPatchBank,
+     true},
+    // The bit layouts leave the slot's defined mark as it was.
+    {{9484, 9484}, {9487, 9487}, {9495, 9496}, kNone, true, Layout9484ToEdit, Layout9484FromEdit,
+     false},
+    {{9482, 9482}, {9486, 9486}, {9497, 9497}, kNone, false, Layout9482ToEdit, Layout9482FromEdit,
+     false},
 };
 
 bool In(int id, IdRange a, IdRange b)
@@ -98,15 +91,19 @@ bool In(int id, IdRange a, IdRange b)
     return (id >= a.first && id <= a.last) || (id >= b.first && id <= b.last);
 }
 
-template <size_t N>
-const LayoutRow* FindRow(const LayoutRow (&rows)[N], int from, int to, bool acceptZero)
+const LayoutPair* FindPair(int bank, int edit, bool toEdit)
 {
-    for (const LayoutRow& row : rows) {
-        if (In(from, row.from, row.from2) && (In(to, row.to, row.to2) || (acceptZero && to == 0)))
-            return &row;
+    for (const LayoutPair& pair : kLayoutPairs) {
+        if (In(bank, pair.bank, pair.bank2) &&
+            (In(edit, pair.edit, pair.edit2) || (toEdit && pair.editWithoutId && edit == 0)))
+            return &pair;
     }
     return nullptr;
 }
+
+// The MODX and Montage banks a single performance of id 9663 or 9790 is stored into.
+constexpr IdRange kModx9663Banks[] = {{9696, 9700}, {9876, 9883}};
+constexpr IdRange kModx9790Banks[] = {{9791, 9795}, {9861, 9868}};
 
 }  // namespace
 
@@ -134,12 +131,10 @@ int BankToEditConvert(DataFile* bank, DataFile* edit, int n)
         return CopyTwo(bank, from, edit, to, 200, 217, to + 200, 150);
     if (IdIn(b, kFour) && IdIn(e, kFour))
         return b == e ? 0 : CopyBetween(bank, 0, edit, 0, IMin(bs, es));
-    if (const LayoutRow* row = FindRow(kToEdit, b, e, true))
-        return row->fn(bank, edit, n);
+    if (const LayoutPair* pair = FindPair(b, e, true))
+        return pair->toEdit(bank, edit, n);
     if (b >= 3338 && b <= 3341 && (e == 3343 || e == 0))
         return CopyBetween(bank, 0, edit, 0, 223);
-    if ((b == 9482 || b == 9486) && e == 9497)
-        return Layout9482ToEdit(bank, edit, n);
     constexpr IdRange k9843[] = {{9843, 9845}, {9853, 9854}};
     constexpr IdRange k9846[] = {{9846, 9846}, {9848, 9849}, {9855, 9856}};
     if (IdIn(b, k9843) && (e == 9846 || e == 0))
@@ -162,9 +157,11 @@ int BankFromEditConvert(DataFile* edit, DataFile* bank, int n)
     const uint64_t from = PatchArea(edit), to = PatchArea(bank) + LeadIn(bank);
     int done = -1;  // -1: no rule matched
     bool marks = true;
-    if (const LayoutRow* row = FindRow(kFromEdit, e, b, false)) {
-        done = row->fn(edit, bank, n);
-        marks = row->marksDefined;
+    if (const LayoutPair* pair = FindPair(b, e, false)) {
+        done = pair->fromEdit(edit, bank, n);
+        marks = pair->marksDefined;
+    } else if ((e == 9663 && IdIn(b, kModx9663Banks)) || (e == 9790 && IdIn(b, kModx9790Banks))) {
+        done = MODXPatchToPatchBank(edit, bank, n);
     } else if (e == 3343 && b >= 3338 && b <= 3341) {
         done = CopyBetween(edit, 0, bank, 0, 223);
     } else if (e == 3762 && ((b >= 3744 && b <= 3753) || (b >= 3814 && b <= 3817))) {
@@ -188,26 +185,61 @@ int BankFromEditConvert(DataFile* edit, DataFile* bank, int n)
 
 namespace {
 
-enum class Yamaha { None, TXPerformance, TXVoice, DXVoice, DXExtras, TX802, DXPerformance, DX1760,
-                    DX9732 };
+using Unpack = void (*)(const BYTE* b, BYTE* e);
+using Pack = void (*)(const BYTE* e, BYTE* b);
 
-// The kind of a Yamaha bank id.
-Yamaha BankKind(int id)
+// The banks whose patch n is one packed block at a fixed step, unpacked at a fixed place of the
+// edit file: the ids each side takes, the block's place and the two functions.
+struct YamahaBlock {
+    std::initializer_list<int> banks;
+    std::initializer_list<int> toEdits;    // besides id 0
+    std::initializer_list<int> fromEdits;
+    unsigned step;                            // bytes per patch, before the bank's skip
+    bool skips;                               // the bank's every-Nth-patch skip applies
+    uint64_t leadIn;                          // bank and edit alike
+    uint64_t packed, unpacked;
+    Unpack unpack;
+    Pack pack;
+};
+
+const YamahaBlock kYamahaBlocks[] = {
+    {{209, 235, 236, 241}, {208, 234, 240}, {208, 234, 240}, 76, true, 16, kTXPerformancePacked,
+     kTXPerformanceUnpacked, TXBankToPerformance, TXPerformanceToBank},
+    {{215, 225, 247, 346, 617}, {214, 224, 246}, {214, 246, 224, 9731}, 128, true, 6, kDXVoicePacked,
+     kDXVoiceUnpacked, DXBankToPatch, DXPatchToBank},
+    {{217}, {216}, {216}, 35, true, 6, kDXExtrasPacked, kDXExtrasUnpacked, DXIIBankToExtras,
+     DXIIExtrasToBank},
+    {{245}, {244}, {244}, 64, false, 6, kDXPerformancePacked, kDXPerformanceUnpacked, DXBankToPerformance,
+     DXPerformanceToBank},
+};
+
+bool Has(std::initializer_list<int> ids, int id)
 {
-    switch (id) {
-    case 209: case 235: case 236: case 241: return Yamaha::TXPerformance;
-    case 211: case 213: case 238: case 239: case 243: case 2233: return Yamaha::TXVoice;
-    case 215: case 225: case 247: case 346: case 617: return Yamaha::DXVoice;
-    case 217: return Yamaha::DXExtras;
-    case 233: return Yamaha::TX802;
-    case 245: return Yamaha::DXPerformance;
-    case 1760: return Yamaha::DX1760;
-    case 9732: return Yamaha::DX9732;
-    default: return Yamaha::None;
-    }
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// The TX voice variant of a single-voice id; -1 for other ids.
+const YamahaBlock* FindBlock(int bankId)
+{
+    for (const YamahaBlock& block : kYamahaBlocks) {
+        if (Has(block.banks, bankId))
+            return &block;
+    }
+    return nullptr;
+}
+
+// Patch n's packed block in the bank.
+uint64_t BlockAt(const YamahaBlock& block, const Synth* bank, int n)
+{
+    const uint64_t logical = uint64_t(block.step) * n;
+    const uint64_t at = block.skips && logical <= 0xFFFFFFFFu
+                            ? BankRealOfs(bank, static_cast<unsigned>(logical))
+                            : logical;
+    return at + block.leadIn;
+}
+
+// The TX voice banks and the variant of each single-voice id.
+const std::initializer_list<int> kTXVoiceBanks = {211, 213, 238, 239, 243, 2233};
+
 int EditVariant(int id)
 {
     switch (id) {
@@ -232,7 +264,49 @@ int BankVariant(int id)
     }
 }
 
-constexpr uint64_t kEntry1760 = 655, kEntry9732 = 2495;
+// The combined DX voice banks: an entry per patch of voice, supplement and further bytes.
+struct CombinedBank {
+    int id;
+    uint64_t entry;        // bytes per patch
+    uint64_t extrasAt;     // the supplement within the entry
+    uint64_t restFrom;     // the further bytes: entry offset, edit offset and count
+    uint64_t restTo;
+    uint64_t restCount;
+    int full;              // the edit id that takes the further bytes
+};
+
+constexpr CombinedBank kCombined[] = {{1760, 655, 128, 163, 236, 492, 224},
+                                      {9732, 2495, 163, 220, 220, 2275, 9731}};
+
+const CombinedBank* FindCombined(int id)
+{
+    for (const CombinedBank& c : kCombined) {
+        if (c.id == id)
+            return &c;
+    }
+    return nullptr;
+}
+
+constexpr uint64_t kVoiceAt = 6, kExtrasAt = 169;
+
+// What a combined bank's patch gives an edit id: 0 nothing, 1 the voice, 2 and the supplement,
+// 3 and the further bytes. Bank to edit takes id 0 as the full patch.
+int CombinedParts(const CombinedBank& c, int edit, bool toEdit)
+{
+    if (edit == c.full || (toEdit && edit == 0))
+        return 3;
+    if (c.id == 1760)
+        return edit == 246 && toEdit ? 1 : edit == 9731 && !toEdit ? 2 : 0;
+    return edit == 224 && toEdit ? 2 : edit == 246 && toEdit ? 1 : 0;
+}
+
+uint64_t CombinedEditBytes(const CombinedBank& c, int parts)
+{
+    return parts == 3 ? c.restTo + c.restCount : parts == 2 ? kExtrasAt + kDXExtrasUnpacked
+                                                            : kVoiceAt + kDXVoiceUnpacked;
+}
+
+constexpr uint64_t kTX802Step = 181, kTX802LeadIn = 16;
 
 }  // namespace
 
@@ -243,90 +317,45 @@ int BankYamahaBankToEd(DataFile* bank, DataFile* edit, short n)
     if (!bs || !es || n < 0)
         return 0;
     Body bb(bank), eb(edit);
-    const int e = es->m_instrumentId;
-    auto fits = [&](uint64_t bAt, uint64_t bCount, uint64_t eAt, uint64_t eCount) {
-        return bb.Has(bAt, bCount) && eb.Has(eAt, eCount);
-    };
-    switch (BankKind(bs->m_instrumentId)) {
-    case Yamaha::TXPerformance: {
-        const uint64_t at = BankRealOfs(bs, 76u * n) + 16ull;
-        if (!(e == 208 || e == 234 || e == 240 || e == 0) ||
-            !fits(at, kTXPerformancePacked, 16, kTXPerformanceUnpacked))
+    const int b = bs->m_instrumentId, e = es->m_instrumentId;
+    if (const YamahaBlock* block = FindBlock(b)) {
+        const uint64_t at = BlockAt(*block, bs, n);
+        if (!(e == 0 || Has(block->toEdits, e)) || !bb.Has(at, block->packed) ||
+            !eb.Has(block->leadIn, block->unpacked))
             return 0;
-        TXBankToPerformance(bb.At(at), eb.At(16));
+        block->unpack(bb.At(at), eb.At(block->leadIn));
         return 1;
     }
-    case Yamaha::TXVoice: {
-        const int variant = e == 0 ? BankVariant(bs->m_instrumentId) : EditVariant(e);
-        const uint64_t at = BankRealOfs(bs, 128u * n) + 6ull;
-        if (variant < 0 || !fits(at, kTXVoicePacked, 6, TXVoiceUnpacked(variant)))
+    if (Has(kTXVoiceBanks, b)) {
+        const int variant = e == 0 ? BankVariant(b) : EditVariant(e);
+        const uint64_t at = BankRealOfs(bs, 128u * n) + kVoiceAt;
+        if (variant < 0 || !bb.Has(at, kTXVoicePacked) ||
+            !eb.Has(kVoiceAt, TXVoiceUnpacked(variant)))
             return 0;
-        TXBankToPatch(bb.At(at), eb.At(6), variant);
+        TXBankToPatch(bb.At(at), eb.At(kVoiceAt), variant);
         return 1;
     }
-    case Yamaha::DXVoice: {
-        const uint64_t at = BankRealOfs(bs, 128u * n) + 6ull;
-        if (!(e == 214 || e == 224 || e == 246 || e == 0) ||
-            !fits(at, kDXVoicePacked, 6, kDXVoiceUnpacked))
-            return 0;
-        DXBankToPatch(bb.At(at), eb.At(6));
-        return 1;
-    }
-    case Yamaha::DXExtras: {
-        const uint64_t at = BankRealOfs(bs, 35u * n) + 6ull;
-        if (!(e == 216 || e == 0) || !fits(at, kDXExtrasPacked, 6, kDXExtrasUnpacked))
-            return 0;
-        DXIIBankToExtras(bb.At(at), eb.At(6));
-        return 1;
-    }
-    case Yamaha::TX802: {
-        const uint64_t at = 181ull * n + 16;
-        if (!(e == 232 || e == 0) || !bb.Has(at, 0) || !eb.Has(16, 0) ||
+    if (b == 233) {
+        const uint64_t at = kTX802Step * n + kTX802LeadIn;
+        if (!(e == 232 || e == 0) || !bb.Has(at, 0) || !eb.Has(kTX802LeadIn, 0) ||
             !convert::LogicalFits(bs, bb.length - at, kTX802Packed) ||
-            !convert::LogicalFits(bs, eb.length - 16, kTX802Unpacked))
+            !convert::LogicalFits(bs, eb.length - kTX802LeadIn, kTX802Unpacked))
             return 0;
-        TX802BankToPerformance(bs, bb.At(at), bb.LengthFrom(at), eb.At(16), eb.LengthFrom(16));
+        TX802BankToPerformance(bs, bb.At(at), bb.LengthFrom(at), eb.At(kTX802LeadIn),
+                               eb.LengthFrom(kTX802LeadIn));
         return 1;
     }
-    case Yamaha::DXPerformance: {
-        const uint64_t at = 64ull * n + 6;
-        if (!(e == 244 || e == 0) || !fits(at, kDXPerformancePacked, 6, kDXPerformanceUnpacked))
+    if (const CombinedBank* c = FindCombined(b)) {
+        const uint64_t at = c->entry * n;
+        const int parts = CombinedParts(*c, e, true);
+        if (parts == 0 || !bb.Has(at, c->entry) || !eb.Has(0, CombinedEditBytes(*c, parts)))
             return 0;
-        DXBankToPerformance(bb.At(at), eb.At(6));
+        DXBankToPatch(bb.At(at), eb.At(kVoiceAt));
+        if (parts >= 2)
+            DXIIBankToExtras(bb.At(at + c->extrasAt), eb.At(kExtrasAt));
+        if (parts == 3)
+            std::memcpy(eb.At(c->restTo), bb.At(at + c->restFrom), c->restCount);
         return 1;
-    }
-    case Yamaha::DX1760: {
-        const uint64_t at = kEntry1760 * n;
-        if (e == 246) {
-            if (!fits(at, kDXVoicePacked, 6, kDXVoiceUnpacked))
-                return 0;
-            DXBankToPatch(bb.At(at), eb.At(6));
-            return 1;
-        }
-        if (!(e == 224 || e == 0) || !fits(at, kEntry1760, 0, 236 + 492))
-            return 0;
-        DXBankToPatch(bb.At(at), eb.At(6));
-        DXIIBankToExtras(bb.At(at + 128), eb.At(169));
-        std::memcpy(eb.At(236), bb.At(at + 163), 492);
-        return 1;
-    }
-    case Yamaha::DX9732: {
-        const uint64_t at = kEntry9732 * n;
-        const bool voice = e == 9731 || e == 0 || e == 224 || e == 246;
-        const uint64_t editBytes = e == 246 ? 6 + kDXVoiceUnpacked
-                                 : e == 224 ? 169 + kDXExtrasUnpacked
-                                            : kEntry9732;
-        if (!voice || !fits(at, kEntry9732, 0, editBytes))
-            return 0;
-        DXBankToPatch(bb.At(at), eb.At(6));
-        if (e != 246)
-            DXIIBankToExtras(bb.At(at + 163), eb.At(169));
-        if (e == 9731 || e == 0)
-            std::memcpy(eb.At(220), bb.At(at + 220), 2275);
-        return 1;
-    }
-    case Yamaha::None:
-        break;
     }
     return 0;
 }
@@ -338,88 +367,39 @@ int BankYamahaBankFromEd(DataFile* edit, DataFile* bank, short n)
     if (!bs || !es || n < 0)
         return 0;
     Body bb(bank), eb(edit);
-    const int e = es->m_instrumentId;
-    auto fits = [&](uint64_t bAt, uint64_t bCount, uint64_t eAt, uint64_t eCount) {
-        return bb.Has(bAt, bCount) && eb.Has(eAt, eCount);
-    };
+    const int b = bs->m_instrumentId, e = es->m_instrumentId;
     bool done = false;
-    switch (BankKind(bs->m_instrumentId)) {
-    case Yamaha::TXPerformance: {
-        const uint64_t at = BankRealOfs(bs, 76u * n) + 16ull;
-        if ((e == 208 || e == 234 || e == 240) &&
-            fits(at, kTXPerformancePacked, 16, kTXPerformanceUnpacked)) {
-            TXPerformanceToBank(eb.At(16), bb.At(at));
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::TXVoice: {
+    if (const YamahaBlock* block = FindBlock(b)) {
+        const uint64_t at = BlockAt(*block, bs, n);
+        done = Has(block->fromEdits, e) && bb.Has(at, block->packed) &&
+               eb.Has(block->leadIn, block->unpacked);
+        if (done)
+            block->pack(eb.At(block->leadIn), bb.At(at));
+    } else if (Has(kTXVoiceBanks, b)) {
         const int variant = EditVariant(e);
-        const uint64_t at = BankRealOfs(bs, 128u * n) + 6ull;
-        if (variant >= 0 && fits(at, kTXVoicePacked, 6, TXVoiceUnpacked(variant))) {
-            TXPatchToBank(eb.At(6), bb.At(at), variant);
-            done = true;
+        const uint64_t at = BankRealOfs(bs, 128u * n) + kVoiceAt;
+        done = variant >= 0 && bb.Has(at, kTXVoicePacked) &&
+               eb.Has(kVoiceAt, TXVoiceUnpacked(variant));
+        if (done)
+            TXPatchToBank(eb.At(kVoiceAt), bb.At(at), variant);
+    } else if (b == 233) {
+        const uint64_t at = kTX802Step * n + kTX802LeadIn;
+        done = e == 232 && bb.Has(at, 0) && eb.Has(kTX802LeadIn, 0) &&
+               convert::LogicalFits(es, bb.length - at, kTX802Packed) &&
+               convert::LogicalFits(es, eb.length - kTX802LeadIn, kTX802Unpacked);
+        if (done)
+            TX802PerformanceToBank(es, eb.At(kTX802LeadIn), eb.LengthFrom(kTX802LeadIn),
+                                   bb.At(at), bb.LengthFrom(at));
+    } else if (const CombinedBank* c = FindCombined(b)) {
+        const uint64_t at = c->entry * n;
+        const int parts = CombinedParts(*c, e, false);
+        done = parts >= 2 && bb.Has(at, c->entry) && eb.Has(0, CombinedEditBytes(*c, parts));
+        if (done) {
+            DXPatchToBank(eb.At(kVoiceAt), bb.At(at));
+            DXIIExtrasToBank(eb.At(kExtrasAt), bb.At(at + c->extrasAt));
+            if (parts == 3)
+                std::memcpy(bb.At(at + c->restFrom), eb.At(c->restTo), c->restCount);
         }
-        break;
-    }
-    case Yamaha::DXVoice: {
-        const uint64_t at = BankRealOfs(bs, 128u * n) + 6ull;
-        if ((e == 214 || e == 246 || e == 224 || e == 9731) &&
-            fits(at, kDXVoicePacked, 6, kDXVoiceUnpacked)) {
-            DXPatchToBank(eb.At(6), bb.At(at));
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::DXExtras: {
-        const uint64_t at = BankRealOfs(bs, 35u * n) + 6ull;
-        if (e == 216 && fits(at, kDXExtrasPacked, 6, kDXExtrasUnpacked)) {
-            DXIIExtrasToBank(eb.At(6), bb.At(at));
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::TX802: {
-        const uint64_t at = 181ull * n + 16;
-        if (e == 232 && bb.Has(at, 0) && eb.Has(16, 0) &&
-            convert::LogicalFits(es, bb.length - at, kTX802Packed) &&
-            convert::LogicalFits(es, eb.length - 16, kTX802Unpacked)) {
-            TX802PerformanceToBank(es, eb.At(16), eb.LengthFrom(16), bb.At(at), bb.LengthFrom(at));
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::DXPerformance: {
-        const uint64_t at = 64ull * n + 6;
-        if (e == 244 && fits(at, kDXPerformancePacked, 6, kDXPerformanceUnpacked)) {
-            DXPerformanceToBank(eb.At(6), bb.At(at));
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::DX1760: {
-        const uint64_t at = kEntry1760 * n;
-        if ((e == 224 || e == 9731) && fits(at, kEntry1760, 0, e == 224 ? 236 + 492 : 218)) {
-            DXPatchToBank(eb.At(6), bb.At(at));
-            DXIIExtrasToBank(eb.At(169), bb.At(at + 128));
-            if (e == 224)
-                std::memcpy(bb.At(at + 163), eb.At(236), 492);
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::DX9732: {
-        const uint64_t at = kEntry9732 * n;
-        if (e == 9731 && fits(at, kEntry9732, 0, kEntry9732)) {
-            DXPatchToBank(eb.At(6), bb.At(at));
-            DXIIExtrasToBank(eb.At(169), bb.At(at + 163));
-            std::memcpy(bb.At(at + 220), eb.At(220), 2275);
-            done = true;
-        }
-        break;
-    }
-    case Yamaha::None:
-        break;
     }
     if (done)
         VTBankNotDefined::SetPatchDefined(bank, n);

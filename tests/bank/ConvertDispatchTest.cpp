@@ -2,6 +2,9 @@
 // every rule checks before it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +176,68 @@ TEST(ConvertDispatch, CoreAnswersNeutrallyWithoutTheBankEditor)
     InstallBankServices();
     FilePtr bank210 = MakeFile({210, 100}, 1), edit237 = MakeFile({237, 100});
     EXPECT_TRUE(basics.BankToEditConvert(bank210.get(), edit237.get(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the Yamaha tables find patch n: the edit file holds what the layout function makes of
+// the block at the expected bank offset.
+TEST(ConvertDispatch, YamahaTablesFindPatchN)
+{
+    struct Case {
+        const char* name;
+        Shape bank, edit;
+        int n;
+        WORD skipInterval, skipSize;
+        size_t bankAt, editAt, editBytes;
+        std::function<void(const BYTE* b, BYTE* e)> layout;
+    } cases[] = {
+        {"TX performance", {209, 600}, {208, 140}, 2, 0, 0, 2 * 76 + 16, 16, kTXPerformanceUnpacked,
+         TXBankToPerformance},
+        {"TX voice, variant from the bank", {238, 1200}, {0, 200}, 3, 0, 0, 3 * 128 + 6, 6, 156,
+         [](const BYTE* b, BYTE* e) { TXBankToPatch(b, e, 2); }},
+        // A 10-byte gap after every 1,024 logical bytes: patch 9 lies one gap further.
+        {"DX voice past a skip", {215, 1400}, {224, 170}, 9, 1024, 10, 9 * 128 + 10 + 6, 6,
+         kDXVoiceUnpacked, DXBankToPatch},
+        {"DX supplement", {217, 300}, {216, 60}, 4, 0, 0, 4 * 35 + 6, 6, kDXExtrasUnpacked,
+         DXIIBankToExtras},
+        {"DX performance", {245, 400}, {244, 110}, 3, 0, 0, 3 * 64 + 6, 6, kDXPerformanceUnpacked,
+         DXBankToPerformance},
+        {"1760 into 224", {1760, 1400}, {224, 730}, 1, 0, 0, 655, 0, 728,
+         [](const BYTE* b, BYTE* e) {
+             DXBankToPatch(b, e + 6);
+             DXIIBankToExtras(b + 128, e + 169);
+             std::memcpy(e + 236, b + 163, 492);
+         }},
+        {"TX802", {233, 600}, {232, 260}, 1, 0, 0, 181 + 16, 16, kTX802Unpacked,
+         [](const BYTE* b, BYTE* e) {
+             const Synth plain{};
+             TX802BankToPerformance(&plain, b, kTX802Packed, e, kTX802Unpacked);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilePtr bank = MakeFile(c.bank, 3), edit = MakeFile(c.edit), expected = MakeFile(c.edit);
+        bank->m_pShdr->m_bankSkipInterval = c.skipInterval;
+        bank->m_pShdr->m_bankSkipSize = c.skipSize;
+        c.layout(bank->m_pBody + c.bankAt, expected->m_pBody + c.editAt);
+        ASSERT_EQ(BankYamahaBankToEd(bank.get(), edit.get(), static_cast<short>(c.n)), 1);
+        EXPECT_EQ(Bytes(edit.get()), Bytes(expected.get()));
+        // Stored back into a cleared bank, the edit file lands in the same block.
+        FilePtr empty = MakeFile(c.bank);
+        empty->m_pShdr->m_bankSkipInterval = c.skipInterval;
+        empty->m_pShdr->m_bankSkipSize = c.skipSize;
+        if (c.edit.id == 0)
+            continue;  // the way back needs the single patch's id
+        ASSERT_EQ(BankYamahaBankFromEd(edit.get(), empty.get(), static_cast<short>(c.n)), 1);
+        const BYTE* block = empty->m_pBody + c.bankAt;
+        EXPECT_TRUE(std::any_of(block, block + kDXExtrasPacked, [](BYTE v) { return v != 0; }));
+        const BYTE* start = empty->m_pBody;
+        EXPECT_TRUE(std::all_of(start, block, [](BYTE v) { return v == 0; }));
+        EXPECT_TRUE(VTBankNotDefined::GetPatchDefined(empty.get(), c.n));
+    }
 }
 
 }  // namespace
