@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bank/BankWindow.h"
+#include "bank/Converters.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/DefinedPatches.h"

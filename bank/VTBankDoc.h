@@ -76,11 +76,6 @@ public:
     virtual bool IsBankElementAChild(int patch) = 0;
 };
 
-// Converts an edit-buffer patch into slot n of a bank of another layout: nonzero when done.
-int BankFromEditConvert(DataFile* edit, DataFile* bank, int n);
-// The same for the Yamaha DX and TX layouts: 1 when done, else 0.
-int BankYamahaBankFromEd(DataFile* edit, DataFile* bank, short n);
-
 // Host automation sink of the plug-in builds.
 using BankAutomationCallback = void (*)(void* user, int index, float value);
 

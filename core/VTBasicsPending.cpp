@@ -27,7 +27,3 @@ int VTBasics::StatRequest(CWnd*, DataFile*, VTBasics*, unsigned int, int, CPtrAr
 {
     return 0;
 }
-
-// Bank editor: conversions between banks and single patches; no pair has a converter yet.
-bool VTBasics::BankToEditConvert(DataFile*, DataFile*, int) { return false; }
-bool VTBasics::BankYamahaBankToEd(DataFile*, DataFile*, short) { return false; }

@@ -2,6 +2,7 @@
 // single instrument; and the installation of every layer's services at start-up.
 #include "shell/ShellServices.h"
 
+#include "bank/BankServices.h"
 #include "core/LayerServices.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
@@ -79,6 +80,7 @@ void InstallLayerServices()
     InstallMidiTransport();
     InstallDocumentMacros();
     InstallStudioServices();
+    InstallBankServices();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);

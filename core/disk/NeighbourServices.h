@@ -15,10 +15,23 @@ constexpr UINT WM_VT_GETDATALIST = 33102;      // to a set document: its list
 // Shows the text in a message box with the caption "Cancel" and one OK button; returns 0.
 int AutoFalseMsg(const char* text);
 
-// Stores the single patch `edit` as patch `patch` (0-based) of `bank`: true when done, which
-// also marks the patch and the bank defined. Refused with a warning when the makers differ,
-// when no patch is chosen, or when the patch sizes or storage formats differ (no converter
-// exists here).
+// The bank editor's conversions between bank patches and single patches, installed by the bank
+// editor at start-up. Until then nothing converts: every answer is a failure.
+class VTBankConverters {
+public:
+    virtual ~VTBankConverters() = default;
+    // Patch `patch` of the bank into the single-patch file: true when converted.
+    virtual bool BankToEditConvert(DataFile* bank, DataFile* edit, int patch);
+    virtual bool BankYamahaBankToEd(DataFile* bank, DataFile* edit, short patch);
+    // The single patch into slot `patch` of the bank, telling the user why when it cannot.
+    virtual bool BankFromEdit(DataFile* edit, DataFile* bank, int patch);
+};
+// Not owned; it must outlive its use. Null puts back the neutral answers.
+void SetBankConverters(VTBankConverters* converters);
+VTBankConverters& BankConverters();
+
+// Stores the single patch `edit` as patch `patch` (0-based) of `bank` through the installed
+// converters: true when done, which also marks the patch and the bank defined.
 bool BankFromEdit(DataFile* edit, DataFile* bank, int patch);
 
 // A set document's answer to message 33102: the list it holds, which stays the document's.
