@@ -45,3 +45,11 @@ bool ControlEditorIniFile(VTCallback& callback, char* path, int size)
     const VTControlDocument* document = g_document;
     return document && document->editorIniFile && document->editorIniFile(callback, path, size);
 }
+
+LRESULT ControlSetMessage(VTCallback& callback, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const VTControlDocument* document = g_document;
+    return document && document->setMessage
+               ? document->setMessage(callback, message, wParam, lParam)
+               : 0;
+}

@@ -1,6 +1,6 @@
-// What a control and its parameter blocks ask of their editor document and of the editor
-// window's owner: the editor document installs these when it opens; without them a control
-// sends nothing and is never held back.
+// What a control, its parameter blocks and a panel library's host object ask of their editor
+// document, of the set document and of the editor window's owner. The editor document installs
+// these when it opens; without them nothing is sent and no control is held back.
 #pragma once
 
 #include "hostshim/Types.h"
@@ -16,6 +16,8 @@ struct VTControlDocument {
     void (*addAutomationCmd)(VTCallback& callback, int command, int value);
     // A message to the editor window's owner window (the plug-in wrapper's notices).
     LRESULT (*ownerMessage)(VTCallback& callback, UINT message, WPARAM wParam, LPARAM lParam);
+    // The dispatcher of the set document the editor belongs to.
+    LRESULT (*setMessage)(VTCallback& callback, UINT message, WPARAM wParam, LPARAM lParam);
     // The path of the template's editor INI file (learned controller and NRPN assignments);
     // false when the document or the file does not exist.
     bool (*editorIniFile)(VTCallback& callback, char* path, int size);
@@ -27,4 +29,5 @@ LRESULT ControlDocumentMessage(VTCallback& callback, UINT message, WPARAM wParam
 bool ControlDocumentBusy(VTCallback& callback);
 void ControlDocumentAutomation(VTCallback& callback, int command, int value);
 LRESULT ControlOwnerMessage(VTCallback& callback, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ControlSetMessage(VTCallback& callback, UINT message, WPARAM wParam, LPARAM lParam);
 bool ControlEditorIniFile(VTCallback& callback, char* path, int size);

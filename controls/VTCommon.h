@@ -25,6 +25,12 @@ constexpr unsigned kCommonFixedSize = 141;
 // The category label holds at most this many characters and a terminator.
 constexpr int kCategoryLabelSize = 24;
 
+// The names of the conversions and comm modes, as their property rows list them.
+constexpr int kConvertCount = 18;
+constexpr int kCommModeCount = 5;
+extern const char* const kConvertNames[kConvertCount];
+extern const char* const kCommModeNames[kCommModeCount];
+
 class VTCommon {
 public:
     VTCommon(VTControl* control, VTCallback* callback);
