@@ -257,7 +257,10 @@ int VTAccess::ExecuteMacroWXYZ(int n, int w, int x, int y, int z)
     return Callback(m_pControl).MidiMacroWXYZ(program, w, x, y, z);
 }
 
-int VTAccess::GetBankValEx(int a, int b, int c) { return Callback(m_pControl).GetBankValEx(a, b, c); }
+int VTAccess::GetBankValEx(int a, int b, int c)
+{
+    return Callback(m_pControl).GetBankValEx(a, b, c);
+}
 
 int VTAccess::SetBankValEx(int a, int b, int c, int d)
 {
@@ -273,7 +276,8 @@ void VTAccess::SetNumStrings(int id, int count)
 int VTAccess::GetLayerState(int layer)
 {
     return static_cast<int>(
-        ControlDocumentMessage(Callback(m_pControl), kMsgLayerState, static_cast<WPARAM>(layer), 0));
+        ControlDocumentMessage(Callback(m_pControl), kMsgLayerState, static_cast<WPARAM>(layer),
+                               0));
 }
 
 void VTAccess::SetWaitForAck(unsigned char* message, unsigned length)

@@ -460,7 +460,8 @@ void VTControl::ValueText(VTCommon* block, int value, bool signedStyle, char* ou
     }
     switch (style) {
     case 0:
-        std::snprintf(out, static_cast<size_t>(size), signedStyle && low + offset < 0 ? "%+d" : "%d",
+        std::snprintf(out, static_cast<size_t>(size),
+                      signedStyle && low + offset < 0 ? "%+d" : "%d",
                       value + offset);
         break;
     case 1: {
