@@ -326,21 +326,26 @@ public:
     bool GetUndoArmed() const { return m_undoArmed != 0; }
     // The variable block's macro variables, V0 onwards, or null without it.
     int* VVars();
-    // The unit at offset of the patch bytes, bounded by the patch's length; outside, 0 and a
-    // debug line.
-    int GetPatchUnit(const unsigned char* data, int offset);
-    void SetPatchUnit(unsigned char* data, int offset, int value);
-    // Bytes from the patch-bytes pointer to the end of the data; 0 without data.
+    // The unit at offset of data in the synth's storage format, bounded by length; outside, a
+    // read gives 0, a write changes nothing (false), each with a debug line.
+    static int GetUnit(const Synth* synth, const unsigned char* data, int length, int offset);
+    static bool SetUnit(const Synth* synth, unsigned char* data, int length, int offset,
+                        int value);
+    // Bytes from a patch-bytes pointer (the edited patch or its unedited copy) to the end of
+    // the data; 0 without data.
     int PatchLength(const unsigned char* data);
 
 private:
     // The stored unit by the block's source rule: function, Retrieve macro or patch offset.
     int ReadSource(VTCommon* block);
     // The block's function pair (retrieve, store, Transmit, Activate), or its macro.
-    int RunBlockOperation(VTCommon* block, int pair, const unsigned char* macro, int value,
-                          unsigned char* data);
+    int RunBlockOperation(VTCommon* block, int pair, unsigned char* macro, DWORD macroLength,
+                          int value, unsigned char* data);
+    // The store by function or Store macro, marking the patch when it changed the data.
+    void StoreThroughCode(VTCommon* block, int value);
     void NotifyHost(VTCommon* block);
     int SetCommand(int command, int item, int argument);
+    void SendLayerRecord(BYTE code, int layer);
     LRESULT SendRecordToSet(BYTE code, int flags, void* a, void* b, void* c, int64_t* result);
     VTDoc* EditDocument();
 

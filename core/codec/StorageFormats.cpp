@@ -530,6 +530,16 @@ int SetByte(const Synth* synth, BYTE* data, int length, int n, int value)
     return Write(synth->m_storageFormat, d, n, value, PatchWhere(synth)) ? 1 : 0;
 }
 
+bool HasByte(const Synth* synth, const BYTE* data, int length, int n)
+{
+    if (!synth)
+        return false;
+    const int format = synth->m_storageFormat > 23 ? 0 : synth->m_storageFormat;
+    // Only checks the writes: the bytes are never changed.
+    MutableByteSpan probe = MutableByteSpan(const_cast<BYTE*>(data), length).Probe();
+    return WriteAll(format, probe, n, 0, PatchWhere(synth));
+}
+
 int BankGetByte(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset, int n)
 {
     if (!synth || n < 0)
