@@ -16,6 +16,19 @@ using tvtest::TestControl;
 // Controller 7 with value v, no activate flag.
 unsigned Controller(int number, int value) { return unsigned(number) << 8 | unsigned(value) << 16; }
 
+// The document messages controls send, recorded.
+std::vector<std::tuple<UINT, WPARAM, LPARAM>>& Sent()
+{
+    static std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
+    return sent;
+}
+
+LRESULT RecordMessage(VTDoc*, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Sent().emplace_back(message, wParam, lParam);
+    return 0;
+}
+
 class ControlInputTest : public tvtest::ControlFixture {
 protected:
     VTCommon& block = control->Block();
@@ -173,6 +186,38 @@ TEST_F(ControlInputTest, EachCommModeTransmitsAtItsTimes)
     }
 }
 
+TEST_F(ControlInputTest, AHostValueIsStoredAndTransmittedOnce)
+{
+    callback->values[&block] = 64;
+    EXPECT_FALSE(block.VstSetValue(0.5f));
+    EXPECT_TRUE(callback->stores.empty());
+    EXPECT_TRUE(block.VstSetValue(1.0f));
+    EXPECT_EQ(callback->values[&block], 127);
+    EXPECT_EQ(callback->transmits.size(), 1u);
+    // In comm mode 2 the pending send of a gesture is dropped: the host owns the value.
+    block.m_commMode = 2;
+    control->m_changed = 1;
+    EXPECT_TRUE(block.VstSetValue(0.0f));
+    EXPECT_EQ(callback->patchSends, 0);
+    EXPECT_EQ(control->m_changed, 0);
+}
+
+TEST_F(ControlInputTest, AnActivatingControllerSendsAtOnceOnlyInCommMode0)
+{
+    SetDocSender(RecordMessage);
+    Sent().clear();
+    block.m_activeController = 1;
+    control->CCVal(Controller(0, 10) | 1u << 24);
+    EXPECT_EQ(callback->transmits.size(), 1u);
+    EXPECT_TRUE(Sent().empty());
+    block.m_commMode = 1;
+    control->CCVal(Controller(0, 20) | 1u << 24);
+    EXPECT_EQ(callback->transmits.size(), 1u);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(std::get<0>(Sent()[0]), 33237u);
+    SetDocSender(nullptr);
+}
+
 TEST_F(ControlInputTest, SetValClampsAndReportsAChange)
 {
     block.m_min = 10;
@@ -271,19 +316,6 @@ TEST_F(ControlInputTest, HiddenPartsOfNamesAreLeftOut)
     EXPECT_EQ(control->VstParameterName(4, out), 1);
     EXPECT_STREQ(out, " ");
     EXPECT_EQ(control->VstParameterName(5, out), 0);
-}
-
-// The document messages controls send, recorded.
-std::vector<std::tuple<UINT, WPARAM, LPARAM>>& Sent()
-{
-    static std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
-    return sent;
-}
-
-LRESULT RecordMessage(VTDoc*, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Sent().emplace_back(message, wParam, lParam);
-    return 0;
 }
 
 TEST_F(ControlInputTest, RedrawsAskedOffTheMainThreadAreQueuedNotDrawn)

@@ -150,4 +150,20 @@ TEST_F(AccessTest, ControlValuesGoThroughTheControl)
     EXPECT_EQ(access.GetRealWidth(), -3);
 }
 
+TEST_F(AccessTest, PatchUnitsOutsideThePatchReadZeroAndTakeNoWrite)
+{
+    patch[127] = 0x33;
+    EXPECT_EQ(access.GetVal(127), 0x33);
+    access.SetVal(127, 0x44);
+    EXPECT_EQ(patch[127], 0x44);
+    // One unit past the patch, and far before it.
+    EXPECT_EQ(access.GetVal(128), 0);
+    EXPECT_EQ(access.GetVal(-100000), 0);
+    const std::vector<unsigned char> before(patch, patch + sizeof patch);
+    access.SetVal(128, 0x55);
+    access.SetVal(-1, 0x55);
+    EXPECT_EQ(std::vector<unsigned char>(patch, patch + sizeof patch), before);
+    EXPECT_EQ(access.GetData(), patch);
+}
+
 }  // namespace

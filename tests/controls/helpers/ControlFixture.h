@@ -138,6 +138,7 @@ protected:
             nullptr);
         synth.m_instrumentId = 0x0102;
         synth.m_paramCount = sizeof patch;
+        synth.m_dataLength = sizeof patch;
         file.m_pShdr = &synth;
         file.m_shdrLen = sizeof synth;
         file.m_pBody = patch;
