@@ -158,8 +158,19 @@ void VTCommon::NotifyVstBeginEndEdit(int type)
         if (type > 2)
             return;
         notice.id = HostParameterId();
-        if (type == 2)
+        if (type == 2) {
             VstGetValue(&notice.value.f);
+            VTEditDoc* document = EditDocument(*m_pCallback);
+            VTBasics* basics = m_pCallback->GetVTBasics();
+            if (document && document->m_showAutomationInMonitor && basics) {
+                char line[96];
+                std::snprintf(line, sizeof line,
+                              "Sending VST3 Value change notif: ID=%d VstId=%d val=%.3f",
+                              static_cast<int>(notice.id >> 16),
+                              static_cast<int>(notice.id & 0xFFFF), notice.value.f);
+                basics->MonitorMsg(line);
+            }
+        }
     } else if (environment == kAax) {
         if (type == 2 || type > 3)
             return;

@@ -419,8 +419,11 @@ TEST(Binding, HostAutomationHearsOfChangesNotMadeByTheHost)
         EXPECT_EQ(heard[0].user, 99);
         EXPECT_EQ(heard[0].parameter, c.parameter);
         EXPECT_FLOAT_EQ(heard[0].value, 0.5f);
-        EXPECT_EQ(h.basics.MonitorLines(),
-                  std::vector<std::string>{"Write VST Automation: Cutoff value=0.500"});
+        std::vector<std::string> lines{"Write VST Automation: Cutoff value=0.500"};
+        // The block's own edit notice to a VST3 host is shown too.
+        if (c.environment == 5)
+            lines.push_back("Sending VST3 Value change notif: ID=4660 VstId=3 val=0.500");
+        EXPECT_EQ(h.basics.MonitorLines(), lines);
     }
 }
 
