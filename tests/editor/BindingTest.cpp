@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EditorHarness.h"
+#include "controls/ControlDocument.h"
+#include "editor/EditorServices.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 
@@ -484,6 +486,53 @@ TEST(Binding, LinkedControlsAreRefreshedByIdOrRange)
     block.m_updateIds[0] = 20;
     bare.cb().UpdateLinkedControls(&block, false);
     EXPECT_EQ(control->redraws, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Installs the editor's services for the controls while it exists.
+struct InstalledEditorServices {
+    InstalledEditorServices() { InstallEditorServices(); }
+    ~InstalledEditorServices() { SetControlDocument(nullptr); }
+};
+
+TEST(Binding, PluginNoticesGoToTheOwnerWindowOutsideTheStandaloneProgram)
+{
+    InstalledEditorServices services;
+    struct Case {
+        const char* name;
+        int environment;
+        std::vector<UINT> messages;
+    };
+    const Case cases[] = {
+        {"standalone", 0, {}},
+        {"Audio Unit: the parameter event with the new value", 6, {32881}},
+        {"VST: the end of an edit", 2, {32884}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        h.basics.environment = c.environment;
+        VTCommon block(nullptr, &h.cb());
+        block.m_storeOffset = 5;
+        block.m_retrieveOffset = 5;
+        block.m_vstId = 3;
+        float heardValue = -1;
+        h.owner.onMessage = [&](tvtest::TestWnd&, UINT message, WPARAM, LPARAM record) {
+            if (message == 32881)
+                heardValue = reinterpret_cast<const VTHostEvent*>(record)->m_value;
+            return 1;
+        };
+        h.cb().SetDataOnly(&block, 17, false);
+        std::vector<UINT> messages;
+        for (const tvtest::MsgCall& call : h.owner.calls)
+            messages.push_back(call.message);
+        EXPECT_EQ(messages, c.messages);
+        if (c.environment == 6)
+            EXPECT_EQ(heardValue, 17.0f);
+    }
 }
 
 }  // namespace
