@@ -121,7 +121,8 @@ std::vector<DWORD> NewerControlTypes(const unsigned char* body, unsigned length)
         const ControlInfo* info = FindControlInfo(body + at);
         if (!info)
             continue;
-        const DWORD word = DWORD(body[at + 4]) << 24 | DWORD(body[at + 5]) << 16 | DWORD(body[at + 6]) << 8 | body[at + 7];
+        const DWORD word = DWORD(body[at + 4]) << 24 | DWORD(body[at + 5]) << 16 |
+                           DWORD(body[at + 6]) << 8 | body[at + 7];
         const unsigned version = word & 0xFFFF;
         const unsigned minor = word >> 16;
         if (version > info->m_version || (version == info->m_version && minor > info->m_minor))

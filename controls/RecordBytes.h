@@ -10,7 +10,10 @@ namespace record {
 
 class Writer {
 public:
-    Writer(unsigned char* buffer, unsigned size) : m_p(buffer), m_end(buffer ? buffer + size : buffer) {}
+    Writer(unsigned char* buffer, unsigned size)
+        : m_p(buffer), m_end(buffer ? buffer + size : buffer)
+    {
+    }
 
     void Bytes(const void* data, unsigned n)
     {
@@ -33,7 +36,8 @@ public:
     }
     void Long(unsigned v)
     {
-        unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+        unsigned char b[4] = {static_cast<unsigned char>(v >> 24),
+                              static_cast<unsigned char>(v >> 16),
                               static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
         Bytes(b, 4);
     }
@@ -53,7 +57,10 @@ private:
 
 class Reader {
 public:
-    Reader(const unsigned char* data, unsigned size) : m_p(data), m_end(data ? data + size : data) {}
+    Reader(const unsigned char* data, unsigned size)
+        : m_p(data), m_end(data ? data + size : data)
+    {
+    }
 
     unsigned Left() const { return static_cast<unsigned>(m_end - m_p); }
     bool Has(unsigned n) const { return Left() >= n; }

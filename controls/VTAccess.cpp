@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "controls/ControlDocument.h"
+#include "controls/ControlDocuments.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
@@ -108,7 +108,7 @@ int VTAccess::ExecuteMacroEx(int driver, int n, bool* ran)
         if (ran)
             *ran = true;
         return static_cast<int>(
-            ControlSetMessage(callback, kMsgSetRunMacro, 0, reinterpret_cast<LPARAM>(request)));
+            SetDocMessage(callback, kMsgSetRunMacro, 0, reinterpret_cast<LPARAM>(request)));
     }
     const bool own = driver == OwnDriver(callback);
     if (ran)
@@ -122,7 +122,7 @@ int VTAccess::GetVarEx(int driver, int n, bool* found)
     if (callback.inGroup()) {
         if (found)
             *found = true;
-        return static_cast<int>(ControlSetMessage(callback, kMsgSetGetVar,
+        return static_cast<int>(SetDocMessage(callback, kMsgSetGetVar,
                                                   static_cast<WPARAM>(driver), n));
     }
     const bool own = driver == OwnDriver(callback);
@@ -137,7 +137,7 @@ void VTAccess::SetVarEx(int driver, int n, int value, bool* done)
     if (callback.inGroup()) {
         int64_t request[3] = {driver, n, value};
         const LRESULT result =
-            ControlSetMessage(callback, kMsgSetSetVar, 0, reinterpret_cast<LPARAM>(request));
+            SetDocMessage(callback, kMsgSetSetVar, 0, reinterpret_cast<LPARAM>(request));
         if (done)
             *done = result != 0;
         return;
@@ -167,7 +167,7 @@ int VTAccess::ExecuteFnEx(int driver, int id, int function, int a, int b, int c,
     if (found)
         *found = false;
     if (callback.inGroup()) {
-        auto* control = reinterpret_cast<VTControl*>(ControlSetMessage(
+        auto* control = reinterpret_cast<VTControl*>(SetDocMessage(
             callback, kMsgSetGetControl, static_cast<WPARAM>(driver), id));
         if (!control || !control->m_pCallback)
             return 0;
@@ -184,7 +184,7 @@ VTControl* FindControlEx(VTCallback& callback, int driver, int id)
 {
     if (callback.inGroup())
         return reinterpret_cast<VTControl*>(
-            ControlSetMessage(callback, kMsgSetGetControl, static_cast<WPARAM>(driver), id));
+            SetDocMessage(callback, kMsgSetGetControl, static_cast<WPARAM>(driver), id));
     return driver == OwnDriver(callback) ? callback.GetControl(id) : nullptr;
 }
 
@@ -257,7 +257,10 @@ int VTAccess::ExecuteMacroWXYZ(int n, int w, int x, int y, int z)
     return Callback(m_pControl).MidiMacroWXYZ(program, w, x, y, z);
 }
 
-int VTAccess::GetBankValEx(int a, int b, int c) { return Callback(m_pControl).GetBankValEx(a, b, c); }
+int VTAccess::GetBankValEx(int a, int b, int c)
+{
+    return Callback(m_pControl).GetBankValEx(a, b, c);
+}
 
 int VTAccess::SetBankValEx(int a, int b, int c, int d)
 {
@@ -273,7 +276,8 @@ void VTAccess::SetNumStrings(int id, int count)
 int VTAccess::GetLayerState(int layer)
 {
     return static_cast<int>(
-        ControlDocumentMessage(Callback(m_pControl), kMsgLayerState, static_cast<WPARAM>(layer), 0));
+        EditDocMessage(Callback(m_pControl), kMsgLayerState, static_cast<WPARAM>(layer),
+                               0));
 }
 
 void VTAccess::SetWaitForAck(unsigned char* message, unsigned length)
@@ -296,7 +300,7 @@ void VTAccess::Channelize(unsigned char* message, unsigned length)
 
 void VTAccess::SetInPlaceEditing(int on)
 {
-    ControlDocumentMessage(Callback(m_pControl), kMsgInPlaceEditing, static_cast<WPARAM>(on), 0);
+    EditDocMessage(Callback(m_pControl), kMsgInPlaceEditing, static_cast<WPARAM>(on), 0);
 }
 
 int VTAccess::ExecuteMacroWXYZEx(int driver, int n, int w, int x, int y, int z)
@@ -307,7 +311,7 @@ int VTAccess::ExecuteMacroWXYZEx(int driver, int n, int w, int x, int y, int z)
     if (driver == OwnDriver(callback))
         return ExecuteMacroWXYZ(n, w, x, y, z);
     auto* editor = reinterpret_cast<CWnd*>(
-        ControlSetMessage(callback, kMsgSetGetEditor, static_cast<WPARAM>(driver), 0));
+        SetDocMessage(callback, kMsgSetGetEditor, static_cast<WPARAM>(driver), 0));
     if (!editor)
         return -2;
     int32_t request[5] = {n, w, x, y, z};
@@ -321,10 +325,10 @@ DataFile* VTAccess::GetDataFileForID(int driver)
     if (!callback.inGroup())
         return nullptr;
     return reinterpret_cast<DataFile*>(
-        ControlSetMessage(callback, kMsgSetGetDataFile, static_cast<WPARAM>(driver), 0));
+        SetDocMessage(callback, kMsgSetGetDataFile, static_cast<WPARAM>(driver), 0));
 }
 
 void VTAccess::ForceRedrawForID(int driver)
 {
-    ControlSetMessage(Callback(m_pControl), kMsgSetRedraw, static_cast<WPARAM>(driver), 0);
+    SetDocMessage(Callback(m_pControl), kMsgSetRedraw, static_cast<WPARAM>(driver), 0);
 }

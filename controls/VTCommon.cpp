@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "controls/ControlDocument.h"
+#include "controls/ControlDocuments.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "core/SmallServices.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
+#include "templates/VTTemplate.h"
 #include "hostshim/Profile.h"
 
 namespace {
@@ -119,8 +122,10 @@ bool VTCommon::VstSetValue(float value)
         m_pControl->m_changed = 0;
     if (m_pControl)
         m_pControl->Transmit(this);
-    ControlDocumentAutomation(*m_pCallback, kAutomationRedraw, m_vstId);
-    ControlDocumentAutomation(*m_pCallback, kAutomationHostValue, m_vstId);
+    if (VTEditDoc* document = EditDocument(*m_pCallback)) {
+        document->AddAutomationCmd(kAutomationRedraw, m_vstId);
+        document->AddAutomationCmd(kAutomationHostValue, m_vstId);
+    }
     return true;
 }
 
@@ -130,7 +135,7 @@ void VTCommon::NotifyAudioUnitEvent(int kind, float value)
         Environment(m_pCallback) != kAudioUnit)
         return;
     m_hostEvent.m_value = value;
-    ControlOwnerMessage(*m_pCallback, kMsgAudioUnitEvent, static_cast<WPARAM>(kind),
+    OwnerMessage(*m_pCallback, kMsgAudioUnitEvent, static_cast<WPARAM>(kind),
                         reinterpret_cast<LPARAM>(&m_hostEvent));
 }
 
@@ -164,7 +169,7 @@ void VTCommon::NotifyVstBeginEndEdit(int type)
     } else {
         return;
     }
-    ControlOwnerMessage(*m_pCallback, kMsgVstEdit, static_cast<WPARAM>(type),
+    OwnerMessage(*m_pCallback, kMsgVstEdit, static_cast<WPARAM>(type),
                         reinterpret_cast<LPARAM>(&notice));
 }
 
@@ -172,8 +177,10 @@ void VTCommon::NotifyVstBeginEndEdit(int type)
 
 void VTCommon::LoadLearnedAssignments()
 {
+    VTTemplate* owner = m_pCallback ? m_pCallback->GetTemplate() : nullptr;
     char path[1024];
-    if (m_pCallback && ControlEditorIniFile(*m_pCallback, path, sizeof path))
+    if (owner && m_pCallback->GetEditDoc() && owner->BuildIniFile(path, sizeof path) &&
+        TFileName(path).Exists())
         ApplyLearnedAssignments(path);
 }
 

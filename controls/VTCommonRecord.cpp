@@ -30,7 +30,10 @@ void Flip(T& field)
 // bytes that the record holds.
 class BudgetReader {
 public:
-    BudgetReader(const unsigned char* body, unsigned length) : m_r(body, length), m_budget(length) {}
+    BudgetReader(const unsigned char* body, unsigned length)
+        : m_r(body, length), m_budget(length)
+    {
+    }
 
     unsigned Budget() const { return m_budget; }
     void Exhaust() { m_budget = 0; }

@@ -39,17 +39,11 @@ const char* const kUpdateHelps[] = {"First control to refresh when this control 
                                     "Fourth ontrol to refresh when this control is edited",
                                     "Fifth control to refresh when this control is edited"};
 
-template <size_t N>
-CStringArray Names(const char* const (&names)[N])
-{
-    CStringArray list;
-    for (const char* name : names)
-        list.Add(name);
-    return list;
-}
-
 void OnRedraw(ParmEdit& row) { row.m_pControl->Invalidate(false); }
-void OnController(ParmEdit& row) { row.m_pCommon->m_activeController = row.m_pCommon->m_controller; }
+void OnController(ParmEdit& row)
+{
+    row.m_pCommon->m_activeController = row.m_pCommon->m_controller;
+}
 void OnNrpn(ParmEdit& row)
 {
     row.m_pCommon->m_activeNrpnLsb = row.m_pCommon->m_nrpnLsb;
@@ -118,19 +112,19 @@ void VTCommon::BuildParmEditList(CPtrArray& rows, const char* title)
     for (int i = 0; i < 5; ++i)
         rows.Add(new UWordEdit(&m_updateIds[i], 0, 65535, control, this, kUpdateLabels[i],
                                kUpdateHelps[i], nullptr));
-    rows.Add(new UByteListEdit(&m_convert, Names(kConvertNames), 0, control, this, "Convert",
+    rows.Add(new UByteListEdit(&m_convert, ListNames(kConvertNames), 0, control, this, "Convert",
                                "Convert stored value to a particular format", OnRedraw));
-    rows.Add(new UByteListEdit(&m_commMode, Names(kCommModeNames), 0, control, this,
+    rows.Add(new UByteListEdit(&m_commMode, ListNames(kCommModeNames), 0, control, this,
                                "Comm Mode", "type of instrument update communication", nullptr));
     rows.Add(new NumberMapEdit(this, control, "Map",
                                "Create a number map for non-linear parameter editing"));
     rows.Add(new CheckEdit(&m_oldMode, nullptr, control, this, "Old Mode",
                            "Use the old display mode"));
-    rows.Add(new UByteListEdit(&m_randomizeType, Names(kRandomizeNames), 0, control, this,
+    rows.Add(new UByteListEdit(&m_randomizeType, ListNames(kRandomizeNames), 0, control, this,
                                "Randomize Type", "Data Type", nullptr));
     rows.Add(new HeaderEdit(control, this, "CC/NRPN + Note Control",
                             "CC/NRPN parameters common to most edit controls"));
-    rows.Add(new UByteListEdit(&m_inputMode, Names(kInputModeNames), 0, control, this,
+    rows.Add(new UByteListEdit(&m_inputMode, ListNames(kInputModeNames), 0, control, this,
                                "Input Mode", "The type of CC/NRPN input processing", OnRedraw));
     // Stored as number + 1: shown one lower, -1 for none.
     rows.Add(new UByteEdit(&m_controller, 0, 128, control, this, "Controller #",
@@ -149,8 +143,9 @@ void VTCommon::BuildParmEditList(CPtrArray& rows, const char* title)
                            "The value to offset the controller input value by to produce the "
                            "desired input",
                            nullptr));
-    rows.Add(new UByteListEdit(&m_noteEditing, Names(kNoteNames), 0, control, this,
-                               "Note # Editing", "set whether incoming notes can modify the control",
+    rows.Add(new UByteListEdit(&m_noteEditing, ListNames(kNoteNames), 0, control, this,
+                               "Note # Editing",
+                               "set whether incoming notes can modify the control",
                                nullptr));
     rows.Add(new SByteEdit(&m_noteOffset, -127, 127, control, this, "Note # Ofs",
                            "Offset to convert input to value ", nullptr));
@@ -171,6 +166,7 @@ void VTCommon::BuildParmEditList(CPtrArray& rows, const char* title)
                            "The # of parameters in the category", nullptr));
     rows.Add(new UByteEdit(&m_displayIndex, 0, 255, control, this, "Display Index",
                            "Placement of parameter in group (0 based)", nullptr));
-    rows.Add(new TextEdit(m_hostName, control, this, "Vst Name", "The short name of the Vst Control",
+    rows.Add(new TextEdit(m_hostName, control, this, "Vst Name",
+                          "The short name of the Vst Control",
                           nullptr, 0));
 }

@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <string>
 
-#include "controls/ControlDocument.h"
+#include "controls/ControlDocuments.h"
 #include "controls/ControlInfo.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
 #include "hostshim/Wnd.h"
 
 VTControl::VTControl(VTCallback& callback) : m_pCallback(&callback)
@@ -290,7 +291,8 @@ bool VTControl::SetVal(int value, bool relative, VTCommon* block, int noHostNoti
         m_changed = 1;
         Invalidate(false);
     }
-    if (transmit && !ControlDocumentBusy(*m_pCallback))
+    VTEditDoc* document = EditDocument(*m_pCallback);
+    if (transmit && !(document && document->m_mixing))
         TransmitOnChange(block);
     return true;
 }
@@ -460,7 +462,8 @@ void VTControl::ValueText(VTCommon* block, int value, bool signedStyle, char* ou
     }
     switch (style) {
     case 0:
-        std::snprintf(out, static_cast<size_t>(size), signedStyle && low + offset < 0 ? "%+d" : "%d",
+        std::snprintf(out, static_cast<size_t>(size),
+                      signedStyle && low + offset < 0 ? "%+d" : "%d",
                       value + offset);
         break;
     case 1: {

@@ -2,7 +2,7 @@
 // designer selection and moves, copying.
 #include <cstring>
 
-#include "controls/ControlDocument.h"
+#include "controls/ControlDocuments.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/VTBasics.h"
@@ -202,7 +202,7 @@ void VTControl::CC_NRPNSetVal(VTCommon* block, int value, int activate)
         if (block->GetCommMode() == 0)
             TransmitValue(block);
         else
-            ControlDocumentMessage(*m_pCallback, kMsgTransmitLater, 0, 0);
+            EditDocMessage(*m_pCallback, kMsgTransmitLater, 0, 0);
     }
     Invalidate(false);
     if (Basics(m_pCallback, &VTBasics::MainNumericPopup) == 3)
@@ -266,7 +266,7 @@ void VTControl::MIDIOut(unsigned message)
     record.kind = kMidiInShort;
     record.message = message;
     record.port = static_cast<uint32_t>(m_pCallback->GetMIDIPort());
-    ControlDocumentMessage(*m_pCallback, kMsgShortMidiIn, 0, reinterpret_cast<LPARAM>(&record));
+    EditDocMessage(*m_pCallback, kMsgShortMidiIn, 0, reinterpret_cast<LPARAM>(&record));
 }
 
 // ---- Redraw -----------------------------------------------------------------------------------
@@ -303,12 +303,12 @@ void VTControl::InvalidateQueue(VTCommon* block, bool)
     }
     // Never drawn off the document's thread: the document redraws on its own.
     if (GetNumCommon() <= 1) {
-        ControlDocumentMessage(*m_pCallback, kMsgQueueControlRedraw, 9, m_id);
+        EditDocMessage(*m_pCallback, kMsgQueueControlRedraw, 9, m_id);
         return;
     }
     block = BlockOrMain(block);
     if (block)
-        ControlDocumentMessage(*m_pCallback, kMsgQueueControlRedraw, 0, block->m_vstId);
+        EditDocMessage(*m_pCallback, kMsgQueueControlRedraw, 0, block->m_vstId);
 }
 
 void VTControl::ShowWindow(int show)
@@ -320,7 +320,7 @@ void VTControl::ShowWindow(int show)
     if (Basics(m_pCallback, &VTBasics::MainEnvironment) == 0)
         InvalidateForce(false);
     else
-        ControlDocumentMessage(*m_pCallback, kMsgQueueControlRedraw, 12, m_id);
+        EditDocMessage(*m_pCallback, kMsgQueueControlRedraw, 12, m_id);
 }
 
 void VTControl::doPaint(CDC& dc)

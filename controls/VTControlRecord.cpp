@@ -7,7 +7,6 @@
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
-#include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 
@@ -132,7 +131,7 @@ int VTControl::QuickLoad(unsigned char* buffer, unsigned size, const char* tag, 
     if (!buffer || size < 8 || std::memcmp(buffer, tag, 4) != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "Error reading %.4s header", tag);
-        MessageBox(AfxGetMainWnd(), text, "Tonevault", MB_OK);
+        MessageBox(nullptr, text, "Tonevault", MB_OK);
         return -1;
     }
     VTControl::Load(buffer + 8, size - 8);

@@ -20,15 +20,6 @@ const char* const kFrameNames[] = {
 CFont* g_rowFont = nullptr;  // the rows' font, made once and kept for the run
 std::once_flag g_rowFontMade;
 
-template <size_t N>
-CStringArray Names(const char* const (&names)[N])
-{
-    CStringArray list;
-    for (const char* name : names)
-        list.Add(name);
-    return list;
-}
-
 // A moved control: the editor re-sorts its controls and sizes its picture again.
 void Resize(VTCallback& callback)
 {
@@ -96,7 +87,7 @@ void VTControl::BuildParmEditList(CPtrArray& rows, bool)
                                           p.callback);
         rows.Add(m_positionRows[i]);
     }
-    rows.Add(new UByteListEdit(&m_style, Names(kStyleNames), 0, *this, nullptr, "Control Style",
+    rows.Add(new UByteListEdit(&m_style, ListNames(kStyleNames), 0, *this, nullptr, "Control Style",
                                "Check for controls to place behind all editing controls",
                                OnRedraw));
     rows.Add(new UByteEdit(&m_initTransparency, 0, 255, *this, nullptr, "Init Transparency",
@@ -106,7 +97,7 @@ void VTControl::BuildParmEditList(CPtrArray& rows, bool)
                            "The control is created hidden"));
     rows.Add(new UWordEdit(&m_layer, 0, 65535, *this, nullptr, "Layer",
                            "Assign the control to a specific layer", OnLayer));
-    rows.Add(new UByteListEdit(&m_frameStyle, Names(kFrameNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_frameStyle, ListNames(kFrameNames), 0, *this, nullptr,
                                "Frame Style", "Set the type of auto framing for the control",
                                OnRedraw));
     rows.Add(new CheckEdit(&m_lock, OnLock, *this, nullptr, "Lock",

@@ -3,6 +3,8 @@
 // answer 0, false or null; outside a set the set slots do the same.
 #include "editor/VTCallback.h"
 
+#include "controls/ControlInfo.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -344,7 +346,7 @@ const char* VTCallback::GetDir() { return m_pSynth ? m_pSynth->m_folder : ""; }
 void VTCallback::CreateMiniKbd(VTControl* control, int keys, int noteOffset) {}
 void VTCallback::CloseMiniKbd() {}
 
-const char* VTCallback::GetTypeName(int type) { return "Unknown"; }
+const char* VTCallback::GetTypeName(int type) { return GetControlTypeName(type); }
 int VTCallback::GetFullControlSelect() { return m_pEdit ? m_pEdit->m_fullControlSelect : 0; }
 int VTCallback::LinkToCombi(char* label, int flag) { return 0; }
 bool VTCallback::GetGridEnable() { return m_pEdit && m_pEdit->m_gridEnable; }

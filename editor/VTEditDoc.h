@@ -22,6 +22,9 @@ public:
     // The label the next backup gets (at most 254 characters).
     void SetUndoLabel(const char* label);
     int GetMasterLayerStateForLayer(int layer) const;
+    // A (command, value) pair for the automation ring, taken out on the document's own thread;
+    // the ring comes with transmit scheduling.
+    virtual void AddAutomationCmd(int command, int value) {}
     void SetMasterLayerState(int master, bool shown);
 
     VTBasics* m_pBasics;

@@ -3,6 +3,8 @@
 // row writes straight into its field and then calls the callback; it keeps no copy of the value.
 #pragma once
 
+#include <cstddef>
+
 #include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
 
@@ -119,6 +121,16 @@ public:
 
     CStringArray m_names;
 };
+
+// The entry names of a list row from a table of texts.
+template <size_t N>
+CStringArray ListNames(const char* const (&names)[N])
+{
+    CStringArray list;
+    for (const char* name : names)
+        list.Add(name);
+    return list;
+}
 
 class UByteListEdit : public ListEdit {
 public:

@@ -19,6 +19,10 @@ public:
     VTTemplate(const VTTemplate&) = delete;
     VTTemplate& operator=(const VTTemplate&) = delete;
 
+    // The editor INI file of the template in the data folder (learned controller and NRPN
+    // assignments); false while the template has none.
+    virtual bool BuildIniFile(char* path, int size) const { return false; }
+
     VTControlArray m_controls;
     std::vector<KLFileBitmap*> m_bitmaps;  // not owned
     // Multi tables and string lists, numbered from 1.
