@@ -3,7 +3,6 @@
 #include "shell/ShellServices.h"
 
 #include "core/LayerServices.h"
-#include "editor/EditorServices.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
 #include "midi/DataFileTransfer.h"
@@ -78,7 +77,6 @@ void InstallLayerServices()
 {
     InstallMidiTransport();
     InstallStudioServices();
-    InstallEditorServices();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "EditorHarness.h"
-#include "controls/ControlDocument.h"
-#include "editor/EditorServices.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 
@@ -492,15 +490,8 @@ TEST(Binding, LinkedControlsAreRefreshedByIdOrRange)
 
 namespace {
 
-// Installs the editor's services for the controls while it exists.
-struct InstalledEditorServices {
-    InstalledEditorServices() { InstallEditorServices(); }
-    ~InstalledEditorServices() { SetControlDocument(nullptr); }
-};
-
 TEST(Binding, PluginNoticesGoToTheOwnerWindowOutsideTheStandaloneProgram)
 {
-    InstalledEditorServices services;
     struct Case {
         const char* name;
         int environment;
