@@ -58,6 +58,17 @@ bool HasMacro(const unsigned char* macro, DWORD length) { return macro && length
     HsDebugTrace(line);
 }
 
+[[gnu::noinline]] void MonitorAutomation(VTBasics& basics, const VTCommon& block, float value)
+{
+    const char* name = block.m_hostName;
+    if (!name[0] && block.m_pControl)
+        name = block.m_pControl->m_name;
+    char line[320];
+    std::snprintf(line, sizeof line, "Write VST Automation: %s value=%.3f", name,
+                  static_cast<double>(value));
+    basics.MonitorMsg(line);
+}
+
 }  // namespace
 
 // ---- Units of the patch ---------------------------------------------------------------------------
@@ -222,18 +233,13 @@ void VTCallback::NotifyHost(VTCommon* block, int environment)
             const int parameter = environment == kEnvVst ? block->m_vstId
                                                          : static_cast<int>(block->HostParameterId());
             m_hostAutomation(m_hostUser, parameter, value);
-            if (m_pEdit && m_pEdit->m_pDoc && m_pEdit->m_pDoc->m_showAutomationInMonitor) {
-                const char* name = block->m_hostName;
-                if (!name[0] && block->m_pControl)
-                    name = block->m_pControl->m_name;
-                char line[320];
-                std::snprintf(line, sizeof line, "Write VST Automation: %s value=%.3f", name,
-                              static_cast<double>(value));
-                m_pBasics->MonitorMsg(line);
-            }
+            if (m_pEdit && m_pEdit->m_pDoc && m_pEdit->m_pDoc->m_showAutomationInMonitor)
+                MonitorAutomation(*m_pBasics, *block, value);
         }
     } else if (environment == kEnvAax) {
         block->NotifyVstBeginEndEdit(3);
+    } else {
+        return;  // the end of an edit is told to plug-in hosts only
     }
     block->NotifyVstBeginEndEdit(2);
 }
@@ -247,8 +253,8 @@ void VTCallback::SetData(VTCommon* block, int value, bool noHostNotify)
     }
     SetDataOnly(block, value, noHostNotify);
     UpdateLinkedControls(block, false);
-    if (!GetDelayRender() && m_pEdit && block && block->m_pControl &&
-        block->m_pControl == m_pCurrent)
+    if (m_pEdit && block && block->m_pControl && block->m_pControl == m_pCurrent &&
+        !GetDelayRender())
         m_pEdit->ShowValueTip(m_pCurrent);
 }
 
