@@ -337,13 +337,13 @@ public:
 
 private:
     // The stored unit by the block's source rule: function, Retrieve macro or patch offset.
-    int ReadSource(VTCommon* block);
+    int ReadSource(VTCommon* block, int length);
     // The block's function pair (retrieve, store, Transmit, Activate), or its macro.
     int RunBlockOperation(VTCommon* block, int pair, unsigned char* macro, DWORD macroLength,
                           int value, unsigned char* data);
     // The store by function or Store macro, marking the patch when it changed the data.
     void StoreThroughCode(VTCommon* block, int value);
-    void NotifyHost(VTCommon* block);
+    void NotifyHost(VTCommon* block, int environment);
     int SetCommand(int command, int item, int argument);
     void SendLayerRecord(BYTE code, int layer);
     LRESULT SendRecordToSet(BYTE code, int flags, void* a, void* b, void* c, int64_t* result);

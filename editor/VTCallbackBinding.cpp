@@ -49,12 +49,24 @@ int PackSigned(int value, int bits)
 
 bool HasMacro(const unsigned char* macro, DWORD length) { return macro && length > 0; }
 
-void TraceOutside(const char* what, int offset, int length)
+// Kept out of the reading and storing paths: it runs only for a bad offset.
+[[gnu::noinline, gnu::cold]] void TraceOutside(const char* what, int offset, int length)
 {
     char line[96];
     std::snprintf(line, sizeof line, "VTCallback: %s at unit %d outside the %d-byte patch", what,
                   offset, length);
     HsDebugTrace(line);
+}
+
+[[gnu::noinline]] void MonitorAutomation(VTBasics& basics, const VTCommon& block, float value)
+{
+    const char* name = block.m_hostName;
+    if (!name[0] && block.m_pControl)
+        name = block.m_pControl->m_name;
+    char line[320];
+    std::snprintf(line, sizeof line, "Write VST Automation: %s value=%.3f", name,
+                  static_cast<double>(value));
+    basics.MonitorMsg(line);
 }
 
 }  // namespace
@@ -63,13 +75,10 @@ void TraceOutside(const char* what, int offset, int length)
 
 int VTCallback::GetUnit(const Synth* synth, const unsigned char* data, int length, int offset)
 {
-    if (!synth || !data)
-        return 0;
-    if (!HasByte(synth, data, length, offset)) {
+    int value = 0;
+    if (synth && data && !GetWholeByte(synth, data, length, offset, &value))
         TraceOutside("read", offset, length);
-        return 0;
-    }
-    return ::GetByte(synth, data, length, offset);
+    return value;
 }
 
 bool VTCallback::SetUnit(const Synth* synth, unsigned char* data, int length, int offset,
@@ -77,23 +86,24 @@ bool VTCallback::SetUnit(const Synth* synth, unsigned char* data, int length, in
 {
     if (!synth || !data)
         return false;
-    if (!HasByte(synth, data, length, offset)) {
+    // The codec writes a unit whole or not at all.
+    if (::SetByte(synth, data, length, offset, value) != 0)
+        return true;
+    if (!HasByte(synth, data, length, offset))
         TraceOutside("write", offset, length);
-        return false;
-    }
-    return ::SetByte(synth, data, length, offset, value) != 0;
+    return false;
 }
 
 int VTCallback::PatchLength(const unsigned char* data)
 {
     if (!data || !m_pSynth || m_pSynth->m_dataLength <= m_pSynth->m_headerSize)
         return 0;
-    int64_t length = static_cast<int64_t>(m_pSynth->m_dataLength) - m_pSynth->m_headerSize;
+    size_t length = m_pSynth->m_dataLength - m_pSynth->m_headerSize;
     // Inside the edited data the body's own end bounds it too.
-    if (m_pDataFile && m_pDataFile->m_pBody && data >= m_pDataFile->m_pBody &&
-        data <= m_pDataFile->m_pBody + m_pDataFile->m_bodyLen)
-        length = std::min<int64_t>(length, m_pDataFile->m_pBody + m_pDataFile->m_bodyLen - data);
-    return static_cast<int>(std::clamp<int64_t>(length, 0, INT32_MAX));
+    const BYTE* body = m_pDataFile ? m_pDataFile->m_pBody : nullptr;
+    if (body && data >= body && data <= body + m_pDataFile->m_bodyLen)
+        length = std::min<size_t>(length, static_cast<size_t>(body + m_pDataFile->m_bodyLen - data));
+    return static_cast<int>(std::min<size_t>(length, INT32_MAX));
 }
 
 int VTCallback::GetByteForCustom(int offset)
@@ -126,28 +136,28 @@ void VTCallback::SetByte(Synth* synth, unsigned char* data, int offset, int valu
 
 // ---- Reading and storing --------------------------------------------------------------------------
 
-int VTCallback::ReadSource(VTCommon* block)
+int VTCallback::ReadSource(VTCommon* block, int length)
 {
     if (block->m_functionIds[0] != 0)
         return ExecuteFn(block, block->m_functionIds[0], block->m_functionIds[1], block->m_defaultW,
                          0, block->m_defaultY, block->m_defaultZ);
     if (block->m_useRetrieveMacro && HasMacro(block->m_pRetrieve, block->m_retrieveLength))
         return MidiMacroRBuf(block, 0, m_pData);
-    return GetUnit(m_pSynth, m_pData, PatchLength(m_pData),
-                   static_cast<int>(block->m_retrieveOffset));
+    return GetUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_retrieveOffset));
 }
 
 int VTCallback::GetData(VTCommon* block)
 {
     if (!block || !m_pSynth || !m_pData || !m_pExtras)
         return 0;
-    int value = ReadSource(block);
+    int value = ReadSource(block, PatchLength(m_pData));
     if (block->m_bitMask != 0)
         value = ((static_cast<unsigned>(value) & block->m_bitMask) >> (block->m_shift % 32)) & 0xFFFF;
+    // The conversions and maps are this object's own: no dispatch.
     if (block->m_convert != 0)
-        value = NewConversionGet(block, value);
+        value = VTCallback::NewConversionGet(block, value);
     if (block->GetMapCount() > 0)
-        value = GetMappedValue(block, value, nullptr);
+        value = VTCallback::GetMappedValue(block, value, nullptr);
     return value;
 }
 
@@ -185,36 +195,37 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
 {
     if (!block || !m_pSynth || !m_pData || !m_pExtras)
         return;
+    const int length = PatchLength(m_pData);
     if (value >= 0 && value < block->GetMapCount())
         value = block->m_pMap[value];
     if (block->m_convert != 0)
-        value = NewConversionSet(block, value);
+        value = VTCallback::NewConversionSet(block, value);
     if (block->m_bitMask != 0) {
         // The shifted value is masked again, so that a value wider than the field leaves the
         // neighbouring bits alone.
         const unsigned mask = block->m_bitMask;
-        const unsigned current = static_cast<unsigned>(ReadSource(block));
+        const unsigned current = static_cast<unsigned>(ReadSource(block, length));
         value = static_cast<int>((current & ~mask) |
                                  ((static_cast<unsigned>(value) << (block->m_shift % 32)) & mask));
     }
     if (block->m_functionIds[2] != 0 || block->m_useStoreMacro) {
         StoreThroughCode(block, value);
-    } else if (SetUnit(m_pSynth, m_pData, PatchLength(m_pData), static_cast<int>(block->m_storeOffset),
+    } else if (SetUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_storeOffset),
                        static_cast<short>(value & 0xFFFF))) {
         SetDirty(true);
     }
+    const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
     if (!noHostNotify)
-        NotifyHost(block);
-    if (!GetDelayRender() && m_pEdit && m_pEdit->IsValueTipShowing() &&
-        block->m_pControl != m_pCurrent)
+        NotifyHost(block, environment);
+    if (m_pEdit && m_pEdit->IsValueTipShowing() && block->m_pControl != m_pCurrent &&
+        !GetDelayRender())
         m_pEdit->HideValueTip();
-    if (!m_hostEcho && m_pBasics && m_pBasics->MainEnvironment(-1) == kEnvAudioUnit)
+    if (!m_hostEcho && environment == kEnvAudioUnit)
         block->NotifyAudioUnitEvent(0, static_cast<float>(GetData(block)));
 }
 
-void VTCallback::NotifyHost(VTCommon* block)
+void VTCallback::NotifyHost(VTCommon* block, int environment)
 {
-    const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
     if (environment == kEnvVst || environment == kEnvVst3) {
         if (m_hostAutomation && m_hostUser != 0 && block->m_vstId != 0xFFFF) {
             float value = 0;
@@ -222,18 +233,13 @@ void VTCallback::NotifyHost(VTCommon* block)
             const int parameter = environment == kEnvVst ? block->m_vstId
                                                          : static_cast<int>(block->HostParameterId());
             m_hostAutomation(m_hostUser, parameter, value);
-            if (m_pEdit && m_pEdit->m_pDoc && m_pEdit->m_pDoc->m_showAutomationInMonitor) {
-                const char* name = block->m_hostName;
-                if (!name[0] && block->m_pControl)
-                    name = block->m_pControl->m_name;
-                char line[320];
-                std::snprintf(line, sizeof line, "Write VST Automation: %s value=%.3f", name,
-                              static_cast<double>(value));
-                m_pBasics->MonitorMsg(line);
-            }
+            if (m_pEdit && m_pEdit->m_pDoc && m_pEdit->m_pDoc->m_showAutomationInMonitor)
+                MonitorAutomation(*m_pBasics, *block, value);
         }
     } else if (environment == kEnvAax) {
         block->NotifyVstBeginEndEdit(3);
+    } else {
+        return;  // the end of an edit is told to plug-in hosts only
     }
     block->NotifyVstBeginEndEdit(2);
 }
@@ -247,8 +253,8 @@ void VTCallback::SetData(VTCommon* block, int value, bool noHostNotify)
     }
     SetDataOnly(block, value, noHostNotify);
     UpdateLinkedControls(block, false);
-    if (!GetDelayRender() && m_pEdit && block && block->m_pControl &&
-        block->m_pControl == m_pCurrent)
+    if (m_pEdit && block && block->m_pControl && block->m_pControl == m_pCurrent &&
+        !GetDelayRender())
         m_pEdit->ShowValueTip(m_pCurrent);
 }
 

@@ -490,3 +490,43 @@ TEST(Binding, LinkedControlsAreRefreshedByIdOrRange)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Binding, PluginNoticesGoToTheOwnerWindowOutsideTheStandaloneProgram)
+{
+    struct Case {
+        const char* name;
+        int environment;
+        std::vector<UINT> messages;
+    };
+    const Case cases[] = {
+        {"standalone", 0, {}},
+        {"Audio Unit: the parameter event with the new value", 6, {32881}},
+        {"VST: the end of an edit", 2, {32884}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHarness h;
+        h.basics.environment = c.environment;
+        VTCommon block(nullptr, &h.cb());
+        block.m_storeOffset = 5;
+        block.m_retrieveOffset = 5;
+        block.m_vstId = 3;
+        float heardValue = -1;
+        h.owner.onMessage = [&](tvtest::TestWnd&, UINT message, WPARAM, LPARAM record) {
+            if (message == 32881)
+                heardValue = reinterpret_cast<const VTHostEvent*>(record)->m_value;
+            return 1;
+        };
+        h.cb().SetDataOnly(&block, 17, false);
+        std::vector<UINT> messages;
+        for (const tvtest::MsgCall& call : h.owner.calls)
+            messages.push_back(call.message);
+        EXPECT_EQ(messages, c.messages);
+        if (c.environment == 6)
+            EXPECT_EQ(heardValue, 17.0f);
+    }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "controls/VTControl.h"
 #include "core/EdExtras.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/MsgBox.h"
 #include "tests/platform/helpers/VtableSlot.h"
 
 namespace {
@@ -292,6 +293,31 @@ TEST(VTCallback, AnswersWithoutAWindow)
     cb.DrvListBlockSysXProcessing(1);
     EXPECT_TRUE(h.owner.calls.empty());
     EXPECT_EQ(cb.GetDBWindow(), nullptr);
+}
+
+TEST(VTCallback, WithoutADataFileTellsAndGoesOnWithoutAnInstrument)
+{
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    HsSetAlertHook(
+        [](const HsAlert& alert, void*) {
+            alerts.push_back(std::string(alert.caption ? alert.caption : "") + "|" +
+                             (alert.text ? alert.text : ""));
+            return 0;
+        },
+        nullptr);
+    tvtest::EditorBasics basics;
+    EdExtras extras;
+    VTCallback cb(nullptr, nullptr, &extras, nullptr, &basics);
+    HsSetAlertHook(nullptr, nullptr);
+    EXPECT_EQ(alerts, std::vector<std::string>{
+                          "Internal Error|Internal Error! VTCallback created without DataFile!"});
+    EXPECT_EQ(cb.GetInfo(), nullptr);
+    EXPECT_EQ(cb.GetDataPtr(), nullptr);
+    VTCommon block(nullptr, &cb);
+    EXPECT_EQ(cb.GetData(&block), 0);
+    EXPECT_EQ(cb.GetByteForCustom(0), 0);
+    EXPECT_EQ(cb.MidiMacroA(nullptr, 0), 0);
 }
 
 TEST(VTCallback, FixedAnswersAndLayers)
