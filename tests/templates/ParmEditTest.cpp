@@ -207,3 +207,33 @@ TEST_F(ParmEditTest, ABlocksControllerRowShowsTheNumberOneLowerAndSetsTheActiveO
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParmEditTest, AMacroRowCompilesItsTextAndAnErrorLeavesNoMacro)
+{
+    unsigned char* macro = nullptr;
+    unsigned int length = 0;
+    MacroEdit row(&macro, &length, *control, nullptr, "Transmit", "help");
+    EXPECT_STREQ(row.m_text, "");
+    char empty[] = "";
+    row.SetVal(empty);
+    EXPECT_EQ(macro != nullptr, length > 0);
+    if (macro) {
+        // An empty program is its end mark alone.
+        EXPECT_EQ(macro[length - 1], 0xFF);
+    }
+    // Shown again as text, the compiled macro reads back to the same bytes.
+    MacroEdit again(&macro, &length, *control, nullptr, "Transmit", "help");
+    const std::vector<unsigned char> before(macro, macro + length);
+    again.SetVal(again.m_text);
+    EXPECT_EQ(std::vector<unsigned char>(macro, macro + length), before);
+
+    char broken[] = "this is not a macro (((";
+    row.SetVal(broken);
+    EXPECT_EQ(macro, nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_FALSE(tvtest::Alerts().empty());
+}
+
+}  // namespace
