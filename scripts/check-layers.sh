@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a folder above it, or when code outside
 # platform/ includes a toolkit or MIDI driver header. The layers, lowest first (the libraries
-# link in the same order; see CMakeLists.txt):
-layers=(platform core macro midi studio bank controls templates editor sets collection shell)
+# link in the same order; see CMakeLists.txt). Folders quoted together are one layer and may
+# include each other:
+layers=(platform core macro midi studio bank 'controls templates editor' sets collection shell)
 # usage: check-layers.sh [source root]   (default: the folder above this script)
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
 declare -A rank
-for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
-folders=$(IFS='|'; echo "${layers[*]}")
+all=()
+for i in "${!layers[@]}"; do
+  for folder in ${layers[$i]}; do
+    rank[$folder]=$i
+    all+=("$folder")
+  done
+done
+folders=$(IFS='|'; echo "${all[*]}")
 
 status=0
 # platform/ cannot reach the others at all: its include path holds only its own folders (whose
 # names, core/ gtk/ midi/, are its own subfolders).
-for folder in "${layers[@]:1}"; do
+for folder in "${all[@]:1}"; do
   [ -d "$root/$folder" ] || continue
   own=${rank[$folder]}
   while IFS= read -r hit; do
@@ -33,7 +40,7 @@ done
 
 # Only the platform layer sees the toolkits and the MIDI driver.
 toolkit='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk/|gdk/|gdk-pixbuf/|glib|gio/|cairo|pango|rtmidi/|RtMidi|jack/|alsa/)'
-for folder in "${layers[@]:1}"; do
+for folder in "${all[@]:1}"; do
   [ -d "$root/$folder" ] || continue
   while IFS= read -r hit; do
     hit=${hit#"$root"/}

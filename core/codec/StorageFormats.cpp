@@ -358,11 +358,47 @@ bool WriteAll(int format, MutableByteSpan& d, int64_t n, int v, const Where& w)
     return d.Ok();
 }
 
+// Data bytes per logical byte for the formats that keep each logical byte in a run of its
+// own (bytes k * n to k * n + k - 1); 0 for the others.
+int UnitBytes(int format)
+{
+    switch (format) {
+    case 0:
+        return 1;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 23:
+        return 2;
+    case 21:
+        return 3;
+    case 20:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Whether every data byte of logical byte n lies inside d: by the run for the simple formats,
+// else by a write that only checks.
+bool Fits(int format, const MutableByteSpan& d, int64_t n, const Where& w)
+{
+    if (const int k = UnitBytes(format))
+        return n >= 0 && n < d.Length() / k;
+    MutableByteSpan probe = d.Probe();
+    return WriteAll(format, probe, n, 0, w);
+}
+
 // Writes logical byte n only when all of its data bytes lie inside the buffer.
 bool Write(int format, MutableByteSpan& d, int64_t n, int v, const Where& w)
 {
-    MutableByteSpan probe = d.Probe();
-    return WriteAll(format, probe, n, v, w) && WriteAll(format, d, n, v, w);
+    return Fits(format, d, n, w) && WriteAll(format, d, n, v, w);
 }
 
 Where PatchWhere(const Synth* s)
@@ -526,8 +562,43 @@ int SetByte(const Synth* synth, BYTE* data, int length, int n, int value)
 {
     if (!synth)
         return 0;
+    if (synth->m_storageFormat == 0) {
+        if (!data || n < 0 || n >= length)
+            return 0;
+        data[n] = static_cast<BYTE>(value);
+        return 1;
+    }
     MutableByteSpan d(data, length);
     return Write(synth->m_storageFormat, d, n, value, PatchWhere(synth)) ? 1 : 0;
+}
+
+bool HasByte(const Synth* synth, const BYTE* data, int length, int n)
+{
+    if (!synth)
+        return false;
+    const int format = synth->m_storageFormat > 23 ? 0 : synth->m_storageFormat;
+    // Fits never writes.
+    return Fits(format, MutableByteSpan(const_cast<BYTE*>(data), length), n, PatchWhere(synth));
+}
+
+bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n, int* value)
+{
+    if (!synth)
+        return false;
+    const int format = synth->m_storageFormat > 23 ? 0 : synth->m_storageFormat;
+    // Plain bytes, the most common format, without the general machinery.
+    if (format == 0) {
+        if (!data || n < 0 || n >= length)
+            return false;
+        *value = data[n];
+        return true;
+    }
+    const Where where = PatchWhere(synth);
+    MutableByteSpan d(const_cast<BYTE*>(data), length);
+    if (!Fits(format, d, n, where))
+        return false;
+    *value = Read(synth->m_storageFormat, d, n, where);
+    return true;
 }
 
 int BankGetByte(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset, int n)

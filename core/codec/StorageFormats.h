@@ -16,6 +16,11 @@ struct Synth;
 // (Synth 135). Formats 24-255 read as format 0 and are never written.
 int GetByte(const Synth* synth, const BYTE* data, int length, int n);
 int SetByte(const Synth* synth, BYTE* data, int length, int n, int value);
+// Whether every data byte of logical byte n lies inside the buffer (formats 24-255 as format 0).
+bool HasByte(const Synth* synth, const BYTE* data, int length, int n);
+// Reads logical byte n into *value only when it lies wholly inside the buffer; false (and
+// *value untouched) otherwise.
+bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n, int* value);
 
 // Logical byte n of the patch at `patchOffset` (from BankRealOfs) in bank data that start at
 // the first patch.

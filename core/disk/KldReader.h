@@ -2,60 +2,8 @@
 // gadgets, controls, borders, texts, images) read into EdExtras for the patch editor's converter.
 #pragma once
 
-#include <vector>
-
-#include "hostshim/Arrays.h"
+#include "core/EdExtras.h"
 #include "hostshim/Types.h"
-
-// The record kinds, one per chunk id, in this order: "WNDO", "GADG", "EDIT", "BORD", "ITXT",
-// "IMAG", "XTRA", "BDAT", "IDAT", "BMAP", "EDAT", "MACR", "STRG".
-enum KldKind : int {
-    kKldWindow,
-    kKldGadget,
-    kKldEdit,
-    kKldBorder,
-    kKldText,
-    kKldImage,
-    kKldExtra,
-    kKldBorderData,
-    kKldImageData,
-    kKldBitmap,
-    kKldEditData,
-    kKldMacro,
-    kKldString,
-    kKldKinds
-};
-
-// What DiskDriverRead fills. Records are numbered from 1 in reading order. A reference field in a
-// record (a gadget's next gadget at 0, border chain at 22, text chain at 38 and control block at
-// 60; a text's next text at 24; a border's point array at 8 and next border at 16) holds the
-// 1-based position of its target among the records of the target's kind, 0 for none; KldRecord
-// resolves it. Release what a read left here with FreeEdExtras.
-struct EdExtras {
-    BYTE* m_pGadgetHead = nullptr;  // the GADG chunk's last record: the head of the gadget list
-    BYTE* m_pWindow = nullptr;
-    int m_windowLength = 0;
-    BYTE* m_pImages = nullptr;  // 36-byte images
-    int m_imagesLength = 0;
-    int m_imageCount = 0;
-    BYTE* m_pExtras = nullptr;  // 26-byte extra entries
-    int m_extrasLength = 0;
-    int m_extraCount = 0;
-    int m_bitmapCount = 0;
-    CStringArray m_bitmapNames;
-    // Whole-chunk reading keeps every chunk here, and the records point into them.
-    int m_chunkCount = 0;
-    BYTE* m_chunks[13] = {};
-    DWORD m_chunkLengths[13] = {};
-    // Every record by number (entry 0 unused; null for a zero-length record) with its length.
-    std::vector<BYTE*> m_records;
-    std::vector<WORD> m_recordLengths;
-    // The number before the first record of each kind's chunk, and how many records it held.
-    int m_kindStart[kKldKinds] = {};
-    int m_kindCount[kKldKinds] = {};
-    // The records are blocks of their own, not parts of kept chunks.
-    bool m_recordsOwned = false;
-};
 
 // Frees the records and chunks a read left in the extras and empties them.
 void FreeEdExtras(EdExtras* extras);

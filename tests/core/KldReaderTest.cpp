@@ -2,6 +2,8 @@
 // coordinates along the gadget list, damaged files and the hand-made fixture.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "DiskTestSupport.h"
 #include "core/disk/KldReader.h"
 
@@ -248,6 +250,35 @@ TEST_F(KldRead, ReadsTheHandMadeFixture)
     EXPECT_EQ(H16(x.m_pGadgetHead, 14), 20);
     EXPECT_EQ(H16(x.m_pWindow, 6), 200);
     FreeEdExtras(&x);
+}
+
+// The extras are also the editor's variable block: reading, failing and freeing touch only the
+// reader's parts.
+TEST_F(KldRead, LeavesTheEditorsPartsAlone)
+{
+    Write("editor.kld", EditorFile());
+    Write("cut.kld", EditorFile().substr(0, 40));
+    BYTE patch[4] = {};
+    BYTE macro[2] = {1, 0xFF};
+    EdExtras x;
+    x.m_pPatch = patch;
+    x.m_modified = 1;
+    x.m_vars[44] = 3;
+    x.m_vars[kEdVarEntries - 1] = 9;
+    x.m_pMacros[255] = macro;
+    x.m_macroLengths[255] = 2;
+    std::strcpy(x.m_name, "Lead");
+    tvtest::AlertRecorder alerts;
+    EXPECT_TRUE(DiskDriverRead(0, Dir(), "editor.kld", &x, 0, 0, 1, 1));
+    FreeEdExtras(&x);
+    EXPECT_FALSE(DiskDriverRead(0, Dir(), "cut.kld", &x, 0, 0, 1, 1));
+    EXPECT_EQ(x.m_pPatch, patch);
+    EXPECT_EQ(x.m_modified, 1);
+    EXPECT_EQ(x.m_vars[44], 3);
+    EXPECT_EQ(x.m_vars[kEdVarEntries - 1], 9);
+    EXPECT_EQ(x.m_pMacros[255], macro);
+    EXPECT_EQ(x.m_macroLengths[255], 2u);
+    EXPECT_STREQ(x.m_name, "Lead");
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ TEST(StorageFormats, IndicesOutsideTheBufferReadZeroAndWriteNothing)
         s.m_patchStride = 100;
         Bytes data(c.length, 0x11);
         Bytes before = data;
+        EXPECT_FALSE(HasByte(&s, data.data(), c.length, c.n));
         EXPECT_EQ(SetByte(&s, data.data(), c.length, c.n, 0x7F), 0);
         EXPECT_EQ(data, before);
         EXPECT_EQ(BankSetByte(&s, data.data(), c.length, 0, c.n, 0x7F), 0);
@@ -205,6 +206,30 @@ TEST(StorageFormats, IndicesOutsideTheBufferReadZeroAndWriteNothing)
     EXPECT_EQ(BankGetByte(&s, data.data(), 4, 9, 0), 0);
     EXPECT_EQ(GetByte(nullptr, data.data(), 4, 0), 0);
     EXPECT_EQ(GetByte(&s, nullptr, 4, 0), 0);
+}
+
+TEST(StorageFormats, HasByteTellsWhetherAWholeUnitIsInside)
+{
+    struct Case {
+        int format;
+        int length;
+        int n;
+        bool inside;
+    } cases[] = {
+        {0, 4, 3, true},    {0, 4, 4, false},   {24, 4, 3, true},   // read as format 0
+        {1, 4, 1, true},    {1, 3, 1, false},
+        {12, 8, 48, true},  {12, 8, 49, false},  // bits 48-55 fill byte 7
+        {13, 8, 16, true},  {13, 8, 31, false},  // nibbles 4-7, then 6-9
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " n " << c.n);
+        Synth s = MakeSynth(c.format);
+        s.m_patchStride = 100;
+        Bytes data(c.length, 0x11);
+        EXPECT_EQ(HasByte(&s, data.data(), c.length, c.n), c.inside);
+        EXPECT_EQ(data, Bytes(c.length, 0x11));
+    }
+    EXPECT_FALSE(HasByte(nullptr, nullptr, 4, 0));
 }
 
 TEST(StorageFormats, NamedFunctionsMatchTheirFormats)

@@ -31,16 +31,26 @@ macro/Planted.cpp|#include "midi/Transport.h"
 midi/Planted.cpp|#include "studio/VTStudioDoc.h"
 studio/Planted.cpp|#include "shell/MainFrame.h"
 bank/Planted.cpp|#include "editor/Anything.h"
+bank/Planted.h|#include "controls/VTControl.h"
+controls/Planted.cpp|#include "sets/Anything.h"
+templates/Planted.h|#include "collection/Anything.h"
+editor/Planted.cpp|#include "shell/VTApp.h"
 collection/Planted.cpp|#include "shell/VTApp.h"
 midi/Planted.cpp|#include <gtk/gtk.h>
 shell/Planted.cpp|#include "RtMidi.h"
 PLANTED
 
-# Including downwards or sideways within a layer is fine.
+# Including downwards or sideways within a layer is fine; the editor's three folders are one
+# layer.
 rm -rf "$scratch/tree"
-mkdir -p "$scratch/tree/shell" "$scratch/tree/midi"
+mkdir -p "$scratch/tree/shell" "$scratch/tree/midi" "$scratch/tree/controls" \
+  "$scratch/tree/templates" "$scratch/tree/editor"
 echo '#include "core/VTBasics.h"' >"$scratch/tree/shell/Fine.cpp"
 echo '#include "macro/Interpreter.h"' >"$scratch/tree/midi/Fine.cpp"
+echo '#include "editor/VTCallback.h"' >"$scratch/tree/controls/Fine.cpp"
+echo '#include "templates/Anything.h"' >"$scratch/tree/editor/Fine.cpp"
+echo '#include "controls/VTControl.h"' >"$scratch/tree/templates/Fine.h"
+echo '#include "bank/Anything.h"' >"$scratch/tree/editor/Lower.cpp"
 if ! bash "$check" "$scratch/tree"; then
   echo "FAIL: an include of a lower layer was reported" >&2
   status=1

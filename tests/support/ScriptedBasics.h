@@ -1,7 +1,10 @@
 // ScriptedBasics: a services object whose raw send and receive record every message and play
 // replies from a script or from an instrument function, and whose delays are only recorded.
-// Shared by the transport and macro-host tests; safe to use from one transfer worker while the
-// test thread waits.
+// It also records macro runs, monitor lines, audition notes, patch-bay runs and data-file sends
+// before doing what the services object does (a macro run can be answered by a test function
+// instead), and can report a run environment of its own.
+// Shared by the transport, macro-host and editor tests; safe to use from one transfer worker
+// while the test thread waits.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +43,19 @@ struct ScriptedReply {
         reply.result = code;
         return reply;
     }
+};
+
+// One macro run through MidiMacroA (edit false) or MidiMacroEdit (edit true). The pointers are
+// valid during the run only.
+struct MacroRun {
+    bool edit;
+    const BYTE* code;
+    BYTE* data;
+    unsigned length;
+    int channel;
+    int x;
+    int* vars;
+    int w, y, z;  // MidiMacroA: its last value in w
 };
 
 class ScriptedBasics : public VTBasics {
@@ -87,6 +103,102 @@ public:
         m_traffic.push_back({Traffic::Delay, {}, port, milliseconds});
     }
 
+    // When given, macro runs answer what this function returns instead of running; it may
+    // change the data.
+    std::function<int(const MacroRun& run)> macro;
+    // The environment MainEnvironment(-1) reports; the process-wide setting when not given.
+    std::optional<int> environment;
+
+    int MidiMacroA(Synth* synth, unsigned char* code, unsigned char* data, unsigned int length,
+                   unsigned char channel, int patch, unsigned char flags, int* result,
+                   int mode) override
+    {
+        const MacroRun run{false, code, data, length, channel, patch, result, mode, 0, 0};
+        if (RecordRun(run))
+            return macro(run);
+        return VTBasics::MidiMacroA(synth, code, data, length, channel, patch, flags, result, mode);
+    }
+
+    int MidiMacroEdit(Synth* synth, unsigned char* code, unsigned char* data, unsigned int length,
+                      unsigned char channel, int patch, unsigned char flags, int* result,
+                      int mode, int a, int b) override
+    {
+        const MacroRun run{true, code, data, length, channel, patch, result, mode, a, b};
+        if (RecordRun(run))
+            return macro(run);
+        return VTBasics::MidiMacroEdit(synth, code, data, length, channel, patch, flags, result,
+                                       mode, a, b);
+    }
+
+    void MonitorMsg(const char* text) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_monitor.push_back(text ? text : "");
+        }
+        VTBasics::MonitorMsg(text);
+    }
+
+    int MidiPlayPort(int a, int b, int c, int d, int channel, int port) override
+    {
+        Action("PlayPort " + std::to_string(channel) + " " + std::to_string(port));
+        return VTBasics::MidiPlayPort(a, b, c, d, channel, port);
+    }
+
+    int MidiPatchBay(Synth* synth) override
+    {
+        Action("PatchBay");
+        return VTBasics::MidiPatchBay(synth);
+    }
+
+    int MidiSendDataFile(DataFile* file, int patch, int flags, unsigned char* data) override
+    {
+        Action("SendDataFile");
+        return VTBasics::MidiSendDataFile(file, patch, flags, data);
+    }
+
+    int MainEnvironment(int env) override
+    {
+        if (env < 0 && environment)
+            return *environment;
+        return VTBasics::MainEnvironment(env);
+    }
+
+    std::vector<MacroRun> MacroRuns()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_runs;
+    }
+
+    std::vector<std::string> MonitorLines()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_monitor;
+    }
+
+    // Audition notes, patch-bay runs and data-file sends, in order.
+    std::vector<std::string> Actions()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_actions;
+    }
+
+    size_t CountActions(const std::string& prefix)
+    {
+        size_t n = 0;
+        for (const std::string& action : Actions())
+            n += action.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
+
+    void ClearRecords()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_runs.clear();
+        m_monitor.clear();
+        m_actions.clear();
+    }
+
     std::vector<Traffic> TrafficLog()
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -130,8 +242,25 @@ public:
     }
 
 private:
+    // Whether the test function answers the run.
+    bool RecordRun(const MacroRun& run)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_runs.push_back(run);
+        return static_cast<bool>(macro);
+    }
+
+    void Action(std::string what)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_actions.push_back(std::move(what));
+    }
+
     std::mutex m_lock;
     std::vector<Traffic> m_traffic;
+    std::vector<MacroRun> m_runs;
+    std::vector<std::string> m_monitor;
+    std::vector<std::string> m_actions;
 };
 
 }  // namespace tvtest

@@ -1,0 +1,132 @@
+// The control-type records and the registry.
+#include <cstring>
+#include <mutex>
+
+#include "controls/ControlInfo.h"
+#include "hostshim/App.h"
+
+namespace {
+
+// The factory of a type whose control class is not in the program yet: it makes nothing, so
+// records of that type load as failed.
+VTControl* CreateNoControl(VTCallback&) { return nullptr; }
+
+#define TV_CONTROL_TYPE(function, id, name, tag, version, cleanup)                             \
+    ControlInfo* function()                                                                    \
+    {                                                                                          \
+        static ControlInfo info = {nullptr, id, name, CreateNoControl, {tag[0], tag[1], tag[2], \
+                                   tag[3]}, 0, version, 0, cleanup};                           \
+        info.m_module = AfxGetInstanceHandle();                                                \
+        return &info;                                                                          \
+    }
+
+std::vector<ControlInfo*> g_appControls;  // the registry, filled once
+std::once_flag g_filled;
+
+}  // namespace
+
+TV_CONTROL_TYPE(GetInfo_Numeric, 0, "Numeric", "NUMB", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr)
+TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr)
+TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr)
+
+const GetInfoFn EntryFns[kControlTypeCount] = {
+    GetInfo_Numeric,    GetInfo_Toggle,      GetInfo_CharStr,      GetInfo_Level,
+    GetInfo_SliderGraphic, GetInfo_String,   GetInfo_Graph,        GetInfo_Knob,
+    GetInfo_Text,       GetInfo_Bitmap,      GetInfo_Slider,       GetInfo_Tab,
+    GetInfo_Button,     GetInfo_Keyboard,    GetInfo_Array,        GetInfo_Range,
+    GetInfo_XYSlider,   GetInfo_MidiFilter,  GetInfo_Timer,        GetInfo_MultiBitmap,
+    GetInfo_NoteCounter, GetInfo_SysXFilter, GetInfo_KbdDisplay,   GetInfo_SliderBitmap,
+    GetInfo_Custom,     GetInfo_MultiToggle, GetInfo_Block,        GetInfo_Help,
+    GetInfo_Grid,
+};
+
+void FillAppControls()
+{
+    std::call_once(g_filled, [] {
+        for (GetInfoFn fn : EntryFns) {
+            if (ControlInfo* info = fn ? fn() : nullptr)
+                g_appControls.push_back(info);
+        }
+    });
+}
+
+const std::vector<ControlInfo*>& AppControls()
+{
+    FillAppControls();
+    return g_appControls;
+}
+
+ControlInfo* FindControlInfo(const unsigned char* tag)
+{
+    if (!tag)
+        return nullptr;
+    for (ControlInfo* info : AppControls()) {
+        if (std::memcmp(info->m_tag, tag, 4) == 0)
+            return info;
+    }
+    return nullptr;
+}
+
+ControlInfo* FindControlInfoById(int typeId)
+{
+    for (ControlInfo* info : AppControls()) {
+        if (info->m_typeId == typeId)
+            return info;
+    }
+    return nullptr;
+}
+
+ControlInfo* GetControlInfoAt(unsigned index)
+{
+    const auto& all = AppControls();
+    return index < all.size() ? all[index] : nullptr;
+}
+
+const char* GetControlTypeName(int typeId)
+{
+    const ControlInfo* info = FindControlInfoById(typeId);
+    return info ? info->m_name : "Unknown";
+}
+
+std::vector<DWORD> NewerControlTypes(const unsigned char* body, unsigned length)
+{
+    std::vector<DWORD> newer;
+    for (unsigned at = 0; body && at + 8 <= length; at += 8) {
+        const ControlInfo* info = FindControlInfo(body + at);
+        if (!info)
+            continue;
+        const DWORD word = DWORD(body[at + 4]) << 24 | DWORD(body[at + 5]) << 16 |
+                           DWORD(body[at + 6]) << 8 | body[at + 7];
+        const unsigned version = word & 0xFFFF;
+        const unsigned minor = word >> 16;
+        if (version > info->m_version || (version == info->m_version && minor > info->m_minor))
+            newer.push_back(ControlTag(body + at));
+    }
+    return newer;
+}

@@ -1,0 +1,104 @@
+// Big-endian cursors over the bytes of a control record: a writer that never passes the end of
+// its buffer, and a reader that reads only what the record holds.
+#pragma once
+
+#include <cstring>
+
+#include "hostshim/Types.h"
+
+namespace record {
+
+class Writer {
+public:
+    Writer(unsigned char* buffer, unsigned size)
+        : m_p(buffer), m_end(buffer ? buffer + size : buffer)
+    {
+    }
+
+    void Bytes(const void* data, unsigned n)
+    {
+        if (n == 0 || static_cast<unsigned>(m_end - m_p) < n) {
+            m_p = n == 0 ? m_p : m_end;
+            return;
+        }
+        std::memcpy(m_p, data, n);
+        m_p += n;
+    }
+    void Byte(unsigned v)
+    {
+        unsigned char b = static_cast<unsigned char>(v);
+        Bytes(&b, 1);
+    }
+    void Word(unsigned v)
+    {
+        unsigned char b[2] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        Bytes(b, 2);
+    }
+    void Long(unsigned v)
+    {
+        unsigned char b[4] = {static_cast<unsigned char>(v >> 24),
+                              static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        Bytes(b, 4);
+    }
+    // A length byte and the characters, at most 255.
+    void Text(const char* text)
+    {
+        unsigned n = static_cast<unsigned>(strnlen(text, 255));
+        Byte(n);
+        Bytes(text, n);
+    }
+    unsigned char* At() const { return m_p; }
+
+private:
+    unsigned char* m_p;
+    unsigned char* m_end;
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* data, unsigned size)
+        : m_p(data), m_end(data ? data + size : data)
+    {
+    }
+
+    unsigned Left() const { return static_cast<unsigned>(m_end - m_p); }
+    bool Has(unsigned n) const { return Left() >= n; }
+    // Copies n bytes when the record holds them; false (nothing read) otherwise.
+    bool Bytes(void* out, unsigned n)
+    {
+        if (!Has(n))
+            return false;
+        std::memcpy(out, m_p, n);
+        m_p += n;
+        return true;
+    }
+    unsigned Byte(unsigned fallback = 0)
+    {
+        unsigned char b;
+        return Bytes(&b, 1) ? b : fallback;
+    }
+    unsigned Word(unsigned fallback = 0)
+    {
+        unsigned char b[2];
+        return Bytes(b, 2) ? (b[0] << 8 | b[1]) : fallback;
+    }
+    unsigned Long(unsigned fallback = 0)
+    {
+        unsigned char b[4];
+        return Bytes(b, 4) ? (unsigned(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]) : fallback;
+    }
+    const unsigned char* At() const { return m_p; }
+    void Skip(unsigned n) { m_p += n < Left() ? n : Left(); }
+
+private:
+    const unsigned char* m_p;
+    const unsigned char* m_end;
+};
+
+inline unsigned PeekLong(const unsigned char* p)
+{
+    return unsigned(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+}  // namespace record

@@ -1,0 +1,83 @@
+// EdExtras: the variable block of one patch editor. The core's definition reader fills its
+// first parts; the editor keeps the rest. The record stays here so that the core can read into it.
+#pragma once
+
+#include <vector>
+
+#include "hostshim/Arrays.h"
+#include "hostshim/Types.h"
+
+struct DataFile;
+
+// The macro variables: 4096 integers followed by their float view.
+constexpr int kEdVarCount = 4096;
+constexpr int kEdVarEntries = 2 * kEdVarCount;
+constexpr int kEdMacroCount = 256;
+
+// The record kinds, one per chunk id, in this order: "WNDO", "GADG", "EDIT", "BORD", "ITXT",
+// "IMAG", "XTRA", "BDAT", "IDAT", "BMAP", "EDAT", "MACR", "STRG".
+enum KldKind : int {
+    kKldWindow,
+    kKldGadget,
+    kKldEdit,
+    kKldBorder,
+    kKldText,
+    kKldImage,
+    kKldExtra,
+    kKldBorderData,
+    kKldImageData,
+    kKldBitmap,
+    kKldEditData,
+    kKldMacro,
+    kKldString,
+    kKldKinds
+};
+
+// The record of one patch editor: what the definition reader fills, and the editor's own
+// parts, which a read leaves alone.
+//
+// The reader's parts. Records are numbered from 1 in reading order. A reference field in a
+// record (a gadget's next gadget at 0, border chain at 22, text chain at 38 and control block at
+// 60; a text's next text at 24; a border's point array at 8 and next border at 16) holds the
+// 1-based position of its target among the records of the target's kind, 0 for none; KldRecord
+// resolves it. Release what a read left here with FreeEdExtras.
+struct EdExtras {
+    BYTE* m_pGadgetHead = nullptr;  // the GADG chunk's last record: the head of the gadget list
+    BYTE* m_pWindow = nullptr;
+    int m_windowLength = 0;
+    BYTE* m_pImages = nullptr;  // 36-byte images
+    int m_imagesLength = 0;
+    int m_imageCount = 0;
+    BYTE* m_pExtras = nullptr;  // 26-byte extra entries
+    int m_extrasLength = 0;
+    int m_extraCount = 0;
+    int m_bitmapCount = 0;
+    CStringArray m_bitmapNames;
+    // Whole-chunk reading keeps every chunk here, and the records point into them.
+    int m_chunkCount = 0;
+    BYTE* m_chunks[13] = {};
+    DWORD m_chunkLengths[13] = {};
+    // Every record by number (entry 0 unused; null for a zero-length record) with its length.
+    std::vector<BYTE*> m_records;
+    std::vector<WORD> m_recordLengths;
+    // The number before the first record of each kind's chunk, and how many records it held.
+    int m_kindStart[kKldKinds] = {};
+    int m_kindCount[kKldKinds] = {};
+    // The records are blocks of their own, not parts of kept chunks.
+    bool m_recordsOwned = false;
+
+    // The editor's parts. The patch bytes of the edited data and the same place in the
+    // unedited copy (each the data plus the header size).
+    BYTE* m_pPatch = nullptr;
+    BYTE* m_pBackup = nullptr;
+    DataFile* m_pDataFile = nullptr;
+    BYTE m_modified = 0;
+    // The macro variables V0-V4095, then the interpreter's float view of the same variables.
+    int m_vars[kEdVarEntries] = {};
+    // The template's macros: byte code and length of each.
+    BYTE* m_pMacros[kEdMacroCount] = {};
+    DWORD m_macroLengths[kEdMacroCount] = {};
+    // Where the patch was last saved.
+    char m_folder[256] = {};
+    char m_name[256] = {};
+};

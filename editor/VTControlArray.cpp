@@ -1,0 +1,59 @@
+#include "editor/VTControlArray.h"
+
+#include <algorithm>
+
+#include "controls/VTControl.h"
+
+VTControlArray::~VTControlArray() { RemoveAll(); }
+
+void VTControlArray::Add(VTControl* control)
+{
+    if (!control)
+        return;
+    m_controls.push_back(control);
+    if (m_sort)
+        Sort();
+}
+
+void VTControlArray::Sort()
+{
+    std::stable_sort(m_controls.begin(), m_controls.end(), [](VTControl* a, VTControl* b) {
+        CRect ra, rb;
+        a->GetRect(ra);
+        b->GetRect(rb);
+        if (ra.left != rb.left)
+            return ra.left > rb.left;
+        return ra.top < rb.top;
+    });
+}
+
+VTControl* VTControlArray::GetControlByID(int id) const
+{
+    for (VTControl* control : m_controls) {
+        if (control->m_id == id)
+            return control;
+    }
+    return nullptr;
+}
+
+void VTControlArray::InvalidateAll()
+{
+    for (VTControl* control : m_controls)
+        control->Invalidate(false);
+}
+
+void VTControlArray::InvalidateVisible(bool erase)
+{
+    for (VTControl* control : m_controls) {
+        if (!control->GetHide())
+            control->Invalidate(erase);
+    }
+}
+
+void VTControlArray::RemoveAll()
+{
+    std::vector<VTControl*> controls;
+    controls.swap(m_controls);
+    for (VTControl* control : controls)
+        delete control;
+}
