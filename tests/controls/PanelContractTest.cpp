@@ -50,9 +50,14 @@ TEST(PanelContractTest, CustomInterfaceSlotsAndLayout)
     EXPECT_EQ(SlotOf(&VTCustomInterface::BankRandomize), 33);
     EXPECT_EQ(SlotOf(&VTCustomInterface::NRPNFlow), 36);
     EXPECT_EQ(SlotOf(&VTCustomInterface::DeltaVal), 38);
-    // The table word, the host's access pointer, then 4096 bytes of the library's.
+    // The table word, the host's access pointer, then 4096 bytes of the library's. The class has
+    // virtual functions, so offsetof is only conditionally supported: the compilers here give
+    // the layout the libraries see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     EXPECT_EQ(offsetof(VTCustomInterface, m_pAccess), sizeof(void*));
     EXPECT_EQ(offsetof(VTCustomInterface, m_reserved), 2 * sizeof(void*));
+#pragma GCC diagnostic pop
     EXPECT_EQ(sizeof(VTCustomInterface), 2 * sizeof(void*) + 4096);
 }
 

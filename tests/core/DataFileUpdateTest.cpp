@@ -13,8 +13,11 @@
 #include "core/VTBasics.h"
 #include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/AlertRecorder.h"
+#include "tests/platform/helpers/VtableSlot.h"
 
 namespace {
+
+using tvtest::SlotOf;
 
 using Bytes = std::vector<BYTE>;
 namespace fs = std::filesystem;
@@ -30,47 +33,38 @@ coretest::FilePtr FileWithBody(const Bytes& body, int format = 0)
     return file;
 }
 
-// On the Itanium ABI a pointer to a virtual member holds 1 + its byte offset in the vtable.
-template <class Member>
-std::size_t Slot(Member member)
-{
-    std::uintptr_t raw[2];
-    static_assert(sizeof(Member) == sizeof raw);
-    std::memcpy(raw, &member, sizeof raw);
-    return (raw[0] - 1) / sizeof(void*);
-}
 
 using Host = VTDataFileUpdateInterface;
 
 TEST(DataFileUpdateSlots, KeepTheirFixedOrder)
 {
-    const std::size_t slots[] = {
-        Slot(&Host::GetID),
-        Slot(&Host::SetID),
-        Slot(&Host::SetFileSize),
-        Slot(&Host::SetVoiceSize),
-        Slot(&Host::SetHeaderSize),
-        Slot(&Host::SetVoiceBytes),
-        Slot(&Host::SetVoiceOfs),
-        Slot(&Host::copyBlock),
-        Slot(&Host::copyByte),
-        Slot(&Host::copyBits),
-        Slot(&Host::copyBit),
-        Slot(&Host::copyBuffer),
-        Slot(&Host::PerformDrvAutoUpdate),
-        Slot(&Host::copyFormatBlock),
-        Slot(&Host::copyFormatByte),
-        Slot(static_cast<int (Host::*)(int, int, int, int, unsigned char)>(&Host::copyFormatBits)),
-        Slot(&Host::copyFormatBit),
-        Slot(&Host::copyFormatBuffer),
-        Slot(&Host::GetSrcByte),
-        Slot(&Host::SetInstrumentName),
-        Slot(static_cast<int (Host::*)(int, int, int, unsigned char)>(&Host::copyFormatBits)),
-        Slot(&Host::GetIniName),
+    const std::ptrdiff_t slots[] = {
+        SlotOf(&Host::GetID),
+        SlotOf(&Host::SetID),
+        SlotOf(&Host::SetFileSize),
+        SlotOf(&Host::SetVoiceSize),
+        SlotOf(&Host::SetHeaderSize),
+        SlotOf(&Host::SetVoiceBytes),
+        SlotOf(&Host::SetVoiceOfs),
+        SlotOf(&Host::copyBlock),
+        SlotOf(&Host::copyByte),
+        SlotOf(&Host::copyBits),
+        SlotOf(&Host::copyBit),
+        SlotOf(&Host::copyBuffer),
+        SlotOf(&Host::PerformDrvAutoUpdate),
+        SlotOf(&Host::copyFormatBlock),
+        SlotOf(&Host::copyFormatByte),
+        SlotOf(static_cast<int (Host::*)(int, int, int, int, unsigned char)>(&Host::copyFormatBits)),
+        SlotOf(&Host::copyFormatBit),
+        SlotOf(&Host::copyFormatBuffer),
+        SlotOf(&Host::GetSrcByte),
+        SlotOf(&Host::SetInstrumentName),
+        SlotOf(static_cast<int (Host::*)(int, int, int, unsigned char)>(&Host::copyFormatBits)),
+        SlotOf(&Host::GetIniName),
     };
     // The destructor pair takes slots 0 and 1.
     for (std::size_t i = 0; i < std::size(slots); ++i)
-        EXPECT_EQ(slots[i], i + 2) << "operation " << i + 3 << " of the interface";
+        EXPECT_EQ(slots[i], static_cast<std::ptrdiff_t>(i) + 2) << "operation " << i + 3 << " of the interface";
 }
 
 TEST(DataFileUpdateHost, NothingIsCopiedBeforeTheSizeIsSet)

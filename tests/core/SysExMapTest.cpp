@@ -14,8 +14,11 @@
 #include "core/VTDrvList.h"
 #include "hostshim/Profile.h"
 #include "tests/core/helpers/CoreFixtures.h"
+#include "tests/platform/helpers/VtableSlot.h"
 
 namespace {
+
+using tvtest::SlotOf;
 
 using Bytes = std::vector<BYTE>;
 
@@ -425,27 +428,18 @@ TEST(SysExMapBinary, OlderRecordsWithoutBaseFieldsReadAsZero)
     EXPECT_EQ(older.m_patternValues, d.m_patternValues);
 }
 
-// On the Itanium ABI a pointer to a virtual member holds 1 + its byte offset in the vtable.
-template <class Member>
-std::size_t Slot(Member member)
-{
-    std::uintptr_t raw[2];
-    static_assert(sizeof(Member) == sizeof raw);
-    std::memcpy(raw, &member, sizeof raw);
-    return (raw[0] - 1) / sizeof(void*);
-}
 
 TEST(SysExMapSlots, KeepTheirFixedOrder)
 {
-    EXPECT_EQ(Slot(&SysXDescriptor::Validate), 2u);
-    EXPECT_EQ(Slot(&SysXDescriptor::Copy), 3u);
-    EXPECT_EQ(Slot(&SysXDescriptor::LoadIni), 4u);
-    EXPECT_EQ(Slot(&SysXDescriptor::ReadBin), 5u);
-    EXPECT_EQ(Slot(&SysXDescriptor::WriteBin), 6u);
-    EXPECT_EQ(Slot(&SysXDescriptor::GetSize), 7u);
-    EXPECT_EQ(Slot(&BufferDescriptor::LoadBin), 0u);
-    EXPECT_EQ(Slot(&BufferDescriptor::SaveBin), 1u);
-    EXPECT_EQ(Slot(&BufferDescriptor::LoadIni), 2u);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::Validate), 2);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::Copy), 3);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::LoadIni), 4);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::ReadBin), 5);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::WriteBin), 6);
+    EXPECT_EQ(SlotOf(&SysXDescriptor::GetSize), 7);
+    EXPECT_EQ(SlotOf(&BufferDescriptor::LoadBin), 0);
+    EXPECT_EQ(SlotOf(&BufferDescriptor::SaveBin), 1);
+    EXPECT_EQ(SlotOf(&BufferDescriptor::LoadIni), 2);
 }
 
 }  // namespace

@@ -17,30 +17,24 @@
 #include "core/VTDoc.h"
 #include "hostshim/Gdi.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "tests/platform/helpers/VtableSlot.h"
 
 namespace {
 
+using tvtest::SlotOf;
+
 using tvtest::TestWnd;
 
-// On the Itanium ABI a pointer to a virtual member holds 1 + its byte offset in the vtable.
-template <class Member>
-std::size_t Slot(Member member)
-{
-    static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t));
-    std::uintptr_t raw[2];
-    std::memcpy(raw, &member, sizeof raw);
-    return (raw[0] - 1) / sizeof(void*);
-}
 
 struct SlotCase {
-    std::size_t slot;
-    std::size_t actual;
+    std::ptrdiff_t slot;
+    std::ptrdiff_t actual;
     const char* name;
 };
 
 // The slot it should have, where it is, and its name; the signature selects among overloads.
 #define SLOT(slot, result, name, ...) \
-    { slot, Slot(static_cast<result (VTBasics::*)(__VA_ARGS__)>(&VTBasics::name)), #name }
+    { slot, SlotOf(static_cast<result (VTBasics::*)(__VA_ARGS__)>(&VTBasics::name)), #name }
 
 TEST(VTBasicsSlots, KeepTheirFixedOrder)
 {
@@ -381,7 +375,7 @@ TEST(VTBasicsSlots, KeepTheirFixedOrder)
         SLOT(325, int, Reserved325),
         SLOT(326, int, Reserved326),
     };
-    std::size_t expected = 2;
+    std::ptrdiff_t expected = 2;
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.slot, expected++);

@@ -7,27 +7,21 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
+#include "tests/platform/helpers/VtableSlot.h"
 
 namespace {
 
-// On the Itanium ABI a pointer to a virtual member holds 1 + its byte offset in the vtable.
-template <class Member>
-std::size_t Slot(Member member)
-{
-    static_assert(sizeof(Member) == 2 * sizeof(std::uintptr_t));
-    std::uintptr_t raw[2];
-    std::memcpy(raw, &member, sizeof raw);
-    return (raw[0] - 1) / sizeof(void*);
-}
+using tvtest::SlotOf;
+
 
 struct SlotCase {
-    std::size_t slot;
-    std::size_t actual;
+    std::ptrdiff_t slot;
+    std::ptrdiff_t actual;
     const char* name;
 };
 
 #define SLOT(slot, result, name, ...) \
-    { slot, Slot(static_cast<result (VTDoc::*)(__VA_ARGS__)>(&VTDoc::name)), #name }
+    { slot, SlotOf(static_cast<result (VTDoc::*)(__VA_ARGS__)>(&VTDoc::name)), #name }
 
 TEST(VTDocSlots, KeepTheirFixedOrder)
 {
@@ -61,7 +55,7 @@ TEST(VTDocSlots, KeepTheirFixedOrder)
         SLOT(27, void, RemoveReferencesToDF, DataFile*),
         SLOT(28, CWnd*, GetDocWnd),
     };
-    std::size_t expected = 2;
+    std::ptrdiff_t expected = 2;
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.slot, expected++);
