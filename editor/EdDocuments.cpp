@@ -1,15 +1,8 @@
 #include "editor/EdDocuments.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<VTDocSendFn> g_send{nullptr};
-}
-
-void SetDocSender(VTDocSendFn send) { g_send = send; }
+#include "core/VTDoc.h"
 
 LRESULT DocSendMessage(VTDoc* doc, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    VTDocSendFn send = g_send;
-    return doc && send ? send(doc, message, wParam, lParam) : 0;
+    return doc ? doc->SendMessage(static_cast<int>(message), wParam, lParam) : 0;
 }

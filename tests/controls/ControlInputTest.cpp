@@ -16,22 +16,15 @@ using tvtest::TestControl;
 // Controller 7 with value v, no activate flag.
 unsigned Controller(int number, int value) { return unsigned(number) << 8 | unsigned(value) << 16; }
 
-// The document messages controls send, recorded.
-std::vector<std::tuple<UINT, WPARAM, LPARAM>>& Sent()
-{
-    static std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
-    return sent;
-}
-
-LRESULT RecordMessage(VTDoc*, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Sent().emplace_back(message, wParam, lParam);
-    return 0;
-}
-
 class ControlInputTest : public tvtest::ControlFixture {
 protected:
     VTCommon& block = control->Block();
+    // The document messages controls send, recorded from now on.
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>>& Sent()
+    {
+        callback->document.recording = true;
+        return callback->document.sent;
+    }
 };
 
 TEST_F(ControlInputTest, ControllerValuesAreScaledTakenAsTheyAreOrLookedUpInTheMap)
@@ -204,7 +197,6 @@ TEST_F(ControlInputTest, AHostValueIsStoredAndTransmittedOnce)
 
 TEST_F(ControlInputTest, AnActivatingControllerSendsAtOnceOnlyInCommMode0)
 {
-    SetDocSender(RecordMessage);
     Sent().clear();
     block.m_activeController = 1;
     control->CCVal(Controller(0, 10) | 1u << 24);
@@ -215,7 +207,6 @@ TEST_F(ControlInputTest, AnActivatingControllerSendsAtOnceOnlyInCommMode0)
     EXPECT_EQ(callback->transmits.size(), 1u);
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(std::get<0>(Sent()[0]), 33237u);
-    SetDocSender(nullptr);
 }
 
 TEST_F(ControlInputTest, SetValClampsAndReportsAChange)
@@ -320,7 +311,6 @@ TEST_F(ControlInputTest, HiddenPartsOfNamesAreLeftOut)
 
 TEST_F(ControlInputTest, RedrawsAskedOffTheMainThreadAreQueuedNotDrawn)
 {
-    SetDocSender(RecordMessage);
     Sent().clear();
     control->m_id = 42;
     TestControl two(*callback, 2);
@@ -335,12 +325,10 @@ TEST_F(ControlInputTest, RedrawsAskedOffTheMainThreadAreQueuedNotDrawn)
     EXPECT_EQ(Sent()[1], std::make_tuple(UINT{33245}, WPARAM{0}, LPARAM{7}));
     control->InvalidateQueue(nullptr, false);
     EXPECT_EQ(callback->invalidates, 1);
-    SetDocSender(nullptr);
 }
 
 TEST_F(ControlInputTest, ShortMessagesGoOutOnTheEditorsChannel)
 {
-    SetDocSender(RecordMessage);
     Sent().clear();
     callback->vvar44 = 3;
     control->MIDIOut(0x00407090);  // note on, channel 0 -> 3
@@ -350,7 +338,6 @@ TEST_F(ControlInputTest, ShortMessagesGoOutOnTheEditorsChannel)
     EXPECT_EQ(callback->sends[1], (std::vector<unsigned char>{0xC3, 0x05}));
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(std::get<0>(Sent()[0]), 32774u);
-    SetDocSender(nullptr);
 }
 
 TEST_F(ControlInputTest, GridMovesSnapToTheNearestStep)

@@ -8,12 +8,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDoc.h"
 #include "editor/EdDocuments.h"
 #include "editor/VTCallback.h"
 #include "hostshim/MsgBox.h"
@@ -41,7 +43,18 @@ public:
     int vvar44 = 0;
     bool grid = false;
     std::vector<std::vector<unsigned char>> sends;  // SendDataPort
-    int document = 0;
+    // The editor document: it records the messages controls send it while `recording`.
+    struct Document : VTDoc {
+        Document() : VTDoc(nullptr, nullptr, nullptr) {}
+        LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (recording)
+                sent.emplace_back(static_cast<UINT>(message), wParam, lParam);
+            return 0;
+        }
+        bool recording = false;
+        std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
+    } document;
 
     int GetData(VTCommon* block) override { return values[block]; }
     void SetData(VTCommon* block, int value, bool) override
@@ -71,8 +84,7 @@ public:
         macros.emplace_back(macro, macro + 8);
         return 8;
     }
-    // The editor document, seen only by address: the test's document sender recognises it.
-    VTDoc* GetEditDoc() override { return reinterpret_cast<VTDoc*>(&document); }
+    VTDoc* GetEditDoc() override { return &document; }
     int GetVar40() override { return var40; }
     int GetVVar(int n) override { return n == 44 ? vvar44 : 0; }
     bool GetGridEnable() override { return grid; }

@@ -3,18 +3,11 @@
 #include <cstring>
 
 #include "core/DataFile.h"
-#include "editor/EdDocuments.h"
 
 namespace tvtest {
 
 namespace {
 
-LRESULT SendToFake(VTDoc* doc, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* fake = reinterpret_cast<FakeDocument*>(doc);
-    fake->calls.push_back({message, wParam, lParam});
-    return fake->handler ? fake->handler(message, wParam, lParam) : 0;
-}
 
 }  // namespace
 
@@ -37,7 +30,6 @@ PatchFile::~PatchFile() { FreeDataFile(file); }
 
 EditorHarness::EditorHarness(bool withWindow)
 {
-    SetDocSender(SendToFake);
     basics.SetDoc(current.AsDoc());
     extras->m_pBackup = backup.patch();
     if (withWindow)
@@ -51,7 +43,6 @@ EditorHarness::~EditorHarness()
 {
     templ.m_controls.RemoveAll();
     callback.reset();
-    SetDocSender(nullptr);
 }
 
 }  // namespace tvtest

@@ -10,6 +10,7 @@
 #include "ScriptedBasics.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
+#include "core/VTDoc.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
@@ -39,7 +40,7 @@ struct PatchFile {
 
 // A document that answers messages by a handler and records them. The editor's document
 // dispatcher reaches it while a harness exists.
-struct FakeDocument {
+struct FakeDocument : VTDoc {
     struct Call {
         UINT message;
         WPARAM wParam;
@@ -48,7 +49,13 @@ struct FakeDocument {
     std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)> handler;
     std::vector<Call> calls;
 
-    VTDoc* AsDoc() { return reinterpret_cast<VTDoc*>(this); }
+    FakeDocument() : VTDoc(nullptr, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
+    {
+        calls.push_back({static_cast<UINT>(message), wParam, lParam});
+        return handler ? handler(static_cast<UINT>(message), wParam, lParam) : 0;
+    }
+    VTDoc* AsDoc() { return this; }
 };
 
 // Services whose set document the test chooses.
