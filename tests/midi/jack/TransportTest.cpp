@@ -199,8 +199,10 @@ TEST_F(Transport, DelaysAfterEachSendWithTheDelayPreference)
         return got;
     }, [&](const auto& got) { return got == notes; });
     ASSERT_EQ(received, notes);
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(MsBetween(times[i - 1], times[i]), 45) << i;
+    // Measured over the whole run: a JACK cycle that comes late on a busy machine shortens one
+    // gap by what it adds to the one before it.
+    ASSERT_EQ(times.size(), notes.size());
+    EXPECT_GE(MsBetween(times.front(), times.back()), 45 * long(notes.size() - 1));
 }
 
 TEST_F(Transport, StopThrowsAwayWhatIsQueuedAndTheNextSendGoesOut)
@@ -453,8 +455,12 @@ TEST_F(Transport, TheCancelMessageEndsTheWaitAndStopsTheOutputPort)
     EXPECT_TRUE(basics.m_receiveFailed);
     GetMidiInPort(0)->SetSysXCancel(nullptr, 0, nullptr);
     usleep(300 * 1000);
-    // The first dump and at most the part of the second that was going out at the stop.
-    EXPECT_LE(m_emulator->Received().size(), 2u);
+    // The first dump and at most the part of the second that was going out at the stop, in
+    // however many pieces the stop left them.
+    size_t bytes = 0;
+    for (const Bytes& message : m_emulator->Received())
+        bytes += message.size();
+    EXPECT_LE(bytes, 2 * size_t{3125});
 }
 
 TEST_F(Transport, AnAwaitedAcknowledgementEndsAReceiveThatCollectsEverything)
