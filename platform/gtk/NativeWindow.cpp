@@ -147,6 +147,10 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
             content->m_width = width;
             content->m_height = height;
         }
+        // A window that cannot be resized keeps its content's size: the toolkit asks the content
+        // again before its next layout, or it would put back the size it knew.
+        if (sized && native->content != nullptr)
+            gtk_widget_queue_resize(native->content);
         CWnd* wnd = window->m_delegateWnd;
         if (sized && wnd != nullptr)
             DispatchToMessageMap(wnd, WM_SIZE, 0, HsMakeLParam(width, height));
