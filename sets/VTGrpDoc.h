@@ -1,0 +1,109 @@
+// VTGrpDoc: the document of a set, an ordered list of components, each a data file shown and
+// edited by a child document (a bank document for a bank). Its virtual operations keep a fixed
+// slot order after VTDoc's; new operations go after the last.
+#pragma once
+
+#include <vector>
+
+#include "core/VTBasics.h"
+#include "core/VTDoc.h"
+
+class TVTGrp;
+class VTDataList;
+struct DataFile;
+
+// The set file's place and state, read by the window and the message handlers.
+struct GrpFileRecord {
+    char folder[256];
+    char name[256];
+    BYTE modified;
+};
+
+class VTGrpDoc : public VTDoc {
+public:
+    // The document owns basics.
+    explicit VTGrpDoc(VTBasics* basics);
+    ~VTGrpDoc() override;
+
+    // Answers what the window hands it; anything unknown gets 0, never back to the window.
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
+    int GetDirty() override;
+    DataFile* GetDataFile() override;
+    DataFile* GetDataFile(int index) override;
+    int GetDataFileCount() override;
+    void ClearDirty() override;
+    int CanClose() override;
+    void OnTimer(unsigned int id) override;
+    void RemoveReferencesToDF(DataFile* file) override;
+
+    // Empty operations that keep the later slots where the plug-ins expect them.
+    virtual void spacer1();
+    virtual void spacer2();
+    virtual void spacer3();
+    virtual void spacer4();
+    virtual void spacer5();
+    virtual void spacer6();
+    virtual void spacer7();
+    virtual void spacer8();
+    virtual void spacer9();
+    // Appends the chain (following m_pNext) and makes the child documents: true when every
+    // child was made. The set owns the entries from now on.
+    virtual bool Add(VTDataList* list);
+    // Links the entries in display order; the first, or null for an empty set.
+    virtual VTDataList* GrpBuildDataList();
+    // Hands the set's host link to every child document's services object, or to one entry's.
+    virtual void InitBasics();
+    virtual void InitBasics(VTDataList* entry);
+
+    bool CreateChildDoc(VTDataList* entry, bool unused = false);
+    // Stops at the first failure, which it reports.
+    bool CreateChildDocs();
+    // Replaces the components, keeping the child documents (and windows) of those the new chain
+    // holds again; the others are closed and deleted. The set owns the new chain.
+    bool SetDataList(VTDataList* list);
+    VTDataList* GetDataList();
+    VTDataList* GetDataListForID(WORD id);
+    int GetIndexForDL(VTDataList* entry);
+    int GetElementForDL(VTDataList* entry) { return GetIndexForDL(entry); }
+    bool VerifyDataFile(DataFile* file);
+    void FreeDataFile(DataFile* file);
+    void ClearList();
+    bool IsOneOrMoreDefined();
+    TVTGrp* GetWnd();
+    bool GetWndExists();
+    void SetMDIFrame(CWnd* frame);
+    // True while a component or the window's workers are busy and the set must not close now.
+    bool CanCloseTest();
+    bool TestForBackgroundProcessing() { return CanCloseTest(); }
+
+    BYTE canSynchronizeBasedOnDrivers = 0;
+    BYTE canSynchronize = 0;
+    BYTE isSynchronized = 0;
+    BYTE shownSynchronized = 0;
+    GrpFileRecord fileRecord{};
+    GrpFileRecord* fileInfo = &fileRecord;
+    Message hostLink{};
+    std::vector<VTDataList*> dataLists;
+    int autoLayout = 1;
+    BYTE groupSendActive = 0;
+    int userValues[256] = {};
+    int storedValue = 0;
+    BYTE autoSensed = 0;
+    int startComponentId = 0;
+    int startValue = 0;
+    void (*childCreatedCallback)(void* user, int, int, VTDataList* entry) = nullptr;
+    void* childCreatedUserData = nullptr;
+    BYTE receiveMode = 0;
+    std::vector<DataFile*> bundleFiles;
+    std::vector<DWORD> bundleIdMap;
+    BYTE midixDestination = 0;
+
+private:
+    // Frees an entry with its child document, or its data file when it has none.
+    void DeleteEntry(VTDataList* entry);
+};
+
+// Message 33102's answer for the core: the set's chain, or null for any other document.
+VTDataList* GrpDocDataList(VTDoc* doc);
+// A new empty set with its own services object for the frame; null when it cannot be made.
+VTGrpDoc* CreateVTGrpDoc(CWnd* frame);
