@@ -26,6 +26,10 @@ public:
     ~VTGrpDoc() override;
 
     // Answers what the window hands it; anything unknown gets 0, never back to the window.
+    // 0 always; FileSave's answer is what the window wants.
+    int Save() override;
+    // True when a file was written.
+    int SaveAs() override;
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
     int GetDirty() override;
     DataFile* GetDataFile() override;
@@ -54,6 +58,14 @@ public:
     // Hands the set's host link to every child document's services object, or to one entry's.
     virtual void InitBasics();
     virtual void InitBasics(VTDataList* entry);
+
+    // Writes the set, asking for a place first when it has none: true when written.
+    bool FileSave();
+    bool FileSaveWithResult();
+    // Asks for a folder and name and writes there: true only when the file was written; a
+    // cancelled panel or a failed write leaves the set modified.
+    bool FileSaveAsWithResult();
+    bool FileSaveIt();
 
     bool CreateChildDoc(VTDataList* entry, bool unused = false);
     // Stops at the first failure, which it reports.
@@ -102,6 +114,9 @@ private:
     // Frees an entry with its child document, or its data file when it has none.
     void DeleteEntry(VTDataList* entry);
 };
+
+// The first element of a folder text ("A/B" gives "A"); the whole text without a separator.
+char* GetFirstFolder(const char* source, char* destination);
 
 // Message 33102's answer for the core: the set's chain, or null for any other document.
 VTDataList* GrpDocDataList(VTDoc* doc);

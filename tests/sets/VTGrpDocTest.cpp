@@ -61,12 +61,15 @@ public:
     bool IsLive() const override { return live; }
     int PendingLineCount() const override { return Falling(pendingReads); }
     int FindChildrenCount() const override { return Falling(searchReads); }
+    void GrpSetTitle() override { ++titles; }
+    void FocusComponents() override {}
     LRESULT WindowProc(UINT message, WPARAM, LPARAM) override { return ++received, 0; }
 
     bool live = true;
     mutable int pendingReads = 0;  // reads before the counter reaches 0; -1 never
     mutable int searchReads = 0;
     int received = 0;
+    int titles = 0;
 
 private:
     static int Falling(int& reads)
