@@ -2,7 +2,10 @@
 // the members; the document holds it only as its VTDoc window.
 #pragma once
 
+#include "hostshim/Arrays.h"
 #include "hostshim/Wnd.h"
+
+class VTDataList;
 
 class TVTGrp : public CWnd {
 public:
@@ -16,4 +19,18 @@ public:
     virtual void GrpSetTitle() = 0;
     // Gives the keyboard to the component control.
     virtual void FocusComponents() = 0;
+    // Shows the component control and the icon bar.
+    virtual void ShowComponentBar() = 0;
+    // The component control takes the new entries (a chain); the instrument menu is rebuilt.
+    virtual void AddAllDataFiles(VTDataList* first) = 0;
+    virtual void BuildInstrumentMenuList() = 0;
+    // Opens the editors of the components; with `receiving` only those a receive fills.
+    virtual void CreateEditors(bool receiving) = 0;
+    // Receives the chain's components from the instruments.
+    virtual void MidiRecvLinkedDataList(VTDataList* chain) = 0;
+    // Texts waiting for the window (message 33085), in order.
+    virtual CStringArray& PendingTexts() = 0;
+
+    // The window that linked the set, asked whether a receive is allowed (33044).
+    CWnd* mainFrame = nullptr;
 };

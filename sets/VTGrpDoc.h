@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "hostshim/Arrays.h"
+
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 
@@ -58,6 +60,17 @@ public:
     // Hands the set's host link to every child document's services object, or to one entry's.
     virtual void InitBasics();
     virtual void InitBasics(VTDataList* entry);
+    // The display name ("Empty Set", "X Set", "X (2) Set") into buffer (256 bytes).
+    virtual char* GetSetName(char* buffer);
+
+    // Adds the data files (the set takes them) and, on a set that was empty, receives those
+    // that hold no data yet unless noReceive. Always true. (Virtual once the slots before it
+    // exist.)
+    bool AddDataFiles(CPtrArray* files, bool noReceive);
+    // A window-less copy with deep copies of the data files; null when it cannot be made.
+    VTDoc* Duplicate() override;
+    // Copies the other set's components in; false when it has none.
+    bool CopyFrom(VTGrpDoc* other, bool createDocuments);
 
     // Writes the set, asking for a place first when it has none: true when written.
     bool FileSave();
@@ -114,6 +127,10 @@ private:
     // Frees an entry with its child document, or its data file when it has none.
     void DeleteEntry(VTDataList* entry);
 };
+
+// Whether a component added to an empty set is received from its instrument: the two
+// preferences are MainAutoLoadTempElements and MainAutoGroup.
+bool NeedsReceive(const DataFile* file, int autoLoadTemp, int autoGroup);
 
 // The first element of a folder text ("A/B" gives "A"); the whole text without a separator.
 char* GetFirstFolder(const char* source, char* destination);

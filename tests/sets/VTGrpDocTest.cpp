@@ -13,9 +13,11 @@
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/platform/helpers/VtableSlot.h"
+#include "tests/sets/helpers/FakeSetWindow.h"
 
 namespace {
 
+using setstest::FakeSetWindow;
 using tvtest::SlotOf;
 
 constexpr WORD kBankId = 7002;
@@ -53,34 +55,6 @@ VTDataList* Chain(const std::vector<DataFile*>& files)
     }
     return head;
 }
-
-// The set window as the document sees it: live or not, with worker counters that fall after a
-// number of reads, as the main thread's loop would lower them.
-class FakeSetWindow : public TVTGrp {
-public:
-    bool IsLive() const override { return live; }
-    int PendingLineCount() const override { return Falling(pendingReads); }
-    int FindChildrenCount() const override { return Falling(searchReads); }
-    void GrpSetTitle() override { ++titles; }
-    void FocusComponents() override {}
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM) override { return ++received, 0; }
-
-    bool live = true;
-    mutable int pendingReads = 0;  // reads before the counter reaches 0; -1 never
-    mutable int searchReads = 0;
-    int received = 0;
-    int titles = 0;
-
-private:
-    static int Falling(int& reads)
-    {
-        if (reads == 0)
-            return 0;
-        if (reads > 0)
-            --reads;
-        return 1;
-    }
-};
 
 class SetDoc : public ::testing::Test {
 protected:
@@ -319,7 +293,7 @@ TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndUnknownMessagesWithZero)
         SCOPED_TRACE(message);
         EXPECT_EQ(doc.SendMessage(message, 1, 2), 0);
     }
-    EXPECT_EQ(window.received, 0);
+    EXPECT_TRUE(window.messages.empty());
     doc.SetWnd(nullptr);
 }
 
