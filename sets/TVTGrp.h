@@ -28,6 +28,10 @@ public:
     virtual void CreateEditors(bool receiving) = 0;
     // Receives the chain's components from the instruments.
     virtual void MidiRecvLinkedDataList(VTDataList* chain) = 0;
+    // Asks the user to save or discard a modified set: non-zero when the set may go.
+    virtual int CanClose() = 0;
+    // Closes the components' editor windows; with `freeFiles` their data files go too.
+    virtual void CloseWindowsAndFreeDataFiles(bool freeFiles) = 0;
     // Texts waiting for the window (message 33085), in order.
     virtual CStringArray& PendingTexts() = 0;
 

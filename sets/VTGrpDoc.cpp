@@ -9,7 +9,6 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/MsgBox.h"
-#include "core/disk/NeighbourServices.h"
 #include "sets/TVTGrp.h"
 
 namespace {
@@ -337,18 +336,6 @@ bool VTGrpDoc::CanCloseTest()
         return true;
     TVTGrp* window = GetWnd();
     return window != nullptr && (window->PendingLineCount() != 0 || window->FindChildrenCount() != 0);
-}
-
-// ---- messages -----------------------------------------------------------------------------------
-
-LRESULT VTGrpDoc::SendMessage(int message, WPARAM, LPARAM)
-{
-    switch (message) {
-    case WM_VT_GETDATALIST:
-        return reinterpret_cast<LRESULT>(GrpBuildDataList());
-    default:
-        return 0;
-    }
 }
 
 void VTGrpDoc::spacer1() {}

@@ -30,6 +30,8 @@ public:
         received = chain;
     }
     CStringArray& PendingTexts() override { return texts; }
+    int CanClose() override { return calls.emplace_back("may close?"), mayClose; }
+    void CloseWindowsAndFreeDataFiles(bool) override { calls.emplace_back("close editors"); }
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
         messages.push_back(message);
@@ -39,6 +41,7 @@ public:
     }
 
     bool live = true;
+    int mayClose = 1;
     mutable int pendingReads = 0;  // reads before the counter reaches 0; -1 never
     mutable int searchReads = 0;
     std::vector<std::string> calls;

@@ -1,0 +1,174 @@
+// VTGrpDoc: the numbered messages the set document answers itself. Anything it does not know
+// is answered 0 here and never handed back to the window, which handed it over.
+#include <cstdio>
+#include <cstring>
+
+#include "core/DataFile.h"
+#include "core/disk/NeighbourServices.h"
+#include "core/disk/VTDataList.h"
+#include "sets/TVTGrp.h"
+#include "sets/VTGrpDoc.h"
+
+namespace {
+
+constexpr UINT kRestoreEditor = 33078;
+constexpr size_t kTypeTextOffset = 342;  // the component's type text, up to the layout byte
+constexpr size_t kTypeTextLength = 8;
+
+bool IsBank(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}
+
+void CopyText(char* destination, const char* source, size_t size)
+{
+    std::snprintf(destination, size, "%s", source != nullptr ? source : "");
+}
+
+}  // namespace
+
+LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
+{
+    const auto id = static_cast<WORD>(wParam);
+    VTDataList* component = GetDataListForID(id);
+    DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
+    const Synth* synth = GetSynth(file);
+    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    switch (message) {
+    case 32972:
+        fileRecord.modified = 1;
+        return 0;
+    case 32974:
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        std::memset(userValues, 0, sizeof userValues);
+        return AddDataFiles(reinterpret_cast<CPtrArray*>(lParam), wParam != 0) ? 1 : 0;
+    case 32975:
+        return autoLayout;
+    case 32977:
+        return live != nullptr ? live->CanClose() : 1;
+    case 33074:
+        if (live != nullptr) {
+            live->CloseWindowsAndFreeDataFiles(true);
+            if (receiveMode != 0) {
+                receiveMode = 0;
+                if (basics != nullptr)
+                    basics->TrackMIDIInMode(false);
+            }
+        }
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        return 0;
+    case WM_VT_OPENSETFROMLIST: {
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        std::memset(userValues, 0, sizeof userValues);
+        auto* chain = reinterpret_cast<VTDataList*>(lParam);
+        if (chain != nullptr)
+            Add(chain);
+        VTDataList* first = GrpBuildDataList();
+        if (live != nullptr) {
+            live->AddAllDataFiles(first);
+            live->BuildInstrumentMenuList();
+            live->CreateEditors(false);
+            live->PostMessage(kRestoreEditor);
+        }
+        return 0;
+    }
+    case 33087:
+        CopyText(fileRecord.folder, reinterpret_cast<const char*>(wParam), sizeof fileRecord.folder);
+        CopyText(fileRecord.name, reinterpret_cast<const char*>(lParam), sizeof fileRecord.name);
+        if (live != nullptr)
+            live->GrpSetTitle();
+        return 0;
+    case WM_VT_GETDATALIST:
+        return reinterpret_cast<LRESULT>(GrpBuildDataList());
+    case 33104:
+        storedValue = static_cast<int>(wParam);
+        return 0;
+    case 33105:
+        return storedValue;
+    case 33114:
+        return wParam < 256 ? userValues[wParam] : -1;
+    case 33115:
+        if (wParam < 256)
+            userValues[wParam] = static_cast<int>(lParam);
+        return 0;
+    case 33118:
+        return synth != nullptr ? static_cast<LRESULT>(synth->m_patchStride) : -1;
+    case 33119:
+        return synth != nullptr ? static_cast<LRESULT>(synth->m_dataLength) : -1;
+    case 33124:
+        return IsBank(file) ? reinterpret_cast<LRESULT>(file) : 0;
+    case 33132:
+        return reinterpret_cast<LRESULT>(synth);
+    case 33165:
+        return reinterpret_cast<LRESULT>(file);
+    case 33167:
+        if (auto* files = reinterpret_cast<CPtrArray*>(lParam))
+            for (VTDataList* entry : dataLists)
+                files->Add(entry->m_pDataFile);
+        return 0;
+    case 33171:
+        startComponentId = static_cast<int>(wParam);
+        startValue = static_cast<int>(lParam);
+        return 0;
+    case 33181:
+        return synth != nullptr ? synth->m_secondId : 0;
+    case 33191:
+        return CanCloseTest() ? 1 : 0;
+    case 33195:
+        return reinterpret_cast<LRESULT>(GetDataList());
+    case 33197:
+        for (VTDataList* entry : dataLists)
+            if (const Synth* own = GetSynth(entry->m_pDataFile); own != nullptr && own->m_instrumentId == id)
+                return reinterpret_cast<LRESULT>(entry->m_pChildDoc);
+        return 0;
+    case 33203: {
+        const char* wanted = reinterpret_cast<const char*>(lParam);
+        if (wanted == nullptr)
+            return 0;
+        for (auto entry = dataLists.rbegin(); entry != dataLists.rend(); ++entry) {
+            const Synth* own = GetSynth((*entry)->m_pDataFile);
+            if (own == nullptr || IsBank((*entry)->m_pDataFile))
+                continue;
+            char text[kTypeTextLength + 1] = {};
+            std::memcpy(text, reinterpret_cast<const char*>(own) + kTypeTextOffset, kTypeTextLength);
+            if (std::strcmp(text, wanted) == 0)
+                return own->m_instrumentId;
+        }
+        return 0;
+    }
+    case 33206:
+        for (VTDataList* entry : dataLists)
+            if (const Synth* own = GetSynth(entry->m_pDataFile); own != nullptr && own->m_instrumentKind == wParam)
+                return own->m_instrumentId;
+        return 0;
+    case 33207:
+        ClearDirty();
+        return 0;
+    case 33213: {
+        // A single patch first, then a multi, then anything that is not a bank.
+        for (int kind : {1, 3, -1})
+            for (VTDataList* entry : dataLists) {
+                const Synth* own = GetSynth(entry->m_pDataFile);
+                if (own != nullptr && (kind >= 0 ? own->m_instrumentKind == kind : !IsBank(entry->m_pDataFile)))
+                    return own->m_instrumentId;
+            }
+        return 0;
+    }
+    case 33218:
+        if (char* buffer = reinterpret_cast<char*>(lParam)) {
+            const DFXtra* xtra = GetXtra(GetDataFile());
+            if (xtra != nullptr && xtra->m_instrumentName[0] != 0) {
+                char name[sizeof xtra->m_instrumentName + 1] = {};
+                std::memcpy(name, xtra->m_instrumentName, sizeof xtra->m_instrumentName);
+                CopyText(buffer, name, 256);
+            }
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,174 @@
+// The set document's numbered messages: answers read from the components, the slots and values
+// it keeps, what it asks of a live window, and the messages the shell sends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/NeighbourServices.h"
+#include "core/disk/VTDataList.h"
+#include "sets/VTGrpDoc.h"
+#include "tests/sets/helpers/FakeSetWindow.h"
+
+namespace {
+
+using setstest::FakeSetWindow;
+
+struct Spec {
+    WORD id;
+    bool bank;
+    BYTE kind;             // header byte 279
+    const char* typeText;  // header byte 342
+    DWORD patchSize;
+    DWORD dataLength;
+    WORD secondId;
+};
+
+DataFile* Component(const Spec& spec, const char* instrument = "Lead")
+{
+    DataFile* file = AllocDataFile();
+    Synth synth{};
+    std::strcpy(synth.m_make, "Demo");
+    synth.m_instrumentId = spec.id;
+    synth.m_secondId = spec.secondId;
+    synth.m_keepsDefinedBits = spec.bank ? 1 : 0;
+    synth.m_instrumentKind = spec.kind;
+    std::strcpy(synth.m_dataType, spec.typeText);
+    synth.m_patchStride = spec.patchSize;
+    synth.m_dataLength = spec.dataLength;
+    synth.m_patchCount = spec.bank ? 4 : 1;
+    AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof synth, &synth);
+    AllocChunk(&file->m_pBody, &file->m_bodyLen, spec.dataLength);
+    DFXtra xtra{};
+    std::strcpy(xtra.m_instrumentName, instrument);
+    AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof xtra, &xtra);
+    return file;
+}
+
+// Three components: a multi, a program and a bank, two of them of type text "Prog".
+class SetMessages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VTDataList* chain = nullptr;
+        VTDataList** tail = &chain;
+        for (const Spec& spec : {Spec{11, false, 3, "Prog", 64, 70, 111}, Spec{12, false, 1, "Prog", 32, 40, 0},
+                                 Spec{13, true, 2, "Bank", 32, 140, 0}}) {
+            *tail = new VTDataList;
+            (*tail)->m_pDataFile = Component(spec);
+            tail = &(*tail)->m_pNext;
+        }
+        ASSERT_TRUE(doc.Add(chain));
+    }
+
+    LRESULT Send(int message, WPARAM w = 0, LPARAM l = 0) { return doc.SendMessage(message, w, l); }
+
+    VTGrpDoc doc{AllocVTBasics(nullptr)};
+};
+
+TEST_F(SetMessages, AnswerFromTheComponents)
+{
+    struct Case {
+        int message;
+        WPARAM w;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {33118, 11, 64}, {33118, 99, -1}, {33119, 13, 140}, {33119, 99, -1},
+        {33181, 11, 111}, {33181, 99, 0}, {33206, 2, 13}, {33206, 9, 0},
+        {33213, 0, 12},  // kind 1 before kind 3 before any other
+        {33124, 11, 0}, {33132, 99, 0}, {33165, 99, 0}, {33197, 12, 0},
+        {0x8123, 11, 0}, {40000, 0, 0},  // unknown numbers end here with 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.w);
+        EXPECT_EQ(Send(c.message, c.w), c.expected);
+    }
+    EXPECT_EQ(Send(33124, 13), reinterpret_cast<LRESULT>(doc.GetDataFile(2)));
+    EXPECT_EQ(Send(33165, 12), reinterpret_cast<LRESULT>(doc.GetDataFile(1)));
+    EXPECT_EQ(Send(33132, 11), reinterpret_cast<LRESULT>(GetSynth(doc.GetDataFile(0))));
+    EXPECT_EQ(Send(33197, 13), reinterpret_cast<LRESULT>(doc.GetDataListForID(13)->m_pChildDoc));
+    EXPECT_EQ(Send(33195), reinterpret_cast<LRESULT>(doc.GetDataList()));
+}
+
+TEST_F(SetMessages, TypeTextFindsTheLastMatchingSinglePatch)
+{
+    EXPECT_EQ(Send(33203, 0, reinterpret_cast<LPARAM>("Prog")), 12);
+    EXPECT_EQ(Send(33203, 0, reinterpret_cast<LPARAM>("Bank")), 0);  // banks never match
+    EXPECT_EQ(Send(33203, 0, reinterpret_cast<LPARAM>("Pro")), 0);
+    EXPECT_EQ(Send(33203, 0, 0), 0);
+}
+
+TEST_F(SetMessages, KeepsValuesInBoundedSlots)
+{
+    struct Case {
+        WPARAM slot;
+        int value;
+        LRESULT readBack;
+    };
+    for (const Case& c : {Case{0, 5, 5}, Case{255, -7, -7}, Case{256, 9, -1}, Case{WPARAM(-1), 9, -1}}) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(Send(33115, c.slot, static_cast<LPARAM>(c.value)), 0);
+        EXPECT_EQ(Send(33114, c.slot), c.readBack);
+    }
+    Send(33104, 42);
+    EXPECT_EQ(Send(33105), 42);
+    Send(33171, 12, 99);
+    EXPECT_EQ(doc.startComponentId, 12);
+    EXPECT_EQ(doc.startValue, 99);
+    Send(32972);
+    EXPECT_EQ(doc.GetDirty(), 1);
+    Send(33207);
+    EXPECT_EQ(doc.GetDirty(), 0);
+    EXPECT_EQ(Send(32975), 1);
+}
+
+TEST_F(SetMessages, TheShellsMessages)
+{
+    FakeSetWindow window;
+    doc.SetWnd(&window);
+
+    // 33087 stores the place, cut to its 256 characters, and refreshes the title.
+    const std::string longName(400, 'n');
+    EXPECT_EQ(Send(33087, reinterpret_cast<WPARAM>("/sets"), reinterpret_cast<LPARAM>(longName.c_str())), 0);
+    EXPECT_STREQ(doc.fileRecord.folder, "/sets");
+    EXPECT_EQ(std::strlen(doc.fileRecord.name), 255u);
+    EXPECT_EQ(window.calls.back(), "title");
+
+    // 33218 names the first component's studio instrument.
+    char name[256] = "unchanged";
+    Send(33218, 0, reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ(name, "Lead");
+
+    // 33102 the chain, also through the core's installed function.
+    auto* chain = reinterpret_cast<VTDataList*>(Send(WM_VT_GETDATALIST));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->m_pNext->m_pNext->m_pDataFile, doc.GetDataFile(2));
+    EXPECT_EQ(DocDataList(&doc), chain);
+
+    // 33075 adds a chain and has the window show it; 32974 adds an array and clears the slots.
+    window.calls.clear();
+    auto* more = new VTDataList;
+    more->m_pDataFile = Component(Spec{14, false, 1, "Perf", 8, 8, 0});
+    Send(33115, 3, 77);
+    EXPECT_EQ(Send(WM_VT_OPENSETFROMLIST, 0, reinterpret_cast<LPARAM>(more)), 0);
+    EXPECT_EQ(doc.GetDataFileCount(), 4);
+    EXPECT_EQ(Send(33114, 3), 0);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"components", "menu", "editors"}));
+    CPtrArray files;
+    files.Add(Component(Spec{15, false, 1, "Perf", 8, 8, 0}));
+    EXPECT_EQ(Send(32974, 1, reinterpret_cast<LPARAM>(&files)), 1);
+    EXPECT_EQ(doc.GetDataFileCount(), 5);
+
+    // 32977 asks the window; without a live window the set may go.
+    window.mayClose = 0;
+    EXPECT_EQ(Send(32977), 0);
+    window.live = false;
+    EXPECT_EQ(Send(32977), 1);
+    doc.SetWnd(nullptr);
+}
+
+}  // namespace
