@@ -217,7 +217,8 @@ void VTGrpDoc::DeleteEntry(VTDataList* entry)
 {
     if (VTDoc* child = entry->m_pChildDoc) {
         // The child's window shows a component the set no longer holds.
-        if (CWnd* window = child->GetDocWnd(); window != nullptr && window->GetSafeHwnd() != nullptr)
+        CWnd* window = entry->m_pEditorWnd != nullptr ? entry->m_pEditorWnd : child->GetDocWnd();
+        if (window != nullptr && window->GetSafeHwnd() != nullptr)
             window->DestroyWindow();
         delete child;  // frees the component's data file
     } else {
@@ -225,6 +226,8 @@ void VTGrpDoc::DeleteEntry(VTDataList* entry)
     }
     entry->m_pChildDoc = nullptr;
     entry->m_pDataFile = nullptr;
+    if (entry->m_hasLock != 0)
+        DeleteCriticalSection(&entry->m_lock);
     delete entry;
 }
 

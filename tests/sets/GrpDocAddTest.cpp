@@ -159,6 +159,11 @@ TEST_F(AddFiles, CopiesHoldTheirOwnDataFiles)
     EXPECT_NE(copy->GetDataFile(0), doc.GetDataFile(0));
     EXPECT_EQ(GetSynth(copy->GetDataFile(1))->m_instrumentId, 7002);
     EXPECT_EQ(copy->GetDocWnd(), nullptr);
+    // The host has assigned no parameters to the copies' entries yet.
+    const VTDataList* entry = static_cast<VTGrpDoc*>(copy)->GetDataList();
+    EXPECT_EQ(entry->m_paramFirst, -1);
+    EXPECT_EQ(entry->m_paramEnd, -1);
+    EXPECT_EQ(entry->m_synchronized, 0);
 
     VTGrpDoc other(new PreferenceBasics);
     EXPECT_TRUE(other.CopyFrom(static_cast<VTGrpDoc*>(copy), false));
