@@ -2,6 +2,7 @@
 // is answered 0 here and never handed back to the window, which handed it over.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "core/disk/NeighbourServices.h"
@@ -21,6 +22,29 @@ bool IsBank(const DataFile* file)
     return synth != nullptr && synth->m_keepsDefinedBits != 0;
 }
 
+enum class Which { All, Banks, NotBanks };
+
+// Sends the message to the editor window of every component of the kind, in order.
+void ToEditors(const std::vector<VTDataList*>& entries, Which which, UINT message, WPARAM w = 0,
+               LPARAM l = 0)
+{
+    for (VTDataList* entry : entries) {
+        if (entry->m_pEditorWnd == nullptr || (which == Which::Banks && !IsBank(entry->m_pDataFile)) ||
+            (which == Which::NotBanks && IsBank(entry->m_pDataFile)))
+            continue;
+        entry->m_pEditorWnd->SendMessage(message, w, l);
+    }
+}
+
+// A zeroed record with the code (and first argument) sent to the window as message 0x8000.
+void SendRecord(CWnd* window, BYTE code, void* argA = nullptr)
+{
+    Message record{};
+    record.m_code = code;
+    record.m_args[0] = argA;
+    window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+}
+
 void CopyText(char* destination, const char* source, size_t size)
 {
     std::snprintf(destination, size, "%s", source != nullptr ? source : "");
@@ -35,7 +59,62 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
     const Synth* synth = GetSynth(file);
     TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    CWnd* editor = component != nullptr ? component->m_pEditorWnd : nullptr;
     switch (message) {
+    case 33007:
+        ToEditors(dataLists, Which::All, 33007);
+        return 0;
+    case 33021:
+        ToEditors(dataLists, wParam != 0 ? Which::Banks : Which::All, 33021);
+        return 0;
+    case 33083:
+        ToEditors(dataLists, Which::NotBanks, 33077);
+        return 0;
+    case 33084:
+        ToEditors(dataLists, Which::NotBanks, 33078);
+        return 0;
+    case 33079:
+    case 33162:
+        return reinterpret_cast<LRESULT>(editor);
+    case 33089:
+        if (editor != nullptr)
+            editor->SendMessage(33086, wParam, lParam);
+        return 0;
+    case 33108: {
+        // The component of the data file's type takes it through its editor window.
+        const Synth* given = GetSynth(reinterpret_cast<DataFile*>(lParam));
+        for (VTDataList* entry : dataLists) {
+            const Synth* own = GetSynth(entry->m_pDataFile);
+            if (given != nullptr && own != nullptr && own->m_instrumentId == given->m_instrumentId &&
+                entry->m_pEditorWnd != nullptr) {
+                SendRecord(entry->m_pEditorWnd, 35, reinterpret_cast<void*>(lParam));
+                break;
+            }
+        }
+        return 0;
+    }
+    case 33113: {
+        VTDataList* target = GetDataListForID(static_cast<WORD>(lParam));
+        if (target == nullptr)
+            return -1;
+        if (target->m_pEditorWnd != nullptr)
+            return target->m_pEditorWnd->SendMessage(33150, wParam, 0);
+        return 0;
+    }
+    case 33125:
+        return IsBank(file) && editor != nullptr ? static_cast<LRESULT>(synth->m_patchCount) : 0;
+    case 33145:
+        if (synth == nullptr)
+            return -1;
+        return synth->m_romData != 0 ? 1 : component->m_synchronized;
+    case 33182:
+        if (editor != nullptr)
+            editor->SetFocus();
+        return 0;
+    case 33219:
+        if (editor != nullptr)
+            SendRecord(editor, 121);
+        return 0;
     case 32972:
         fileRecord.modified = 1;
         return 0;

@@ -172,3 +172,96 @@ TEST_F(SetMessages, TheShellsMessages)
 }
 
 }  // namespace
+
+namespace {
+
+// An editor or bank window of a component: what it is sent, with the code of a 0x8000 record.
+class EditorWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM) override
+    {
+        got.push_back(message);
+        (void)w;
+        return answer;
+    }
+    LRESULT answer = 0;
+    std::vector<UINT> got;
+};
+
+class RecordWindow : public EditorWindow {
+public:
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (message == 0x8000) {
+            const auto* record = reinterpret_cast<const Message*>(l);
+            codes.push_back(record->m_code);
+            argA = record->m_args[0];
+        }
+        return EditorWindow::WindowProc(message, w, l);
+    }
+    std::vector<int> codes;
+    void* argA = nullptr;
+};
+
+TEST_F(SetMessages, ReachTheComponentsEditorWindows)
+{
+    RecordWindow multi;
+    EditorWindow bank;
+    doc.GetDataListForID(11)->m_pEditorWnd = &multi;
+    doc.GetDataListForID(13)->m_pEditorWnd = &bank;
+
+    struct Case {
+        int message;
+        WPARAM w;
+        std::vector<UINT> multiGets;
+        std::vector<UINT> bankGets;
+    };
+    const Case cases[] = {
+        {33007, 0, {33007}, {33007}},
+        {33021, 1, {}, {33021}},
+        {33021, 0, {33021}, {33021}},
+        {33083, 0, {33077}, {}},
+        {33084, 0, {33078}, {}},
+        {33089, 11, {33086}, {}},
+        {33089, 12, {}, {}},  // no editor window: nothing
+        {33219, 11, {0x8000}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.w);
+        multi.got.clear();
+        bank.got.clear();
+        EXPECT_EQ(Send(c.message, c.w), 0);
+        EXPECT_EQ(multi.got, c.multiGets);
+        EXPECT_EQ(bank.got, c.bankGets);
+    }
+    EXPECT_EQ(multi.codes, std::vector<int>{121});
+
+    EXPECT_EQ(Send(33079, 11), reinterpret_cast<LRESULT>(&multi));
+    EXPECT_EQ(Send(33162, 12), 0);
+    EXPECT_EQ(Send(33125, 13), 4);  // a bank with an editor window: its patch count
+    EXPECT_EQ(Send(33125, 11), 0);
+    multi.answer = 6;
+    EXPECT_EQ(Send(33113, 1, 11), 6);
+    EXPECT_EQ(Send(33113, 1, 99), -1);
+
+    // 33108 hands a data file to the component of its type as record 35.
+    DataFile* given = Component(Spec{11, false, 3, "Prog", 64, 70, 0});
+    EXPECT_EQ(Send(33108, 0, reinterpret_cast<LPARAM>(given)), 0);
+    EXPECT_EQ(multi.codes.back(), 35);
+    EXPECT_EQ(multi.argA, given);
+    FreeDataFile(given);  // the window in the program takes it; this one does not
+    doc.GetDataListForID(11)->m_pEditorWnd = nullptr;
+    doc.GetDataListForID(13)->m_pEditorWnd = nullptr;
+}
+
+TEST_F(SetMessages, SynchronisedMarkOfAComponent)
+{
+    EXPECT_EQ(Send(33145, 99), -1);
+    EXPECT_EQ(Send(33145, 11), 0);
+    doc.GetDataListForID(11)->m_synchronized = 1;
+    EXPECT_EQ(Send(33145, 11), 1);
+    GetSynth(doc.GetDataFile(1))->m_romData = 1;  // takes no part in synchronisation
+    EXPECT_EQ(Send(33145, 12), 1);
+}
+
+}  // namespace
