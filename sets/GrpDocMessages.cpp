@@ -1,10 +1,12 @@
 // VTGrpDoc: the numbered messages the set document answers itself. Anything it does not know
 // is answered 0 here and never handed back to the window, which handed it over.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/codec/StorageFormats.h"
 #include "core/disk/NeighbourServices.h"
 #include "core/disk/VTDataList.h"
 #include "sets/TVTGrp.h"
@@ -45,6 +47,44 @@ void SendRecord(CWnd* window, BYTE code, void* argA = nullptr)
     window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
 }
 
+// Logical byte i of patch `patch` of a component; the caller has checked both against the
+// header. -1 when the data do not hold it.
+int ComponentByte(const DataFile* file, int patch, int i, const int* value = nullptr)
+{
+    const Synth* s = GetSynth(file);
+    if (s == nullptr || file->m_pBody == nullptr || file->m_bodyLen < s->m_headerSize)
+        return -1;
+    BYTE* first = file->m_pBody + s->m_headerSize;
+    const uint64_t length = file->m_bodyLen - s->m_headerSize;
+    if (length > INT32_MAX)
+        return -1;
+    if (!IsBank(file)) {
+        if (value != nullptr)
+            return SetByte(s, first, static_cast<int>(length), i, *value);
+        return GetByte(s, first, static_cast<int>(length), i);
+    }
+    const uint64_t logical = uint64_t(patch) * s->m_patchStride + s->m_paramOffset;
+    if (s->m_usesPatchBits != 0) {
+        if (logical >= length)
+            return -1;
+        const int rest = static_cast<int>(length - logical);
+        return value != nullptr ? SetByte(s, first + logical, rest, i, *value)
+                                : GetByte(s, first + logical, rest, i);
+    }
+    if (logical > UINT32_MAX)
+        return -1;
+    const unsigned at = BankRealOfs(s, static_cast<unsigned>(logical));
+    return value != nullptr ? BankSetByte(s, first, static_cast<int>(length), at, i, *value)
+                            : BankGetByte(s, first, static_cast<int>(length), at, i);
+}
+
+// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count.
+bool InPatch(const Synth* s, int start, int count, int patch)
+{
+    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
+           patch >= 0 && uint64_t(patch) < s->m_patchCount;
+}
+
 void CopyText(char* destination, const char* source, size_t size)
 {
     std::snprintf(destination, size, "%s", source != nullptr ? source : "");
@@ -76,6 +116,32 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     case 33079:
     case 33162:
         return reinterpret_cast<LRESULT>(editor);
+    case 33088: {
+        const auto* copy = reinterpret_cast<const GrpByteCopy*>(lParam);
+        if (copy == nullptr)
+            return 0;
+        VTDataList* from = GetDataListForID(static_cast<WORD>(copy->sourceId));
+        VTDataList* to = GetDataListForID(static_cast<WORD>(copy->destId));
+        if (from == nullptr || to == nullptr || copy->count <= 0 ||
+            !InPatch(GetSynth(from->m_pDataFile), copy->sourceStart, copy->count, copy->sourcePatch) ||
+            !InPatch(GetSynth(to->m_pDataFile), copy->destStart, copy->count, copy->destPatch))
+            return 0;
+        for (int i = 0; i < copy->count; ++i) {
+            const int value = ComponentByte(from->m_pDataFile, copy->sourcePatch, copy->sourceStart + i);
+            ComponentByte(to->m_pDataFile, copy->destPatch, copy->destStart + i, &value);
+        }
+        if (wParam == 0 && to->m_pEditorWnd != nullptr)
+            SendRecord(to->m_pEditorWnd, 121);
+        return 0;
+    }
+    case 33202: {
+        const int index = static_cast<int>(lParam & 0xFFFF);
+        const int patch = IsBank(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+        if (!InPatch(synth, index, 1, patch))
+            return 0;
+        const int value = ComponentByte(file, patch, index);
+        return value < 0 ? 0 : value;
+    }
     case 33089:
         if (editor != nullptr)
             editor->SendMessage(33086, wParam, lParam);

@@ -128,6 +128,17 @@ private:
     void DeleteEntry(VTDataList* entry);
 };
 
+// Message 33088's request: copies `count` logical bytes between the patches of two components.
+struct GrpByteCopy {
+    int sourceId;
+    int sourceStart;
+    int sourcePatch;
+    int destId;
+    int destStart;
+    int destPatch;
+    int count;
+};
+
 // Whether a component added to an empty set is received from its instrument: the two
 // preferences are MainAutoLoadTempElements and MainAutoGroup.
 bool NeedsReceive(const DataFile* file, int autoLoadTemp, int autoGroup);

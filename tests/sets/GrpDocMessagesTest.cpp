@@ -265,3 +265,74 @@ TEST_F(SetMessages, SynchronisedMarkOfAComponent)
 }
 
 }  // namespace
+
+namespace {
+
+class ByteCopies : public SetMessages {
+protected:
+    void SetUp() override
+    {
+        SetMessages::SetUp();
+        for (int i = 0; i < 3; ++i)
+            GetSynth(doc.GetDataFile(i))->m_paramCount = 8;  // logical bytes per patch
+        DataFile* single = doc.GetDataFile(0);
+        for (DWORD i = 0; i < single->m_bodyLen; ++i)
+            single->m_pBody[i] = static_cast<BYTE>(0x10 + i);
+    }
+    std::vector<BYTE> Bank() const
+    {
+        DataFile* bank = const_cast<VTGrpDoc&>(doc).GetDataFile(2);
+        return {bank->m_pBody, bank->m_pBody + bank->m_bodyLen};
+    }
+};
+
+TEST_F(ByteCopies, CopyOnlyWhenEveryIndexLiesInsideBothPatches)
+{
+    struct Case {
+        const char* name;
+        GrpByteCopy copy;
+        bool copies;
+    };
+    const Case cases[] = {
+        {"inside", {11, 1, 0, 13, 2, 3, 4}, true},
+        {"count 0", {11, 1, 0, 13, 2, 3, 0}, false},
+        {"negative count", {11, 1, 0, 13, 2, 3, -2}, false},
+        {"negative source start", {11, -1, 0, 13, 2, 3, 4}, false},
+        {"negative destination start", {11, 1, 0, 13, -2, 3, 4}, false},
+        {"source past the patch", {11, 5, 0, 13, 0, 3, 4}, false},
+        {"destination past the patch", {11, 0, 0, 13, 6, 3, 4}, false},
+        {"destination patch = patch count", {11, 0, 0, 13, 0, 4, 4}, false},
+        {"negative destination patch", {11, 0, 0, 13, 0, -1, 4}, false},
+        {"second patch of a single", {11, 0, 1, 13, 0, 0, 4}, false},
+        {"missing component", {99, 0, 0, 13, 0, 0, 4}, false},
+        {"huge start", {11, 0x7FFFFFFF, 0, 13, 0, 0, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<BYTE> before = Bank();
+        EXPECT_EQ(Send(33088, 1, reinterpret_cast<LPARAM>(&c.copy)), 0);
+        std::vector<BYTE> expected = before;
+        if (c.copies)
+            for (int i = 0; i < c.copy.count; ++i)
+                expected[3 * 32 + c.copy.destStart + i] = static_cast<BYTE>(0x10 + c.copy.sourceStart + i);
+        EXPECT_EQ(Bank(), expected);
+    }
+}
+
+TEST_F(ByteCopies, ReadsOneByteInsideThePatch)
+{
+    DataFile* bank = doc.GetDataFile(2);
+    bank->m_pBody[2 * 32 + 5] = 0x42;
+    struct Case {
+        WPARAM id;
+        LPARAM at;
+        LRESULT expected;
+    };
+    for (const Case& c : {Case{13, (2 << 16) | 5, 0x42}, Case{13, (4 << 16) | 5, 0}, Case{13, (2 << 16) | 8, 0},
+                          Case{11, 3, 0x13}, Case{11, 8, 0}, Case{99, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.at);
+        EXPECT_EQ(Send(33202, c.id, c.at), c.expected);
+    }
+}
+
+}  // namespace
