@@ -129,7 +129,7 @@ bool VTGrpDoc::AddDataFiles(CPtrArray* files, bool noReceive)
             window->SendMessage(kShowText, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(texts[i])));
         texts.RemoveAll();
     }
-    GrpBuildDataList();
+    // The chain stays as the receive linked it: whoever walks the set rebuilds it first.
     return true;
 }
 
