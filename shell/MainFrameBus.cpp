@@ -15,6 +15,7 @@
 #include "hostshim/Profile.h"
 #include "midi/InAMidi.h"
 #include "midi/Recognition.h"
+#include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
@@ -561,7 +562,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(StudioChild());
     case WM_FRAME_NEWSETDOC: {
         auto* list = reinterpret_cast<VTDataList*>(lParam);
-        VTGrpDoc* doc = CreateVTGrpDoc(m_basics->m_ownerWnd, m_basics);
+        VTGrpDoc* doc = CreateVTGrpDoc(m_basics->m_ownerWnd);
         if (doc == nullptr) {
             FreeListAndFiles(list);
             return 0;

@@ -27,24 +27,6 @@ constexpr int kGrpLoadFile = 65539;
 // deletes it when that fails.
 CWnd* VTGrp(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
 
-// A set document outside a window: it owns the data lists added to it.
-class VTGrpDoc {
-public:
-    VTGrpDoc(CWnd* window, VTBasics* basics) : m_window(window), m_basics(basics) {}
-    ~VTGrpDoc();
-    VTGrpDoc(const VTGrpDoc&) = delete;
-    VTGrpDoc& operator=(const VTGrpDoc&) = delete;
-
-    // Appends the list (and every entry chained to it); the document owns it from now on.
-    void Add(VTDataList* list);
-
-    CWnd* m_window;
-    VTBasics* m_basics;
-    VTDataList* m_list = nullptr;
-};
-// Null when it cannot be made.
-VTGrpDoc* CreateVTGrpDoc(CWnd* window, VTBasics* basics);
-
 void VTGrpModuleCleanup();
 void DeleteGlobalComponentResources();
 void GrpBitmapManager(bool keep);

@@ -1,6 +1,6 @@
-// The least of the set window and the set document that the single-instrument client needs:
-// a window that holds the set's components as a data list, loads and saves set files, sends
-// the set to the instrument and shows what it holds. The sets subsystem replaces this file.
+// The least of the set window that the single-instrument client needs: a window that holds the
+// set's components as a data list, loads and saves set files, sends the set to the instrument
+// and shows what it holds. The set window replaces this file.
 #include <cstdio>
 #include <cstring>
 
@@ -306,12 +306,6 @@ CWnd* VTGrp(int mode, HMODULE, CWnd* frame, const char* folder, const char* name
     }
     return set;
 }
-
-VTGrpDoc::~VTGrpDoc() { FreeListAndFiles(m_list); }
-
-void VTGrpDoc::Add(VTDataList* list) { Append(m_list, list); }
-
-VTGrpDoc* CreateVTGrpDoc(CWnd* window, VTBasics* basics) { return new VTGrpDoc(window, basics); }
 
 void VTGrpModuleCleanup() {}
 void DeleteGlobalComponentResources() {}

@@ -9,6 +9,7 @@
 #include "midi/DataFileTransfer.h"
 #include "midi/Transport.h"
 #include "midi/VTMacroHost.h"
+#include "sets/SetServices.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/SharedDialogs.h"
@@ -81,6 +82,7 @@ void InstallLayerServices()
     InstallDocumentMacros();
     InstallStudioServices();
     InstallBankServices();
+    InstallSetServices();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);

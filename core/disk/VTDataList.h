@@ -2,8 +2,11 @@
 // rest of what an entry holds.
 #pragma once
 
+#include "hostshim/Threads.h"
 #include "hostshim/Types.h"
 
+class CWnd;
+class parentChildLinks;
 struct DataFile;
 class VTDoc;
 
@@ -20,4 +23,14 @@ public:
     BYTE m_selected = 0;
     BYTE m_linkChanged = 0;           // a linked entry's data changed since it was read
     VTDoc* m_pChildDoc = nullptr;     // the set document of an entry without a data file
+    // The set's use of an entry: the component's open editor or bank window, its child
+    // document above, and what synchronised editing, the host and the parent/child code keep.
+    CWnd* m_pEditorWnd = nullptr;
+    BYTE m_synchronized = 0;
+    BYTE m_hasLock = 0;               // m_lock is initialised; the parent/child code owns it
+    CRITICAL_SECTION m_lock{};
+    int m_paramFirst = -1;            // host parameter ids m_paramFirst..m_paramEnd - 1; -1 none
+    int m_paramEnd = -1;
+    parentChildLinks* m_pLinks = nullptr;
+    BYTE m_searching = 0;             // a reference-list search runs for this bank
 };

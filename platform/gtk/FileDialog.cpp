@@ -141,8 +141,25 @@ std::vector<std::string> HsChosenPaths(GtkFileChooser* chooser)
     return paths;
 }
 
+namespace {
+HsFilePanelHook g_filePanelHook = nullptr;
+void* g_filePanelContext = nullptr;
+}  // namespace
+
+void HsSetFilePanelHook(HsFilePanelHook hook, void* context)
+{
+    g_filePanelHook = hook;
+    g_filePanelContext = context;
+}
+
 intptr_t CFileDialog::DoModal()
 {
+    if (g_filePanelHook != nullptr && m_ofn.lpstrFile != nullptr && m_ofn.nMaxFile != 0) {
+        const HsFilePanel panel{m_bOpenFileDialog, m_ofn.lpstrTitle, m_ofn.lpstrInitialDir,
+                                m_ofn.lpstrFile, m_ofn.lpstrDefExt};
+        const char* chosen = g_filePanelHook(panel, g_filePanelContext);
+        return chosen != nullptr ? HsFileBufferFromPath(chosen, m_ofn.lpstrFile, m_ofn.nMaxFile) : 2;
+    }
     if (!HsNativeActive() || !IsMainThread() || m_ofn.lpstrFile == nullptr || m_ofn.nMaxFile == 0)
         return 2;
     const bool open = m_bOpenFileDialog;

@@ -178,3 +178,49 @@ TEST(FolderBrowser, ShellAndComStandInsAnswerAsExpected)
 }
 
 }  // namespace
+
+namespace {
+
+// A test's answer to the panel, and what the panel asked.
+struct PanelAnswer {
+    const char* path;
+    HsFilePanel asked{};
+    int calls = 0;
+};
+
+const char* AnswerPanel(const HsFilePanel& panel, void* context)
+{
+    auto* answer = static_cast<PanelAnswer*>(context);
+    answer->asked = panel;
+    ++answer->calls;
+    return answer->path;
+}
+
+TEST(FileDialog, HookAnswersThePanelWithoutADisplay)
+{
+    const std::string tooLong(300, 'a');
+    struct Case {
+        const char* path;
+        intptr_t result;
+        const char* buffer;
+    };
+    for (const Case& c : {Case{"/data/Set.kls", 1, "/data/Set.kls"}, Case{nullptr, 2, "Old.kls"},
+                          Case{tooLong.c_str(), 2, nullptr}}) {
+        PanelAnswer answer{c.path};
+        HsSetFilePanelHook(&AnswerPanel, &answer);
+        CFileDialog dialog(false, "KLS", "Old.kls", 271, "VT Set (*.kls)|*.kls|", nullptr);
+        dialog.m_ofn.lpstrTitle = "Save Set As...";
+        dialog.m_ofn.lpstrInitialDir = "/data";
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        HsSetFilePanelHook(nullptr, nullptr);
+        ASSERT_EQ(answer.calls, 1);
+        EXPECT_FALSE(answer.asked.open);
+        EXPECT_STREQ(answer.asked.title, "Save Set As...");
+        EXPECT_STREQ(answer.asked.initialFolder, "/data");
+        EXPECT_STREQ(answer.asked.defaultExtension, "KLS");
+        if (c.buffer != nullptr)
+            EXPECT_STREQ(dialog.m_szFileName, c.buffer);
+    }
+}
+
+}  // namespace

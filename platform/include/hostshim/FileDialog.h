@@ -71,6 +71,19 @@ public:
     char m_szFileName[256];
 };
 
+// What a file panel asks, for a test that answers it instead of a person.
+struct HsFilePanel {
+    bool open;
+    const char* title;          // may be null
+    const char* initialFolder;  // may be null
+    const char* fileName;       // the proposed name; may be empty
+    const char* defaultExtension;  // may be null
+};
+// The answer: the chosen path, or null for Cancel.
+using HsFilePanelHook = const char* (*)(const HsFilePanel& panel, void* context);
+// Lets tests answer file panels (one file each) without a display; null restores the panel.
+HS_API void HsSetFilePanelHook(HsFilePanelHook hook, void* context);
+
 // ---- the folder browser --------------------------------------------------------------------
 
 // The folder browser's record; nothing in it is read but the prompt, shown as the title.

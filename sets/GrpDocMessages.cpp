@@ -1,0 +1,319 @@
+// VTGrpDoc: the numbered messages the set document answers itself. Anything it does not know
+// is answered 0 here and never handed back to the window, which handed it over.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/DataFile.h"
+#include "core/codec/StorageFormats.h"
+#include "core/disk/NeighbourServices.h"
+#include "core/disk/VTDataList.h"
+#include "sets/TVTGrp.h"
+#include "sets/VTGrpDoc.h"
+
+namespace {
+
+constexpr UINT kRestoreEditor = 33078;
+constexpr size_t kTypeTextOffset = 342;  // the component's type text, up to the layout byte
+constexpr size_t kTypeTextLength = 8;
+
+bool IsBank(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}
+
+enum class Which { All, Banks, NotBanks };
+
+// Sends the message to the editor window of every component of the kind, in order.
+void ToEditors(const std::vector<VTDataList*>& entries, Which which, UINT message, WPARAM w = 0,
+               LPARAM l = 0)
+{
+    for (VTDataList* entry : entries) {
+        if (entry->m_pEditorWnd == nullptr || (which == Which::Banks && !IsBank(entry->m_pDataFile)) ||
+            (which == Which::NotBanks && IsBank(entry->m_pDataFile)))
+            continue;
+        entry->m_pEditorWnd->SendMessage(message, w, l);
+    }
+}
+
+// A zeroed record with the code (and first argument) sent to the window as message 0x8000.
+void SendRecord(CWnd* window, BYTE code, void* argA = nullptr)
+{
+    Message record{};
+    record.m_code = code;
+    record.m_args[0] = argA;
+    window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+// Logical byte i of patch `patch` of a component; the caller has checked both against the
+// header. -1 when the data do not hold it.
+int ComponentByte(const DataFile* file, int patch, int i, const int* value = nullptr)
+{
+    const Synth* s = GetSynth(file);
+    if (s == nullptr || file->m_pBody == nullptr || file->m_bodyLen < s->m_headerSize)
+        return -1;
+    BYTE* first = file->m_pBody + s->m_headerSize;
+    const uint64_t length = file->m_bodyLen - s->m_headerSize;
+    if (length > INT32_MAX)
+        return -1;
+    if (!IsBank(file)) {
+        if (value != nullptr)
+            return SetByte(s, first, static_cast<int>(length), i, *value);
+        return GetByte(s, first, static_cast<int>(length), i);
+    }
+    const uint64_t logical = uint64_t(patch) * s->m_patchStride + s->m_paramOffset;
+    if (s->m_usesPatchBits != 0) {
+        if (logical >= length)
+            return -1;
+        const int rest = static_cast<int>(length - logical);
+        return value != nullptr ? SetByte(s, first + logical, rest, i, *value)
+                                : GetByte(s, first + logical, rest, i);
+    }
+    if (logical > UINT32_MAX)
+        return -1;
+    const unsigned at = BankRealOfs(s, static_cast<unsigned>(logical));
+    return value != nullptr ? BankSetByte(s, first, static_cast<int>(length), at, i, *value)
+                            : BankGetByte(s, first, static_cast<int>(length), at, i);
+}
+
+// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count.
+bool InPatch(const Synth* s, int start, int count, int patch)
+{
+    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
+           patch >= 0 && uint64_t(patch) < s->m_patchCount;
+}
+
+void CopyText(char* destination, const char* source, size_t size)
+{
+    std::snprintf(destination, size, "%s", source != nullptr ? source : "");
+}
+
+}  // namespace
+
+LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
+{
+    const auto id = static_cast<WORD>(wParam);
+    VTDataList* component = GetDataListForID(id);
+    DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
+    const Synth* synth = GetSynth(file);
+    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    CWnd* editor = component != nullptr ? component->m_pEditorWnd : nullptr;
+    switch (message) {
+    case 33007:
+        ToEditors(dataLists, Which::All, 33007);
+        return 0;
+    case 33021:
+        ToEditors(dataLists, wParam != 0 ? Which::Banks : Which::All, 33021);
+        return 0;
+    case 33083:
+        ToEditors(dataLists, Which::NotBanks, 33077);
+        return 0;
+    case 33084:
+        ToEditors(dataLists, Which::NotBanks, 33078);
+        return 0;
+    case 33079:
+    case 33162:
+        return reinterpret_cast<LRESULT>(editor);
+    case 33088: {
+        const auto* copy = reinterpret_cast<const GrpByteCopy*>(lParam);
+        if (copy == nullptr)
+            return 0;
+        VTDataList* from = GetDataListForID(static_cast<WORD>(copy->sourceId));
+        VTDataList* to = GetDataListForID(static_cast<WORD>(copy->destId));
+        if (from == nullptr || to == nullptr || copy->count <= 0 ||
+            !InPatch(GetSynth(from->m_pDataFile), copy->sourceStart, copy->count, copy->sourcePatch) ||
+            !InPatch(GetSynth(to->m_pDataFile), copy->destStart, copy->count, copy->destPatch))
+            return 0;
+        for (int i = 0; i < copy->count; ++i) {
+            const int value = ComponentByte(from->m_pDataFile, copy->sourcePatch, copy->sourceStart + i);
+            ComponentByte(to->m_pDataFile, copy->destPatch, copy->destStart + i, &value);
+        }
+        if (wParam == 0 && to->m_pEditorWnd != nullptr)
+            SendRecord(to->m_pEditorWnd, 121);
+        return 0;
+    }
+    case 33202: {
+        const int index = static_cast<int>(lParam & 0xFFFF);
+        const int patch = IsBank(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+        if (!InPatch(synth, index, 1, patch))
+            return 0;
+        const int value = ComponentByte(file, patch, index);
+        return value < 0 ? 0 : value;
+    }
+    case 33089:
+        if (editor != nullptr)
+            editor->SendMessage(33086, wParam, lParam);
+        return 0;
+    case 33108: {
+        // The component of the data file's type takes it through its editor window.
+        const Synth* given = GetSynth(reinterpret_cast<DataFile*>(lParam));
+        for (VTDataList* entry : dataLists) {
+            const Synth* own = GetSynth(entry->m_pDataFile);
+            if (given != nullptr && own != nullptr && own->m_instrumentId == given->m_instrumentId &&
+                entry->m_pEditorWnd != nullptr) {
+                SendRecord(entry->m_pEditorWnd, 35, reinterpret_cast<void*>(lParam));
+                break;
+            }
+        }
+        return 0;
+    }
+    case 33113: {
+        VTDataList* target = GetDataListForID(static_cast<WORD>(lParam));
+        if (target == nullptr)
+            return -1;
+        if (target->m_pEditorWnd != nullptr)
+            return target->m_pEditorWnd->SendMessage(33150, wParam, 0);
+        return 0;
+    }
+    case 33125:
+        return IsBank(file) && editor != nullptr ? static_cast<LRESULT>(synth->m_patchCount) : 0;
+    case 33145:
+        if (synth == nullptr)
+            return -1;
+        return synth->m_romData != 0 ? 1 : component->m_synchronized;
+    case 33182:
+        if (editor != nullptr)
+            editor->SetFocus();
+        return 0;
+    case 33219:
+        if (editor != nullptr)
+            SendRecord(editor, 121);
+        return 0;
+    case 32972:
+        fileRecord.modified = 1;
+        return 0;
+    case 32974:
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        std::memset(userValues, 0, sizeof userValues);
+        return AddDataFiles(reinterpret_cast<CPtrArray*>(lParam), wParam != 0) ? 1 : 0;
+    case 32975:
+        return autoLayout;
+    case 32977:
+        return live != nullptr ? live->CanClose() : 1;
+    case 33074:
+        if (live != nullptr) {
+            live->CloseWindowsAndFreeDataFiles(true);
+            if (receiveMode != 0) {
+                receiveMode = 0;
+                if (basics != nullptr)
+                    basics->TrackMIDIInMode(false);
+            }
+        }
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        return 0;
+    case WM_VT_OPENSETFROMLIST: {
+        if (basics != nullptr)
+            basics->m_cancelTransfer = false;
+        std::memset(userValues, 0, sizeof userValues);
+        auto* chain = reinterpret_cast<VTDataList*>(lParam);
+        if (chain != nullptr)
+            Add(chain);
+        VTDataList* first = GrpBuildDataList();
+        if (live != nullptr) {
+            live->AddAllDataFiles(first);
+            live->BuildInstrumentMenuList();
+            live->CreateEditors(false);
+            live->PostMessage(kRestoreEditor);
+        }
+        return 0;
+    }
+    case 33087:
+        CopyText(fileRecord.folder, reinterpret_cast<const char*>(wParam), sizeof fileRecord.folder);
+        CopyText(fileRecord.name, reinterpret_cast<const char*>(lParam), sizeof fileRecord.name);
+        if (live != nullptr)
+            live->GrpSetTitle();
+        return 0;
+    case WM_VT_GETDATALIST:
+        return reinterpret_cast<LRESULT>(GrpBuildDataList());
+    case 33104:
+        storedValue = static_cast<int>(wParam);
+        return 0;
+    case 33105:
+        return storedValue;
+    case 33114:
+        return wParam < 256 ? userValues[wParam] : -1;
+    case 33115:
+        if (wParam < 256)
+            userValues[wParam] = static_cast<int>(lParam);
+        return 0;
+    case 33118:
+        return synth != nullptr ? static_cast<LRESULT>(synth->m_patchStride) : -1;
+    case 33119:
+        return synth != nullptr ? static_cast<LRESULT>(synth->m_dataLength) : -1;
+    case 33124:
+        return IsBank(file) ? reinterpret_cast<LRESULT>(file) : 0;
+    case 33132:
+        return reinterpret_cast<LRESULT>(synth);
+    case 33165:
+        return reinterpret_cast<LRESULT>(file);
+    case 33167:
+        if (auto* files = reinterpret_cast<CPtrArray*>(lParam))
+            for (VTDataList* entry : dataLists)
+                files->Add(entry->m_pDataFile);
+        return 0;
+    case 33171:
+        startComponentId = static_cast<int>(wParam);
+        startValue = static_cast<int>(lParam);
+        return 0;
+    case 33181:
+        return synth != nullptr ? synth->m_secondId : 0;
+    case 33191:
+        return CanCloseTest() ? 1 : 0;
+    case 33195:
+        return reinterpret_cast<LRESULT>(GetDataList());
+    case 33197:
+        for (VTDataList* entry : dataLists)
+            if (const Synth* own = GetSynth(entry->m_pDataFile); own != nullptr && own->m_instrumentId == id)
+                return reinterpret_cast<LRESULT>(entry->m_pChildDoc);
+        return 0;
+    case 33203: {
+        const char* wanted = reinterpret_cast<const char*>(lParam);
+        if (wanted == nullptr)
+            return 0;
+        for (auto entry = dataLists.rbegin(); entry != dataLists.rend(); ++entry) {
+            const Synth* own = GetSynth((*entry)->m_pDataFile);
+            if (own == nullptr || IsBank((*entry)->m_pDataFile))
+                continue;
+            char text[kTypeTextLength + 1] = {};
+            std::memcpy(text, reinterpret_cast<const char*>(own) + kTypeTextOffset, kTypeTextLength);
+            if (std::strcmp(text, wanted) == 0)
+                return own->m_instrumentId;
+        }
+        return 0;
+    }
+    case 33206:
+        for (VTDataList* entry : dataLists)
+            if (const Synth* own = GetSynth(entry->m_pDataFile); own != nullptr && own->m_instrumentKind == wParam)
+                return own->m_instrumentId;
+        return 0;
+    case 33207:
+        ClearDirty();
+        return 0;
+    case 33213: {
+        // A single patch first, then a multi, then anything that is not a bank.
+        for (int kind : {1, 3, -1})
+            for (VTDataList* entry : dataLists) {
+                const Synth* own = GetSynth(entry->m_pDataFile);
+                if (own != nullptr && (kind >= 0 ? own->m_instrumentKind == kind : !IsBank(entry->m_pDataFile)))
+                    return own->m_instrumentId;
+            }
+        return 0;
+    }
+    case 33218:
+        if (char* buffer = reinterpret_cast<char*>(lParam)) {
+            const DFXtra* xtra = GetXtra(GetDataFile());
+            if (xtra != nullptr && xtra->m_instrumentName[0] != 0) {
+                char name[sizeof xtra->m_instrumentName + 1] = {};
+                std::memcpy(name, xtra->m_instrumentName, sizeof xtra->m_instrumentName);
+                CopyText(buffer, name, 256);
+            }
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

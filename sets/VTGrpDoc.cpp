@@ -1,0 +1,366 @@
+// VTGrpDoc: construction, the component list and its child documents, the modified state and
+// closing.
+#include "sets/VTGrpDoc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bank/VTBankDoc.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/MsgBox.h"
+#include "sets/TVTGrp.h"
+
+namespace {
+
+// CanClose waits at most this many rounds of about 100 ms for the window's workers.
+constexpr int kCloseWaitRounds = 20;
+constexpr int kPumpsPerRound = 10;  // PeekMessage runs the loop for about 10 ms
+
+bool IsBank(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}
+
+}  // namespace
+
+VTGrpDoc::VTGrpDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
+{
+    docType = kDocTypeSet;
+    if (basics != nullptr) {
+        basics->SetDoc(this);
+        std::strncpy(basics->m_ownerLabel, "VTGrpDoc", sizeof basics->m_ownerLabel - 1);
+    }
+}
+
+VTGrpDoc::~VTGrpDoc()
+{
+    ClearList();
+    for (DataFile* file : bundleFiles)
+        FreeDataFile(file);
+    bundleFiles.clear();
+}
+
+// ---- the components ----------------------------------------------------------------------------
+
+bool VTGrpDoc::Add(VTDataList* list)
+{
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+        dataLists.push_back(entry);
+    return CreateChildDocs();
+}
+
+VTDataList* VTGrpDoc::GrpBuildDataList()
+{
+    for (size_t i = 0; i < dataLists.size(); ++i)
+        dataLists[i]->m_pNext = i + 1 < dataLists.size() ? dataLists[i + 1] : nullptr;
+    return dataLists.empty() ? nullptr : dataLists.front();
+}
+
+void VTGrpDoc::InitBasics()
+{
+    for (VTDataList* entry : dataLists)
+        InitBasics(entry);
+}
+
+void VTGrpDoc::InitBasics(VTDataList* entry)
+{
+    if (entry == nullptr || entry->m_pChildDoc == nullptr || basics == nullptr)
+        return;
+    if (VTBasics* child = entry->m_pChildDoc->GetBasics())
+        basics->InitBasics(child);
+}
+
+bool VTGrpDoc::CreateChildDoc(VTDataList* entry, bool)
+{
+    if (entry == nullptr)
+        return false;
+    if (entry->m_pChildDoc != nullptr)
+        return true;
+    if (entry->m_pDataFile == nullptr)
+        return false;
+    // Single patches wait for the editor document; until then the set holds their data file.
+    if (!IsBank(entry->m_pDataFile))
+        return true;
+    VTDoc* owner = ownerDoc != nullptr ? ownerDoc : this;
+    VTBasics* childBasics = AllocVTBasics(basics != nullptr ? basics->GetMDIFrame() : nullptr);
+    if (childBasics == nullptr)
+        return false;
+    auto* child = new VTBankDoc(childBasics, entry->m_pDataFile, this, owner);
+    entry->m_pChildDoc = child;
+    if (basics != nullptr)
+        if (void* option = basics->GetOPTData())
+            childBasics->SetOPTData(option);
+    return true;
+}
+
+bool VTGrpDoc::CreateChildDocs()
+{
+    for (VTDataList* entry : dataLists) {
+        if (CreateChildDoc(entry))
+            continue;
+        const Synth* synth = GetSynth(entry->m_pDataFile);
+        char caption[sizeof synth->m_model + 1] = {};
+        if (synth != nullptr)
+            std::memcpy(caption, synth->m_model, sizeof synth->m_model);
+        MessageBox(basics != nullptr ? basics->GetMDIFrame() : nullptr,
+                   "VTGrpDoc::CreateChildDocs() Internal Error!\nFailed to create Child Doc",
+                   caption, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool VTGrpDoc::SetDataList(VTDataList* list)
+{
+    std::vector<VTDataList*> old = dataLists;
+    std::vector<VTDataList*> incoming;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+        incoming.push_back(entry);
+    for (auto in = incoming.end(); in != incoming.begin();) {
+        --in;
+        const Synth* given = GetSynth((*in)->m_pDataFile);
+        if (given == nullptr)
+            continue;
+        auto match = std::find_if(old.begin(), old.end(), [&](VTDataList* entry) {
+            const DataFile* own = entry->m_pChildDoc != nullptr ? entry->m_pChildDoc->GetDataFile()
+                                                                : entry->m_pDataFile;
+            const Synth* synth = GetSynth(own);
+            return synth != nullptr && synth->m_instrumentId == given->m_instrumentId;
+        });
+        if (match == old.end())
+            continue;
+        VTDataList* kept = *match;
+        DataFile* previous = kept->m_pDataFile;
+        // The child lets go of its file without freeing it: the set frees it, once.
+        if (kept->m_pChildDoc != nullptr)
+            kept->m_pChildDoc->SetDataFile((*in)->m_pDataFile);
+        kept->m_pDataFile = (*in)->m_pDataFile;
+        if (previous != kept->m_pDataFile)
+            ::FreeDataFile(previous);
+        (*in)->m_pDataFile = nullptr;
+        delete *in;
+        in = incoming.erase(in);
+        old.erase(match);
+    }
+    for (VTDataList* entry : incoming) {
+        dataLists.push_back(entry);
+        CreateChildDoc(entry);
+    }
+    for (VTDataList* dropped : old) {
+        dataLists.erase(std::find(dataLists.begin(), dataLists.end(), dropped));
+        DeleteEntry(dropped);
+    }
+    GrpBuildDataList();
+    return true;
+}
+
+VTDataList* VTGrpDoc::GetDataList() { return dataLists.empty() ? nullptr : dataLists.front(); }
+
+VTDataList* VTGrpDoc::GetDataListForID(WORD id)
+{
+    for (VTDataList* entry : dataLists) {
+        const Synth* synth = entry != nullptr ? GetSynth(entry->m_pDataFile) : nullptr;
+        if (synth != nullptr && (synth->m_instrumentId == id || synth->m_secondId == id))
+            return entry;
+    }
+    return nullptr;
+}
+
+int VTGrpDoc::GetIndexForDL(VTDataList* entry)
+{
+    auto found = std::find(dataLists.begin(), dataLists.end(), entry);
+    return found == dataLists.end() ? -1 : static_cast<int>(found - dataLists.begin());
+}
+
+DataFile* VTGrpDoc::GetDataFile()
+{
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pDataFile != nullptr)
+            return entry->m_pDataFile;
+    return nullptr;
+}
+
+DataFile* VTGrpDoc::GetDataFile(int index)
+{
+    if (index < 0 || index >= static_cast<int>(dataLists.size()) || dataLists[index] == nullptr)
+        return nullptr;
+    return dataLists[index]->m_pDataFile;
+}
+
+int VTGrpDoc::GetDataFileCount() { return static_cast<int>(dataLists.size()); }
+
+bool VTGrpDoc::VerifyDataFile(DataFile* file)
+{
+    if (file == nullptr)
+        return false;
+    return std::any_of(dataLists.begin(), dataLists.end(),
+                       [&](VTDataList* entry) { return entry != nullptr && entry->m_pDataFile == file; });
+}
+
+void VTGrpDoc::FreeDataFile(DataFile* file)
+{
+    RemoveReferencesToDF(file);
+    if (!VerifyDataFile(file) && basics != nullptr)
+        basics->FreeDataFile(file);
+}
+
+void VTGrpDoc::RemoveReferencesToDF(DataFile* file)
+{
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pChildDoc != nullptr)
+            entry->m_pChildDoc->RemoveReferencesToDF(file);
+}
+
+void VTGrpDoc::DeleteEntry(VTDataList* entry)
+{
+    if (VTDoc* child = entry->m_pChildDoc) {
+        // The child's window shows a component the set no longer holds.
+        CWnd* window = entry->m_pEditorWnd != nullptr ? entry->m_pEditorWnd : child->GetDocWnd();
+        if (window != nullptr && window->GetSafeHwnd() != nullptr)
+            window->DestroyWindow();
+        delete child;  // frees the component's data file
+    } else {
+        ::FreeDataFile(entry->m_pDataFile);
+    }
+    entry->m_pChildDoc = nullptr;
+    entry->m_pDataFile = nullptr;
+    if (entry->m_hasLock != 0)
+        DeleteCriticalSection(&entry->m_lock);
+    delete entry;
+}
+
+void VTGrpDoc::ClearList()
+{
+    std::vector<VTDataList*> entries;
+    entries.swap(dataLists);
+    for (VTDataList* entry : entries)
+        if (entry != nullptr)
+            DeleteEntry(entry);
+}
+
+bool VTGrpDoc::IsOneOrMoreDefined()
+{
+    for (VTDataList* entry : dataLists) {
+        if (entry == nullptr || entry->m_pDataFile == nullptr)
+            return false;
+        const DataFile* file = entry->m_pDataFile;
+        const Synth* synth = GetSynth(file);
+        if (synth != nullptr && synth->m_usesPatchBits != 0) {
+            if (file->m_pBdef == nullptr)
+                continue;
+            const DWORD count = synth->m_patchCount;  // packed: copied before std::min binds it
+            const DWORD patches = std::min<DWORD>(count, file->m_bdefLen * 8);
+            for (DWORD n = 0; n < patches; ++n)
+                if (((file->m_pBdef[n / 8] >> (n % 8)) & 1) == 0)
+                    return true;
+            continue;
+        }
+        const DFXtra* xtra = GetXtra(file);
+        if (xtra != nullptr && xtra->m_notDefined == 0)
+            return true;
+    }
+    return false;
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+int VTGrpDoc::GetDirty()
+{
+    if (fileRecord.modified != 0)
+        return 1;
+    for (VTDataList* entry : dataLists) {
+        if (entry != nullptr && entry->m_pChildDoc != nullptr && entry->m_pChildDoc->GetDirty()) {
+            fileRecord.modified = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void VTGrpDoc::ClearDirty()
+{
+    fileRecord.modified = 0;
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pChildDoc != nullptr)
+            entry->m_pChildDoc->ClearDirty();
+}
+
+void VTGrpDoc::OnTimer(unsigned int id)
+{
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pChildDoc != nullptr)
+            entry->m_pChildDoc->OnTimer(id);
+}
+
+TVTGrp* VTGrpDoc::GetWnd() { return dynamic_cast<TVTGrp*>(wnd); }
+
+bool VTGrpDoc::GetWndExists()
+{
+    TVTGrp* window = GetWnd();
+    return window != nullptr && window->IsLive();
+}
+
+void VTGrpDoc::SetMDIFrame(CWnd* frame)
+{
+    if (basics != nullptr)
+        basics->m_ownerWnd = frame;
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pChildDoc != nullptr && entry->m_pChildDoc->GetBasics() != nullptr)
+            entry->m_pChildDoc->GetBasics()->m_ownerWnd = frame;
+}
+
+int VTGrpDoc::CanClose()
+{
+    if (CanCloseVerified())
+        return 1;
+    for (VTDataList* entry : dataLists)
+        if (entry != nullptr && entry->m_pChildDoc != nullptr && !entry->m_pChildDoc->CanClose())
+            return 0;
+    if (!GetWndExists())
+        return 1;
+    TVTGrp* window = GetWnd();
+    // The counters fall only on the main thread, so the loop runs while this one waits.
+    for (int round = 0;; ++round) {
+        if (window->PendingLineCount() == 0 && window->FindChildrenCount() == 0)
+            return 1;
+        if (round == kCloseWaitRounds)
+            return 0;
+        MSG message{};
+        for (int i = 0; i < kPumpsPerRound; ++i)
+            PeekMessage(&message, nullptr, 0, 0, 1);
+    }
+}
+
+bool VTGrpDoc::CanCloseTest()
+{
+    if (receiveMode != 0)
+        return true;
+    TVTGrp* window = GetWnd();
+    return window != nullptr && (window->PendingLineCount() != 0 || window->FindChildrenCount() != 0);
+}
+
+void VTGrpDoc::spacer1() {}
+void VTGrpDoc::spacer2() {}
+void VTGrpDoc::spacer3() {}
+void VTGrpDoc::spacer4() {}
+void VTGrpDoc::spacer5() {}
+void VTGrpDoc::spacer6() {}
+void VTGrpDoc::spacer7() {}
+void VTGrpDoc::spacer8() {}
+void VTGrpDoc::spacer9() {}
+
+VTDataList* GrpDocDataList(VTDoc* doc)
+{
+    auto* set = dynamic_cast<VTGrpDoc*>(doc);
+    return set != nullptr ? set->GrpBuildDataList() : nullptr;
+}
+
+VTGrpDoc* CreateVTGrpDoc(CWnd* frame)
+{
+    VTBasics* basics = AllocVTBasics(frame);
+    if (basics == nullptr)
+        return nullptr;
+    return new VTGrpDoc(basics);
+}

@@ -1,0 +1,152 @@
+// VTGrpDoc: the document of a set, an ordered list of components, each a data file shown and
+// edited by a child document (a bank document for a bank). Its virtual operations keep a fixed
+// slot order after VTDoc's; new operations go after the last.
+#pragma once
+
+#include <vector>
+
+#include "hostshim/Arrays.h"
+
+#include "core/VTBasics.h"
+#include "core/VTDoc.h"
+
+class TVTGrp;
+class VTDataList;
+struct DataFile;
+
+// The set file's place and state, read by the window and the message handlers.
+struct GrpFileRecord {
+    char folder[256];
+    char name[256];
+    BYTE modified;
+};
+
+class VTGrpDoc : public VTDoc {
+public:
+    // The document owns basics.
+    explicit VTGrpDoc(VTBasics* basics);
+    ~VTGrpDoc() override;
+
+    // Answers what the window hands it; anything unknown gets 0, never back to the window.
+    // 0 always; FileSave's answer is what the window wants.
+    int Save() override;
+    // True when a file was written.
+    int SaveAs() override;
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
+    int GetDirty() override;
+    DataFile* GetDataFile() override;
+    DataFile* GetDataFile(int index) override;
+    int GetDataFileCount() override;
+    void ClearDirty() override;
+    int CanClose() override;
+    void OnTimer(unsigned int id) override;
+    void RemoveReferencesToDF(DataFile* file) override;
+
+    // Empty operations that keep the later slots where the plug-ins expect them.
+    virtual void spacer1();
+    virtual void spacer2();
+    virtual void spacer3();
+    virtual void spacer4();
+    virtual void spacer5();
+    virtual void spacer6();
+    virtual void spacer7();
+    virtual void spacer8();
+    virtual void spacer9();
+    // Appends the chain (following m_pNext) and makes the child documents: true when every
+    // child was made. The set owns the entries from now on.
+    virtual bool Add(VTDataList* list);
+    // Links the entries in display order; the first, or null for an empty set.
+    virtual VTDataList* GrpBuildDataList();
+    // Hands the set's host link to every child document's services object, or to one entry's.
+    virtual void InitBasics();
+    virtual void InitBasics(VTDataList* entry);
+    // The display name ("Empty Set", "X Set", "X (2) Set") into buffer (256 bytes).
+    virtual char* GetSetName(char* buffer);
+
+    // Adds the data files (the set takes them) and, on a set that was empty, receives those
+    // that hold no data yet unless noReceive. Always true. (Virtual once the slots before it
+    // exist.)
+    bool AddDataFiles(CPtrArray* files, bool noReceive);
+    // A window-less copy with deep copies of the data files; null when it cannot be made.
+    VTDoc* Duplicate() override;
+    // Copies the other set's components in; false when it has none.
+    bool CopyFrom(VTGrpDoc* other, bool createDocuments);
+
+    // Writes the set, asking for a place first when it has none: true when written.
+    bool FileSave();
+    bool FileSaveWithResult();
+    // Asks for a folder and name and writes there: true only when the file was written; a
+    // cancelled panel or a failed write leaves the set modified.
+    bool FileSaveAsWithResult();
+    bool FileSaveIt();
+
+    bool CreateChildDoc(VTDataList* entry, bool unused = false);
+    // Stops at the first failure, which it reports.
+    bool CreateChildDocs();
+    // Replaces the components, keeping the child documents (and windows) of those the new chain
+    // holds again; the others are closed and deleted. The set owns the new chain.
+    bool SetDataList(VTDataList* list);
+    VTDataList* GetDataList();
+    VTDataList* GetDataListForID(WORD id);
+    int GetIndexForDL(VTDataList* entry);
+    int GetElementForDL(VTDataList* entry) { return GetIndexForDL(entry); }
+    bool VerifyDataFile(DataFile* file);
+    void FreeDataFile(DataFile* file);
+    void ClearList();
+    bool IsOneOrMoreDefined();
+    TVTGrp* GetWnd();
+    bool GetWndExists();
+    void SetMDIFrame(CWnd* frame);
+    // True while a component or the window's workers are busy and the set must not close now.
+    bool CanCloseTest();
+    bool TestForBackgroundProcessing() { return CanCloseTest(); }
+
+    BYTE canSynchronizeBasedOnDrivers = 0;
+    BYTE canSynchronize = 0;
+    BYTE isSynchronized = 0;
+    BYTE shownSynchronized = 0;
+    GrpFileRecord fileRecord{};
+    GrpFileRecord* fileInfo = &fileRecord;
+    Message hostLink{};
+    std::vector<VTDataList*> dataLists;
+    int autoLayout = 1;
+    BYTE groupSendActive = 0;
+    int userValues[256] = {};
+    int storedValue = 0;
+    BYTE autoSensed = 0;
+    int startComponentId = 0;
+    int startValue = 0;
+    void (*childCreatedCallback)(void* user, int, int, VTDataList* entry) = nullptr;
+    void* childCreatedUserData = nullptr;
+    BYTE receiveMode = 0;
+    std::vector<DataFile*> bundleFiles;
+    std::vector<DWORD> bundleIdMap;
+    BYTE midixDestination = 0;
+
+private:
+    // Frees an entry with its child document, or its data file when it has none.
+    void DeleteEntry(VTDataList* entry);
+};
+
+// Message 33088's request: copies `count` logical bytes between the patches of two components.
+struct GrpByteCopy {
+    int sourceId;
+    int sourceStart;
+    int sourcePatch;
+    int destId;
+    int destStart;
+    int destPatch;
+    int count;
+};
+
+// Whether a component added to an empty set is received from its instrument: the two
+// preferences are MainAutoLoadTempElements and MainAutoGroup.
+bool NeedsReceive(const DataFile* file, int autoLoadTemp, int autoGroup);
+
+// The first element of a folder text ("A/B" gives "A"); the whole text without a separator.
+char* GetFirstFolder(const char* source, char* destination);
+
+// Message 33102's answer for the core: the set's chain, or null for any other document.
+VTDataList* GrpDocDataList(VTDoc* doc);
+// A new empty set with its own services object for the frame; null when it cannot be made.
+VTGrpDoc* CreateVTGrpDoc(CWnd* frame);
