@@ -820,21 +820,24 @@ int VTEditDoc::AutomationCount()
     return m_ringCount;
 }
 
+bool VTEditDoc::TakeAutomationCmd(int& command, int& value)
+{
+    std::lock_guard<std::mutex> hold(m_automationLock);
+    if (m_ringCount == 0)
+        return false;
+    command = m_ringCommands[m_ringTail];
+    value = m_ringValues[m_ringTail];
+    m_ringTail = (m_ringTail + 1) % kAutomationRing;
+    --m_ringCount;
+    return true;
+}
+
 void VTEditDoc::AutomationQueue()
 {
-    for (;;) {
-        int command = 0, value = 0;
-        {
-            std::lock_guard<std::mutex> hold(m_automationLock);
-            if (m_ringCount == 0)
-                return;
-            command = m_ringCommands[m_ringTail];
-            value = m_ringValues[m_ringTail];
-            m_ringTail = (m_ringTail + 1) % kAutomationRing;
-            --m_ringCount;
-        }
+    // The lock is held for one pair at a time, so a command that writes to the ring runs free.
+    int command = 0, value = 0;
+    while (TakeAutomationCmd(command, value))
         RunAutomationCmd(command, value);
-    }
 }
 
 void VTEditDoc::RunAutomationCmd(int command, int value)

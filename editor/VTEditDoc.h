@@ -112,6 +112,8 @@ public:
     virtual void AddAutomationCmd(int command, int value);
     // Takes every pair out on the UI thread and runs it.
     void AutomationQueue();
+    // The oldest pair, taken out; false when the ring is empty.
+    bool TakeAutomationCmd(int& command, int& value);
     int AutomationCount();
     // The milliseconds clock; tests put their own.
     std::function<DWORD()> clock;
