@@ -1,6 +1,8 @@
 #include "editor/VTEditDoc.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +13,10 @@
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
+#include "macro/HostOps.h"
 #include "midi/InAMidi.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
 
 namespace {
 
@@ -27,6 +32,25 @@ constexpr int kMsgMidiFirst = 32769;
 constexpr int kMsgMidiLast = 32772;
 constexpr int kMsgMidiSysEx = 32774;
 constexpr int kMsgAddAutomation = 33245;
+constexpr int kMsgSetDirty = 33031;
+constexpr int kMsgInPort = 33044;
+constexpr int kMsgOutPort = 33045;
+constexpr int kMsgControlValue = 33056;
+constexpr int kMsgOpenUrl = 33074;
+constexpr int kMsgRunMacro = 33095;
+constexpr int kMsgPrivateDirty = 33096;
+constexpr int kMsgPortFilter = 33105;
+constexpr int kMsgBuffer = 33142;
+constexpr int kMsgControlRange = 33158;
+constexpr int kMsgGetVar = 33166;
+constexpr int kMsgLoading = 33188;
+constexpr int kMsgRunMacroWXYZ = 33205;
+constexpr int kMsgMoveLayer = 33218;
+constexpr int kMsgPlaceLayer = 33219;
+constexpr int kMsgBankType = 33240;
+constexpr int kMsgRealTime = 33277;
+
+constexpr int kMovableLayers = 3000;
 
 // Record codes with a handler here.
 constexpr BYTE kRecDocument = 34;
@@ -608,9 +632,219 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
     case kMsgAddAutomation:
         AddAutomationCmd(static_cast<int>(wParam & 0xFFFF), static_cast<int>(lParam));
         return 0;
+    case kMsgSetDirty:
+        if (m_pCallback)
+            m_pCallback->SetDirty(wParam != 0);
+        return 0;
+    case kMsgInPort:
+    case kMsgOutPort:
+        return SetPort(message == kMsgOutPort, static_cast<int64_t>(lParam));
+    case kMsgControlValue: {
+        VTControl* control = m_controls.GetControlByID(static_cast<int>(wParam));
+        VTCommon* binding = control ? control->GetCommon(0) : nullptr;
+        return binding && m_pCallback ? m_pCallback->GetData(binding) : 0;
+    }
+    case kMsgOpenUrl:
+        return OpenStringListUrl(static_cast<int>(wParam), static_cast<int>(lParam));
+    case kMsgRunMacro:
+        return RunMacroBlock(reinterpret_cast<int*>(lParam));
+    case kMsgPrivateDirty:
+        if (m_pCallback)
+            m_pCallback->SetPrivateDirty(static_cast<int>(wParam));
+        return 0;
+    case kMsgPortFilter:
+        m_portFilter = static_cast<int>(wParam);
+        return 0;
+    case kMsgBuffer:
+        return BufferOperation(static_cast<int>(wParam), static_cast<int>(lParam));
+    case kMsgControlRange:
+        return ControlRange(static_cast<int>(wParam), static_cast<int>(lParam));
+    case kMsgGetVar:
+        return wParam < static_cast<WPARAM>(kEdVarEntries) ? m_extras.m_vars[wParam] : 0;
+    case kMsgLoading:
+        m_loadingCount = wParam ? m_loadingCount + 1 : std::max(0, m_loadingCount - 1);
+        return 0;
+    case kMsgRunMacroWXYZ:
+        return RunMacroWXYZ(static_cast<int>(wParam & 0xFF), reinterpret_cast<int*>(lParam));
+    case kMsgMoveLayer:
+    case kMsgPlaceLayer:
+        MoveLayer(static_cast<int64_t>(wParam), static_cast<DWORD>(lParam),
+                  message == kMsgPlaceLayer);
+        return 0;
+    case kMsgBankType: {
+        const Synth* bank = GetSynth(m_pBankFile);
+        return bank ? bank->m_instrumentId : -1;
+    }
+    case kMsgRealTime:
+        m_realTimePass = wParam != 0;
+        m_realTimePort = lParam == 255 && m_pInfo ? m_pInfo->m_portIn : static_cast<int>(lParam);
+        return 0;
     default:
         return ToWindow(static_cast<UINT>(message), wParam, lParam);
     }
+}
+
+void VTEditDoc::Monitor(const char* text)
+{
+    if (m_pBasics)
+        m_pBasics->MonitorMsg(text);
+}
+
+LRESULT VTEditDoc::SetPort(bool output, int64_t port)
+{
+    // A number outside the open ports would reach another device, or none: it is refused.
+    const int count = portCount ? portCount(output) : output ? OUTNUMPORTS(nullptr)
+                                                             : INNUMPORTS(nullptr);
+    if (!m_pInfo || port < 0 || port >= count) {
+        char line[96];
+        std::snprintf(line, sizeof line, "No MIDI %s port %lld: %d open", output ? "out" : "in",
+                      static_cast<long long>(port), count);
+        Monitor(line);
+        return 0;
+    }
+    (output ? m_pInfo->m_portOut : m_pInfo->m_portIn) = static_cast<BYTE>(port);
+    return 1;
+}
+
+LRESULT VTEditDoc::OpenStringListUrl(int list, int key)
+{
+    if (list < 1 || static_cast<size_t>(list) > m_stringLists.size())
+        return 0;
+    const std::vector<CString>& entries = m_stringLists[static_cast<size_t>(list) - 1];
+    if (key < 0 || static_cast<size_t>(key) >= entries.size())
+        return 0;
+    const char* url = entries[static_cast<size_t>(key)];
+    if (!url || !*url)
+        return 0;
+    // Only web addresses: an INI string never reaches the system opener as a file or program.
+    if (!MacroUrlAllowed(url)) {
+        Monitor("Only http and https addresses can be opened");
+        return 0;
+    }
+    return urlOpener ? urlOpener(url) : HsOpenUrl(url);
+}
+
+bool VTEditDoc::VarIndexAllowed(int index)
+{
+    if (index >= 0 && index < kEdVarEntries)
+        return true;
+    char line[64];
+    std::snprintf(line, sizeof line, "No macro variable V%d", index);
+    Monitor(line);
+    return false;
+}
+
+LRESULT VTEditDoc::RunMacroBlock(const int* values)
+{
+    if (!values || !m_pCallback)
+        return 0;
+    const int macro = values[1];
+    if (macro > 255 || macro < 0) {
+        Monitor("Execute of a macro beyond 255 requested.\nOperation cancelled!");
+        return 0;
+    }
+    // The variable numbers come from macros and libraries: each is checked before use.
+    if ((values[2] && !VarIndexAllowed(values[2])) || (values[4] && !VarIndexAllowed(values[4])) ||
+        !VarIndexAllowed(values[6]))
+        return 0;
+    if (values[2])
+        m_extras.m_vars[values[2]] = values[3];
+    if (values[4])
+        m_extras.m_vars[values[4]] = values[5];
+    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 7};
+    m_pCallback->MidiMacroA(program, 0);
+    return m_extras.m_vars[values[6]];
+}
+
+LRESULT VTEditDoc::RunMacroWXYZ(int macro, int* values)
+{
+    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 0x14, 0x01, 0x07};
+    int wxyz[4] = {};
+    if (values)
+        std::copy(values + 1, values + 5, wxyz);
+    // The sender made the block with new int[5] and leaves it to this handler.
+    delete[] values;
+    return m_pCallback ? m_pCallback->MidiMacroWXYZ(program, wxyz[0], wxyz[1], wxyz[2], wxyz[3])
+                       : 0;
+}
+
+LRESULT VTEditDoc::BufferOperation(int n, int operation)
+{
+    switch (operation) {
+    case 0:
+        BufferLoad(n);
+        return 0;
+    case 1:
+        BufferSave(n);
+        return 0;
+    case 2:
+        BufferSwap(n);
+        return 0;
+    case 3:
+        return BufferSaved(n) ? 1 : 0;
+    case 4:
+        if (BufferSaved(n) && PatchBytes())
+            std::memcpy(PatchBytes(), m_buffers[n].data(),
+                        std::min(m_buffers[n].size(), static_cast<size_t>(DataLength())));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT VTEditDoc::ControlRange(int id, int selector)
+{
+    VTControl* control = m_controls.GetControlByID(id);
+    VTCommon* binding = control ? control->GetCommon(0) : nullptr;
+    if (!binding)
+        return -1;
+    switch (selector) {
+    case 0:
+        return binding->m_min;
+    case 1:
+        return binding->m_max;
+    case 2:
+        return control->GetData();
+    default:
+        return -1;
+    }
+}
+
+void VTEditDoc::MoveLayer(int64_t layer, DWORD offset, bool toPosition)
+{
+    if (layer < 0 || layer >= kMovableLayers) {
+        char line[80];
+        std::snprintf(line, sizeof line, "Internal Error! Only layers below %d can be moved",
+                      kMovableLayers);
+        Monitor(line);
+        return;
+    }
+    int dx = static_cast<short>(offset & 0xFFFF);
+    int dy = static_cast<short>(offset >> 16);
+    if (toPosition) {
+        int left = INT32_MAX, top = INT32_MAX;
+        for (int i = 0; i < m_controls.GetSize(); ++i) {
+            const VTControl* control = m_controls.GetAt(i);
+            if (control->m_layer == layer) {
+                left = std::min(left, static_cast<int>(control->m_left));
+                top = std::min(top, static_cast<int>(control->m_top));
+            }
+        }
+        if (left == INT32_MAX)
+            return;
+        dx = static_cast<int>(offset & 0xFFFF) - left;
+        dy = static_cast<int>(offset >> 16) - top;
+    }
+    for (int i = 0; i < m_controls.GetSize(); ++i) {
+        VTControl* control = m_controls.GetAt(i);
+        if (control->m_layer != layer)
+            continue;
+        control->Invalidate(false);
+        control->m_left = static_cast<short>(std::max(0, control->m_left + dx));
+        control->m_top = static_cast<short>(std::max(0, control->m_top + dy));
+        control->Invalidate(false);
+    }
+    m_layoutChanged = 1;
 }
 
 LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)

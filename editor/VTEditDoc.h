@@ -118,6 +118,10 @@ public:
     // The milliseconds clock; tests put their own.
     std::function<DWORD()> clock;
 
+    // How many MIDI ports are open (output or input), and who opens a URL; tests put their own.
+    std::function<int(bool output)> portCount;
+    std::function<bool(const char* url)> urlOpener;
+
     VTCallback* Callback() const { return m_pCallback.get(); }
     Synth* Info() const { return m_pInfo; }
 
@@ -167,6 +171,15 @@ private:
 
     void Recall(int n, bool swap);
     void ShowHideWhere(int show, const std::function<bool(const VTControl*)>& matches);
+    void Monitor(const char* text);
+    LRESULT SetPort(bool output, int64_t port);
+    LRESULT OpenStringListUrl(int list, int key);
+    bool VarIndexAllowed(int index);
+    LRESULT RunMacroBlock(const int* values);
+    LRESULT RunMacroWXYZ(int macro, int* values);
+    LRESULT BufferOperation(int n, int operation);
+    LRESULT ControlRange(int id, int selector);
+    void MoveLayer(int64_t layer, DWORD offset, bool toPosition);
     LRESULT Dispatch(int message, WPARAM wParam, LPARAM lParam);
     LRESULT RecordMessage(WPARAM wParam, LPARAM lParam);
     LRESULT MidiInput(LPARAM lParam);

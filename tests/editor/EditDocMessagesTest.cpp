@@ -244,3 +244,155 @@ TEST(EditDocMidiIn, IgnoredWhileATemplateLoadsOrFromAnotherPort)
     Input(f.doc, {0x403C90}, 2);
     EXPECT_EQ(control.notes.size(), 1u);
 }
+
+TEST(EditDocMessages, ControlRangeAndVariables)
+{
+    DocFixture f;
+    MidiControl& control = f.AddMidiControl();
+    control.Block().m_min = -3;
+    control.Block().m_max = 90;
+    struct Case {
+        int message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+    };
+    f.doc.m_extras.m_vars[8191] = 77;
+    for (const Case c : {Case{33158, 20, 0, -3}, Case{33158, 20, 1, 90}, Case{33158, 20, 3, -1},
+                         Case{33158, 21, 0, -1}, Case{33166, 8191, 0, 77},
+                         Case{33166, 8192, 0, 0}, Case{33166, WPARAM(-1), 0, 0},
+                         Case{33240, 0, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.wParam << " " << c.lParam);
+        EXPECT_EQ(Send(f.doc, c.message, c.wParam, c.lParam), c.result);
+    }
+}
+
+TEST(EditDocMessages, RecallBuffersByMessage)
+{
+    struct Case {
+        WPARAM buffer;
+        LRESULT saved;
+    };
+    for (const Case c : {Case{19, 1}, Case{20, 0}, Case{WPARAM(-1), 0}}) {
+        SCOPED_TRACE(c.buffer);
+        DocFixture f;
+        f.data.patch()[0] = 5;
+        Send(f.doc, 33142, c.buffer, 1);
+        EXPECT_EQ(Send(f.doc, 33142, c.buffer, 3), c.saved);
+        f.data.patch()[0] = 6;
+        Send(f.doc, 33142, c.buffer, 4);  // copies without backup or transmission
+        EXPECT_EQ(f.data.patch()[0], c.saved ? 5 : 6);
+        EXPECT_TRUE(f.doc.m_backups.empty());
+        EXPECT_TRUE(f.basics->sent.empty());
+    }
+}
+
+TEST(EditDocMessages, MovesLayersBelow3000)
+{
+    DocFixture f;
+    MidiControl& a = f.AddMidiControl();
+    MidiControl& b = f.AddMidiControl();
+    a.m_layer = b.m_layer = 7;
+    a.m_left = 10, a.m_top = 20;
+    b.m_left = 30, b.m_top = 25;
+    Send(f.doc, 33219, 7, 0);
+    EXPECT_EQ(std::make_pair(a.m_left, a.m_top), std::make_pair(short{0}, short{0}));
+    EXPECT_EQ(std::make_pair(b.m_left, b.m_top), std::make_pair(short{20}, short{5}));
+    Send(f.doc, 33218, 7, 0xFFFF0004);  // 4 right, 1 up (floored at 0)
+    EXPECT_EQ(std::make_pair(b.m_left, b.m_top), std::make_pair(short{24}, short{4}));
+    EXPECT_EQ(a.m_top, 0);
+    EXPECT_EQ(f.doc.m_layoutChanged, 1);
+
+    f.basics->ClearRecords();
+    a.m_layer = 3000;
+    Send(f.doc, 33218, 3000, 5);
+    EXPECT_EQ(a.m_left, 4);
+    EXPECT_EQ(f.basics->MonitorLines(),
+              std::vector<std::string>{"Internal Error! Only layers below 3000 can be moved"});
+}
+
+TEST(EditDocMessages, MacroRunsCheckTheirNumbers)
+{
+    struct Case {
+        const char* name;
+        int values[7];
+        bool runs;
+    };
+    const Case cases[] = {
+        {"plain", {0, 3, 10, 4, 11, 5, 12}, true},
+        {"macro 256", {0, 256, 10, 4, 11, 5, 12}, false},
+        {"input variable past the end", {0, 3, 8192, 4, 0, 0, 12}, false},
+        {"negative output variable", {0, 3, 0, 0, 0, 0, -1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        int values[7];
+        std::copy(std::begin(c.values), std::end(c.values), values);
+        Send(f.doc, 33095, 0, reinterpret_cast<LPARAM>(values));
+        EXPECT_EQ(f.basics->MacroRuns().size(), c.runs ? 1u : 0u);
+        EXPECT_EQ(f.basics->MonitorLines().empty(), c.runs);
+        if (c.runs) {
+            EXPECT_EQ(f.doc.m_extras.m_vars[10], 4);
+            EXPECT_EQ(f.doc.m_extras.m_vars[11], 5);
+        }
+    }
+}
+
+TEST(EditDocMessages, MacroWithFourValuesFreesItsBlock)
+{
+    DocFixture f;
+    Send(f.doc, 33205, 0x103, 0);  // no block: zeros
+    auto* block = new int[5]{0, 1, 2, 3, 4};
+    Send(f.doc, 33205, 3, reinterpret_cast<LPARAM>(block));  // freed with delete[] (ASan checks)
+    const auto runs = f.basics->MacroRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].w, 0);
+    EXPECT_EQ(runs[1].w, 1);
+    EXPECT_EQ(runs[1].z, 4);
+}
+
+TEST(EditDocMessages, OpensOnlyWebAddresses)
+{
+    struct Case {
+        const char* entry;
+        bool opens;
+    };
+    for (const Case c : {Case{"https://example.org/manual", true}, Case{"file:///etc/passwd", false},
+                         Case{"file:", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.entry);
+        DocFixture f;
+        f.doc.m_stringLists = {{"unused", c.entry}};
+        std::vector<std::string> opened;
+        f.doc.urlOpener = [&](const char* url) {
+            opened.push_back(url);
+            return true;
+        };
+        Send(f.doc, 33074, 1, 1);
+        Send(f.doc, 33074, 2, 0);  // no such list
+        Send(f.doc, 33074, 1, 5);  // no such entry
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+    }
+}
+
+TEST(EditDocMessages, PortNumbersOutsideTheOpenPortsAreRefused)
+{
+    struct Case {
+        int message;
+        LPARAM port;
+        int open;
+        bool taken;
+    };
+    for (const Case c : {Case{33044, 1, 2, true}, Case{33044, 2, 2, false}, Case{33045, 0, 0, false},
+                         Case{33045, 3, 4, true}, Case{33045, LPARAM(-1), 4, false}}) {
+        SCOPED_TRACE(testing::Message() << c.message << " " << c.port << " of " << c.open);
+        DocFixture f;
+        f.doc.portCount = [&](bool) { return c.open; };
+        f.doc.Info()->m_portIn = 9;
+        f.doc.Info()->m_portOut = 9;
+        EXPECT_EQ(Send(f.doc, c.message, 0, c.port), c.taken ? 1 : 0);
+        const BYTE port = c.message == 33044 ? f.doc.Info()->m_portIn : f.doc.Info()->m_portOut;
+        EXPECT_EQ(port, c.taken ? c.port : 9);
+        EXPECT_EQ(f.basics->MonitorLines().size(), c.taken ? 0u : 1u);
+    }
+}
