@@ -40,6 +40,7 @@ constexpr int kMsgOpenUrl = 33074;
 constexpr int kMsgRunMacro = 33095;
 constexpr int kMsgPrivateDirty = 33096;
 constexpr int kMsgPortFilter = 33105;
+constexpr int kMsgRemoveControls = 33106;
 constexpr int kMsgBuffer = 33142;
 constexpr int kMsgControlRange = 33158;
 constexpr int kMsgGetVar = 33166;
@@ -654,6 +655,17 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kMsgPortFilter:
         m_portFilter = static_cast<int>(wParam);
+        return 0;
+    case kMsgRemoveControls:
+        // Selector set: every control of that layer; else every control with that id.
+        if (m_controls.RemoveWhere([&](const VTControl* control) {
+                return lParam ? control->m_layer == static_cast<int64_t>(wParam)
+                              : control->m_id == static_cast<int64_t>(wParam);
+            }) > 0) {
+            if (m_pCallback)
+                m_pCallback->SetCurrentGadget(nullptr);
+            m_controls.InvalidateVisible(true);
+        }
         return 0;
     case kMsgBuffer:
         return BufferOperation(static_cast<int>(wParam), static_cast<int>(lParam));

@@ -7,6 +7,7 @@
 #include "DocFixture.h"
 #include "core/VTBasics.h"
 #include "midi/InAMidi.h"
+#include "midi/VTMacroHost.h"
 
 using tvtest::DocFixture;
 using tvtest::MidiControl;
@@ -394,5 +395,42 @@ TEST(EditDocMessages, PortNumbersOutsideTheOpenPortsAreRefused)
         const BYTE port = c.message == 33044 ? f.doc.Info()->m_portIn : f.doc.Info()->m_portOut;
         EXPECT_EQ(port, c.taken ? c.port : 9);
         EXPECT_EQ(f.basics->MonitorLines().size(), c.taken ? 0u : 1u);
+    }
+}
+
+TEST(EditDocMessages, AMacroReachesTheEditorThroughTheDocumentHook)
+{
+    InstallDocumentMacros();
+    DocFixture f;
+    MidiControl& control = f.AddMidiControl();
+    control.Block().m_retrieveOffset = 5;
+    control.Block().m_storeOffset = 5;
+    f.data.patch()[5] = 42;
+    f.basics->SetDoc(&f.doc);
+    VTMacroHost host(*f.basics, f.doc.Info());
+    EXPECT_EQ(host.SendTo(MacroTarget::Document, 33056, 20, 0), 42);
+    SetMacroDocuments({});
+}
+
+TEST(EditDocMessages, RemovesControlsByIdOrLayer)
+{
+    struct Case {
+        LPARAM selector;
+        WPARAM number;
+        int left;
+    };
+    for (const Case c : {Case{0, 20, 1}, Case{1, 4, 2}, Case{0, 99, 3}}) {
+        SCOPED_TRACE(c.number);
+        DocFixture f;
+        f.AddMidiControl().m_layer = 4;  // id 20
+        f.AddMidiControl().m_layer = 5;  // id 20
+        MidiControl& other = f.AddMidiControl();
+        other.m_id = 21;
+        other.m_layer = 6;
+        f.doc.Callback()->SetCurrentGadget(&other);
+        Send(f.doc, 33106, c.number, c.selector);
+        EXPECT_EQ(f.doc.m_controls.GetSize(), c.left);
+        if (c.left < 3)
+            EXPECT_EQ(f.doc.Callback()->GetCurrentGadget(), nullptr);
     }
 }
