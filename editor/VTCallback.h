@@ -321,6 +321,7 @@ public:
     void SetHostAutomation(VTHostAutomationFn callback, int64_t user);
     // The document keeps its own dirty state: the binding marks nothing.
     void SetPrivateDirty(int mode) { m_privateDirty = mode; }
+    int GetPrivateDirty() const { return m_privateDirty; }
     // Set while a host-driven change is applied, so that it is not reported back.
     void SetHostEcho(bool echo) { m_hostEcho = echo ? 1 : 0; }
     bool GetUndoArmed() const { return m_undoArmed != 0; }

@@ -57,3 +57,15 @@ void VTControlArray::RemoveAll()
     for (VTControl* control : controls)
         delete control;
 }
+
+int VTControlArray::RemoveWhere(const std::function<bool(const VTControl*)>& matches)
+{
+    std::vector<VTControl*> removed;
+    std::vector<VTControl*> kept;
+    for (VTControl* control : m_controls)
+        (matches(control) ? removed : kept).push_back(control);
+    m_controls.swap(kept);
+    for (VTControl* control : removed)
+        delete control;
+    return static_cast<int>(removed.size());
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class VTControl;
@@ -31,6 +32,8 @@ public:
     void InvalidateVisible(bool erase);
     // Deletes every control.
     void RemoveAll();
+    // Takes out and deletes the controls that match; how many went.
+    int RemoveWhere(const std::function<bool(const VTControl*)>& matches);
 
 private:
     std::vector<VTControl*> m_controls;

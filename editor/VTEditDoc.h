@@ -1,35 +1,132 @@
-// VTEditDoc: the editor document, as far as the service object and the controls ask of it: the
-// undo backups with their label, the master layer states, the skin style, the automation
-// monitor setting and the flag that holds transmits back while values are mixed.
+// VTEditDoc: the document of one patch editor. It holds the edited data file, is its own template
+// (controls, variable block), keeps the copies of the patch for compare, undo and the twenty
+// recall buffers, the layer states, and answers every request through its dispatcher
+// SendMessage. It lives with or without a window.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "core/VTDoc.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
+#include "templates/VTTemplate.h"
 
 class VTBasics;
+class VTCallback;
+class VTControl;
+struct DataFile;
+struct Synth;
 
-class VTEditDoc {
+constexpr int kRecallBuffers = 20;
+constexpr int kLayerStates = 65536;
+constexpr int kMasterLayers = 2048;
+constexpr int kAutomationRing = 10000;
+
+// One undo step: a deep copy of the data file and what it was made for.
+struct BackupData {
+    ~BackupData();
+    DataFile* file = nullptr;
+    CString label;
+};
+
+class VTEditDoc : public VTDoc, public VTTemplate {
 public:
-    explicit VTEditDoc(VTBasics* basics);
-    virtual ~VTEditDoc() = default;
-    VTEditDoc(const VTEditDoc&) = delete;
-    VTEditDoc& operator=(const VTEditDoc&) = delete;
+    // The document owns basics (the base deletes it) and, when it sets the flag, the file.
+    explicit VTEditDoc(VTBasics* basics, DataFile* file = nullptr, VTDoc* parent = nullptr,
+                       VTDoc* owner = nullptr);
+    ~VTEditDoc() override;
 
+    // ---- VTDoc side ----
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
+    void SetParentDoc(VTDoc* parent) override;
+    void SetDataFile(DataFile* file) override;
+    int GetDirty() override;
+    DataFile* GetDataFile() override { return m_pDataFile; }
+    DataFile* GetDataFile(int) override { return m_pDataFile; }
+    DataFile* GetDataFileCopy() override;
+    DataFile* GetDataFileCopy(int) override { return GetDataFileCopy(); }
+    int GetDataFileCount() override { return m_pDataFile ? 1 : 0; }
+    void ClearDirty() override;
+    int CanClose() override;
+    // Without a window the document runs its own timer; a window runs it with its own.
+    void OnTimer(unsigned int id) override;
+    void RemoveReferencesToDF(DataFile* file) override;
+
+    // ---- Buffers and pointers ----
+    void AllocBuffers(bool fromData);
+    void ResetDataPtrs();
+    void SwapDataFileData(DataFile* file);
+    void InitializeVariablesAndRefresh(int reason);
+    void NewActiveWindow(int reason);
+    void CheckNewPatch();
+    void SetFileSize(int size);
+    bool inGroup();
+
+    // ---- Backups and recall buffers ----
     // Pushes an undo backup under the current label, which then returns to its default.
     virtual void CreateBackup();
+    void DeleteBackupArray();
     // The label the next backup gets (at most 254 characters).
     void SetUndoLabel(const char* label);
+    void BufferSave(int n);
+    void BufferLoad(int n);
+    void BufferSwap(int n);
+    bool BufferSaved(int n) const { return n >= 0 && n < kRecallBuffers && m_bufferSaved[n]; }
+    const BYTE* UneditedCopy() const { return m_unedited.data(); }
+    int UneditedSize() const { return static_cast<int>(m_unedited.size()); }
+
+    // ---- Layers and controls ----
+    int GetLayerState(int layer) const;
+    void LayerShowHide(int show, int layer);
+    void MasterLayerShowHide(int show, int master);
+    void GadgetShowHide(int show, int id);
+    void GadgetShowHideBlock(int show, int first, int count);
     int GetMasterLayerStateForLayer(int layer) const;
-    // A (command, value) pair for the automation ring, taken out on the document's own thread;
-    // the ring comes with transmit scheduling.
-    virtual void AddAutomationCmd(int command, int value) {}
-    void SetMasterLayerState(int master, bool shown);
+    void SetMasterLayerState(int master, bool shown) { MasterLayerShowHide(shown, master); }
+
+    // ---- Patch operations ----
+    void CopyDataFileProperties(DataFile* from);
+    int MemCpyMacro(int* block, int quiet);
+    // Applies a completed NRPN data entry to the matching control.
+    void ProcessNRPN();
+    void ProcessNRPNUpDown(bool up);
+    VTControl* GetNRPNControl();
+
+    // ---- Dispatcher ----
+    // Holds a message until the outermost dispatch returns.
+    void MessageQueue(UINT message, WPARAM wParam, LPARAM lParam);
+    void ProcessMessageQueue();
+    int EntryCount() const { return m_entryCount; }
+
+    // ---- Transmit scheduling and automation ----
+    void ScheduleTransmit();
+    // Sends the transmissions that have come due.
+    void docTimer();
+    int PendingTransmits();
+    // A (command, value) pair for the UI thread; any thread may call it. A full ring drops its
+    // oldest pair.
+    virtual void AddAutomationCmd(int command, int value);
+    // Takes every pair out on the UI thread and runs it.
+    void AutomationQueue();
+    // The oldest pair, taken out; false when the ring is empty.
+    bool TakeAutomationCmd(int& command, int& value);
+    int AutomationCount();
+    // The milliseconds clock; tests put their own.
+    std::function<DWORD()> clock;
+
+    // How many MIDI ports are open (output or input), and who opens a URL; tests put their own.
+    std::function<int(bool output)> portCount;
+    std::function<bool(const char* url)> urlOpener;
+
+    VTCallback* Callback() const { return m_pCallback.get(); }
+    Synth* Info() const { return m_pInfo; }
 
     VTBasics* m_pBasics;
-    // The labels of the backups pushed, oldest first.
-    std::vector<CString> m_backups;
+    std::vector<std::unique_ptr<BackupData>> m_backups;
     CString m_undoLabel = "Original Patch";
     int m_skinStyle = 0;
     // "ShowAutomationInMonitor" of section "Preferences".
@@ -37,7 +134,88 @@ public:
     // Set while values are mixed, blended, generated or morphed: controls transmit nothing.
     bool m_mixing = false;
 
+    DataFile* m_pBankFile = nullptr;
+    int m_patchNumber = -1;
+    BYTE m_dirty = 0;
+    BYTE m_privateDirty = 0;
+    BYTE m_closeBlockedA = 0;
+    BYTE m_closeBlockedB = 0;
+    int m_ownsDataFile = 0;
+    BYTE m_transmitSuppressed = 0;
+    BYTE m_layoutChanged = 0;
+    int m_loadingCount = 0;
+    int m_portFilter = 0;
+    int m_activationReason = 0;
+    bool m_ccOmni = false;
+    bool m_noCC38 = false;
+    BYTE m_lastInputPort = 0;
+    // NRPN reception: parameter MSB, LSB, data entry MSB, LSB; 255 none.
+    BYTE m_nrpn[4] = {255, 255, 255, 255};
+    BYTE m_nrpnChannel = 255;
+    DWORD m_dataEntryDeadline = 0;
+    bool m_dataEntryPending = false;
+    bool m_realTimePass = false;
+    int m_realTimePort = 0;
+    DWORD m_uiThread = 0;
+
 private:
-    // Master layer m covers layers 32m to 32m + 31.
-    std::vector<bool> m_masterLayers = std::vector<bool>(2048, true);
+    struct QueuedMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    struct PendingTransmit {
+        DWORD flags;
+        DWORD due;
+    };
+
+    void Recall(int n, bool swap);
+    void ShowHideWhere(int show, const std::function<bool(const VTControl*)>& matches);
+    void Monitor(const char* text);
+    LRESULT SetPort(bool output, int64_t port);
+    LRESULT OpenStringListUrl(int list, int key);
+    bool VarIndexAllowed(int index);
+    LRESULT RunMacroBlock(const int* values);
+    LRESULT RunMacroWXYZ(int macro, int* values);
+    LRESULT BufferOperation(int n, int operation);
+    LRESULT ControlRange(int id, int selector);
+    void MoveLayer(int64_t layer, DWORD offset, bool toPosition);
+    LRESULT Dispatch(int message, WPARAM wParam, LPARAM lParam);
+    LRESULT RecordMessage(WPARAM wParam, LPARAM lParam);
+    LRESULT MidiInput(LPARAM lParam);
+    void ControlChange(DWORD message);
+    LRESULT ToWindow(UINT message, WPARAM wParam, LPARAM lParam);
+    void FillSynthVariables();
+    void RunAutomationCmd(int command, int value);
+    DWORD Now() const;
+    int DataLength() const;
+    BYTE* PatchBytes() const;
+    void Dirty();
+
+    DataFile* m_pDataFile = nullptr;
+    Synth* m_pInfo = nullptr;
+    std::unique_ptr<VTCallback> m_pCallback;
+    std::vector<bool> m_layers = std::vector<bool>(kLayerStates, true);
+    std::vector<bool> m_masterLayers = std::vector<bool>(kMasterLayers, true);
+    std::vector<BYTE> m_buffers[kRecallBuffers];
+    bool m_bufferSaved[kRecallBuffers] = {};
+    std::vector<BYTE> m_unedited;
+    std::vector<BYTE> m_compare;
+    BYTE m_refreshGuard = 0;
+    int m_inSetCache = -1;
+    bool m_templateChangePending = false;
+
+    std::vector<QueuedMessage> m_queue;
+    int m_entryCount = 0;
+
+    std::mutex m_scheduleLock;
+    std::vector<PendingTransmit> m_schedule;
+    DWORD m_lastTransmit = 0;
+
+    std::mutex m_automationLock;
+    BYTE m_ringCommands[kAutomationRing] = {};
+    int m_ringValues[kAutomationRing] = {};
+    int m_ringHead = 0;
+    int m_ringTail = 0;
+    int m_ringCount = 0;
 };

@@ -5,6 +5,7 @@
 // without changing the shell.
 #pragma once
 
+#include "editor/VTEditModule.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
 
@@ -51,15 +52,7 @@ void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString
 // Each takes over the data file: a window on it, or null (the file is then freed).
 CWnd* VTBankEdit(DataFile* file, void* unused, CWinApp* app, CWnd* frame, const char* folder,
                  void* a = nullptr, void* b = nullptr, void* c = nullptr, void* d = nullptr);
-CWnd* VTPatchEdit(DataFile* file, void* unused, CWinApp* app, CWnd* frame, const char* folder,
-                  void* a = nullptr, void* b = nullptr, int c = 0, void* d = nullptr,
-                  void* e = nullptr, void* f = nullptr);
 void BankModuleCleanup();
-void VTEditInit();
-// The editor module's first use: registers the control types.
-void VTEditOnFirstOpen(VTBasics* basics);
-void VTEditCleanup();
-void VTEditModuleCleanup();
 
 // ---- MIDI monitor ----------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The least of the bank editor, the patch editor, the collection's clipboard and tag recorder,
+// The least of the bank editor, the collection's clipboard and tag recorder,
 // the studio window and the studio module's resources, as the shell uses
 // them. The real
 // subsystems replace this file.
@@ -14,25 +14,14 @@ VTDataList* g_dbaseClipboard = nullptr;
 
 }  // namespace
 
-// No bank or patch window exists yet: the data file handed over is freed.
+// No bank window exists yet: the data file handed over is freed.
 CWnd* VTBankEdit(DataFile* file, void*, CWinApp*, CWnd*, const char*, void*, void*, void*, void*)
 {
     FreeDataFile(file);
     return nullptr;
 }
 
-CWnd* VTPatchEdit(DataFile* file, void*, CWinApp*, CWnd*, const char*, void*, void*, int, void*,
-                  void*, void*)
-{
-    FreeDataFile(file);
-    return nullptr;
-}
-
 void BankModuleCleanup() {}
-void VTEditInit() {}
-void VTEditOnFirstOpen(VTBasics*) {}
-void VTEditCleanup() {}
-void VTEditModuleCleanup() {}
 
 void SetDBaseClipboard(VTDataList* list)
 {

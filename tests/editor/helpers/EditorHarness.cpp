@@ -43,6 +43,8 @@ EditorHarness::~EditorHarness()
 {
     templ.m_controls.RemoveAll();
     callback.reset();
+    // The harness owns its services; the document would delete them.
+    doc.basics = nullptr;
 }
 
 }  // namespace tvtest
