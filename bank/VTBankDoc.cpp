@@ -22,7 +22,7 @@ constexpr unsigned kMaxTrackedPatches = 1u << 20;
 
 }  // namespace
 
-// ---- SyncList and BackupData --------------------------------------------------------------------
+// ---- SyncList --------------------------------------------------------------------------------
 
 void SyncList::Add(unsigned n)
 {
@@ -39,13 +39,6 @@ void SyncList::AddStateElements(const unsigned char* bits)
             Add(n);
 }
 
-BackupData::BackupData(DataFile* copy, const char* text) : file(copy)
-{
-    if (text != nullptr)
-        std::strncpy(label, text, sizeof label - 1);
-}
-
-BackupData::~BackupData() { FreeDataFile(file); }
 
 // ---- Construction and destruction ---------------------------------------------------------------
 

@@ -47,16 +47,6 @@ private:
 };
 
 // One undo step: a deep copy of the bank (owned) and its label.
-struct BackupData {
-    BackupData(DataFile* copy, const char* text);
-    ~BackupData();
-    BackupData(const BackupData&) = delete;
-    BackupData& operator=(const BackupData&) = delete;
-
-    DataFile* file;
-    char label[256] = {};
-};
-
 // The name-resolution flags of a bank; the set's workers do the resolving.
 struct BankBackgroundThread {
     bool GetShouldTerminate() const { return terminate != 0; }

@@ -1,6 +1,8 @@
 // VTDoc: the document base.
 #include "core/VTDoc.h"
 
+#include <cstring>
+
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 
@@ -48,3 +50,11 @@ int DocInstrumentId(VTDoc* doc)
     const Synth* synth = GetSynth(doc->GetDataFile());
     return synth != nullptr ? synth->m_instrumentId : -1;
 }
+
+BackupData::BackupData(DataFile* copy, const char* text) : file(copy)
+{
+    if (text != nullptr)
+        std::strncpy(label, text, sizeof label - 1);
+}
+
+BackupData::~BackupData() { FreeDataFile(file); }

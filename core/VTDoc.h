@@ -13,6 +13,17 @@ struct DataFile;
 constexpr int kDocTypeBank = 17000;
 constexpr int kDocTypeEditor = 17001;
 
+// One undo step of a document: a deep copy of its data and the label of what was done.
+struct BackupData {
+    BackupData(DataFile* copy, const char* text);
+    ~BackupData();  // frees the copy
+    BackupData(const BackupData&) = delete;
+    BackupData& operator=(const BackupData&) = delete;
+
+    DataFile* file;
+    char label[256] = {};
+};
+
 class VTDoc {
 public:
     // The document owns basics: the destructor deletes it.

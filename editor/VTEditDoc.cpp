@@ -92,7 +92,6 @@ bool MatchesId(const VTControl* control, int id)
 
 }  // namespace
 
-BackupData::~BackupData() { FreeDataFile(file); }
 
 VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* owner)
     : VTDoc(basics, parent, owner), m_pBasics(basics), m_pDataFile(file)
@@ -355,10 +354,8 @@ bool VTEditDoc::inGroup()
 
 void VTEditDoc::CreateBackup()
 {
-    auto backup = std::make_unique<BackupData>();
-    backup->file = m_pDataFile ? GetDataFileCopy() : nullptr;
-    backup->label = m_undoLabel;
-    m_backups.push_back(std::move(backup));
+    m_backups.push_back(
+        std::make_unique<BackupData>(m_pDataFile ? GetDataFileCopy() : nullptr, m_undoLabel));
     m_undoLabel = "Original Patch";
 }
 

@@ -27,12 +27,6 @@ constexpr int kMasterLayers = 2048;
 constexpr int kAutomationRing = 10000;
 
 // One undo step: a deep copy of the data file and what it was made for.
-struct BackupData {
-    ~BackupData();
-    DataFile* file = nullptr;
-    CString label;
-};
-
 class VTEditDoc : public VTDoc, public VTTemplate {
 public:
     // The document owns basics (the base deletes it) and, when it sets the flag, the file.
@@ -89,7 +83,6 @@ public:
     void SetMasterLayerState(int master, bool shown) { MasterLayerShowHide(shown, master); }
 
     // ---- Patch operations ----
-    void CopyDataFileProperties(DataFile* from);
     int MemCpyMacro(int* block, int quiet);
     // Applies a completed NRPN data entry to the matching control.
     void ProcessNRPN();
