@@ -64,6 +64,8 @@ void VTTemplate::InitializeTemplate()
     m_bitmapsCreated = 0;
     m_tables.clear();
     m_stringLists.clear();
+    m_multiStringList.RemoveAll();
+    m_multiTable.RemoveAll();
 }
 
 VTControl* VTTemplate::GetControlByID(int id)
@@ -228,11 +230,11 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
     }
     if (progress)
         progress->SetPos(75);
+    ReadCompiledIni(path);
     BuildLayerLists();
     if (m_wndo.m_optionChoice == 0xCD)
         m_wndo.m_optionChoice = 0;
     BuildControlsByID();
-    (void)path;
     return true;
 }
 
@@ -563,6 +565,8 @@ void VTTemplate::ReleaseTemplate()
         layer.clear();
     m_tables.clear();
     m_stringLists.clear();
+    m_multiStringList.RemoveAll();
+    m_multiTable.RemoveAll();
     m_controls.RemoveAll();
     for (VTControl* control : m_mergeControls)
         delete control;
@@ -634,4 +638,75 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
     std::replace(native.begin(), native.end(), '\\', '/');
     exists = FileExists(native.c_str()) ? 1 : 0;
     return true;
+}
+
+// ---- Tables and string lists ------------------------------------------------------------------
+
+void VTTemplate::SetBasics(VTBasics* basics)
+{
+    m_pBasics = basics;
+    ConfigMultiStringList();
+    ConfigMultiTable();
+    m_multiStringList.AutoLoad(nullptr);
+    m_multiTable.AutoLoad();
+}
+
+void VTTemplate::ConfigMultiStringList()
+{
+    char path[256];
+    m_multiStringList.SetIniFile(BuildIniFile(path, true) ? path : "");
+}
+
+void VTTemplate::ConfigMultiTable()
+{
+    char path[256];
+    m_multiTable.SetIniFile(BuildIniFile(path, true) ? path : "");
+}
+
+void VTTemplate::AutoLoadMultiStringListsAndTables(const char* templatePath)
+{
+    std::string ini = templatePath ? templatePath : "";
+    if (ini.size() < 3)
+        return;
+    ini.replace(ini.size() - 3, 3, "ini");
+    m_multiStringList.SetIniFile(ini.c_str());
+    m_multiTable.SetIniFile(ini.c_str());
+    m_multiStringList.AutoLoad(nullptr);
+    m_multiTable.AutoLoad();
+    ConfigMultiStringList();
+    ConfigMultiTable();
+}
+
+void VTTemplate::ReadCompiledIni(const char* templatePath)
+{
+    std::string path = templatePath ? templatePath : "";
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".klt") != 0)
+        return;
+    path.replace(path.size() - 4, 4, ".ini.bin");
+    unsigned length = 0;
+    char* data = LoadTemplateIntoMemory(path.c_str(), length);
+    if (!data)
+        return;
+    ReadCompiledIniBuffer(reinterpret_cast<const unsigned char*>(data), length);
+    FreeMem(data, length);
+}
+
+void VTTemplate::ReadCompiledIniBuffer(const unsigned char* data, size_t length)
+{
+    if (!data || length < 8 || std::memcmp(data, "KLVTCINI", 8) != 0)
+        return;
+    MemFile file(data + 8, length - 8);
+    unsigned kind = 0;
+    while (file.Byte(kind)) {
+        int stop = 1;
+        if (kind == 1)
+            stop = m_multiStringList.AddCompiledIniStringList(file);
+        else if (kind == 2)
+            stop = m_multiTable.AddCompiledIniTable(file);
+        if (stop) {
+            if (kind != 0)
+                Report("Template: the compiled INI is damaged; its later records are not read");
+            return;
+        }
+    }
 }

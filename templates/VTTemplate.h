@@ -11,6 +11,7 @@
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
 #include "hostshim/Threads.h"
+#include "templates/MultiTable.h"
 #include "templates/VTBlock.h"
 #include "templates/VTWndo.h"
 #include "templates/WJTables.h"
@@ -66,7 +67,18 @@ public:
     void BuildControlsByID();
     void RunActBuf();
     EdExtras* GetEdExtras() { return &m_extras; }
-    void SetBasics(VTBasics* basics) { m_pBasics = basics; }
+    // Stores the services and points the tables and string lists at the instrument INI,
+    // loading their autoload sections.
+    void SetBasics(VTBasics* basics);
+    void ConfigMultiStringList();
+    void ConfigMultiTable();
+    // Loads the autoload sections of the INI beside the template, then points the tables and
+    // lists at the instrument INI again.
+    void AutoLoadMultiStringListsAndTables(const char* templatePath);
+    // The tables and lists of the ".ini.bin" beside the template, when it has one.
+    void ReadCompiledIni(const char* templatePath);
+    // The same over the file's bytes.
+    void ReadCompiledIniBuffer(const unsigned char* data, size_t length);
 
     // Replaces a descrambling slot's bytes in place (slot 0 TEXT, 1 MACR, 2 CTLS bodies),
     // running the slot's counter on.
@@ -112,6 +124,8 @@ public:
     BYTE m_dataIniExists = 0;
     BYTE m_instrIniExists = 0;
     BYTE m_bitmapsCreated = 0;
+    MultiStringList m_multiStringList{this};
+    MultiTable m_multiTable{this};
 
     // Kept for the editor's service object until the tables and lists of their own come.
     std::vector<KLFileBitmap*> m_bitmaps;  // not owned

@@ -4,142 +4,13 @@
 
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <string>
 #include <vector>
 
-#include "controls/ControlInfo.h"
-#include "templates/VTTemplate.h"
-#include "tests/controls/helpers/ControlFixture.h"
+#include "tests/templates/helpers/TemplateFiles.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void PutLong(Bytes& b, unsigned v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(static_cast<unsigned char>(v >> s));
-}
-void PutWord(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    b.push_back(static_cast<unsigned char>(v));
-}
-void PutChunk(Bytes& b, const char* id, const Bytes& body, long length = -1)
-{
-    b.insert(b.end(), id, id + 4);
-    PutLong(b, length < 0 ? static_cast<unsigned>(body.size()) : static_cast<unsigned>(length));
-    b.insert(b.end(), body.begin(), body.end());
-}
-
-// A checked version-4 global record as stored, with the given key bytes.
-Bytes Global(unsigned char textKey = 0, unsigned char macroKey = 0, unsigned char controlKey = 0)
-{
-    VTWndo w;
-    w.m_random = 0;
-    w.m_keys[0] = textKey;
-    w.m_keys[1] = macroKey;
-    w.m_keys[2] = controlKey;
-    w.FlipThis();
-    w.setCSum();  // the sum does not depend on byte order
-    return Bytes(w.Bytes(), w.Bytes() + kWndoSize);
-}
-
-// The record of a control of the test type: "NUMB", its length, its "CTRL" chunk.
-Bytes ControlRecord(int id, int layer = 1)
-{
-    Synth synth = {};
-    DataFile file = {};
-    file.m_pShdr = &synth;
-    VTBasics basics;
-    VTCallback cb(nullptr, nullptr, nullptr, &file, &basics);
-    tvtest::TestControl control(cb, 0);
-    control.m_id = static_cast<WORD>(id);
-    control.m_layer = static_cast<WORD>(layer);
-    control.m_left = static_cast<short>(id);
-    Bytes record(control.QuickSaveSize(nullptr, 0));
-    control.QuickSave(record.data(), static_cast<unsigned>(record.size()), "NUMB", nullptr,
-                      nullptr, 0);
-    return record;
-}
-
-// A control of the test type: loads its base record from a "NUMB" record.
-class LoadedControl : public tvtest::TestControl {
-public:
-    explicit LoadedControl(VTCallback& cb) : TestControl(cb, 0) {}
-    void Load(unsigned char* buffer, unsigned size) override
-    {
-        QuickLoad(buffer, size, "NUMB", nullptr, nullptr, 0);
-    }
-    void MainThreadDiskLoadInit() override { ++initialised; }
-    int initialised = 0;
-};
-
-VTControl* MakeLoaded(VTCallback& cb) { return new LoadedControl(cb); }
-
-Bytes Template(const std::vector<Bytes>& records, const Bytes& before = {})
-{
-    Bytes file = {'V', 'T', 'T', 'M'};
-    PutChunk(file, "GLBL", Global());
-    file.insert(file.end(), before.begin(), before.end());
-    file.insert(file.end(), {'C', 'T', 'L', 'S'});
-    PutLong(file, static_cast<unsigned>(records.size()));
-    for (const Bytes& r : records)
-        file.insert(file.end(), r.begin(), r.end());
-    return file;
-}
-
-std::vector<Bytes> Records(int count)
-{
-    std::vector<Bytes> records;
-    for (int i = 0; i < count; ++i)
-        records.push_back(ControlRecord(20 + i));
-    return records;
-}
-
-// Records the batches its workers are started for; the batches listed in `fail` never start.
-class ProbedTemplate : public VTTemplate {
-public:
-    std::vector<unsigned> batches;
-    std::vector<unsigned> fail;
-    std::mutex lock;
-
-protected:
-    CWinThread* BeginWorker(ControlProcessingThreadData* data) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            for (unsigned first : fail) {
-                if (first == data->index)
-                    return nullptr;
-            }
-            batches.push_back(data->count);
-        }
-        return VTTemplate::BeginWorker(data);
-    }
-};
-
-class TemplateLoaderTest : public tvtest::ControlFixture {
-protected:
-    TemplateLoaderTest()
-    {
-        numeric = GetInfo_Numeric();
-        saved = numeric->m_factory;
-        numeric->m_factory = MakeLoaded;
-    }
-    ~TemplateLoaderTest() override { numeric->m_factory = saved; }
-
-    bool Load(VTTemplate& t, Bytes file)
-    {
-        return t.LoadTemplateBuffer(*callback, file.data(), static_cast<unsigned>(file.size()),
-                                    "", nullptr, false, nullptr, true);
-    }
-    static int Count(VTTemplate& t) { return t.m_controls.GetSize(); }
-
-    ControlInfo* numeric;
-    VTControl* (*saved)(VTCallback&);
-};
+using namespace tvtest;
 
 TEST(TemplateGlobalRecord, ChecksumOfTheKnownRecordAndEveryFlippedBitFails)
 {
@@ -293,45 +164,6 @@ TEST_F(TemplateLoaderTest, ControlTypeVersionsAndUnknownChunks)
             EXPECT_EQ(t.m_layers[1].size(), 1u);
         }
     }
-}
-
-TEST_F(TemplateLoaderTest, RecordsAreSplitIntoBatchesOfWorkers)
-{
-    struct Case {
-        int records;
-        std::vector<unsigned> batches;
-    };
-    const Case cases[] = {
-        {14, {14}},
-        {15, std::vector<unsigned>(15, 1)},
-        {31, [] {
-             std::vector<unsigned> b(15, 2);
-             b.push_back(1);
-             return b;
-         }()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.records);
-        ProbedTemplate t;
-        EXPECT_TRUE(Load(t, Template(Records(c.records))));
-        EXPECT_EQ(t.batches, c.batches);
-        ASSERT_EQ(Count(t), c.records);
-        for (int i = 0; i < c.records; ++i)
-            EXPECT_EQ(t.m_controls.GetAt(i)->m_id, 20 + i);  // in file order
-    }
-}
-
-TEST_F(TemplateLoaderTest, ABatchWhoseWorkerNeverStartsIsNotWaitedFor)
-{
-    ProbedTemplate t;
-    t.fail = {2};  // the batch of records 2 and 3
-    t.m_startTries = 2;
-    EXPECT_TRUE(Load(t, Template(Records(31))));
-    EXPECT_EQ(Count(t), 29);
-    EXPECT_EQ(t.GetControlByID(22), nullptr);
-    EXPECT_EQ(t.GetControlByID(23), nullptr);
-    ASSERT_EQ(tvtest::Alerts().size(), 1u);
-    EXPECT_EQ(tvtest::Alerts()[0], "Internal Error|CreateControlProcessingThread failed!");
 }
 
 TEST(TemplateDescrambler, TablesRunOnFromRecordToRecord)
