@@ -18,6 +18,7 @@
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Controls.h"
+#include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 
@@ -105,7 +106,11 @@ void VTTemplate::WJDecrypt(BYTE* buffer, unsigned length, int slot, VTWndo* reco
 char* VTTemplate::LoadTemplateIntoMemory(const char* path, unsigned& length)
 {
     length = 0;
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!path)
+        return nullptr;
+    std::string native = path;
+    Win2PosixPath(native.data(), false);
+    FILE* file = std::fopen(native.c_str(), "rb");
     if (!file)
         return nullptr;
     char* buffer = nullptr;
@@ -235,6 +240,11 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
     if (m_wndo.m_optionChoice == 0xCD)
         m_wndo.m_optionChoice = 0;
     BuildControlsByID();
+    BuildVst3ParameterList();
+    VTBasics* basics = m_pBasics ? m_pBasics : callback.GetVTBasics();
+    if (basics && basics->MainEnvironment(-1) != 0)
+        PluginIdToVstId();
+    BuildCommonsByVstID(false);
     return true;
 }
 
@@ -387,6 +397,7 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
         Report(text);
     }
     const unsigned whole = static_cast<unsigned>(records.size());
+    callback.SetFileLoading(true);
     std::vector<VTControl*> target(whole, nullptr);
     m_pLoadTarget = &target;
     for (BYTE* record : records)
@@ -434,6 +445,7 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
         }
     }
     m_controls.SetSort(true);
+    callback.SetFileLoading(false);
 }
 
 bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data)
@@ -635,7 +647,7 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
     std::strcpy(out, cache);
     // The platform's file functions take "\" as a folder separator.
     std::string native = text;
-    std::replace(native.begin(), native.end(), '\\', '/');
+    Win2PosixPath(native.data(), false);
     exists = FileExists(native.c_str()) ? 1 : 0;
     return true;
 }

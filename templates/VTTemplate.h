@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "core/EdExtras.h"
@@ -26,6 +27,29 @@ struct Synth;
 struct VTSkin;
 
 class VTTemplate;
+class VTCommon;
+
+// A parameter as a VST3 host is told it.
+struct Vst3Info {
+    DWORD id;               // (instrument type id << 16) | VST id
+    char title[128];
+    char shortTitle[128];
+    char units[128];
+    int64_t stepCount;
+    float defaultValue;     // 0-1
+};
+// The record of a binding; a binding of one value has default 0.
+Vst3Info MakeVst3Info(VTCommon& binding, const Synth* synth);
+
+// Loads a template without a window and merges the sub-templates its instrument INI lists
+// ("Template List"), each shifted by its "Template VST Base". Names other than plain relative
+// ones inside the template's folder are skipped with a monitor line. The callbacks made are
+// added to `callbacks` for the caller to delete.
+struct DataFile;
+bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics* basics,
+                    CPtrArray& callbacks);
+// Whether a sub-template name is a plain relative name (no "..", not absolute).
+bool IsPlainSubTemplateName(const char* name);
 
 // One worker's share of a CTLS chunk; made by the loader, deleted by the worker.
 struct ControlProcessingThreadData {
@@ -44,8 +68,24 @@ public:
     VTTemplate& operator=(const VTTemplate&) = delete;
 
     virtual VTControl* GetControlByID(int id);                  // 2
+    virtual void BuildCommonsByVstID(bool unused);              // 3
+    virtual VTCommon* GetCommonByVstID(int id);                 // 4
+    virtual void PluginIdToVstId();                             // 5
     virtual void SetInfo(Synth* info) { m_pInfo = info; }       // 6
+    virtual void BuildParameterList(CDWordArray& out, int base);  // 7
     virtual Synth* GetInfo() { return m_pInfo; }                // 8
+    virtual int GetParameterInfo(int id, char* name, int& min, int& max, int& unused);  // 9
+    virtual int GetParameterValueStrings(int id, CStringArray& out);  // 10
+    virtual void OffsetVstId(int offset);                       // 11
+    // Slot 12, SetVstIDsForAutomationManager, comes with the plug-in builds.
+    virtual int GetParameterValueString(unsigned id, float value, char* out);  // 13
+    virtual int GetParameterStringValue(unsigned id, char* text, double& value);  // 14
+    virtual int GetParameterInfo2(int id, char* name, int& min, int& max, int& unused,
+                                  unsigned& kind);              // 15
+    virtual int GetStringListForControl(int id, CStringArray& out);  // 16
+
+    // The host parameter records, run environment 4 only.
+    void BuildVst3ParameterList();
 
     void InitializeTemplate();
     // merge false fills this template and its own global record; merge true adds the file's
@@ -105,6 +145,9 @@ public:
     std::vector<VTControl*> m_serviceControls;
     std::vector<VTControl*> m_customControls;
     std::vector<VTControl*> m_controlsById;
+    std::vector<VTCommon*> m_commonsByVstId;
+    std::vector<Vst3Info> m_hostParameters;
+    int m_lastVstOffset = 0;
     int m_offsetX = 0;
     int m_offsetY = 0;
     int m_pluginIdOffset = 0;

@@ -46,31 +46,33 @@ inline Bytes Global(unsigned char textKey = 0, unsigned char macroKey = 0, unsig
     return Bytes(w.Bytes(), w.Bytes() + kWndoSize);
 }
 
-// The record of a control of the test type: "NUMB", its length, its "CTRL" chunk.
-inline Bytes ControlRecord(int id, int layer = 1)
+// The record of a control of the test type: "NUMB", its length, its "CTRL" chunk and a binding
+// of that VST id (0xFFFF: none).
+inline Bytes ControlRecord(int id, int layer = 1, int vstId = 0xFFFF)
 {
     Synth synth = {};
     DataFile file = {};
     file.m_pShdr = &synth;
     VTBasics basics;
     VTCallback cb(nullptr, nullptr, nullptr, &file, &basics);
-    tvtest::TestControl control(cb, 0);
+    tvtest::TestControl control(cb, 1);
     control.m_id = static_cast<WORD>(id);
     control.m_layer = static_cast<WORD>(layer);
     control.m_left = static_cast<short>(id);
-    Bytes record(control.QuickSaveSize(nullptr, 0));
-    control.QuickSave(record.data(), static_cast<unsigned>(record.size()), "NUMB", nullptr,
-                      nullptr, 0);
+    control.Block().m_vstId = static_cast<WORD>(vstId);
+    Bytes record(control.QuickSaveSize(&control.Block(), 0));
+    control.QuickSave(record.data(), static_cast<unsigned>(record.size()), "NUMB",
+                      &control.Block(), nullptr, 0);
     return record;
 }
 
 // A control of the test type: loads its base record from a "NUMB" record.
 class LoadedControl : public tvtest::TestControl {
 public:
-    explicit LoadedControl(VTCallback& cb) : TestControl(cb, 0) {}
+    explicit LoadedControl(VTCallback& cb) : TestControl(cb, 1) {}
     void Load(unsigned char* buffer, unsigned size) override
     {
-        QuickLoad(buffer, size, "NUMB", nullptr, nullptr, 0);
+        QuickLoad(buffer, size, "NUMB", &Block(), nullptr, 0);
     }
     void MainThreadDiskLoadInit() override { ++initialised; }
     int initialised = 0;
