@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "hostshim/Controls.h"
-#include "hostshim/Profile.h"
+#include "core/InstrumentIni.h"
 
 namespace {
 
@@ -78,14 +78,14 @@ void MultiTable::LoadFromIni(int n, int defaultValue)
     if (m_iniFile.empty())
         return;
     const std::string section = Section("Table", n);
-    const int size = GetPrivateProfileInt(section.c_str(), "size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
     if (size <= 0)
         return;
     auto table = std::make_unique<std::vector<int>>();
     table->reserve(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
         table->push_back(
-            GetPrivateProfileInt(section.c_str(), Key(i).c_str(), defaultValue, m_iniFile.c_str()));
+            InstrumentIniInt(section.c_str(), Key(i).c_str(), defaultValue, m_iniFile.c_str()));
     m_tables[static_cast<size_t>(n)] = std::move(table);
     m_defaults[static_cast<size_t>(n)] = defaultValue;
 }
@@ -105,7 +105,7 @@ int MultiTable::GetEntry(int n, int index, int defaultValue)
     }
     if (m_iniFile.empty())
         return defaultValue;
-    return GetPrivateProfileInt(Section("Table", n).c_str(), Key(index).c_str(), defaultValue,
+    return InstrumentIniInt(Section("Table", n).c_str(), Key(index).c_str(), defaultValue,
                                 m_iniFile.c_str());
 }
 
@@ -143,9 +143,9 @@ void MultiTable::AutoLoad()
 {
     if (m_iniFile.empty())
         return;
-    const int size = GetPrivateProfileInt("Table autoload", "Size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt("Table autoload", "Size", 0, m_iniFile.c_str());
     for (int i = 0; i < size; ++i)
-        GetEntry(GetPrivateProfileInt("Table autoload", Key(i).c_str(), -1, m_iniFile.c_str()),
+        GetEntry(InstrumentIniInt("Table autoload", Key(i).c_str(), -1, m_iniFile.c_str()),
                  0, 0);
 }
 
@@ -207,13 +207,13 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
     const char* fallback = defaultText ? defaultText : "";
     const std::string section = Section("StringList", n);
     if (!m_lists[static_cast<size_t>(n)] && !m_iniFile.empty()) {
-        const int size = GetPrivateProfileInt(section.c_str(), "size", 0, m_iniFile.c_str());
+        const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
         if (size > 0) {
             auto list = std::make_unique<std::vector<std::string>>();
             char text[256];
             for (int i = 0; i < size; ++i) {
-                GetPrivateProfileString(section.c_str(), Key(i).c_str(), fallback, text,
-                                        sizeof text, m_iniFile.c_str());
+                InstrumentIniString(section.c_str(), Key(i).c_str(), fallback, text, sizeof text,
+                                    m_iniFile.c_str());
                 list->push_back(text);
             }
             m_lists[static_cast<size_t>(n)] = std::move(list);
@@ -231,8 +231,8 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
         std::snprintf(out, 256, "%s", fallback);
         return;
     }
-    GetPrivateProfileString(section.c_str(), Key(index).c_str(), fallback, out, 256,
-                            m_iniFile.c_str());
+    InstrumentIniString(section.c_str(), Key(index).c_str(), fallback, out, 256,
+                        m_iniFile.c_str());
 }
 
 int MultiStringList::GetTableSize(int n)
@@ -255,11 +255,11 @@ void MultiStringList::AutoLoad(CProgressCtrl* progress)
 {
     if (m_iniFile.empty())
         return;
-    const int size = GetPrivateProfileInt("StringList autoload", "Size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt("StringList autoload", "Size", 0, m_iniFile.c_str());
     const int step = std::max(1, size / 24);
     char text[256];
     for (int i = 0; i < size; ++i) {
-        GetEntry(GetPrivateProfileInt("StringList autoload", Key(i).c_str(), -1,
+        GetEntry(InstrumentIniInt("StringList autoload", Key(i).c_str(), -1,
                                       m_iniFile.c_str()),
                  0, text, "");
         if (progress && i % step == 0) {

@@ -10,7 +10,7 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
-#include "hostshim/Profile.h"
+#include "core/InstrumentIni.h"
 #include "hostshim/Wnd.h"
 #include "templates/VTTemplate.h"
 
@@ -184,7 +184,7 @@ void VTTemplate::OffsetVstId(int offset)
     }
     char ini[256];
     const int upper =
-        BuildIniFile(ini, true) ? GetPrivateProfileInt("ID Limit", "VST Upper ID", 0, ini) : 0;
+        BuildIniFile(ini, true) ? InstrumentIniInt("ID Limit", "VST Upper ID", 0, ini) : 0;
     const int plus = std::max(offset, 0);
     if (upper == -1)
         m_wndo.m_highVstId = offset < 0 ? kNoVstId : static_cast<WORD>(offset - 1);
@@ -245,7 +245,7 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
 
     char ini[256];
     const bool hasIni = templ->BuildIniFile(ini, true);
-    const int count = hasIni ? GetPrivateProfileInt("Template List", "Size", 0, ini) : 0;
+    const int count = hasIni ? InstrumentIniInt("Template List", "Size", 0, ini) : 0;
     if (count) {
         char text[64];
         std::snprintf(text, sizeof text, "Loading %d Subtemplates\n", count);
@@ -257,7 +257,7 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(i);
         char name[256];
-        GetPrivateProfileString("Template List", key.c_str(), "", name, sizeof name, ini);
+        InstrumentIniString("Template List", key.c_str(), "", name, sizeof name, ini);
         if (!IsPlainSubTemplateName(name)) {
             const std::string line = std::string("Sub-template \"") + name +
                                      "\" skipped: only names inside the template's folder are "
@@ -267,7 +267,7 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
             continue;
         }
         const std::string sub = folder + name;
-        templ->m_pluginIdOffset = GetPrivateProfileInt("Template VST Base", key.c_str(), 0, ini);
+        templ->m_pluginIdOffset = InstrumentIniInt("Template VST Base", key.c_str(), 0, ini);
         char text[128];
         std::snprintf(text, sizeof text,
                       "The next template is being loaded as a subtemplate with "
