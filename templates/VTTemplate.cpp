@@ -57,6 +57,9 @@ void VTTemplate::InitializeTemplate()
     std::fill(std::begin(m_counters), std::end(m_counters), 0);
     m_offsetX = m_offsetY = m_pluginIdOffset = 0;
     m_hasCustomSkin = 0;
+    m_pSkin = nullptr;
+    FreeSkin(&m_skinData);
+    SetDefaultSkin(m_skin);
     for (BYTE*& macro : m_macros)
         macro = nullptr;
     std::fill(std::begin(m_macroLengths), std::end(m_macroLengths), 0);
@@ -210,7 +213,8 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
         } else if (std::memcmp(id, "BLCK", 4) == 0) {
             ReadBlocks(body, size);
         } else if (std::memcmp(id, "SKIN", 4) == 0) {
-            // The template's skin is built by the skin support; its chunk is passed over here.
+            if (!ReadSkinChunk(body, size, m_skin))
+                Report("Template: the skin is cut off; only its whole fields are used");
         } else if (std::memcmp(id, "BMAP", 4) == 0) {
             ReadBitmapNames(body, size);
             CreateBitmaps(progress);
@@ -229,6 +233,10 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
         at += 8 + size;
     }
 
+    if (m_hasCustomSkin && !merge) {
+        BuildSkin(m_pBasics ? m_pBasics : callback.GetVTBasics(), &m_skin, &m_skinData, false);
+        m_pSkin = &m_skin;
+    }
     if (!merge) {
         for (int i = 0; i < m_controls.GetSize(); ++i)
             m_controls.GetAt(i)->MainThreadDiskLoadInit();
@@ -596,6 +604,7 @@ void VTTemplate::ReleaseTemplate()
     m_blocks.clear();
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
     m_dataIniExists = m_instrIniExists = 0;
+    FreeSkin(&m_skinData);
 }
 
 // ---- INI paths --------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "hostshim/Threads.h"
 #include "templates/MultiTable.h"
 #include "templates/VTBlock.h"
+#include "templates/VTSkin.h"
 #include "templates/VTWndo.h"
 #include "templates/WJTables.h"
 
@@ -24,7 +25,6 @@ class VTBasics;
 class VTCallback;
 class VTControl;
 struct Synth;
-struct VTSkin;
 
 class VTTemplate;
 class VTCommon;
@@ -139,6 +139,8 @@ public:
     std::vector<VTBlock*> m_blocks;
     CString m_text;
     BYTE m_hasCustomSkin = 0;
+    VTSkin m_skin;
+    VTSkinData m_skinData;
     BYTE* m_macros[kEdMacroCount] = {};
     DWORD m_macroLengths[kEdMacroCount] = {};
     std::vector<std::vector<VTControl*>> m_layers;  // by layer 0-2999
