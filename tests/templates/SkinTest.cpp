@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/KLFileBitmap.h"
+#include "core/VTBasics.h"
 #include "hostshim/Profile.h"
 #include "templates/VTSkin.h"
 
@@ -75,6 +77,39 @@ TEST(Skins, BuildSkinNamesFacesByWeightOnce)
     }
     VTSkinData none;
     EXPECT_FALSE(BuildSkin(nullptr, nullptr, &none, false));
+}
+
+// Services whose resources are the source tree's.
+class SourceResources : public VTBasics {
+public:
+    int MainGetResourcePath(char* buffer, int size) override
+    {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s/../../resources", TV_FIXTURE_DIR);
+        return 1;
+    }
+};
+
+TEST(Skins, TheDefaultSkinsPicturesAreShipped)
+{
+    SourceResources resources;
+    VTSkin skin;
+    SetDefaultSkin(skin);
+    VTSkinData data;
+    ASSERT_TRUE(BuildSkin(&resources, &skin, &data, false));
+    for (int g = 0; g < kSkinGroups; ++g)
+        for (int s = 0; s < kSkinSlots; ++s) {
+            if (skin.bitmapNames[g][s][0]) {
+                ASSERT_NE(data.bitmaps[g][s], nullptr) << skin.bitmapNames[g][s];
+                EXPECT_GT(data.bitmaps[g][s]->GetWidth(), 0) << skin.bitmapNames[g][s];
+            }
+        }
+    for (KLFileBitmap* picture : {data.sliders[0], data.sliders[1], data.sliders[2],
+                                  data.sliders[3], data.sliders[4], data.sliders[5],
+                                  data.toggleOn, data.toggleOff}) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_GT(picture->GetWidth(), 0);
+    }
+    FreeSkin(&data);
 }
 
 // A SKIN chunk: every name empty but slot 0 of group 0, fonts of `fontSize` bytes each.
