@@ -326,3 +326,52 @@ TEST_F(TemplateLoaderTest, MacrosBlocksAndTextAreRead)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tvtest;
+
+TEST_F(TemplateLoaderTest, ScrambledWithTheInverseTablesLoadsAsMade)
+{
+    // Scrambling runs the same counters as the loader, with the inverse tables.
+    const WJTableSet inverse = WJInvertTables(WJDescrambleTables());
+    VTTemplate scrambler;
+    scrambler.SetDescrambleTables(&inverse);
+    scrambler.m_wndo.m_keys[0] = 5;
+    scrambler.m_wndo.m_keys[1] = 6;
+    scrambler.m_wndo.m_keys[2] = 7;
+
+    Bytes macro = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const Bytes plainMacro = macro;
+    scrambler.WJDecrypt(macro.data(), static_cast<unsigned>(macro.size()), 1);
+    Bytes text = {'N', 'o', 't', 'e', 0};
+    scrambler.WJDecrypt(text.data(), static_cast<unsigned>(text.size()), 0);
+    std::vector<Bytes> records = Records(3);
+    for (Bytes& r : records)
+        scrambler.WJDecrypt(r.data() + 8, static_cast<unsigned>(r.size() - 8), 2);
+
+    Bytes file = {'V', 'T', 'T', 'M'};
+    PutChunk(file, "GLBL", Global(5, 6, 7));
+    Bytes macros;
+    PutLong(macros, 1);
+    PutWord(macros, 120);
+    PutLong(macros, static_cast<unsigned>(macro.size()));
+    macros.insert(macros.end(), macro.begin(), macro.end());
+    PutChunk(file, "MACR", macros);
+    PutChunk(file, "TEXT", text);
+    file.insert(file.end(), {'C', 'T', 'L', 'S'});
+    PutLong(file, 3);
+    for (const Bytes& r : records)
+        file.insert(file.end(), r.begin(), r.end());
+
+    VTTemplate t;
+    ASSERT_TRUE(Load(t, file));
+    ASSERT_EQ(Count(t), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.m_controls.GetAt(i)->m_id, 20 + i);
+    ASSERT_NE(t.m_macros[120], nullptr);
+    EXPECT_EQ(Bytes(t.m_macros[120], t.m_macros[120] + t.m_macroLengths[120]), plainMacro);
+    EXPECT_STREQ(t.m_text, "Note");
+}
+
+}  // namespace
