@@ -105,9 +105,13 @@ public:
             return false;
         const unsigned each = total / 8;
         for (int i = 0; i < kSkinFonts; ++i) {
-            BYTE record[256];
-            if (!Bytes(record, each))
+            // A record longer than a font keeps only the font's bytes.
+            BYTE record[sizeof(LOGFONT)] = {};
+            const unsigned held = std::min<unsigned>(each, sizeof record);
+            if (!Bytes(record, held) || m_left < each - held)
                 return false;
+            m_data += each - held;
+            m_left -= each - held;
             // The platform pointer at the record's end is not the file's.
             const unsigned kept = std::min<unsigned>(each, offsetof(LOGFONT, lfPlatformFont));
             std::memcpy(&fonts[i], record, kept);
