@@ -24,6 +24,17 @@ constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
 DWORD PaletteColour(int index) { return kStockPalette[index & 15]; }
 
+// The parameter font while the editor's skin gives none; made once, kept for the whole run.
+CFont* StockParameterFont()
+{
+    static CFont* font = [] {
+        auto* made = new CFont;
+        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        return made;
+    }();
+    return font;
+}
+
 void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
 {
     const POINT points[3] = {a, b, c};
@@ -162,7 +173,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     }
 
     CFont* font = m_pCallback->GetFont(m_fontSelect);
-    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    CFont* oldFont = dc.SelectObject(font ? font : StockParameterFont());
     dc.SetTextColor(textColour);
     dc.SetBkMode(1);
     const int horizontal = m_displayPosition % 3;
