@@ -323,6 +323,12 @@ bool VTNumericControl::SetVal(int value, bool)
     return VTControl::SetVal(value, false, nullptr, 0, true, false, false);
 }
 
+int VTNumericControl::ValueCount()
+{
+    const long long count = static_cast<long long>(GetHighVal(m_pCommon)) - GetLowVal(m_pCommon) + 1;
+    return static_cast<int>(std::min<long long>(count, INT_MAX));
+}
+
 int VTNumericControl::ShowPopup()
 {
     return m_numStyle == 3 || m_numStyle == 4 || m_numStyle == 20 ? 1 : 2;
@@ -332,10 +338,9 @@ void VTNumericControl::ClickStep()
 {
     if (!m_pCommon)
         return;
-    int value = m_pCallback->GetData(m_pCommon) + 1;
+    const long long next = static_cast<long long>(m_pCallback->GetData(m_pCommon)) + 1;
     const int min = GetLowVal(m_pCommon);
-    if (value >= GetHighVal(m_pCommon) + 1 || value < min)
-        value = min;
+    const int value = next > GetHighVal(m_pCommon) || next < min ? min : static_cast<int>(next);
     m_changed = 1;
     m_pCallback->SetData(m_pCommon, value, true);
     Invalidate(false);
@@ -363,7 +368,7 @@ void VTNumericControl::LButtonDown(int flags, CPoint& point)
     }
     if (m_pCallback->GetWJMode())
         return;
-    if (Basics(m_pCallback, &VTBasics::MainAutoPopup) && GetRange(m_pCommon) < 21) {
+    if (Basics(m_pCallback, &VTBasics::MainAutoPopup) && ValueCount() < 21) {
         RButtonDown(flags, point);
         return;
     }
@@ -385,7 +390,7 @@ void VTNumericControl::LButtonDblClk(int flags, CPoint& point)
     if (min == max)
         return;
     if (m_numStyle == 3 || m_numStyle == 33 || m_numStyle == 36)
-        m_pCallback->CreateMiniKbd(this, GetRange(m_pCommon), m_displayOffset);
+        m_pCallback->CreateMiniKbd(this, ValueCount(), m_displayOffset);
     else if (m_numStyle == 20 || m_numStyle == 35)
         RButtonDown(flags, point);
     else
@@ -407,24 +412,24 @@ void VTNumericControl::MouseMove(int flags, CPoint& point)
         VTControl::MouseMove(flags, point);
         return;
     }
-    const int range = GetRange(m_pCommon);
+    const int range = ValueCount();
     if (range <= 1 || m_width <= 8 || !m_pCommon)
         return;
     const int x = std::clamp(point.x - 4, 0, m_width - 8);
-    SetVal(static_cast<int>(static_cast<long long>(x) * (range - 1) / (m_width - 8)) +
-               m_pCommon->m_min,
-           false);
+    const long long value = static_cast<long long>(x) * (range - 1) / (m_width - 8) + m_pCommon->m_min;
+    SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false);
 }
 
 std::vector<UINT> VTNumericControl::ValueMenuFlags(int screenHeight)
 {
-    const int count = GetRange(m_pCommon);
+    const int count = ValueCount();
     std::vector<UINT> flags;
-    if (count <= 0 || !m_pCommon)
+    if (count <= 0 || count > kMenuLimit || !m_pCommon)
         return flags;
     const int e = NumericMenuColumnLength(count, screenHeight);
     const bool breaks = !((m_numStyle == 20 || m_numStyle == 35) && !m_drawIcon);
-    const int current = m_pCallback->GetData(m_pCommon) - GetLowVal(m_pCommon);
+    const long long current =
+        static_cast<long long>(m_pCallback->GetData(m_pCommon)) - GetLowVal(m_pCommon);
     flags.reserve(static_cast<size_t>(count));
     for (int j = 0; j < count; ++j) {
         UINT f = MF_STRING | (j == current ? MF_CHECKED : 0);
@@ -438,7 +443,7 @@ std::vector<UINT> VTNumericControl::ValueMenuFlags(int screenHeight)
 void VTNumericControl::RButtonDown(int flags, CPoint& point)
 {
     VTControl::RButtonDown(flags, point);
-    const int range = GetRange(m_pCommon);
+    const int range = ValueCount();
     const int style = m_numStyle;
     if ((style == 0 || style == 1 || style == 13 || style == 14) && range >= 21) {
         LButtonDblClk(flags, point);
@@ -452,6 +457,8 @@ void VTNumericControl::RButtonDown(int flags, CPoint& point)
     }
     // The layer's menus have one column: the break flag is left out of what they are given.
     const std::vector<UINT> items = ValueMenuFlags(GetSystemMetrics(0));
+    if (items.empty())
+        return;
     CMenu menu;
     menu.CreatePopupMenu();
     const int min = GetLowVal(m_pCommon);

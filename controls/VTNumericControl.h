@@ -72,8 +72,12 @@ public:
     void PrependAndAppend(char* text, int size = 256);
     // One click step: up by one, wrapping to the minimum.
     void ClickStep();
-    // The value menu's item flags for the control's range (checked item, column breaks).
+    // The number of values of the range, at most INT_MAX.
+    int ValueCount();
+    // The value menu's item flags for the control's range (checked item, column breaks); none
+    // for a range too long to list.
     std::vector<UINT> ValueMenuFlags(int screenHeight);
+    static constexpr int kMenuLimit = 4096;
     static constexpr UINT kMenuBreak = 0x200;
 
     VTCommon* m_pCommon = nullptr;

@@ -363,7 +363,7 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
         out[0] = static_cast<char>(Wrap(int64_t(I) + off));
         out[1] = 0;
         break;
-    case 44: FixedDecimal(out, size, I * 3 / 10.0, 1, 2, W, sign, false); break;
+    case 44: FixedDecimal(out, size, 3.0 * I / 10, 1, 2, W, sign, false); break;
     case 45: FixedDecimal(out, size, I * 0.25, 2, 3, W, sign, false); break;
     case 46: FixedDecimal(out, size, 2.0 * I / 1000, 3, 3, W, sign, false); break;
     case 47: FixedDecimal(out, size, 2.0 * I / 10, 1, 2, W, sign, false); break;

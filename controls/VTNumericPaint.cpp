@@ -225,7 +225,7 @@ void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
     } else {
         VTBasics* basics = m_pCallback->GetVTBasics();
         const bool menu = basics && basics->MainAutoPopup(-1) && !m_pCallback->GetWJMode() &&
-                          GetRange(m_pCommon) <= 20;
+                          ValueCount() <= 20;
         if (menu) {
             const int c = std::max(h / 2, 7);
             FillTriangle(dc, {w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}, colour);
@@ -242,12 +242,12 @@ void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
 
 void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colour)
 {
-    const int range = GetRange(m_pCommon);
+    const int range = ValueCount();
     const int n = std::max(range - 1, 0);
-    int p = m_pCallback->GetData(m_pCommon) - GetLowVal(m_pCommon);
+    long long position = static_cast<long long>(m_pCallback->GetData(m_pCommon)) - GetLowVal(m_pCommon);
     if (isReversed(m_pCommon))
-        p = range - 1 - p;
-    p = std::clamp(p, 0, n);
+        position = range - 1 - position;
+    const int p = static_cast<int>(std::clamp<long long>(position, 0, n));
     const long long m = static_cast<long long>(GetLowVal(m_pCommon)) + m_displayOffset;
     if (m_encircle == 2) {
         if (w <= 8 || h <= 7)

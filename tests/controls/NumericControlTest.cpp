@@ -193,6 +193,11 @@ TEST_F(NumericControlTest, AValueMenuOfManyValuesBreaksIntoColumns)
     numeric->m_drawIcon = 0;
     for (UINT f : numeric->ValueMenuFlags(800))
         EXPECT_FALSE(f & VTNumericControl::kMenuBreak) << "a bitmap menu without icon";
+    numeric->m_pCommon->m_min = INT32_MIN;
+    numeric->m_pCommon->m_max = INT32_MAX;
+    EXPECT_TRUE(numeric->ValueMenuFlags(800).empty()) << "too many values to list";
+    CPoint at(1, 1);
+    numeric->RButtonDown(0, at);  // no menu, no hang
 }
 
 TEST_F(NumericControlTest, ClickStepsWrapAndTheLowerBarSetsTheValueAlongIt)
