@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/InstrumentIni.h"
 #include "bank/BankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
@@ -24,7 +25,7 @@ using InitValues = std::vector<std::pair<int, int>>;
 // An INI entry; the default when there is no INI to read.
 int IniInt(const char* section, const char* key, int defaultValue, const char* ini)
 {
-    return ini[0] != 0 ? GetPrivateProfileInt(section, key, defaultValue, ini) : defaultValue;
+    return ini[0] != 0 ? InstrumentIniInt(section, key, defaultValue, ini) : defaultValue;
 }
 
 // Keys "0", "1", ... of a section below count whose value is not -1.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/InstrumentIni.h"
 #include "bank/BankWindow.h"
 #include "bank/Converters.h"
 #include "bank/VTBankDoc.h"
@@ -568,13 +569,13 @@ LRESULT VTBankDoc::CustomPatchList(LPARAM list)
     char ini[600];
     if (GetIniPath(ini)[0] == 0)
         return 0;
-    int id = GetPrivateProfileInt("Custom Patch List", "ID", 0, ini);
-    int control = GetPrivateProfileInt("Custom Patch List", "Ctl", 0, ini);
+    int id = InstrumentIniInt("Custom Patch List", "ID", 0, ini);
+    int control = InstrumentIniInt("Custom Patch List", "Ctl", 0, ini);
     if (id == 0 || control == 0) {
         char section[48];
         std::snprintf(section, sizeof section, "Custom Patch List - %d", synth->m_instrumentId);
-        id = GetPrivateProfileInt(section, "ID", 0, ini);
-        control = GetPrivateProfileInt(section, "Ctl", 0, ini);
+        id = InstrumentIniInt(section, "ID", 0, ini);
+        control = InstrumentIniInt(section, "Ctl", 0, ini);
     }
     if (id == 0 || control == 0)
         return 0;

@@ -190,7 +190,7 @@ void VTCommon::LoadLearnedAssignments()
 {
     VTTemplate* owner = m_pCallback ? m_pCallback->GetTemplate() : nullptr;
     char path[1024];
-    if (owner && m_pCallback->GetEditDoc() && owner->BuildIniFile(path, sizeof path) &&
+    if (owner && m_pCallback->GetEditDoc() && owner->BuildIniFile(path, false) &&
         TFileName(path).Exists())
         ApplyLearnedAssignments(path);
 }

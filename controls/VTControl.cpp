@@ -19,7 +19,7 @@
 
 VTControl::VTControl(VTCallback& callback) : m_pCallback(&callback)
 {
-    m_id = static_cast<WORD>(callback.GetNextId());
+    m_id = callback.GetFileLoading() ? 0 : static_cast<WORD>(callback.GetNextId());
     Init();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/LayerServices.h"
 #include "core/DataFileServices.h"
 #include "core/VTBasics.h"
@@ -52,7 +53,7 @@ void VTDrvList::SetMaxSysExSpeed()
         return;
     char ini[256];
     GetIniPath(ini);
-    const int speed = GetPrivateProfileInt("Instrument", "MaxSysExSpeed", 0, ini);
+    const int speed = InstrumentIniInt("Instrument", "MaxSysExSpeed", 0, ini);
     if (speed != 0)
         TransportServices().SetMaxSysExSpeed(m_outPort, speed);
 }

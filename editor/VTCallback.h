@@ -324,6 +324,10 @@ public:
     // Set while a host-driven change is applied, so that it is not reported back.
     void SetHostEcho(bool echo) { m_hostEcho = echo ? 1 : 0; }
     bool GetUndoArmed() const { return m_undoArmed != 0; }
+    // Set while a template's controls are made: new controls then take their id from their
+    // record, not a fresh one. Set and cleared only while no worker runs.
+    void SetFileLoading(bool on) { m_fileLoading = on ? 1 : 0; }
+    bool GetFileLoading() const { return m_fileLoading != 0; }
     // The variable block's macro variables, V0 onwards, or null without it.
     int* VVars();
     // The unit at offset of data in the synth's storage format, bounded by length; outside, a
@@ -384,4 +388,5 @@ private:
     CPtrArray m_subWindows;
     std::vector<VTCommon*> m_running;
     int m_fullFrame = 0;
+    BYTE m_fileLoading = 0;
 };

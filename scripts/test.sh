@@ -70,4 +70,15 @@ run_ctest -j "$(nproc)" --timeout 600 -LE "gui|midi" || status=1
 run_ctest --timeout 180 -L midi -LE gui || status=1
 DISPLAY=$display run_ctest -j "$(nproc)" --timeout 600 -L gui -LE midi || status=1
 DISPLAY=$display run_ctest --timeout 180 -L gui -L midi || status=1
+
+# The tests of worker threads (label tsan) again under ThreadSanitizer: only their targets.
+tsan=build/tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF >/dev/null
+tsan_targets=(template_worker_tests)
+cmake --build "$tsan" --target "${tsan_targets[@]}"
+for target in "${tsan_targets[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/$target" || status=1
+done
 exit $status

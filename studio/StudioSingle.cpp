@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
@@ -381,14 +382,14 @@ void VTStudioDoc::OnPluginWidthHeight()
         char value[16];
         if (!instrument->m_ferruleModule && !custom) {
             std::snprintf(value, sizeof value, "%d", width);
-            WritePrivateProfileString(kInstrumentSection, "PluginWidth", value, ini);
+            InstrumentIniWrite(kInstrumentSection, "PluginWidth", value, ini);
             std::snprintf(value, sizeof value, "%d", height);
-            WritePrivateProfileString(kInstrumentSection, "PluginHeight", value, ini);
+            InstrumentIniWrite(kInstrumentSection, "PluginHeight", value, ini);
         }
         if (parameters != 0) {
             std::snprintf(value, sizeof value, "%d",
                           std::max(parameters, IniInt(ini, "VstMaxCustom")));
-            WritePrivateProfileString(kInstrumentSection, "VstMax", value, ini);
+            InstrumentIniWrite(kInstrumentSection, "VstMax", value, ini);
         }
         FlushProfile(ini);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/disk/DiskAccess.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
@@ -32,13 +33,13 @@ CString IniText(const char* file, const char* key, int maxChars, const char* sec
 {
     char value[kPathLength] = {};
     const int size = maxChars + 1 < kPathLength ? maxChars + 1 : kPathLength;
-    GetPrivateProfileString(section, key, "", value, static_cast<DWORD>(size), file);
+    InstrumentIniString(section, key, "", value, size, file);
     return CString(value);
 }
 
 int IniInt(const char* file, const char* key, int defaultValue, const char* section)
 {
-    return GetPrivateProfileInt(section, key, defaultValue, file);
+    return InstrumentIniInt(section, key, defaultValue, file);
 }
 
 bool StaysBelow(const char* relative)

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "helpers/StudioTestSupport.h"
 #include "hostshim/App.h"
 #include "hostshim/Profile.h"
@@ -169,17 +170,18 @@ TEST_F(Single, WindowSizesComeFromTheEditorTemplates)
     WriteTemplate(Instruments() + "/Tone.kld", 600, 400, 30);
 
     m_doc.OnPluginWidthHeight();
-    // The custom layout keeps its own size but gets its parameter count.
-    EXPECT_EQ(GetPrivateProfileInt("Instrument", "PluginWidth", 0,
+    // The custom layout keeps its own size but gets its parameter count; the sizes go to the
+    // user's overlay of the module files, read through it.
+    EXPECT_EQ(InstrumentIniInt("Instrument", "PluginWidth", 0,
                                    (Instruments() + "/Custom.ini").c_str()),
               0);
-    EXPECT_EQ(GetPrivateProfileInt("Instrument", "VstMax", 0,
+    EXPECT_EQ(InstrumentIniInt("Instrument", "VstMax", 0,
                                    (Instruments() + "/Custom.ini").c_str()),
               50);
     const std::string ini = Instruments() + "/Tone.ini";
-    EXPECT_EQ(GetPrivateProfileInt("Instrument", "PluginWidth", 0, ini.c_str()), 804);
-    EXPECT_EQ(GetPrivateProfileInt("Instrument", "PluginHeight", 0, ini.c_str()), 416);
-    EXPECT_EQ(GetPrivateProfileInt("Instrument", "VstMax", 0, ini.c_str()), 30);
+    EXPECT_EQ(InstrumentIniInt("Instrument", "PluginWidth", 0, ini.c_str()), 804);
+    EXPECT_EQ(InstrumentIniInt("Instrument", "PluginHeight", 0, ini.c_str()), 416);
+    EXPECT_EQ(InstrumentIniInt("Instrument", "VstMax", 0, ini.c_str()), 30);
 }
 
 TEST_F(Single, TheEmptyStudioHasNoWindowSizes)

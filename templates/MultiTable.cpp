@@ -1,0 +1,291 @@
+// Tables and string lists by number, and the compiled INI's records.
+#include "templates/MultiTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "hostshim/Controls.h"
+#include "core/InstrumentIni.h"
+
+namespace {
+
+std::string Section(const char* kind, int n)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %d", kind, n);
+    return text;
+}
+
+std::string Key(int n) { return std::to_string(n); }
+
+}  // namespace
+
+bool MemFile::Byte(unsigned& out)
+{
+    if (m_at >= m_length)
+        return false;
+    out = m_data[m_at++];
+    return true;
+}
+
+bool MemFile::Long(int& out)
+{
+    if (m_length - std::min(m_at, m_length) < 4)
+        return false;
+    const unsigned char* p = m_data + m_at;
+    out = static_cast<int>(unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 |
+                           unsigned(p[3]) << 24);
+    m_at += 4;
+    return true;
+}
+
+bool MemFile::Text(std::string& out)
+{
+    unsigned n = 0;
+    if (!Byte(n) || m_length - m_at < n)
+        return false;
+    out.assign(reinterpret_cast<const char*>(m_data + m_at), n);
+    m_at += n;
+    return true;
+}
+
+// ---- MultiTable -------------------------------------------------------------------------------
+
+void MultiTable::SetIniFile(const char* path) { m_iniFile = path ? path : ""; }
+
+void MultiTable::Grow(int n)
+{
+    if (n >= static_cast<int>(m_tables.size())) {
+        m_tables.resize(static_cast<size_t>(n) + 1);
+        m_defaults.resize(static_cast<size_t>(n) + 1, 0);
+    }
+}
+
+std::vector<int>* MultiTable::GetTable(int n)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return nullptr;
+    if (n >= static_cast<int>(m_tables.size())) {
+        Grow(n);
+        m_tables[static_cast<size_t>(n)] = std::make_unique<std::vector<int>>();
+    }
+    return m_tables[static_cast<size_t>(n)].get();
+}
+
+void MultiTable::LoadFromIni(int n, int defaultValue)
+{
+    if (m_iniFile.empty())
+        return;
+    const std::string section = Section("Table", n);
+    const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
+    if (size <= 0)
+        return;
+    auto table = std::make_unique<std::vector<int>>();
+    table->reserve(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i)
+        table->push_back(
+            InstrumentIniInt(section.c_str(), Key(i).c_str(), defaultValue, m_iniFile.c_str()));
+    m_tables[static_cast<size_t>(n)] = std::move(table);
+    m_defaults[static_cast<size_t>(n)] = defaultValue;
+}
+
+int MultiTable::GetEntry(int n, int index, int defaultValue)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return defaultValue;
+    Grow(n);
+    // A table a custom-interface library supplies comes with the Custom control.
+    if (!m_tables[static_cast<size_t>(n)])
+        LoadFromIni(n, defaultValue);
+    const std::vector<int>* table = m_tables[static_cast<size_t>(n)].get();
+    if (table && index >= 0 && index < static_cast<int>(table->size())) {
+        const int entry = (*table)[static_cast<size_t>(index)];
+        return entry == m_defaults[static_cast<size_t>(n)] ? defaultValue : entry;
+    }
+    if (m_iniFile.empty())
+        return defaultValue;
+    return InstrumentIniInt(Section("Table", n).c_str(), Key(index).c_str(), defaultValue,
+                                m_iniFile.c_str());
+}
+
+int MultiTable::GetTableIndex(int n, int value)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return -1;
+    GetEntry(n, 0, 0);
+    const std::vector<int>* table = m_tables[static_cast<size_t>(n)].get();
+    if (!table)
+        return -1;
+    const auto it = std::find(table->begin(), table->end(), value);
+    return it == table->end() ? -1 : static_cast<int>(it - table->begin());
+}
+
+int MultiTable::GetTableSize(int n)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return 0;
+    GetEntry(n, 0, -32767);
+    const std::vector<int>* table = m_tables[static_cast<size_t>(n)].get();
+    return table ? static_cast<int>(table->size()) : -1;
+}
+
+void MultiTable::Init(int n)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return;
+    Grow(n);
+    m_tables[static_cast<size_t>(n)].reset();
+    GetEntry(n, 0, 0);
+}
+
+void MultiTable::AutoLoad()
+{
+    if (m_iniFile.empty())
+        return;
+    const int size = InstrumentIniInt("Table autoload", "Size", 0, m_iniFile.c_str());
+    for (int i = 0; i < size; ++i)
+        GetEntry(InstrumentIniInt("Table autoload", Key(i).c_str(), -1, m_iniFile.c_str()),
+                 0, 0);
+}
+
+int MultiTable::AddCompiledIniTable(MemFile& file)
+{
+    int number = 0, defaultValue = 0, count = 0;
+    if (!file.Long(number) || !file.Long(defaultValue) || !file.Long(count) || number < 0 ||
+        number > kMultiMaxNumber || count < 0)
+        return 1;
+    std::vector<int> entries;
+    for (int i = 0; i < count; ++i) {
+        int entry = 0;
+        if (!file.Long(entry))
+            return 1;
+        entries.push_back(entry);
+    }
+    // Made at any number, loaded before or not.
+    Grow(number);
+    m_tables[static_cast<size_t>(number)] = std::make_unique<std::vector<int>>(std::move(entries));
+    m_defaults[static_cast<size_t>(number)] = defaultValue;
+    return 0;
+}
+
+void MultiTable::RemoveAll()
+{
+    m_tables.clear();
+    m_defaults.clear();
+}
+
+// ---- MultiStringList --------------------------------------------------------------------------
+
+void MultiStringList::SetIniFile(const char* path) { m_iniFile = path ? path : ""; }
+
+void MultiStringList::Grow(int n)
+{
+    if (n >= static_cast<int>(m_lists.size()))
+        m_lists.resize(static_cast<size_t>(n) + 1);
+}
+
+std::vector<std::string>* MultiStringList::GetStringList(int n)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return nullptr;
+    if (n >= static_cast<int>(m_lists.size())) {
+        Grow(n);
+        m_lists[static_cast<size_t>(n)] = std::make_unique<std::vector<std::string>>();
+    }
+    return m_lists[static_cast<size_t>(n)].get();
+}
+
+void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultText)
+{
+    if (!out)
+        return;
+    out[0] = 0;
+    if (n < 0 || n > kMultiMaxNumber)
+        return;
+    Grow(n);
+    const char* fallback = defaultText ? defaultText : "";
+    const std::string section = Section("StringList", n);
+    if (!m_lists[static_cast<size_t>(n)] && !m_iniFile.empty()) {
+        const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
+        if (size > 0) {
+            auto list = std::make_unique<std::vector<std::string>>();
+            char text[256];
+            for (int i = 0; i < size; ++i) {
+                InstrumentIniString(section.c_str(), Key(i).c_str(), fallback, text, sizeof text,
+                                    m_iniFile.c_str());
+                list->push_back(text);
+            }
+            m_lists[static_cast<size_t>(n)] = std::move(list);
+        }
+    }
+    const std::vector<std::string>* list = m_lists[static_cast<size_t>(n)].get();
+    if (list && index >= 0 && index < static_cast<int>(list->size())) {
+        const std::string& text = (*list)[static_cast<size_t>(index)];
+        const size_t count = std::min<size_t>(text.size(), 255);
+        std::memcpy(out, text.data(), count);
+        out[count] = 0;
+        return;
+    }
+    if (m_iniFile.empty()) {
+        std::snprintf(out, 256, "%s", fallback);
+        return;
+    }
+    InstrumentIniString(section.c_str(), Key(index).c_str(), fallback, out, 256,
+                        m_iniFile.c_str());
+}
+
+int MultiStringList::GetTableSize(int n)
+{
+    if (n < 0 || n > kMultiMaxNumber)
+        return 0;
+    char text[256];
+    GetEntry(n, 0, text, "");
+    const std::vector<std::string>* list = m_lists[static_cast<size_t>(n)].get();
+    return list ? static_cast<int>(list->size()) : -1;
+}
+
+void MultiStringList::Clear(int n)
+{
+    if (n >= 0 && n < static_cast<int>(m_lists.size()))
+        m_lists[static_cast<size_t>(n)].reset();
+}
+
+void MultiStringList::AutoLoad(CProgressCtrl* progress)
+{
+    if (m_iniFile.empty())
+        return;
+    const int size = InstrumentIniInt("StringList autoload", "Size", 0, m_iniFile.c_str());
+    const int step = std::max(1, size / 24);
+    char text[256];
+    for (int i = 0; i < size; ++i) {
+        GetEntry(InstrumentIniInt("StringList autoload", Key(i).c_str(), -1,
+                                      m_iniFile.c_str()),
+                 0, text, "");
+        if (progress && i % step == 0) {
+            progress->SetPos(75 + 24 * i / size);
+            progress->UpdateWindow();
+        }
+    }
+}
+
+int MultiStringList::AddCompiledIniStringList(MemFile& file)
+{
+    int number = 0, count = 0;
+    if (!file.Long(number) || !file.Long(count) || number < 0 ||
+        number > kMultiMaxNumber || count < 0)
+        return 1;
+    std::vector<std::string> strings;
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        if (!file.Text(text))
+            return 1;
+        strings.push_back(std::move(text));
+    }
+    Grow(number);
+    m_lists[static_cast<size_t>(number)] =
+        std::make_unique<std::vector<std::string>>(std::move(strings));
+    return 0;
+}
+
+void MultiStringList::RemoveAll() { m_lists.clear(); }

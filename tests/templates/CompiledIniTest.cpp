@@ -1,0 +1,140 @@
+// Tables and string lists: the compiled INI's records and the instrument INI's sections.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "templates/VTTemplate.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void PutLong(Bytes& b, int v)
+{
+    for (int s = 0; s < 32; s += 8)
+        b.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> s));
+}
+
+// "KLVTCINI", list 5 {"Off", "On"}, table 7 default 0 {10, 20, 30}, end.
+Bytes Example()
+{
+    Bytes b = {'K', 'L', 'V', 'T', 'C', 'I', 'N', 'I', 1};
+    PutLong(b, 5);
+    PutLong(b, 2);
+    b.insert(b.end(), {3, 'O', 'f', 'f', 2, 'O', 'n', 2});
+    PutLong(b, 7);
+    PutLong(b, 0);
+    PutLong(b, 3);
+    for (int v : {10, 20, 30})
+        PutLong(b, v);
+    b.push_back(0);
+    return b;
+}
+
+std::vector<std::string> List(VTTemplate& t, int n)
+{
+    auto* list = t.m_multiStringList.GetStringList(n);
+    return list ? *list : std::vector<std::string>{};
+}
+
+std::vector<int> Table(VTTemplate& t, int n)
+{
+    auto* table = t.m_multiTable.GetTable(n);
+    return table ? *table : std::vector<int>{};
+}
+
+TEST(CompiledIni, RecordsAndDamage)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> list5;
+        std::vector<int> table7;
+    };
+    Bytes otherMagic = Example();
+    otherMagic[0] = 'X';
+    Bytes cutTable = Example();
+    cutTable.resize(cutTable.size() - 6);  // the table's last entry is cut
+    Bytes unknownKind = Example();
+    unknownKind[8] = 9;
+    const Case cases[] = {
+        {"the example", Example(), {"Off", "On"}, {10, 20, 30}},
+        {"another magic", otherMagic, {}, {}},
+        {"a record past the end stops", cutTable, {"Off", "On"}, {}},
+        {"an unknown kind stops", unknownKind, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTTemplate t;
+        t.ReadCompiledIniBuffer(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(List(t, 5), c.list5);
+        EXPECT_EQ(Table(t, 7), c.table7);
+    }
+}
+
+TEST(CompiledIni, ARecordForANumberInsideTheArrayButNeverLoadedIsMade)
+{
+    VTTemplate t;
+    t.m_multiTable.GetEntry(10, 0, 0);  // the arrays reach 10; tables 0-9 are not loaded
+    t.m_multiStringList.GetTableSize(10);
+    t.ReadCompiledIniBuffer(Example().data(), Example().size());
+    EXPECT_EQ(List(t, 5), (std::vector<std::string>{"Off", "On"}));
+    EXPECT_EQ(Table(t, 7), (std::vector<int>{10, 20, 30}));
+}
+
+class IniTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp ? tmp : "/tmp") + "/tables-" + std::to_string(::getpid()) + ".ini";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("[Table 5]\nsize=4\n0=1\n1=2\n2=3\n3=7\n9=99\n"
+                   "[StringList 2]\nsize=2\n0=Saw\n\n"
+                   "[Table autoload]\nSize=1\n0=5\n",
+                   f);
+        std::fclose(f);
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+    std::string path;
+};
+
+TEST_F(IniTables, LookupsFromTheInstrumentIni)
+{
+    VTTemplate t;
+    MultiTable& tables = t.m_multiTable;
+    tables.SetIniFile(path.c_str());
+    EXPECT_EQ(tables.GetEntry(5, 0, 7), 1);  // loads the table with default 7
+    // An entry equal to the stored default gives the caller's default.
+    EXPECT_EQ(tables.GetEntry(5, 3, 0), 0);
+    EXPECT_EQ(tables.GetEntry(5, 9, 0), 99);  // outside the table: the key itself
+    EXPECT_EQ(tables.GetTableIndex(5, 3), 2);
+    EXPECT_EQ(tables.GetTableSize(5), 4);
+    EXPECT_EQ(tables.GetTableSize(6), -1);
+    EXPECT_EQ(tables.GetEntry(-1, 0, 4), 4);
+    EXPECT_FALSE(tables.isInTable(5, 42));
+
+    MultiStringList& lists = t.m_multiStringList;
+    lists.SetIniFile(path.c_str());
+    char text[256];
+    lists.GetEntry(2, 1, text, "none");
+    EXPECT_STREQ(text, "none");  // a missing key gives the default
+    lists.GetEntry(2, 0, text, "");
+    EXPECT_STREQ(text, "Saw");
+    EXPECT_EQ(lists.GetTableSize(2), 2);
+}
+
+TEST_F(IniTables, AutoloadFillsTheListedTables)
+{
+    VTTemplate t;
+    t.m_multiTable.SetIniFile(path.c_str());
+    t.m_multiTable.AutoLoad();
+    EXPECT_EQ(Table(t, 5), (std::vector<int>{1, 2, 3, 7}));
+}
+
+}  // namespace
