@@ -1,6 +1,7 @@
 // Writing ".klt" template files.
 #include "templates/KltBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -12,12 +13,44 @@
 #include "hostshim/Profile.h"
 #include "hostshim/SafeFile.h"
 #include "templates/ParmEdit.h"
+#include "templates/VTWndo.h"
+#include "templates/WJTables.h"
 
 namespace {
 
 constexpr unsigned kChecksumAt = 155;
 constexpr short kMacroCodeLimit = 32767;
 constexpr unsigned kInitMacroSize = 100;
+
+// The loader's descrambler run backwards: the same tables in the same order, inverted, with
+// one running counter per key slot.
+class Scrambler {
+public:
+    Scrambler(const unsigned char* global, const WJTableSet& tables)
+        : m_global(global), m_inverse(WJInvertTables(tables))
+    {
+    }
+    void operator()(unsigned char* buffer, size_t length, int slot)
+    {
+        const int key = m_global[128 + slot];
+        if (key == 0)
+            return;
+        const int count = m_global[127] >= 1 && m_global[127] <= kWJTableCount ? m_global[127]
+                                                                               : kWJTableCount;
+        int& counter = m_counters[slot];
+        for (size_t at = 0, block = 0; at < length; at += 16, ++block) {
+            const auto& table = m_inverse.t[(key + counter - 1 + static_cast<int>(block)) % count];
+            for (size_t i = at; i < std::min(length, at + 16); ++i)
+                buffer[i] = table[buffer[i]];
+        }
+        counter += static_cast<int>(length / 16) + 1;
+    }
+
+private:
+    const unsigned char* m_global;
+    WJTableSet m_inverse;
+    int m_counters[3] = {};
+};
 
 void Put16(unsigned char* p, unsigned v)
 {
@@ -121,19 +154,19 @@ void KltDefaultGlobal(unsigned char* record)
 
 unsigned char KltGlobalChecksum(const unsigned char* record)
 {
-    unsigned sum = 0;
-    for (unsigned i = 0; i < kGlobalRecordSize; ++i)
-        sum += i == kChecksumAt ? 0 : record[i];
-    const unsigned v = ~sum & 0xFF;
-    return static_cast<unsigned char>(((v >> 3) | (v << 5)) & 0xFF);
+    // A byte sum: the same in the file's byte order as in the record's own.
+    VTWndo wndo;
+    std::memcpy(static_cast<void*>(&wndo), record, kGlobalRecordSize);
+    return wndo.getCSum();
 }
 
-std::vector<unsigned char> BuildKlt(const KltSource& source)
+std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* tables)
 {
     std::vector<unsigned char> out = {'V', 'T', 'T', 'M'};
     std::vector<unsigned char> global(source.global, source.global + kGlobalRecordSize);
     global[kChecksumAt] = KltGlobalChecksum(global.data());
     AppendChunk(out, "GLBL", global);
+    Scrambler scramble(global.data(), tables ? *tables : WJDescrambleTables());
 
     std::vector<unsigned char> versions;
     std::set<int> types;
@@ -165,12 +198,15 @@ std::vector<unsigned char> BuildKlt(const KltSource& source)
                                        static_cast<unsigned char>(number)};
         Append(macros, head, 2);
         AppendLong(macros, static_cast<unsigned>(code.size()));
-        Append(macros, code.data(), code.size());
+        std::vector<unsigned char> body = code;
+        scramble(body.data(), body.size(), 1);
+        Append(macros, body.data(), body.size());
     }
     AppendChunk(out, "MACR", macros);
 
     std::vector<unsigned char> text(source.text.begin(), source.text.end());
     text.push_back(0);
+    scramble(text.data(), text.size(), 0);
     AppendChunk(out, "TEXT", text);
 
     // The record count stands where other chunks hold their length.
@@ -183,6 +219,7 @@ std::vector<unsigned char> BuildKlt(const KltSource& source)
             continue;
         std::vector<unsigned char> record(control->SaveSize());
         control->Save(record.data(), static_cast<unsigned>(record.size()));
+        scramble(record.data() + 8, record.size() - 8, 2);
         Append(out, record.data(), record.size());
         ++count;
     }

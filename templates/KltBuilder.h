@@ -1,6 +1,7 @@
 // Writing ".klt" template files: the global record with its checksum, control versions,
 // bitmap names, macros, free text and the control records, from controls in memory or from a
-// text source read through the INI engine. Nothing is scrambled: every key stays 0.
+// text source read through the INI engine. The slots whose key the global record sets (bytes
+// 128 to 130: TEXT, MACR, CTLS bodies) are scrambled for the loader's descrambler.
 #pragma once
 
 #include <map>
@@ -8,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "templates/VTWndo.h"
+
+constexpr unsigned kGlobalRecordSize = kWndoSize;
+
 class VTCallback;
 class VTControl;
+struct WJTableSet;
 
-constexpr unsigned kGlobalRecordSize = 248;
 
 struct KltSource {
     unsigned char global[kGlobalRecordSize];  // as stored: big-endian
@@ -27,8 +32,9 @@ struct KltSource {
 void KltDefaultGlobal(unsigned char* record);
 // The checksum byte (offset 155) of a stored global record.
 unsigned char KltGlobalChecksum(const unsigned char* record);
-// The whole file; the checksum is set on its copy of the global record.
-std::vector<unsigned char> BuildKlt(const KltSource& source);
+// The whole file; the checksum is set on its copy of the global record. tables: the
+// descrambler's (the program's own when null); the file is scrambled with their inverses.
+std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* tables = nullptr);
 // Written to a temporary name and renamed over path; false when that failed.
 bool WriteKlt(const char* path, const KltSource& source);
 

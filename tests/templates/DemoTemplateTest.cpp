@@ -22,6 +22,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "templates/KltBuilder.h"
+#include "templates/VTTemplate.h"
 
 namespace {
 
@@ -122,6 +123,13 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     EXPECT_EQ(offsets.size(), 48u);
     EXPECT_EQ(*offsets.begin(), 20u);
     EXPECT_EQ(*offsets.rbegin(), 67u);
+
+    std::vector<unsigned char> copy = file;
+    VTTemplate t;
+    ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
+                                     nullptr, false, nullptr, true));
+    EXPECT_EQ(t.m_controls.GetSize(), 48);
+    EXPECT_EQ(t.m_wndo.m_width, 736);
 }
 
 TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)

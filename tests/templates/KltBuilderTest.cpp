@@ -2,6 +2,7 @@
 // from a text source through the INI engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,8 @@
 #include "controls/VTCommon.h"
 #include "controls/VTNumericControl.h"
 #include "templates/KltBuilder.h"
+#include "templates/VTTemplate.h"
+#include "templates/WJTables.h"
 #include "tests/controls/helpers/ControlFixture.h"
 
 namespace {
@@ -156,6 +159,65 @@ TEST_F(KltBuilderTest, ATextSourceSetsTheGlobalRecordAndEachControlByItsRowLabel
     std::vector<std::unique_ptr<VTControl>> none;
     EXPECT_FALSE(ReadKltSource(dial.c_str(), *callback, bad, none, error));
     EXPECT_NE(error.find("Dial"), std::string::npos);
+}
+
+// What the builder writes, the loader reads back: the text, the macros and every control's
+// record, scrambled with each key and not.
+TEST_F(KltBuilderTest, TheLoaderReadsBackWhatTheBuilderWrote)
+{
+    // Tables T_k(b) = b + k, so that a wrong table or counter shows at once.
+    WJTableSet plus;
+    for (int k = 0; k < kWJTableCount; ++k)
+        for (int b = 0; b < 256; ++b)
+            plus.t[k][b] = static_cast<unsigned char>(b + k);
+    struct Keys {
+        const char* name;
+        unsigned char text, macros, controls, tables;
+    };
+    const Keys cases[] = {
+        {"no keys", 0, 0, 0, 16},
+        {"every slot keyed", 3, 5, 7, 16},
+        {"keys past the table count", 14, 15, 9, 11},
+    };
+    for (const Keys& c : cases) {
+        SCOPED_TRACE(c.name);
+        KltSource source;
+        source.global[127] = c.tables;
+        source.global[128] = c.text;
+        source.global[129] = c.macros;
+        source.global[130] = c.controls;
+        source.text = "a text of more than sixteen characters, so that several blocks of it count";
+        source.macros[7] = std::vector<unsigned char>(40, 0x21);
+        source.macros[200] = {0x10, 0xFF};
+        std::vector<std::unique_ptr<VTNumericControl>> made;
+        for (int i = 0; i < 20; ++i) {
+            made.push_back(std::make_unique<VTNumericControl>(*callback));
+            made.back()->m_id = static_cast<WORD>(i + 1);
+            made.back()->m_numStyle = static_cast<BYTE>(i);
+            std::snprintf(made.back()->m_name, sizeof made.back()->m_name, "Control %d", i);
+            source.controls.push_back(made.back().get());
+        }
+        std::vector<unsigned char> file = BuildKlt(source, &plus);
+        VTTemplate t;
+        t.SetDescrambleTables(&plus);
+        ASSERT_TRUE(t.LoadTemplateBuffer(*callback, file.data(), static_cast<unsigned>(file.size()),
+                                         "", nullptr, false, nullptr, true));
+        EXPECT_STREQ(static_cast<const char*>(t.m_text), source.text.c_str());
+        ASSERT_EQ(t.m_macroLengths[7], 40u);
+        EXPECT_EQ(std::vector<unsigned char>(t.m_macros[7], t.m_macros[7] + 40), source.macros[7]);
+        ASSERT_EQ(t.m_macroLengths[200], 2u);
+        EXPECT_EQ(t.m_macros[200][0], 0x10);
+        ASSERT_EQ(t.m_controls.GetSize(), 20);
+        for (int i = 0; i < 20; ++i) {
+            VTControl* loaded = t.m_controls.GetAt(i);
+            ASSERT_NE(loaded, nullptr) << i;
+            std::vector<unsigned char> expected(made[static_cast<size_t>(i)]->SaveSize());
+            made[static_cast<size_t>(i)]->Save(expected.data(), static_cast<unsigned>(expected.size()));
+            std::vector<unsigned char> again(loaded->SaveSize());
+            loaded->Save(again.data(), static_cast<unsigned>(again.size()));
+            EXPECT_EQ(again, expected) << i;
+        }
+    }
 }
 
 }  // namespace
