@@ -93,6 +93,7 @@ MANUFACTURER = 0x7D
 PROGRAM_ID = 7001
 BANK_ID = 7002
 VOICE_BYTES = 64
+PROGRAM_TEMPLATE = b"Demo Synth\\Demo Program.klt"
 PATCHES = 16
 
 
@@ -144,6 +145,9 @@ def synth_header(model, data_type, instrument_id, data_length, header_size, patc
         s[136:136 + len(definition)] = definition
         struct.pack_into(">H", s, 200, PROGRAM_ID)  # its patches are programs
         s[279] = 2                               # the instrument's bank
+    else:
+        # The program's editor template, beside the driver; its INI is "Demo Program.ini".
+        s[136:136 + len(PROGRAM_TEMPLATE)] = PROGRAM_TEMPLATE
     return bytes(s)
 
 

@@ -6,14 +6,10 @@
 
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
-#include "core/DataFile.h"
 #include "editor/VTCallback.h"
-#include "hostshim/MsgBox.h"
-#include "hostshim/Threads.h"
+#include "tests/fuzz/ControlFuzzSupport.h"
 
 namespace {
-
-int Silent(const HsAlert&, void*) { return 0; }
 
 class OneBlockControl : public VTControl {
 public:
@@ -26,19 +22,13 @@ public:
     VTCommon m_block;
 };
 
-Synth g_synth = {};
-DataFile g_file = {};
 VTCallback* g_callback = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetMainThread();
-    HsSetAlertHook(&Silent, nullptr);
-    g_file.m_pShdr = &g_synth;
-    g_file.m_shdrLen = sizeof g_synth;
-    g_callback = new VTCallback(nullptr, nullptr, nullptr, &g_file, nullptr);
+    g_callback = &tvfuzz::ControlFuzzCallback();
     return 0;
 }
 

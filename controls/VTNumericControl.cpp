@@ -1,0 +1,649 @@
+// VTNumericControl: construction, the "NUMB" record, property rows, mouse and the value menu.
+#include "controls/VTNumericControl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "controls/RecordBytes.h"
+#include "controls/VTCommon.h"
+#include "core/VTBasics.h"
+#include "editor/VTCallback.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Menu.h"
+#include "hostshim/Wnd.h"
+#include "templates/ParmEdit.h"
+
+namespace {
+
+const char kTag[4] = {'N', 'U', 'M', 'B'};
+
+const char* const kPositionNames[] = {"Left | Top",       "Right | Top",     "Center | Top",
+                                      "Left | Bottom",    "Right | Bottom",  "Center | Bottom",
+                                      "Left | VCenter",   "Right | VCenter", "Center | VCenter"};
+const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
+                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
+                                  "Custom Font 4",  "Custom Font 5"};
+const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
+const char* const kEncircleNames[] = {"Off", "Encircle", "Lower Bar"};
+const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
+const char* const kPopupNames[] = {"Value", "Percentage", "Control Link", ".ini File"};
+const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
+
+int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
+{
+    VTBasics* basics = callback->GetVTBasics();
+    return basics ? (basics->*setting)(-1) : 0;
+}
+
+void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+
+void ReadText(record::Reader& r, char* text)
+{
+    const unsigned n = std::min(r.Byte(), r.Left());
+    r.Bytes(text, n);
+    text[n] = 0;
+}
+
+// The display fields that copying properties carries from one control to another.
+struct Properties {
+    int displayOffset;
+    BYTE charWidth, displayPosition, numStyle, showSign, background, makeTransparent, rounding,
+        drawIcon;
+    DWORD transparentColor;
+    char backgroundBitmap[256];
+    BYTE fontSelect, tiling, popupStyle, imageTableMap;
+    DWORD popupId;
+    int popupOffset;
+    BYTE bitmapFont, bitmapNumber, clickStep, noFrame;
+    char texts[6][256];
+    BYTE encircle, encirclePen;
+};
+Properties g_clipboard;
+bool g_clipboardFilled = false;
+
+template <typename A, typename B>
+void CopyFields(A& to, B& from)
+{
+    to.m_displayOffset = from.m_displayOffset;
+    to.m_charWidth = from.m_charWidth;
+    to.m_displayPosition = from.m_displayPosition;
+    to.m_numStyle = from.m_numStyle;
+    to.m_showSign = from.m_showSign;
+    to.m_background = from.m_background;
+    to.m_makeTransparent = from.m_makeTransparent;
+    to.m_rounding = from.m_rounding;
+    to.m_drawIcon = from.m_drawIcon;
+    to.m_transparentColor = from.m_transparentColor;
+    std::memcpy(to.m_backgroundBitmap, from.m_backgroundBitmap, 256);
+    to.m_fontSelect = from.m_fontSelect;
+    to.m_tiling = from.m_tiling;
+    to.m_popupStyle = from.m_popupStyle;
+    to.m_imageTableMap = from.m_imageTableMap;
+    to.m_popupId = from.m_popupId;
+    to.m_popupOffset = from.m_popupOffset;
+    to.m_bitmapFont = from.m_bitmapFont;
+    to.m_bitmapNumber = from.m_bitmapNumber;
+    to.m_clickStep = from.m_clickStep;
+    to.m_noFrame = from.m_noFrame;
+    std::memcpy(to.m_minText, from.m_minText, 256);
+    std::memcpy(to.m_maxText, from.m_maxText, 256);
+    std::memcpy(to.m_prependText, from.m_prependText, 256);
+    std::memcpy(to.m_appendText, from.m_appendText, 256);
+    std::memcpy(to.m_zeroText, from.m_zeroText, 256);
+    to.m_encircle = from.m_encircle;
+    to.m_encirclePen = from.m_encirclePen;
+}
+
+// The clipboard seen through the control's field names.
+struct ClipboardView {
+    Properties& p;
+    int& m_displayOffset = p.displayOffset;
+    BYTE& m_charWidth = p.charWidth;
+    BYTE& m_displayPosition = p.displayPosition;
+    BYTE& m_numStyle = p.numStyle;
+    BYTE& m_showSign = p.showSign;
+    BYTE& m_background = p.background;
+    BYTE& m_makeTransparent = p.makeTransparent;
+    BYTE& m_rounding = p.rounding;
+    BYTE& m_drawIcon = p.drawIcon;
+    DWORD& m_transparentColor = p.transparentColor;
+    char* m_backgroundBitmap = p.backgroundBitmap;
+    BYTE& m_fontSelect = p.fontSelect;
+    BYTE& m_tiling = p.tiling;
+    BYTE& m_popupStyle = p.popupStyle;
+    BYTE& m_imageTableMap = p.imageTableMap;
+    DWORD& m_popupId = p.popupId;
+    int& m_popupOffset = p.popupOffset;
+    BYTE& m_bitmapFont = p.bitmapFont;
+    BYTE& m_bitmapNumber = p.bitmapNumber;
+    BYTE& m_clickStep = p.clickStep;
+    BYTE& m_noFrame = p.noFrame;
+    char* m_minText = p.texts[0];
+    char* m_maxText = p.texts[1];
+    char* m_prependText = p.texts[2];
+    char* m_appendText = p.texts[3];
+    char* m_zeroText = p.texts[4];
+    BYTE& m_encircle = p.encircle;
+    BYTE& m_encirclePen = p.encirclePen;
+};
+
+}  // namespace
+
+int NumericMenuColumnLength(int count, int screenHeight)
+{
+    const int d = ((screenHeight / 16) * 3) / 4;
+    if (d <= 0)
+        return 0;
+    for (int i = 1; i < count; ++i) {
+        if (count % i == 0 && count / i <= d) {
+            const int e = count / i;
+            if (count / e < 11)
+                return e;
+            break;
+        }
+    }
+    return count > 10 * d ? 0 : d;
+}
+
+VTControl* CreateNumericControl(VTCallback& callback) { return new VTNumericControl(callback); }
+
+VTNumericControl::VTNumericControl(VTCallback& callback) : VTControl(callback)
+{
+    m_type = 0;
+    m_pCommon = callback.CreateCommon(this);
+}
+
+VTNumericControl::~VTNumericControl()
+{
+    delete m_pCommon;
+    ReleaseBitmap();
+}
+
+void VTNumericControl::ReleaseBitmap()
+{
+    if (m_pBitmap)
+        m_pCallback->FreeBitmap(m_pBitmap);
+    m_pBitmap = nullptr;
+}
+
+// ---- Record -----------------------------------------------------------------------------------
+
+unsigned VTNumericControl::SaveSize()
+{
+    unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 22;
+    if (!m_makeTransparent)
+        size -= 4;
+    if (m_background == 1)
+        size += 1 + static_cast<unsigned>(strnlen(m_backgroundBitmap, 255));
+    size += m_popupStyle == 2 || m_popupStyle == 3 ? 13 : 5;
+    size += m_bitmapFont ? 13 : 12;
+    for (const char* text : {m_minText, m_maxText, m_prependText, m_appendText, m_zeroText,
+                             m_outOfRange})
+        size += static_cast<unsigned>(strnlen(text, 255));
+    return size;
+}
+
+void VTNumericControl::Save(unsigned char* buffer, unsigned size)
+{
+    const unsigned total = SaveSize();
+    if (!buffer || size < total)
+        return;
+    record::Writer w(buffer, size);
+    w.Bytes(kTag, 4);
+    w.Long(total - 8);
+    const unsigned ctrl = VTControl::SaveSize();
+    VTControl::Save(w.At(), ctrl);
+    unsigned at = 8 + ctrl;
+    if (m_pCommon) {
+        m_pCommon->Save(buffer + at, m_pCommon->SaveSize());
+        at += m_pCommon->SaveSize();
+    }
+    record::Writer t(buffer + at, total - at);
+    t.Long(static_cast<unsigned>(m_displayOffset));
+    for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
+                   m_makeTransparent})
+        t.Byte(b);
+    if (m_makeTransparent)
+        t.Long(m_transparentColor);
+    if (m_background == 1)
+        t.Text(m_backgroundBitmap);
+    for (BYTE b : {m_rounding, m_drawIcon, m_fontSelect, m_tiling, m_popupStyle})
+        t.Byte(b);
+    if (m_popupStyle == 2 || m_popupStyle == 3) {
+        t.Long(m_popupId);
+        t.Long(static_cast<unsigned>(m_popupOffset));
+    }
+    t.Byte(m_imageTableMap);
+    t.Byte(m_bitmapFont);
+    if (m_bitmapFont)
+        t.Byte(m_bitmapNumber);
+    t.Byte(m_clickStep);
+    for (const char* text : {m_minText, m_maxText, m_prependText, m_appendText})
+        t.Text(text);
+    t.Byte(m_noFrame);
+    t.Text(m_zeroText);
+    t.Byte(m_encircle);
+    t.Byte(m_encirclePen);
+    t.Text(m_outOfRange);
+}
+
+void VTNumericControl::Load(unsigned char* buffer, unsigned size)
+{
+    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
+        OutputDebugString("Error reading NUMB header");
+        return;
+    }
+    // Every length is bounded by the record's own and by the bytes given.
+    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
+    unsigned char* body = buffer + 8;
+    unsigned at = 0;
+    if (length >= 8) {
+        const unsigned long long ctrl = 8ull + record::PeekLong(body + 4);
+        VTControl::Load(body, static_cast<unsigned>(std::min<unsigned long long>(ctrl, length)));
+        at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
+    }
+    if (at + 8 <= length) {
+        const unsigned long long common = 8ull + record::PeekLong(body + at + 4);
+        const unsigned n = static_cast<unsigned>(std::min<unsigned long long>(common, length - at));
+        if (m_pCommon)
+            m_pCommon->Load(body + at, n);
+        at += n;
+    }
+    record::Reader r(body + at, length - at);
+    m_displayOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_displayOffset)));
+    for (BYTE* b : {&m_charWidth, &m_displayPosition, &m_numStyle, &m_showSign, &m_background,
+                    &m_makeTransparent})
+        *b = static_cast<BYTE>(r.Byte(*b));
+    if (m_makeTransparent)
+        m_transparentColor = r.Long(m_transparentColor);
+    if (m_background == 1 && r.Has(1))
+        ReadText(r, m_backgroundBitmap);
+    for (BYTE* b : {&m_rounding, &m_drawIcon, &m_fontSelect, &m_tiling})
+        *b = static_cast<BYTE>(r.Byte(*b));
+    if (!r.Has(1))
+        return;
+    m_popupStyle = static_cast<BYTE>(r.Byte());
+    if (m_popupStyle == 2 || m_popupStyle == 3) {
+        m_popupId = r.Long(m_popupId);
+        m_popupOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_popupOffset)));
+    }
+    if (!r.Has(1))
+        return;
+    m_imageTableMap = static_cast<BYTE>(r.Byte());
+    if (!r.Has(1))
+        return;
+    m_bitmapFont = static_cast<BYTE>(r.Byte());
+    if (m_bitmapFont)
+        m_bitmapNumber = static_cast<BYTE>(r.Byte(m_bitmapNumber));
+    if (!r.Has(1))
+        return;
+    m_clickStep = static_cast<BYTE>(r.Byte());
+    for (char* text : {m_minText, m_maxText, m_prependText, m_appendText}) {
+        if (!r.Has(1))
+            return;
+        ReadText(r, text);
+    }
+    if (!r.Has(1))
+        return;
+    m_noFrame = static_cast<BYTE>(r.Byte());
+    if (!r.Has(1))
+        return;
+    ReadText(r, m_zeroText);
+    if (!r.Has(1))
+        return;
+    m_encircle = static_cast<BYTE>(r.Byte());
+    m_encirclePen = static_cast<BYTE>(r.Byte(m_encirclePen));
+    if (r.Has(1))
+        ReadText(r, m_outOfRange);
+}
+
+// ---- Values -----------------------------------------------------------------------------------
+
+int VTNumericControl::GetData() { return VTControl::GetData() + m_displayOffset; }
+
+void VTNumericControl::GetMinMax(int& min, int& max)
+{
+    if (!m_pCommon)
+        return;
+    min = m_pCommon->m_min + m_displayOffset;
+    max = m_pCommon->m_max + m_displayOffset;
+}
+
+void VTNumericControl::GetMinMaxRaw(int& min, int& max)
+{
+    if (!m_pCommon)
+        return;
+    min = m_pCommon->m_min;
+    max = m_pCommon->m_max;
+}
+
+bool VTNumericControl::SetVal(int value, bool)
+{
+    return VTControl::SetVal(value, false, nullptr, 0, true, false, false);
+}
+
+int VTNumericControl::ValueCount()
+{
+    const long long count = static_cast<long long>(GetHighVal(m_pCommon)) - GetLowVal(m_pCommon) + 1;
+    return static_cast<int>(std::min<long long>(count, INT_MAX));
+}
+
+int VTNumericControl::ShowPopup()
+{
+    return m_numStyle == 3 || m_numStyle == 4 || m_numStyle == 20 ? 1 : 2;
+}
+
+void VTNumericControl::ClickStep()
+{
+    if (!m_pCommon)
+        return;
+    const long long next = static_cast<long long>(m_pCallback->GetData(m_pCommon)) + 1;
+    const int min = GetLowVal(m_pCommon);
+    const int value = next > GetHighVal(m_pCommon) || next < min ? min : static_cast<int>(next);
+    m_changed = 1;
+    m_pCallback->SetData(m_pCommon, value, true);
+    Invalidate(false);
+    TransmitOnChange(m_pCommon);
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+void VTNumericControl::LButtonDown(int flags, CPoint& point)
+{
+    if (m_clickStep) {
+        BasicSelect(flags, &point);
+        ClickStep();
+        TransmitOnRelease(nullptr);
+        return;
+    }
+    if (m_encircle == 2) {
+        if (!(flags & 0x10) && !m_pCallback->GetWJMode() && point.y >= (2 * m_height) / 3)
+            m_barDrag = 1;
+        VTControl::LButtonDown(flags, point);
+    } else {
+        VTControl::LButtonDown(flags, point);
+        if (flags & 0x10)
+            return;
+    }
+    if (m_pCallback->GetWJMode())
+        return;
+    if (Basics(m_pCallback, &VTBasics::MainAutoPopup) && ValueCount() < 21) {
+        RButtonDown(flags, point);
+        return;
+    }
+    const int edge = Basics(m_pCallback, &VTBasics::MainTouchScreenEditing) ? 24 : 16;
+    if (m_drawIcon && point.x > m_width - edge)
+        RButtonDown(flags, point);
+}
+
+void VTNumericControl::LButtonDblClk(int flags, CPoint& point)
+{
+    if (m_clickStep) {
+        ClickStep();
+        return;
+    }
+    VTControl::LButtonDblClk(flags, point);
+    int min = 0;
+    int max = 0;
+    GetMinMax(min, max);
+    if (min == max)
+        return;
+    if (m_numStyle == 3 || m_numStyle == 33 || m_numStyle == 36)
+        m_pCallback->CreateMiniKbd(this, ValueCount(), m_displayOffset);
+    else if (m_numStyle == 20 || m_numStyle == 35)
+        RButtonDown(flags, point);
+    else
+        m_pCallback->CreateTextEditWindow(this, 0, true);
+}
+
+void VTNumericControl::LButtonUp(int flags, CPoint& point)
+{
+    m_barDrag = 0;
+    if (!m_clickStep)
+        VTControl::LButtonUp(flags, point);
+}
+
+void VTNumericControl::MouseMove(int flags, CPoint& point)
+{
+    if (m_clickStep)
+        return;
+    if (!m_barDrag) {
+        VTControl::MouseMove(flags, point);
+        return;
+    }
+    const int range = ValueCount();
+    if (range <= 1 || m_width <= 8 || !m_pCommon)
+        return;
+    const int x = std::clamp(point.x - 4, 0, m_width - 8);
+    const long long value = static_cast<long long>(x) * (range - 1) / (m_width - 8) + m_pCommon->m_min;
+    SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false);
+}
+
+std::vector<UINT> VTNumericControl::ValueMenuFlags(int screenHeight)
+{
+    const int count = ValueCount();
+    std::vector<UINT> flags;
+    if (count <= 0 || count > kMenuLimit || !m_pCommon)
+        return flags;
+    const int e = NumericMenuColumnLength(count, screenHeight);
+    const bool breaks = !((m_numStyle == 20 || m_numStyle == 35) && !m_drawIcon);
+    const long long current =
+        static_cast<long long>(m_pCallback->GetData(m_pCommon)) - GetLowVal(m_pCommon);
+    flags.reserve(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        UINT f = MF_STRING | (j == current ? MF_CHECKED : 0);
+        if (breaks && e && j > 0 && j % e == 0)
+            f |= kMenuBreak;
+        flags.push_back(f);
+    }
+    return flags;
+}
+
+void VTNumericControl::RButtonDown(int flags, CPoint& point)
+{
+    VTControl::RButtonDown(flags, point);
+    const int range = ValueCount();
+    const int style = m_numStyle;
+    if ((style == 0 || style == 1 || style == 13 || style == 14) && range >= 21) {
+        LButtonDblClk(flags, point);
+        return;
+    }
+    if (style == 6 || style == 18 || !m_pCommon)
+        return;
+    if (style == 3 || style == 33 || style == 36) {
+        m_pCallback->CreateMiniKbd(this, range, m_displayOffset);
+        return;
+    }
+    // The layer's menus have one column: the break flag is left out of what they are given.
+    const std::vector<UINT> items = ValueMenuFlags(GetSystemMetrics(0));
+    if (items.empty())
+        return;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    const int min = GetLowVal(m_pCommon);
+    for (size_t j = 0; j < items.size(); ++j) {
+        char text[256];
+        GetStringForValue(text, sizeof text, min + static_cast<int>(j));
+        menu.AppendMenu(items[j] & ~kMenuBreak, 16000 + j, text);
+    }
+    const WORD id = m_id;
+    m_pCallback->SetSelGadget(false);
+    m_pCallback->ReleaseCapture();
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    CWnd* window = reinterpret_cast<CWnd*>(m_pCallback->GetWnd());
+    menu.TrackPopupMenu(7, cursor.x, cursor.y, window);
+    if (window)
+        window->PostMessage(0, 0, 0);
+    menu.DestroyMenu();
+    m_pCallback->SetGadgetActive(false);
+    if (VTControl* again = m_pCallback->GetControl(id))
+        again->Invalidate(false);
+}
+
+// ---- Designer ---------------------------------------------------------------------------------
+
+void VTNumericControl::Copy(VTControl& source, bool newId, bool)
+{
+    VTControl::Copy(source, newId, false);
+    if (m_pCommon)
+        source.CopyCommon(*m_pCommon, 0);
+    if (source.m_type != m_type)
+        return;
+    auto& other = static_cast<VTNumericControl&>(source);
+    CopyFields(*this, other);
+    std::memcpy(m_outOfRange, other.m_outOfRange, sizeof m_outOfRange);
+    OnBitmapEdit();
+}
+
+void VTNumericControl::CopyCommon(VTCommon& block, int n)
+{
+    if (n == 0 && m_pCommon)
+        m_pCommon->Copy(block);
+}
+
+void VTNumericControl::CopyProperties()
+{
+    ClipboardView view{g_clipboard};
+    CopyFields(view, *this);
+    g_clipboardFilled = true;
+}
+
+void VTNumericControl::PasteProperties()
+{
+    if (!g_clipboardFilled)
+        return;
+    ClipboardView view{g_clipboard};
+    CopyFields(*this, view);
+}
+
+void VTNumericControl::SetDropIcon(int on)
+{
+    m_drawIcon = static_cast<BYTE>(on);
+    Invalidate(false);
+}
+
+void VTNumericControl::SetHAlign(int align)
+{
+    m_displayPosition = static_cast<BYTE>(align);
+    Invalidate(false);
+}
+
+void VTNumericControl::SetStyle(int style)
+{
+    m_numStyle = static_cast<BYTE>(style);
+    Invalidate(false);
+}
+
+void VTNumericControl::OnBitmapEdit()
+{
+    ReleaseBitmap();
+    if (m_background == 1 && m_backgroundBitmap[0])
+        m_pBitmap = m_pCallback->LoadBitmap(m_backgroundBitmap);
+    Invalidate(false);
+}
+
+void VTNumericControl::MainThreadDiskLoadInit()
+{
+    if (m_background == 1 && m_backgroundBitmap[0] && !m_pBitmap)
+        m_pBitmap = m_pCallback->LoadBitmap(m_backgroundBitmap);
+}
+
+void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
+{
+    rows.Add(new HeaderEdit(*this, nullptr, "Numeric Control",
+                            "General parameters common to most controls"));
+    const int tab = m_pCallback->GetTab();
+    if (tab < 1) {
+        VTControl::BuildParmEditList(rows, all);
+        if (!all)
+            return;
+    }
+    if (tab <= 1 && m_pCommon)
+        m_pCommon->BuildParmEditList(rows, nullptr);
+    if (tab == 1)
+        return;
+    rows.Add(new HeaderEdit(*this, nullptr, "Number Parameters", "Number specific parameters"));
+    rows.Add(new SLongEdit(&m_displayOffset, INT_MIN, INT_MAX, *this, nullptr, "Display Offset",
+                           "The amount to add/subtract so the stored value displays like the "
+                           "instrument",
+                           OnEdit));
+    rows.Add(new UByteEdit(&m_charWidth, 1, 100, *this, nullptr, "Width",
+                           "number of characters necessary to display the number", OnEdit));
+    rows.Add(new UByteListEdit(&m_displayPosition, ListNames(kPositionNames), 0, *this, nullptr,
+                               "Display Position", "Justify the text display left or right",
+                               OnEdit));
+    rows.Add(new UByteListEdit(&m_numStyle, ListNames(kNumericStyleNames), 0, *this, nullptr,
+                               "Style", "Select the style to display the number", OnEdit));
+    rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
+                               "Font Select", "Select the font to use", OnEdit));
+    struct Text {
+        char* field;
+        const char* label;
+        const char* help;
+    };
+    const Text texts[] = {
+        {m_minText, "Min Value Text", "Enter the text to display on minimum value"},
+        {m_maxText, "Max Value Text", "Enter the text to display on maximum value"},
+        {m_zeroText, "Zero Value Text", "Enter the text to display on zero value"},
+        {m_prependText, "Prepend Text", "Enter text to prepend to value"},
+        {m_appendText, "Append Text", "Enter text to append to value"},
+        {m_outOfRange, "Out of Range", "Text to display for out of range value"},
+    };
+    for (const Text& t : texts)
+        rows.Add(new TextEdit(t.field, *this, nullptr, t.label, t.help, OnEdit, 0));
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
+                               "Using tiling for bitmaps", OnEdit));
+    rows.Add(new CheckEdit(&m_showSign, OnEdit, *this, nullptr, "Show Sign",
+                           "include a +/- sign as part of the display"));
+    rows.Add(new CheckEdit(&m_clickStep, OnEdit, *this, nullptr, "Click Step",
+                           "value is incremented on each click instead of click-drag method"));
+    rows.Add(new CheckEdit(&m_noFrame, OnEdit, *this, nullptr, "No Frame",
+                           "no frame box drawn when selected"));
+    rows.Add(new UByteListEdit(&m_encircle, ListNames(kEncircleNames), 0, *this, nullptr,
+                               "Encircle/Low Bar", "Draw added value display", OnEdit));
+    CStringArray colours;
+    for (int i = 0; i < 16; ++i) {
+        char name[64] = {};
+        m_pCallback->GetColorStr(i, name);
+        colours.Add(name);
+    }
+    rows.Add(new UByteListEdit(&m_encirclePen, colours, 0, *this, nullptr, "Encircle Pen",
+                               "Drawing color of the circle", OnEdit));
+    rows.Add(new UByteEdit(&m_imageTableMap, 0, 255, *this, nullptr, "Image Table Map",
+                           "Specify the Table Map to use to select images from the Bitmap List",
+                           OnEdit));
+    rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",
+                            "Parameters controlling the background display"));
+    auto onBitmap = [](ParmEdit& row) {
+        static_cast<VTNumericControl*>(row.m_pControl)->OnBitmapEdit();
+    };
+    rows.Add(new UByteListEdit(&m_background, ListNames(kBackgroundNames), 0, *this, nullptr,
+                               "Background", "Select the type of background", onBitmap));
+    rows.Add(new TextEdit(m_backgroundBitmap, *this, nullptr, "Background Bitmap",
+                          "The custom file to use for the background", onBitmap, 0));
+    rows.Add(new CheckEdit(&m_makeTransparent, OnEdit, *this, nullptr, "Make Transparent",
+                           "Make the background bitmap transparent"));
+    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+                           "Set the color to use for transparency"));
+    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+                           "Make the background corners rounded"));
+    rows.Add(new CheckEdit(&m_drawIcon, OnEdit, *this, nullptr, "Draw Icon",
+                           "Draw an icon representing the type of editing on the right hand "
+                           "side"));
+    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
+    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
+                               "Popup Style", "Select the display style of the popup", nullptr));
+    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
+                           "The ID of the control to get values from", nullptr));
+    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
+                           "The Offset to get the correct value from the control", nullptr));
+    rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
+                            "Set the Bitmap Font Parameters"));
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+                               "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
+                               OnEdit));
+    rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",
+                           "the location in the bitmap list where the font is located", OnEdit));
+}

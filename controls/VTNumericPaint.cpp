@@ -1,0 +1,296 @@
+// VTNumericControl: painting the value, its background, the edit icon, the circle and the bar.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "controls/VTCommon.h"
+#include "controls/VTNumericControl.h"
+#include "core/KLFileBitmap.h"
+#include "core/VTBasics.h"
+#include "editor/VTCallback.h"
+#include "hostshim/Dc.h"
+#include "hostshim/Gdi.h"
+
+namespace {
+
+// The palette a control paints with while its editor has no skin loaded: the stock skin's
+// sixteen colours (0x00BBGGRR).
+constexpr DWORD kStockPalette[16] = {
+    0x000000, 0xE8E8E8, 0x40C8FF, 0x30B0F0, 0x808080, 0xC0C0C0, 0x0000C0, 0x00A000,
+    0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000, 0x404040, 0x60E0FF, 0xFFFFFF, 0x202020};
+constexpr DWORD kFallbackBackground = 0x202020;
+constexpr DWORD kTrackColour = 0x606060;
+constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
+
+DWORD PaletteColour(int index) { return kStockPalette[index & 15]; }
+
+// The parameter font while the editor's skin gives none; made once, kept for the whole run.
+CFont* StockParameterFont()
+{
+    static CFont* font = [] {
+        auto* made = new CFont;
+        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        return made;
+    }();
+    return font;
+}
+
+void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
+{
+    const POINT points[3] = {a, b, c};
+    CRgn region;
+    region.CreatePolygonRgn(points, 3, 1);
+    CBrush brush(colour);
+    dc.FillRgn(&region, &brush);
+}
+
+// The point of position p on the circle of a control w by h with frame fw.
+POINT CirclePoint(int p, int range, int w, int h, int fw)
+{
+    const int a = (w - 2 * fw - 4) / 2;
+    const int b = (h - 2 * fw - 4) / 2;
+    const double r = a * 2.5 * 0.25;
+    const double t = range <= 1 ? 0.0 : static_cast<double>(p) / (range - 1) * 1.5;
+    const double angle = (1.75 - t) * 3.14;
+    return {a + 2 + static_cast<int>(std::sin(angle) * r),
+            b + 2 + static_cast<int>(std::cos(angle) * r)};
+}
+
+}  // namespace
+
+void VTNumericControl::Paint(CDC& dc)
+{
+    if (GetHide())
+        return;
+    if (m_rounding)
+        SetRoundRectClipping(dc, dc, 3, 3);
+    PaintControl(dc, dc, m_width, m_height);
+    if (m_rounding)
+        ClearClipping(dc);
+    m_pCallback->FrameGadget(&dc, this);
+    if (!m_noFrame && m_selected)
+        m_pCallback->DrawActiveFrame(&dc, this);
+}
+
+void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
+{
+    if (!m_pCommon)
+        return;
+    const int v = m_pCallback->GetData(m_pCommon);
+    const int fw = m_pCallback->GetFrameWidth(this);
+    const bool tiled = m_tiling == 2 || (m_tiling == 0 && m_pCallback->GetTilingMode(0));
+    const int min = GetLowVal(m_pCommon);
+    if (m_numStyle == 4) {
+        m_pCallback->DrawImage(&dc, m_pCommon,
+                               m_pCallback->MapUsingTable(m_imageTableMap, v + m_displayOffset));
+        return;
+    }
+    if (m_numStyle == 18) {
+        const CRect all(0, 0, w, h);
+        CBrush brush(m_pCallback->GetBkColor());
+        dc.FillRect(&all, &brush);
+        return;
+    }
+    if (m_numStyle == 20 || m_numStyle == 35) {
+        KLFileBitmap* bitmap = m_pCallback->GetBitmap(
+            m_pCallback->MapUsingTable(m_imageTableMap, v + m_displayOffset - min));
+        if (!bitmap)
+            return;
+        if (m_numStyle == 20) {
+            if (m_makeTransparent)
+                m_pCallback->BltTransparent(&dc, &source, bitmap, this, m_transparentColor);
+            else
+                bitmap->StretchBlt(&dc, fw, fw, w - 2 * fw, h - 2 * fw, 0, 0, bitmap->GetWidth(),
+                                   bitmap->GetHeight());
+            return;
+        }
+        const int bw = bitmap->GetWidth();
+        const int bh = bitmap->GetHeight();
+        const int dw = std::min(bw, w - 2 * fw);
+        const int dh = std::min(bh, h - 2 * fw);
+        const int horizontal = m_displayPosition % 3;
+        const int vertical = m_displayPosition / 3;
+        const int x = horizontal == 0 ? fw : horizontal == 1 ? w - 2 * fw - dw : (w - dw) / 2;
+        const int sx = horizontal == 0 ? 0 : horizontal == 1 ? bw - dw : (bw - dw) / 2;
+        const int y = vertical == 0 ? fw : vertical == 1 ? h - fw - dh : (h - dh) / 2;
+        const int sy = vertical == 0 ? 0 : vertical == 1 ? bh - dh : (bh - dh) / 2;
+        bitmap->BitBlt(&dc, x, y, dw, dh, sx, sy);
+        return;
+    }
+    // The paint buffer holds 79 characters: longer texts are cut.
+    char text[80];
+    NumericGetString(text, v, sizeof text);
+    if (!text[0])
+        return;
+    const bool edited = m_numStyle != 6 && v != m_pCallback->GetDataBackup(m_pCommon);
+    const int pen = m_pCommon->m_pens[edited ? 2 : 0];
+    const int backPen = m_pCommon->m_pens[edited ? 3 : 1];
+    const DWORD textColour = PaletteColour(pen);
+    DWORD fallback = kFallbackBackground;
+    bool drawType = true;
+    const bool defaultPair = (!edited && pen == 1 && backPen == 0) || (edited && pen == 2 && backPen == 0);
+    if (!defaultPair && backPen != 0) {
+        drawType = false;
+        fallback = PaletteColour(backPen);
+    }
+    bool fallbackRect = !drawType;
+    if (drawType) {
+        // Without a skin, "Skin" backgrounds are the skin's text-background bitmap, if any.
+        const int type = m_background == 0 ? 1 : m_background;
+        if (type == 1) {
+            KLFileBitmap* bitmap =
+                m_pBitmap ? m_pBitmap : m_pCallback->TextBackgrndBitmap(m_encircle ? 7 : 0);
+            if (!bitmap) {
+                fallbackRect = true;
+            } else if (tiled) {
+                if (m_makeTransparent)
+                    bitmap->BitBltTiledTransparent(&dc, fw, fw, w - 2 * fw, h - 2 * fw, 0, 0,
+                                                   m_transparentColor);
+                else
+                    bitmap->BitBltTiled(&dc, fw, fw, w - 2 * fw, h - 2 * fw, 0, 0);
+            } else if (m_makeTransparent) {
+                m_pCallback->BltTransparent(&dc, &source, bitmap, this, m_transparentColor);
+            } else {
+                bitmap->StretchBlt(&dc, fw, fw, w - 2 * fw, h - 2 * fw, 0, 0, bitmap->GetWidth(),
+                                   bitmap->GetHeight());
+            }
+        } else if (type == 2) {
+            const CRect all(0, 0, w, h);
+            CBrush brush(PaletteColour(15));
+            dc.FillRect(&all, &brush);
+        } else if (type != 3) {
+            fallbackRect = true;
+        }
+    }
+    if (fallbackRect) {
+        CBrush brush(fallback);
+        CPen none(PS_NULL, 0, COLORREF{0});
+        CBrush* oldBrush = dc.SelectObject(&brush);
+        CPen* oldPen = dc.SelectObject(&none);
+        dc.RoundRect(0, 0, w, h, 3, 3);
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+    }
+
+    CFont* font = m_pCallback->GetFont(m_fontSelect);
+    CFont* oldFont = dc.SelectObject(font ? font : StockParameterFont());
+    dc.SetTextColor(textColour);
+    dc.SetBkMode(1);
+    const int horizontal = m_displayPosition % 3;
+    const int vertical = m_displayPosition / 3;
+    if (m_bitmapFont) {
+        CRect area(fw, fw, w - fw, h - fw);
+        m_pCallback->RenderMicroText(&dc, m_bitmapNumber, text, &area,
+                                     horizontal == 0 ? 2 : horizontal == 1 ? 4 : 8, 0);
+    } else {
+        CRect area(fw + 3, fw, w - 3, h - fw);
+        if (horizontal == 1 && m_drawIcon)
+            area.right = w - 17;
+        if (horizontal == 2) {
+            area.left = fw;
+            area.right = w - fw;
+        }
+        const UINT flags = (horizontal == 0 ? DT_LEFT : horizontal == 1 ? DT_RIGHT : DT_CENTER) |
+                           (vertical == 0 ? DT_TOP : vertical == 1 ? DT_BOTTOM : DT_VCENTER);
+        dc.GetClip();
+        dc.IntersectClipRect(fw, fw, w - fw, h - fw);
+        dc.DrawText(text, -1, &area, flags);
+        dc.SetClip();
+    }
+    if (m_drawIcon)
+        DrawIcon(dc, w, h, textColour);
+    if (oldFont)
+        dc.SelectObject(oldFont);
+    if (m_encircle)
+        DrawCircleOrBar(dc, w, h, fw, PaletteColour(m_encirclePen));
+}
+
+void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
+{
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* oldPen = dc.SelectObject(&pen);
+    if (m_clickStep) {
+        const int s = h <= 5 ? 8 : h < 12 ? h / 2 + 5 : 10;
+        const CRect square(w - 10, 5, w - 15 + s, s);
+        CBrush brush(colour);
+        dc.FillRect(&square, &brush);
+    } else if (m_numStyle == 3 || m_numStyle == 33 || m_numStyle == 36) {
+        const int c = h <= 5 ? 3 : h / 2;
+        for (int i = 0; i < 12; ++i) {
+            if (kKeyboardPattern[i] == 2)
+                continue;
+            dc.MoveTo(w - 15 + i, kKeyboardPattern[i] == 0 ? c - 4 : c + 1);
+            dc.LineTo(w - 15 + i, c + 4);
+        }
+    } else {
+        VTBasics* basics = m_pCallback->GetVTBasics();
+        const bool menu = basics && basics->MainAutoPopup(-1) && !m_pCallback->GetWJMode() &&
+                          ValueCount() <= 20;
+        if (menu) {
+            const int c = std::max(h / 2, 7);
+            FillTriangle(dc, {w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}, colour);
+            FillTriangle(dc, {w - 4, c - 2}, {w - 8, c + 2}, {w - 8, c - 2}, colour);
+        } else {
+            const int c = h / 2;
+            const int q = h / 4;
+            FillTriangle(dc, {w - 11, c}, {w - 4, c - q}, {w - 4, c}, colour);
+            FillTriangle(dc, {w - 11, c}, {w - 4, c + q}, {w - 4, c}, colour);
+        }
+    }
+    dc.SelectObject(oldPen);
+}
+
+void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colour)
+{
+    const int range = ValueCount();
+    const int n = std::max(range - 1, 0);
+    long long position = static_cast<long long>(m_pCallback->GetData(m_pCommon)) - GetLowVal(m_pCommon);
+    if (isReversed(m_pCommon))
+        position = range - 1 - position;
+    const int p = static_cast<int>(std::clamp<long long>(position, 0, n));
+    const long long m = static_cast<long long>(GetLowVal(m_pCommon)) + m_displayOffset;
+    if (m_encircle == 2) {
+        if (w <= 8 || h <= 7)
+            return;
+        const int y = h - 4;
+        const long long bar = n == 0 ? 1 : n;
+        const long long length = w - 9;
+        CPen track(PS_SOLID, 3, kTrackColour);
+        CPen value(PS_SOLID, 3, colour);
+        CPen* old = dc.SelectObject(&track);
+        dc.MoveTo(4, y);
+        dc.LineTo(w - 5, y);
+        dc.SelectObject(&value);
+        const long long from = m < 0 ? std::min(length * -m / bar, length) + 4 : 4;
+        dc.MoveTo(static_cast<int>(from), y);
+        dc.LineTo(static_cast<int>(p * length / bar + 4), y);
+        dc.SelectObject(old);
+        return;
+    }
+    const CRect oval(fw + 2, fw + 2, w - fw - 2, h - fw - 2);
+    if (oval.Width() <= 2 || oval.Height() <= 2)
+        return;
+    CPen track(PS_SOLID, 2, kTrackColour);
+    CPen value(PS_SOLID, 2, colour);
+    CPen* old = dc.SelectObject(&track);
+    dc.Arc(&oval, CirclePoint(n, range, w, h, fw), CirclePoint(0, range, w, h, fw));
+    dc.SelectObject(&value);
+    const bool fromZero =
+        m >= 0 || (n > 0 && static_cast<float>(std::llabs(m)) / static_cast<float>(n) < 0.25f);
+    const POINT at = CirclePoint(p, range, w, h, fw);
+    if (fromZero) {
+        const POINT zero = CirclePoint(0, range, w, h, fw);
+        if (p != 0 && (at.x != zero.x || at.y != zero.y))
+            dc.Arc(&oval, at, zero);
+    } else {
+        const int z = static_cast<int>(std::clamp<long long>(-m, 0, n));
+        const POINT zero = CirclePoint(z, range, w, h, fw);
+        if (p != z && (at.x != zero.x || at.y != zero.y)) {
+            if (zero.x < at.x)
+                dc.Arc(&oval, at, zero);
+            else
+                dc.Arc(&oval, zero, at);
+        }
+    }
+    dc.SelectObject(old);
+}

@@ -1,0 +1,193 @@
+// The demo program's template as the build makes it: every control record loads into a control
+// that saves the same bytes, the controls bind the program's parameter bytes, and the panel they
+// paint is kept for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/ControlInfo.h"
+#include "controls/VTCommon.h"
+#include "controls/VTControl.h"
+#include "core/DataFile.h"
+#include "core/EdExtras.h"
+#include "core/VTBasics.h"
+#include "editor/VTCallback.h"
+#include "hostshim/Dc.h"
+#include "hostshim/Gdi.h"
+#include "templates/KltBuilder.h"
+#include "templates/VTTemplate.h"
+
+namespace {
+
+unsigned Long(const unsigned char* p) { return unsigned(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+std::vector<unsigned char> DemoTemplate()
+{
+    std::ifstream in(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/Demo Program.klt",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The records of the CTLS chunk, the walk checked on the way.
+std::vector<std::vector<unsigned char>> Records(const std::vector<unsigned char>& file,
+                                                const unsigned char** global)
+{
+    std::vector<std::vector<unsigned char>> records;
+    size_t at = 4;
+    while (at + 8 <= file.size()) {
+        const std::string id(reinterpret_cast<const char*>(&file[at]), 4);
+        const unsigned length = Long(&file[at + 4]);
+        if (id == "GLBL")
+            *global = &file[at + 8];
+        if (id != "CTLS") {
+            at += 8 + length;
+            continue;
+        }
+        at += 8;
+        for (unsigned i = 0; i < length && at + 8 <= file.size(); ++i) {
+            const size_t size = 8 + Long(&file[at + 4]);
+            EXPECT_LE(at + size, file.size());
+            records.emplace_back(file.begin() + static_cast<long>(at),
+                                 file.begin() + static_cast<long>(std::min(at + size, file.size())));
+            at += size;
+        }
+        EXPECT_EQ(at, file.size());
+        break;
+    }
+    return records;
+}
+
+// The editor's service object of a panel without its window, which would show every layer.
+struct PanelCallback : VTCallback {
+    using VTCallback::VTCallback;
+    int GetMasterLayerStateForLayer(int) override { return 1; }
+};
+
+class DemoTemplateTest : public ::testing::Test {
+protected:
+    DemoTemplateTest()
+    {
+        synth.m_dataLength = sizeof dump;
+        synth.m_paramCount = 64;
+        file.m_pShdr = &synth;
+        file.m_shdrLen = sizeof synth;
+        file.m_pBody = dump;
+        file.m_bodyLen = sizeof dump;
+        extras->m_pBackup = backup;
+        callback = std::make_unique<PanelCallback>(nullptr, nullptr, extras.get(), &file, &basics);
+    }
+
+    Synth synth = {};
+    DataFile file = {};
+    unsigned char dump[70] = {0xF0, 0x7D, 0x00, 0x10};
+    unsigned char backup[70] = {};  // the unedited program: every parameter 0
+    std::unique_ptr<EdExtras> extras = std::make_unique<EdExtras>();
+    VTBasics basics;
+    std::unique_ptr<PanelCallback> callback;
+};
+
+TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParameterByte)
+{
+    const std::vector<unsigned char> file = DemoTemplate();
+    ASSERT_GT(file.size(), 4u) << "the build makes the demo template";
+    ASSERT_EQ(std::memcmp(file.data(), "VTTM", 4), 0);
+    const unsigned char* global = nullptr;
+    const auto records = Records(file, &global);
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global[155], KltGlobalChecksum(global));
+    ASSERT_EQ(records.size(), 48u);
+    std::set<unsigned> offsets;
+    for (const auto& record : records) {
+        const ControlInfo* info = FindControlInfo(record.data());
+        ASSERT_NE(info, nullptr);
+        std::unique_ptr<VTControl> control(info->m_factory(*callback));
+        ASSERT_NE(control, nullptr);
+        std::vector<unsigned char> bytes = record;
+        control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+        std::vector<unsigned char> again(control->SaveSize());
+        control->Save(again.data(), static_cast<unsigned>(again.size()));
+        EXPECT_EQ(again, record) << control->m_name;
+        VTCommon* block = control->GetCommon(0);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->m_commMode, 2) << control->m_name;
+        EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
+        offsets.insert(block->m_retrieveOffset);
+    }
+    EXPECT_EQ(offsets.size(), 48u);
+    EXPECT_EQ(*offsets.begin(), 20u);
+    EXPECT_EQ(*offsets.rbegin(), 67u);
+
+    std::vector<unsigned char> copy = file;
+    VTTemplate t;
+    ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
+                                     nullptr, false, nullptr, true));
+    EXPECT_EQ(t.m_controls.GetSize(), 48);
+    EXPECT_EQ(t.m_wndo.m_width, 736);
+}
+
+TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
+{
+    const std::vector<unsigned char> file = DemoTemplate();
+    const unsigned char* global = nullptr;
+    const auto records = Records(file, &global);
+    ASSERT_NE(global, nullptr);
+    const int width = static_cast<short>(global[4] << 8 | global[5]);
+    const int height = static_cast<short>(global[6] << 8 | global[7]);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(nullptr, width, height);
+    tagBITMAP info;
+    bitmap.GetBitmap(&info);
+    CDC panel;
+    panel.AttachSurface(info.bmImage);
+    const CRect all(0, 0, width, height);
+    CBrush grey(0x707070);
+    panel.FillRect(&all, &grey);
+    for (const auto& record : records) {
+        std::unique_ptr<VTControl> control(FindControlInfo(record.data())->m_factory(*callback));
+        std::vector<unsigned char> bytes = record;
+        control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+        // A value inside the control's range, edited for half of them.
+        VTCommon* block = control->GetCommon(0);
+        const int low = block->GetLow();
+        const int range = block->GetHigh() - low + 1;
+        const unsigned offset = block->m_retrieveOffset;
+        dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        EXPECT_LE(control->m_left + control->m_width, width) << control->m_name;
+        EXPECT_LE(control->m_top + control->m_height, height) << control->m_name;
+        // Each control paints at its place, as the editor window's drawing does.
+        CBitmap one;
+        one.CreateCompatibleBitmap(nullptr, control->m_width, control->m_height);
+        tagBITMAP oneInfo;
+        one.GetBitmap(&oneInfo);
+        {
+            CDC dc;
+            dc.AttachSurface(oneInfo.bmImage);
+            control->Paint(dc);
+        }
+        CDC source;
+        source.CreateCompatibleDC(nullptr);
+        source.SelectObject(&one);
+        panel.BitBlt(control->m_left, control->m_top, control->m_width, control->m_height,
+                     &source, 0, 0, 0);
+        // Text shows in every control: some light pixels in it.
+        int light = 0;
+        for (int y = 0; y < control->m_height; ++y)
+            for (int x = 0; x < control->m_width; ++x) {
+                BYTE rgba[4] = {};
+                HsGetImagePixel(oneInfo.bmImage, x, y, rgba);
+                light += rgba[0] > 0xC0 || rgba[1] > 0xC0 ? 1 : 0;
+            }
+        EXPECT_GT(light, 10) << control->m_name;
+    }
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT"); folder && folder[0])
+        EXPECT_TRUE(HsSaveImagePng(info.bmImage, (std::string(folder) + "/demo-program-panel.png").c_str()));
+}
+
+}  // namespace
