@@ -11,33 +11,12 @@ The demo instrument ("Demo Synth", manufacturer id 7D for non-commercial use) sp
 with n the device number (0-15) and cs = (-sum of the bytes after the command byte) & 7F."""
 import os
 import struct
-import zlib
+from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.dirname(HERE)
 
 # ---- pictures ---------------------------------------------------------------------------------
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b); an opaque RGB picture."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-    data += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def mix(a, b, t):

@@ -1,35 +1,14 @@
 #!/usr/bin/python3
 """Draws the default skin's pictures into VTBmp as plain PNG files: the banners, levels, knob,
 envelope, slider and toggle pictures the default skin names (a ".bmp" name is read as the PNG
-of the same name). Standard library only: the PNG is written with zlib. The output is kept in
+of the same name). Standard library only (pngwrite.py). The output is kept in
 the repository, so the build does not need this script."""
 import math
 import os
-import struct
-import zlib
+from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(HERE), "VTBmp")
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b); an RGB picture without alpha."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + \
-        chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(data)
 
 
 def shade(base, amount):
