@@ -56,11 +56,11 @@ struct LogicalBank {
     // Patches whose logical bytes can lie in the data: the rest are not there to mix.
     unsigned Patches() const
     {
-        const uint64_t stride = std::max<DWORD>(synth->m_patchStride, 1);
+        const uint64_t stride = std::max<DWORD>(DWORD{synth->m_patchStride}, 1);
         return static_cast<unsigned>(
             std::min<uint64_t>(synth->m_patchCount, uint64_t(span.length) / stride + 1));
     }
-    int Bytes() const { return static_cast<int>(std::min<DWORD>(synth->m_paramCount, INT32_MAX)); }
+    int Bytes() const { return static_cast<int>(std::min<DWORD>(DWORD{synth->m_paramCount}, INT32_MAX)); }
 };
 
 void SetFileName(DataFile* file, const char* name)
@@ -253,7 +253,7 @@ void VTBankDoc::BankBlock(int a, int b, const BYTE* mask, int (*rnd)())
         return;
     }
     const auto step = static_cast<short>(10000 / static_cast<short>(std::min<DWORD>(
-                                                     to.synth->m_patchCount, 0x7FFF)));
+                                                     DWORD{to.synth->m_patchCount}, 0x7FFF)));
     int t = 1000;
     for (unsigned i = 0; i < to.Patches(); ++i) {
         for (int j = 0; j < to.Bytes(); ++j) {
@@ -366,11 +366,11 @@ void VTBankDoc::SetPrnVars()
     TVTBank* window = GetWnd();
     const int w = window != nullptr ? window->SysCharWidth() : 7;
     const int d = BankDispNumsCalc(synth);
-    const int count = static_cast<int>(std::min<DWORD>(synth->m_patchCount, 0x7FFF));
+    const int count = static_cast<int>(std::min<DWORD>(DWORD{synth->m_patchCount}, 0x7FFF));
     printRecord.count = static_cast<short>(count);
     printRecord.columns = static_cast<short>((count + 31) / 32);
     printRecord.nameWidth = static_cast<short>(
-        synth->m_namesInNamePart != 0 ? 32 : std::min<DWORD>(synth->m_nameLength, 0x7FFF));
+        synth->m_namesInNamePart != 0 ? 32 : std::min<DWORD>(DWORD{synth->m_nameLength}, 0x7FFF));
     printRecord.columnWidth =
         static_cast<short>((d + 1 + printRecord.nameWidth) * (6 * w / 5));
     if (window != nullptr)
@@ -391,7 +391,7 @@ void VTBankDoc::RenameAndNumberAll(DataFile* file, const char* name)
     if (s == nullptr)
         return;
     const int digits = s->m_patchCount >= 100 ? 3 : 2;
-    const int width = std::max(0, static_cast<int>(std::min<DWORD>(s->m_nameLength, 64)) - digits);
+    const int width = std::max(0, static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, 64)) - digits);
     for (unsigned i = 0; i < s->m_patchCount; ++i) {
         char text[128];
         std::snprintf(text, sizeof text, "%-*.*s%*.*d", width, width, name, digits, digits,
@@ -407,7 +407,7 @@ void VTBankDoc::RenameAndNumberAll(DataFile* file, const char* name)
             if (logical > UINT32_MAX)
                 break;
             BankWriteString(s, span.data, span.length, text,
-                            static_cast<int>(std::min<DWORD>(s->m_nameLength, 64)),
+                            static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, 64)),
                             BankRealOfs(s, static_cast<unsigned>(logical)), s->m_nameOffset,
                             s->m_nameEncoding);
         }

@@ -58,7 +58,7 @@ inline void SetBitOf(BYTE* bits, unsigned n, bool on)
 // Patches of a bank the selection bits can name.
 inline unsigned SelectablePatches(const Synth* s)
 {
-    return s != nullptr ? std::min<unsigned>(s->m_patchCount, kSelectionPatches) : 0;
+    return s != nullptr ? std::min<unsigned>(DWORD{s->m_patchCount}, kSelectionPatches) : 0;
 }
 
 // Slot n of a per-patch part; null when the part does not reach it.

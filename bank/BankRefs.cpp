@@ -124,7 +124,8 @@ int ParentChildSwap(TVTBank* self, DataFile* selfBank, bool libraryMode, CWnd* d
                    kCaption, MB_OK);
         return 1;
     }
-    CWnd* set = sourceSet;
+    // The set window that holds this bank answers for the set.
+    CWnd* set = self->SetWindow();
     Message ask{};
     ask.m_code = '2';
     ask.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(s->m_legacy202));
@@ -162,7 +163,7 @@ int ParentChildSwap(TVTBank* self, DataFile* selfBank, bool libraryMode, CWnd* d
                 break;
             }
             if (gauge)
-                gauge->SetRange32(0, static_cast<int>(std::min<DWORD>(ms->m_patchCount, INT32_MAX)));
+                gauge->SetRange32(0, static_cast<int>(std::min<DWORD>(DWORD{ms->m_patchCount}, INT32_MAX)));
             size_t count = 0;
             int high = 0;
             bool first = true;

@@ -309,3 +309,21 @@ void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics)
     s->m_winWidth = static_cast<short>(area.right - area.left);
     s->m_winHeight = static_cast<short>(area.bottom - area.top);
 }
+
+// ---- Remote commands ----------------------------------------------------------------------------
+
+bool VTBankDoc::RemoteEntryCheck(const char* command, int entry)
+{
+    const bool all = entry < 0 && (std::strcmp(command, "Select") == 0 ||
+                                     std::strcmp(command, "Unselect") == 0);
+    const bool audition = entry < 0 && std::strcmp(command, "Audition") == 0;
+    if (synth != nullptr && (all || audition ||
+                             (entry >= 0 && static_cast<unsigned>(entry) < synth->m_patchCount)))
+        return true;
+    if (basics != nullptr) {
+        char line[96];
+        std::snprintf(line, sizeof line, "OSC Command Error: %s - Bank Entry out of range", command);
+        basics->MonitorMsg(line);
+    }
+    return false;
+}

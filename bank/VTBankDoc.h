@@ -251,6 +251,10 @@ public:
     bool ExportFolder(char* folder, int size);
     bool MidiSendAllEnable(bool canTransmit, bool outputBusy, int outputs);
     bool BlendEnable(bool busy);
+    // A patch number of a remote command ("Select", "Unselect", "Audition", "Clear", "Restore",
+    // "Edit"): at or above the patch count the MIDI monitor hears it is out of range. A negative
+    // number would stand for every patch; only selecting and deselecting may mean that.
+    bool RemoteEntryCheck(const char* command, int entry);
 
     // ---- Fields ----
     BYTE localSync = 0;
