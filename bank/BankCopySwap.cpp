@@ -188,20 +188,20 @@ void VTBankDoc::BankCopySwap(int swap, BankStat* destination)
     mark.file = bankFile;
     SynthGetMark(&mark);
     if (mark.file == nullptr || destination->selected == 0) {
-        OutputDebugString("VTBank - attempt to copy/paste bank with no selection or closed bank\n");
+        HsDebugTrace("VTBank - attempt to copy/paste bank with no selection or closed bank\n");
         return;
     }
     const Synth* ms = mark.synth;
     if (std::memcmp(ms->m_dataType, synth->m_dataType, sizeof synth->m_dataType) != 0) {
-        OutputDebugString("VTBank - attempt to copy/paste banks with incompatible UnitTypes\n");
+        HsDebugTrace("VTBank - attempt to copy/paste banks with incompatible UnitTypes\n");
         return;
     }
     if (ms->m_manufacturerId != synth->m_manufacturerId) {
-        OutputDebugString("VTBank - attempt to copy/paste banks with mismatched company data\n");
+        HsDebugTrace("VTBank - attempt to copy/paste banks with mismatched company data\n");
         return;
     }
     if (ms->m_paramCount != synth->m_paramCount) {
-        OutputDebugString("VTBank - attempt to copy/paste banks with different Voice byte sizes\n");
+        HsDebugTrace("VTBank - attempt to copy/paste banks with different Voice byte sizes\n");
         return;
     }
 
