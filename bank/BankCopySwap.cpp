@@ -92,6 +92,24 @@ void ClearNotDefined(DataFile* file)
         x->m_notDefined = 0;
 }
 
+// Runs change on every selected patch the user lets be overwritten; false when the user
+// cancelled, which ends the whole operation there.
+template <class Change>
+bool ForEachOverwritable(VTBankDoc& doc, Change change)
+{
+    TVTBank* window = doc.GetWnd();
+    for (unsigned n = 0; n < SelectablePatches(doc.synth); ++n) {
+        if (!BitOf(doc.bankStat->bits, n))
+            continue;
+        const int verdict = window != nullptr ? window->VerifyForParentChild(static_cast<int>(n)) : 0;
+        if (verdict == kVerifyCancel)
+            return false;
+        if (verdict != kVerifySkip)
+            change(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 CWnd* BankGetMarkWnd() { return MarkWindow; }
@@ -443,14 +461,7 @@ void VTBankDoc::BankRestore()
     const BYTE* original = snapshot + synth->m_headerSize;
     const uint64_t originalLength = snapshotLen - synth->m_headerSize;
     int restored = 0;
-    for (unsigned n = 0; n < SelectablePatches(synth); ++n) {
-        if (!BitOf(bankStat->bits, n))
-            continue;
-        const int verdict = window != nullptr ? window->VerifyForParentChild(static_cast<int>(n)) : 0;
-        if (verdict == kVerifyCancel)
-            return;
-        if (verdict == kVerifySkip)
-            continue;
+    const bool done = ForEachOverwritable(*this, [&](unsigned n) {
         const uint64_t at = PatchOffset(synth, n);
         const uint64_t size = synth->m_patchStride;
         if (at + size <= originalLength && at + size <= static_cast<uint64_t>(span.length))
@@ -462,7 +473,9 @@ void VTBankDoc::BankRestore()
         if (window != nullptr)
             window->RecalcParentChildLine(static_cast<int>(n), false);
         ++restored;
-    }
+    });
+    if (!done)
+        return;
     RequestSynchronize();
     if (window != nullptr)
         window->RecalcParentChildLine_NameChange(-1, false);
@@ -478,14 +491,7 @@ void VTBankDoc::BankDelete()
     CreateBackup();
     const bool autoDefine = basics != nullptr && basics->MainAutoDefinePatchesAndBanks(-1) == 1;
     int deleted = 0;
-    for (unsigned n = 0; n < SelectablePatches(synth); ++n) {
-        if (!BitOf(bankStat->bits, n))
-            continue;
-        const int verdict = window != nullptr ? window->VerifyForParentChild(static_cast<int>(n)) : 0;
-        if (verdict == kVerifyCancel)
-            return;
-        if (verdict == kVerifySkip)
-            continue;
+    const bool done = ForEachOverwritable(*this, [&](unsigned n) {
         const unsigned at = BankRealOfs(synth, static_cast<unsigned>(
                                                    std::min<uint64_t>(uint64_t(n) * synth->m_patchStride +
                                                                           synth->m_paramOffset,
@@ -513,7 +519,9 @@ void VTBankDoc::BankDelete()
         if (editorDoc != nullptr)
             editorDoc->SendMessage(kMsgEditorPatchDeleted, n, reinterpret_cast<LPARAM>(bankFile));
         ++deleted;
-    }
+    });
+    if (!done)
+        return;
     if (window != nullptr) {
         window->GridDeselectAll();
         window->RecalcParentChildLine_NameChange(-1, false);

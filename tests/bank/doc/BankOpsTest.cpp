@@ -299,6 +299,33 @@ TEST_F(BankOps, RemoteEntriesOutsideTheBankAreRefused)
             << c.command << " " << c.entry;
 }
 
+TEST_F(BankOps, DeleteEndsWhereTheUserCancels)
+{
+    // Patch 2 is used: the warning's Cancel ends the delete there, No skips a patch.
+    class UsedPatches : public WorkerBank {
+    public:
+        int VerifyForParentChild(int n) override { return n == 2 ? answer : 0; }
+        int answer = 2;
+    } used;
+    struct Case {
+        int answer;
+        std::vector<int> expected;  // patches 1 to 3
+        const char* label;
+    } const cases[] = {{2, {0, 3, 4}, "before"}, {1, {0, 3, 0}, "Deleted 2 Patches"}};
+    for (const Case& c : cases) {
+        BankShape shape;
+        Open(shape);
+        doc->SetWnd(&used);
+        used.answer = c.answer;
+        std::strcpy(doc->undoLabel, "before");
+        Select({1, 2, 3});
+        doc->BankDelete();
+        EXPECT_EQ(FirstBytes(1, 3), c.expected);
+        EXPECT_STREQ(doc->undoLabel, c.label);
+        doc->SetWnd(nullptr);
+    }
+}
+
 // ---- Invert and shift --------------------------------------------------------------------------
 
 TEST_F(BankOps, InvertAndShiftRearrangeTheSpan)
