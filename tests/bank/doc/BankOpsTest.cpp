@@ -267,6 +267,63 @@ TEST_F(BankOps, RestoreAndTheBankAsOpenedNeedASnapshot)
     EXPECT_TRUE(g_alerts.empty());
 }
 
+// A services object that keeps backups, as the program types with undo do.
+class BackupBasics : public VTBasics {
+public:
+    int MainBackup(int) override { return 1; }
+};
+
+TEST_F(BankOps, RestoreAndTheBankAsOpenedReadTheSnapshot)
+{
+    class ShowingBank : public WorkerBank {
+    public:
+        void ShowPatchesFrom(BYTE* data) override { shown.push_back(data[0]); }
+        std::vector<int> shown;
+    } showing;
+    BankShape shape;
+    DataFile* bank = MakeBank(shape);
+    std::memset(bank->m_pBdef, 0, bank->m_bdefLen);
+    for (unsigned n = 0; n < shape.count; ++n)
+        std::memset(bank->m_pBody + n * shape.stride, static_cast<int>(n + 1), shape.stride);
+    doc = std::make_unique<VTBankDoc>(new BackupBasics, bank, nullptr, nullptr);
+    doc->SetWnd(&showing);
+    ASSERT_NE(doc->snapshot, nullptr);
+    std::memset(doc->firstPatch, 50, 4 * 8);
+    Select({1, 3});
+    doc->BankRestore();
+    EXPECT_EQ(FirstBytes(0, 3), (std::vector<int>{50, 2, 50, 4}));
+    EXPECT_STREQ(doc->undoLabel, "Restored 2 Patches");
+    EXPECT_EQ(doc->backups.GetSize(), 1);
+
+    doc->OrigOrder();
+    EXPECT_EQ(showing.shown, (std::vector<int>{1, 50}));  // the snapshot, then the bank again
+    ASSERT_FALSE(g_alerts.empty());
+    EXPECT_NE(g_alerts.back().find("Original Contents of Bank displayed"), std::string::npos);
+    doc->SetWnd(nullptr);
+}
+
+TEST_F(BankOps, ExportFoldersArePlainNamesInsideTheDataFolder)
+{
+    BankShape shape;
+    Open(shape);
+    struct Case {
+        const char* folder;
+        bool accepted;
+        const char* ending;
+    } const cases[] = {{"", true, ""}, {"Demo Banks", true, "/Demo Banks"},
+                       {"../outside", false, ""}, {"a/b", false, ""}, {"..", false, ""}};
+    char data[256];
+    doc->basics->MainGetDataPath(data, sizeof data);
+    for (const Case& c : cases) {
+        std::memset(doc->synth->m_folder, 0, sizeof doc->synth->m_folder);
+        std::strncpy(doc->synth->m_folder, c.folder, sizeof doc->synth->m_folder);
+        char folder[512];
+        EXPECT_EQ(doc->ExportFolder(folder, sizeof folder), c.accepted) << c.folder;
+        if (c.accepted)
+            EXPECT_EQ(std::string(folder), std::string(data) + c.ending);
+    }
+}
+
 TEST_F(BankOps, DeleteZeroesThePatchAndItsTexts)
 {
     BankShape shape;
