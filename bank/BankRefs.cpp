@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kCaption = "Bank Editor";
 constexpr UINT kMsgRecord = 0x8000;
 constexpr UINT kMsgBankFile = 33012;
+constexpr UINT kMsgNames = 33069;
+constexpr UINT kMsgNamesAgain = 33070;
+constexpr UINT kMsgSetParentChild = 33142;
 constexpr UINT kMsgBankWindowsOfType = 33071;
 constexpr UINT kMsgEditorForBank = 33072;
 constexpr UINT kMsgEditorForMulti = 33073;
@@ -250,6 +253,32 @@ void VTBankDoc::UpdateReferencesOnSwap(unsigned char* sourceBits, Mark* mark)
         SendRecord(set, record);
         ++i;
     }
+}
+
+void VTBankDoc::BankBackground(bool again, bool suppressed)
+{
+    TVTBank* window = GetWnd();
+    CWnd* set = window != nullptr ? window->SetWindow() : nullptr;
+    if (basics == nullptr || synth == nullptr || suppressed ||
+        basics->MainShowParentChildRelationships(-1) == 0)
+        return;
+    if (namesBusy != 0 && (!again || synth->m_bankOption != 0))
+        return;
+    if (libraryMode != 0) {
+        if (set != nullptr)
+            set->SendMessage(kMsgSetParentChild, 0, 0);
+        return;
+    }
+    if (GetLinkID() == 0 || set == nullptr || nameBuffers == nullptr || !inGroup())
+        return;
+    // Header bytes 252 and 253: the patches are parents (multis) or children.
+    if (synth->m_bankSelect1 == 0 && synth->m_bankOption == 0)
+        return;
+    const UINT message = again ? kMsgNamesAgain : kMsgNames;
+    for (int tries = 0; tries < 11; ++tries)
+        if (set->PostMessage(message, reinterpret_cast<WPARAM>(nameBuffers),
+                             reinterpret_cast<LPARAM>(bankFile)))
+            break;
 }
 
 // ---- Lines and warnings ------------------------------------------------------------------------

@@ -232,6 +232,8 @@ public:
     bool IsBankElementAChild(int patch);
     int VerifyForParentChild(int patch);
     void RecalcParentChildLine(int patch, bool force);
+    // Asks the set to (re)fill the name buffers; suppressed is the window's suppress byte.
+    void BankBackground(bool again, bool suppressed = false);
 
     // ---- Window services (BankServicesWin.cpp) ----
     void DisplayText(char* text, int patch);

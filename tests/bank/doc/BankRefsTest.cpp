@@ -201,6 +201,41 @@ TEST_F(BankRefs, WithoutAPartnerTypeTheMultisStayAsTheyAre)
     FreeDataFile(child);
 }
 
+TEST_F(BankRefs, NamesAreAskedOfTheSetOnlyWhenShown)
+{
+    class RecordingSet : public CWnd {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+        {
+            messages.push_back(message);
+            return 0;
+        }
+        std::vector<UINT> messages;
+    } set;
+    BankShape shape;
+    DataFile* child = MakeBank(shape);
+    child->m_pShdr->m_bankOption = 1;
+    FakeSetDoc setDoc;
+    ChildWindow window;
+    window.set = &set;
+    VTBankDoc doc(new VTBasics, child, &setDoc, nullptr);
+    doc.SetWnd(&window);
+    doc.libraryMode = 1;
+    doc.BankBackground(false, true);  // the window suppresses it
+    EXPECT_TRUE(set.messages.empty());
+    doc.BankBackground(false);
+    EXPECT_EQ(set.messages, std::vector<UINT>{33142});
+    doc.namesBusy = 1;
+    doc.BankBackground(false);  // a fill is running
+    EXPECT_EQ(set.messages.size(), 1u);
+    VTBasics settings;
+    settings.MainShowParentChildRelationships(0);
+    doc.namesBusy = 0;
+    doc.BankBackground(true);
+    EXPECT_EQ(set.messages.size(), 1u);
+    doc.SetWnd(nullptr);
+}
+
 // A child patch that multis use: the warning and what each answer means.
 TEST_F(BankRefs, OverwritingAUsedPatchAsksFirst)
 {
