@@ -281,7 +281,7 @@ bool VTBankDoc::BlendEnable(bool busy)
     if (chosen.size() != 2 || !VTBankNotDefined::GetPatchDefined(bankFile, chosen[0]) ||
         !VTBankNotDefined::GetPatchDefined(bankFile, chosen[1]))
         return false;
-    if (basics != nullptr && basics->MainEnvironment(-1) != 0) {
+    if (basics != nullptr && basics->MainEnvironment(-1) > 0) {
         const int type = basics->MainProgramType(-1);
         return type == 4 || type == 5 || type == 8;
     }
@@ -294,7 +294,7 @@ void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics)
 {
     DFXtra* x = GetXtra(file);
     Synth* s = GetSynth(file);
-    if (x == nullptr || basics == nullptr || basics->MainEnvironment(-1) != 0)
+    if (x == nullptr || basics == nullptr || basics->MainEnvironment(-1) > 0)
         return;
     x->m_saveTime = basics->GetTime32();
     CWnd* frame = bankWnd != nullptr ? bankWnd->GetParent() : nullptr;

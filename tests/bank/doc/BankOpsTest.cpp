@@ -383,6 +383,49 @@ TEST_F(BankOps, DeleteEndsWhereTheUserCancels)
     }
 }
 
+TEST_F(BankOps, SendAllAndBlendEnableRules)
+{
+    BankShape shape;
+    shape.perPatchBits = true;
+    Open(shape);
+    struct Send {
+        bool canTransmit;
+        bool busy;
+        int outputs;
+        bool rom;
+        bool anyDefined;
+        bool expected;
+    } const sends[] = {
+        {true, false, 1, false, true, true},   {false, false, 1, false, true, false},
+        {true, true, 1, false, true, false},   {true, false, 0, false, true, false},
+        {true, false, 1, true, true, false},   {true, false, 1, false, false, false},
+    };
+    for (const Send& c : sends) {
+        doc->synth->m_romData = c.rom ? 1 : 0;
+        std::memset(doc->bankFile->m_pBdef, c.anyDefined ? 0x00 : 0xFF, doc->bankFile->m_bdefLen);
+        EXPECT_EQ(doc->MidiSendAllEnable(c.canTransmit, c.busy, c.outputs), c.expected)
+            << c.canTransmit << c.busy << c.outputs << c.rom << c.anyDefined;
+    }
+    std::memset(doc->bankFile->m_pBdef, 0, doc->bankFile->m_bdefLen);
+    doc->synth->m_instrumentKind = 2;
+    struct Blend {
+        std::initializer_list<unsigned> selection;
+        int undefined;
+        bool busy;
+        bool expected;
+    } const blends[] = {
+        {{0, 2}, -1, false, true}, {{0, 1, 2}, -1, false, false}, {{0}, -1, false, false},
+        {{0, 2}, 2, false, false}, {{0, 2}, -1, true, false},
+    };
+    for (const Blend& c : blends) {
+        std::memset(doc->bankFile->m_pBdef, 0, doc->bankFile->m_bdefLen);
+        if (c.undefined >= 0)
+            VTBankDoc::SetPatchDefined(doc->bankFile, c.undefined, false);
+        Select(c.selection);
+        EXPECT_EQ(doc->BlendEnable(c.busy), c.expected) << c.selection.size() << c.undefined;
+    }
+}
+
 // ---- Invert and shift --------------------------------------------------------------------------
 
 TEST_F(BankOps, InvertAndShiftRearrangeTheSpan)
