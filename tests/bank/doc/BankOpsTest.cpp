@@ -426,6 +426,22 @@ TEST_F(BankOps, SendAllAndBlendEnableRules)
     }
 }
 
+TEST_F(BankOps, SetXtraStampsTheSaveTimeOutsidePlugins)
+{
+    BankShape shape;
+    Open(shape);
+    VTBasics settings;
+    const int environment = settings.MainEnvironment(-1);
+    DFXtra* x = GetXtra(doc->bankFile);
+    settings.MainEnvironment(6);  // inside an Audio Unit host
+    SetXtra(doc->bankFile, &window, doc->basics);
+    EXPECT_EQ(x->m_saveTime, 0u);
+    settings.MainEnvironment(0);
+    SetXtra(doc->bankFile, &window, doc->basics);
+    EXPECT_NE(x->m_saveTime, 0u);
+    settings.MainEnvironment(environment);
+}
+
 // ---- Invert and shift --------------------------------------------------------------------------
 
 TEST_F(BankOps, InvertAndShiftRearrangeTheSpan)
