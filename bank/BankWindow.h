@@ -72,10 +72,11 @@ public:
 
     // ---- Bank operations the window carries out ----
     virtual void AuditionNewBank(DataFile* /*bank*/, const char* /*prefix*/) {}
+    // -2 when the window declines the move (copy and swap then pair patches one by one).
     virtual int doMoveTo(CWnd* /*destination*/, int /*a*/, void* /*b*/, int /*c*/, bool /*d*/,
                          bool /*e*/)
     {
-        return 0;
+        return -2;
     }
     // 1 without a window that takes the drop.
     virtual int KLMessage_InsertFromExternalDrop(DataFile* /*source*/) { return 1; }
@@ -85,4 +86,19 @@ public:
     virtual void UpdateEditWin(DataFile* /*copy*/) {}
     virtual void EditPatchInGroup(bool /*flag*/) {}
     virtual int VerifyForParentChild(int /*n*/) { return 0; }
+
+    // ---- What the bank operations need of the window ----
+    // The verifyParentChild byte: while set, overwriting a used patch asks nothing.
+    virtual BYTE GetVerifyParentChild() { return 0; }
+    virtual void SetVerifyParentChild(BYTE /*on*/) {}
+    // Where the grid reads the shown patches from (the bank's first patch, or the snapshot's).
+    virtual void ShowPatchesFrom(BYTE* /*firstPatch*/) {}
+    // Rotations of the selected range by one place.
+    virtual void RotateRangeDown() {}
+    virtual void RotateRangeUp() {}
+    // The current patch of the grid, and loading it into an editor window.
+    virtual void SetCurrentPatch(int /*n*/) {}
+    virtual int BankEditSingle(CWnd* /*editor*/, int /*a*/, int /*b*/, int /*c*/) { return 0; }
+    // The window's character width for list layouts (the bank module's).
+    virtual int SysCharWidth() { return 7; }
 };

@@ -9,10 +9,12 @@
 #include "core/VTDoc.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/Threads.h"
+#include "hostshim/CString.h"
 #include "macro/MenuCommands.h"
 
 class CWnd;
 class TVTBank;
+class VTBankDoc;
 struct DataFile;
 struct Message;
 struct Synth;
@@ -27,9 +29,44 @@ struct BankStat {
     BYTE bits[128] = {};
 };
 
-// The process-wide copy mark: the bank that was marked and its window.
+// The process-wide copy mark: the bank that was marked, its window, the first patch and span
+// of its selection and its selection bits without the patches that were not defined.
 extern DataFile* MarkPtr;
 extern CWnd* MarkWindow;
+extern WORD MarkStart;
+extern WORD MarkNum;
+extern BYTE MarkState[128];
+
+// The copy mark as one operation takes it; file is null when there is no usable mark.
+struct Mark {
+    DataFile* file = nullptr;
+    WORD start = 0;
+    WORD num = 0;
+    CWnd* window = nullptr;
+    BYTE* state = nullptr;
+    Synth* synth = nullptr;
+};
+
+CWnd* BankGetMarkWnd();
+// Whether bit n of a 128-byte selection set is set; false beyond it and for negative n.
+bool BankDispState(const unsigned char* bits, short n);
+// Characters a patch number of the bank needs.
+int BankDispNumsCalc(const Synth* synth);
+
+// The process-wide patch clipboard of ZDCopy and ZDPaste.
+size_t ZDClipboardCount();
+void ZDClipboardClear();
+
+// Stamps the save time and the window's frame geometry into the bank before a save (not in the
+// plug-in builds).
+void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics);
+
+// What a mix worker does when the instrument has an editor: the editor layer installs it.
+// It gets the new bank's document, the patches as single-patch data files it then owns, the
+// value and the kind (0 mix, 1 blend, 2 morph, 3 mix all) and returns 0 on success.
+using BankEditorMix = int (*)(VTBankDoc* newBank, DataFile** patches, int patchCount, int value,
+                              int kind, VTBasics* basics);
+void SetBankEditorMix(BankEditorMix mix);
 
 // Patch numbers changed since the last synchronisation, each at most once.
 class SyncList {
@@ -148,6 +185,79 @@ public:
     void ReceiveStart();
     void ReceiveEnd();
 
+    // ---- Copy, swap and marks (BankCopySwap.cpp) ----
+    void BankMark();
+    void SynthBankMark();
+    void BankUnMark();
+    // Fills mark from the globals when its file (set by the caller) has the voice byte count of
+    // the marked bank; otherwise mark->file becomes null.
+    void SynthGetMark(Mark* mark);
+    void BankCopySwap(int swap, BankStat* destination);
+    // One patch pair: patch `from` of the source bank onto (or with) patch `to` of dest.
+    static void BankDoCopySwap(DataFile* dest, DataFile* source, unsigned from, unsigned to,
+                               int swap);
+    static void SetPatchDefined(DataFile* file, int n, bool defined);
+    void ZDCopy();
+    void ZDPaste();
+    bool ZDPasteEnable();
+    void BankRestore();
+    void BankDelete();
+    void OrigOrder();
+    void BankClear();
+    void MovePatchWithCursor(int to, int from);
+
+    // ---- Inverting, shifting, mixing and numbering (BankMix.cpp) ----
+    void BankInvert();
+    void ShiftRight();
+    void ShiftLeft();
+    void BankShift(int right);
+    // The workers: each makes a new bank and posts it to the window as 33200 with its prefix,
+    // or posts 33203 when it makes none. rnd stands for rand() (tests give their own).
+    void BankMix(int a, int b, int threshold, int (*rnd)() = nullptr);
+    void BankBlock(int a, int b, const BYTE* mask, int (*rnd)() = nullptr);
+    void BankMixAll(int (*rnd)() = nullptr);
+    // The same on a worker thread seeded with the time; the window has set its busy flag.
+    void BankMixInThread(int a, int b, int threshold);
+    void BankBlendInThread(int a, int b, std::vector<BYTE> mask);
+    void BankMixAllInThread();
+    // The editor variants (kind 0 mix, 1 blend, 2 morph) through the editor layer's
+    // SetBankEditorMix; without one they make no bank.
+    void BankMixNew(int a, int b, int value, int kind);
+    void BankMixAllNew();
+    void SetPrnVars();
+    static void RenameAndNumberAll(DataFile* file, const char* name);
+
+    // ---- Parent/child references (BankRefs.cpp) ----
+    void UpdateReferencesOnSwap(unsigned char* sourceBits, Mark* mark);
+    bool IsBankElementAChild(int patch);
+    int VerifyForParentChild(int patch);
+    void RecalcParentChildLine(int patch, bool force);
+    // Asks the set to (re)fill the name buffers; suppressed is the window's suppress byte.
+    void BankBackground(bool again, bool suppressed = false);
+
+    // ---- Window services (BankServicesWin.cpp) ----
+    void DisplayText(char* text, int patch);
+    int ImportTextNames(const char* path);
+    // The lines of Textonclipboard; the caller puts them on the clipboard.
+    CString NamesText(bool namesOnly);
+    void Textonclipboard(bool namesOnly);
+    // The first patch's bytes as the text of "Patch init to clipboard".
+    CString PatchInitText();
+    // "Write bank init": the first patch into the instrument INI's overlay; false when it
+    // wrote nothing.
+    bool WriteBankInit();
+    // "Open into the bank": the data bytes and defined bits of a read bank, as far as both hold.
+    // Shows the incompatibility and returns false when the read file is another instrument's.
+    bool OpenIntoBank(DataFile* read);
+    // The folder an export starts in; false when the Synth folder name is not a plain name.
+    bool ExportFolder(char* folder, int size);
+    bool MidiSendAllEnable(bool canTransmit, bool outputBusy, int outputs);
+    bool BlendEnable(bool busy);
+    // A patch number of a remote command ("Select", "Unselect", "Audition", "Clear", "Restore",
+    // "Edit"): at or above the patch count the MIDI monitor hears it is out of range. A negative
+    // number would stand for every patch; only selecting and deselecting may mean that.
+    bool RemoteEntryCheck(const char* command, int entry);
+
     // ---- Fields ----
     BYTE localSync = 0;
     BYTE quietTransmit = 0;
@@ -232,6 +342,7 @@ private:
     void SendParentChildNames(int n, LPARAM id);
     LRESULT CustomPatchList(LPARAM list);
     void CopyWholeBank(DataFile* source);
+    void RunEditorMix(std::vector<int> patches, int value, int kind);
 
     // Patches the name buffers hold.
     unsigned nameBufferCount = 0;

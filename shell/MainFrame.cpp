@@ -21,6 +21,7 @@
 #include "midi/PortWatch.h"
 #include "midi/Recognition.h"
 #include "shell/Neighbours.h"
+#include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/SharedDialogs.h"
@@ -230,6 +231,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     MidiInStartRecord();
     OpenDistributeThread();
     WinMaintenanceTimerOpen();
+    StartRemoteCommands(this, VTBasics::PreferencesIni);
     ShellTraceStep(kPhase, 8, "MIDI input");
 
     if (m_basics->MainProgramType(-1) == 5 && m_basics->MainAutoSenseOnProgramExecution(-1) != 0) {
@@ -394,6 +396,7 @@ void CMainFrame::CloseChildren()
 
 void CMainFrame::OnDestroy()
 {
+    StopRemoteCommands();
     CWnd::OnDestroy();
     if (m_basics != nullptr && m_basics->MainProgramType(-1) != 5)
         m_client.UnsubclassWindow();

@@ -18,6 +18,7 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
+#include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
@@ -357,6 +358,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_FRAME_TOGGLEDBASE:
         m_client.DBase();
+        break;
+    case WM_FRAME_REMOTECOMMAND:
+        DeliverRemoteCommand(*this, lParam);
         break;
     case WM_FRAME_TOGGLEMONITOR:
         m_client.VTMon();

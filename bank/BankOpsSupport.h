@@ -1,0 +1,88 @@
+// Small pieces the bank operations share: the first-patch span of a bank, patch offsets,
+// the 128-byte selection bits and the per-patch slots of the text parts.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "bank/VTBankDoc.h"
+#include "core/DataFile.h"
+#include "core/codec/StorageFormats.h"
+
+namespace bankops {
+
+// Patches 0-1023 fit the selection bits; nothing beyond them is read or written.
+constexpr unsigned kSelectionPatches = sizeof BankStat::bits * 8;
+constexpr DWORD kTextSlot = 256;
+constexpr DWORD kTagSlot = 128;
+constexpr DWORD kNameEntry = 33;
+constexpr DWORD kNameChars = 32;
+
+// The data bytes from the first patch on, bounded by the data part.
+struct BankSpan {
+    BYTE* data = nullptr;
+    int length = 0;
+};
+
+inline BankSpan FirstPatchSpan(DataFile* file)
+{
+    const Synth* s = GetSynth(file);
+    if (s == nullptr || file->m_pBody == nullptr || s->m_headerSize > file->m_bodyLen)
+        return {};
+    return {file->m_pBody + s->m_headerSize,
+            static_cast<int>(std::min<uint64_t>(file->m_bodyLen - s->m_headerSize, INT32_MAX))};
+}
+
+// The real data offset of patch n's logical start; UINT32_MAX when it cannot be addressed.
+inline unsigned PatchOffset(const Synth* s, unsigned n)
+{
+    const uint64_t logical = uint64_t(n) * s->m_patchStride;
+    return logical > UINT32_MAX ? UINT32_MAX : BankRealOfs(s, static_cast<unsigned>(logical));
+}
+
+inline bool BitOf(const BYTE* bits, unsigned n)
+{
+    return n < kSelectionPatches && ((bits[n / 8] >> (n % 8)) & 1) != 0;
+}
+
+inline void SetBitOf(BYTE* bits, unsigned n, bool on)
+{
+    if (n >= kSelectionPatches)
+        return;
+    if (on)
+        bits[n / 8] |= static_cast<BYTE>(1u << (n % 8));
+    else
+        bits[n / 8] &= static_cast<BYTE>(~(1u << (n % 8)));
+}
+
+// Patches of a bank the selection bits can name.
+inline unsigned SelectablePatches(const Synth* s)
+{
+    return s != nullptr ? std::min<unsigned>(DWORD{s->m_patchCount}, kSelectionPatches) : 0;
+}
+
+// Slot n of a per-patch part; null when the part does not reach it.
+inline char* PartSlot(char* part, DWORD length, unsigned n, DWORD slot)
+{
+    const uint64_t at = uint64_t(n) * slot;
+    return part != nullptr && at + slot <= length ? part + at : nullptr;
+}
+
+inline char* NameEntry(DataFile* file, unsigned n)
+{
+    return PartSlot(file->m_pName, file->m_nameLen, n, kNameEntry);
+}
+
+// The seven 256-byte text parts kept per patch, AUTH, CPRT, SONG, MSCN, BAND, LNAM, COMM.
+struct TextPart {
+    char* DataFile::*part;
+    DWORD DataFile::*length;
+};
+constexpr TextPart kPatchTexts[] = {
+    {&DataFile::m_pAuth, &DataFile::m_authLen}, {&DataFile::m_pCprt, &DataFile::m_cprtLen},
+    {&DataFile::m_pSong, &DataFile::m_songLen}, {&DataFile::m_pMscn, &DataFile::m_mscnLen},
+    {&DataFile::m_pBand, &DataFile::m_bandLen}, {&DataFile::m_pLnam, &DataFile::m_lnamLen},
+    {&DataFile::m_pComm, &DataFile::m_commLen},
+};
+
+}  // namespace bankops
