@@ -688,8 +688,14 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         m_realTimePass = wParam != 0;
         m_realTimePort = lParam == 255 && m_pInfo ? m_pInfo->m_portIn : static_cast<int>(lParam);
         return 0;
-    default:
+    default: {
+        LRESULT result = 0;
+        if (ControlMessage(message, wParam, lParam, result) ||
+            DataMessage(message, wParam, lParam, result) ||
+            SetAndHostMessage(message, wParam, lParam, result))
+            return result;
         return ToWindow(static_cast<UINT>(message), wParam, lParam);
+    }
     }
 }
 
@@ -908,8 +914,12 @@ LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)
     case kRecRefresh:
         InitializeVariablesAndRefresh(0);
         return 0;
-    default:
+    default: {
+        LRESULT result = 0;
+        if (MoreRecordCodes(record, wParam, lParam, result))
+            return result;
         return ToWindow(kFirstMessage, wParam, lParam);
+    }
     }
 }
 
