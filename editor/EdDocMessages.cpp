@@ -61,6 +61,13 @@ float FloatOf(LPARAM lParam)
     return value;
 }
 
+// A name joined to a folder: a relative path, which may begin with the separator the join would
+// otherwise add.
+bool JoinableName(const char* name)
+{
+    return MacroPathAllowed(name && name[0] == '\\' ? name + 1 : name);
+}
+
 bool PosixFileExists(const char* path)
 {
     struct stat info = {};
@@ -103,7 +110,7 @@ bool VTEditDoc::EntryPath(int list, int key, char* out)
     m_multiStringList.GetEntry(list, key, entry, "");
     if (!entry[0])
         return false;
-    if (!MacroPathAllowed(entry)) {
+    if (!JoinableName(entry)) {
         Monitor("Refused a file name that leaves the data folder");
         return false;
     }
@@ -1254,7 +1261,7 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         char entry[256];
         if (!m_pBasics || !EntryPath(list, key, entry))
             return true;
-        if (!MacroPathAllowed(m_subFolder))
+        if (!JoinableName(m_subFolder))
             return true;
         char folder[256] = {};
         m_pBasics->MainGetDataPath(folder, sizeof folder);
@@ -1277,11 +1284,24 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         char entry[256] = {};
         m_multiStringList.GetEntry(list, key, entry, "");
         // The folder is joined to the data folder later: it may not leave it.
-        if (!MacroPathAllowed(entry)) {
+        if (!JoinableName(entry)) {
             Monitor("Refused a file name that leaves the data folder");
             return true;
         }
         std::snprintf(m_subFolder, sizeof m_subFolder, "%s", entry);
+        return true;
+    }
+    case 33119:
+    case 33132: {
+        // The window sends or holds the file named by the entry; a name that would leave the
+        // folder it is joined to never reaches it.
+        if (!wParam && !lParam)
+            return false;
+        char entry[256] = {};
+        m_multiStringList.GetEntry(list, key, entry, "");
+        if (JoinableName(entry) && JoinableName(m_subFolder))
+            return false;
+        Monitor("Refused a file name that leaves the data folder");
         return true;
     }
     case 33125:
