@@ -1341,6 +1341,10 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case 33159:
         SetFileSize(static_cast<int>(wParam));
         return true;
+    case 33160:
+        if (lParam)
+            m_onCommandMacros.Add(reinterpret_cast<const int*>(lParam));
+        return true;
     case 33161:
         result = ExecuteMacro(static_cast<int>(wParam));
         return true;
@@ -1612,8 +1616,11 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
         result = m_patchNumber;
         return true;
     case 33014:
-        if (!inGroup())
+        // The owner frees the file next: nothing of the document may point into it after.
+        if (!inGroup()) {
             m_pDataFile = nullptr;
+            ResetDataPtrs();
+        }
         return true;
     case 33016:
     case 33163:

@@ -70,6 +70,7 @@ constexpr BYTE kRecRefresh = 121;
 
 // Automation commands.
 enum : int {
+    kAutoHostRedraw = 0,
     kAutoGadgetHide = 1,
     kAutoGadgetShow,
     kAutoBlockHide,
@@ -79,7 +80,8 @@ enum : int {
     kAutoMasterHide,
     kAutoMasterShow,
     kAutoRedraw,
-    kAutoRedrawAll = 11,
+    kAutoHostLinked,
+    kAutoRedrawAll,
     kAutoRedrawForce,
 };
 
@@ -1125,8 +1127,16 @@ void VTEditDoc::RunAutomationCmd(int command, int value)
     case kAutoRedrawAll:
         m_controls.InvalidateVisible(true);
         break;
+    case kAutoHostRedraw:
+    case kAutoHostLinked:
+        if (VTCommon* binding = GetCommonByVstID(value)) {
+            if (command == kAutoHostLinked && m_pCallback)
+                m_pCallback->UpdateLinkedControls(binding, false);
+            else if (binding->m_pControl)
+                binding->m_pControl->Invalidate(false);
+        }
+        break;
     default:
-        // Commands on plug-in identifiers come with the host automation list.
         break;
     }
 }

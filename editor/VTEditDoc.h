@@ -13,6 +13,7 @@
 #include "core/VTDoc.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
+#include "macro/MenuCommands.h"
 #include "templates/VTTemplate.h"
 
 class VTBasics;
@@ -177,6 +178,7 @@ public:
     int m_docWord = 0;               // 33177
     int m_randomSetting = 0;         // 33265
     BYTE m_controlsMidiFocus = 1;
+    VTMacroOnCommand m_onCommandMacros;  // 33160
     int m_hostTransmitPending = 0;
 
     VTCallback* Callback() const { return m_pCallback.get(); }
