@@ -1338,6 +1338,12 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         result = extra && extra->m_notDefined ? 0 : 1;
         return true;
     }
+    case 33079:
+        DiskLoad(reinterpret_cast<const char*>(lParam));
+        return true;
+    case 33149:
+        InitPatch(1);
+        return true;
     case 33159:
         SetFileSize(static_cast<int>(wParam));
         return true;
@@ -1621,6 +1627,13 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
             m_pDataFile = nullptr;
             ResetDataPtrs();
         }
+        return true;
+    case 33015:
+        result = EditPatchFromBank(static_cast<unsigned long>(wParam),
+                                   reinterpret_cast<DataFile*>(lParam));
+        return true;
+    case 33073:
+        result = BankStore(static_cast<unsigned long>(wParam), static_cast<unsigned long>(lParam));
         return true;
     case 33016:
     case 33163:

@@ -135,6 +135,13 @@ public:
     // The control at an index of the controls-by-identifier table, or null outside it.
     VTControl* ControlAtIndex(int64_t index);
     void OnStore_KeepSyncState(int mode);
+    // Places a patch of bank position >> 16 as patch position & 0xFFFF (33015); 0 when the
+    // current patch is kept.
+    int EditPatchFromBank(unsigned long position, DataFile* file);
+    void InitPatch(int force);
+    void* GetTablePointer(int control, int table);
+    void DiskLoad(const char* path);
+    LRESULT BankStore(unsigned long destination, unsigned long patch);
     // A grid of controls the window fills; read by record codes 47, 54, 71 and message 33054.
     struct ControlMatrix {
         int rows = 0;
