@@ -11,6 +11,7 @@
 #include "core/VTBasics.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
+#include "editor/EdDocInternal.h"
 #include "editor/EdDocMessages.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
@@ -19,19 +20,15 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 
+using namespace eddoc;
+
 namespace {
 
-constexpr int kRecordMessage = 0x8000;
 constexpr int kMsgSetBankFile = 33165;
 constexpr int kMsgSetTable = 33159;
 constexpr int kMsgSetBundle = 33151;
 constexpr int kMsgBankWindow = 33079;
 constexpr BYTE kRecBankStore = 120;
-
-void SetArg(Message* record, int n, intptr_t value)
-{
-    record->m_args[n] = reinterpret_cast<void*>(value);
-}
 
 bool EndsWithNoCase(const char* text, const char* tail)
 {
