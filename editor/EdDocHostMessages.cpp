@@ -34,6 +34,12 @@ float FloatOf(LPARAM lParam)
 
 }  // namespace
 
+// Plug-in identifiers are 16-bit: a wider number names no binding rather than a truncated one.
+VTCommon* VTEditDoc::BindingOfHostId(uint64_t id)
+{
+    return id <= 0xFFFF ? GetCommonByVstID(static_cast<int>(id)) : nullptr;
+}
+
 // ---- Set, bank, window and host ------------------------------------------------------------------
 
 void VTEditDoc::OnStore_KeepSyncState(int mode)
@@ -63,7 +69,7 @@ void VTEditDoc::OnStore_KeepSyncState(int mode)
 
 LRESULT VTEditDoc::HostAutomation(DWORD id, LPARAM value)
 {
-    VTCommon* binding = GetCommonByVstID(static_cast<int>(id));
+    VTCommon* binding = BindingOfHostId(id);
     if (!binding || !m_pCallback)
         return 0;
     VTControl* control = binding->m_pControl;
@@ -97,7 +103,7 @@ LRESULT VTEditDoc::HostAutomation(DWORD id, LPARAM value)
 
 void VTEditDoc::VstSetParameter(unsigned long id, float value)
 {
-    VTCommon* binding = GetCommonByVstID(static_cast<int>(id & 0x7FFFFFFF));
+    VTCommon* binding = BindingOfHostId(id);
     char line[400];
     if (!binding) {
         std::snprintf(line, sizeof line, "Read VST Automation Error: VSTID %d - no control found",
@@ -203,7 +209,7 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     }
     case 33026: {
-        VTCommon* binding = GetCommonByVstID(static_cast<int>(wParam));
+        VTCommon* binding = BindingOfHostId(wParam);
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (binding && binding->m_pControl && buffer) {
             binding->m_pControl->GetString(buffer, 256);
@@ -218,12 +224,12 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
                         FloatOf(lParam));
         return true;
     case 33028: {
-        VTCommon* binding = GetCommonByVstID(static_cast<int>(wParam));
+        VTCommon* binding = BindingOfHostId(wParam);
         result = binding && binding->VstGetValue(reinterpret_cast<float*>(lParam)) ? 1 : 0;
         return true;
     }
     case 33029: {
-        VTCommon* binding = GetCommonByVstID(static_cast<int>(wParam));
+        VTCommon* binding = BindingOfHostId(wParam);
         result = binding && binding->m_pControl &&
                          binding->m_pControl->VstParameterName(wParam,
                                                                reinterpret_cast<char*>(lParam))
@@ -304,6 +310,9 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
     case 33072:
         result = window ? m_windowWord2 : 0;
         return true;
+    case 33088:
+        result = m_pCallback && m_pCallback->GetMidiOutPortIsBusy() ? 1 : 0;
+        return true;
     case 33089:
         if (window && inGroup())
             ToSet(33091, wParam, lParam);
@@ -345,7 +354,7 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
         result = HostAutomation(static_cast<DWORD>(wParam), lParam);
         return true;
     case 33129: {
-        VTCommon* binding = GetCommonByVstID(static_cast<int>(wParam));
+        VTCommon* binding = BindingOfHostId(wParam);
         auto* out = reinterpret_cast<float*>(lParam);
         if (binding && out && m_pCallback) {
             *out = static_cast<float>(m_pCallback->GetData(binding));

@@ -423,11 +423,16 @@ bool VTEditDoc::ExportTableLine(int table, int mode)
     std::vector<int>* entries = m_multiTable.GetTable(table);
     if (!m_pBasics || !m_pInfo || !entries)
         return false;
+    // The instrument's folder name comes from its data files: it may only name a folder below.
+    char instrument[33] = {};
+    std::memcpy(instrument, m_pInfo->m_folder, sizeof m_pInfo->m_folder);
+    if (!JoinableName(instrument))
+        return false;
     char folder[256] = {};
     m_pBasics->MainGetDataPath(folder, sizeof folder);
     char path[600];
-    std::snprintf(path, sizeof path, "%s\\%.32s\\Export.ID%d.Table%d.csv", folder,
-                  m_pInfo->m_folder, m_pInfo->m_instrumentId, table);
+    std::snprintf(path, sizeof path, "%s\\%s\\Export.ID%d.Table%d.csv", folder, instrument,
+                  m_pInfo->m_instrumentId, table);
     Win2PosixPath(path, false);
     std::string text;
     if (FILE* old = std::fopen(path, "rb")) {

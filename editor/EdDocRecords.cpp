@@ -204,6 +204,7 @@ LRESULT VTEditDoc::PlaceDataFile(DataFile*& file, bool error, WPARAM wParam)
                 offer.m_code = 35;
                 SetArg(&offer, 0, reinterpret_cast<intptr_t>(file));
                 if (set->SendMessage(33128, wParam, reinterpret_cast<LPARAM>(&offer))) {
+                    file = nullptr;  // the set took it
                     Dirty();
                     return 1;
                 }

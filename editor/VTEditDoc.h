@@ -18,6 +18,7 @@
 
 class VTBasics;
 class VTCallback;
+class VTCommon;
 class VTControl;
 struct DataFile;
 struct Message;
@@ -257,6 +258,7 @@ private:
     LRESULT ToSet(UINT message, WPARAM wParam, LPARAM lParam);
     bool EntryPath(int list, int key, char* out);
     void ReportNoLibrary(VTControl* control);
+    VTCommon* BindingOfHostId(uint64_t id);
     LRESULT MidiInput(LPARAM lParam);
     void ControlChange(DWORD message);
     LRESULT ToWindow(UINT message, WPARAM wParam, LPARAM lParam);

@@ -174,6 +174,11 @@ TEST(EditDocHandlers, TableExportAppendsALinePerCall)
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_EQ(text.str(), "12,,\n13,,\n");
+
+    // A folder name from the instrument's data that climbs out is refused.
+    std::memcpy(f.doc.Info()->m_folder, "..", 3);
+    f.Send(33238, 5, 0);
+    EXPECT_FALSE(std::ifstream(f.basics->dataPath + "/../Export.ID77.Table5.csv").good());
 }
 
 TEST(EditDocHandlers, SearchesByBindingStopAtTheFirstMatch)
@@ -266,6 +271,7 @@ TEST(EditDocHandlers, HostAutomationSchedulesOneTransmission)
     a.Block().m_retrieveOffset = a.Block().m_storeOffset = 6;
     f.doc.BuildCommonsByVstID(false);
     EXPECT_EQ(f.Send(33128, 8, FloatBits(0.5f)), 0);
+    EXPECT_EQ(f.Send(33128, 0x10007, FloatBits(0.5f)), 0);  // not identifier 7
     EXPECT_EQ(f.doc.PendingTransmits(), 0);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(f.Send(33128, 7, FloatBits(i / 10.0f)), 1);

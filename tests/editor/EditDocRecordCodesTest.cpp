@@ -209,3 +209,29 @@ TEST(EditDocRecordCodes, OutsideASetAndForAnotherInstrument)
     Message inSetOnly = Record(111);
     EXPECT_EQ(SendRecord(f, inSetOnly), 0);
 }
+
+TEST(EditDocPlace, InASetAFileThatDoesNotConvertIsOfferedToTheSet)
+{
+    for (const LRESULT taken : {0, 1}) {
+        SCOPED_TRACE(taken);
+        MessageFixture f;
+        tvtest::FakeDocument set;
+        set.SetDocType(17012);
+        set.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+            return message == 33128 ? taken : 0;
+        };
+        f.doc.SetParentDoc(&set);
+        DataFile* file = MakeFile(0x9999, 0, 8, 64, 64, 9);
+        Message place = Record(35, reinterpret_cast<intptr_t>(file));
+        EXPECT_EQ(SendRecord(f, place), taken);
+        ASSERT_EQ(set.calls.size(), 2u);
+        EXPECT_EQ(set.calls[0].message, 32975u);
+        EXPECT_EQ(set.calls[1].message, 33128u);
+        EXPECT_EQ(f.doc.GetDirty() != 0, taken != 0);
+        // A file the set took is the set's to free.
+        EXPECT_EQ(f.basics->freed.size(), taken ? 0u : 1u);
+        if (taken)
+            FreeDataFile(file);
+        f.doc.SetParentDoc(nullptr);
+    }
+}
