@@ -97,9 +97,9 @@ TEST_F(AutomationManagerDialog, MovingTheFirstUpChangesNothingAndOkStaysOff)
         Press(dialog, VTAutomationManager::kUp);
         afterUp = States(dialog);
         GtkWidget* window = HsNativeOf(dialog.m_pWindow)->window;
+        tvtest::SavePicture(window, "automation-manager");
         nativeUp = gtk_widget_get_sensitive(tvtest::FindWidget(window, "102"));
         nativeDown = gtk_widget_get_sensitive(tvtest::FindWidget(window, "103"));
-        tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "automation-manager");
         Press(dialog, IDCANCEL);
     });
     VTAutomationManager manager;
