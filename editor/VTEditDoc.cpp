@@ -70,6 +70,7 @@ constexpr BYTE kRecRefresh = 121;
 
 // Automation commands.
 enum : int {
+    kAutoHostRedraw = 0,
     kAutoGadgetHide = 1,
     kAutoGadgetShow,
     kAutoBlockHide,
@@ -79,7 +80,8 @@ enum : int {
     kAutoMasterHide,
     kAutoMasterShow,
     kAutoRedraw,
-    kAutoRedrawAll = 11,
+    kAutoHostLinked,
+    kAutoRedrawAll,
     kAutoRedrawForce,
 };
 
@@ -688,8 +690,14 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         m_realTimePass = wParam != 0;
         m_realTimePort = lParam == 255 && m_pInfo ? m_pInfo->m_portIn : static_cast<int>(lParam);
         return 0;
-    default:
+    default: {
+        LRESULT result = 0;
+        if (ControlMessage(message, wParam, lParam, result) ||
+            DataMessage(message, wParam, lParam, result) ||
+            SetAndHostMessage(message, wParam, lParam, result))
+            return result;
         return ToWindow(static_cast<UINT>(message), wParam, lParam);
+    }
     }
 }
 
@@ -908,8 +916,12 @@ LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)
     case kRecRefresh:
         InitializeVariablesAndRefresh(0);
         return 0;
-    default:
+    default: {
+        LRESULT result = 0;
+        if (MoreRecordCodes(record, wParam, lParam, result))
+            return result;
         return ToWindow(kFirstMessage, wParam, lParam);
+    }
     }
 }
 
@@ -1115,8 +1127,16 @@ void VTEditDoc::RunAutomationCmd(int command, int value)
     case kAutoRedrawAll:
         m_controls.InvalidateVisible(true);
         break;
+    case kAutoHostRedraw:
+    case kAutoHostLinked:
+        if (VTCommon* binding = GetCommonByVstID(value)) {
+            if (command == kAutoHostLinked && m_pCallback)
+                m_pCallback->UpdateLinkedControls(binding, false);
+            else if (binding->m_pControl)
+                binding->m_pControl->Invalidate(false);
+        }
+        break;
     default:
-        // Commands on plug-in identifiers come with the host automation list.
         break;
     }
 }

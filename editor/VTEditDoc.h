@@ -13,12 +13,15 @@
 #include "core/VTDoc.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
+#include "macro/MenuCommands.h"
 #include "templates/VTTemplate.h"
 
 class VTBasics;
 class VTCallback;
+class VTCommon;
 class VTControl;
 struct DataFile;
+struct Message;
 struct Synth;
 
 constexpr int kRecallBuffers = 20;
@@ -115,6 +118,77 @@ public:
     std::function<int(bool output)> portCount;
     std::function<bool(const char* url)> urlOpener;
 
+    // ---- Messages on controls, patch data, sets and the host (EdDocMessages.cpp) ----
+    // Places a data file in the editor (record code 35); the file is taken over.
+    LRESULT PlaceDataFile(DataFile*& file, bool error, WPARAM wParam);
+    void MacroBeforeNewPatch();
+    void MacroAfterNewPatch();
+    int ExecuteMacro(int n);
+    void CopyDataFileProperties(DataFile* from);
+    void MidiSend();
+    int GetDriverParmValue(int a, int b);
+    int CustomControlOnEvent(int event, unsigned long a, unsigned long b, unsigned long c);
+    // Host automation (33128) and a host's parameter change (33027, 33062).
+    LRESULT HostAutomation(DWORD id, LPARAM value);
+    void VstSetParameter(unsigned long id, float value);
+    // Appends one line of a table's controls to "Export.ID%d.Table%d.csv" (33238).
+    bool ExportTableLine(int table, int mode);
+    // The control at an index of the controls-by-identifier table, or null outside it.
+    VTControl* ControlAtIndex(int64_t index);
+    void OnStore_KeepSyncState(int mode);
+    // Places a patch of bank position >> 16 as patch position & 0xFFFF (33015); 0 when the
+    // current patch is kept.
+    int EditPatchFromBank(unsigned long position, DataFile* file);
+    void InitPatch(int force);
+    void* GetTablePointer(int control, int table);
+    void DiskLoad(const char* path);
+    LRESULT BankStore(unsigned long destination, unsigned long patch);
+    // A grid of controls the window fills; read by record codes 47, 54, 71 and message 33054.
+    struct ControlMatrix {
+        int rows = 0;
+        int columns = 0;
+        int firstSetting = 0;
+        int base = 0;
+        int secondSetting = 0;
+        std::vector<int> multipliers;
+        std::vector<VTControl*> controls;  // rows x columns, row by row
+        VTControl* At(int r, int c) const
+        {
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(columns) +
+                             static_cast<size_t>(c);
+            return r >= 0 && c >= 0 && c < columns && i < controls.size() ? controls[i] : nullptr;
+        }
+        int Multiplier(int c) const
+        {
+            return c >= 0 && static_cast<size_t>(c) < multipliers.size()
+                       ? multipliers[static_cast<size_t>(c)]
+                       : 0;
+        }
+    } m_matrix;
+    // The SysEx messages gathered for the template's macros (33133 to 33138).
+    std::vector<std::vector<BYTE>> m_syxHolder;
+    // Who tells whether a file exists; tests put their own.
+    std::function<bool(const char* path)> fileExists;
+
+    BYTE m_keepSyncState = 0;
+    int m_storeModeSet = 0;  // message 33206's mode + 1; 0 unset
+    BYTE m_quietSend = 0;
+    BYTE m_singleInstrument = 0;
+    BYTE m_selection = 0;
+    char m_subFolder[256] = {};
+    DWORD m_colours[2] = {0, 0x99FFFF};
+    int m_dialogResult = 0;
+    int m_afterDialogMacro = 0;
+    int m_windowOption = 0;          // 33215
+    CDWordArray m_windowValues;      // 33212
+    int m_windowWord = 0;            // 33200
+    int m_windowWord2 = 0;           // 33071
+    int m_docWord = 0;               // 33177
+    int m_randomSetting = 0;         // 33265
+    BYTE m_controlsMidiFocus = 1;
+    VTMacroOnCommand m_onCommandMacros;  // 33160
+    int m_hostTransmitPending = 0;
+
     VTCallback* Callback() const { return m_pCallback.get(); }
     Synth* Info() const { return m_pInfo; }
 
@@ -175,6 +249,16 @@ private:
     void MoveLayer(int64_t layer, DWORD offset, bool toPosition);
     LRESULT Dispatch(int message, WPARAM wParam, LPARAM lParam);
     LRESULT RecordMessage(WPARAM wParam, LPARAM lParam);
+    // Handlers of EdDocMessages.cpp; false when the number is not theirs.
+    bool MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    LRESULT ControlParameter(int id, int operation, int value);
+    LRESULT ToSet(UINT message, WPARAM wParam, LPARAM lParam);
+    bool EntryPath(int list, int key, char* out);
+    void ReportNoLibrary(VTControl* control);
+    VTCommon* BindingOfHostId(uint64_t id);
     LRESULT MidiInput(LPARAM lParam);
     void ControlChange(DWORD message);
     LRESULT ToWindow(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,40 @@
+// Helpers shared by the files of the editor document's messages.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/VTControl.h"
+#include "core/VTBasics.h"
+#include "macro/HostOps.h"
+
+namespace eddoc {
+
+constexpr int kRecordMessage = 0x8000;
+constexpr int kTypeNumeric = 0;
+constexpr int kTypeCustom = 26;
+constexpr const char* kCaption = "Editor Window";
+
+inline intptr_t Arg(const Message* record, int n)
+{
+    return reinterpret_cast<intptr_t>(record->m_args[n]);
+}
+
+inline void SetArg(Message* record, int n, intptr_t value)
+{
+    record->m_args[n] = reinterpret_cast<void*>(value);
+}
+
+inline int Low16(uint64_t value) { return static_cast<int>(value & 0xFFFF); }
+inline int High16(uint64_t value) { return static_cast<int>((value >> 16) & 0xFFFF); }
+
+// The binding of a control: its first parameter block.
+inline VTCommon* Binding(VTControl* control) { return control ? control->GetCommon(0) : nullptr; }
+
+// A name joined to a folder: a relative path, which may begin with the separator the join would
+// otherwise add.
+inline bool JoinableName(const char* name)
+{
+    return MacroPathAllowed(name && name[0] == '\\' ? name + 1 : name);
+}
+
+}  // namespace eddoc

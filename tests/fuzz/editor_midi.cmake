@@ -1,0 +1,7 @@
+# The editor document's MIDI input over the demo program's template.
+tv_add_fuzzer(editor_midi ${CMAKE_CURRENT_LIST_DIR}/EditorMidiFuzz.cpp
+              SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/editor-midi
+              LIBS tveditor)
+target_compile_definitions(fuzz_editor_midi PRIVATE
+                           TV_RESOURCE_BUILD_DIR="${TV_RESOURCE_BUILD_DIR}")
+add_dependencies(fuzz_editor_midi tvresources)
