@@ -23,7 +23,7 @@
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "studio/SingleInstrument.h"
