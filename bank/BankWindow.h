@@ -85,4 +85,12 @@ public:
     virtual void UpdateEditWin(DataFile* /*copy*/) {}
     virtual void EditPatchInGroup(bool /*flag*/) {}
     virtual int VerifyForParentChild(int /*n*/) { return 0; }
+
+    // ---- The grid's requests ----
+    // A drag of the selected patches begins (the grid's pointer left the press point).
+    virtual void StartDrag() {}
+    // Patch n is a child of a parent/child relation (its marker is drawn).
+    virtual bool IsBankElementAChild(int /*n*/) { return false; }
+    // Moves the first selected patch to target, the cursor with it.
+    virtual void MovePatchWithCursor(int /*target*/) {}
 };
