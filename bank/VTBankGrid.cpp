@@ -724,16 +724,28 @@ void VTBankGrid::DrawChunk(CDC& dc, int chunk, int x, int y)
     }
     if (showBorder != 0)
         body.DeflateRect(1, 1);
+    // The rounded region clips only the fills of the end cells, which reach the corners: a
+    // rounded clip over every glyph and text would cost many times the drawing itself.
     CRgn rounded;
-    if (clip) {
-        CRect cut;
-        cut.IntersectRect(&client, &body);
-        dc.IntersectClipRect(&cut);
-    } else {
+    const bool roundedClip = !clip && rounding > 0;
+    if (roundedClip)
         rounded.CreateRoundRectRgn(body.left - 1, body.top, body.right, body.bottom + 1, rounding,
                                    rounding);
-        dc.SelectClipRgn(&rounded);
-    }
+    CRect cut(body.left - 1, body.top, body.right, body.bottom + 1);
+    if (clip)
+        cut.IntersectRect(&client, &body);
+    dc.IntersectClipRect(&cut);
+    const int lastCell = std::min(cellsPerChunk, PatchCount() - chunk * cellsPerChunk) - 1;
+    auto fillCell = [&](int i, const CRect& cell, const auto& fill) {
+        const bool corner = roundedClip && (i == 0 || i == lastCell || useHorizontal != 0);
+        if (corner) {
+            dc.GetClip();
+            dc.SelectClipRgn(&rounded);
+        }
+        fill(cell);
+        if (corner)
+            dc.SetClip();
+    };
     if (showBorder != 0 && cellsPerChunk >= 2) {
         for (int i = 1; i < cellsPerChunk; ++i) {
             if (useHorizontal == 0) {
@@ -772,20 +784,24 @@ void VTBankGrid::DrawChunk(CDC& dc, int chunk, int x, int y)
         KLFileBitmap* glyphs = fontPicture;
         if (selected) {
             dc.SetTextColor(hiText);
-            if (selectPicture != nullptr && selectPicture->GetWidth() > 0) {
-                selectPicture->BitBlt(&dc, cell.left, cell.top, cell.Width(), cell.Height(), 0, 0);
-            } else {
-                CBrush fill(hiBack);
-                dc.FillRect(&cell, &fill);
-            }
+            fillCell(i, cell, [&](const CRect& area) {
+                if (selectPicture != nullptr && selectPicture->GetWidth() > 0) {
+                    selectPicture->BitBlt(&dc, area.left, area.top, area.Width(), area.Height(), 0, 0);
+                } else {
+                    CBrush fill(hiBack);
+                    dc.FillRect(&area, &fill);
+                }
+            });
             if (selFontPicture != nullptr)
                 glyphs = selFontPicture;
         } else {
             dc.SetTextColor(loText);
             if (useBitmapForChunkBackground == 0 && useAltBack != 0 &&
                 ((useHorizontal == 0 && (p & 1) != 0) || (useHorizontal != 0 && (chunk & 1) != 0))) {
-                CBrush fill(altBack);
-                dc.FillRect(&cell, &fill);
+                fillCell(i, cell, [&](const CRect& area) {
+                    CBrush fill(altBack);
+                    dc.FillRect(&area, &fill);
+                });
             }
         }
         const int numberRight =
