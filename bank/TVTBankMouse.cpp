@@ -163,10 +163,8 @@ void TVTBankWindow::OnLButtonUp(UINT keys, CPoint point)
                     grid.SetSel(-1, 0);
                     grid.SetSel(t, 1);
                     AssignBankStat();
-                    const int mode = basics->MainBankDnDMode(-1);
-                    const bool command = (keys & kKeyCommand) != 0;
-                    const bool shift = (keys & kKeyShift) != 0;
-                    DropInside(s, t, mode == 2 || shift ? 2 : (mode == 0) != command ? 0 : 1);
+                    DropInside(s, t, DropAction(basics->MainBankDnDMode(-1),
+                                                (keys & kKeyCommand) != 0, (keys & kKeyShift) != 0));
                 }
             }
         } else if (!(outerHoldsSelf && (IsChild(target) || target->IsChild(this)))) {
@@ -214,13 +212,20 @@ void TVTBankWindow::OnLButtonUp(UINT keys, CPoint point)
     dragging = 0;
 }
 
-// A drop of patch s on patch t of this bank: 0 swap, 1 paste, 2 insert.
+int TVTBankWindow::DropAction(int mode, bool command, bool shift)
+{
+    if (mode == 2 || shift)
+        return 2;
+    return (mode == 0) != command ? 0 : 1;
+}
+
 void TVTBankWindow::DropInside(int s, int t, int action)
 {
     if (action == 2) {
         grid.SetSel(-1, 0);
         grid.SetSelItemRange(1, std::min(s, t), std::max(s, t));
         ListBoxSelChange();
+        // The commands' actions, whatever their menu state says.
         RunCommand(t < s ? bankcmd::kRotateDown : bankcmd::kRotateUp);
         return;
     }

@@ -193,8 +193,8 @@ public:
     void OnChar(UINT character);
     // The command's state; false for commands the window does not handle.
     bool UpdateCommand(UINT id, CCmdUI* ui);
-    // Runs a command; false for commands the window does not handle.
-    bool RunCommand(UINT id);
+    // Runs a command's action; false for commands the window does not handle.
+    virtual bool RunCommand(UINT id);
 
     // ---- Messages and remote commands ----
     LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam, bool* handled);
@@ -209,6 +209,8 @@ public:
     void SetSplitPos(int x);
     // A drop of patch s on patch t of this bank: action 0 swap, 1 paste, 2 insert.
     void DropInside(int s, int t, int action);
+    // The action of a drop inside the bank for the drag mode and the keys held.
+    static int DropAction(int mode, bool command, bool shift);
     void DiskLoad(const char* path);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);

@@ -14,6 +14,8 @@
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
+#include "core/KLFileBitmap.h"
+#include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "hostshim/App.h"
@@ -91,7 +93,13 @@ public:
             commands.push_back(static_cast<UINT>(wParam & 0xFFFF));
         return TVTBankWindow::MessageMap(message, wParam, lParam);
     }
+    bool RunCommand(UINT id) override
+    {
+        actions.push_back(id);
+        return TVTBankWindow::RunCommand(id);
+    }
     std::vector<UINT> commands;
+    std::vector<UINT> actions;
 };
 
 class BankWindow : public ::testing::Test {
@@ -493,4 +501,78 @@ TEST_F(BankWindow, AFailedWriteKeepsTheBankModifiedAndTheWindowOpen)
     EXPECT_EQ(m_doc->CanCloseVerified(), 0);
     EXPECT_EQ(m_doc->GetDirty(), 1);
     m_doc->hosted = 1;
+}
+
+// ---- Drops inside the bank ----------------------------------------------------------------------
+
+TEST(BankDrops, TheDragModeAndKeysChooseSwapPasteOrInsert)
+{
+    struct Case {
+        int mode;
+        bool command;
+        bool shift;
+        int action;  // 0 swap, 1 paste, 2 insert
+    };
+    const Case cases[] = {{0, false, false, 0}, {0, true, false, 1}, {0, false, true, 2},
+                          {1, false, false, 1}, {1, true, false, 0}, {1, false, true, 2},
+                          {2, false, false, 2}, {2, true, false, 2}, {2, false, true, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TVTBankWindow::DropAction(c.mode, c.command, c.shift), c.action)
+            << "mode " << c.mode << (c.command ? " command" : "") << (c.shift ? " shift" : "");
+}
+
+TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    struct Case {
+        int from;
+        int to;
+        UINT command;
+    };
+    for (const Case& c : {Case{2, 5, bankcmd::kRotateUp}, Case{5, 2, bankcmd::kRotateDown}}) {
+        m_window->actions.clear();
+        m_window->DropInside(c.from, c.to, 2);
+        EXPECT_EQ(m_window->actions, std::vector<UINT>{c.command}) << c.from << " onto " << c.to;
+        const BankStat& stat = *m_doc->bankStat;
+        EXPECT_EQ(stat.first, 2);
+        EXPECT_EQ(stat.last, 5);
+        EXPECT_EQ(stat.bits[0], 0x3C);
+    }
+}
+
+// ---- Button bar ---------------------------------------------------------------------------------
+
+TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
+{
+    // The shipped button pictures.
+    std::snprintf(VTBasics::ResourcePath, sizeof VTBasics::ResourcePath, "%s",
+                  TV_RESOURCE_SOURCE_DIR);
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    EXPECT_TRUE(m_answers.shown.empty()) << "a button picture is missing";
+    TVTIconBar2* bar = m_window->buttonBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->buttons.size(), 9u);
+    CRect send;
+    CRect edit;
+    ASSERT_TRUE(bar->GetButtonRect(bankcmd::kSendSelected, &send));
+    ASSERT_TRUE(bar->GetButtonRect(bankcmd::kEditMode, &edit));
+    // Each picture holds four frames; a button is one frame wide, 1 pixel from the next.
+    EXPECT_EQ(send.left, TVTIconBar2::kMargin);
+    EXPECT_EQ(send.Width(), bar->GetButton(bankcmd::kSendSelected)->picture->GetWidth() / 4);
+    EXPECT_EQ(edit.left, send.right + 1);
+    const CPoint middle((send.left + send.right) / 2, (send.top + send.bottom) / 2);
+    bar->EnableButton(bankcmd::kSendSelected, true);
+    EXPECT_EQ(bar->FindId(middle.x, middle.y), static_cast<int>(bankcmd::kSendSelected));
+    EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 0);
+    bar->EnableButton(bankcmd::kSendSelected, false);
+    EXPECT_EQ(bar->FindId(middle.x, middle.y), 0);
+    EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 3);
+    // Mixing needs exactly two defined patches of a bank of patches (data kind 2).
+    m_doc->synth->m_instrumentKind = 2;
+    Select({1, 2});
+    m_window->ListBoxSelChange();
+    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 1);
+    Select({1});
+    m_window->ListBoxSelChange();
+    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 0);
 }
