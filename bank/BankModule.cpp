@@ -271,7 +271,7 @@ CWnd* VTBankEdit(DataFile* bank, DataFile* typeTemplate, void*, CWnd* parent, co
         }
         IOSetPointer();
         if (basics == nullptr ||
-            basics->DiskRead(1, chosenFolder, chosenName, nullptr, readFile, 1) == 0) {
+            basics->DiskRead(1, chosenName, chosenFolder, const_cast<char*>(""), readFile, 0) == 0) {
             ClearPointer();
             FreeDataFile(readFile);
             return nullptr;

@@ -574,7 +574,7 @@ void TVTBankWindow::FileOpen()
     char folder[256];
     char name[256];
     if (!BankChooseFile(true, extension, nullptr, filter, title, start, 263, this, folder, name) ||
-        basics->DiskRead(1, folder, name, nullptr, read, 1) == 0) {
+        basics->DiskRead(1, name, folder, const_cast<char*>(""), read, 0) == 0) {
         FreeDataFile(read);
         return;
     }
@@ -635,7 +635,7 @@ void TVTBankWindow::OnImportNames()
     DataFile* read = AllocDataFile();
     if (read == nullptr)
         return;
-    if (basics->DiskRead(1, folder, name, nullptr, read, 1) == 0) {
+    if (basics->DiskRead(1, name, folder, const_cast<char*>(""), read, 0) == 0) {
         FreeDataFile(read);
         return;
     }

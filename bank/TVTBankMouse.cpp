@@ -263,7 +263,7 @@ void TVTBankWindow::DiskLoad(const char* path)
     char name[256];
     GenSplitFileName(path, folder, name);
     IOSetPointer();
-    const int read = basics->DiskRead(1, folder, name, nullptr, file, 1);
+    const int read = basics->DiskRead(1, name, folder, const_cast<char*>(""), file, 0);
     ClearPointer();
     if (read == 0) {
         FreeDataFile(file);

@@ -109,6 +109,9 @@ protected:
         ASSERT_TRUE(HsInitGtk()) << "no display";
         VTBasics::ProgramType = 5;
         m_instruments = MakeInstrumentFolder();
+        // The shipped button pictures.
+        std::snprintf(VTBasics::ResourcePath, sizeof VTBasics::ResourcePath, "%s",
+                      TV_RESOURCE_SOURCE_DIR);
         ASSERT_TRUE(m_frame.Create(nullptr, "Bank", WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
         HsSetAlertHook(Answer, &m_answers);
         HsSetFilePanelHook(ChooseFile, &m_answers);
@@ -459,6 +462,39 @@ TEST_F(BankWindow, HostCallbackAndUserDataStayPointers)
     EXPECT_EQ(m_doc->automationUser, &user);
 }
 
+TEST_F(BankWindow, OpenIntoTheBankCopiesNoMoreThanEitherBankHolds)
+{
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    DataFile* bank = m_doc->bankFile;
+    auto write = [&](const char* name, BankShape shape, BYTE fill) {
+        DataFile* other = MakeBank(shape);
+        std::memset(other->m_pBody, fill, other->m_bodyLen);
+        std::memset(other->m_pBdef, 0, other->m_bdefLen);
+        std::string folder = m_instruments;
+        std::string file = name;
+        EXPECT_TRUE(m_basics->DiskWrite(1, folder.data(), file.data(), other, 0));
+        FreeDataFile(other);
+        return m_instruments + "/" + name;
+    };
+    // Another instrument's bank leaves this one as it was.
+    m_answers.chosen = write("Other.dsb", {.count = 4, .stride = 8, .voiceBytes = 8, .instrumentId = 7100}, 0x33);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[0], 0);
+    EXPECT_EQ(m_answers.shown.size(), 1u);
+    EXPECT_EQ(m_doc->GetDirty(), 0);
+    // A smaller bank of this instrument fills only what it holds.
+    m_answers.chosen = write("Small.dsb", {.count = 2, .stride = 8, .voiceBytes = 8}, 0x55);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[15], 0x55) << ::testing::PrintToString(m_answers.shown);
+    EXPECT_EQ(bank->m_pBody[16], 0);
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+    // A larger one gives no more than this bank holds.
+    m_answers.chosen = write("Large.dsb", {.count = 8, .stride = 8, .voiceBytes = 8}, 0x66);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[31], 0x66);
+    EXPECT_EQ(bank->m_bodyLen, 32u);
+}
+
 // ---- Saving -------------------------------------------------------------------------------------
 
 TEST_F(BankWindow, ABankTheProgramMadeIsAlwaysSavedThroughTheDialog)
@@ -544,9 +580,6 @@ TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
 
 TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
 {
-    // The shipped button pictures.
-    std::snprintf(VTBasics::ResourcePath, sizeof VTBasics::ResourcePath, "%s",
-                  TV_RESOURCE_SOURCE_DIR);
     Open({.count = 16, .stride = 8, .voiceBytes = 8});
     EXPECT_TRUE(m_answers.shown.empty()) << "a button picture is missing";
     TVTIconBar2* bar = m_window->buttonBar;
