@@ -900,9 +900,9 @@ void VTBankGrid::OnLButtonDown(UINT keys, CPoint point)
             rangeEnd = -1;
             selChanged = 1;
         }
+        if (owner != nullptr)
+            owner->PostMessage(kGridSelChanged);
     }
-    if (owner != nullptr)
-        owner->PostMessage(kGridSelChanged);
 }
 
 void VTBankGrid::OnMouseMove(UINT keys, CPoint point)
