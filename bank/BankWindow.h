@@ -101,4 +101,12 @@ public:
     virtual int BankEditSingle(CWnd* /*editor*/, int /*a*/, int /*b*/, int /*c*/) { return 0; }
     // The window's character width for list layouts (the bank module's).
     virtual int SysCharWidth() { return 7; }
+
+    // ---- The grid's requests ----
+    // A drag of the selected patches begins (the grid's pointer left the press point).
+    virtual void StartDrag() {}
+    // Patch n is a child of a parent/child relation (its marker is drawn).
+    virtual bool IsBankElementAChild(int /*n*/) { return false; }
+    // Moves the first selected patch to target, the cursor with it.
+    virtual void MovePatchWithCursor(int /*target*/) {}
 };

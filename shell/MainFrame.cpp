@@ -24,7 +24,7 @@
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "studio/SingleInstrument.h"

@@ -5,6 +5,7 @@
 // without changing the shell.
 #pragma once
 
+#include "bank/BankModule.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
@@ -49,10 +50,8 @@ void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString
 
 // ---- bank and patch editors ------------------------------------------------------------------
 
+// The bank editor's VTBankEdit and BankModuleCleanup are its module's (bank/BankModule.h).
 // Each takes over the data file: a window on it, or null (the file is then freed).
-CWnd* VTBankEdit(DataFile* file, void* unused, CWinApp* app, CWnd* frame, const char* folder,
-                 void* a = nullptr, void* b = nullptr, void* c = nullptr, void* d = nullptr);
-void BankModuleCleanup();
 
 // ---- MIDI monitor ----------------------------------------------------------------------------
 

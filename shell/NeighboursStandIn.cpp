@@ -1,7 +1,5 @@
-// The least of the bank editor, the collection's clipboard and tag recorder,
-// the studio window and the studio module's resources, as the shell uses
-// them. The real
-// subsystems replace this file.
+// The least of the collection's clipboard and tag recorder, the studio window and the studio
+// module's resources, as the shell uses them. The real subsystems replace this file.
 #include "core/DataFile.h"
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
@@ -13,15 +11,6 @@ namespace {
 VTDataList* g_dbaseClipboard = nullptr;
 
 }  // namespace
-
-// No bank window exists yet: the data file handed over is freed.
-CWnd* VTBankEdit(DataFile* file, void*, CWinApp*, CWnd*, const char*, void*, void*, void*, void*)
-{
-    FreeDataFile(file);
-    return nullptr;
-}
-
-void BankModuleCleanup() {}
 
 void SetDBaseClipboard(VTDataList* list)
 {

@@ -4,7 +4,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/MsgBox.h"
 #include "midi/OtAMidi.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 // The least of the set window that the single-instrument client needs: a window that holds the
 // set's components as a data list, loads and saves set files, sends the set to the instrument
 // and shows what it holds. The set window replaces this file.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "bank/BankModule.h"
+#include "bank/TVTBankWindow.h"
+#include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
@@ -26,6 +30,9 @@ constexpr COLORREF kSetText = 0xD8D8D8;
 constexpr UINT kGetDocument = 33772;
 constexpr UINT kFirstInstrumentName = 33218;
 constexpr int kRowHeight = 20;
+constexpr int kFirstRow = 52;
+// A bank's window takes the set window from here to its right edge.
+constexpr int kBankLeft = 184;
 // Posted to itself when made: the client creates the set window hidden and it shows itself.
 constexpr UINT kShowSelf = 33999;
 
@@ -47,6 +54,7 @@ public:
     TVTGrp(CWnd* frame) : m_frame(frame), m_basics(AllocVTBasics(frame)) {}
     ~TVTGrp() override
     {
+        CloseBank();
         FreeListAndFiles(m_list);
         delete m_basics;
     }
@@ -77,12 +85,14 @@ public:
         case WM_SET_MAYCLOSE:
             return 0;
         case WM_SET_CLOSEEDITORS:
+            CloseBank();
             FreeListAndFiles(m_list);
             m_list = nullptr;
             Invalidate();
             return 1;
         case WM_SET_LOADLIST:
             if (lParam != 0) {
+                CloseBank();
                 FreeListAndFiles(m_list);
                 m_list = reinterpret_cast<VTDataList*>(lParam);
             }
@@ -125,6 +135,14 @@ public:
         if (message == kShowSelf) {
             ShowWindow(SW_SHOW);
             return 1;
+        }
+        if (message == WM_LBUTTONDBLCLK) {
+            OpenBankAt(static_cast<short>((lParam >> 16) & 0xFFFF));
+            return 1;
+        }
+        if (message == WM_SIZE && m_bank != nullptr && m_bank->m_hWnd != nullptr) {
+            PlaceBank();
+            return CWnd::MessageMap(message, wParam, lParam);
         }
         if (message == WM_COMMAND && (wParam >> 16) == 0) {
             switch (wParam & 0xFFFF) {
@@ -229,6 +247,66 @@ private:
         return 0;
     }
 
+    // The component in row y, when it holds a bank.
+    DataFile* BankInRow(int y)
+    {
+        if (y < kFirstRow)
+            return nullptr;
+        int row = (y - kFirstRow) / kRowHeight;
+        for (VTDataList* entry = m_list; entry != nullptr; entry = entry->m_pNext, --row)
+            if (row == 0)
+                return IsBankFile(entry->m_pDataFile) ? entry->m_pDataFile : nullptr;
+        return nullptr;
+    }
+
+    // A double click on a bank row shows that bank's window beside the rows, embedded.
+    void OpenBankAt(int y)
+    {
+        DataFile* bank = BankInRow(y);
+        if (bank == nullptr || m_basics == nullptr)
+            return;
+        CloseBank();
+        DataFile* copy = AllocDataDup(bank);
+        if (copy == nullptr)
+            return;
+        VTBankDoc* doc = CreateVTBankDoc(this, copy, m_basics, nullptr, nullptr);
+        if (doc == nullptr) {
+            FreeDataFile(copy);
+            return;
+        }
+        auto* window = static_cast<TVTBankWindow*>(
+            VTBankEdit(nullptr, nullptr, nullptr, m_frame, nullptr, nullptr, bank, this, doc));
+        if (window == nullptr || !window->Create(this)) {
+            delete window;
+            delete doc;
+            return;
+        }
+        m_bank = window;
+        m_bankDoc = doc;
+        PlaceBank();
+    }
+
+    void PlaceBank()
+    {
+        CRect client;
+        GetClientRect(&client);
+        m_bank->MoveWindow(kBankLeft, 0, std::max(1, static_cast<int>(client.right) - kBankLeft),
+                           std::max(1, static_cast<int>(client.bottom)));
+    }
+
+    // The embedded bank window goes first; the document is the embedding window's.
+    void CloseBank()
+    {
+        if (m_bank == nullptr)
+            return;
+        if (m_bank->m_hWnd != nullptr)
+            m_bank->DestroyWindow();
+        delete m_bank;
+        m_bank = nullptr;
+        delete m_bankDoc;
+        m_bankDoc = nullptr;
+    }
+
     void Transmit()
     {
         for (VTDataList* entry = m_list; entry != nullptr && m_basics != nullptr; entry = entry->m_pNext) {
@@ -293,6 +371,8 @@ private:
     CString m_name;
     int m_fromFile = 0;
     bool m_midixDestination = false;
+    TVTBankWindow* m_bank = nullptr;
+    VTBankDoc* m_bankDoc = nullptr;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "sets/SetServices.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "studio/StudioServices.h"
@@ -87,4 +87,5 @@ void InstallLayerServices()
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);
     SetPatchNumberPrompt(AskPatchNumber);
+    SetDialogResourceInstances(VTBasicsInstance, GetVTExeInstance);
 }

@@ -420,6 +420,7 @@ int CVTApp::ExitInstance()
 
     InAMidiCleanup();
     BankModuleCleanup();
+    BankBitmapManager(false);
     VTDrvLisModuleCleanup();
     BitmapManager(false);
     VTGrpModuleCleanup();

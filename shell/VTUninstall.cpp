@@ -12,7 +12,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 #include "shell/ShellText.h"
 
 namespace fs = std::filesystem;

@@ -32,6 +32,24 @@ MENUS = [
               (35776, "Orvane"), (35777, "Support"), (35779, "Updates and Service Packs")]),
 ]
 
+# The bank window's menu ("MENU_91.ui"); its first menu is also the grid's quick menu.
+BANK_MENUS = [
+    ("Bank", [(57634, "Copy"), (57637, "Paste"), (211, "Swap"), (57632, "Clear"), SEP,
+              (212, "Select All"), (32902, "Deselect All"), SEP, (208, "Name..."),
+              (221, "Sort Bank by Name"), SEP, (191, "Edit Mode", CHECK), (209, "Settings...")]),
+    ("File", [(57603, "Save"), (57604, "Save As..."), (32916, "Open into Bank..."),
+              (32892, "Import Names..."), SEP, (32883, "Export Standard MIDI File..."),
+              (32884, "Export MIDIX File..."), (32885, "Export Bank Names..."), SEP,
+              (57602, "Close")]),
+    ("MIDI", [(35782, "Get from Instrument"), (400, "Transmit Bank"),
+              (245, "Transmit Selected"), SEP, (32893, "Transmit All"),
+              (32894, "Transmit Selected Only"), (32895, "Transmit Unselected Only"),
+              (32896, "Select the Transmitted")]),
+    ("Drag", [(234, "Drag Swaps", CHECK), (235, "Drag Pastes", CHECK), (236, "Drag Inserts", CHECK),
+              SEP, (238, "Drop from Outside Pastes", CHECK),
+              (239, "Drop from Outside Inserts", CHECK)]),
+]
+
 
 def menu_ui(menus):
     out = ['<?xml version="1.0" encoding="UTF-8"?>', "<interface>",
@@ -60,6 +78,8 @@ def main():
         f.write(menu_ui(MENUS))
     with open(os.path.join(RES, "MENU_131.ui"), "w") as f:
         f.write(menu_ui(MENUS))
+    with open(os.path.join(RES, "MENU_91.ui"), "w") as f:
+        f.write(menu_ui(BANK_MENUS))
 
 
 if __name__ == "__main__":

@@ -110,7 +110,7 @@ def synth_header(model, data_type, instrument_id, data_length, header_size, patc
     struct.pack_into(">I", s, 180, VOICE_BYTES)  # logical bytes of one patch
     struct.pack_into(">I", s, 184, voice_offset)  # where they start inside a patch
     struct.pack_into(">H", s, 198, instrument_id)
-    struct.pack_into(">h", s, 204, 1)            # patches are shown from 1
+    struct.pack_into(">h", s, 204, 0)            # numbering style 0 shows patch 0 as 1
     folder = MODULE.encode()
     s[206:206 + len(folder)] = folder
     s[238:238 + len(extension)] = extension
@@ -178,10 +178,22 @@ def audition_macro():
     return code + bytes([0xFF])
 
 
+def colour(r, g, b):
+    """An INI colour: 0x00BBGGRR as a decimal number."""
+    return b << 16 | g << 8 | r
+
+
 def bank_ini():
-    """The bank's INI: what a patch the user clears starts as (its name, all else 0)."""
+    """The bank's INI: the grid's look, and what a patch the user clears starts as (its name,
+    all else 0)."""
     name = "Init Program".ljust(16).encode()
-    lines = ["; The demo bank's settings, read by the bank editor.", "[Bank Init]", "Enable=1"]
+    lines = ["; The demo bank's settings, read by the bank editor.",
+             "; The grid's look; colours are 0x00BBGGRR as decimal numbers.", "[Bank]",
+             "LoText=%d" % colour(0x20, 0x24, 0x2C), "LoBack=%d" % colour(0xF6, 0xF4, 0xEE),
+             "HiText=%d" % colour(0xFF, 0xFF, 0xFF), "HiBack=%d" % colour(0x2A, 0x4E, 0x8C),
+             "Border=%d" % colour(0x50, 0x56, 0x60), "Shadow=%d" % colour(0x48, 0x4C, 0x54),
+             "AltBack=%d" % colour(0xE8, 0xEC, 0xF2), "UseAltBack=1", "Rounding=8", "",
+             "[Bank Init]", "Enable=1"]
     lines += ["%d=%d" % (i, name[i] if i < len(name) else 0) for i in range(VOICE_BYTES)]
     return "\n".join(lines) + "\n"
 

@@ -13,7 +13,7 @@
 #include "hostshim/Dialog.h"
 #include "hostshim/MsgBox.h"
 #include "midi/DataFileTransfer.h"
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
 

@@ -12,6 +12,10 @@
 
 class VTBasics;
 
+// The services module's resource instance and the program's, asked by each dialog in that order
+// (a null function or a null answer passes to the next). Installed once by the program.
+void SetDialogResourceInstances(HMODULE (*services)(), HMODULE (*program)());
+
 // Makes the services module's resources (else the application's) current while it lives.
 class DialogResourceScope {
 public:

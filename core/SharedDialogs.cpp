@@ -1,27 +1,35 @@
 // The small shared dialogs: each runs over its dialog resource with the services module's
 // resources current for the time of the call.
-#include "shell/SharedDialogs.h"
+#include "core/SharedDialogs.h"
 
 #include <cstdio>
 
 #include "core/VTBasics.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/App.h"
-#include "shell/Neighbours.h"
-#include "shell/VTApp.h"
-#include "shell/ShellText.h"
 
 namespace {
 
 // Set by a cancel of the progress dialog when its caller gave no flag of its own.
 bool g_abortDuplicates = false;
+// The resource instances the dialogs run over, installed by the program.
+HMODULE (*g_servicesInstance)() = nullptr;
+HMODULE (*g_programInstance)() = nullptr;
 
 }  // namespace
 
+void SetDialogResourceInstances(HMODULE (*services)(), HMODULE (*program)())
+{
+    g_servicesInstance = services;
+    g_programInstance = program;
+}
+
 DialogResourceScope::DialogResourceScope() : m_previous(AfxGetResourceHandle())
 {
-    HMODULE module = VTBasicsInstance();
-    AfxSetResourceHandle(module != nullptr ? module : GetVTExeInstance());
+    HMODULE module = g_servicesInstance != nullptr ? g_servicesInstance() : nullptr;
+    if (module == nullptr)
+        module = g_programInstance != nullptr ? g_programInstance() : m_previous;
+    AfxSetResourceHandle(module);
 }
 
 DialogResourceScope::~DialogResourceScope() { AfxSetResourceHandle(m_previous); }
@@ -106,10 +114,11 @@ int MessageBoxWithOptionYesNo(const char* text, const char* title, int* option,
 
 CString VerifySaveText(const char* name)
 {
-    CString text;
-    text = FormatText("Do you want to save the changes you made in the document \"%s\"?",
-                name != nullptr && name[0] != '\0' ? name : "untitled");
-    return text;
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "Do you want to save the changes you made in the document \"%s\"?",
+                  name != nullptr && name[0] != '\0' ? name : "untitled");
+    return CString(text);
 }
 
 VerifySaveDlg::VerifySaveDlg(const char* name, CWnd* parent)
@@ -231,8 +240,8 @@ BOOL VTEditStringDlg::OnInitDialog()
     if (!m_explicitTitle.IsEmpty()) {
         SetWindowText(m_explicitTitle);
     } else if (m_nameText != nullptr && m_nameText[0] != '\0') {
-        CString title;
-        title = FormatText("Enter %s", m_nameText);
+        char title[300];
+        std::snprintf(title, sizeof title, "Enter %s", m_nameText);
         SetWindowText(title);
     }
     return result;

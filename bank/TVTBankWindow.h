@@ -1,0 +1,295 @@
+// TVTBankWindow: the window of one open bank, the view and controller of its VTBankDoc. It
+// shows the bank grid under a button bar, turns menu commands, buttons, mouse gestures,
+// dropped files and private messages into operations on the document, and answers the
+// document through the TVTBank operations.
+#pragma once
+
+#include <cstdint>
+
+#include "bank/BankWindow.h"
+#include "bank/VTBankGrid.h"
+#include "core/KLAttr.h"
+#include "hostshim/Controls.h"
+
+class CCmdUI;
+class TVTIconBar2;
+class VTBankDoc;
+class VTBasics;
+struct BankStat;
+struct DataFile;
+struct Message;
+struct Synth;
+
+// The mix-in of the windows that talk to MIDI ports.
+class MidiPortEnable {
+public:
+    // 0 with a host link; else 1 when at least one MIDI IN and one MIDI OUT port exist.
+    BYTE isMidiInAndOutPorts();
+
+    VTBasics** basicsRef = nullptr;
+};
+
+// Window kinds, the answers to sub-code 34.
+constexpr int kKindBank = 17000;
+constexpr int kKindEditor = 17001;
+constexpr int kKindCollection = 17003;
+constexpr int kKindSetWindow = 17012;
+
+// Commands of the bank window.
+namespace bankcmd {
+constexpr UINT kSendSelected = 245;
+constexpr UINT kEditMode = 191;
+constexpr UINT kGet = 35782;
+constexpr UINT kMixAll = 216;
+constexpr UINT kMix = 215;
+constexpr UINT kBlend = 217;
+constexpr UINT kMorph = 219;
+constexpr UINT kGenerate = 218;
+constexpr UINT kSettings = 209;
+constexpr UINT kCopy = 57634;
+constexpr UINT kPaste = 57637;
+constexpr UINT kSwap = 211;
+constexpr UINT kClear = 57632;
+constexpr UINT kSelectAll = 212;
+constexpr UINT kDeselectAll = 32902;
+constexpr UINT kSelectFour = 190;
+constexpr UINT kRotateUp = 222;
+constexpr UINT kRotateDown = 223;
+constexpr UINT kInvert = 224;
+constexpr UINT kRestore = 213;
+constexpr UINT kName = 208;
+constexpr UINT kAutoName = 232;
+constexpr UINT kSort = 221;
+constexpr UINT kEdit = 207;
+constexpr UINT kMoveTo = 230;
+constexpr UINT kCrossReference = 225;
+constexpr UINT kSysExView = 210;
+constexpr UINT kAuditionCheck = 229;
+constexpr UINT kTonesChord = 227;
+constexpr UINT kTonesSequence = 228;
+constexpr UINT kPlayChord = 407;
+constexpr UINT kPlaySequence = 408;
+constexpr UINT kPlayLast = 409;
+constexpr UINT kPlayNote1 = 410;
+constexpr UINT kPlayNote8 = 417;
+constexpr UINT kSendSelected2 = 401;
+constexpr UINT kTransmit = 400;
+constexpr UINT kTransmitAll = 32893;
+constexpr UINT kTransmitSelected = 32894;
+constexpr UINT kTransmitUnselected = 32895;
+constexpr UINT kSelectTransmitted = 32896;
+constexpr UINT kImportNames = 32892;
+constexpr UINT kCopyAsText = 32872;
+constexpr UINT kTextToClipboard = 32901;
+constexpr UINT kNamesToClipboard = 32915;
+constexpr UINT kFind = 32881;
+constexpr UINT kFindAgain = 32882;
+constexpr UINT kExport0 = 32883;
+constexpr UINT kExport7 = 32890;
+constexpr UINT kExport8 = 32908;
+constexpr UINT kExport9 = 32913;
+constexpr UINT kWriteBankInit = 33495;
+constexpr UINT kPatchInitToClip = 33496;
+constexpr UINT kOpenInto = 32916;
+constexpr UINT kSave = 57603;
+constexpr UINT kSaveAs = 57604;
+constexpr UINT kSaveCopy = 33585;
+constexpr UINT kClose = 57602;
+constexpr UINT kPrintBank = 231;
+constexpr UINT kPrint = 57607;
+constexpr UINT kUndo = 57643;
+constexpr UINT kDragSwap = 234;
+constexpr UINT kDragPaste = 235;
+constexpr UINT kDragInsert = 236;
+constexpr UINT kDragExtPaste = 238;
+constexpr UINT kDragExtInsert = 239;
+constexpr UINT kCancelDrag = 32897;
+constexpr UINT kHelp = 1011;
+constexpr UINT kBack = 32917;
+constexpr UINT kQuickMenu = 33586;
+}  // namespace bankcmd
+
+class TVTBankWindow : public TVTBank, public MidiPortEnable {
+public:
+    TVTBankWindow(VTBankDoc* doc, const char* folder, void* seqEvent, void* seqUser,
+                  void* sequence, void* seqTrack, CWnd* parentWnd, const char*, void*,
+                  CWnd* setWnd, DataFile* setDataFile, CWnd* embedWnd);
+    ~TVTBankWindow() override;
+
+    // ---- CWnd slots ----
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CRuntimeClass* GetRuntimeClass() override;
+    // Creates the window as a child of frame at (0, 0) with the size it holds.
+    using CWnd::Create;
+    virtual BYTE Create(CWnd* frame);
+
+    // ---- TVTBank (what the document asks of its window) ----
+    void Redisplay() override;
+    void RedisplayText(int n) override;
+    void DisplayText(int n, char* out) override;
+    void SetBankFile(DataFile* file, Synth* synth) override;
+    void GridSelect(int n, bool select) override;
+    void GridDeselectAll() override;
+    bool GridIsSelected(int n) override;
+    void GridSetFocus() override;
+    LRESULT GridSendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ListBoxSelChange() override;
+    void RealListBoxSelChange() override;
+    void ListBoxDblClk() override;
+    void AssignBankStat() override;
+    CWnd* OwnerWindow() override;
+    CWnd* SetWindow() override { return setWnd; }
+    CWnd* EditPane() override { return editPane; }
+    void ClearEditPane() override { editPane = nullptr; }
+    bool IsBusy() override { return busy != 0; }
+    int doMoveTo(CWnd* target, int wholeBank, void* destSlots, int swap, bool always,
+                 bool tagSource) override;
+    void EditPatchInGroup(bool flag) override;
+    void StartDrag() override;
+
+    // ---- Window ----
+    BYTE CanClose();
+    void CreateListBox();
+    void UpdateWindowText();
+    void SyncEditors();
+    void SetPrnVars();
+    // Characters of a patch number.
+    int BankDispNumsCalc();
+
+    // ---- Selection and enable tests ----
+    bool IsOneOrMoreSelected() const;
+    bool IsOneSelected() const;
+    bool IsMultipleSelected() const;
+    bool EachSelectedIsDefined() const;
+    bool IsDefined(int n) const;
+    void GetStartEndPatch(int* first, int* last) const;
+    unsigned GetLinkID();
+    BYTE MidiSendEnable();
+    BYTE MixAllEnable();
+    BYTE RandomizationEnable();
+    BYTE MorphEnable();
+    BYTE Gen4Enable();
+    BYTE QueryDefined(bool init);
+    void doDblClk();
+    void doEditMode();
+    void AfterEdit(bool background);
+
+    // ---- Commands ----
+    void OnGetFromInstrument();
+    void MidiSend();
+    void OnTransmitBits(UINT command);
+    void OnWriteBankInit();
+    // The text of the first patch's bytes, as put on the clipboard.
+    CString PatchInitText();
+    void OnPatchInitToClip();
+    void FileOpen();
+    void OnImportNames();
+    void Settings();
+    void OnChar(UINT character);
+    // The command's state; false for commands the window does not handle.
+    bool UpdateCommand(UINT id, CCmdUI* ui);
+    // Runs a command's action; false for commands the window does not handle.
+    virtual bool RunCommand(UINT id);
+
+    // ---- Messages and remote commands ----
+    LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam, bool* handled);
+    LRESULT ProcessOSCMessage(CStringArray* parts, int argument);
+    LRESULT isMIDIXDestination(Message* record);
+    void QuickMenu();
+
+    // ---- Mouse, splitter, drops ----
+    void OnLButtonDown(UINT keys, CPoint point);
+    void OnMouseMove(UINT keys, CPoint point);
+    void OnLButtonUp(UINT keys, CPoint point);
+    void SetSplitPos(int x);
+    // A drop of patch s on patch t of this bank: action 0 swap, 1 paste, 2 insert.
+    void DropInside(int s, int t, int action);
+    // The action of a drop inside the bank for the drag mode and the keys held.
+    static int DropAction(int mode, bool command, bool shift);
+    void DiskLoad(const char* path);
+    // The answer of a window to the window-kind question.
+    static int WindowKind(CWnd* target, int pointer = 0);
+
+    // ---- Saving ----
+    int doFileSave(bool askAlways);
+    int doFileSaveAs(bool copy);
+
+    // ---- Fields ----
+    CRuntimeClass runtimeClass;
+    BankStat* bankStat;
+    BYTE* firstPatch = nullptr;
+    void* printVars;
+    void* fileRecord;
+    VTBankDoc* doc;
+    Synth* synth = nullptr;
+    KLAttr attr;
+    CWnd* parentWnd;
+    BYTE* docMessage;
+    CWnd* notifyWnd;
+    VTBasics* basics;
+    CWnd* setWnd = nullptr;
+    DataFile* setDataFile = nullptr;
+    DataFile* dataFile = nullptr;
+    void* seqEvent = nullptr;
+    void* seqUser = nullptr;
+    void* sequence = nullptr;
+    void* seqTrack = nullptr;
+    VTBankGrid grid;
+    CStatic infoLine;
+    BYTE dragging = 0;
+    int dragCursor = 0;
+    CWnd* editorWnd = nullptr;
+    BYTE skipSaveQuery = 0;
+    CWnd* editPane = nullptr;
+    TVTIconBar2* buttonBar = nullptr;
+    BYTE splitDrag = 0;
+    int splitLast = 0;
+    int splitMax = 0;
+    BYTE splitCursor = 0;
+    BYTE sortAbort = 0;
+    char findText[82] = {};
+    int buttonBarHeight = 32;
+    BYTE setEditor = 0;
+    BYTE closeAfterResult = 0;
+    BYTE verifyParentChild = 0;
+    BYTE midixDestination = 0;
+    BYTE busy = 0;
+    BYTE generateRequested = 0;
+
+private:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(int width, int height);
+    void OnMove(int x, int y);
+    void OnPaint();
+    void OnMDIActivate(bool activating, CWnd* active);
+    void OnClose();
+    void OnTimer(UINT_PTR id);
+    void OnMenuSelect(UINT id, UINT flags);
+    void OnDropFiles(HANDLE drop);
+    bool InSet();
+    bool IsRom() const;
+    unsigned PatchCount() const;
+    // A copy of the document's message template with the sub-code.
+    Message NewRecord(BYTE code) const;
+    LRESULT SendRecord(CWnd* target, Message& record, WPARAM wParam = 0);
+    // Select patch n alone (n in range) for the entry commands; false when out of range.
+    bool SelectEntry(int n);
+    void ShowCursor(int cursor);
+    // Asks the window's own frame to close; an embedded window has none of its own.
+    void CloseFrame();
+    // The depth of numbered messages handed to the document, so one that comes back from it
+    // takes the default processing instead of going round again.
+    int m_toDocument = 0;
+};
+
+// Saving (free functions).
+void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics);
+// 1 when a file was written, 0 when the dialog was cancelled, -1 when the write failed (the
+// failure was reported).
+int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways,
+             TVTBankWindow* bank, VTBasics* basics);

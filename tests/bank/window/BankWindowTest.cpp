@@ -1,0 +1,611 @@
+// The bank window and its grid under a display, over banks made in memory: the grid's chunks,
+// pages and hit test, the selection record, the enable rules, the transmit bits, the bank init
+// and clipboard texts, remote commands and saving.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "bank/BankModule.h"
+#include "bank/TVTBankWindow.h"
+#include "bank/VTBankDoc.h"
+#include "core/DataFile.h"
+#include "core/InstrumentIni.h"
+#include "core/KLFileBitmap.h"
+#include "core/TVTIconBar2.h"
+#include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
+#include "tests/bank/doc/helpers/BankDocSupport.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+using namespace banktest;
+
+namespace {
+
+// Records what the window reports to the monitor and what it writes.
+class WindowBasics : public VTBasics {
+public:
+    void MonitorMsg(const char* text) override { monitor.emplace_back(text); }
+    int MainAudition(int) override { return 0; }
+    int MainAutoDefinePatchesAndBanks(int) override { return 0; }
+    int DiskWrite(short mode, char* path, char* name, DataFile* file, short type) override
+    {
+        writes.push_back(std::string(path) + "/" + name);
+        return VTBasics::DiskWrite(mode, path, name, file, type);
+    }
+    int DiskMidi(char* path, char* name, DataFile*, short mode, char*, VTDataList*) override
+    {
+        exports.push_back(std::to_string(mode) + ":" + path + "/" + name);
+        return 0;
+    }
+
+    std::vector<std::string> monitor;
+    std::vector<std::string> writes;
+    std::vector<std::string> exports;
+};
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != 0; }
+    void SetText(const char* text) override { this->text = text; }
+    int SetCheck(int state) override { return checked = state, state; }
+
+    bool enabled = true;
+    std::string text;
+    int checked = -1;
+};
+
+struct Answers {
+    std::vector<std::string> shown;
+    int button = 0;  // 0: the first button (OK, Yes)
+    std::vector<std::string> panels;
+    std::string chosen;  // empty: cancel
+};
+
+int Answer(const HsAlert& alert, void* context)
+{
+    auto* answers = static_cast<Answers*>(context);
+    answers->shown.push_back(std::string(alert.caption) + "|" + alert.text);
+    return answers->button;
+}
+
+const char* ChooseFile(const HsFilePanel& panel, void* context)
+{
+    auto* answers = static_cast<Answers*>(context);
+    answers->panels.push_back(panel.title != nullptr ? panel.title : "");
+    return answers->chosen.empty() ? nullptr : answers->chosen.c_str();
+}
+
+// The window, counting the commands that reach its command map.
+class CountingWindow : public TVTBankWindow {
+public:
+    using TVTBankWindow::TVTBankWindow;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(static_cast<UINT>(wParam & 0xFFFF));
+        return TVTBankWindow::MessageMap(message, wParam, lParam);
+    }
+    bool RunCommand(UINT id) override
+    {
+        actions.push_back(id);
+        return TVTBankWindow::RunCommand(id);
+    }
+    std::vector<UINT> commands;
+    std::vector<UINT> actions;
+};
+
+class BankWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HsInitGtk()) << "no display";
+        VTBasics::ProgramType = 5;
+        m_instruments = MakeInstrumentFolder();
+        // The shipped button pictures.
+        std::snprintf(VTBasics::ResourcePath, sizeof VTBasics::ResourcePath, "%s",
+                      TV_RESOURCE_SOURCE_DIR);
+        ASSERT_TRUE(m_frame.Create(nullptr, "Bank", WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
+        HsSetAlertHook(Answer, &m_answers);
+        HsSetFilePanelHook(ChooseFile, &m_answers);
+    }
+
+    void TearDown() override
+    {
+        Close();
+        m_frame.DestroyWindow();
+        HsSetAlertHook(nullptr, nullptr);
+        HsSetFilePanelHook(nullptr, nullptr);
+        VTBasics::ProgramType = m_programType;
+    }
+
+    // A window over a bank of the shape, every patch defined, embedded in the frame.
+    void Open(BankShape shape)
+    {
+        Close();
+        DataFile* bank = MakeBank(shape);
+        std::memset(bank->m_pBdef, 0, bank->m_bdefLen);
+        m_basics = new WindowBasics;
+        m_doc = new VTBankDoc(m_basics, bank, nullptr, nullptr);
+        m_window = new CountingWindow(m_doc, m_folder.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                     &m_frame, nullptr, nullptr, nullptr, nullptr, &m_frame);
+        ASSERT_TRUE(m_window->Create(&m_frame));
+        m_window->MoveWindow(0, 0, 880, 680);
+    }
+
+    void Close()
+    {
+        if (m_window != nullptr) {
+            m_window->DestroyWindow();
+            delete m_window;
+            m_window = nullptr;
+        }
+        delete m_doc;
+        m_doc = nullptr;
+    }
+
+    void Select(std::initializer_list<int> patches)
+    {
+        m_window->grid.SetSel(-1, 0);
+        for (int p : patches)
+            m_window->grid.SetSel(p, 1);
+        m_window->AssignBankStat();
+    }
+
+    bool Enabled(UINT command)
+    {
+        RecordingCmdUI ui;
+        EXPECT_TRUE(m_window->UpdateCommand(command, &ui)) << command;
+        return ui.enabled;
+    }
+
+    LRESULT Remote(const char* id, const char* word, int argument)
+    {
+        CStringArray parts;
+        parts.Add(id);
+        parts.Add(word);
+        Message record{};
+        record.m_code = static_cast<BYTE>(-107);
+        record.m_args[0] = &parts;
+        record.m_args[1] = reinterpret_cast<void*>(static_cast<intptr_t>(argument));
+        return m_window->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
+    }
+
+    tvtest::TestWnd m_frame;
+    VTBasics m_first;
+    std::string m_instruments;
+    std::string m_folder = "";
+    Answers m_answers;
+    WindowBasics* m_basics = nullptr;
+    VTBankDoc* m_doc = nullptr;
+    CountingWindow* m_window = nullptr;
+    int m_programType = VTBasics::ProgramType;
+};
+
+}  // namespace
+
+// ---- Grid ---------------------------------------------------------------------------------------
+
+TEST(BankGridChunks, CellsPerChunkDivideTheBankIntoAtMostSixteen)
+{
+    struct Case {
+        int count;
+        int synthValue;
+        int cells;
+    };
+    const Case cases[] = {{128, 0, 16}, {100, 0, 10}, {32, 0, 16}, {17, 0, 8},
+                          {3, 0, 3},    {1, 0, 1},    {64, 12, 12}, {5, 12, 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VTBankGrid::CellsPerChunk(c.count, c.synthValue), c.cells)
+            << c.count << " patches, header value " << c.synthValue;
+}
+
+TEST_F(BankWindow, PagesAreLabelledByTheirFirstAndLastPatch)
+{
+    Open({.count = 256, .stride = 8, .voiceBytes = 8});
+    VTBankGrid& grid = m_window->grid;
+    ASSERT_EQ(grid.cellsPerChunk, 16);
+    ASSERT_EQ(grid.chunkCount, 16);
+    grid.MoveWindow(0, 32, 2 * grid.chunkWidth + 10, 2 * grid.chunkHeight + grid.tabHeight + 5);
+    ASSERT_EQ(grid.chunksAcross * grid.chunksDown, 4);
+    ASSERT_EQ(grid.pageCount, 4);
+    ASSERT_EQ(grid.pageList.GetCount(), 4);
+    char first[32];
+    char last[32];
+    MakeNumberStr(m_doc->synth, first, sizeof first, 192);
+    MakeNumberStr(m_doc->synth, last, sizeof last, 255);
+    CString label;
+    grid.pageList.GetLBText(3, label);
+    EXPECT_EQ(std::string(label), std::string(first) + " - " + last);
+    EXPECT_EQ(grid.pageTabs.GetItemCount(), 4);
+}
+
+TEST_F(BankWindow, TabsShowOnlyWhenEveryPageHasEightyPixels)
+{
+    Open({.count = 256, .stride = 8, .voiceBytes = 8});
+    VTBankGrid& grid = m_window->grid;
+    // Pages one chunk each: 16 pages need more than 1,280 pixels.
+    grid.MoveWindow(0, 32, grid.chunkWidth + 10, grid.chunkHeight + grid.tabHeight + 5);
+    ASSERT_EQ(grid.pageCount, 16);
+    EXPECT_FALSE(grid.pageTabs.IsWindowVisible());
+    EXPECT_TRUE(grid.pageList.IsWindowVisible());
+    Open({.count = 32, .stride = 8, .voiceBytes = 8});
+    VTBankGrid& small = m_window->grid;
+    small.MoveWindow(0, 32, 400, small.chunkHeight + small.tabHeight + 5);
+    ASSERT_EQ(small.pageCount, 1);
+    EXPECT_TRUE(small.pageTabs.IsWindowVisible());
+    EXPECT_FALSE(small.pageList.IsWindowVisible());
+}
+
+TEST_F(BankWindow, HitTestFindsCellsAndNothingOnTheInnerBorders)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    const VTBankGrid& grid = m_window->grid;
+    const int cell = grid.charHeight + 3;
+    EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX + 20, grid.chunkBorderY + 1)), 0);
+    EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX + 20, grid.chunkBorderY + 3 * cell + 1)), 3);
+    EXPECT_EQ(grid.HitTest(CPoint(grid.chunkWidth - grid.chunkBorderX, grid.chunkBorderY + 1)), -1);
+    EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX + 20, grid.chunkHeight - grid.chunkBorderY)), -1);
+    EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX - 1, grid.chunkBorderY + 1)), -1);
+}
+
+TEST_F(BankWindow, AnArrowWithNothingSelectedSelectsTheFirstPatch)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    for (UINT key : {kCmdGridDown, kCmdGridUp, kCmdGridLeft, kCmdGridRight}) {
+        m_window->grid.SetSel(-1, 0);
+        m_window->grid.SendMessage(WM_COMMAND, key, 0);
+        EXPECT_EQ(m_window->grid.GetSelCount(), 1) << key;
+        EXPECT_EQ(m_window->grid.GetSel(0), 1) << key;
+    }
+    m_window->grid.SendMessage(WM_COMMAND, kCmdGridDown, 0);
+    EXPECT_EQ(m_window->grid.GetSel(1), 1);
+}
+
+// ---- Selection record and enable rules ----------------------------------------------------------
+
+TEST_F(BankWindow, TheSelectionRecordSpansTheSelectedPatches)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Select({3, 7});
+    const BankStat& stat = *m_doc->bankStat;
+    EXPECT_EQ(stat.selected, 1);
+    EXPECT_EQ(stat.first, 3);
+    EXPECT_EQ(stat.last, 7);
+    EXPECT_EQ(stat.count, 5);
+    BYTE expected[128] = {};
+    expected[0] = (1 << 3) | (1 << 7);
+    EXPECT_EQ(std::memcmp(stat.bits, expected, sizeof expected), 0);
+    Select({});
+    const BankStat none{};
+    EXPECT_EQ(std::memcmp(&stat, &none, sizeof stat), 0);
+}
+
+TEST_F(BankWindow, PatchesPastTheBitSetAreSpannedButNotRecordedInIt)
+{
+    Open({.count = 1100, .stride = 8, .voiceBytes = 8});
+    Synth* synth = m_doc->synth;
+    Select({1000, 1050, 1099});
+    const BankStat& stat = *m_doc->bankStat;
+    EXPECT_EQ(stat.first, 1000);
+    EXPECT_EQ(stat.last, 1099);
+    EXPECT_EQ(stat.count, 100);
+    EXPECT_EQ(stat.bits[1000 / 8], 1 << (1000 % 8));
+    // What follows the record in the document is untouched.
+    EXPECT_EQ(m_doc->synth, synth);
+}
+
+TEST_F(BankWindow, EnableRulesFollowTheProgramType)
+{
+    struct Case {
+        UINT command;
+        std::vector<int> selection;
+        bool type5;
+        bool type3;
+    };
+    const Case cases[] = {
+        {bankcmd::kCopy, {1}, true, true},
+        {bankcmd::kCopy, {}, false, false},
+        {bankcmd::kClear, {1}, true, true},
+        {bankcmd::kRotateUp, {1, 2}, false, true},
+        {bankcmd::kInvert, {1, 2}, false, true},
+        {bankcmd::kRotateDown, {1}, false, false},
+        {bankcmd::kTonesChord, {}, false, true},
+        {bankcmd::kEditMode, {}, true, true},
+        {bankcmd::kSettings, {}, true, true},
+        {bankcmd::kSelectAll, {}, true, true},
+        // Left for the bank dialogs: never enabled yet.
+        {bankcmd::kName, {1}, false, false},
+        {bankcmd::kMix, {1, 2}, false, false},
+        {bankcmd::kMixAll, {1, 2}, false, false},
+        {bankcmd::kBlend, {1, 2}, false, false},
+        {bankcmd::kGenerate, {1, 2, 3, 4}, false, false},
+        {bankcmd::kMorph, {1, 2}, false, false},
+        {bankcmd::kSort, {}, false, false},
+        {bankcmd::kAutoName, {}, false, false},
+        {bankcmd::kUndo, {}, false, false},
+        {bankcmd::kFind, {}, false, false},
+        {bankcmd::kFindAgain, {}, false, false},
+    };
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    for (int type : {5, 3}) {
+        VTBasics::ProgramType = type;
+        for (const Case& c : cases) {
+            m_window->grid.SetSel(-1, 0);
+            for (int p : c.selection)
+                m_window->grid.SetSel(p, 1);
+            m_window->AssignBankStat();
+            EXPECT_EQ(Enabled(c.command), type == 5 ? c.type5 : c.type3)
+                << "command " << c.command << " in program type " << type;
+        }
+    }
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+TEST_F(BankWindow, TransmitBitsFollowTheSelection)
+{
+    Open({.count = 10, .stride = 8, .voiceBytes = 8, .perPatchBits = true});
+    Select({2, 5});
+    DataFile* bank = m_doc->bankFile;
+    auto bit = [&](int n) { return (bank->m_pTdef[n / 8] >> (n % 8)) & 1; };
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kTransmitSelected));
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(bit(n), n == 2 || n == 5 ? 0 : 1) << n;
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kTransmitUnselected));
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(bit(n), n == 2 || n == 5 ? 1 : 0) << n;
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+    Select({});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kSelectTransmitted));
+    std::vector<int> selected;
+    for (int n = 0; n < 10; ++n)
+        if (m_window->grid.GetSel(n))
+            selected.push_back(n);
+    EXPECT_EQ(selected, (std::vector<int>{0, 1, 3, 4, 6, 7, 8, 9}));
+}
+
+TEST_F(BankWindow, WriteBankInitOfASilentPatchWritesAnEmptyListToTheOverlay)
+{
+    WriteIni(m_instruments, "Demo Synth", "Demo Bank", "[Bank]\n");
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kWriteBankInit));
+    char ini[600];
+    m_doc->GetIniPath(ini);
+    const std::string overlay = InstrumentIniOverlay(ini);
+    const char* section = "Bank Init 7000 DemoBank";
+    EXPECT_EQ(GetPrivateProfileInt(section, "Enable", -1, overlay.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileInt(section, "Count", -1, overlay.c_str()), 0);
+    // The module itself is left as shipped.
+    EXPECT_EQ(GetPrivateProfileInt(section, "Enable", -1, ini), -1);
+}
+
+TEST_F(BankWindow, PatchInitTextBreaksTheLineBeforeEverySixteenthByte)
+{
+    Open({.count = 2, .stride = 17, .voiceBytes = 17});
+    for (int i = 0; i < 17; ++i)
+        m_doc->firstPatch[i] = static_cast<BYTE>(i + 1);
+    const std::string text(m_window->PatchInitText());
+    std::string expected = "\r\n\t";
+    for (int i = 0; i < 16; ++i)
+        expected += std::to_string(i + 1) + ", ";
+    expected += "\r\n\t17, ";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(BankWindow, RemoteCommands)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    struct Case {
+        const char* id;
+        const char* word;
+        int argument;
+        std::vector<int> selection;  // afterwards
+        const char* monitor;         // the last monitor line, or null for none
+    };
+    const Case cases[] = {
+        {"ID7001", "Select", 3, {}, nullptr},
+        {"ID7000", "Select", 3, {3}, nullptr},
+        {"ID7000", "select", 16, {}, "OSC Command Error: Select - Bank Entry out of range"},
+        {"ID7000", "Select", -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, nullptr},
+        {"ID7000", "EditEntry", -1, {}, "OSC Command Error: Edit - Bank Entry out of range"},
+        {"ID7000", "ClearEntry", -1, {}, "OSC Command Error: Clear - Bank Entry out of range"},
+        {"ID7000", "RestoreEntry", -1, {}, "OSC Command Error: Restore - Bank Entry out of range"},
+        {"ID7000", "Wobble", 1, {}, "OSC Error: Unknown cmd for patch editor = Wobble"},
+    };
+    for (const Case& c : cases) {
+        Select({});
+        m_basics->monitor.clear();
+        Remote(c.id, c.word, c.argument);
+        std::vector<int> selected;
+        for (int n = 0; n < 16; ++n)
+            if (m_window->grid.GetSel(n))
+                selected.push_back(n);
+        EXPECT_EQ(selected, c.selection) << c.id << " " << c.word << " " << c.argument;
+        if (c.monitor == nullptr)
+            EXPECT_TRUE(m_basics->monitor.empty()) << c.word;
+        else
+            EXPECT_EQ(m_basics->monitor, std::vector<std::string>{c.monitor}) << c.word;
+    }
+}
+
+TEST_F(BankWindow, RemoteCopyRunsOnlyWithANonZeroArgument)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Select({2});
+    m_window->commands.clear();
+    Remote("ID7000", "Copy", 0);
+    EXPECT_TRUE(m_window->commands.empty());
+    Remote("ID7000", "Copy", 1);
+    EXPECT_EQ(m_window->commands, std::vector<UINT>{bankcmd::kCopy});
+    EXPECT_TRUE(m_basics->monitor.empty());
+}
+
+TEST_F(BankWindow, HostCallbackAndUserDataStayPointers)
+{
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    static int user = 0;
+    auto callback = +[](void*, int, float) {};
+    Message record{};
+    record.m_code = '{';
+    record.m_args[0] = reinterpret_cast<void*>(callback);
+    record.m_args[2] = &user;
+    m_window->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(m_doc->automationCallback, callback);
+    EXPECT_EQ(m_doc->automationUser, &user);
+}
+
+TEST_F(BankWindow, OpenIntoTheBankCopiesNoMoreThanEitherBankHolds)
+{
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    DataFile* bank = m_doc->bankFile;
+    auto write = [&](const char* name, BankShape shape, BYTE fill) {
+        DataFile* other = MakeBank(shape);
+        std::memset(other->m_pBody, fill, other->m_bodyLen);
+        std::memset(other->m_pBdef, 0, other->m_bdefLen);
+        std::string folder = m_instruments;
+        std::string file = name;
+        EXPECT_TRUE(m_basics->DiskWrite(1, folder.data(), file.data(), other, 0));
+        FreeDataFile(other);
+        return m_instruments + "/" + name;
+    };
+    // Another instrument's bank leaves this one as it was.
+    m_answers.chosen = write("Other.dsb", {.count = 4, .stride = 8, .voiceBytes = 8, .instrumentId = 7100}, 0x33);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[0], 0);
+    EXPECT_EQ(m_answers.shown.size(), 1u);
+    EXPECT_EQ(m_doc->GetDirty(), 0);
+    // A smaller bank of this instrument fills only what it holds.
+    m_answers.chosen = write("Small.dsb", {.count = 2, .stride = 8, .voiceBytes = 8}, 0x55);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[15], 0x55) << ::testing::PrintToString(m_answers.shown);
+    EXPECT_EQ(bank->m_pBody[16], 0);
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+    // A larger one gives no more than this bank holds.
+    m_answers.chosen = write("Large.dsb", {.count = 8, .stride = 8, .voiceBytes = 8}, 0x66);
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kOpenInto));
+    EXPECT_EQ(bank->m_pBody[31], 0x66);
+    EXPECT_EQ(bank->m_bodyLen, 32u);
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+TEST_F(BankWindow, ABankTheProgramMadeIsAlwaysSavedThroughTheDialog)
+{
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    std::snprintf(m_doc->fileRecord.folder, 256, "%s", m_instruments.c_str());
+    std::snprintf(m_doc->fileRecord.fileName, 256, "Mix");
+    m_doc->fileRecord.modified = 1;
+    m_answers.chosen = "";  // cancel
+    EXPECT_EQ(m_window->doFileSave(false), 0);
+    EXPECT_EQ(m_answers.panels, std::vector<std::string>{"Save Bank As..."});
+    EXPECT_TRUE(m_basics->writes.empty());
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+
+    // Any ending but the export types is the own format.
+    m_answers.chosen = m_instruments + "/Saved.any";
+    EXPECT_EQ(m_window->doFileSave(false), 1);
+    EXPECT_EQ(m_basics->writes, std::vector<std::string>{m_instruments + "/Saved.any"});
+    EXPECT_EQ(std::string(m_doc->fileRecord.fileName), "Saved.any");
+    EXPECT_EQ(m_doc->GetDirty(), 0);
+    struct stat info {};
+    EXPECT_EQ(stat((m_instruments + "/Saved.any").c_str(), &info), 0);
+}
+
+TEST_F(BankWindow, AFailedWriteKeepsTheBankModifiedAndTheWindowOpen)
+{
+    // A folder that cannot be written to even by root: a plain file stands in its place.
+    const std::string locked = m_instruments + "/locked";
+    std::ofstream(locked) << "not a folder";
+    Open({.count = 4, .stride = 8, .voiceBytes = 8});
+    std::snprintf(m_doc->fileRecord.folder, 256, "%s", locked.c_str());
+    std::snprintf(m_doc->fileRecord.fileName, 256, "Bank.dsb");
+    m_doc->fileRecord.modified = 1;
+    EXPECT_EQ(m_window->doFileSave(false), -1);
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+    // Not embedded now, and closing without the question: the save fails, the window stays.
+    m_doc->hosted = 0;
+    m_window->skipSaveQuery = 1;
+    EXPECT_EQ(m_window->CanClose(), 1);
+    EXPECT_EQ(m_doc->CanCloseVerified(), 0);
+    EXPECT_EQ(m_doc->GetDirty(), 1);
+    m_doc->hosted = 1;
+}
+
+// ---- Drops inside the bank ----------------------------------------------------------------------
+
+TEST(BankDrops, TheDragModeAndKeysChooseSwapPasteOrInsert)
+{
+    struct Case {
+        int mode;
+        bool command;
+        bool shift;
+        int action;  // 0 swap, 1 paste, 2 insert
+    };
+    const Case cases[] = {{0, false, false, 0}, {0, true, false, 1}, {0, false, true, 2},
+                          {1, false, false, 1}, {1, true, false, 0}, {1, false, true, 2},
+                          {2, false, false, 2}, {2, true, false, 2}, {2, false, true, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TVTBankWindow::DropAction(c.mode, c.command, c.shift), c.action)
+            << "mode " << c.mode << (c.command ? " command" : "") << (c.shift ? " shift" : "");
+}
+
+TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    struct Case {
+        int from;
+        int to;
+        UINT command;
+    };
+    for (const Case& c : {Case{2, 5, bankcmd::kRotateUp}, Case{5, 2, bankcmd::kRotateDown}}) {
+        m_window->actions.clear();
+        m_window->DropInside(c.from, c.to, 2);
+        EXPECT_EQ(m_window->actions, std::vector<UINT>{c.command}) << c.from << " onto " << c.to;
+        const BankStat& stat = *m_doc->bankStat;
+        EXPECT_EQ(stat.first, 2);
+        EXPECT_EQ(stat.last, 5);
+        EXPECT_EQ(stat.bits[0], 0x3C);
+    }
+}
+
+// ---- Button bar ---------------------------------------------------------------------------------
+
+TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    EXPECT_TRUE(m_answers.shown.empty()) << "a button picture is missing";
+    TVTIconBar2* bar = m_window->buttonBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->buttons.size(), 9u);
+    CRect send;
+    CRect edit;
+    ASSERT_TRUE(bar->GetButtonRect(bankcmd::kSendSelected, &send));
+    ASSERT_TRUE(bar->GetButtonRect(bankcmd::kEditMode, &edit));
+    // Each picture holds four frames; a button is one frame wide, 1 pixel from the next.
+    EXPECT_EQ(send.left, TVTIconBar2::kMargin);
+    EXPECT_EQ(send.Width(), bar->GetButton(bankcmd::kSendSelected)->picture->GetWidth() / 4);
+    EXPECT_EQ(edit.left, send.right + 1);
+    const CPoint middle((send.left + send.right) / 2, (send.top + send.bottom) / 2);
+    bar->EnableButton(bankcmd::kSendSelected, true);
+    EXPECT_EQ(bar->FindId(middle.x, middle.y), static_cast<int>(bankcmd::kSendSelected));
+    EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 0);
+    bar->EnableButton(bankcmd::kSendSelected, false);
+    EXPECT_EQ(bar->FindId(middle.x, middle.y), 0);
+    EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 3);
+    // Mixing needs exactly two defined patches of a bank of patches (data kind 2).
+    m_doc->synth->m_instrumentKind = 2;
+    Select({1, 2});
+    m_window->ListBoxSelChange();
+    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 1);
+    Select({1});
+    m_window->ListBoxSelChange();
+    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 0);
+}

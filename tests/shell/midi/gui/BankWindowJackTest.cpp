@@ -1,0 +1,130 @@
+// The bank window as a user first meets it, with the program's MIDI ports on the demo
+// instrument emulated over the test command's JACK server, under a display: the demo set is
+// open, a double click on its bank row shows the bank's window, and Get brings the
+// instrument's names into the grid.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bank/TVTBankWindow.h"
+#include "bank/VTBankDoc.h"
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/VTDataList.h"
+#include "gtk/private/NativeWidgets.h"
+#include "hostshim/App.h"
+#include "hostshim/Profile.h"
+#include "midi/DemoInstrument.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+
+using tvtest::Bytes;
+using tvtest::DemoInstrument;
+
+namespace {
+
+constexpr WORD kDemoBank = 7002;
+constexpr int kFirstRow = 52;
+constexpr int kRowHeight = 20;
+constexpr int kBankLeft = 184;
+
+// The set window's row of the demo bank, from the top of the window; -1 without one.
+int BankRow(CWnd* set)
+{
+    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST))
+                                : nullptr;
+    for (int row = 0; list != nullptr; list = list->m_pNext, ++row)
+        if (const Synth* synth = GetSynth(list->m_pDataFile); synth && synth->m_instrumentId == kDemoBank)
+            return kFirstRow + row * kRowHeight + kRowHeight / 2;
+    return -1;
+}
+
+std::string PatchName(VTBankDoc* doc, int n)
+{
+    char name[80] = {};
+    doc->GetPatchName(name, n + doc->synth->m_indexBase);
+    return name;
+}
+
+}  // namespace
+
+TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvbankwindow"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    Bytes memory = instrument->Memory();
+    for (size_t patch = 0; patch < DemoInstrument::kPatches; ++patch) {
+        char name[17];
+        std::snprintf(name, sizeof name, "Emulated %-7zu", patch + 1);
+        std::memcpy(memory.data() + patch * DemoInstrument::kPatchBytes, name, 16);
+    }
+    instrument->SetMemory(memory);
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    {
+        VTBasics paths;
+        const char* ini = paths.GetVTIni(nullptr);
+        WritePrivateProfileString("Midi In Ports", "OpenAll", "0", ini);
+        WritePrivateProfileString("Midi In Ports", "PortCount", "1", ini);
+        WritePrivateProfileString("Midi In Ports", "PortName0",
+                                  session.Emulator().OutputPortName().c_str(), ini);
+        WritePrivateProfileString("Midi Out Ports", "OpenAll", "0", ini);
+        WritePrivateProfileString("Midi Out Ports", "PortCount", "1", ini);
+        WritePrivateProfileString("Midi Out Ports", "PortName0",
+                                  session.Emulator().InputPortName().c_str(), ini);
+    }
+    bool shown = false;
+    std::string placed;
+    std::string expectedPlace;
+    int patches = 0;
+    bool started = false;
+    bool ended = false;
+    std::string first;
+    std::string last;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        CWnd* set = frame.m_client.SetWindow();
+        const int row = BankRow(set);
+        ASSERT_GT(row, 0) << "the demo set has no bank";
+        set->SendMessage(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>(row) << 16 | 60);
+        CRect area;
+        set->GetClientRect(&area);
+        auto* bank = dynamic_cast<TVTBankWindow*>(set->ChildWindowFromPoint(CPoint(kBankLeft + 40, 100)));
+        ASSERT_NE(bank, nullptr) << "no bank window beside the rows";
+        shown = bank->IsWindowVisible() != FALSE;
+        CRect rect;
+        bank->GetWindowRect(&rect);
+        set->ScreenToClient(&rect);
+        placed = tvtest::PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
+        expectedPlace = tvtest::PlaceText(kBankLeft, 0, area.Width() - kBankLeft, area.Height());
+        patches = bank->grid.GetCount();
+        VTBankDoc* doc = bank->doc;
+        bank->SendMessage(WM_COMMAND, 35782, 0);
+        started = doc->receiving != 0;
+        // The transfer's end reaches the window as 32988, which clears the receive.
+        ended = tvtest::Pump([&] { return doc->receiving == 0; }, 10000);
+        first = PatchName(doc, 0);
+        last = PatchName(doc, 15);
+        bank->grid.Select(2);
+        tvtest::Pump([] { return false; }, 300);
+        tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-bank-window");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(placed, expectedPlace) << "the bank window takes the set from x 184, full height";
+    EXPECT_EQ(patches, 16);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(ended) << "the receive did not end";
+    EXPECT_EQ(first, "Emulated 1");
+    EXPECT_EQ(last, "Emulated 16");
+    session.Close();
+}
