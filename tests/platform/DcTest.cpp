@@ -1060,6 +1060,8 @@ TEST(GdiObjects, StockRecordsAreBorrowedNotFreed)
     EXPECT_EQ(static_cast<tagLOGBRUSH*>(stock)->lbStyle, BS_SOLID) << "still there";
 
     // The system-colour brushes are shared records too: deleting one must not free it.
+    // Index 19 has a brush but no colour: its alert is recorded, never left open.
+    tvtest::AlertRecorder alerts;
     for (int index : {0, 5, 19}) {
         tagLOGBRUSH* system = GetSysColorBrush(index);
         CBrush borrowed;
@@ -1070,6 +1072,7 @@ TEST(GdiObjects, StockRecordsAreBorrowedNotFreed)
         EXPECT_EQ(GetSysColorBrush(index), system) << index;
         EXPECT_EQ(system->lbColor, GetSysColor(index)) << index;
     }
+    EXPECT_EQ(alerts.CountShowing("GetSysColor: undefined color - 19", "KL Core Errror"), 2);
 
     // Making a solid brush over a borrowed record leaves the stock record alone.
     CBrush reused;
