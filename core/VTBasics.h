@@ -37,7 +37,8 @@ struct tagLOGFONT;
 // sub-code, the rest depends on it; the sender zeroes it and owns it. The fields are packed
 // because the macro language reads `m_value` at byte 10; bytes 28 to 35 are unused, which keeps
 // the editor's flag word (`m_option`) at 36 and its 64-bit word (`m_track`) at 40. The three
-// arguments, argA to argC, sit at 48, 56 and 64.
+// arguments, argA to argC, sit at 48, 56 and 64. Fields from m_sequence to m_secondPatch are
+// unaligned: copy them, never bind a reference or pointer to them.
 #pragma pack(push, 1)
 struct alignas(8) Message {
     BYTE m_code;
