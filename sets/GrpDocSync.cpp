@@ -17,6 +17,7 @@
 #include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
 
 using grpdoc::IsBank;
@@ -39,9 +40,6 @@ bool SameSlot(const Synth* a, const Synth* b)
     return a != nullptr && b != nullptr && a->m_instrumentId == b->m_instrumentId && a->m_channel == b->m_channel &&
            a->m_portIn == b->m_portIn && a->m_portOut == b->m_portOut;
 }
-
-// Header byte 304: the MIDI channel follows the SysEx channel.
-bool FollowsSysExChannel(const Synth* s) { return reinterpret_cast<const BYTE*>(s)[304] != 0; }
 
 const char* YesNo(bool on) { return on ? "Yes" : "No"; }
 
@@ -264,7 +262,7 @@ void VTGrpDoc::OpenUpdateSettingsPost(DataFile* df)
         s->m_channel = S->m_channel;
         s->m_portIn = S->m_portIn;
         s->m_portOut = S->m_portOut;
-        s->m_auditionChannel = FollowsSysExChannel(s) ? S->m_channel : S->m_auditionChannel;
+        s->m_auditionChannel = studio::MidiFollowsSysEx(s) ? S->m_channel : S->m_auditionChannel;
         if (everyComponent)
             if (DFXtra* x = GetXtra(file); x != nullptr && xtra != nullptr)
                 x->m_instance = xtra->m_instance;
