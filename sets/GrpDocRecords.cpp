@@ -105,9 +105,9 @@ void VTGrpDoc::RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam)
     };
     const bool plugIn = basics != nullptr && basics->MainEnvironment(-1) != 0;
     if (autoLayout != 0) {
-        TVTGrp* window = GetWnd();
+        const bool windowShown = GetWndExists() && GetWnd()->IsWindowVisible();
         VTDataList* selected = GetDataList();
-        if (!(plugIn && !IsShown(window)) && selected != nullptr && IsShown(selected->m_pEditorWnd)) {
+        if (!(plugIn && !windowShown) && selected != nullptr && IsShown(selected->m_pEditorWnd)) {
             toChild(selected);
             return;
         }

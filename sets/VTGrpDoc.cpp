@@ -167,7 +167,15 @@ bool VTGrpDoc::SetDataList(VTDataList* list)
     return true;
 }
 
-VTDataList* VTGrpDoc::GetDataList() { return dataLists.empty() ? nullptr : dataLists.front(); }
+VTDataList* VTGrpDoc::GetDataList()
+{
+    if (GetWndExists()) {
+        const int selected = GetWnd()->SelectedIndex();
+        if (selected >= 0 && selected < GetDataFileCount())
+            return dataLists[selected];
+    }
+    return dataLists.empty() ? nullptr : dataLists.front();
+}
 
 VTDataList* VTGrpDoc::GetDataListForID(WORD id)
 {
