@@ -91,6 +91,16 @@ bool VTGrpDoc::OnComponentMessage(int message, WPARAM w, LPARAM l, LRESULT& answ
             answer = r.ToChild(33095, w, l);
         return true;
     }
+    case 33095:
+        for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
+            const GrpTarget t(entry);
+            if (!t.Single() || t.child == nullptr || !grpdoc::IsShown(t.editor))
+                continue;
+            const LRESULT item = t.ToChild(33113, 0, 0);
+            if (item != 0 && l != 0)
+                reinterpret_cast<CPtrArray*>(l)->Add(reinterpret_cast<void*>(item));
+        }
+        return true;
     case 33096:
         if (high != 0) {
             const GrpTarget h(GetDataListForID(static_cast<WORD>(high)));
@@ -164,7 +174,7 @@ bool VTGrpDoc::OnComponentMessage(int message, WPARAM w, LPARAM l, LRESULT& answ
         return true;
     case 33130: {
         const auto* request = reinterpret_cast<const GrpValuesRequest*>(l);
-        const GrpTarget r(GetDataListForID(RequestId(l)));
+        const GrpTarget r(l != 0 ? GetDataListForID(RequestId(l)) : nullptr);
         if (r.Single())
             answer = r.ToChild(33167, static_cast<WPARAM>(request->first), static_cast<LPARAM>(request->second));
         return true;
@@ -183,6 +193,8 @@ bool VTGrpDoc::OnComponentMessage(int message, WPARAM w, LPARAM l, LRESULT& answ
         }
         return true;
     case 33152: {
+        if (l == 0)
+            return true;
         const GrpTarget r(GetDataListForID(RequestId(l)));
         if (r.child != nullptr) {
             r.child->SendMessage(33109, 0, l + sizeof(int32_t));
@@ -241,7 +253,7 @@ bool VTGrpDoc::OnComponentMessage(int message, WPARAM w, LPARAM l, LRESULT& answ
         return true;
     }
     case 33174: {
-        const GrpTarget r(GetDataListForID(RequestId(l)));
+        const GrpTarget r(l != 0 ? GetDataListForID(RequestId(l)) : nullptr);
         if (r.child != nullptr)
             answer = r.ToChild(33195, static_cast<WPARAM>(reinterpret_cast<const int32_t*>(l)[1]), static_cast<LPARAM>(w));
         return true;
@@ -266,7 +278,8 @@ bool VTGrpDoc::OnComponentMessage(int message, WPARAM w, LPARAM l, LRESULT& answ
         return true;
     case 33205:
         for (VTDataList* entry : dataLists)
-            if (const GrpTarget t(entry); t.Single() && GetSynth(entry->m_pDataFile)->m_instrumentId == w) {
+            if (const GrpTarget t(entry); t.Single() && GetSynth(entry->m_pDataFile) != nullptr &&
+                                           GetSynth(entry->m_pDataFile)->m_instrumentId == w) {
                 t.ToChild(33188, static_cast<WPARAM>(l), 0);
                 break;
             }

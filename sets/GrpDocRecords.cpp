@@ -35,6 +35,7 @@ constexpr UINT kParentPreferences = 32871;
 // SetWindowPos flags of the window requests.
 constexpr UINT kKeepPlace = 54;   // keep size, order and activation
 constexpr UINT kKeepSpot = 53;    // keep position, order and activation
+constexpr UINT kMoveAndSize = 52;  // keep order and activation
 constexpr UINT kToFrontOrBack = 19;
 
 intptr_t Int(void* argument) { return reinterpret_cast<intptr_t>(argument); }
@@ -507,7 +508,7 @@ LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
             RECT area{};
             live->GetClientRect(&area);
             editor->SetWindowPos(none, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                                 area.right > area.left && area.bottom > area.top ? kKeepPlace - 1 : kKeepPlace);
+                                 area.right > area.left && area.bottom > area.top ? kMoveAndSize : kKeepPlace);
         }
         return 0;
     case 6:

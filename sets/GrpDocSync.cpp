@@ -299,7 +299,8 @@ void VTGrpDoc::OpenUpdateSettingsPost(DataFile* df)
     basics->CntrlSetMidiCh(S->m_auditionChannel);
     basics->CntrlSetPort(S->m_portOut);
     basics->CntrlSetPortIn(S->m_portIn);
-    std::memcpy(GetSynth(df)->m_model, UnitModel, sizeof S->m_model);
+    if (UnitModel[0] != 0)
+        std::memcpy(GetSynth(df)->m_model, UnitModel, sizeof S->m_model);
 }
 
 // ---- Placement, file view, names ----------------------------------------------------------------

@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/Arrays.h"
+#include "hostshim/MsgBox.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/sets/helpers/FakeSetWindow.h"
 #include "tests/sets/helpers/SetComponents.h"
@@ -293,6 +295,55 @@ TEST_F(SetRecords, WindowRequestsWaitForAFreeLayout)
     doc.GetDataListForID(21)->m_pEditorWnd = nullptr;
     doc.GetDataListForID(22)->m_pEditorWnd = nullptr;
     doc.SetWnd(nullptr);
+}
+
+// A child document that answers whether a patch is undefined and records what it is sent.
+class PatchChild : public VTDoc {
+public:
+    PatchChild() : VTDoc(nullptr, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM w, LPARAM l) override
+    {
+        got.push_back({message, w, l});
+        return message == 33193 ? undefined : 0;
+    }
+    std::vector<std::tuple<int, WPARAM, LPARAM>> got;
+    LRESULT undefined = 0;
+};
+
+TEST_F(SetRecords, EditingAnUndefinedPatchIsRefusedWithAMessage)
+{
+    std::vector<std::string> alerts;
+    HsSetAlertHook(
+        [](const HsAlert& alert, void* out) {
+            static_cast<std::vector<std::string>*>(out)->push_back(std::string(alert.caption) + "|" + alert.text);
+            return 0;
+        },
+        &alerts);
+    PatchChild child;
+    VTDataList* bank = doc.GetDataListForID(21);
+    VTDoc* kept = bank->m_pChildDoc;
+    bank->m_pChildDoc = &child;
+
+    child.undefined = 1;
+    Message refused = Make(86, 21, 3);
+    EXPECT_EQ(Record(refused), 1);
+    EXPECT_EQ(child.got, (std::vector<std::tuple<int, WPARAM, LPARAM>>{{33193, 3, 0}}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("The element in the Demo Bank you wish to edit is not currently defined."),
+              std::string::npos)
+        << alerts[0];
+
+    child.undefined = 0;
+    child.got.clear();
+    Message edit = Make(86, 21, 2);
+    EXPECT_EQ(Record(edit), 1);
+    EXPECT_EQ(child.got, (std::vector<std::tuple<int, WPARAM, LPARAM>>{{33193, 2, 0}, {33025, 2, 1}}));
+    EXPECT_EQ(alerts.size(), 1u);
+    Message missing = Make(86, 99, 2);
+    EXPECT_EQ(Record(missing), 0);
+
+    bank->m_pChildDoc = kept;
+    HsSetAlertHook(nullptr, nullptr);
 }
 
 }  // namespace
