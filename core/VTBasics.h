@@ -34,13 +34,27 @@ struct tagLOGFONT;
 // ---- Message record -----------------------------------------------------------------------------
 
 // The 72-byte record carried by message 0x8000 (wParam 0, lParam its address): byte 0 the
-// sub-code, the rest depends on it. Three pointer arguments sit at bytes 48, 56 and 64.
-struct Message {
+// sub-code, the rest depends on it; the sender zeroes it and owns it. The fields are packed
+// because the macro language reads `m_value` at byte 10; bytes 28 to 35 are unused, which keeps
+// the editor's flag word (`m_option`) at 36 and its 64-bit word (`m_track`) at 40. The three
+// arguments, argA to argC, sit at 48, 56 and 64. Fields from m_sequence to m_secondPatch are
+// unaligned: copy them, never bind a reference or pointer to them.
+#pragma pack(push, 1)
+struct alignas(8) Message {
     BYTE m_code;
-    BYTE m_bytes[47];
-    void* m_args[3];
+    BYTE m_flags;           // code 35: 1 for a destination of type 17002; code 120: a key state
+    int64_t m_sequence;     // a link: a sequence object, with its track in m_value
+    int64_t m_value;        // or a number: codes 102 and 103 carry the byte here
+    int m_firstPatch;       // parent/child moves
+    int m_secondPatch;
+    WORD m_bankId;
+    BYTE m_unused28[8];
+    int m_option;
+    void* m_track;
+    void* m_args[3];        // argA, argB, argC: pointers or integers by code
 };
-static_assert(sizeof(Message) == 72);
+#pragma pack(pop)
+static_assert(sizeof(Message) == 72 && alignof(Message) == 8);
 
 // Sub-codes of the record that the services object sends.
 constexpr BYTE kMsgGetBasics = 124;   // answer: the frame's services object

@@ -652,7 +652,7 @@ bool VTCallback::inGroup() { return GetGrpDoc() != nullptr; }
 CWnd* VTCallback::GetDBWindow() { return m_pEdit ? m_pEdit->m_pOwnerWnd : nullptr; }
 CWnd* VTCallback::GetSetWindow() { return inGroup() ? GetDBWindow() : nullptr; }
 
-LRESULT VTCallback::SendRecordToSet(BYTE code, int flags, void* a, void* b, void* c,
+LRESULT VTCallback::SendRecordToSet(BYTE code, int64_t value, void* a, void* b, void* c,
                                     int64_t* result)
 {
     VTDoc* set = GetGrpDoc();
@@ -660,14 +660,14 @@ LRESULT VTCallback::SendRecordToSet(BYTE code, int flags, void* a, void* b, void
         return 0;
     Message record = {};
     record.m_code = code;
-    std::memcpy(record.m_bytes + 35, &flags, sizeof flags);
+    record.m_value = value;
     record.m_args[0] = a;
     record.m_args[1] = b;
     record.m_args[2] = c;
     const LRESULT answer =
         DocSendMessage(set, WM_VT_MESSAGERECORD, 0, reinterpret_cast<LPARAM>(&record));
     if (result)
-        std::memcpy(result, record.m_bytes + 39, sizeof *result);
+        *result = record.m_value;
     return answer;
 }
 
@@ -721,18 +721,19 @@ int VTCallback::GrpCommand(int command, int item, int argument)
                                             Arg(argument), nullptr));
 }
 
+// The set reads these records as (byte index, component, patch), the value in the value field.
 int VTCallback::GetBankValEx(int component, int patch, int parameter)
 {
     int64_t result = 0;
-    if (!SendRecordToSet(kMsgSetGetValue, 0, Arg(component), Arg(patch), Arg(parameter), &result))
+    if (!SendRecordToSet(kMsgSetGetValue, 0, Arg(parameter), Arg(component), Arg(patch), &result))
         return 0;
     return static_cast<int>(result);
 }
 
 int VTCallback::SetBankValEx(int component, int patch, int parameter, int value)
 {
-    return static_cast<int>(SendRecordToSet(kMsgSetSetValue, value, Arg(component), Arg(patch),
-                                            Arg(parameter), nullptr));
+    return static_cast<int>(SendRecordToSet(kMsgSetSetValue, value, Arg(parameter), Arg(component),
+                                            Arg(patch), nullptr));
 }
 
 void VTCallback::SetLButtonDown(bool down) { m_lButtonDown = down ? 1 : 0; }

@@ -351,7 +351,7 @@ private:
     void NotifyHost(VTCommon* block, int environment);
     int SetCommand(int command, int item, int argument);
     void SendLayerRecord(BYTE code, int layer);
-    LRESULT SendRecordToSet(BYTE code, int flags, void* a, void* b, void* c, int64_t* result);
+    LRESULT SendRecordToSet(BYTE code, int64_t value, void* a, void* b, void* c, int64_t* result);
     VTDoc* EditDocument();
 
     TVTEdit* m_pEdit;

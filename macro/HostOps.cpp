@@ -289,7 +289,7 @@ LRESULT Send(MacroHost& host, T target, UINT message, int64_t w, int64_t l)
 
 LRESULT SendRecord(MacroHost& host, T target, MacroRecord& record)
 {
-    return host.SendTo(target, kMsgRecord, 0, reinterpret_cast<LPARAM>(record.Bytes()));
+    return host.SendTo(target, kMsgRecord, 0, reinterpret_cast<LPARAM>(record.Record()));
 }
 
 LPARAM Pointer(const void* p) { return reinterpret_cast<LPARAM>(p); }
@@ -346,27 +346,13 @@ bool HasControl(std::string_view text)
 
 MacroRecord::MacroRecord(int code, int64_t a, int64_t b, int64_t c)
 {
-    m_bytes[0] = static_cast<BYTE>(code);
-    std::memcpy(m_bytes + 48, &a, 8);
-    std::memcpy(m_bytes + 56, &b, 8);
-    std::memcpy(m_bytes + 64, &c, 8);
+    m_record.m_code = static_cast<BYTE>(code);
+    m_record.m_args[0] = reinterpret_cast<void*>(a);
+    m_record.m_args[1] = reinterpret_cast<void*>(b);
+    m_record.m_args[2] = reinterpret_cast<void*>(c);
 }
 
-int64_t MacroRecord::Arg(int i) const
-{
-    int64_t value;
-    std::memcpy(&value, m_bytes + 48 + 8 * i, 8);
-    return value;
-}
-
-int64_t MacroRecord::Value10() const
-{
-    int64_t value;
-    std::memcpy(&value, m_bytes + 10, 8);
-    return value;
-}
-
-void MacroRecord::SetValue10(int64_t value) { std::memcpy(m_bytes + 10, &value, 8); }
+int64_t MacroRecord::Arg(int i) const { return reinterpret_cast<int64_t>(m_record.m_args[i]); }
 
 // ---- Texts from macros ------------------------------------------------------------------------
 
@@ -553,10 +539,10 @@ int MacroHostOps::Group51(VTMacro& m, int sub, int* v)
         }
         MacroRecord record(sub == 0 ? 102 : 103, a, b, c);
         if (sub == 1)
-            record.SetValue10(m.m_regs[kRegX]);
+            record.SetValue(m.m_regs[kRegX]);
         m.m_regs[kRegY] = static_cast<int>(SendRecord(host, target, record));
         if (sub == 0)
-            m.m_regs[kRegX] = static_cast<int32_t>(record.Value10());
+            m.m_regs[kRegX] = static_cast<int32_t>(record.Value());
         return 0;
     }
     case 13: {  // "MaskStor"

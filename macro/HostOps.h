@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/VTBasics.h"
 #include "macro/Interpreter.h"
 
 // Message 0x8000 carries a MacroRecord in lParam (wParam 0).
@@ -16,20 +17,20 @@ constexpr int kPostMacroAttempts = 11;
 // One-shot flags "OneShot" reads: 32 words of 32 bits.
 constexpr int kOneShotCount = 1024;
 
-// The 72-byte record of the 0x8000 bus: byte 0 the sub-code, three 64-bit values at 48, 56 and
-// 64, a 64-bit value at 10 for two members; every other byte 0. The sender owns it.
+// The record of the 0x8000 bus as a macro fills it: the sub-code, the three arguments and, for
+// "FRX" and "FSX", the value field; every other byte 0. The sender owns it.
 class MacroRecord {
 public:
-    static constexpr int kSize = 72;
+    static constexpr int kSize = sizeof(Message);
     MacroRecord(int code, int64_t a, int64_t b, int64_t c);
-    int Code() const { return m_bytes[0]; }
+    int Code() const { return m_record.m_code; }
     int64_t Arg(int i) const;  // i 0, 1 or 2: the values A, B and C
-    int64_t Value10() const;
-    void SetValue10(int64_t value);
-    BYTE* Bytes() { return m_bytes; }
+    int64_t Value() const { return m_record.m_value; }
+    void SetValue(int64_t value) { m_record.m_value = value; }
+    Message* Record() { return &m_record; }
 
 private:
-    alignas(8) BYTE m_bytes[kSize] = {};
+    Message m_record{};
 };
 
 // A URL a macro may open: http or https with a host, no white space or control characters.

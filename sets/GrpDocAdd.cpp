@@ -130,6 +130,7 @@ bool VTGrpDoc::AddDataFiles(CPtrArray* files, bool noReceive)
         texts.RemoveAll();
     }
     // The chain stays as the receive linked it: whoever walks the set rebuilds it first.
+    GetCanSynchronize(true);
     return true;
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 constexpr UINT kSetSaved = 33034;  // to the frame after Save As
 constexpr DWORD kSavePanelFlags = 271;
+constexpr int kBeforeSave = 254;  // message 33021 to the editor windows
+constexpr int kSaved = 246;       // message 33013
+constexpr BYTE kSaveToLink = 76;
 
 bool IsUnnamed(const char* name) { return name[0] == 0 || std::strcmp(name, "New") == 0; }
 
@@ -79,15 +82,35 @@ bool VTGrpDoc::FileSaveIt()
 {
     if (basics == nullptr)
         return false;
+    FileSaveToSeq();
     IOSetPointer();
     VTDataList* chain = GrpBuildDataList();
+    SetXtra(chain);
+    // The bank windows put their edits into the data before it is written.
+    DistributeMessage(kBeforeSave, true);
     const bool written =
         basics->DiskDataBaseWrite(1, fileRecord.folder, fileRecord.name, chain, true) != 0;
-    if (written)
+    if (written) {
         fileRecord.modified = 0;
+        DistributeMessage(kSaved, false);
+    }
     basics->AddToMRU(fileRecord.folder, fileRecord.name);
     ClearPointer();
     if (GetWndExists())
         GetWnd()->FocusComponents();
     return written;
+}
+
+int VTGrpDoc::FileSaveToSeq()
+{
+    if (!GetWndExists() || hostLink.m_sequence == 0 || GetWnd()->mainFrame == nullptr)
+        return 0;
+    Message record = hostLink;
+    record.m_code = kSaveToLink;
+    record.m_args[0] = GrpBuildDataList();
+    if (GetWnd()->mainFrame->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)) != 0) {
+        fileRecord.modified = 0;
+        DistributeMessage(kSaved, false);
+    }
+    return 0;
 }

@@ -1,5 +1,5 @@
-// VTGrpDoc: the numbered messages the set document answers itself. Anything it does not know
-// is answered 0 here and never handed back to the window, which handed it over.
+// VTGrpDoc: the routing of messages by number and the numbered messages answered from the set's
+// own data. A number from 0x8000 up that nobody here knows goes to the set window once.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +9,14 @@
 #include "core/codec/StorageFormats.h"
 #include "core/disk/NeighbourServices.h"
 #include "core/disk/VTDataList.h"
+#include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
+
+using grpdoc::ComponentByte;
+using grpdoc::InPatch;
+using grpdoc::IsBank;
+using grpdoc::SendRecord;
 
 namespace {
 
@@ -18,71 +24,12 @@ constexpr UINT kRestoreEditor = 33078;
 constexpr size_t kTypeTextOffset = 342;  // the component's type text, up to the layout byte
 constexpr size_t kTypeTextLength = 8;
 
-bool IsBank(const DataFile* file)
+// Sends the message to the editor window of every component that is not a bank, in order.
+void ToSingleEditors(const std::vector<VTDataList*>& entries, UINT message)
 {
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr && synth->m_keepsDefinedBits != 0;
-}
-
-enum class Which { All, Banks, NotBanks };
-
-// Sends the message to the editor window of every component of the kind, in order.
-void ToEditors(const std::vector<VTDataList*>& entries, Which which, UINT message, WPARAM w = 0,
-               LPARAM l = 0)
-{
-    for (VTDataList* entry : entries) {
-        if (entry->m_pEditorWnd == nullptr || (which == Which::Banks && !IsBank(entry->m_pDataFile)) ||
-            (which == Which::NotBanks && IsBank(entry->m_pDataFile)))
-            continue;
-        entry->m_pEditorWnd->SendMessage(message, w, l);
-    }
-}
-
-// A zeroed record with the code (and first argument) sent to the window as message 0x8000.
-void SendRecord(CWnd* window, BYTE code, void* argA = nullptr)
-{
-    Message record{};
-    record.m_code = code;
-    record.m_args[0] = argA;
-    window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
-}
-
-// Logical byte i of patch `patch` of a component; the caller has checked both against the
-// header. -1 when the data do not hold it.
-int ComponentByte(const DataFile* file, int patch, int i, const int* value = nullptr)
-{
-    const Synth* s = GetSynth(file);
-    if (s == nullptr || file->m_pBody == nullptr || file->m_bodyLen < s->m_headerSize)
-        return -1;
-    BYTE* first = file->m_pBody + s->m_headerSize;
-    const uint64_t length = file->m_bodyLen - s->m_headerSize;
-    if (length > INT32_MAX)
-        return -1;
-    if (!IsBank(file)) {
-        if (value != nullptr)
-            return SetByte(s, first, static_cast<int>(length), i, *value);
-        return GetByte(s, first, static_cast<int>(length), i);
-    }
-    const uint64_t logical = uint64_t(patch) * s->m_patchStride + s->m_paramOffset;
-    if (s->m_usesPatchBits != 0) {
-        if (logical >= length)
-            return -1;
-        const int rest = static_cast<int>(length - logical);
-        return value != nullptr ? SetByte(s, first + logical, rest, i, *value)
-                                : GetByte(s, first + logical, rest, i);
-    }
-    if (logical > UINT32_MAX)
-        return -1;
-    const unsigned at = BankRealOfs(s, static_cast<unsigned>(logical));
-    return value != nullptr ? BankSetByte(s, first, static_cast<int>(length), at, i, *value)
-                            : BankGetByte(s, first, static_cast<int>(length), at, i);
-}
-
-// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count.
-bool InPatch(const Synth* s, int start, int count, int patch)
-{
-    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
-           patch >= 0 && uint64_t(patch) < s->m_patchCount;
+    for (VTDataList* entry : entries)
+        if (entry->m_pEditorWnd != nullptr && !IsBank(entry->m_pDataFile))
+            entry->m_pEditorWnd->SendMessage(message, 0, 0);
 }
 
 void CopyText(char* destination, const char* source, size_t size)
@@ -94,6 +41,12 @@ void CopyText(char* destination, const char* source, size_t size)
 
 LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
 {
+    if ((message >= 32769 && message <= 32772) || message == 32774) {
+        RouteMidiEvent(message, wParam, lParam);
+        return 0;
+    }
+    if (message == 0x8000)
+        return lParam != 0 ? OnMessageRecord(wParam, reinterpret_cast<Message*>(lParam)) : 0;
     const auto id = static_cast<WORD>(wParam);
     VTDataList* component = GetDataListForID(id);
     DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
@@ -102,16 +55,16 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     CWnd* editor = component != nullptr ? component->m_pEditorWnd : nullptr;
     switch (message) {
     case 33007:
-        ToEditors(dataLists, Which::All, 33007);
+        DistributeMessage(240, false);
         return 0;
     case 33021:
-        ToEditors(dataLists, wParam != 0 ? Which::Banks : Which::All, 33021);
+        DistributeMessage(254, wParam != 0);
         return 0;
     case 33083:
-        ToEditors(dataLists, Which::NotBanks, 33077);
+        ToSingleEditors(dataLists, 33077);
         return 0;
     case 33084:
-        ToEditors(dataLists, Which::NotBanks, 33078);
+        ToSingleEditors(dataLists, 33078);
         return 0;
     case 33079:
     case 33162:
@@ -217,8 +170,11 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             live->AddAllDataFiles(first);
             live->BuildInstrumentMenuList();
             live->CreateEditors(false);
+            live->ShowComponentBarIfWanted();
             live->PostMessage(kRestoreEditor);
         }
+        GetCanSynchronize(true);
+        GetIsSynchronized();
         return 0;
     }
     case 33087:
@@ -313,7 +269,24 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             }
         }
         return 0;
-    default:
+    case 32869:
+    case 32967:
+    case 33064:
+    case 33111:
+    case 33214:
         return 0;
+    default:
+        break;
     }
+    LRESULT answer = 0;
+    if (OnComponentMessage(message, wParam, lParam, answer) || OnHostMessage(message, wParam, lParam, answer))
+        return answer;
+    // The window hands back what it does not know: that ends here.
+    if (message < 0x8000 || live == nullptr || m_forwarding == message)
+        return 0;
+    const int outer = m_forwarding;
+    m_forwarding = message;
+    answer = live->SendMessage(static_cast<UINT>(message), wParam, lParam);
+    m_forwarding = outer;
+    return answer;
 }

@@ -6,6 +6,7 @@
 #include "hostshim/Wnd.h"
 
 class VTDataList;
+struct DataFile;
 
 class TVTGrp : public CWnd {
 public:
@@ -34,6 +35,52 @@ public:
     virtual void CloseWindowsAndFreeDataFiles(bool freeFiles) = 0;
     // Texts waiting for the window (message 33085), in order.
     virtual CStringArray& PendingTexts() = 0;
+
+    // The component control: its selected index (-1 none), selecting one (with the window's
+    // selection change when asked), opening the selected component's editor, the component
+    // list rebuilt, redrawn, or hidden with the icon bar, and the auto-layout of its current
+    // instrument.
+    virtual int SelectedIndex() = 0;
+    virtual void SelectIndex(int index, bool runSelectionChange) = 0;
+    virtual void ListBoxSelChangeOpenEditor(int index) = 0;
+    virtual void CreateListBox() = 0;
+    virtual void RedrawComponents() = 0;
+    virtual void HideComponentList() = 0;
+    virtual void SetAutoLayoutForCurrentInstrument(int autoLayout) = 0;
+    // Shows a component's editor window in the window's layout.
+    virtual void ShowEditor(VTDataList* entry) = 0;
+    // Opens an editor window for the component; null when none could be made.
+    virtual CWnd* OpenEditWin(VTDataList* entry, int a, int b) = 0;
+    // Receives the components with the entry's ID; while receiving, they wait in a list.
+    virtual void MidiRecvDataList(VTDataList* entry) = 0;
+    virtual void AddWaitingReceive(VTDataList* entry) = 0;
+    virtual void RedrawEditor(VTDataList* entry) = 0;
+    // Makes the window a sub-window the active one: non-zero when it did.
+    virtual LRESULT SetActiveSubWindow(CWnd* window) = 0;
+    // The frame's rectangle in its parent's client coordinates; false when it has none.
+    virtual bool FramePlacement(RECT& rect) = 0;
+    // The component control takes one new entry with its model name and icon.
+    virtual void AddComponent(VTDataList* entry) = 0;
+    virtual void GetColumnWidths() = 0;
+    // The window may close without asking to save the set.
+    virtual void SetCloseWithoutAsking() = 0;
+    // Shows the component control and icon bar when its current instrument asks for them.
+    virtual void ShowComponentBarIfWanted() = 0;
+    // A patch made from the data file in a temporary editor: the editor's answer, 0 when none.
+    virtual LRESULT CreateTempEditor(int patch, DataFile* file) = 0;
+    virtual void AddMacroCommand(void* request) = 0;
+    // Sends the message to the window after `milliseconds` from its timer.
+    virtual void ScheduleMessage(UINT message, WPARAM wParam, LPARAM lParam, int milliseconds) = 0;
+    // The current instrument's editor area, height in the high and width in the low 16 bits.
+    virtual LRESULT EditorArea() = 0;
+    // The editor window of the compatible component under the mouse, or null.
+    virtual CWnd* CompatibleEditorUnderMouse(DataFile* file) = 0;
+    // Parent/child: the library is loaded, the children of the IDs downloaded, a move from the
+    // collection, the device's set read.
+    virtual bool HasParentChildLibrary() = 0;
+    virtual void DownloadChildren(const CDWordArray& ids) = 0;
+    virtual void ParentChildFromCollection(WPARAM first, LPARAM second) = 0;
+    virtual void ZDGetSet() = 0;
 
     // The window that linked the set, asked whether a receive is allowed (33044).
     CWnd* mainFrame = nullptr;

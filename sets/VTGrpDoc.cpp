@@ -8,7 +8,10 @@
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "editor/VTEditDoc.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/MsgBox.h"
+#include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 
 namespace {
@@ -16,14 +19,11 @@ namespace {
 // CanClose waits at most this many rounds of about 100 ms for the window's workers.
 constexpr int kCloseWaitRounds = 20;
 constexpr int kPumpsPerRound = 10;  // PeekMessage runs the loop for about 10 ms
-
-bool IsBank(const DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr && synth->m_keepsDefinedBits != 0;
-}
+constexpr int kVstHost = 2;         // MainEnvironment inside a VST host
 
 }  // namespace
+
+using grpdoc::IsBank;
 
 VTGrpDoc::VTGrpDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
 {
@@ -80,16 +80,27 @@ bool VTGrpDoc::CreateChildDoc(VTDataList* entry, bool)
         return true;
     if (entry->m_pDataFile == nullptr)
         return false;
-    // Single patches wait for the editor document; until then the set holds their data file.
-    if (!IsBank(entry->m_pDataFile))
-        return true;
     VTDoc* owner = ownerDoc != nullptr ? ownerDoc : this;
-    VTBasics* childBasics = AllocVTBasics(basics != nullptr ? basics->GetMDIFrame() : nullptr);
-    if (childBasics == nullptr)
-        return false;
-    auto* child = new VTBankDoc(childBasics, entry->m_pDataFile, this, owner);
-    entry->m_pChildDoc = child;
-    if (basics != nullptr)
+    CWnd* frame = basics != nullptr ? basics->GetMDIFrame() : nullptr;
+    VTBasics* childBasics = nullptr;
+    if (IsBank(entry->m_pDataFile)) {
+        childBasics = AllocVTBasics(frame);
+        if (childBasics == nullptr)
+            return false;
+        entry->m_pChildDoc = new VTBankDoc(childBasics, entry->m_pDataFile, this, owner);
+    } else {
+        VTEditDoc* editor = CreateVTEditDoc(frame, entry->m_pDataFile, basics, this, owner);
+        if (editor == nullptr)
+            return false;
+        editor->m_ownsDataFile = 1;  // the component's data file is the child's from now on
+        entry->m_pChildDoc = editor;
+        childBasics = editor->GetBasics();
+        // A VST host learns of an editor whose parameters it has not numbered yet.
+        if (basics != nullptr && basics->MainEnvironment(-1) == kVstHost && entry->m_paramFirst == -1 &&
+            childCreatedCallback != nullptr && childCreatedUserData != nullptr)
+            childCreatedCallback(childCreatedUserData, 0, 0, entry);
+    }
+    if (basics != nullptr && childBasics != nullptr)
         if (void* option = basics->GetOPTData())
             childBasics->SetOPTData(option);
     return true;
@@ -156,7 +167,15 @@ bool VTGrpDoc::SetDataList(VTDataList* list)
     return true;
 }
 
-VTDataList* VTGrpDoc::GetDataList() { return dataLists.empty() ? nullptr : dataLists.front(); }
+VTDataList* VTGrpDoc::GetDataList()
+{
+    if (GetWndExists()) {
+        const int selected = GetWnd()->SelectedIndex();
+        if (selected >= 0 && selected < GetDataFileCount())
+            return dataLists[selected];
+    }
+    return dataLists.empty() ? nullptr : dataLists.front();
+}
 
 VTDataList* VTGrpDoc::GetDataListForID(WORD id)
 {

@@ -3,9 +3,11 @@
 // slot order after VTDoc's; new operations go after the last.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "hostshim/Arrays.h"
+#include "hostshim/CString.h"
 
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
@@ -27,11 +29,12 @@ public:
     explicit VTGrpDoc(VTBasics* basics);
     ~VTGrpDoc() override;
 
-    // Answers what the window hands it; anything unknown gets 0, never back to the window.
     // 0 always; FileSave's answer is what the window wants.
     int Save() override;
     // True when a file was written.
     int SaveAs() override;
+    // Answers requests about the components; a number from 0x8000 up that it does not know
+    // goes to the live set window, and the same message handed back from there is answered 0.
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
     int GetDirty() override;
     DataFile* GetDataFile() override;
@@ -101,6 +104,39 @@ public:
     bool CanCloseTest();
     bool TestForBackgroundProcessing() { return CanCloseTest(); }
 
+    // ---- Message protocol (GrpDocRecords.cpp) ----
+    // Sends the message to every child document in order: the last one's answer.
+    LRESULT ForwardMessage(int message, WPARAM wParam, LPARAM lParam);
+    // Message n + 32767 to the editor window of every component (with banksOnly, of the banks).
+    void DistributeMessage(int n, bool banksOnly);
+    // Sub-code 148: 1 when the record names a component of the set as MIDIX destination; the
+    // record then carries its child, data file and the set window.
+    int isMIDIXDestination(Message* record);
+    // The data file was sent (`argB` 0) or another of its instrument slot was: sub-code 139.
+    void DataFileSynchronized(DataFile* file, int flag);
+
+    // ---- Synchronised editing and instrument settings (GrpDocSync.cpp) ----
+    // Whether synchronised editing is possible; with recompute from the banks of the set.
+    bool GetCanSynchronize(bool recompute);
+    // Whether every component that counts is marked synchronised; the title follows.
+    bool GetIsSynchronized();
+    void TestSynchronizeChange();
+    void SetDataListSynchronized(VTDataList* entry, int flag);
+    // Sends an edited single patch again while its component is synchronised.
+    void SynchronizeIndividual(DataFile* file);
+    void ReportSynchronizeState();
+    // Runs the settings dialog for component index (the first when out of range).
+    void OpenUpdateSettings(int index);
+    // Applies confirmed settings of file to the components, the studio and "Plugins.ini".
+    void OpenUpdateSettingsPost(DataFile* file);
+    // Stores the set window's placement and the save time in the first component.
+    void SetXtra(VTDataList* entry);
+    void GetFileViewParameters(CString& definition, CStringArray& list, int id);
+    // Copies the name of patch n (below the patch count) into out (81 bytes); else nothing.
+    void GetPatchName(DataFile* file, char* out, int n);
+    // Hands the set to the window that linked it (sub-code 76): always 0.
+    int FileSaveToSeq();
+
     BYTE canSynchronizeBasedOnDrivers = 0;
     BYTE canSynchronize = 0;
     BYTE isSynchronized = 0;
@@ -122,10 +158,31 @@ public:
     std::vector<DataFile*> bundleFiles;
     std::vector<DWORD> bundleIdMap;
     BYTE midixDestination = 0;
+    // Set by 33204 to two seconds from now: the window rebuilds the parent/child references
+    // once that time has passed and sets it back to 0.
+    DWORD quietUntil = 0;
 
 private:
     // Frees an entry with its child document, or its data file when it has none.
     void DeleteEntry(VTDataList* entry);
+    // Parts of SendMessage.
+    LRESULT OnMessageRecord(WPARAM wParam, Message* record);
+    void RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam);
+    LRESULT WindowRequest(int request, void* argB, void* argC);
+    LRESULT SetWindowCommand(int command, VTDataList* entry);
+    LRESULT EditComponentPatch(WORD id, int patch);
+    LRESULT BelongsToInstruments(const Message& record);
+    void CopyLinkedBank(DataFile* source, const char* linkFile, const char* linkPath);
+    bool OnComponentMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
+    bool OnHostMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
+    void SelectForAutomation(VTDataList* target, WPARAM value);
+    void RestoreSelection();
+    void ParentChildDownload(const CDWordArray* ids);
+    void CopyPatchBetween(const int32_t* request);
+    // The studio instrument name, or without extension record the make and model.
+    static void InstrumentOrModel(const DataFile* file, char (&out)[33]);
+    // The message the set is handing to its window, answered 0 if the window hands it back.
+    int m_forwarding = 0;
 };
 
 // Message 33088's request: copies `count` logical bytes between the patches of two components.
@@ -137,6 +194,13 @@ struct GrpByteCopy {
     int destStart;
     int destPatch;
     int count;
+};
+
+// Message 33130's request: a component ID, then two values for its editor document.
+struct GrpValuesRequest {
+    int id;
+    int64_t first;
+    int64_t second;
 };
 
 // Whether a component added to an empty set is received from its instrument: the two

@@ -419,8 +419,11 @@ TEST(VTBasicsHandOver, NewObjectTakesTheFramesHostLink)
     const Message& handOver = frame.records[0];
     EXPECT_EQ(handOver.m_code, kMsgInitBasics);
     EXPECT_EQ(handOver.m_args[2], child.get());
+    // Every byte between the code and the arguments stays zero.
     const Message zero{};
-    EXPECT_EQ(std::memcmp(handOver.m_bytes, zero.m_bytes, sizeof zero.m_bytes), 0);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&handOver) + 1, reinterpret_cast<const char*>(&zero) + 1,
+                          offsetof(Message, m_args) - 1),
+              0);
 
     EXPECT_EQ(GetVTBasics(&frame), &frame.basics);
     EXPECT_EQ(frame.records.back().m_code, kMsgGetBasics);

@@ -346,9 +346,11 @@ TEST(VTCallback, ReachesTheSetOnlyInASet)
     EditorHarness h;
     tvtest::FakeDocument set;
     set.handler = [](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        // The set's order: byte index, component, patch; the answer in the value field.
         auto* record = reinterpret_cast<Message*>(lParam);
-        const int64_t value = 300 + reinterpret_cast<intptr_t>(record->m_args[2]);
-        std::memcpy(record->m_bytes + 39, &value, sizeof value);
+        record->m_value = 1000 * reinterpret_cast<intptr_t>(record->m_args[0]) +
+                          100 * reinterpret_cast<intptr_t>(record->m_args[1]) +
+                          reinterpret_cast<intptr_t>(record->m_args[2]);
         return 1;
     };
     EXPECT_EQ(h.cb().GetBankValEx(1, 2, 3), 0);
@@ -358,7 +360,7 @@ TEST(VTCallback, ReachesTheSetOnlyInASet)
 
     h.basics.set = set.AsDoc();
     EXPECT_TRUE(h.cb().inGroup());
-    EXPECT_EQ(h.cb().GetBankValEx(1, 2, 3), 303);
+    EXPECT_EQ(h.cb().GetBankValEx(1, 2, 3), 3102);
     EXPECT_EQ(h.cb().GrpMove(4, 10, 20), 1);
     ASSERT_EQ(set.calls.size(), 2u);
     EXPECT_EQ(set.calls[1].message, WM_VT_MESSAGERECORD);

@@ -80,7 +80,7 @@ TEST_F(SetMessages, AnswerFromTheComponents)
         {33118, 11, 64}, {33118, 99, -1}, {33119, 13, 140}, {33119, 99, -1},
         {33181, 11, 111}, {33181, 99, 0}, {33206, 2, 13}, {33206, 9, 0},
         {33213, 0, 12},  // kind 1 before kind 3 before any other
-        {33124, 11, 0}, {33132, 99, 0}, {33165, 99, 0}, {33197, 12, 0},
+        {33124, 11, 0}, {33132, 99, 0}, {33165, 99, 0}, {33197, 99, 0},
         {0x8123, 11, 0}, {40000, 0, 0},  // unknown numbers end here with 0
     };
     for (const Case& c : cases) {
@@ -157,7 +157,7 @@ TEST_F(SetMessages, TheShellsMessages)
     EXPECT_EQ(Send(WM_VT_OPENSETFROMLIST, 0, reinterpret_cast<LPARAM>(more)), 0);
     EXPECT_EQ(doc.GetDataFileCount(), 4);
     EXPECT_EQ(Send(33114, 3), 0);
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"components", "menu", "editors"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"components", "menu", "editors", "bar?"}));
     CPtrArray files;
     files.Add(Component(Spec{15, false, 1, "Perf", 8, 8, 0}));
     EXPECT_EQ(Send(32974, 1, reinterpret_cast<LPARAM>(&files)), 1);

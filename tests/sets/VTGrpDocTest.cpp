@@ -126,6 +126,12 @@ TEST_F(SetDoc, ListsComponentsInOrderWithABankDocumentForEachBank)
     EXPECT_EQ(first->m_pChildDoc->GetDataFile(), bank);
     EXPECT_EQ(first->m_pChildDoc->GetParentDoc(), &doc);
     EXPECT_EQ(first->m_pChildDoc->GetOwerDoc(), &doc);
+    // A single patch gets an editor document; it frees the data file when the set goes.
+    VTDoc* editor = first->m_pNext->m_pChildDoc;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetDocType(), kDocTypeEditor);
+    EXPECT_EQ(editor->GetDataFile(), patch);
+    EXPECT_EQ(editor->GetParentDoc(), &doc);
 
     struct Lookup {
         WORD id;
@@ -276,7 +282,7 @@ TEST_F(SetDoc, CloseIsRefusedDuringAReceive)
     EXPECT_TRUE(doc.CanCloseTest());
 }
 
-TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndUnknownMessagesWithZero)
+TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndPassesUnknownMessagesToTheWindowOnce)
 {
     FakeSetWindow window;
     doc.SetWnd(&window);
@@ -288,11 +294,25 @@ TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndUnknownMessagesWithZero)
     VTDoc other(nullptr, nullptr, nullptr);
     EXPECT_EQ(DocDataList(&other), nullptr);
 
-    // Nothing the document does not know goes back to the window that handed it over.
-    for (int message : {0x8000, 0x8123, 33999, 40000}) {
+    // An unknown number from 0x8000 up reaches the window once, unchanged; a window that hands
+    // it back (as the set window does with what it does not know) gets 0, not a loop.
+    window.handBack = &doc;
+    window.answer = 7;
+    for (int message : {0x8123, 33999, 40000}) {
         SCOPED_TRACE(message);
         EXPECT_EQ(doc.SendMessage(message, 1, 2), 0);
     }
+    EXPECT_EQ(window.messages, (std::vector<UINT>{0x8123, 33999, 40000}));
+    window.handBack = nullptr;
+    EXPECT_EQ(doc.SendMessage(0x8123, 1, 2), 7);  // the window's answer
+    window.messages.clear();
+    Message unknown{};
+    unknown.m_code = 200;
+    EXPECT_EQ(doc.SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&unknown)), 0);
+    EXPECT_EQ(doc.SendMessage(0x7FFF, 1, 2), 0);
+    EXPECT_TRUE(window.messages.empty());
+    window.live = false;
+    EXPECT_EQ(doc.SendMessage(0x8123, 1, 2), 0);
     EXPECT_TRUE(window.messages.empty());
     doc.SetWnd(nullptr);
 }

@@ -1,0 +1,64 @@
+#include "sets/GrpDocShared.h"
+
+#include <cstdint>
+
+#include "core/DataFile.h"
+#include "core/codec/StorageFormats.h"
+#include "hostshim/Wnd.h"
+
+namespace grpdoc {
+
+bool IsBank(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}
+
+bool IsLive(const CWnd* window) { return window != nullptr && window->GetSafeHwnd() != nullptr; }
+
+bool IsShown(const CWnd* window) { return IsLive(window) && window->IsWindowVisible(); }
+
+bool InPatch(const Synth* s, int start, int count, int patch)
+{
+    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
+           patch >= 0 && uint64_t(patch) < s->m_patchCount;
+}
+
+int ComponentByte(const DataFile* file, int patch, int i, const int* value)
+{
+    const Synth* s = GetSynth(file);
+    if (s == nullptr || file->m_pBody == nullptr || file->m_bodyLen < s->m_headerSize)
+        return -1;
+    BYTE* first = file->m_pBody + s->m_headerSize;
+    const uint64_t length = file->m_bodyLen - s->m_headerSize;
+    if (length > INT32_MAX)
+        return -1;
+    if (!IsBank(file)) {
+        if (value != nullptr)
+            return SetByte(s, first, static_cast<int>(length), i, *value);
+        return GetByte(s, first, static_cast<int>(length), i);
+    }
+    const uint64_t logical = uint64_t(patch) * s->m_patchStride + s->m_paramOffset;
+    if (s->m_usesPatchBits != 0) {
+        if (logical >= length)
+            return -1;
+        const int rest = static_cast<int>(length - logical);
+        return value != nullptr ? SetByte(s, first + logical, rest, i, *value)
+                                : GetByte(s, first + logical, rest, i);
+    }
+    if (logical > UINT32_MAX)
+        return -1;
+    const unsigned at = BankRealOfs(s, static_cast<unsigned>(logical));
+    return value != nullptr ? BankSetByte(s, first, static_cast<int>(length), at, i, *value)
+                            : BankGetByte(s, first, static_cast<int>(length), at, i);
+}
+
+LRESULT SendRecord(CWnd* window, BYTE code, void* argA)
+{
+    Message record{};
+    record.m_code = code;
+    record.m_args[0] = argA;
+    return window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+}  // namespace grpdoc

@@ -1,0 +1,33 @@
+// What the set document's files share about components: the bank flag, bounded byte access to a
+// patch, windows that are live, and records sent to a window.
+#pragma once
+
+#include "core/VTBasics.h"
+
+class CWnd;
+struct DataFile;
+struct Synth;
+
+namespace grpdoc {
+
+bool IsBank(const DataFile* file);
+// A window object with a native window; visible as well for IsShown.
+bool IsLive(const CWnd* window);
+bool IsShown(const CWnd* window);
+// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count.
+bool InPatch(const Synth* synth, int start, int count, int patch);
+// Logical byte i of patch `patch` (0 for a single patch), or with `value` writes it; the
+// caller has checked the indexes with InPatch. -1 when the data do not hold it.
+int ComponentByte(const DataFile* file, int patch, int i, const int* value = nullptr);
+// A zeroed record with the code and argA, sent to the window as message 0x8000.
+LRESULT SendRecord(CWnd* window, BYTE code, void* argA = nullptr);
+// A fixed-size text of a header or record as a C string.
+template <size_t N>
+void TextOf(const char (&field)[N], char (&out)[N + 1])
+{
+    for (size_t i = 0; i < N; ++i)
+        out[i] = field[i];
+    out[N] = 0;
+}
+
+}  // namespace grpdoc
