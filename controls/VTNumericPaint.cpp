@@ -44,16 +44,31 @@ void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
     dc.FillRgn(&region, &brush);
 }
 
-// The point of position p on the circle of a control w by h with frame fw.
-POINT CirclePoint(int p, int range, int w, int h, int fw)
+// The circle of Encircle: the largest circle inside the control's oval, at its left and
+// centred vertically, with room for the 2-pixel pen so that no stroke leaves the control.
+struct Circle {
+    CRect box;     // the circle's square, as the drawing context takes it
+    int cx, cy;    // its centre
+    int radius;
+};
+
+Circle EncircleGeometry(const CRect& oval)
 {
-    const int a = (w - 2 * fw - 4) / 2;
-    const int b = (h - 2 * fw - 4) / 2;
-    const double r = a * 2.5 * 0.25;
+    const int side = std::min(oval.Width(), oval.Height()) - 2;
+    const int left = oval.left + 1;
+    const int top = oval.top + (oval.Height() - side) / 2;
+    return {CRect(left, top, left + side, top + side), left + side / 2, top + side / 2, side / 2};
+}
+
+// The point of position p: the ray through it from the centre starts or ends an arc. Position
+// 0 lies below on the left, the last one below on the right, with the track's gap between.
+POINT CirclePoint(int p, int range, const Circle& circle)
+{
+    const double r = circle.radius * 2.5 * 0.25;
     const double t = range <= 1 ? 0.0 : static_cast<double>(p) / (range - 1) * 1.5;
     const double angle = (1.75 - t) * 3.14;
-    return {a + 2 + static_cast<int>(std::sin(angle) * r),
-            b + 2 + static_cast<int>(std::cos(angle) * r)};
+    return {circle.cx + static_cast<int>(std::sin(angle) * r),
+            circle.cy + static_cast<int>(std::cos(angle) * r)};
 }
 
 }  // namespace
@@ -270,26 +285,29 @@ void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colo
     const CRect oval(fw + 2, fw + 2, w - fw - 2, h - fw - 2);
     if (oval.Width() <= 2 || oval.Height() <= 2)
         return;
+    const Circle circle = EncircleGeometry(oval);
+    if (circle.radius < 1)
+        return;
     CPen track(PS_SOLID, 2, kTrackColour);
     CPen value(PS_SOLID, 2, colour);
     CPen* old = dc.SelectObject(&track);
-    dc.Arc(&oval, CirclePoint(n, range, w, h, fw), CirclePoint(0, range, w, h, fw));
+    dc.Arc(&circle.box, CirclePoint(n, range, circle), CirclePoint(0, range, circle));
     dc.SelectObject(&value);
     const bool fromZero =
         m >= 0 || (n > 0 && static_cast<float>(std::llabs(m)) / static_cast<float>(n) < 0.25f);
-    const POINT at = CirclePoint(p, range, w, h, fw);
+    const POINT at = CirclePoint(p, range, circle);
     if (fromZero) {
-        const POINT zero = CirclePoint(0, range, w, h, fw);
+        const POINT zero = CirclePoint(0, range, circle);
         if (p != 0 && (at.x != zero.x || at.y != zero.y))
-            dc.Arc(&oval, at, zero);
+            dc.Arc(&circle.box, at, zero);
     } else {
         const int z = static_cast<int>(std::clamp<long long>(-m, 0, n));
-        const POINT zero = CirclePoint(z, range, w, h, fw);
+        const POINT zero = CirclePoint(z, range, circle);
         if (p != z && (at.x != zero.x || at.y != zero.y)) {
             if (zero.x < at.x)
-                dc.Arc(&oval, at, zero);
+                dc.Arc(&circle.box, at, zero);
             else
-                dc.Arc(&oval, zero, at);
+                dc.Arc(&circle.box, zero, at);
         }
     }
     dc.SelectObject(old);

@@ -2,6 +2,7 @@
 // into an off-screen picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -331,6 +332,89 @@ TEST_F(NumericControlTest, StylesPaintTheirTextInsideTheControl)
         ++i;
     }
     panel.Save("numeric-styles.png");
+}
+
+struct FramedCallback : tvtest::RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    int GetFrameWidth(VTControl*) override { return frame; }
+    int frame = 0;
+};
+
+// The circle's two colours: the value pen (skin colour 3, orange) and the grey track.
+bool IsValueInk(COLORREF c)
+{
+    const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+    return r > 0x80 && g > 0x50 && g < r && b < 0x60;
+}
+bool IsTrackInk(COLORREF c)
+{
+    const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+    return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 0x40 && r < 0x80;
+}
+
+TEST_F(NumericControlTest, TheCircleLiesInsideTheControlWithItsGapBelow)
+{
+    struct Case {
+        int w, h, frame;
+    };
+    const Case cases[] = {{84, 34, 0}, {84, 34, 3}, {34, 34, 0}, {40, 60, 2}, {120, 24, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " frame " << c.frame);
+        FramedCallback framed(&file, &basics);
+        framed.frame = c.frame;
+        VTNumericControl numeric(framed);
+        numeric.m_encircle = 1;
+        numeric.m_drawIcon = 0;
+        numeric.m_width = static_cast<short>(c.w);
+        numeric.m_height = static_cast<short>(c.h);
+        numeric.m_pCommon->m_max = 127;
+        numeric.m_pCommon->m_pens[0] = numeric.m_pCommon->m_pens[2] = 6;  // red text
+        struct Box {
+            int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        };
+        auto inked = [&](int value, bool (*ink)(COLORREF)) {
+            framed.values[numeric.m_pCommon] = value;
+            Picture one(c.w, c.h, Rgb(0, 0, 0));
+            numeric.Paint(one.dc);
+            Box box;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (ink(one.At(x, y))) {
+                        box.left = std::min(box.left, x);
+                        box.right = std::max(box.right, x);
+                        box.top = std::min(box.top, y);
+                        box.bottom = std::max(box.bottom, y);
+                    }
+            return box;
+        };
+        // At the maximum the value arc covers the whole track.
+        const Box full = inked(127, IsValueInk);
+        ASSERT_GE(full.right, 0) << "no circle drawn";
+        const int inner = c.frame + 1;
+        EXPECT_GE(full.left, inner);
+        EXPECT_GE(full.top, inner);
+        EXPECT_LE(full.right, c.w - 1 - inner);
+        // The gap leaves the bottom undrawn: the width gives the circle's lowest point.
+        const int diameter = full.right - full.left;
+        const int lowest = full.top + diameter;
+        EXPECT_LE(lowest, c.h - 1 - inner);
+        EXPECT_NEAR(full.top - c.frame, c.h - 1 - c.frame - lowest, 1) << "centred vertically";
+        EXPECT_GT(full.bottom, full.top + diameter / 2) << "the arc reaches below the centre";
+
+        // At the minimum only the track shows; its gap is at the bottom, its top is whole.
+        framed.values[numeric.m_pCommon] = 0;
+        Picture track(c.w, c.h, Rgb(0, 0, 0));
+        numeric.Paint(track.dc);
+        const int cx = full.left + diameter / 2;
+        const int cy = full.top + diameter / 2;
+        bool top = false, bottom = false;
+        for (int y = full.top; y <= full.top + 2; ++y)
+            top = top || IsTrackInk(track.At(cx, y));
+        for (int y = cy + 1; y <= lowest; ++y)
+            bottom = bottom || IsTrackInk(track.At(cx, y));
+        EXPECT_TRUE(top) << "the track passes over the top";
+        EXPECT_FALSE(bottom) << "the track leaves its gap below the centre";
+    }
 }
 
 }  // namespace
