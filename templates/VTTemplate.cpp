@@ -66,7 +66,6 @@ void VTTemplate::InitializeTemplate()
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
     m_dataIniExists = m_instrIniExists = 0;
     m_bitmapsCreated = 0;
-    m_tables.clear();
     m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
@@ -583,7 +582,6 @@ void VTTemplate::ReleaseTemplate()
     m_controlsById.clear();
     for (auto& layer : m_layers)
         layer.clear();
-    m_tables.clear();
     m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();

@@ -172,9 +172,8 @@ public:
     MultiStringList m_multiStringList{this};
     MultiTable m_multiTable{this};
 
-    // Kept for the editor's service object until the tables and lists of their own come.
     std::vector<KLFileBitmap*> m_bitmaps;  // not owned
-    std::vector<std::vector<int>> m_tables;
+    // The editor document's URL lists (message of the string-list URLs) still read these.
     std::vector<std::vector<CString>> m_stringLists;
     VTSkin* m_pSkin = nullptr;  // the template's own skin, or null
     bool m_refresh = true;
