@@ -126,6 +126,11 @@ public:
     // The descrambler's tables; the program's own unless set.
     void SetDescrambleTables(const WJTableSet* tables) { m_pTables = tables; }
 
+    // Puts merged controls among the controls in drawing order, each hidden when the editor
+    // document hides its layer, and finishes them on the main thread when the load asks; the
+    // controls then belong to the template and `merged` is emptied.
+    void MergeControls(VTCallback& callback, std::vector<VTControl*>& merged);
+
     // Worker entry points.
     static UINT StartControlProcessingThread(void* data);
     void ExecuteControlProcessingThread(ControlProcessingThreadData& data);
