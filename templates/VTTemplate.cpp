@@ -559,6 +559,7 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
             if (!common || common->m_vstId == 0xFFFF)
                 continue;
             common->m_vstId = static_cast<WORD>(common->m_vstId + m_pluginIdOffset);
+            common->m_hostEvent.m_parameterId = common->HostParameterId();
         }
     }
     EnterCriticalSection(&m_loadLock);

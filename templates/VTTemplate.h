@@ -22,6 +22,7 @@ class CProgressCtrl;
 class KLFileBitmap;
 class TVTEdit;
 class VTBasics;
+class VTAutomationData;
 class VTCallback;
 class VTControl;
 struct Synth;
@@ -77,7 +78,8 @@ public:
     virtual int GetParameterInfo(int id, char* name, int& min, int& max, int& unused);  // 9
     virtual int GetParameterValueStrings(int id, CStringArray& out);  // 10
     virtual void OffsetVstId(int offset);                       // 11
-    // Slot 12, SetVstIDsForAutomationManager, comes with the plug-in builds.
+    // In the VST plug-in environment every binding's VST id becomes its place in the list.
+    virtual void SetVstIDsForAutomationManager(VTAutomationData* data);  // 12
     virtual int GetParameterValueString(unsigned id, float value, char* out);  // 13
     virtual int GetParameterStringValue(unsigned id, char* text, double& value);  // 14
     virtual int GetParameterInfo2(int id, char* name, int& min, int& max, int& unused,
