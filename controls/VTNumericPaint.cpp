@@ -10,6 +10,7 @@
 #include "editor/VTCallback.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
+#include "templates/VTSkin.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ constexpr DWORD kFallbackBackground = 0x202020;
 constexpr DWORD kTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
-DWORD PaletteColour(int index) { return kStockPalette[index & 15]; }
+// Skin colour n: the editor's skin's table, or the stock palette while it has no skin.
+DWORD SkinColour(const VTSkin* skin, int index)
+{
+    return skin ? skin->colours[index & 15] : kStockPalette[index & 15];
+}
 
 // The parameter font while the editor's skin gives none; made once, kept for the whole run.
 CFont* StockParameterFont()
@@ -140,18 +145,25 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const bool edited = m_numStyle != 6 && v != m_pCallback->GetDataBackup(m_pCommon);
     const int pen = m_pCommon->m_pens[edited ? 2 : 0];
     const int backPen = m_pCommon->m_pens[edited ? 3 : 1];
-    const DWORD textColour = PaletteColour(pen);
+    const ::VTSkin* skin = m_pCallback->VTSkin();
+    DWORD textColour = SkinColour(skin, pen);
     DWORD fallback = kFallbackBackground;
     bool drawType = true;
     const bool defaultPair = (!edited && pen == 1 && backPen == 0) || (edited && pen == 2 && backPen == 0);
+    if (defaultPair && skin && skin->textMode == 0) {
+        if (m_pCallback->getSkinStyle() == 9)
+            textColour = SkinColour(skin, edited ? 13 : 3);
+        else
+            textColour = edited ? skin->editColour : skin->textColour;
+    }
     if (!defaultPair && backPen != 0) {
         drawType = false;
-        fallback = PaletteColour(backPen);
+        fallback = SkinColour(skin, backPen);
     }
     bool fallbackRect = !drawType;
     if (drawType) {
-        // Without a skin, "Skin" backgrounds are the skin's text-background bitmap, if any.
-        const int type = m_background == 0 ? 1 : m_background;
+        // "Skin" takes the skin's text background mode; without a skin, its bitmap if any.
+        const int type = m_background != 0 ? m_background : skin ? skin->textBackgroundMode + 1 : 1;
         if (type == 1) {
             KLFileBitmap* bitmap =
                 m_pBitmap ? m_pBitmap : m_pCallback->TextBackgrndBitmap(m_encircle ? 7 : 0);
@@ -171,7 +183,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             }
         } else if (type == 2) {
             const CRect all(0, 0, w, h);
-            CBrush brush(PaletteColour(15));
+            CBrush brush(skin ? skin->textBackgroundColour : kStockPalette[15]);
             dc.FillRect(&all, &brush);
         } else if (type != 3) {
             fallbackRect = true;
@@ -216,8 +228,13 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         DrawIcon(dc, w, h, textColour);
     if (oldFont)
         dc.SelectObject(oldFont);
-    if (m_encircle)
-        DrawCircleOrBar(dc, w, h, fw, PaletteColour(m_encirclePen));
+    if (m_encircle) {
+        const int style = skin ? m_pCallback->getSkinStyle() : 0;
+        const DWORD pen = style == 0 ? SkinColour(skin, m_encirclePen)
+                          : style == 9 ? SkinColour(skin, 3)
+                                       : skin->textColour;
+        DrawCircleOrBar(dc, w, h, fw, pen);
+    }
 }
 
 void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)

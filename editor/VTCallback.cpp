@@ -245,7 +245,13 @@ unsigned char* VTCallback::Patterns(int pattern)
 KLFileBitmap* VTCallback::GetBackgroundBitmap() { return nullptr; }
 KLFileBitmap* VTCallback::SliderBitmap(int element) { return nullptr; }
 bool VTCallback::SkinTiled(int group, int element) { return false; }
-CFont* VTCallback::GetFont(int font) { return nullptr; }
+CFont* VTCallback::GetFont(int font)
+{
+    // The template's skin fonts once its skin is built; none before.
+    if (!m_pTemplate || font < 0 || font >= kSkinFonts)
+        return nullptr;
+    return m_pTemplate->m_skinData.fonts[font].get();
+}
 bool VTCallback::SkinSliderTiled(int element) { return false; }
 
 bool VTCallback::hasFrame(int element, int* width)

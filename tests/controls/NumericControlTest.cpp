@@ -15,6 +15,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Menu.h"
+#include "templates/VTSkin.h"
 #include "tests/controls/helpers/ControlFixture.h"
 
 namespace {
@@ -414,6 +415,82 @@ TEST_F(NumericControlTest, TheCircleLiesInsideTheControlWithItsGapBelow)
             bottom = bottom || IsTrackInk(track.At(cx, y));
         EXPECT_TRUE(top) << "the track passes over the top";
         EXPECT_FALSE(bottom) << "the track leaves its gap below the centre";
+    }
+}
+
+// A skin of its own: text, edit, background and table colours that no other part uses.
+struct SkinnedCallback : tvtest::RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    ::VTSkin* VTSkin() override { return &skin; }
+    int getSkinStyle() override { return style; }
+    ::VTSkin skin;
+    int style = 0;
+};
+
+// Within an anti-aliased edge of the colour.
+bool Near(COLORREF a, COLORREF b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 0x30)
+            return false;
+    return true;
+}
+
+TEST_F(NumericControlTest, ASkinGivesTheColours)
+{
+    constexpr COLORREF kText = Rgb(0, 0xF0, 0), kEdit = Rgb(0xF0, 0, 0xF0);
+    constexpr COLORREF kSolid = Rgb(0x10, 0x40, 0xD0), kTable3 = Rgb(0xF0, 0xF0, 0);
+    constexpr COLORREF kTable6 = Rgb(0, 0xE0, 0xE0), kTable13 = Rgb(0xF0, 0x80, 0);
+    struct Case {
+        const char* what;
+        int textMode, skinStyle, background, value, encircle;
+        COLORREF ink;  // the colour of the text (or of the circle)
+        COLORREF corner;  // the background at the control's middle left
+    };
+    const Case cases[] = {
+        {"skin text colour", 0, 0, 2, 0, 0, kText, kSolid},
+        {"skin edit colour when edited", 0, 0, 2, 7, 0, kEdit, kSolid},
+        {"text mode 1: pen A from the skin's table", 1, 0, 2, 0, 0, kTable6, kSolid},
+        {"skin style 9: skin colour 3", 0, 9, 2, 0, 0, kTable3, kSolid},
+        {"skin style 9, edited: skin colour 13", 0, 9, 2, 7, 0, kTable13, kSolid},
+        {"circle in the Encircle Pen's skin colour", 1, 0, 2, 127, 1, kTable6, kSolid},
+        {"circle in the skin's text colour in another style", 0, 4, 2, 127, 1, kText, kSolid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinnedCallback skinned(&file, &basics);
+        SetDefaultSkin(skinned.skin);
+        skinned.skin.textMode = static_cast<BYTE>(c.textMode);
+        skinned.skin.textColour = kText;
+        skinned.skin.editColour = kEdit;
+        skinned.skin.textBackgroundColour = kSolid;
+        skinned.skin.colours[3] = kTable3;
+        skinned.skin.colours[6] = kTable6;
+        skinned.skin.colours[13] = kTable13;
+        skinned.style = c.skinStyle;
+        VTNumericControl numeric(skinned);
+        numeric.m_width = 84;
+        numeric.m_height = 34;
+        numeric.m_drawIcon = 0;
+        numeric.m_background = static_cast<BYTE>(c.background);
+        numeric.m_encircle = static_cast<BYTE>(c.encircle);
+        numeric.m_encirclePen = 6;
+        numeric.m_displayPosition = 8;
+        std::strcpy(numeric.m_prependText, "WWW");
+        numeric.m_pCommon->m_max = 127;
+        numeric.m_pCommon->m_pens[0] = 1;  // the default pairs
+        numeric.m_pCommon->m_pens[2] = 2;
+        if (c.textMode == 1)
+            numeric.m_pCommon->m_pens[0] = numeric.m_pCommon->m_pens[2] = 6;
+        skinned.values[numeric.m_pCommon] = c.value;  // the backup holds 0: 7 is edited
+        Picture one(84, 34, Rgb(0, 0, 0));
+        numeric.Paint(one.dc);
+        EXPECT_EQ(one.At(1, 17), c.corner);
+        int inked = 0;
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 84; ++x)
+                inked += Near(one.At(x, y), c.ink) ? 1 : 0;
+        EXPECT_GT(inked, 10);
     }
 }
 

@@ -444,3 +444,19 @@ TEST(VTCallback, TablesAndListsComeFromTheTemplatesMultiTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VTCallback, FontsAreTheTemplatesSkinFontsOnceBuilt)
+{
+    EditorHarness h(false);
+    VTCallback& cb = h.cb();
+    EXPECT_EQ(cb.GetFont(0), nullptr) << "no skin built yet";
+    ASSERT_TRUE(BuildSkin(&h.basics, &h.templ.m_skin, &h.templ.m_skinData, false));
+    EXPECT_EQ(cb.GetFont(2), h.templ.m_skinData.fonts[2].get());
+    EXPECT_NE(cb.GetFont(7), nullptr);
+    EXPECT_EQ(cb.GetFont(8), nullptr);
+    EXPECT_EQ(cb.GetFont(-1), nullptr);
+}
+
+}  // namespace
