@@ -455,7 +455,6 @@ void VTNumericControl::RButtonDown(int flags, CPoint& point)
         m_pCallback->CreateMiniKbd(this, range, m_displayOffset);
         return;
     }
-    // The layer's menus have one column: the break flag is left out of what they are given.
     const std::vector<UINT> items = ValueMenuFlags(GetSystemMetrics(0));
     if (items.empty())
         return;
@@ -465,7 +464,7 @@ void VTNumericControl::RButtonDown(int flags, CPoint& point)
     for (size_t j = 0; j < items.size(); ++j) {
         char text[256];
         GetStringForValue(text, sizeof text, min + static_cast<int>(j));
-        menu.AppendMenu(items[j] & ~kMenuBreak, 16000 + j, text);
+        menu.AppendMenu(items[j], 16000 + j, text);
     }
     const WORD id = m_id;
     m_pCallback->SetSelGadget(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/VTControl.h"
+#include "hostshim/Menu.h"
 
 class KLFileBitmap;
 
@@ -78,7 +79,7 @@ public:
     // for a range too long to list.
     std::vector<UINT> ValueMenuFlags(int screenHeight);
     static constexpr int kMenuLimit = 4096;
-    static constexpr UINT kMenuBreak = 0x200;
+    static constexpr UINT kMenuBreak = MF_MENUBARBREAK;
 
     VTCommon* m_pCommon = nullptr;
     int m_displayOffset = 0;

@@ -10,6 +10,7 @@
 #include "editor/VTCallback.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
+#include "templates/VTSkin.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ constexpr DWORD kFallbackBackground = 0x202020;
 constexpr DWORD kTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
-DWORD PaletteColour(int index) { return kStockPalette[index & 15]; }
+// Skin colour n: the editor's skin's table, or the stock palette while it has no skin.
+DWORD SkinColour(const VTSkin* skin, int index)
+{
+    return skin ? skin->colours[index & 15] : kStockPalette[index & 15];
+}
 
 // The parameter font while the editor's skin gives none; made once, kept for the whole run.
 CFont* StockParameterFont()
@@ -44,16 +49,31 @@ void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
     dc.FillRgn(&region, &brush);
 }
 
-// The point of position p on the circle of a control w by h with frame fw.
-POINT CirclePoint(int p, int range, int w, int h, int fw)
+// The circle of Encircle: the largest circle inside the control's oval, at its left and
+// centred vertically, with room for the 2-pixel pen so that no stroke leaves the control.
+struct Circle {
+    CRect box;     // the circle's square, as the drawing context takes it
+    int cx, cy;    // its centre
+    int radius;
+};
+
+Circle EncircleGeometry(const CRect& oval)
 {
-    const int a = (w - 2 * fw - 4) / 2;
-    const int b = (h - 2 * fw - 4) / 2;
-    const double r = a * 2.5 * 0.25;
+    const int side = std::min(oval.Width(), oval.Height()) - 2;
+    const int left = oval.left + 1;
+    const int top = oval.top + (oval.Height() - side) / 2;
+    return {CRect(left, top, left + side, top + side), left + side / 2, top + side / 2, side / 2};
+}
+
+// The point of position p: the ray through it from the centre starts or ends an arc. Position
+// 0 lies below on the left, the last one below on the right, with the track's gap between.
+POINT CirclePoint(int p, int range, const Circle& circle)
+{
+    const double r = circle.radius * 2.5 * 0.25;
     const double t = range <= 1 ? 0.0 : static_cast<double>(p) / (range - 1) * 1.5;
     const double angle = (1.75 - t) * 3.14;
-    return {a + 2 + static_cast<int>(std::sin(angle) * r),
-            b + 2 + static_cast<int>(std::cos(angle) * r)};
+    return {circle.cx + static_cast<int>(std::sin(angle) * r),
+            circle.cy + static_cast<int>(std::cos(angle) * r)};
 }
 
 }  // namespace
@@ -125,18 +145,25 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const bool edited = m_numStyle != 6 && v != m_pCallback->GetDataBackup(m_pCommon);
     const int pen = m_pCommon->m_pens[edited ? 2 : 0];
     const int backPen = m_pCommon->m_pens[edited ? 3 : 1];
-    const DWORD textColour = PaletteColour(pen);
+    const ::VTSkin* skin = m_pCallback->VTSkin();
+    DWORD textColour = SkinColour(skin, pen);
     DWORD fallback = kFallbackBackground;
     bool drawType = true;
     const bool defaultPair = (!edited && pen == 1 && backPen == 0) || (edited && pen == 2 && backPen == 0);
+    if (defaultPair && skin && skin->textMode == 0) {
+        if (m_pCallback->getSkinStyle() == 9)
+            textColour = SkinColour(skin, edited ? 13 : 3);
+        else
+            textColour = edited ? skin->editColour : skin->textColour;
+    }
     if (!defaultPair && backPen != 0) {
         drawType = false;
-        fallback = PaletteColour(backPen);
+        fallback = SkinColour(skin, backPen);
     }
     bool fallbackRect = !drawType;
     if (drawType) {
-        // Without a skin, "Skin" backgrounds are the skin's text-background bitmap, if any.
-        const int type = m_background == 0 ? 1 : m_background;
+        // "Skin" takes the skin's text background mode; without a skin, its bitmap if any.
+        const int type = m_background != 0 ? m_background : skin ? skin->textBackgroundMode + 1 : 1;
         if (type == 1) {
             KLFileBitmap* bitmap =
                 m_pBitmap ? m_pBitmap : m_pCallback->TextBackgrndBitmap(m_encircle ? 7 : 0);
@@ -156,7 +183,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             }
         } else if (type == 2) {
             const CRect all(0, 0, w, h);
-            CBrush brush(PaletteColour(15));
+            CBrush brush(skin ? skin->textBackgroundColour : kStockPalette[15]);
             dc.FillRect(&all, &brush);
         } else if (type != 3) {
             fallbackRect = true;
@@ -201,8 +228,13 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         DrawIcon(dc, w, h, textColour);
     if (oldFont)
         dc.SelectObject(oldFont);
-    if (m_encircle)
-        DrawCircleOrBar(dc, w, h, fw, PaletteColour(m_encirclePen));
+    if (m_encircle) {
+        const int style = skin ? m_pCallback->getSkinStyle() : 0;
+        const DWORD pen = style == 0 ? SkinColour(skin, m_encirclePen)
+                          : style == 9 ? SkinColour(skin, 3)
+                                       : skin->textColour;
+        DrawCircleOrBar(dc, w, h, fw, pen);
+    }
 }
 
 void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
@@ -270,26 +302,29 @@ void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colo
     const CRect oval(fw + 2, fw + 2, w - fw - 2, h - fw - 2);
     if (oval.Width() <= 2 || oval.Height() <= 2)
         return;
+    const Circle circle = EncircleGeometry(oval);
+    if (circle.radius < 1)
+        return;
     CPen track(PS_SOLID, 2, kTrackColour);
     CPen value(PS_SOLID, 2, colour);
     CPen* old = dc.SelectObject(&track);
-    dc.Arc(&oval, CirclePoint(n, range, w, h, fw), CirclePoint(0, range, w, h, fw));
+    dc.Arc(&circle.box, CirclePoint(n, range, circle), CirclePoint(0, range, circle));
     dc.SelectObject(&value);
     const bool fromZero =
         m >= 0 || (n > 0 && static_cast<float>(std::llabs(m)) / static_cast<float>(n) < 0.25f);
-    const POINT at = CirclePoint(p, range, w, h, fw);
+    const POINT at = CirclePoint(p, range, circle);
     if (fromZero) {
-        const POINT zero = CirclePoint(0, range, w, h, fw);
+        const POINT zero = CirclePoint(0, range, circle);
         if (p != 0 && (at.x != zero.x || at.y != zero.y))
-            dc.Arc(&oval, at, zero);
+            dc.Arc(&circle.box, at, zero);
     } else {
         const int z = static_cast<int>(std::clamp<long long>(-m, 0, n));
-        const POINT zero = CirclePoint(z, range, w, h, fw);
+        const POINT zero = CirclePoint(z, range, circle);
         if (p != z && (at.x != zero.x || at.y != zero.y)) {
             if (zero.x < at.x)
-                dc.Arc(&oval, at, zero);
+                dc.Arc(&circle.box, at, zero);
             else
-                dc.Arc(&oval, zero, at);
+                dc.Arc(&circle.box, zero, at);
         }
     }
     dc.SelectObject(old);

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/Memory.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "core/codec/StorageFormats.h"
 #include "hostshim/Files.h"
-#include "hostshim/Profile.h"
 #include "core/LayerServices.h"
 
 namespace {
@@ -280,7 +280,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
         char key[24];
         char entry[256] = {};
         std::snprintf(key, sizeof key, "%llu", static_cast<unsigned long long>(i));
-        GetPrivateProfileString(section, key, "", entry, sizeof entry, ini);
+        InstrumentIniString(section, key, "", entry, sizeof entry, ini);
         if (const char* text = AfterSpace(entry))
             BankWriteString(s, bank.data, bank.length, text, nameLength, offset, s->m_nameOffset,
                             s->m_nameEncoding);
@@ -377,17 +377,17 @@ void VTBasics::LoadPatchNames(DataFile* file)
     std::snprintf(ini, sizeof ini, "%s%s%s.ini", folder, "/", instrument);
 
     // Each bank needs its own key lines: a larger count is damage, bounded by the file.
-    const int banks = std::min(GetPrivateProfileInt("BankKey", "NumBanks", 0, ini),
-                               IniLineCount(ini));
+    const int banks = std::min(InstrumentIniInt("BankKey", "NumBanks", 0, ini),
+                               InstrumentIniLineCount(ini));
     int msb = 0;
     int lsb = 0;
     bool found = false;
     for (int i = 0; i < banks && !found; ++i) {
         char key[24];
         std::snprintf(key, sizeof key, "MSB%d", i);
-        msb = GetPrivateProfileInt("BankKey", key, -1, ini);
+        msb = InstrumentIniInt("BankKey", key, -1, ini);
         std::snprintf(key, sizeof key, "LSB%d", i);
-        lsb = GetPrivateProfileInt("BankKey", key, -1, ini);
+        lsb = InstrumentIniInt("BankKey", key, -1, ini);
         found = msb == s->m_bankSelectMsb && lsb == s->m_bankSelectLsb;
     }
     if (!found)
@@ -401,7 +401,7 @@ void VTBasics::LoadPatchNames(DataFile* file)
         char entry[256] = {};
         std::snprintf(key, sizeof key, "%llu",
                       static_cast<unsigned long long>(s->m_programOffset + j));
-        if (GetPrivateProfileString(section, key, "", entry, sizeof entry, ini) == 0)
+        if (InstrumentIniString(section, key, "", entry, sizeof entry, ini) == 0)
             continue;
         const char* text = AfterSpace(entry);
         SetPatchName(file, static_cast<int>(j), const_cast<char*>(text != nullptr ? text : ""));

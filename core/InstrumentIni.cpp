@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/SmallServices.h"
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
 
@@ -101,4 +102,12 @@ bool InstrumentIniWrite(const char* section, const char* key, const char* value,
     MakeFolders(overlay);
     WritePrivateProfileString(section, key, value, overlay.c_str());
     return true;
+}
+
+int InstrumentIniLineCount(const char* moduleIni)
+{
+    if (!moduleIni || !*moduleIni)
+        return 0;
+    const std::string overlay = InstrumentIniOverlay(moduleIni);
+    return IniLineCount(moduleIni) + IniLineCount(overlay.c_str());
 }

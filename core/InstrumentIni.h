@@ -14,6 +14,8 @@ int InstrumentIniInt(const char* section, const char* key, int defaultValue,
 // The value cut to size - 1 characters into out; returns its length.
 int InstrumentIniString(const char* section, const char* key, const char* defaultText, char* out,
                         int size, const char* moduleIni);
+// Lines of the module's file and its overlay together: a bound for the counts they hold.
+int InstrumentIniLineCount(const char* moduleIni);
 // A null value removes the key from the overlay (the module's own value then shows again).
 bool InstrumentIniWrite(const char* section, const char* key, const char* value,
                         const char* moduleIni);

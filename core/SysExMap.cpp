@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/Files.h"
-#include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
 
 namespace {
@@ -108,7 +108,7 @@ std::string Section(int id, int message)
 
 DWORD IniDword(const std::string& section, const char* key, const char* ini)
 {
-    return static_cast<DWORD>(GetPrivateProfileInt(section.c_str(), key, 0, ini));
+    return static_cast<DWORD>(InstrumentIniInt(section.c_str(), key, 0, ini));
 }
 
 // A relative path from a module INI or the studio: it may name levels below the instrument
@@ -141,7 +141,7 @@ std::string MapPath(VTBasics* basics, VTDrvList* driver)
     const std::string ini = std::string(instruments) + "\\" +
                             static_cast<const char*>(driver->m_iniFile);
     char dir[256] = {};
-    GetPrivateProfileString("Instrument", "Dir", "", dir, sizeof dir, ini.c_str());
+    InstrumentIniString("Instrument", "Dir", "", dir, sizeof dir, ini.c_str());
     if (!StaysBelow(dir))
         return {};
     char name[40];
@@ -247,9 +247,9 @@ bool StdSysXDescriptor::LoadIni(int message, int id, const char* iniPath)
 {
     const std::string section = Section(id, message);
     const char* ini = iniPath;
-    const int count = GetPrivateProfileInt(section.c_str(), "Count", 0, ini);
+    const int count = InstrumentIniInt(section.c_str(), "Count", 0, ini);
     // Each pattern entry needs its own lines: a larger count is damage.
-    if (count > IniLineCount(ini))
+    if (count > InstrumentIniLineCount(ini))
         return false;
     m_size = IniDword(section, "Size", ini);
     m_copyBytes = static_cast<int32_t>(IniDword(section, "CopyBytes", ini));
@@ -515,19 +515,19 @@ bool BufferDescriptor::LoadIni(VTBasics* basics, const char*, int id)
     std::snprintf(ini, sizeof ini, "%s\\SysX Descriptors\\ID%d.ini", instruments, id);
     char section[40];
     std::snprintf(section, sizeof section, "ID Descriptor %d", id);
-    const int count = GetPrivateProfileInt(section, "Count", 0, ini);
-    const int type = GetPrivateProfileInt(section, "Type", 0, ini);
+    const int count = InstrumentIniInt(section, "Count", 0, ini);
+    const int type = InstrumentIniInt(section, "Type", 0, ini);
     if (count <= 0)
         return false;
     // Every message and every pattern entry needs lines of its own: counts beyond the file's
     // lines are damage, refused before the old descriptors go.
-    const int lines = IniLineCount(ini);
+    const int lines = InstrumentIniLineCount(ini);
     if (count > lines)
         return false;
     if (type != kRolandType) {
         int64_t entries = 0;
         for (int i = 0; i < count; ++i)
-            entries += std::max(0, GetPrivateProfileInt(Section(id, i).c_str(), "Count", 0, ini));
+            entries += std::max(0, InstrumentIniInt(Section(id, i).c_str(), "Count", 0, ini));
         if (entries > lines)
             return false;
     }

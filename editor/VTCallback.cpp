@@ -245,7 +245,13 @@ unsigned char* VTCallback::Patterns(int pattern)
 KLFileBitmap* VTCallback::GetBackgroundBitmap() { return nullptr; }
 KLFileBitmap* VTCallback::SliderBitmap(int element) { return nullptr; }
 bool VTCallback::SkinTiled(int group, int element) { return false; }
-CFont* VTCallback::GetFont(int font) { return nullptr; }
+CFont* VTCallback::GetFont(int font)
+{
+    // The template's skin fonts once its skin is built; none before.
+    if (!m_pTemplate || font < 0 || font >= kSkinFonts)
+        return nullptr;
+    return m_pTemplate->m_skinData.fonts[font].get();
+}
 bool VTCallback::SkinSliderTiled(int element) { return false; }
 
 bool VTCallback::hasFrame(int element, int* width)
@@ -421,40 +427,29 @@ int VTCallback::ReadFromInstrumentIni(int msb, int lsb, const char* key, bool wi
 
 int VTCallback::MapUsingTable(int table, int value)
 {
-    if (table == 0)
+    if (table == 0 || !m_pTemplate)
         return value;
-    return GetMultiTableEntry(table, value);
+    return m_pTemplate->m_multiTable.GetEntry(table, value, 0);
 }
 
 int VTCallback::GetMultTableSize(int table)
 {
-    if (!m_pTemplate || table < 1 || table > static_cast<int>(m_pTemplate->m_tables.size()))
-        return 0;
-    return static_cast<int>(m_pTemplate->m_tables[static_cast<size_t>(table - 1)].size());
+    return m_pTemplate ? m_pTemplate->m_multiTable.GetTableSize(table) : 0;
 }
 
 int VTCallback::GetMultiTableEntry(int table, int entry)
 {
-    if (entry < 0 || entry >= GetMultTableSize(table))
-        return 0;
-    return m_pTemplate->m_tables[static_cast<size_t>(table - 1)][static_cast<size_t>(entry)];
+    return m_pTemplate ? m_pTemplate->m_multiTable.GetEntry(table, entry, 0) : 0;
 }
 
 int VTCallback::GetMultiTableIndex(int table, int value)
 {
-    const int size = GetMultTableSize(table);
-    for (int i = 0; i < size; ++i) {
-        if (m_pTemplate->m_tables[static_cast<size_t>(table - 1)][static_cast<size_t>(i)] == value)
-            return i;
-    }
-    return -1;
+    return m_pTemplate ? m_pTemplate->m_multiTable.GetTableIndex(table, value) : -1;
 }
 
 int VTCallback::GetMultiStringListSize(int list)
 {
-    if (!m_pTemplate || list < 1 || list > static_cast<int>(m_pTemplate->m_stringLists.size()))
-        return 0;
-    return static_cast<int>(m_pTemplate->m_stringLists[static_cast<size_t>(list - 1)].size());
+    return m_pTemplate ? m_pTemplate->m_multiStringList.GetTableSize(list) : 0;
 }
 
 void VTCallback::GetMultiStringListEntry(int list, int entry, char* buffer)
@@ -462,16 +457,14 @@ void VTCallback::GetMultiStringListEntry(int list, int entry, char* buffer)
     if (!buffer)
         return;
     buffer[0] = '\0';
-    if (entry < 0 || entry >= GetMultiStringListSize(list))
-        return;
-    const CString& text = m_pTemplate->m_stringLists[static_cast<size_t>(list - 1)][static_cast<size_t>(entry)];
-    std::strcpy(buffer, static_cast<const char*>(text));
+    if (m_pTemplate)
+        m_pTemplate->m_multiStringList.GetEntry(list, entry, buffer, "");
 }
 
 void VTCallback::ClearStringList(int list)
 {
-    if (GetMultiStringListSize(list) > 0)
-        m_pTemplate->m_stringLists[static_cast<size_t>(list - 1)].clear();
+    if (m_pTemplate)
+        m_pTemplate->m_multiStringList.Clear(list);
 }
 
 // ---- Menus, help and sub-templates come with the window -------------------------------------------

@@ -15,6 +15,14 @@ void VTControlArray::Add(VTControl* control)
         Sort();
 }
 
+void VTControlArray::InsertAt(int index, VTControl* control)
+{
+    if (!control)
+        return;
+    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), m_controls.size());
+    m_controls.insert(m_controls.begin() + static_cast<std::ptrdiff_t>(at), control);
+}
+
 void VTControlArray::Sort()
 {
     std::stable_sort(m_controls.begin(), m_controls.end(), [](VTControl* a, VTControl* b) {

@@ -17,6 +17,8 @@ public:
 
     void SetSort(bool sort) { m_sort = sort; }
     void Add(VTControl* control);
+    // Puts a control at a place (the end when past it), without re-sorting.
+    void InsertAt(int index, VTControl* control);
     // By descending left edge, then ascending top edge (stable).
     void Sort();
     int GetSize() const { return static_cast<int>(m_controls.size()); }

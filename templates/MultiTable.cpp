@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostshim/Controls.h"
+#include "controls/VTControl.h"
+#include "controls/VTCustomInterface.h"
 #include "core/InstrumentIni.h"
+#include "hostshim/Controls.h"
+#include "templates/VTTemplate.h"
 
 namespace {
 
@@ -18,6 +21,28 @@ std::string Section(const char* kind, int n)
 }
 
 std::string Key(int n) { return std::to_string(n); }
+
+// A library's size above this is taken as damaged: nothing is made of it.
+constexpr int kLibraryMaxEntries = 1 << 20;
+
+// The first library of the template's Custom controls whose size for n is above 0, and that
+// size; null when none has it.
+template <typename SizeOf>
+VTCustomInterface* FindLibrary(VTTemplate* owner, SizeOf sizeOf, int& size)
+{
+    if (!owner)
+        return nullptr;
+    for (VTControl* control : owner->m_customControls) {
+        auto* holder = dynamic_cast<VTLibraryOwner*>(control);
+        VTCustomInterface* library = holder ? holder->LibraryObject() : nullptr;
+        if (!library)
+            continue;
+        size = sizeOf(*library);
+        if (size > 0 && size <= kLibraryMaxEntries)
+            return library;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -73,6 +98,21 @@ std::vector<int>* MultiTable::GetTable(int n)
     return m_tables[static_cast<size_t>(n)].get();
 }
 
+bool MultiTable::LoadFromLibrary(int n, int defaultValue)
+{
+    int size = 0;
+    VTCustomInterface* library =
+        FindLibrary(m_owner, [n](VTCustomInterface& l) { return l.GetTableResourceSize(n); }, size);
+    if (!library)
+        return false;
+    auto table = std::make_unique<std::vector<int>>();
+    for (int i = 0; i < size; ++i)
+        table->push_back(static_cast<int>(library->GetTableResource(n, i)));
+    m_tables[static_cast<size_t>(n)] = std::move(table);
+    m_defaults[static_cast<size_t>(n)] = defaultValue;
+    return true;
+}
+
 void MultiTable::LoadFromIni(int n, int defaultValue)
 {
     if (m_iniFile.empty())
@@ -95,8 +135,7 @@ int MultiTable::GetEntry(int n, int index, int defaultValue)
     if (n < 0 || n > kMultiMaxNumber)
         return defaultValue;
     Grow(n);
-    // A table a custom-interface library supplies comes with the Custom control.
-    if (!m_tables[static_cast<size_t>(n)])
+    if (!m_tables[static_cast<size_t>(n)] && !LoadFromLibrary(n, defaultValue))
         LoadFromIni(n, defaultValue);
     const std::vector<int>* table = m_tables[static_cast<size_t>(n)].get();
     if (table && index >= 0 && index < static_cast<int>(table->size())) {
@@ -206,7 +245,7 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
     Grow(n);
     const char* fallback = defaultText ? defaultText : "";
     const std::string section = Section("StringList", n);
-    if (!m_lists[static_cast<size_t>(n)] && !m_iniFile.empty()) {
+    if (!m_lists[static_cast<size_t>(n)] && !LoadFromLibrary(n) && !m_iniFile.empty()) {
         const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
         if (size > 0) {
             auto list = std::make_unique<std::vector<std::string>>();
@@ -233,6 +272,25 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
     }
     InstrumentIniString(section.c_str(), Key(index).c_str(), fallback, out, 256,
                         m_iniFile.c_str());
+}
+
+bool MultiStringList::LoadFromLibrary(int n)
+{
+    int size = 0;
+    VTCustomInterface* library =
+        FindLibrary(m_owner, [n](VTCustomInterface& l) { return l.GetTextResourceSize(n); }, size);
+    if (!library)
+        return false;
+    auto list = std::make_unique<std::vector<std::string>>();
+    char text[256];
+    for (int i = 0; i < size; ++i) {
+        text[0] = 0;
+        library->GetTextResource(n, i, text);
+        text[sizeof text - 1] = 0;
+        list->push_back(text);
+    }
+    m_lists[static_cast<size_t>(n)] = std::move(list);
+    return true;
 }
 
 int MultiStringList::GetTableSize(int n)

@@ -8,6 +8,17 @@
 #include <vector>
 
 class CProgressCtrl;
+class VTCustomInterface;
+
+// What a Custom control offers the tables and lists: its panel library's object, null while
+// none is loaded. The Custom control type derives from it as well as from VTControl.
+class VTLibraryOwner {
+public:
+    virtual VTCustomInterface* LibraryObject() = 0;
+
+protected:
+    ~VTLibraryOwner() = default;
+};
 
 // Table and list numbers above this are refused as none, so that a damaged number cannot make
 // an array of billions of entries.
@@ -48,6 +59,8 @@ public:
 
 private:
     void Grow(int n);
+    // The first Custom control's library that has table n; false when none has it.
+    bool LoadFromLibrary(int n, int defaultValue);
     void LoadFromIni(int n, int defaultValue);
 
     VTTemplate* m_owner;
@@ -72,6 +85,7 @@ public:
 
 private:
     void Grow(int n);
+    bool LoadFromLibrary(int n);
 
     VTTemplate* m_owner;
     std::vector<std::unique_ptr<std::vector<std::string>>> m_lists;

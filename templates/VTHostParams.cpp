@@ -12,6 +12,7 @@
 #include "editor/VTCallback.h"
 #include "core/InstrumentIni.h"
 #include "hostshim/Wnd.h"
+#include "templates/VTAutomationData.h"
 #include "templates/VTTemplate.h"
 
 namespace {
@@ -32,6 +33,13 @@ void ForEachCommon(VTControlArray& controls, Fn fn)
 }
 
 DWORD TypeId(const Synth* synth) { return synth ? synth->m_instrumentId : 0; }
+
+// A binding's host parameter id follows its VST id.
+void SetVstId(VTCommon& c, WORD id)
+{
+    c.m_vstId = id;
+    c.m_hostEvent.m_parameterId = c.HostParameterId();
+}
 
 // The last `keep` characters of text into out.
 void Tail(const char* text, size_t keep, char* out)
@@ -91,9 +99,9 @@ void VTTemplate::PluginIdToVstId()
 {
     ForEachCommon(m_controls, [](VTControl&, VTCommon& c) {
         if (c.m_pluginId == -1)
-            c.m_vstId = kNoVstId;
+            SetVstId(c, kNoVstId);
         else if (c.m_pluginId > 0)
-            c.m_vstId = static_cast<WORD>(c.m_pluginId - 1);
+            SetVstId(c, static_cast<WORD>(c.m_pluginId - 1));
     });
 }
 
@@ -178,7 +186,7 @@ void VTTemplate::OffsetVstId(int offset)
     if (offset > 0) {
         ForEachCommon(m_controls, [offset](VTControl&, VTCommon& c) {
             if (c.m_vstId != kNoVstId)
-                c.m_vstId = static_cast<WORD>(c.m_vstId + offset);
+                SetVstId(c, static_cast<WORD>(c.m_vstId + offset));
         });
         BuildCommonsByVstID(false);
     }
@@ -192,6 +200,30 @@ void VTTemplate::OffsetVstId(int offset)
         m_wndo.m_highVstId = static_cast<WORD>(upper + plus);
     else
         m_wndo.m_highVstId = static_cast<WORD>(m_wndo.m_highVstId + plus);
+}
+
+void CommonSetVstIDForAutomationManager(VTCommon& binding, const VTAutomationData& data)
+{
+    const DWORD wanted = binding.HostParameterId();
+    WORD place = kNoVstId;
+    for (int i = 0; i < data.m_pluginIds.GetSize() && i < kNoVstId; ++i) {
+        if (data.m_pluginIds.GetAt(i) == wanted) {
+            place = static_cast<WORD>(i);
+            break;
+        }
+    }
+    SetVstId(binding, place);
+}
+
+void VTTemplate::SetVstIDsForAutomationManager(VTAutomationData* data)
+{
+    VTBasics* basics = m_pBasics ? m_pBasics : (m_pCallback ? m_pCallback->GetVTBasics() : nullptr);
+    if (!data || !basics || basics->MainEnvironment(-1) != 2)
+        return;
+    ForEachCommon(m_controls, [data](VTControl&, VTCommon& c) {
+        CommonSetVstIDForAutomationManager(c, *data);
+    });
+    BuildCommonsByVstID(false);
 }
 
 void VTTemplate::BuildVst3ParameterList()

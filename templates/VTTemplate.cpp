@@ -17,6 +17,7 @@
 #include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
@@ -66,7 +67,6 @@ void VTTemplate::InitializeTemplate()
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
     m_dataIniExists = m_instrIniExists = 0;
     m_bitmapsCreated = 0;
-    m_tables.clear();
     m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
@@ -444,16 +444,55 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
         Sleep(1);
     m_pLoadTarget = nullptr;
 
-    for (VTControl* control : target)
-        m_controls.Add(control);
-    if (m_merging && m_mainThreadInit) {
-        for (VTControl* control : target) {
+    if (m_merging) {
+        m_mergeControls.swap(target);
+        MergeControls(callback, m_mergeControls);
+    } else {
+        for (VTControl* control : target)
+            m_controls.Add(control);
+    }
+    m_controls.SetSort(true);
+    callback.SetFileLoading(false);
+}
+
+namespace {
+
+// Whether a merged control goes before an existing one in drawing order.
+bool GoesBefore(VTControl& merged, VTControl& existing)
+{
+    if (merged.isForeground())
+        return true;
+    if (!existing.isForeground() && merged.m_left > existing.m_left)
+        return true;
+    return merged.m_left == existing.m_left && merged.m_top < existing.m_top;
+}
+
+}  // namespace
+
+void VTTemplate::MergeControls(VTCallback& callback, std::vector<VTControl*>& merged)
+{
+    auto* document = dynamic_cast<VTEditDoc*>(callback.GetEditDoc());
+    // Each scan starts after the previous insertion: the merged controls keep their own order.
+    int scan = 0;
+    for (VTControl* control : merged) {
+        if (!control)
+            continue;
+        control->SetHide(document && !document->GetLayerState(control->m_layer) ? 1 : 0);
+        int at = scan;
+        while (at < m_controls.GetSize() && !GoesBefore(*control, *m_controls.GetAt(at)))
+            ++at;
+        m_controls.InsertAt(at, control);
+        scan = at + 1;
+        if (control->m_id < m_controlsById.size())
+            m_controlsById[control->m_id] = control;
+    }
+    if (m_mainThreadInit) {
+        for (VTControl* control : merged) {
             if (control)
                 control->MainThreadDiskLoadInit();
         }
     }
-    m_controls.SetSort(true);
-    callback.SetFileLoading(false);
+    merged.clear();
 }
 
 bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data)
@@ -520,6 +559,7 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
             if (!common || common->m_vstId == 0xFFFF)
                 continue;
             common->m_vstId = static_cast<WORD>(common->m_vstId + m_pluginIdOffset);
+            common->m_hostEvent.m_parameterId = common->HostParameterId();
         }
     }
     EnterCriticalSection(&m_loadLock);
@@ -583,7 +623,6 @@ void VTTemplate::ReleaseTemplate()
     m_controlsById.clear();
     for (auto& layer : m_layers)
         layer.clear();
-    m_tables.clear();
     m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();

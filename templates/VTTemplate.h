@@ -22,6 +22,7 @@ class CProgressCtrl;
 class KLFileBitmap;
 class TVTEdit;
 class VTBasics;
+class VTAutomationData;
 class VTCallback;
 class VTControl;
 struct Synth;
@@ -77,7 +78,8 @@ public:
     virtual int GetParameterInfo(int id, char* name, int& min, int& max, int& unused);  // 9
     virtual int GetParameterValueStrings(int id, CStringArray& out);  // 10
     virtual void OffsetVstId(int offset);                       // 11
-    // Slot 12, SetVstIDsForAutomationManager, comes with the plug-in builds.
+    // In the VST plug-in environment every binding's VST id becomes its place in the list.
+    virtual void SetVstIDsForAutomationManager(VTAutomationData* data);  // 12
     virtual int GetParameterValueString(unsigned id, float value, char* out);  // 13
     virtual int GetParameterStringValue(unsigned id, char* text, double& value);  // 14
     virtual int GetParameterInfo2(int id, char* name, int& min, int& max, int& unused,
@@ -126,6 +128,11 @@ public:
     // The descrambler's tables; the program's own unless set.
     void SetDescrambleTables(const WJTableSet* tables) { m_pTables = tables; }
 
+    // Puts merged controls among the controls in drawing order, each hidden when the editor
+    // document hides its layer, and finishes them on the main thread when the load asks; the
+    // controls then belong to the template and `merged` is emptied.
+    void MergeControls(VTCallback& callback, std::vector<VTControl*>& merged);
+
     // Worker entry points.
     static UINT StartControlProcessingThread(void* data);
     void ExecuteControlProcessingThread(ControlProcessingThreadData& data);
@@ -172,9 +179,8 @@ public:
     MultiStringList m_multiStringList{this};
     MultiTable m_multiTable{this};
 
-    // Kept for the editor's service object until the tables and lists of their own come.
     std::vector<KLFileBitmap*> m_bitmaps;  // not owned
-    std::vector<std::vector<int>> m_tables;
+    // The editor document's URL lists (message of the string-list URLs) still read these.
     std::vector<std::vector<CString>> m_stringLists;
     VTSkin* m_pSkin = nullptr;  // the template's own skin, or null
     bool m_refresh = true;

@@ -50,6 +50,7 @@ bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
     item->title = text;
     item->enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;
     item->checked = (flags & MF_CHECKED) != 0;
+    item->columnBreak = (flags & (MF_MENUBARBREAK | MF_MENUBREAK)) != 0;
     if (item->checked)
         item->mark = HsMenuItem::Mark::kCheck;
     if (flags & MF_POPUP) {

@@ -1,5 +1,6 @@
 // The GTK side of menus: "MENU_<n>.ui" files read into the menu model, menu widgets that run the
 // update pass as they open, pop-up tracking in a nested loop, and the modifiers accelerators read.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char* kMenuKey = "hostshim-menu";
 constexpr const char* kIndexKey = "hostshim-menu-index";
+// A pop-up laid out in columns keeps each item's cell, (column << 16 | row) + 1.
+constexpr const char* kCellKey = "hostshim-menu-cell";
 // The file of the main menu in the resource folder (the main nib's menu where we come from).
 constexpr const char* kMainMenuFile = "MainMenu.ui";
 // Builder ids of the application menu's items that run the delegate's actions.
@@ -189,6 +192,14 @@ GtkWidget* MakeItemWidget(const HsMenuItem& item, size_t index)
     return widget;
 }
 
+// Puts an item into its cell of a menu laid out in columns.
+void AttachAt(GtkWidget* shell, GtkWidget* widget, guint cell)
+{
+    const guint column = cell >> 16, row = cell & 0xFFFF;
+    g_object_set_data(G_OBJECT(widget), kCellKey, GUINT_TO_POINTER(cell + 1));
+    gtk_menu_attach(GTK_MENU(shell), widget, column, column + 1, row, row + 1);
+}
+
 GtkWidget* BuildShell(HMENU menu, bool bar)
 {
     GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
@@ -196,8 +207,22 @@ GtkWidget* BuildShell(HMENU menu, bool bar)
     menu->native = shell;
     if (!bar)
         g_signal_connect(shell, "show", G_CALLBACK(OnMenuShow), nullptr);
-    for (size_t i = 0; i < menu->items.size(); ++i)
-        gtk_menu_shell_append(GTK_MENU_SHELL(shell), MakeItemWidget(menu->items[i], i));
+    const bool columns = !bar && std::any_of(menu->items.begin(), menu->items.end(),
+                                             [](const HsMenuItem& item) { return item.columnBreak; });
+    guint column = 0, row = 0;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        GtkWidget* widget = MakeItemWidget(menu->items[i], i);
+        if (!columns) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(shell), widget);
+            continue;
+        }
+        if (i > 0 && menu->items[i].columnBreak) {
+            ++column;
+            row = 0;
+        }
+        AttachAt(shell, widget, column << 16 | row);
+        ++row;
+    }
     HsSyncMenuWidget(shell);
     return shell;
 }
@@ -233,9 +258,13 @@ void HsSyncMenuWidget(void* menuShell)
         if (item.mark != HsMenuItem::Mark::kNone && item.submenu == nullptr && !item.separator &&
             !GTK_IS_CHECK_MENU_ITEM(widget)) {
             // The program set a mark on a plain item: it becomes a check item in its place.
+            const guint cell = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), kCellKey));
             gtk_container_remove(GTK_CONTAINER(shell), widget);
             widget = MakeItemWidget(item, index);
-            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, position);
+            if (cell != 0)
+                AttachAt(shell, widget, cell - 1);
+            else
+                gtk_menu_shell_insert(GTK_MENU_SHELL(shell), widget, position);
         }
         gtk_widget_set_sensitive(widget, item.enabled);
         if (item.separator)

@@ -2,6 +2,7 @@
 // into an off-screen picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Menu.h"
+#include "templates/VTSkin.h"
 #include "tests/controls/helpers/ControlFixture.h"
 
 namespace {
@@ -331,6 +333,165 @@ TEST_F(NumericControlTest, StylesPaintTheirTextInsideTheControl)
         ++i;
     }
     panel.Save("numeric-styles.png");
+}
+
+struct FramedCallback : tvtest::RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    int GetFrameWidth(VTControl*) override { return frame; }
+    int frame = 0;
+};
+
+// The circle's two colours: the value pen (skin colour 3, orange) and the grey track.
+bool IsValueInk(COLORREF c)
+{
+    const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+    return r > 0x80 && g > 0x50 && g < r && b < 0x60;
+}
+bool IsTrackInk(COLORREF c)
+{
+    const int r = c & 0xFF, g = c >> 8 & 0xFF, b = c >> 16 & 0xFF;
+    return std::abs(r - g) < 12 && std::abs(g - b) < 12 && r > 0x40 && r < 0x80;
+}
+
+TEST_F(NumericControlTest, TheCircleLiesInsideTheControlWithItsGapBelow)
+{
+    struct Case {
+        int w, h, frame;
+    };
+    const Case cases[] = {{84, 34, 0}, {84, 34, 3}, {34, 34, 0}, {40, 60, 2}, {120, 24, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " frame " << c.frame);
+        FramedCallback framed(&file, &basics);
+        framed.frame = c.frame;
+        VTNumericControl numeric(framed);
+        numeric.m_encircle = 1;
+        numeric.m_drawIcon = 0;
+        numeric.m_width = static_cast<short>(c.w);
+        numeric.m_height = static_cast<short>(c.h);
+        numeric.m_pCommon->m_max = 127;
+        numeric.m_pCommon->m_pens[0] = numeric.m_pCommon->m_pens[2] = 6;  // red text
+        struct Box {
+            int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        };
+        auto inked = [&](int value, bool (*ink)(COLORREF)) {
+            framed.values[numeric.m_pCommon] = value;
+            Picture one(c.w, c.h, Rgb(0, 0, 0));
+            numeric.Paint(one.dc);
+            Box box;
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (ink(one.At(x, y))) {
+                        box.left = std::min(box.left, x);
+                        box.right = std::max(box.right, x);
+                        box.top = std::min(box.top, y);
+                        box.bottom = std::max(box.bottom, y);
+                    }
+            return box;
+        };
+        // At the maximum the value arc covers the whole track.
+        const Box full = inked(127, IsValueInk);
+        ASSERT_GE(full.right, 0) << "no circle drawn";
+        const int inner = c.frame + 1;
+        EXPECT_GE(full.left, inner);
+        EXPECT_GE(full.top, inner);
+        EXPECT_LE(full.right, c.w - 1 - inner);
+        // The gap leaves the bottom undrawn: the width gives the circle's lowest point.
+        const int diameter = full.right - full.left;
+        const int lowest = full.top + diameter;
+        EXPECT_LE(lowest, c.h - 1 - inner);
+        EXPECT_NEAR(full.top - c.frame, c.h - 1 - c.frame - lowest, 1) << "centred vertically";
+        EXPECT_GT(full.bottom, full.top + diameter / 2) << "the arc reaches below the centre";
+
+        // At the minimum only the track shows; its gap is at the bottom, its top is whole.
+        framed.values[numeric.m_pCommon] = 0;
+        Picture track(c.w, c.h, Rgb(0, 0, 0));
+        numeric.Paint(track.dc);
+        const int cx = full.left + diameter / 2;
+        const int cy = full.top + diameter / 2;
+        bool top = false, bottom = false;
+        for (int y = full.top; y <= full.top + 2; ++y)
+            top = top || IsTrackInk(track.At(cx, y));
+        for (int y = cy + 1; y <= lowest; ++y)
+            bottom = bottom || IsTrackInk(track.At(cx, y));
+        EXPECT_TRUE(top) << "the track passes over the top";
+        EXPECT_FALSE(bottom) << "the track leaves its gap below the centre";
+    }
+}
+
+// A skin of its own: text, edit, background and table colours that no other part uses.
+struct SkinnedCallback : tvtest::RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    ::VTSkin* VTSkin() override { return &skin; }
+    int getSkinStyle() override { return style; }
+    ::VTSkin skin;
+    int style = 0;
+};
+
+// Within an anti-aliased edge of the colour.
+bool Near(COLORREF a, COLORREF b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 0x30)
+            return false;
+    return true;
+}
+
+TEST_F(NumericControlTest, ASkinGivesTheColours)
+{
+    constexpr COLORREF kText = Rgb(0, 0xF0, 0), kEdit = Rgb(0xF0, 0, 0xF0);
+    constexpr COLORREF kSolid = Rgb(0x10, 0x40, 0xD0), kTable3 = Rgb(0xF0, 0xF0, 0);
+    constexpr COLORREF kTable6 = Rgb(0, 0xE0, 0xE0), kTable13 = Rgb(0xF0, 0x80, 0);
+    struct Case {
+        const char* what;
+        int textMode, skinStyle, background, value, encircle;
+        COLORREF ink;  // the colour of the text (or of the circle)
+        COLORREF corner;  // the background at the control's middle left
+    };
+    const Case cases[] = {
+        {"skin text colour", 0, 0, 2, 0, 0, kText, kSolid},
+        {"skin edit colour when edited", 0, 0, 2, 7, 0, kEdit, kSolid},
+        {"text mode 1: pen A from the skin's table", 1, 0, 2, 0, 0, kTable6, kSolid},
+        {"skin style 9: skin colour 3", 0, 9, 2, 0, 0, kTable3, kSolid},
+        {"skin style 9, edited: skin colour 13", 0, 9, 2, 7, 0, kTable13, kSolid},
+        {"circle in the Encircle Pen's skin colour", 1, 0, 2, 127, 1, kTable6, kSolid},
+        {"circle in the skin's text colour in another style", 0, 4, 2, 127, 1, kText, kSolid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinnedCallback skinned(&file, &basics);
+        SetDefaultSkin(skinned.skin);
+        skinned.skin.textMode = static_cast<BYTE>(c.textMode);
+        skinned.skin.textColour = kText;
+        skinned.skin.editColour = kEdit;
+        skinned.skin.textBackgroundColour = kSolid;
+        skinned.skin.colours[3] = kTable3;
+        skinned.skin.colours[6] = kTable6;
+        skinned.skin.colours[13] = kTable13;
+        skinned.style = c.skinStyle;
+        VTNumericControl numeric(skinned);
+        numeric.m_width = 84;
+        numeric.m_height = 34;
+        numeric.m_drawIcon = 0;
+        numeric.m_background = static_cast<BYTE>(c.background);
+        numeric.m_encircle = static_cast<BYTE>(c.encircle);
+        numeric.m_encirclePen = 6;
+        numeric.m_displayPosition = 8;
+        std::strcpy(numeric.m_prependText, "WWW");
+        numeric.m_pCommon->m_max = 127;
+        numeric.m_pCommon->m_pens[0] = 1;  // the default pairs
+        numeric.m_pCommon->m_pens[2] = 2;
+        if (c.textMode == 1)
+            numeric.m_pCommon->m_pens[0] = numeric.m_pCommon->m_pens[2] = 6;
+        skinned.values[numeric.m_pCommon] = c.value;  // the backup holds 0: 7 is edited
+        Picture one(84, 34, Rgb(0, 0, 0));
+        numeric.Paint(one.dc);
+        EXPECT_EQ(one.At(1, 17), c.corner);
+        int inked = 0;
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 84; ++x)
+                inked += Near(one.At(x, y), c.ink) ? 1 : 0;
+        EXPECT_GT(inked, 10);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempHome.h"
+#include "core/InstrumentIni.h"
 #include "core/SysExMap.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
@@ -115,6 +116,23 @@ TEST_F(SysExMapFiles, ModuleFolderThatClimbsOutIsRefused)
     EXPECT_FALSE(map.SaveBin(&m_basics, &m_driver));
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::path(m_instruments).parent_path() / "outside"));
+}
+
+TEST_F(SysExMapFiles, TheModuleFolderIsReadFromTheUsersOverlayFirst)
+{
+    // The user's overlay names another folder; the module's own file is left as it was.
+    const std::string module = m_instruments + "/Test.ini";
+    const std::string shipped = tvtest::ReadFileBytes(module);
+    std::filesystem::create_directories(m_instruments + "/UserModule");
+    ASSERT_TRUE(InstrumentIniWrite("Instrument", "Dir", "UserModule", module.c_str()));
+    InstallIni(tvtest::ReadFileBytes(std::string(TV_FIXTURE_DIR) + "/sysexmap/ID4242.ini"));
+    BufferDescriptor map;
+    ASSERT_TRUE(map.LoadIni(&m_basics, "unused", 4242));
+    ASSERT_TRUE(map.SaveBin(&m_basics, &m_driver));
+    EXPECT_TRUE(std::filesystem::exists(m_instruments + "/UserModule/SysXMap.ID4242.bin"));
+    EXPECT_FALSE(std::filesystem::exists(MapFile()));
+    EXPECT_EQ(tvtest::ReadFileBytes(module), shipped);
+    InstrumentIniWrite("Instrument", "Dir", nullptr, module.c_str());
 }
 
 TEST_F(SysExMapFiles, IniCountsBeyondTheFileAreRefusedAndKeepTheOldMap)

@@ -413,3 +413,52 @@ TEST(VTCallback, CountedStringsStayInsideTheirBuffer)
 }
 
 }  // namespace
+
+namespace {
+
+// The tables and lists slots answer from the template's multi tables and string lists: the
+// compiled INI's list 5 {Off, On} and table 7 {10, 20, 30}.
+TEST(VTCallback, TablesAndListsComeFromTheTemplatesMultiTables)
+{
+    EditorHarness h(false);
+    VTCallback& cb = h.cb();
+    const unsigned char compiled[] = {
+        'K', 'L', 'V', 'T', 'C', 'I', 'N', 'I',
+        1, 5, 0, 0, 0, 2, 0, 0, 0, 3, 'O', 'f', 'f', 2, 'O', 'n',
+        2, 7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0,
+        0};
+    h.templ.ReadCompiledIniBuffer(compiled, sizeof compiled);
+
+    EXPECT_EQ(cb.GetMultTableSize(7), 3);
+    EXPECT_EQ(cb.GetMultiTableEntry(7, 1), 20);
+    EXPECT_EQ(cb.GetMultiTableIndex(7, 30), 2);
+    EXPECT_EQ(cb.GetMultiTableIndex(7, 31), -1);
+    EXPECT_EQ(cb.MapUsingTable(7, 2), 30);
+    EXPECT_EQ(cb.MapUsingTable(0, 2), 2) << "table 0 maps nothing";
+    EXPECT_EQ(cb.GetMultiStringListSize(5), 2);
+    char text[256] = "stale";
+    cb.GetMultiStringListEntry(5, 1, text);
+    EXPECT_STREQ(text, "On");
+    cb.GetMultiStringListEntry(5, 2, text);
+    EXPECT_STREQ(text, "") << "past the list, with no INI behind it";
+    cb.ClearStringList(5);
+    EXPECT_EQ(cb.GetMultiStringListSize(5), -1) << "cleared: no list any more";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VTCallback, FontsAreTheTemplatesSkinFontsOnceBuilt)
+{
+    EditorHarness h(false);
+    VTCallback& cb = h.cb();
+    EXPECT_EQ(cb.GetFont(0), nullptr) << "no skin built yet";
+    ASSERT_TRUE(BuildSkin(&h.basics, &h.templ.m_skin, &h.templ.m_skinData, false));
+    EXPECT_EQ(cb.GetFont(2), h.templ.m_skinData.fonts[2].get());
+    EXPECT_NE(cb.GetFont(7), nullptr);
+    EXPECT_EQ(cb.GetFont(8), nullptr);
+    EXPECT_EQ(cb.GetFont(-1), nullptr);
+}
+
+}  // namespace

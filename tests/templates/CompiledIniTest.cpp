@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/VTCustomInterface.h"
+#include "hostshim/Profile.h"
 #include "templates/VTTemplate.h"
+#include "tests/controls/helpers/ControlFixture.h"
 
 namespace {
 
@@ -135,6 +138,62 @@ TEST_F(IniTables, AutoloadFillsTheListedTables)
     t.m_multiTable.SetIniFile(path.c_str());
     t.m_multiTable.AutoLoad();
     EXPECT_EQ(Table(t, 5), (std::vector<int>{1, 2, 3, 7}));
+}
+
+// A panel library with table 3 {4, 5, 6} and list 2 {"Saw", "Square"}.
+class TableLibrary : public VTCustomInterface {
+public:
+    int GetTableResourceSize(int table) override { return table == 3 ? 3 : 0; }
+    long GetTableResource(int table, int index) override { return table == 3 ? 4 + index : 0; }
+    int GetTextResourceSize(int list) override { return list == 2 ? 2 : 0; }
+    int GetTextResource(int list, int index, char* out) override
+    {
+        std::snprintf(out, 256, "%s", index == 0 ? "Saw" : "Square");
+        return 1;
+    }
+};
+
+// A Custom control, with its library or, before it has loaded one, without.
+class CustomWithLibrary : public tvtest::TestControl, public VTLibraryOwner {
+public:
+    CustomWithLibrary(VTCallback& cb, VTCustomInterface* library)
+        : TestControl(cb, 0), m_library(library)
+    {
+        m_type = 26;
+    }
+    VTCustomInterface* LibraryObject() override { return m_library; }
+    VTCustomInterface* m_library;
+};
+
+TEST_F(IniTables, CustomControlsLibrariesComeBeforeTheIni)
+{
+    FILE* f = std::fopen(path.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("[Table 3]\nsize=1\n0=77\n[StringList 4]\nsize=1\n0=Tri\n", f);
+    std::fclose(f);
+    FlushProfile(path.c_str());
+    Synth synth = {};
+    DataFile file = {};
+    file.m_pShdr = &synth;
+    VTBasics basics;
+    tvtest::RecordingCallback cb(&file, &basics);
+    TableLibrary library;
+    VTTemplate t;
+    // The first Custom control has no library yet: the next one answers.
+    t.m_controls.Add(new CustomWithLibrary(cb, nullptr));
+    t.m_controls.Add(new CustomWithLibrary(cb, &library));
+    t.BuildLayerLists();
+    t.m_multiTable.SetIniFile(path.c_str());
+    t.m_multiStringList.SetIniFile(path.c_str());
+
+    EXPECT_EQ(t.m_multiTable.GetTableSize(3), 3) << "the library's table, not the INI's";
+    EXPECT_EQ(t.m_multiTable.GetEntry(3, 2, 0), 6);
+    EXPECT_EQ(t.m_multiTable.GetEntry(5, 1, 0), 2) << "no library has table 5: the INI's";
+    char text[256];
+    t.m_multiStringList.GetEntry(2, 1, text, "");
+    EXPECT_STREQ(text, "Square") << "the library's list, not the INI's";
+    t.m_multiStringList.GetEntry(4, 0, text, "");
+    EXPECT_STREQ(text, "Tri");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "hostshim/Profile.h"
+#include "templates/VTAutomationData.h"
 #include "tests/templates/helpers/TemplateFiles.h"
 
 namespace {
@@ -137,15 +138,17 @@ TEST_F(HostParameterTest, PluginIdsAndOffsets)
 {
     struct Case {
         int pluginId;
-        int vstId;  // afterwards
+        int vstId;      // afterwards
+        DWORD hostId;   // the host parameter id afterwards: the instrument's type id above
     };
-    for (const Case c : {Case{-1, 0xFFFF}, Case{5, 4}, Case{0, 12}}) {
+    for (const Case c : {Case{-1, 0xFFFF, 0x0102FFFF}, Case{5, 4, 0x01020004}, Case{0, 12, 0}}) {
         SCOPED_TRACE(c.pluginId);
         VTTemplate t;
         Texted* control = Add(t, 0, "P", 12);
         control->Block().m_pluginId = c.pluginId;
         t.PluginIdToVstId();
         EXPECT_EQ(control->Block().m_vstId, c.vstId);
+        EXPECT_EQ(control->Block().m_hostEvent.m_parameterId, c.hostId);
     }
 
     const std::string ini =
@@ -178,9 +181,44 @@ TEST_F(HostParameterTest, PluginIdsAndOffsets)
         t.OffsetVstId(l.offset);
         EXPECT_EQ(t.m_wndo.m_highVstId, l.high);
         EXPECT_EQ(control->Block().m_vstId, 12 + std::max(l.offset, 0));
+        if (l.offset > 0)
+            EXPECT_EQ(control->Block().m_hostEvent.m_parameterId,
+                      0x01020000u | static_cast<DWORD>(12 + l.offset));
         EXPECT_EQ(t.GetCommonByVstID(12 + l.offset), l.offset > 0 ? &control->Block() : nullptr);
     }
     std::remove(ini.c_str());
+}
+
+TEST_F(HostParameterTest, AutomationListPlacesGiveTheVstIdsInThePlugIn)
+{
+    VTAutomationData list;
+    for (DWORD id : {0x01020009u, 0x03030007u, 0x01020007u})
+        list.m_pluginIds.Add(id);
+    struct Case {
+        const char* name;
+        int environment;
+        int listed, unlisted;  // VST ids afterwards of bindings 7 and 8
+    };
+    const Case cases[] = {
+        {"standalone: unchanged", 0, 7, 8},
+        {"VST plug-in: places in the list", 2, 2, 0xFFFF},
+        {"VST3 plug-in: unchanged", 5, 7, 8},
+    };
+    const int saved = basics.MainEnvironment(-1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basics.MainEnvironment(c.environment);
+        VTTemplate t;
+        t.m_pCallback = callback.get();
+        Texted* listed = Add(t, 0, "A", 7);
+        Texted* unlisted = Add(t, 0, "B", 8);
+        t.BuildCommonsByVstID(false);
+        t.SetVstIDsForAutomationManager(&list);
+        EXPECT_EQ(listed->Block().m_vstId, c.listed);
+        EXPECT_EQ(unlisted->Block().m_vstId, c.unlisted);
+        EXPECT_EQ(t.GetCommonByVstID(c.listed), &listed->Block());
+    }
+    basics.MainEnvironment(saved);
 }
 
 TEST(SubTemplateNames, OnlyPlainRelativeNames)
@@ -251,6 +289,8 @@ TEST_F(TemplateLoaderTest, SubTemplatesJoinAboveLayer0WithTheirVstBase)
     ASSERT_NE(loaded->GetControlByID(31), nullptr);
     EXPECT_EQ(loaded->GetControlByID(30), nullptr);
     EXPECT_EQ(loaded->GetControlByID(31)->GetCommon(0)->m_vstId, 105);
+    EXPECT_EQ(loaded->GetControlByID(31)->GetCommon(0)->m_hostEvent.m_parameterId,
+              static_cast<DWORD>(synth.m_instrumentId) << 16 | 105);
     EXPECT_EQ(loaded->GetControlByID(20)->GetCommon(0)->m_vstId, 3);
     ASSERT_EQ(services.monitor.size(), 2u);
     EXPECT_NE(services.monitor[0].find("../Main.klt"), std::string::npos);

@@ -15,6 +15,7 @@ struct HsMenuItem {
     bool enabled = true;
     bool checked = false;
     bool command = false;     // chosen, it routes its tag as command 202
+    bool columnBreak = false; // in a pop-up, the item heads a new column
     // How the item shows its mark: a plain item has none. An item becomes a check item when
     // its menu file makes it one, when it is added checked, or when the update pass sets its
     // mark; it stays one.

@@ -16,6 +16,9 @@ constexpr UINT MF_SEPARATOR = 0x20;   // text and id ignored
 constexpr UINT MF_BYPOSITION = 0x40;
 constexpr UINT MF_GRAYED = 0x80;
 constexpr UINT MF_DISABLED = 0x800;
+// The item starts a new column of a pop-up menu; the bar form is the same here.
+constexpr UINT MF_MENUBARBREAK = 0x200;
+constexpr UINT MF_MENUBREAK = 0x400;
 
 // One accelerator record; a table ends with a record whose command is -1.
 struct tagACCEL {
