@@ -196,8 +196,8 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
     case 7:
     case 24: return 0;
     case 8:
-        std::memcpy(record->m_bytes, &sequence, sizeof sequence);
-        std::memcpy(record->m_bytes + sizeof sequence, &seqTrack, sizeof seqTrack);
+        record->m_sequence = reinterpret_cast<intptr_t>(sequence);
+        record->m_value = reinterpret_cast<intptr_t>(seqTrack);
         return 1;
     case 31: {
         const auto type = static_cast<WORD>(IntArg(record, 0));

@@ -62,7 +62,7 @@ void VTEditDoc::OnStore_KeepSyncState(int mode)
     SetArg(&store, 1, mode);
     SetArg(&store, 2, reinterpret_cast<intptr_t>(m_pDataFile));
     const int keyState = (GetKeyState(1) & 0x8000) ? 1 : 0;
-    std::memcpy(store.m_bytes + 35, &keyState, sizeof keyState);
+    store.m_option = keyState;
     holder->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&store));
     ClearDirty();
 }

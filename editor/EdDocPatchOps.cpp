@@ -251,6 +251,6 @@ LRESULT VTEditDoc::BankStore(unsigned long destination, unsigned long patch)
     SetArg(&store, 0, static_cast<intptr_t>(patch));
     SetArg(&store, 2, reinterpret_cast<intptr_t>(m_pDataFile));
     const int keyState = (GetKeyState(1) & 0x8000) ? 1 : 0;
-    std::memcpy(store.m_bytes + 35, &keyState, sizeof keyState);
+    store.m_option = keyState;
     return bankWindow->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&store));
 }

@@ -321,7 +321,7 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
     case 49: {
         SetArg(record, 2, type);
         const int inSet = inGroup() ? 1 : 0;
-        std::memcpy(record->m_bytes + 35, &inSet, sizeof inSet);
+        record->m_option = inSet;
         auto* window = dynamic_cast<TVTEdit*>(GetDocWnd());
         result = window ? reinterpret_cast<LRESULT>(window->m_pOwnerWnd) : 0;
         return true;

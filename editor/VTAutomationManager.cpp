@@ -63,7 +63,7 @@ void VTAutomationData::LoadAutomation()
 {
     m_names.RemoveAll();
     m_ids.RemoveAll();
-    m_vstIds.RemoveAll();
+    m_pluginIds.RemoveAll();
     const char* file = m_filePath;
     const int count = GetPrivateProfileInt(blockStr, countStr, 0, file);
     for (int i = 0; i < count; ++i) {
@@ -71,7 +71,7 @@ void VTAutomationData::LoadAutomation()
         GetPrivateProfileString(blockStr, Key(nameStr, i).c_str(), "", name, sizeof name, file);
         m_names.Add(name);
         m_ids.Add(static_cast<DWORD>(GetPrivateProfileInt(blockStr, Key(idStr, i).c_str(), 0, file)));
-        m_vstIds.Add(
+        m_pluginIds.Add(
             static_cast<DWORD>(GetPrivateProfileInt(blockStr, Key(vstStr, i).c_str(), 0, file)));
     }
 }
@@ -79,14 +79,14 @@ void VTAutomationData::LoadAutomation()
 void VTAutomationData::SaveAutomation()
 {
     const int count = m_names.GetSize();
-    if (count != m_ids.GetSize() || count != m_vstIds.GetSize())
+    if (count != m_ids.GetSize() || count != m_pluginIds.GetSize())
         return;
     std::string text = std::string("[") + blockStr + "]\n" + countStr + "=" +
                        std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
         text += Key(nameStr, i) + "=" + static_cast<const char*>(m_names[i]) + "\n";
         text += Key(idStr, i) + "=" + std::to_string(m_ids[i]) + "\n";
-        text += Key(vstStr, i) + "=" + std::to_string(m_vstIds[i]) + "\n";
+        text += Key(vstStr, i) + "=" + std::to_string(m_pluginIds[i]) + "\n";
     }
     // The profile cache drops its copy, so that the next reader sees the new file.
     FlushProfile(m_filePath);
@@ -110,7 +110,7 @@ void VTAutomationManagerLoadAutomation(VTBasics* basics, const char* name, CDWor
     for (int i = 0; i < list.m_names.GetSize(); ++i) {
         names.Add(list.m_names[i]);
         ids.Add(list.m_ids[i]);
-        pluginIds.Add(list.m_vstIds[i]);
+        pluginIds.Add(list.m_pluginIds[i]);
     }
 }
 
@@ -166,13 +166,13 @@ void VTAutomationManager::MoveEntry(int from, int to)
         return;
     const CString name = m_names[from];
     const DWORD id = m_ids[from];
-    const DWORD vst = m_vstIds[from];
+    const DWORD vst = m_pluginIds[from];
     m_names.RemoveAt(from);
     m_ids.RemoveAt(from);
-    m_vstIds.RemoveAt(from);
+    m_pluginIds.RemoveAt(from);
     m_names.InsertAt(to, name);
     m_ids.InsertAt(to, id);
-    m_vstIds.InsertAt(to, vst);
+    m_pluginIds.InsertAt(to, vst);
     m_list.DeleteString(static_cast<UINT>(from));
     m_list.InsertString(to, name);
     m_list.SetCurSel(to);
@@ -185,7 +185,7 @@ void VTAutomationManager::RemoveEntry(int index)
         return;
     m_names.RemoveAt(index);
     m_ids.RemoveAt(index);
-    m_vstIds.RemoveAt(index);
+    m_pluginIds.RemoveAt(index);
     m_list.DeleteString(static_cast<UINT>(index));
     m_changed = true;
 }
@@ -230,7 +230,7 @@ int VTAutomationManager::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             m_list.ResetContent();
             m_names.RemoveAll();
             m_ids.RemoveAll();
-            m_vstIds.RemoveAll();
+            m_pluginIds.RemoveAll();
             m_changed = true;
         }
         break;

@@ -1,44 +1,14 @@
-// VTAutomationData: the list of an instrument's parameters that a plug-in host offers for
-// automation (names, control ids, plug-in ids), kept in "Automation/<editor name>.ini" of the
-// data folder. VTAutomationManager: the dialog that reorders and removes its entries.
+// VTAutomationManager: the dialog that reorders and removes the entries of an instrument's
+// host-automation list (templates/VTAutomationData.h).
 #pragma once
 
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
+#include "templates/VTAutomationData.h"
 
 class VTBasics;
-
-// The section and keys of the automation file.
-extern const char* const blockStr;
-extern const char* const countStr;
-extern const char* const nameStr;
-extern const char* const idStr;
-extern const char* const vstStr;
-
-class VTAutomationData {
-public:
-    VTAutomationData() = default;
-    virtual ~VTAutomationData() = default;
-
-    // Stores the services and the editor's name made safe for a file name, builds the file's
-    // path and makes the "Automation" folder when it is missing.
-    void Set(VTBasics* basics, const char* name);
-    // A missing file is an empty list.
-    void LoadAutomation();
-    // Lists of different lengths are not saved.
-    void SaveAutomation();
-    bool isActive() const { return m_vstIds.GetSize() > 0; }
-    const CString& FilePath() const { return m_filePath; }
-
-    VTBasics* m_pBasics = nullptr;
-    CString m_editorName;
-    CString m_filePath;
-    CStringArray m_names;
-    CDWordArray m_ids;
-    CDWordArray m_vstIds;
-};
 
 // Loads the list of an editor into the caller's arrays.
 void VTAutomationManagerLoadAutomation(VTBasics* basics, const char* name, CDWordArray& ids,

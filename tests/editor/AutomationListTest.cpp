@@ -38,10 +38,10 @@ TEST(AutomationList, TwoControlsWriteExactlyTheirKeysAndLoadBack)
     EXPECT_EQ(std::string(list.FilePath()), f.basics.dataPath + "/Automation/Demo Synth.ini");
     list.m_names.Add("Cutoff");
     list.m_ids.Add(20);
-    list.m_vstIds.Add(5);
+    list.m_pluginIds.Add(5);
     list.m_names.Add("Resonance");
     list.m_ids.Add(21);
-    list.m_vstIds.Add(6);
+    list.m_pluginIds.Add(6);
     EXPECT_TRUE(list.isActive());
     list.SaveAutomation();
     EXPECT_EQ(Read(list.FilePath()), "[Automation]\nCount=2\nName0=Cutoff\nID0=20\nVST0=5\n"
@@ -55,7 +55,7 @@ TEST(AutomationList, TwoControlsWriteExactlyTheirKeysAndLoadBack)
     EXPECT_EQ(ids[1], 21u);
     EXPECT_EQ(pluginIds[0], 5u);
 
-    list.m_vstIds.RemoveAt(1);  // lists of different lengths are not saved
+    list.m_pluginIds.RemoveAt(1);  // lists of different lengths are not saved
     list.SaveAutomation();
     EXPECT_NE(Read(list.FilePath()).find("Count=2"), std::string::npos);
 }
@@ -74,7 +74,7 @@ TEST(AutomationList, MissingKeysReadAsDefaults)
     ASSERT_EQ(list.m_names.GetSize(), 3);
     EXPECT_STREQ(list.m_names[1], "");
     EXPECT_EQ(list.m_ids[2], 0u);
-    EXPECT_EQ(list.m_vstIds[2], 4u);
+    EXPECT_EQ(list.m_pluginIds[2], 4u);
 
     VTAutomationData none;
     none.Set(&f.basics, "No such editor");

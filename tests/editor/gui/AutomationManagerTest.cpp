@@ -64,7 +64,7 @@ protected:
             static const char* const kNames[] = {"Cutoff", "Resonance", "Attack"};
             list.m_names.Add(kNames[i]);
             list.m_ids.Add(static_cast<DWORD>(20 + i));
-            list.m_vstIds.Add(static_cast<DWORD>(i));
+            list.m_pluginIds.Add(static_cast<DWORD>(i));
         }
         list.SaveAutomation();
         path = static_cast<const char*>(list.FilePath());
