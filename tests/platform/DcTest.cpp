@@ -1072,7 +1072,7 @@ TEST(GdiObjects, StockRecordsAreBorrowedNotFreed)
         EXPECT_EQ(GetSysColorBrush(index), system) << index;
         EXPECT_EQ(system->lbColor, GetSysColor(index)) << index;
     }
-    EXPECT_EQ(alerts.CountShowing("GetSysColor: undefined color - 19", "KL Core Errror"), 2);
+    EXPECT_EQ(alerts.CountShowing("GetSysColor: undefined color - 19", "KL Core Errror"), 3);
 
     // Making a solid brush over a borrowed record leaves the stock record alone.
     CBrush reused;
