@@ -15,6 +15,7 @@
 #include "hostshim/Types.h"
 #include "templates/VTTemplate.h"
 
+class CProgressCtrl;
 class VTBasics;
 class VTCallback;
 class VTControl;
@@ -114,6 +115,21 @@ public:
     // How many MIDI ports are open (output or input), and who opens a URL; tests put their own.
     std::function<int(bool output)> portCount;
     std::function<bool(const char* url)> urlOpener;
+
+    // ---- Template (EdTemplateLoad.cpp) ----
+    // Loads the instrument's template once: the instrument folder and the definition name.
+    // False without a definition name, when already loaded, or when the loader refuses it.
+    bool LoadTemplate(CProgressCtrl* progress);
+    // The sub-templates the instrument INI lists under the template list key.
+    void LoadSubTemplates();
+    // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
+    void ReleaseTemplate();
+    bool TemplateLoaded() const { return m_templateLoaded != 0; }
+    // What the plug-in builds do at construction, as no window will load the template.
+    void AutoLoadTemplate();
+    BYTE m_templateLoaded = 0;
+    CString m_templateListKey = "Template List";
+    CString m_templateBaseKey = "Template VST Base";
 
     VTCallback* Callback() const { return m_pCallback.get(); }
     Synth* Info() const { return m_pInfo; }
