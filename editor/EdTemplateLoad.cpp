@@ -62,7 +62,8 @@ void VTEditDoc::ReleaseTemplate()
 
 void VTEditDoc::AutoLoadTemplate()
 {
-    if (!m_pBasics || m_pBasics->MainEnvironment(-1) == 0)
+    // Only the plug-in builds (a positive environment) load without a window.
+    if (!m_pBasics || m_pBasics->MainEnvironment(-1) <= 0)
         return;
     char ini[256];
     if (BuildIniFile(ini, true))

@@ -314,3 +314,18 @@ TEST(EditModule, WithoutADefinitionNameNoTemplateLoads)
     EXPECT_FALSE(doc.LoadTemplate(nullptr));
     EXPECT_FALSE(doc.TemplateLoaded());
 }
+
+TEST(EditModule, InAPlugInTheDocumentLoadsItsTemplateWhenMade)
+{
+    for (int environment : {0, 2}) {
+        auto* basics = new ResourceBasics;
+        basics->environment = environment;
+        DataFile* file = DemoProgram(*basics);
+        ASSERT_NE(file, nullptr);
+        VTEditDoc doc(basics, file);
+        doc.m_ownsDataFile = 1;
+        EXPECT_EQ(doc.TemplateLoaded(), environment != 0);
+        EXPECT_EQ(doc.m_controls.GetSize(), environment != 0 ? 48 : 0);
+        EXPECT_EQ(doc.m_loadingCount, 0);
+    }
+}
