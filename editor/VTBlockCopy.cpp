@@ -136,7 +136,8 @@ void SaveSnippet(VTEditDoc& doc, const VTBlock& source, const BlockCopyAsk& ask)
     if (!ask.askName || !ask.askName(name) || name.IsEmpty())
         return;
     const std::string ini = DataIni(doc);
-    const char* resource = BlockResourceName(source);
+    const std::string resourceName = BlockResourceName(source);
+    const char* resource = resourceName.c_str();
     const std::vector<CString> names = SnippetNames(ini.c_str(), resource);
     int index = static_cast<int>(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -171,9 +172,16 @@ BlockClipboard& TheBlockClipboard()
     return clipboard;
 }
 
-const char* BlockResourceName(const VTBlock& block)
+std::string BlockName(const VTBlock& block)
 {
-    return block.m_groupName[0] ? block.m_groupName : block.m_name;
+    return std::string(block.m_name, strnlen(block.m_name, sizeof block.m_name));
+}
+
+std::string BlockResourceName(const VTBlock& block)
+{
+    if (block.m_groupName[0])
+        return std::string(block.m_groupName, strnlen(block.m_groupName, sizeof block.m_groupName));
+    return BlockName(block);
 }
 
 bool BlockAvailable(VTEditDoc& doc, const VTBlock& block)
@@ -194,9 +202,9 @@ bool BlockAvailable(VTEditDoc& doc, const VTBlock& block)
 
 bool BlockCompatible(VTEditDoc& doc, const VTBlock& source, const VTBlock& dest)
 {
-    const char* a = BlockResourceName(source);
-    const char* b = BlockResourceName(dest);
-    return a[0] && b[0] && macstricmp(a, b) == 0 && source.m_byteCount == dest.m_byteCount &&
+    const std::string a = BlockResourceName(source);
+    const std::string b = BlockResourceName(dest);
+    return !a.empty() && !b.empty() && macstricmp(a.c_str(), b.c_str()) == 0 && source.m_byteCount == dest.m_byteCount &&
            source.m_firstStartBit == dest.m_firstStartBit &&
            source.m_lastEndBit == dest.m_lastEndBit &&
            (source.m_group == 0 || source.m_group == dest.m_group) && BlockAvailable(doc, dest);
@@ -341,7 +349,7 @@ void ProcessBlockCopy(VTEditDoc& doc, CWnd* window, const BlockSelection& select
         char key[32];
         std::snprintf(key, sizeof key, "%d", selection.snippet);
         std::string text(kSnippetTextLimit + 1, '\0');
-        GetPrivateProfileString(Section(BlockResourceName(*source)), key, "", text.data(),
+        GetPrivateProfileString(Section(BlockResourceName(*source).c_str()), key, "", text.data(),
                                 kSnippetTextLimit + 1, DataIni(doc).c_str());
         const std::vector<int> values = ParseSnippet(text.c_str(), Units(*source));
         for (const BlockTarget& target : selection.destinations)

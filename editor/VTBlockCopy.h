@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "hostshim/CString.h"
@@ -54,8 +55,10 @@ struct BlockSelection {
     bool swap = false;
 };
 
+// The block's name as text (the field need not end in a zero).
+std::string BlockName(const VTBlock& block);
 // A block's resource name: its group name, else its block name.
-const char* BlockResourceName(const VTBlock& block);
+std::string BlockResourceName(const VTBlock& block);
 // The block takes part for this patch: its driver, condition, test macro and test function.
 bool BlockAvailable(VTEditDoc& doc, const VTBlock& block);
 // dest can take source's data: same resource name (letter case ignored), same size and edge
