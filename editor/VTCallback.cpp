@@ -921,7 +921,6 @@ void VTCallback::SetGadgetActive(bool active)
         m_pEdit->m_gadgetActive = active;
 }
 
-void VTCallback::CalcBitmapSize() {}
 
 void VTCallback::SetTestOutsideRange(bool flag)
 {

@@ -344,6 +344,23 @@ int VTCallback::RenderMicroText(CDC* dc, int bitmap, const char* text, CRect* re
 
 // ---- Controls and frames -------------------------------------------------------------------------
 
+void VTCallback::CalcBitmapSize()
+{
+    VTControlArray* controls = GetControls();
+    if (!controls || !m_pEdit)
+        return;
+    int width = 1, height = 1;
+    for (int i = 0; i < controls->GetSize(); ++i) {
+        const VTControl* c = controls->GetAt(i);
+        if (c->m_excludeFromWindowSize)
+            continue;
+        width = std::max(width, c->m_left + c->m_width);
+        height = std::max(height, c->m_top + c->m_height);
+    }
+    m_pEdit->m_bitmapWidth = width + 4;
+    m_pEdit->m_bitmapHeight = height + 4;
+}
+
 int VTCallback::GetFrameWidth(VTControl* control)
 {
     static const int kWidths[] = {0, 2, 2, 2, 2, 1, 1, 1, 2, 3, 1, 2};

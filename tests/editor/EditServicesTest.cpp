@@ -245,3 +245,25 @@ TEST(EditServices, OnlyPdfManualsOfTheProgramOrItsInstrumentsOpen)
     SetHelpOpener(nullptr);
     delete basics;
 }
+
+TEST(EditServices, TheEditorTakesTheSizeOfItsControlsAndAMargin)
+{
+    tvtest::EditorHarness h;
+    struct Placed {
+        int left, top, width, height;
+        bool excluded;
+    };
+    for (const Placed& p : {Placed{10, 10, 50, 20, false}, Placed{100, 5, 30, 30, false},
+                            Placed{500, 500, 10, 10, true}}) {
+        auto* control = new IdControl(h.cb(), 0);
+        control->m_left = static_cast<short>(p.left);
+        control->m_top = static_cast<short>(p.top);
+        control->m_width = static_cast<short>(p.width);
+        control->m_height = static_cast<short>(p.height);
+        control->m_excludeFromWindowSize = p.excluded ? 1 : 0;
+        h.templ.m_controls.Add(control);
+    }
+    h.cb().CalcBitmapSize();
+    EXPECT_EQ(h.window->m_bitmapWidth, 134);
+    EXPECT_EQ(h.window->m_bitmapHeight, 39);
+}
