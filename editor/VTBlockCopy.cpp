@@ -387,6 +387,49 @@ void ProcessBlockCopy(VTEditDoc& doc, CWnd* window, const BlockSelection& select
         SendAndRefresh(doc, window, 10);
 }
 
+BlockMenu BuildBlockMenu(VTEditDoc& doc, const char* blockName)
+{
+    BlockMenu menu;
+    const int named = GetBlockFromName(doc, blockName);
+    if (named < 0)
+        return menu;
+    const VTBlock& block = *doc.m_blocks[static_cast<size_t>(named)];
+    const std::string name = BlockName(block);
+    auto blocks = [&](UINT base) {
+        std::vector<BlockMenuEntry> entries;
+        for (size_t i = 0; i < doc.m_blocks.size() && entries.size() < kMaxMenuBlocks; ++i)
+            if (static_cast<int>(i) != named && BlockCompatible(doc, block, *doc.m_blocks[i]))
+                entries.push_back({base + static_cast<UINT>(i), BlockName(*doc.m_blocks[i])});
+        return entries;
+    };
+    auto add = [&](std::string title, std::vector<BlockMenuEntry> entries) {
+        if (!entries.empty())
+            menu.subMenus.push_back({std::move(title), std::move(entries)});
+    };
+    std::vector<BlockMenuEntry> copyTo = blocks(kCmdBlockCopyTo);
+    if (!copyTo.empty())
+        copyTo.push_back({0, ""});
+    copyTo.push_back({kCmdBlockCopyTo + kCmdBlockClipboard, "Clipboard"});
+    copyTo.push_back({kCmdBlockNewSnippet, "Template..."});
+    add("Copy " + name + " to", std::move(copyTo));
+    add("Swap " + name + " with", blocks(kCmdBlockSwap));
+    std::vector<BlockMenuEntry> overwrite = blocks(kCmdBlockOverwrite);
+    if (TheBlockClipboard().set) {
+        if (!overwrite.empty())
+            overwrite.push_back({0, ""});
+        overwrite.push_back({kCmdBlockOverwrite + kCmdBlockClipboard, "Clipboard"});
+    }
+    add("Overwrite " + name + " with", std::move(overwrite));
+    std::vector<BlockMenuEntry> snippets;
+    const std::vector<CString> names =
+        SnippetNames(DataIni(doc).c_str(), BlockResourceName(block).c_str());
+    for (size_t k = 0; k < names.size() && k < 1000; ++k)
+        snippets.push_back({kCmdBlockSnippet + static_cast<UINT>(k), static_cast<const char*>(names[k])});
+    add("From Template: Overwrite " + name + " with", std::move(snippets));
+    menu.dialogEntry = true;
+    return menu;
+}
+
 bool BlockMenuCommand(VTEditDoc& doc, CWnd* window, const char* blockName, UINT command,
                       const BlockCopyAsk& ask)
 {

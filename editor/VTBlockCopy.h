@@ -89,6 +89,23 @@ struct BlockCopyAsk {
 };
 void ProcessBlockCopy(VTEditDoc& doc, CWnd* window, const BlockSelection& selection,
                       const BlockCopyAsk& ask);
+// The right-click block menu of a named block: its sub-menus, each added only with entries.
+struct BlockMenuEntry {
+    UINT command = 0;  // 0: a separator
+    std::string text;
+};
+struct BlockSubMenu {
+    std::string title;
+    std::vector<BlockMenuEntry> entries;
+};
+struct BlockMenu {
+    std::vector<BlockSubMenu> subMenus;
+    bool dialogEntry = false;  // the separator and "Block Copy/Swap..." after them
+};
+BlockMenu BuildBlockMenu(VTEditDoc& doc, const char* blockName);
+// Shows the block menu at (x, y) of the screen over window and runs the chosen command.
+void TrackBlockMenu(VTEditDoc& doc, CWnd* window, const char* blockName, int x, int y);
+
 // The block menu's command on the named block; false when the command or a block is unknown.
 bool BlockMenuCommand(VTEditDoc& doc, CWnd* window, const char* blockName, UINT command,
                       const BlockCopyAsk& ask);

@@ -6,6 +6,7 @@
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/App.h"
+#include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
 
 namespace {
@@ -46,7 +47,68 @@ bool AskReplace(CWnd* parent, const char* name)
     return MessageBox(parent, text, "Editor Window", MB_YESNO) == IDYES;
 }
 
+// Takes the block menu's chosen command; the editor window itself knows no block commands.
+class BlockMenuReceiver : public CWnd {
+public:
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND) {
+            chosen = static_cast<UINT>(wParam & 0xFFFF);
+            return 1;
+        }
+        return CWnd::MessageMap(message, wParam, lParam);
+    }
+    UINT chosen = 0;
+};
+
+BlockCopyAsk DialogAsk(CWnd* window)
+{
+    BlockCopyAsk ask;
+    ask.askName = [window](CString& name) {
+        EditResources resources;
+        return AskSnippetName(window, name);
+    };
+    ask.askReplace = [window](const char* name) { return AskReplace(window, name); };
+    return ask;
+}
+
 }  // namespace
+
+void TrackBlockMenu(VTEditDoc& doc, CWnd* window, const char* blockName, int x, int y)
+{
+    const BlockMenu layout = BuildBlockMenu(doc, blockName);
+    if (!window || (layout.subMenus.empty() && !layout.dialogEntry))
+        return;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (const BlockSubMenu& sub : layout.subMenus) {
+        CMenu popup;
+        popup.CreatePopupMenu();
+        for (const BlockMenuEntry& entry : sub.entries) {
+            if (entry.command == 0)
+                popup.AppendMenu(MF_SEPARATOR);
+            else
+                popup.AppendMenu(MF_STRING, entry.command, entry.text.c_str());
+        }
+        menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), sub.title.c_str());
+    }
+    if (layout.dialogEntry) {
+        menu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, kCmdBlockDialog, "Block Copy/Swap...");
+    }
+    BlockMenuReceiver receiver;
+    CPoint at(x, y);
+    window->ScreenToClient(&at);
+    receiver.Create(nullptr, "block menu", WS_VISIBLE, CRect(at.x, at.y, at.x + 1, at.y + 1),
+                    window, 0);
+    menu.TrackPopupMenu(0, x, y, &receiver);
+    const UINT chosen = receiver.chosen;
+    receiver.DestroyWindow();
+    if (chosen == kCmdBlockDialog)
+        OnBlockCopy(doc, window);
+    else if (chosen != 0)
+        BlockMenuCommand(doc, window, blockName, chosen, DialogAsk(window));
+}
 
 // ---- snippet name ------------------------------------------------------------------------------
 
@@ -270,13 +332,7 @@ void OnBlockCopy(VTEditDoc& doc, CWnd* window)
             return;
         selection = dialog.m_selection;
     }
-    BlockCopyAsk ask;
-    ask.askName = [window](CString& name) {
-        EditResources resources;
-        return AskSnippetName(window, name);
-    };
-    ask.askReplace = [window](const char* name) { return AskReplace(window, name); };
-    ProcessBlockCopy(doc, window, selection, ask);
+    ProcessBlockCopy(doc, window, selection, DialogAsk(window));
     if (window)
         window->SetFocus();
 }

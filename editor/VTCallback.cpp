@@ -852,7 +852,6 @@ void VTCallback::AddToPDFHelp(int id, int page)
 }
 
 void VTCallback::SetPDFHelpFile(const char* name) { m_pdfFile = name ? name : ""; }
-void VTCallback::doBlockCopyMenu(CPoint point, const char* blockName, int flag) {}
 
 void VTCallback::ShowHelpForControl(VTControl* control)
 {

@@ -20,7 +20,9 @@
 #include "editor/EdDocuments.h"
 #include "editor/EdServices.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTBlockCopy.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
@@ -439,6 +441,17 @@ int VTCallback::LinkToCombi(char* label, int)
         }
     }
     return 1;
+}
+
+// ---- Block menu ----------------------------------------------------------------------------------
+
+void VTCallback::doBlockCopyMenu(CPoint, const char* blockName, int)
+{
+    if (!m_pCurrent || !m_pEdit || !m_pEdit->m_pDoc || !blockName)
+        return;
+    POINT at = {m_pCurrent->m_left - GetScrollX(), m_pCurrent->m_top - GetScrollY()};
+    m_pEdit->ClientToScreen(&at);
+    TrackBlockMenu(*m_pEdit->m_pDoc, m_pEdit, blockName, at.x, at.y);
 }
 
 // ---- PDF help ------------------------------------------------------------------------------------

@@ -241,3 +241,42 @@ TEST_F(BlockCopy, DeletingASnippetMovesTheLaterOnesDown)
     EXPECT_EQ(Ini("Resource - Osc", "1"), "3,");
     EXPECT_EQ(Ini("Resource - Osc", "2"), "");
 }
+
+TEST_F(BlockCopy, TheBlockMenuOffersOnlyCompatibleBlocks)
+{
+    Add("Osc 1", 0, 3, "Osc");
+    Add("Osc 2", 3, 3, "Osc");
+    Add("Env", 10, 4);
+    Write("[Resource - Osc]\n0-Name=Bright\n0=1,2,3,\n");
+    TheBlockClipboard() = {};
+    auto titles = [](const BlockMenu& menu) {
+        std::vector<std::string> out;
+        for (const BlockSubMenu& sub : menu.subMenus)
+            out.push_back(sub.title);
+        return out;
+    };
+    const BlockMenu menu = BuildBlockMenu(doc, "Osc 1");
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Copy Osc 1 to", "Swap Osc 1 with",
+                                                      "Overwrite Osc 1 with",
+                                                      "From Template: Overwrite Osc 1 with"}));
+    const std::vector<BlockMenuEntry>& copy = menu.subMenus[0].entries;
+    ASSERT_EQ(copy.size(), 4u);  // Osc 2, a separator, the clipboard and a new snippet
+    EXPECT_EQ(copy[0].command, kCmdBlockCopyTo + 1);
+    EXPECT_EQ(copy[1].command, 0u);
+    EXPECT_EQ(copy[2].command, kCmdBlockCopyTo + kCmdBlockClipboard);
+    EXPECT_EQ(copy[3].command, kCmdBlockNewSnippet);
+    EXPECT_EQ(menu.subMenus[3].entries[0].text, "Bright");
+    EXPECT_TRUE(menu.dialogEntry);
+
+    // A block alone: only its copy menu; nothing for a name no block has.
+    const BlockMenu lone = BuildBlockMenu(doc, "Env");
+    EXPECT_EQ(titles(lone), std::vector<std::string>{"Copy Env to"});
+    EXPECT_EQ(lone.subMenus[0].entries.size(), 2u);
+    EXPECT_TRUE(BuildBlockMenu(doc, "None").subMenus.empty());
+
+    // A set clipboard can overwrite.
+    ProcessBlockCopy(doc, nullptr, {doc.m_blocks[2], {{BlockTarget::kClipboard, nullptr}}, -1, false}, ask);
+    const BlockMenu pasted = BuildBlockMenu(doc, "Env");
+    ASSERT_EQ(pasted.subMenus.size(), 2u);
+    EXPECT_EQ(pasted.subMenus[1].entries.back().command, kCmdBlockOverwrite + kCmdBlockClipboard);
+}
