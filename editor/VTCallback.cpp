@@ -223,10 +223,6 @@ void VTCallback::BankDispString(char* buffer, int position, int flags, int lengt
 
 // ---- Skins and shared bitmaps: the skins come with the templates ----------------------------------
 
-KLFileBitmap* VTCallback::Knob8Bitmap() { return nullptr; }
-KLFileBitmap* VTCallback::Knob16Bitmap() { return nullptr; }
-KLFileBitmap* VTCallback::KnobBitmap() { return nullptr; }
-KLFileBitmap* VTCallback::EgBitmap() { return nullptr; }
 KLFileBitmap* VTCallback::SkinBitmaps(int group, int element) { return nullptr; }
 KLFileBitmap* VTCallback::ToggleOnBitmap() { return nullptr; }
 KLFileBitmap* VTCallback::ToggleOffBitmap() { return nullptr; }
@@ -261,7 +257,6 @@ bool VTCallback::hasFrame(int element, int* width)
     return false;
 }
 
-KLFileBitmap* VTCallback::EnvGridBitmap() { return nullptr; }
 bool VTCallback::IsCustomSkin() { return m_pTemplate && m_pTemplate->m_pSkin; }
 
 void VTCallback::GetColorStr(int colour, char* buffer)
@@ -296,12 +291,6 @@ void VTCallback::KLFileBitmapBitBltTransparent(KLFileBitmap* bitmap, CDC* dc, in
                                                DWORD colour)
 {
 }
-int VTCallback::RenderMicroText(CDC* dc, int bitmap, const char* text, CRect* rect, int align,
-                                int spacing)
-{
-    return 0;
-}
-
 void VTCallback::InvalidateRect(VTControl* control, CRect* rect, bool erase)
 {
     if (!m_pWnd || !rect || !m_pWnd->GetSafeHwnd())
@@ -326,7 +315,6 @@ void VTCallback::ReleaseCapture()
         ::ReleaseCapture();
 }
 
-int VTCallback::GetFrameWidth(VTControl* control) { return 0; }
 
 void VTCallback::GetBitmapRect(CRect* rect)
 {
@@ -344,8 +332,6 @@ void VTCallback::Invalidate()
         m_pWnd->Invalidate(FALSE);
 }
 
-KLFileBitmap* VTCallback::LoadBitmap(const char* name) { return nullptr; }
-void VTCallback::FreeBitmap(KLFileBitmap* bitmap) {}
 
 const char* VTCallback::GetDir() { return m_pSynth ? m_pSynth->m_folder : ""; }
 
@@ -354,7 +340,6 @@ void VTCallback::CloseMiniKbd() {}
 
 const char* VTCallback::GetTypeName(int type) { return GetControlTypeName(type); }
 int VTCallback::GetFullControlSelect() { return m_pEdit ? m_pEdit->m_fullControlSelect : 0; }
-int VTCallback::LinkToCombi(char* label, int flag) { return 0; }
 bool VTCallback::GetGridEnable() { return m_pEdit && m_pEdit->m_gridEnable; }
 
 int VTCallback::GetTab()
@@ -469,9 +454,7 @@ void VTCallback::ClearStringList(int list)
 
 // ---- Menus, help and sub-templates come with the window -------------------------------------------
 
-void VTCallback::RightClickMenuPopup(VTControl* control) {}
 
-void VTCallback::InvalidateForegroundControls(CRect* rect) {}
 
 void VTCallback::GetFullPath(char* buffer, const char* name)
 {
@@ -500,31 +483,10 @@ int VTCallback::GetStringListDblClkMode() { return m_pEdit ? m_pEdit->m_stringLi
 
 bool VTCallback::TestId(int id) { return GetControl(id) == nullptr; }
 
-int VTCallback::GetNextId()
-{
-    if (m_idLimitsUnread && m_pEdit) {
-        // The "ID Limit" entries come with the editor's INI file.
-        m_idLimitsUnread = 0;
-        m_nextId = m_idMin != 0 ? m_idMin : 10;
-    }
-    if (m_idMin != 0 && m_nextId < m_idMin)
-        m_nextId = m_idMin;
-    while (!TestId(m_nextId))
-        ++m_nextId;
-    return m_nextId;
-}
-
 int VTCallback::GetUniqueId(int id) { return TestId(id) ? id : GetNextId(); }
 void VTCallback::StoreId() { m_storedId = m_nextId; }
 void VTCallback::RecallId() { m_nextId = m_storedId; }
 void VTCallback::RefreshMiniWindows() {}
-
-void VTCallback::SetId(int id)
-{
-    if (m_idMax != 0 && (id < m_idMin || id > m_idMax))
-        return;
-    m_nextId = id;
-}
 
 void VTCallback::GetIdLimits(int& min, int& max)
 {
@@ -626,7 +588,6 @@ void VTCallback::SendLayerRecord(BYTE code, int layer)
     DocSendMessage(EditDocument(), WM_VT_MESSAGERECORD, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-VTControl* VTCallback::InBitmapControl(VTControl* control) { return nullptr; }
 
 void VTCallback::InvalidateVisible()
 {
@@ -885,7 +846,6 @@ void VTCallback::AddToPDFHelp(int id, int page)
 }
 
 void VTCallback::SetPDFHelpFile(const char* name) { m_pdfFile = name ? name : ""; }
-void VTCallback::doBlockCopyMenu(CPoint point, const char* blockName, int flag) {}
 
 void VTCallback::ShowHelpForControl(VTControl* control)
 {
@@ -907,7 +867,6 @@ void VTCallback::AddRemoveSubWindow(CWnd* window, bool add)
 }
 
 CPtrArray* VTCallback::GetSubWindowList() { return &m_subWindows; }
-void VTCallback::OpenHelpFileAtPage(const char* name, int page) {}
 void VTCallback::OpenHelpFile(const char* name, int page, int editor, int control, int selector)
 {
     if (control == 0)
@@ -955,7 +914,6 @@ void VTCallback::SetGadgetActive(bool active)
         m_pEdit->m_gadgetActive = active;
 }
 
-void VTCallback::CalcBitmapSize() {}
 
 void VTCallback::SetTestOutsideRange(bool flag)
 {

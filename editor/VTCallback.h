@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -17,6 +18,7 @@ class CDC;
 class CFont;
 class CRgn;
 class CWnd;
+class KernManager;
 class KLFileBitmap;
 class TVTEdit;
 class VTBasics;
@@ -390,4 +392,6 @@ private:
     std::vector<VTCommon*> m_running;
     int m_fullFrame = 0;
     BYTE m_fileLoading = 0;
+    // The kerning of the template's bitmap fonts, made on first use.
+    std::shared_ptr<KernManager> m_pKern;
 };

@@ -113,6 +113,7 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
         m_extras.m_pPatch = file->m_pBody + m_pInfo->m_headerSize;
     FillSynthVariables();
     AllocBuffers(false);
+    AutoLoadTemplate();
 }
 
 VTEditDoc::~VTEditDoc()

@@ -16,6 +16,7 @@
 #include "macro/MenuCommands.h"
 #include "templates/VTTemplate.h"
 
+class CProgressCtrl;
 class VTBasics;
 class VTCallback;
 class VTCommon;
@@ -188,6 +189,21 @@ public:
     BYTE m_controlsMidiFocus = 1;
     VTMacroOnCommand m_onCommandMacros;  // 33160
     int m_hostTransmitPending = 0;
+
+    // ---- Template (EdTemplateLoad.cpp) ----
+    // Loads the instrument's template once: the instrument folder and the definition name.
+    // False without a definition name, when already loaded, or when the loader refuses it.
+    bool LoadTemplate(CProgressCtrl* progress);
+    // The sub-templates the instrument INI lists under the template list key.
+    void LoadSubTemplates();
+    // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
+    void ReleaseTemplate();
+    bool TemplateLoaded() const { return m_templateLoaded != 0; }
+    // What the plug-in builds do at construction, as no window will load the template.
+    void AutoLoadTemplate();
+    BYTE m_templateLoaded = 0;
+    CString m_templateListKey = "Template List";
+    CString m_templateBaseKey = "Template VST Base";
 
     VTCallback* Callback() const { return m_pCallback.get(); }
     Synth* Info() const { return m_pInfo; }

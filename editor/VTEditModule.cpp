@@ -7,22 +7,50 @@
 
 #include "controls/ControlInfo.h"
 #include "core/DataFile.h"
+#include "core/KLFileBitmap.h"
+#include "core/Settings.h"
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
+#include "hostshim/App.h"
+#include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/Menu.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
 #include "hostshim/Wnd.h"
+#include "templates/VTSkin.h"
 
 short SysCharH = 8, SysCharHSml = 5, SysCharHLrg = 16, SysCharW = 8, SysCharWMax = 9,
       GridHeight = 11;
 
+BitmapList KLFileBitmaps;
+KLFileBitmap *Knob16Bitmap = nullptr, *Knob8Bitmap = nullptr, *EgBitmap = nullptr,
+             *AreaBitmap = nullptr, *EnvGridBitmap = nullptr,
+             *EmbedGraphicSliderKnobBitmap = nullptr, *ToggleOnBitmap = nullptr,
+             *ToggleOffBitmap = nullptr, *VSliderBitmap = nullptr;
+bool KnobBitmap = false;
+
 namespace {
+
+// The editor window's menu for every program type.
+constexpr UINT kEditMenu = 101;
+// What a set window answers to record 34.
+constexpr LRESULT kSetDocType = 17012;
+// Synth byte: the instrument is edited only inside a set.
+constexpr int kEditOnlyInSetOffset = 350;
 
 bool g_inited = false;
 bool g_controlsRegistered = false;
+bool g_skinsLoaded = false;
+bool g_bitmapLoader = false;
 char g_basePath[256] = {};
+void* g_menu = nullptr;
+void* g_accel = nullptr;
+void* g_wjAccel = nullptr;
 
 struct SharedFonts {
     CFont normal, text, thin, small, verySmall, large;
@@ -55,6 +83,46 @@ void MakeFont(CFont& font, int height, int weight)
     font.CreateFont(-height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
 
+void Release(KLFileBitmap*& bitmap)
+{
+    KLFileBitmaps.FreeKLFileBitmap(bitmap);
+    bitmap = nullptr;
+}
+
+// Loads a shared picture of the resource folder when it is not loaded yet.
+void LoadShared(KLFileBitmap*& bitmap, const char* resources, const char* name)
+{
+    if (bitmap)
+        return;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s%s", resources, name);
+    bitmap = KLFileBitmaps.LoadKLFileBitmap(path);
+}
+
+bool OpenedFromSet(CWnd* setQuery)
+{
+    if (!setQuery)
+        return false;
+    Message record = {};
+    record.m_code = 34;
+    record.m_args[2] = reinterpret_cast<void*>(intptr_t{-1});
+    return setQuery->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)) == kSetDocType;
+}
+
+// Loads the editor menu once, with the module's resources current.
+void LoadEditMenu(VTBasics* basics)
+{
+    if (VTEditMenu(nullptr))
+        return;
+    const HMODULE saved = AfxGetResourceHandle();
+    const HMODULE module = VTEditInstance();
+    AfxSetResourceHandle(module ? module : AfxGetInstanceHandle());
+    CMenu menu;
+    if (menu.LoadMenu(VTEditGetMenuID(basics)))
+        VTEditMenu(menu.Detach());
+    AfxSetResourceHandle(saved);
+}
+
 // Tears down what an open made when no window takes the editor.
 void Discard(TVTEdit* window, VTEditDoc* document, DataFile* file)
 {
@@ -63,44 +131,193 @@ void Discard(TVTEdit* window, VTEditDoc* document, DataFile* file)
     FreeDataFile(file);
 }
 
-// Makes the document and the editor window for file; null on failure, with the file freed
-// unless a host window was given.
-TVTEdit* DoPatchEdit(DataFile* file, CWnd* frame, CWnd* owner, CWnd* setQuery, CWnd* host,
-                     VTEditDoc* document)
-{
-    if (!file && document)
-        file = document->GetDataFile();
-    char definition[256] = {};
-    GetDefn(GetSynth(file), definition, sizeof definition);
-    VTBasics* basics = GetVTBasics(host ? host : frame);
-    VTEditModuleInitialize(basics);
-    if (setQuery) {
-        Message record = {};
-        record.m_code = 34;
-        record.m_args[2] = reinterpret_cast<void*>(intptr_t{-1});
-        setQuery->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
-    }
-    if (definition[0] == 0) {
-        if (!host)
-            FreeDataFile(file);
-        return nullptr;
-    }
-    VTEditOnFirstOpen(basics);
-    if (!document) {
-        document = CreateVTEditDoc(frame, file, nullptr, nullptr, nullptr);
-        if (!document) {
-            FreeDataFile(file);
-            return nullptr;
-        }
-    }
-    if (host)
-        document->m_ownsDataFile = 1;
-    auto* window = new TVTEdit(&EdExtrasData(), document, owner);
-    document->SetWnd(window);
-    return window;
-}
+constexpr int32_t Key(int code, int character) { return code << 8 | character; }
 
 }  // namespace
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+// Arrows carry the characters 28 to 31 and the key codes 123 to 126; Home and End 1 and 4.
+const tagACCEL VTEditAccelerators[] = {
+    {33503, Key(125, 31), 0, 0, 0},   // Down
+    {33494, Key(125, 31), 1, 0, 0},   // Cmd+Down
+    {33499, Key(125, 31), 0, 1, 0},   // Option+Down
+    {33507, Key(125, 31), 0, 0, 1},   // Shift+Down
+    {33518, Key(119, 4), 1, 0, 0},    // Cmd+End
+    {33517, Key(115, 1), 1, 0, 0},    // Cmd+Home
+    {33504, Key(123, 28), 0, 0, 0},   // Left
+    {33495, Key(123, 28), 1, 0, 0},
+    {33500, Key(123, 28), 0, 1, 0},
+    {33508, Key(123, 28), 0, 0, 1},
+    {33516, Key(255, 255), 0, 0, 0},  // no key
+    {33515, Key(255, 255), 0, 0, 0},  // no key
+    {33505, Key(124, 29), 0, 0, 0},   // Right
+    {33496, Key(124, 29), 1, 0, 0},
+    {33501, Key(124, 29), 0, 1, 0},
+    {33509, Key(124, 29), 0, 0, 1},
+    {33531, Key(49, ' '), 0, 1, 0},   // Option+Space
+    {33502, Key(126, 30), 0, 0, 0},   // Up
+    {33493, Key(126, 30), 1, 0, 0},
+    {33498, Key(126, 30), 0, 1, 0},
+    {33506, Key(126, 30), 0, 0, 1},
+    {57643, Key(6, 'Z'), 1, 0, 0},    // Cmd+Z
+    {-1, 0, 0, 0, 0},
+};
+
+const tagACCEL WJAccelerators[] = {
+    {57632, Key(51, 8), 1, 0, 0},     // Cmd+Delete
+    {33536, Key(51, 8), 1, 1, 0},     // Cmd+Option+Delete
+    {33526, Key(48, 9), 0, 0, 0},     // Tab
+    {33527, Key(48, 9), 0, 0, 1},     // Shift+Tab
+    {33472, Key(11, 'B'), 1, 0, 0},
+    {57634, Key(8, 'C'), 1, 0, 0},
+    {33550, Key(8, 'C'), 1, 0, 1},
+    {33510, Key(2, 'D'), 1, 0, 0},
+    {33534, Key(2, 'D'), 1, 0, 1},
+    {33541, Key(3, 'F'), 1, 0, 1},
+    {33514, Key(5, 'G'), 1, 1, 0},
+    {33519, Key(40, 'K'), 1, 0, 0},
+    {33532, Key(37, 'L'), 1, 0, 1},
+    {33471, Key(46, 'M'), 1, 1, 0},
+    {33522, Key(45, 'N'), 1, 0, 1},
+    {33560, Key(35, 'P'), 1, 1, 1},
+    {57637, Key(9, 'V'), 1, 0, 0},
+    {33553, Key(9, 'V'), 1, 0, 1},
+    {57635, Key(7, 'X'), 1, 0, 0},
+    {33551, Key(7, 'X'), 1, 0, 1},
+    {33552, Key(6, 'Z'), 1, 0, 1},
+    {-1, 0, 0, 0, 0},
+};
+
+void* VTEditMenu(void* menu) { return menu ? (g_menu = menu) : g_menu; }
+void* VTEditAccel(void* table) { return table ? (g_accel = table) : g_accel; }
+void* WJEditAccel(void* table) { return table ? (g_wjAccel = table) : g_wjAccel; }
+// Dialogs of the editor use the program's own resources.
+HMODULE VTEditInstance() { return AfxGetInstanceHandle(); }
+UINT VTEditGetMenuID(VTBasics*) { return kEditMenu; }
+
+// ---- The picture cache -------------------------------------------------------------------------------
+
+BitmapList::~BitmapList() { FreeAllBitmaps(); }
+
+KLFileBitmap* BitmapList::Exists(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    for (Entry* entry : m_entries) {
+        if (macstricmp(entry->path, path) == 0) {
+            ++entry->count;
+            return entry->bitmap;
+        }
+    }
+    return nullptr;
+}
+
+KLFileBitmap* BitmapList::LoadKLFileBitmap(const char* path, bool noExistTest)
+{
+    if (!path || !*path)
+        return nullptr;
+    if (KLFileBitmap* cached = Exists(path))
+        return cached;
+    if (!noExistTest && !TFileName(path).Exists()) {
+        // The program's own pictures may be missing without a word.
+        if (!std::strstr(path, "VTBmp"))
+            MessageBox(AfxGetMainWnd(), path, "Bitmap File Load Error", MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    auto* entry = new Entry{};
+    std::snprintf(entry->path, sizeof entry->path, "%s", path);
+    entry->count = 1;
+    entry->bitmap = new KLFileBitmap(path);
+    m_entries.push_back(entry);
+    return entry->bitmap;
+}
+
+void BitmapList::FreeKLFileBitmap(KLFileBitmap* bitmap)
+{
+    if (!bitmap)
+        return;
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        Entry* entry = *it;
+        if (entry->bitmap != bitmap)
+            continue;
+        const int before = entry->count;
+        if (entry->count > 0)
+            --entry->count;
+        if (before <= 1 && MainStoreBitmaps(-1) == 0) {
+            delete entry->bitmap;
+            delete entry;
+            m_entries.erase(it);
+        }
+        return;
+    }
+}
+
+void BitmapList::FreeAllBitmaps()
+{
+    for (Entry* entry : m_entries) {
+        delete entry->bitmap;
+        delete entry;
+    }
+    m_entries.clear();
+    for (KLFileBitmap** shared : {&Knob16Bitmap, &Knob8Bitmap, &EgBitmap, &AreaBitmap,
+                                  &EnvGridBitmap, &EmbedGraphicSliderKnobBitmap, &ToggleOnBitmap,
+                                  &ToggleOffBitmap, &VSliderBitmap})
+        *shared = nullptr;
+    KnobBitmap = false;
+}
+
+int BitmapList::RefCount(const char* path) const
+{
+    for (const Entry* entry : m_entries)
+        if (path && macstricmp(entry->path, path) == 0)
+            return entry->count;
+    return -1;
+}
+
+int LoadBitmapLoaderList(const char* ini, const char* instruments)
+{
+    int loaded = 0;
+    for (int i = 0;; ++i) {
+        char key[16], value[256] = {};
+        std::snprintf(key, sizeof key, "%d", i);
+        GetPrivateProfileString("Bitmaps", key, "", value, sizeof value, ini);
+        if (value[0] == '\0')
+            break;
+        char path[512];
+        std::snprintf(path, sizeof path, "%s\\%s", instruments, value);
+        if (KLFileBitmaps.LoadKLFileBitmap(path))
+            ++loaded;
+    }
+    return loaded;
+}
+
+VTSkin& DefaultVTSkin()
+{
+    static VTSkin* skin = [] {
+        auto* made = new VTSkin{};
+        SetDefaultSkin(*made);
+        return made;
+    }();
+    return *skin;
+}
+
+VTSkinData& DefaultVTSkinData()
+{
+    static VTSkinData data;
+    return data;
+}
+
+extern "C" void VTEditBitmapManager(int action)
+{
+    if (action != 0)
+        return;
+    FreeSkin(&DefaultVTSkinData());
+    KLFileBitmaps.FreeAllBitmaps();
+    g_skinsLoaded = false;
+}
+
+// ---- Module --------------------------------------------------------------------------------------
 
 void VTEditInit() {}
 void VTEditCleanup() {}
@@ -129,6 +346,12 @@ void VTEditModuleCleanup()
     if (!g_inited)
         return;
     g_fonts.reset();
+    for (KLFileBitmap** shared :
+         {&EgBitmap, &AreaBitmap, &Knob16Bitmap, &Knob8Bitmap, &EnvGridBitmap,
+          &EmbedGraphicSliderKnobBitmap})
+        Release(*shared);
+    KnobBitmap = false;
+    FreeSkin(&DefaultVTSkinData());
     g_inited = false;
 }
 
@@ -139,11 +362,42 @@ void VTEditOnFirstOpen(VTBasics* basics)
         FillAppControls();
         g_controlsRegistered = true;
     }
+    char resources[512] = {};
+    if (basics)
+        basics->MainGetResourcePath(resources, 500);
+    std::strcat(resources, "/");
+    if (!g_skinsLoaded) {
+        if (BuildSkin(basics, &DefaultVTSkin(), &DefaultVTSkinData(), true))
+            g_skinsLoaded = true;
+        LoadShared(Knob16Bitmap, resources, "VTBmp\\Knob16.bmp");
+        LoadShared(Knob8Bitmap, resources, "VTBmp\\Knob8.bmp");
+        LoadShared(EgBitmap, resources, "VTBmp\\Env-Point.bmp");
+        LoadShared(AreaBitmap, resources, "VTBmp\\VT11\\Panel Backing.png");
+        LoadShared(EnvGridBitmap, resources, "VTBmp\\VT12\\EnvGrid.png");
+        LoadShared(EmbedGraphicSliderKnobBitmap, resources, "VTBmp\\VT12\\EmbedSliderKnob.png");
+        KnobBitmap = Knob16Bitmap && Knob8Bitmap;
+    }
+    if (!g_bitmapLoader) {
+        g_bitmapLoader = true;
+        char ini[600], instruments[256] = {};
+        std::snprintf(ini, sizeof ini, "%sVTBitmapLoader.ini", resources);
+        if (basics)
+            basics->MainGetInstrPath(instruments, 255);
+        LoadBitmapLoaderList(ini, instruments);
+    }
 }
 
 const char* VTEditBasePath() { return g_basePath; }
 CFont* VTEditArialFont() { return g_fonts ? &g_fonts->normal : nullptr; }
 CFont* VTEditArialFontThin() { return g_fonts ? &g_fonts->thin : nullptr; }
+
+// ---- Entry points --------------------------------------------------------------------------------
+
+bool EditableOutsideSets(const DataFile* file)
+{
+    const Synth* synth = GetSynth(const_cast<DataFile*>(file));
+    return !synth || reinterpret_cast<const BYTE*>(synth)[kEditOnlyInSetOffset] == 0;
+}
 
 VTEditDoc* CreateVTEditDoc(CWnd* wnd, DataFile* file, VTBasics* basics, VTDoc* parent,
                            VTDoc* owner)
@@ -159,12 +413,73 @@ VTEditDoc* CreateVTEditDoc(CWnd* wnd, DataFile* file, VTBasics* basics, VTDoc* p
     return new VTEditDoc(services, file, parent, owner);
 }
 
-CWnd* VTPatchEdit(DataFile* file, DataFile*, void*, CWnd* frame, const char*, CWnd* owner,
-                  DataFile*, int, CWnd* setQuery, CWnd* host, VTDoc* document)
+int DoPatchEdit(DataFile* file, const char*, void*, void*, CWnd* frame, void*, void*, void*,
+                int, TVTEdit** out, void*, CWnd* owner, DataFile*, int, CWnd* setQuery,
+                CWnd* host, VTEditDoc* document)
 {
-    TVTEdit* window =
-        DoPatchEdit(file, frame, owner, setQuery, host, dynamic_cast<VTEditDoc*>(document));
-    if (!window)
+    if (out)
+        *out = nullptr;
+    if (!file && document)
+        file = document->GetDataFile();
+    char definition[256] = {};
+    GetDefn(GetSynth(file), definition, sizeof definition);
+    VTBasics* basics = GetVTBasics(host ? host : frame);
+    VTEditModuleInitialize(basics);
+    if (!VTEditAccel(nullptr))
+        VTEditAccel(const_cast<tagACCEL*>(VTEditAccelerators));
+    if (!WJEditAccel(nullptr))
+        WJEditAccel(const_cast<tagACCEL*>(WJAccelerators));
+    LoadEditMenu(basics);
+    const bool fromSet = OpenedFromSet(setQuery);
+    if (definition[0] == '\0' || (!EditableOutsideSets(file) && !fromSet)) {
+        if (!host)
+            FreeDataFile(file);
+        return 0;
+    }
+    VTEditOnFirstOpen(basics);
+    ClearPointer();
+    if (!document) {
+        document = CreateVTEditDoc(frame, file, nullptr, nullptr, nullptr);
+        if (!document) {
+            FreeDataFile(file);
+            return 0;
+        }
+    }
+    if (host)
+        document->m_ownsDataFile = 1;
+    auto* window = new TVTEdit(&EdExtrasData(), document, owner);
+    document->SetWnd(window);
+    if (out)
+        *out = window;
+    return 1;
+}
+
+CWnd* VTPatchEdit(DataFile* file, DataFile* second, void* opaque, CWnd* frame, const char* path,
+                  CWnd* owner, DataFile* windowFile, int value, CWnd* setQuery, CWnd* host,
+                  VTDoc* document)
+{
+    const HMODULE savedResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(AfxGetInstanceHandle());
+    struct Restore {
+        HMODULE module;
+        ~Restore() { AfxSetResourceHandle(module); }
+    } restore{savedResources};
+    (void)second;
+
+    VTBasics* basics = GetVTBasics(host ? host : frame);
+    VTEditModuleInitialize(basics);
+    char folder[512] = {};
+    if (path) {
+        std::snprintf(folder, sizeof folder, "%s", path);
+    } else if (basics) {
+        basics->MainGetDataPath(folder, 256);
+        if (const Synth* synth = GetSynth(file))
+            FileAppendPath(folder, synth->m_folder);
+    }
+    TVTEdit* window = nullptr;
+    if (!DoPatchEdit(file, folder, nullptr, nullptr, frame, nullptr, opaque, nullptr, 0,
+                     &window, nullptr, owner, windowFile, value, setQuery, host,
+                     dynamic_cast<VTEditDoc*>(document)))
         return nullptr;
     if (host)
         return window;  // the host embeds it
@@ -176,6 +491,7 @@ CWnd* VTPatchEdit(DataFile* file, DataFile*, void*, CWnd* frame, const char*, CW
     }
     Message record = {};
     record.m_code = kMsgNewChildFrame;
+    record.m_args[0] = VTEditMenu(nullptr);
     record.m_args[2] = reinterpret_cast<void*>(intptr_t{1});
     auto* child = reinterpret_cast<CWnd*>(frame->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)));
     if (!child) {
@@ -192,4 +508,11 @@ CWnd* VTPatchEdit(DataFile* file, DataFile*, void*, CWnd* frame, const char*, CW
     child->SendMessage(WM_VT_FRAMECHILD, 0, reinterpret_cast<LPARAM>(window));
     child->ShowWindow(5);
     return window;
+}
+
+CWnd* PATCHEDITOR(DataFile* file, DataFile* second, void* opaque, CWnd* frame, const char* path,
+                  CWnd* owner, DataFile* windowFile, int value, CWnd* setQuery, CWnd* host)
+{
+    return VTPatchEdit(file, second, opaque, frame, path, owner, windowFile, value, setQuery,
+                       host, nullptr);
 }

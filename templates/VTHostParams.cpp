@@ -275,21 +275,32 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
     if (file && file->m_pBody && file->m_bodyLen > 0)
         templ->m_wndo.RunInit(*callback);
 
+    LoadListedSubTemplates(*templ, *callback, path, "Template List", "Template VST Base",
+                           basics);
+    *out = templ;
+    return true;
+}
+
+int LoadListedSubTemplates(VTTemplate& owner, VTCallback& callback, const char* path,
+                           const char* listSection, const char* baseSection, VTBasics* basics)
+{
+    VTTemplate* templ = &owner;
     char ini[256];
     const bool hasIni = templ->BuildIniFile(ini, true);
-    const int count = hasIni ? InstrumentIniInt("Template List", "Size", 0, ini) : 0;
+    const int count = hasIni ? InstrumentIniInt(listSection, "Size", 0, ini) : 0;
     if (count) {
         char text[64];
         std::snprintf(text, sizeof text, "Loading %d Subtemplates\n", count);
         HsDebugTrace(text);
     }
-    const std::string main = path;
+    const std::string main = path ? path : "";
     const size_t cut = main.find_last_of("/:\\");
     const std::string folder = cut == std::string::npos ? "" : main.substr(0, cut + 1);
+    int loaded = 0;
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(i);
         char name[256];
-        InstrumentIniString("Template List", key.c_str(), "", name, sizeof name, ini);
+        InstrumentIniString(listSection, key.c_str(), "", name, sizeof name, ini);
         if (!IsPlainSubTemplateName(name)) {
             const std::string line = std::string("Sub-template \"") + name +
                                      "\" skipped: only names inside the template's folder are "
@@ -299,7 +310,7 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
             continue;
         }
         const std::string sub = folder + name;
-        templ->m_pluginIdOffset = InstrumentIniInt("Template VST Base", key.c_str(), 0, ini);
+        templ->m_pluginIdOffset = InstrumentIniInt(baseSection, key.c_str(), 0, ini);
         char text[128];
         std::snprintf(text, sizeof text,
                       "The next template is being loaded as a subtemplate with "
@@ -307,12 +318,12 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
                       templ->m_pluginIdOffset);
         HsDebugTrace(text);
         VTWndo record;
-        if (templ->LoadTemplate(*callback, sub.c_str(), nullptr, true, &record, false)) {
+        if (templ->LoadTemplate(callback, sub.c_str(), nullptr, true, &record, false)) {
             templ->AutoLoadMultiStringListsAndTables(sub.c_str());
-            record.RunInit(*callback);
+            record.RunInit(callback);
+            ++loaded;
         }
         templ->m_pluginIdOffset = 0;
     }
-    *out = templ;
-    return true;
+    return loaded;
 }

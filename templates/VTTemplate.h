@@ -49,6 +49,11 @@ Vst3Info MakeVst3Info(VTCommon& binding, const Synth* synth);
 struct DataFile;
 bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics* basics,
                     CPtrArray& callbacks);
+// Merges into owner the sub-templates listed in the instrument INI section listSection (key
+// "Size", then "0", "1", ...), each shifted by the key of the same number of baseSection;
+// path is the main template's. The number merged.
+int LoadListedSubTemplates(VTTemplate& owner, VTCallback& callback, const char* path,
+                           const char* listSection, const char* baseSection, VTBasics* basics);
 // Whether a sub-template name is a plain relative name (no "..", not absolute).
 bool IsPlainSubTemplateName(const char* name);
 

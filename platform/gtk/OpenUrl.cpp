@@ -20,25 +20,40 @@ BOOL HsOpenUrl(const char* url)
     return TRUE;
 }
 
-BOOL HsOpenFile(const char* path)
+BOOL HsOpenFile(const char* path) { return HsOpenFileAtPage(path, 0); }
+
+BOOL HsOpenFileAtPage(const char* path, int page)
 {
     if (path == nullptr || path[0] != '/')
         return FALSE;
     GFile* file = g_file_new_for_path(path);
-    if (!g_file_query_exists(file, nullptr)) {
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    if (info == nullptr) {
         HsLog("HsOpenFile: %s does not exist", path);
         g_object_unref(file);
         return FALSE;
     }
+    // The application is chosen by the file's type; the page travels as the URI's fragment.
+    GAppInfo* application = g_app_info_get_default_for_type(g_file_info_get_content_type(info), FALSE);
+    g_object_unref(info);
     char* uri = g_file_get_uri(file);
     g_object_unref(file);
+    char* target = page > 0 ? g_strdup_printf("%s#page=%d", uri, page) : g_strdup(uri);
+    g_free(uri);
     GError* error = nullptr;
-    const gboolean opened = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    gboolean opened = FALSE;
+    if (application != nullptr) {
+        GList* uris = g_list_append(nullptr, target);
+        opened = g_app_info_launch_uris(application, uris, nullptr, &error);
+        g_list_free(uris);
+        g_object_unref(application);
+    }
     if (!opened) {
         HsLog("HsOpenFile: no application opens %s (%s)", path,
-              error != nullptr ? error->message : "unknown error");
+              error != nullptr ? error->message : "none for its type");
         g_clear_error(&error);
     }
-    g_free(uri);
+    g_free(target);
     return opened ? TRUE : FALSE;
 }

@@ -2,13 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "EditorHarness.h"
 #include "core/DataFile.h"
+#include "core/KLFileBitmap.h"
+#include "core/Settings.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/Menu.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
+#include "templates/VTSkin.h"
 
 using tvtest::TestWnd;
 
@@ -75,4 +87,245 @@ TEST(EditModule, AHostWindowGetsTheEditorWithoutAFrame)
     EXPECT_EQ(edit->m_pDoc->GetDocWnd(), window);
     delete edit->m_pDoc;  // it owns the file handed over with a host
     delete edit;
+}
+
+// ---- Pictures, keys and the demo template ---------------------------------------------------
+
+namespace {
+
+const std::string kResources = TV_RESOURCE_BUILD_DIR;
+
+// Services whose folders are the build's resource folder and its instrument modules.
+class ResourceBasics : public tvtest::EditorBasics {
+public:
+    int MainGetResourcePath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", kResources.c_str()) > 0;
+    }
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments",
+                             kResources.c_str()) > 0;
+    }
+};
+
+// The demo module's program, read from its driver file.
+DataFile* DemoProgram(VTBasics& basics)
+{
+    DataFile* file = AllocDataFile();
+    std::string name = "Demo Program.dsp";
+    std::string folder = kResources + "/Instruments/Demo Synth";
+    if (!basics.DiskRead(0, name.data(), folder.data(), const_cast<char*>(""), file, 0)) {
+        FreeDataFile(file);
+        return nullptr;
+    }
+    return file;
+}
+
+// Pictures released when the last reference goes, for the length of a test.
+struct StoreBitmapsOff {
+    StoreBitmapsOff() : saved(MainStoreBitmaps(-1)) { MainStoreBitmaps(0); }
+    ~StoreBitmapsOff() { MainStoreBitmaps(saved); }
+    int saved;
+};
+
+}  // namespace
+
+TEST(EditModule, OnePictureServesAPathInAnyLetterCase)
+{
+    StoreBitmapsOff off;
+    const std::string path = kResources + "/VTBmp/Knob16.png";
+    std::string upper = path;
+    upper.replace(upper.size() - 10, 10, "KNOB16.PNG");
+    const int entries = KLFileBitmaps.GetSize();
+    KLFileBitmap* first = KLFileBitmaps.LoadKLFileBitmap(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(KLFileBitmaps.LoadKLFileBitmap(upper.c_str()), first);
+    EXPECT_EQ(KLFileBitmaps.RefCount(path.c_str()), 2);
+    EXPECT_EQ(KLFileBitmaps.GetSize(), entries + 1);
+    KLFileBitmaps.FreeKLFileBitmap(first);
+    EXPECT_EQ(KLFileBitmaps.RefCount(path.c_str()), 1);
+    KLFileBitmaps.FreeKLFileBitmap(first);
+    EXPECT_EQ(KLFileBitmaps.RefCount(path.c_str()), -1);
+
+    // Kept at count 0 while pictures are stored, and handed out again.
+    MainStoreBitmaps(1);
+    KLFileBitmap* kept = KLFileBitmaps.LoadKLFileBitmap(path.c_str());
+    KLFileBitmaps.FreeKLFileBitmap(kept);
+    EXPECT_EQ(KLFileBitmaps.RefCount(path.c_str()), 0);
+    EXPECT_EQ(KLFileBitmaps.LoadKLFileBitmap(path.c_str()), kept);
+    EXPECT_EQ(KLFileBitmaps.RefCount(path.c_str()), 1);
+    MainStoreBitmaps(0);
+    KLFileBitmaps.FreeKLFileBitmap(kept);
+}
+
+TEST(EditModule, MissingPicturesOfTheProgramPassSilentlyOthersAreReported)
+{
+    std::vector<std::string> alerts;
+    HsSetAlertHook(
+        [](const HsAlert& alert, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(alert.caption);
+            return 0;
+        },
+        &alerts);
+    EXPECT_EQ(KLFileBitmaps.LoadKLFileBitmap(""), nullptr);
+    EXPECT_EQ(KLFileBitmaps.LoadKLFileBitmap((kResources + "/VTBmp/None.png").c_str()), nullptr);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(KLFileBitmaps.LoadKLFileBitmap("/nowhere/None.png"), nullptr);
+    HsSetAlertHook(nullptr, nullptr);
+    ASSERT_EQ(alerts.size(), 1u);
+}
+
+TEST(EditModule, TheLoaderListStopsAtItsFirstMissingKey)
+{
+    StoreBitmapsOff off;
+    const std::string ini = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                            "/VTBitmapLoader-test.ini";
+    const std::string instruments = kResources + "/Instruments";
+    struct Case {
+        const char* text;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"[Bitmaps]\n1=Demo Synth/Demo Synth.png\n", 0},  // no key 0
+        {"[Bitmaps]\n0=\n1=Demo Synth/Demo Synth.png\n", 0},
+        {"[Bitmaps]\n0=Demo Synth/Demo Synth.png\n", 1},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(ini, std::ios::trunc);
+            out << c.text;
+        }
+        GetProfileManager()->FlushProfile(ini.c_str());
+        EXPECT_EQ(LoadBitmapLoaderList(ini.c_str(), instruments.c_str()), c.loaded) << c.text;
+    }
+    std::remove(ini.c_str());
+}
+
+TEST(EditModule, AfterTheBitmapManagerFreesThemTheNextOpenReloadsTheSharedPictures)
+{
+    ResourceBasics basics;
+    VTEditOnFirstOpen(&basics);
+    VTEditBitmapManager(0);
+    for (KLFileBitmap* shared : {Knob16Bitmap, Knob8Bitmap, EgBitmap, AreaBitmap, EnvGridBitmap,
+                                 EmbedGraphicSliderKnobBitmap})
+        EXPECT_EQ(shared, nullptr);
+    EXPECT_FALSE(KnobBitmap);
+    VTEditBitmapManager(1);  // does nothing
+    VTEditOnFirstOpen(&basics);
+    for (KLFileBitmap* shared : {Knob16Bitmap, Knob8Bitmap, EgBitmap, AreaBitmap, EnvGridBitmap,
+                                 EmbedGraphicSliderKnobBitmap}) {
+        ASSERT_NE(shared, nullptr);
+        EXPECT_GT(shared->GetWidth(), 0);
+    }
+    EXPECT_TRUE(KnobBitmap);
+}
+
+TEST(EditModule, EveryKeyOfATableMeansOneCommand)
+{
+    struct Table {
+        const char* name;
+        const tagACCEL* entries;
+        int count;
+    };
+    for (const Table& table : {Table{"editor", VTEditAccelerators, 22},
+                               Table{"designer", WJAccelerators, 21}}) {
+        std::set<std::tuple<int, int, int, int>> keys;
+        int n = 0;
+        for (; table.entries[n].command != -1; ++n) {
+            const tagACCEL& e = table.entries[n];
+            if (e.key == (255 << 8 | 255))
+                continue;  // held places without a key
+            EXPECT_TRUE(keys.emplace(e.key, e.commandKey, e.optionKey, e.shiftKey).second)
+                << table.name << " command " << e.command;
+            const int character = e.key & 0xFF, code = e.key >> 8;
+            // Arrows: codes 123 to 126 with the characters 28 to 31 of the same arrow.
+            static const int kArrowCharacters[] = {28, 29, 31, 30};
+            if (code >= 123 && code <= 126)
+                EXPECT_EQ(character, kArrowCharacters[code - 123]) << e.command;
+        }
+        EXPECT_EQ(n, table.count) << table.name;
+    }
+    EXPECT_EQ(VTEditAccelerators[0].command, 33503);  // Down first, in the table's order
+}
+
+TEST(EditModule, AnInstrumentEditedOnlyInSetsOpensOnlyFromASet)
+{
+    Frame host;
+    struct SetQuery : TestWnd {
+        LRESULT answer = 0;
+        SetQuery()
+        {
+            onMessage = [this](TestWnd&, UINT message, WPARAM, LPARAM) {
+                return message == 0x8000 ? answer : 0;
+            };
+        }
+    };
+    for (LRESULT answer : {LRESULT{0}, LRESULT{17012}}) {
+        SetQuery query;
+        query.answer = answer;
+        DataFile* file = NewPatch();
+        reinterpret_cast<BYTE*>(GetSynth(file))[350] = 1;
+        TVTEdit* window = nullptr;
+        const int opened = DoPatchEdit(file, "", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, 0, &window, nullptr, nullptr, nullptr, 0, &query,
+                                       &host, nullptr);
+        EXPECT_EQ(opened, answer == 17012 ? 1 : 0);
+        EXPECT_EQ(window != nullptr, opened == 1);
+        if (window) {
+            delete window->m_pDoc;
+            delete window;
+        } else {
+            FreeDataFile(file);  // kept: a host window was given
+        }
+    }
+    EXPECT_NE(VTEditAccel(nullptr), nullptr);
+    EXPECT_NE(WJEditAccel(nullptr), nullptr);
+}
+
+TEST(EditModule, TheDemoProgramLoadsItsTemplateOnce)
+{
+    auto* basics = new ResourceBasics;
+    DataFile* file = DemoProgram(*basics);
+    ASSERT_NE(file, nullptr);
+    VTEditDoc doc(basics, file);
+    doc.m_ownsDataFile = 1;
+    EXPECT_FALSE(doc.TemplateLoaded());
+    ASSERT_TRUE(doc.LoadTemplate(nullptr));
+    EXPECT_TRUE(doc.TemplateLoaded());
+    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_loadingCount, 0);
+    EXPECT_FALSE(doc.LoadTemplate(nullptr));  // loaded already
+    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    doc.LayerShowHide(0, 5);
+    doc.ReleaseTemplate();
+    EXPECT_EQ(doc.m_controls.GetSize(), 0);
+    EXPECT_EQ(doc.GetLayerState(5), 1);
+    ASSERT_TRUE(doc.LoadTemplate(nullptr));  // a released template loads again
+    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+}
+
+TEST(EditModule, WithoutADefinitionNameNoTemplateLoads)
+{
+    auto* basics = new ResourceBasics;
+    DataFile* file = NewPatch("");
+    VTEditDoc doc(basics, file);
+    doc.m_ownsDataFile = 1;
+    EXPECT_FALSE(doc.LoadTemplate(nullptr));
+    EXPECT_FALSE(doc.TemplateLoaded());
+}
+
+TEST(EditModule, InAPlugInTheDocumentLoadsItsTemplateWhenMade)
+{
+    for (int environment : {0, 2}) {
+        auto* basics = new ResourceBasics;
+        basics->environment = environment;
+        DataFile* file = DemoProgram(*basics);
+        ASSERT_NE(file, nullptr);
+        VTEditDoc doc(basics, file);
+        doc.m_ownsDataFile = 1;
+        EXPECT_EQ(doc.TemplateLoaded(), environment != 0);
+        EXPECT_EQ(doc.m_controls.GetSize(), environment != 0 ? 48 : 0);
+        EXPECT_EQ(doc.m_loadingCount, 0);
+    }
 }

@@ -100,6 +100,9 @@ HS_API BOOL HsOpenUrl(const char* url);
 // Opens an existing file (an absolute POSIX path) with the desktop's default application for
 // it; FALSE when the file is missing or nothing could open it.
 HS_API BOOL HsOpenFile(const char* path);
+// The same, asking the application to show the given page: the file's URI with "#page=N"
+// (PDF viewers honour it). page below 1 opens the file plainly.
+HS_API BOOL HsOpenFileAtPage(const char* path, int page);
 HS_API BOOL KillTimer(HWND window, UINT_PTR id);
 HS_API HWND CreateWindow(const char* className, const char* name, DWORD style, int x, int y,
                          int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
