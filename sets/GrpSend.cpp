@@ -32,13 +32,13 @@ bool SentWithSet(const DataFile* file)
 void MarkSynchronized(VTDataList* entry)
 {
     entry->m_synchronized = 1;
-    if (entry->m_pChildDoc != nullptr && IsBankFile(entry->m_pDataFile))
+    if (entry->m_pChildDoc != nullptr && IsBankComponent(entry->m_pDataFile))
         entry->m_pChildDoc->SendMessage(kChildSynchronized, 1, 0);
 }
 
 }  // namespace
 
-bool IsBankFile(const DataFile* file)
+bool IsBankComponent(const DataFile* file)
 {
     const Synth* synth = GetSynth(file);
     return synth != nullptr && synth->m_keepsDefinedBits != 0;

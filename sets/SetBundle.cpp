@@ -150,7 +150,7 @@ int VTGrpDoc::BundleFileSave(char* type, char* subfolder)
     DataFile* first = bundleFiles.front();
     char initialName[256] = {};
     Synth* synth = GetSynth(first);
-    if (synth != nullptr && !IsBankFile(first) && first->m_pBody != nullptr)
+    if (synth != nullptr && !IsBankComponent(first) && first->m_pBody != nullptr)
         basics->BuildName(synth, first->m_pName, first->m_pBody, initialName);
     char start[256] = {};
     StartFolder(basics, first, subfolder, start);
@@ -267,7 +267,7 @@ int VTGrpDoc::BundleLoad(char* folder, char* fileName)
             target->m_pDataFile = file;
             if (old != file)
                 FreeDataFile(old);
-            if (target->m_pChildDoc != nullptr && IsBankFile(file))
+            if (target->m_pChildDoc != nullptr && IsBankComponent(file))
                 target->m_pChildDoc->SendMessage(kChildSynchronized, 0, 0);
         }
         FreeDataList(read);

@@ -5,7 +5,7 @@ class VTBasics;
 struct DataFile;
 
 // A bank component: its header keeps the per-patch defined bits.
-bool IsBankFile(const DataFile* file);
+bool IsBankComponent(const DataFile* file);
 
 // Writes the per-set profile ("Plugins.ini" in the folder "Plugins" of the data folder) in the
 // section of the studio instrument: the port numbers and names and the two channels. False,
