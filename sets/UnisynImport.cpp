@@ -371,11 +371,17 @@ bool unisynImport::Load()
         error = kUnisynCannotOpen;
         return false;
     }
-    const std::streamoff size = in.tellg();
+    const std::streamoff size = std::max<std::streamoff>(in.tellg(), 0);
     in.seekg(0);
-    std::vector<BYTE> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    // The type and L, then no more than L bytes and no more than the file holds.
+    std::vector<BYTE> bytes(static_cast<size_t>(std::min<std::streamoff>(size, 8)));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (bytes.size() == 8) {
+        const uint64_t declared = uint64_t(bytes[4]) << 24 | uint64_t(bytes[5]) << 16 | uint64_t(bytes[6]) << 8 | bytes[7];
+        bytes.resize(8 + static_cast<size_t>(std::min<uint64_t>(declared, static_cast<uint64_t>(size - 8))));
+        in.read(reinterpret_cast<char*>(bytes.data() + 8), static_cast<std::streamsize>(bytes.size() - 8));
+        bytes.resize(8 + static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     LoadBytes(bytes.data(), bytes.size());
     return true;
 }
