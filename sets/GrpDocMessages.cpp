@@ -275,6 +275,13 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     case 33111:
     case 33214:
         return 0;
+    // ---- name exports (GrpExport.cpp) ----
+    case 33193:
+        ExportNamed(static_cast<int>(wParam), reinterpret_cast<char* const*>(lParam));
+        return 0;
+    case 33217:
+        Export(static_cast<int>(wParam));
+        return 0;
     default:
         break;
     }

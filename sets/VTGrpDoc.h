@@ -65,6 +65,9 @@ public:
     virtual void InitBasics(VTDataList* entry);
     // The display name ("Empty Set", "X Set", "X (2) Set") into buffer (256 bytes).
     virtual char* GetSetName(char* buffer);
+    // Sends every component that holds data, then writes the automatic name exports: whether
+    // the set is synchronised afterwards. Only what was sent is marked synchronised.
+    virtual bool GrpSend();
 
     // Adds the data files (the set takes them) and, on a set that was empty, receives those
     // that hold no data yet unless noReceive. Always true. (Virtual once the slots before it
@@ -161,6 +164,43 @@ public:
     // Set by 33204 to two seconds from now: the window rebuilds the parent/child references
     // once that time has passed and sets it back to 0.
     DWORD quietUntil = 0;
+
+    // ---- Sending, name exports, bundles and the VST bank (GrpSend.cpp, GrpExport.cpp,
+    // SetBundle.cpp, VstBankFile.cpp) ----
+
+    // Sends one component, through its editor window when it has one; marked synchronised
+    // only when the transfer started.
+    void MidiSendDataFile(VTDataList* entry);
+    // The name exports grouped by instrument: one file for one instrument, else a numbered
+    // file per instrument, or with `userFiles` the configured name-server files. `list` is
+    // not used.
+    void WriteCubaseScript(char* folder, char* file, char* name, VTDataList* list, bool userFiles,
+                           bool nameDocument);
+    // Asks for a file and exports the whole set in kind 0 to 11.
+    void Export(int kind);
+    // Message 33193: kind 0 to 4 with three texts (folder, file name, name).
+    void ExportNamed(int kind, char* const* texts);
+
+    // Frees the bundle's data files.
+    void BundleInit();
+    // Adds a copy of every component of the instrument type ID to the bundle.
+    void BundleAdd(int typeId);
+    // 1 a pair replaced, 0 added, removed or the map emptied (id 0), -1 nothing to remove.
+    int BundleIDMap(int id, int value);
+    // 0 when written; -1 with nothing to write, on Cancel, a failed write or a type or
+    // subfolder that is not a plain name below the data folder.
+    int BundleFileSave(char* type, char* subfolder);
+    // 0 when a bundle was chosen and read; -1 otherwise.
+    int BundleFileOpen(char* type, char* subfolder);
+    // Non-zero when the file was read; read components go to the matching components.
+    int BundleLoad(char* folder, char* fileName);
+
+    // Asks for a place and writes the set as a VST bank there; a failure is shown and leaves
+    // any old file as it was.
+    void SaveAsVstFxb();
+    // Writes the bank to `target` using `folder` for the working files: 0, or an error code
+    // (1 temporary set file, 2 its compressed form, 3 no studio window, 4 memory, 5 writing).
+    int WriteVstFxb(const char* target, char* folder);
 
 private:
     // Frees an entry with its child document, or its data file when it has none.
