@@ -24,6 +24,7 @@
 #include "hostshim/Wnd.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
+#include "tests/sets/helpers/FakeSetWindow.h"
 
 namespace {
 
@@ -78,23 +79,8 @@ public:
     GzipStudio studio;
 };
 
-class SetWindow : public TVTGrp {
-public:
-    bool IsLive() const override { return false; }
-    int PendingLineCount() const override { return 0; }
-    int FindChildrenCount() const override { return 0; }
-    void GrpSetTitle() override {}
-    void FocusComponents() override {}
-    void ShowComponentBar() override {}
-    void AddAllDataFiles(VTDataList*) override {}
-    void BuildInstrumentMenuList() override {}
-    void CreateEditors(bool) override {}
-    void MidiRecvLinkedDataList(VTDataList*) override {}
-    int CanClose() override { return 1; }
-    void CloseWindowsAndFreeDataFiles(bool) override {}
-    CStringArray& PendingTexts() override { return texts; }
-    CStringArray texts;
-};
+// The set window as the document sees it; the tests' fake serves, as nothing here is drawn.
+using SetWindow = setstest::FakeSetWindow;
 
 struct BenchSet {
     std::string dir;
