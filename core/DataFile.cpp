@@ -172,6 +172,12 @@ Synth* GetSynth(const DataFile* file)
     return file->m_pShdr;
 }
 
+bool IsBankFile(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_keepsDefinedBits != 0;
+}
+
 DFXtra* GetXtra(const DataFile* file)
 {
     if (!file || !file->m_pXtra || file->m_xtraLen < sizeof(DFXtra))

@@ -251,6 +251,8 @@ static_assert(sizeof(DataFile) == 904);
 Synth* GetSynth(const DataFile* file);
 // The extension of a data file, or null when it has none or it is shorter than a DFXtra.
 DFXtra* GetXtra(const DataFile* file);
+// Whether the data file holds a bank of several patches (its header keeps the defined bits).
+bool IsBankFile(const DataFile* file);
 
 // Allocation. Each returns null on failure, after releasing what it had built; the caller frees
 // the result with FreeDataFile.

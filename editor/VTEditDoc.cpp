@@ -109,7 +109,8 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
     }
     m_pInfo = GetSynth(file);
     m_extras.m_pDataFile = file;
-    if (file && m_pInfo)
+    // A component without data (length 0) has no body: no patch to point at.
+    if (file && m_pInfo && file->m_pBody)
         m_extras.m_pPatch = file->m_pBody + m_pInfo->m_headerSize;
     FillSynthVariables();
     AllocBuffers(false);
@@ -238,7 +239,7 @@ void VTEditDoc::ResetDataPtrs()
     }
     m_pInfo = GetSynth(m_pDataFile);
     m_extras.m_pDataFile = m_pDataFile;
-    m_extras.m_pPatch = m_pInfo ? m_pDataFile->m_pBody + m_pInfo->m_headerSize : nullptr;
+    m_extras.m_pPatch = m_pInfo && m_pDataFile->m_pBody ? m_pDataFile->m_pBody + m_pInfo->m_headerSize : nullptr;
     if (!m_pCallback) {
         m_pCallback =
             std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, m_pDataFile, m_pBasics);

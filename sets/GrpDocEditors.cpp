@@ -19,7 +19,6 @@
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
 
-using grpdoc::IsBank;
 using grpdoc::IsLive;
 using grpdoc::SendRecord;
 
@@ -55,7 +54,7 @@ struct GrpTarget {
 
     explicit GrpTarget(VTDataList* e)
         : entry(e),
-          bank(e != nullptr && IsBank(e->m_pDataFile)),
+          bank(e != nullptr && IsBankFile(e->m_pDataFile)),
           child(e != nullptr ? e->m_pChildDoc : nullptr),
           editor(e != nullptr ? e->m_pEditorWnd : nullptr)
     {
@@ -514,7 +513,7 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
     case 33076: {
         auto* file = reinterpret_cast<DataFile*>(l);
         for (VTDataList* entry : dataLists)
-            if (IsBank(entry->m_pDataFile) && entry->m_pEditorWnd != nullptr) {
+            if (IsBankFile(entry->m_pDataFile) && entry->m_pEditorWnd != nullptr) {
                 entry->m_pEditorWnd->SendMessage(33037, 0, l);
                 return true;
             }
@@ -684,7 +683,7 @@ void VTGrpDoc::RestoreSelection()
     }
     if (basics != nullptr && basics->MainEnvironment(-1) != 0)
         for (VTDataList* entry : dataLists)
-            if (!IsBank(entry->m_pDataFile) && entry->m_pChildDoc != nullptr)
+            if (!IsBankFile(entry->m_pDataFile) && entry->m_pChildDoc != nullptr)
                 entry->m_pChildDoc->SendMessage(33007, 0, 0);
 }
 
@@ -700,7 +699,7 @@ void VTGrpDoc::ParentChildDownload(const CDWordArray* ids)
     }
     for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
         const Synth* s = GetSynth(entry->m_pDataFile);
-        if (s != nullptr && IsBank(entry->m_pDataFile) && s->m_usesPatchBits == 0) {
+        if (s != nullptr && IsBankFile(entry->m_pDataFile) && s->m_usesPatchBits == 0) {
             if (basics != nullptr) {
                 char name[33] = {};
                 if (const DFXtra* xtra = GetXtra(GetDataFile()))

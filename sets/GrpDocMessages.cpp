@@ -15,7 +15,6 @@
 
 using grpdoc::ComponentByte;
 using grpdoc::InPatch;
-using grpdoc::IsBank;
 using grpdoc::SendRecord;
 
 namespace {
@@ -28,7 +27,7 @@ constexpr size_t kTypeTextLength = 8;
 void ToSingleEditors(const std::vector<VTDataList*>& entries, UINT message)
 {
     for (VTDataList* entry : entries)
-        if (entry->m_pEditorWnd != nullptr && !IsBank(entry->m_pDataFile))
+        if (entry->m_pEditorWnd != nullptr && !IsBankFile(entry->m_pDataFile))
             entry->m_pEditorWnd->SendMessage(message, 0, 0);
 }
 
@@ -89,7 +88,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     }
     case 33202: {
         const int index = static_cast<int>(lParam & 0xFFFF);
-        const int patch = IsBank(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+        const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
         if (!InPatch(synth, index, 1, patch))
             return 0;
         const int value = ComponentByte(file, patch, index);
@@ -121,7 +120,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case 33125:
-        return IsBank(file) && editor != nullptr ? static_cast<LRESULT>(synth->m_patchCount) : 0;
+        return IsBankFile(file) && editor != nullptr ? static_cast<LRESULT>(synth->m_patchCount) : 0;
     case 33145:
         if (synth == nullptr)
             return -1;
@@ -201,7 +200,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     case 33119:
         return synth != nullptr ? static_cast<LRESULT>(synth->m_dataLength) : -1;
     case 33124:
-        return IsBank(file) ? reinterpret_cast<LRESULT>(file) : 0;
+        return IsBankFile(file) ? reinterpret_cast<LRESULT>(file) : 0;
     case 33132:
         return reinterpret_cast<LRESULT>(synth);
     case 33165:
@@ -232,7 +231,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             return 0;
         for (auto entry = dataLists.rbegin(); entry != dataLists.rend(); ++entry) {
             const Synth* own = GetSynth((*entry)->m_pDataFile);
-            if (own == nullptr || IsBank((*entry)->m_pDataFile))
+            if (own == nullptr || IsBankFile((*entry)->m_pDataFile))
                 continue;
             char text[kTypeTextLength + 1] = {};
             std::memcpy(text, reinterpret_cast<const char*>(own) + kTypeTextOffset, kTypeTextLength);
@@ -254,7 +253,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         for (int kind : {1, 3, -1})
             for (VTDataList* entry : dataLists) {
                 const Synth* own = GetSynth(entry->m_pDataFile);
-                if (own != nullptr && (kind >= 0 ? own->m_instrumentKind == kind : !IsBank(entry->m_pDataFile)))
+                if (own != nullptr && (kind >= 0 ? own->m_instrumentKind == kind : !IsBankFile(entry->m_pDataFile)))
                     return own->m_instrumentId;
             }
         return 0;

@@ -19,7 +19,6 @@
 
 using grpdoc::ComponentByte;
 using grpdoc::InPatch;
-using grpdoc::IsBank;
 using grpdoc::IsLive;
 using grpdoc::IsShown;
 
@@ -118,7 +117,7 @@ void VTGrpDoc::RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam)
     }
     if (plugIn) {
         for (VTDataList* entry : dataLists)
-            if (!IsBank(entry->m_pDataFile))
+            if (!IsBankFile(entry->m_pDataFile))
                 toChild(entry);
         return;
     }
@@ -143,7 +142,7 @@ LRESULT VTGrpDoc::ForwardMessage(int message, WPARAM wParam, LPARAM lParam)
 void VTGrpDoc::DistributeMessage(int n, bool banksOnly)
 {
     for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
-        if (entry->m_pEditorWnd != nullptr && (!banksOnly || IsBank(entry->m_pDataFile)))
+        if (entry->m_pEditorWnd != nullptr && (!banksOnly || IsBankFile(entry->m_pDataFile)))
             entry->m_pEditorWnd->SendMessage(static_cast<UINT>(n + 32767), 0, 0);
 }
 
@@ -178,7 +177,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
         VTDataList* entry = GetDataListForID(Id(r->m_args[0]));
         if (entry == nullptr || r->m_args[1] == nullptr)
             return 0;
-        if (IsBank(entry->m_pDataFile)) {
+        if (IsBankFile(entry->m_pDataFile)) {
             const Synth* s = GetSynth(entry->m_pDataFile);
             const auto patch = static_cast<WORD>(Int(r->m_args[2]));
             if (s == nullptr || patch >= s->m_patchCount)
@@ -242,7 +241,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
         VTDataList* entry = GetDataListForID(Id(r->m_args[1]));
         DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
         const int64_t index = Int(r->m_args[0]);
-        const int64_t patch = IsBank(file) ? Int(r->m_args[2]) : 0;
+        const int64_t patch = IsBankFile(file) ? Int(r->m_args[2]) : 0;
         if (index < 0 || index > INT32_MAX || patch < 0 || patch > INT32_MAX ||
             !InPatch(GetSynth(file), static_cast<int>(index), 1, static_cast<int>(patch)))
             return 0;
@@ -267,6 +266,11 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
         }
         return 0;
     }
+    case 108:
+        for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
+            if (const Synth* s = GetSynth(entry->m_pDataFile); s != nullptr && s->m_instrumentId == Id(r->m_args[2]))
+                MidiSendDataFile(entry);
+        return 0;
     case 109:
         if (live != nullptr)
             if (VTDataList* entry = GetDataListForID(Id(r->m_args[2])))
@@ -296,7 +300,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
         return 1;
     case 135: {
         VTDataList* entry = GetDataListForID(Id(r->m_args[0]));
-        if (entry == nullptr || IsBank(entry->m_pDataFile) || entry->m_pEditorWnd == nullptr)
+        if (entry == nullptr || IsBankFile(entry->m_pDataFile) || entry->m_pEditorWnd == nullptr)
             return 0;
         return entry->m_pEditorWnd->SendMessage(0x8000, wParam, reinterpret_cast<LPARAM>(r));
     }
@@ -340,7 +344,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
     case 138:
         GetIsSynchronized();
         for (VTDataList* entry : dataLists)
-            if (IsBank(entry->m_pDataFile) && entry->m_pEditorWnd != nullptr && entry->m_pChildDoc != nullptr)
+            if (IsBankFile(entry->m_pDataFile) && entry->m_pEditorWnd != nullptr && entry->m_pChildDoc != nullptr)
                 entry->m_pChildDoc->SendMessage(kSyncState, isSynchronized, 0);
         return 0;
     case 139:
@@ -462,7 +466,7 @@ LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
     const bool isFree = autoLayout == 0 && live != nullptr;
     VTDataList* entry = GetDataListForID(Id(argC));
     CWnd* editor = entry != nullptr ? entry->m_pEditorWnd : nullptr;
-    const bool bank = entry != nullptr && IsBank(entry->m_pDataFile);
+    const bool bank = entry != nullptr && IsBankFile(entry->m_pDataFile);
     const auto b = static_cast<WPARAM>(Int(argB));
     // The child document, or the editor window when the component has none.
     CWnd* none = nullptr;
@@ -554,7 +558,7 @@ LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
         return 0;
     case 19: {
         VTDataList* named = GetDataListForID(static_cast<WORD>(b));
-        if (named != nullptr && IsBank(named->m_pDataFile) && named->m_pEditorWnd != nullptr)
+        if (named != nullptr && IsBankFile(named->m_pDataFile) && named->m_pEditorWnd != nullptr)
             named->m_pEditorWnd->SendMessage(kEditPatch, static_cast<WPARAM>(Int(argC)), 0);
         return 0;
     }
@@ -609,7 +613,8 @@ LRESULT VTGrpDoc::SetWindowCommand(int command, VTDataList* entry)
         live->SendMessage(kCommand, 401, 0);
         break;
     case 6:
-        // Sending a component is the send code's (MidiSendDataFile), as for sub-code 108.
+        if (entry != nullptr)
+            MidiSendDataFile(entry);
         break;
     case 7:
         if (entry != nullptr) {

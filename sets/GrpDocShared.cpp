@@ -8,12 +8,6 @@
 
 namespace grpdoc {
 
-bool IsBank(const DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr && synth->m_keepsDefinedBits != 0;
-}
-
 bool IsLive(const CWnd* window) { return window != nullptr && window->GetSafeHwnd() != nullptr; }
 
 bool IsShown(const CWnd* window) { return IsLive(window) && window->IsWindowVisible(); }
@@ -33,7 +27,7 @@ int ComponentByte(const DataFile* file, int patch, int i, const int* value)
     const uint64_t length = file->m_bodyLen - s->m_headerSize;
     if (length > INT32_MAX)
         return -1;
-    if (!IsBank(file)) {
+    if (!IsBankFile(file)) {
         if (value != nullptr)
             return SetByte(s, first, static_cast<int>(length), i, *value);
         return GetByte(s, first, static_cast<int>(length), i);

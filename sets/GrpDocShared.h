@@ -1,5 +1,5 @@
-// What the set document's files share about components: the bank flag, bounded byte access to a
-// patch, windows that are live, and records sent to a window.
+// What the set document's files share about components: bounded byte access to a patch,
+// windows that are live, and records sent to a window.
 #pragma once
 
 #include "core/VTBasics.h"
@@ -10,7 +10,6 @@ struct Synth;
 
 namespace grpdoc {
 
-bool IsBank(const DataFile* file);
 // A window object with a native window; visible as well for IsShown.
 bool IsLive(const CWnd* window);
 bool IsShown(const CWnd* window);

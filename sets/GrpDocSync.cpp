@@ -10,17 +10,18 @@
 #include "core/codec/StorageFormats.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/VTDataList.h"
+#include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "sets/GrpDocShared.h"
+#include "sets/SetExchange.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
 
-using grpdoc::IsBank;
 
 // The model name of the component whose settings dialog is open.
 char UnitModel[27] = {};
@@ -54,7 +55,7 @@ const char* ChunkText(const char* chunk, DWORD length) { return chunk != nullptr
 // A section name a profile can hold: no brackets, no control characters.
 bool PlainSection(const char* name)
 {
-    if (name[0] == 0)
+    if (name == nullptr || name[0] == 0)
         return false;
     for (const char* c = name; *c != 0; ++c)
         if (*c == '[' || *c == ']' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F)
@@ -89,7 +90,7 @@ bool VTGrpDoc::GetCanSynchronize(bool recompute)
     bool anyBank = false;
     for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
         const Synth* s = GetSynth(entry->m_pDataFile);
-        if (s == nullptr || !IsBank(entry->m_pDataFile) || s->m_romData != 0)
+        if (s == nullptr || !IsBankFile(entry->m_pDataFile) || s->m_romData != 0)
             continue;
         anyBank = true;
         if (s->m_usesPatchBits == 0) {
@@ -130,7 +131,7 @@ void VTGrpDoc::SetDataListSynchronized(VTDataList* entry, int flag)
     if (entry == nullptr)
         return;
     entry->m_synchronized = flag != 0 ? 1 : 0;
-    if (entry->m_pChildDoc != nullptr && IsBank(entry->m_pDataFile))
+    if (entry->m_pChildDoc != nullptr && IsBankFile(entry->m_pDataFile))
         entry->m_pChildDoc->SendMessage(kBankSynchronized, entry->m_synchronized, 0);
 }
 
@@ -159,7 +160,7 @@ void VTGrpDoc::DataFileSynchronized(DataFile* file, int flag)
 
 void VTGrpDoc::SynchronizeIndividual(DataFile* file)
 {
-    if (file == nullptr || IsBank(file) || basics == nullptr)
+    if (file == nullptr || IsBankFile(file) || basics == nullptr)
         return;
     for (VTDataList* entry = GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
         if (entry->m_pDataFile != file || entry->m_synchronized == 0 || !Counts(GetSynth(file)))
@@ -271,36 +272,45 @@ void VTGrpDoc::OpenUpdateSettingsPost(DataFile* df)
     }
     if (everyComponent) {
         StudioDoc.SetInstrInfo(name, xtra != nullptr ? xtra->m_instance : 0, const_cast<Synth*>(S), 1);
-        if (PlainSection(name)) {
-            char ini[512] = {};
-            basics->MainGetDataPath(ini, 256);
-            FileAppendPath(ini, "Plugins");
-            FileAppendPath(ini, "Plugins.ini");
-            char number[16];
-            char port[MAXPNAMELEN];
-            std::snprintf(number, sizeof number, "%d", S->m_portIn);
-            WritePrivateProfileString(name, "PortIn", number, ini);
-            PortName(true, S->m_portIn, port);
-            WritePrivateProfileString(name, "PortInName", port, ini);
-            std::snprintf(number, sizeof number, "%d", S->m_portOut);
-            WritePrivateProfileString(name, "PortOut", number, ini);
-            PortName(false, S->m_portOut, port);
-            WritePrivateProfileString(name, "PortOutName", port, ini);
-            std::snprintf(number, sizeof number, "%d", S->m_channel);
-            WritePrivateProfileString(name, "CommCh", number, ini);
-            std::snprintf(number, sizeof number, "%d", S->m_auditionChannel);
-            WritePrivateProfileString(name, "MidiCh", number, ini);
-            FlushProfile(ini);
-        } else {
-            OutputDebugString("VTGrpDoc::OpenUpdateSettingsPost: the instrument name cannot name a "
-                              "section of Plugins.ini; nothing written\n");
-        }
+        WriteSetProfile(basics, name, S->m_portIn, S->m_portOut, S->m_channel, S->m_auditionChannel);
     }
     basics->CntrlSetMidiCh(S->m_auditionChannel);
     basics->CntrlSetPort(S->m_portOut);
     basics->CntrlSetPortIn(S->m_portIn);
     if (UnitModel[0] != 0)
         std::memcpy(GetSynth(df)->m_model, UnitModel, sizeof S->m_model);
+}
+
+bool WriteSetProfile(VTBasics* basics, const char* instrument, int portIn, int portOut, int commChannel,
+                     int midiChannel)
+{
+    if (basics == nullptr)
+        return false;
+    if (!PlainSection(instrument)) {
+        basics->MonitorMsg("Plugins.ini: an instrument name with brackets or control characters "
+                           "cannot name a section; nothing written");
+        return false;
+    }
+    char path[512] = {};
+    basics->MainGetDataPath(path, 256);
+    FileAppendPath(path, "Plugins");
+    CreateDirectory(path, nullptr);
+    FileAppendPath(path, "Plugins.ini");
+    char text[MAXPNAMELEN];
+    const auto number = [&](const char* key, int value) {
+        std::snprintf(text, sizeof text, "%d", value);
+        WritePrivateProfileString(instrument, key, text, path);
+    };
+    number("PortIn", portIn);
+    PortName(true, portIn, text);
+    WritePrivateProfileString(instrument, "PortInName", text, path);
+    number("PortOut", portOut);
+    PortName(false, portOut, text);
+    WritePrivateProfileString(instrument, "PortOutName", text, path);
+    number("CommCh", commChannel);
+    number("MidiCh", midiChannel);
+    FlushProfile(path);
+    return true;
 }
 
 // ---- Placement, file view, names ----------------------------------------------------------------
@@ -335,7 +345,7 @@ void VTGrpDoc::GetFileViewParameters(CString& definition, CStringArray& list, in
     definition = wanted;
     for (VTDataList* entry : dataLists) {
         const Synth* s = GetSynth(entry->m_pDataFile);
-        if (s == nullptr || IsBank(entry->m_pDataFile))
+        if (s == nullptr || IsBankFile(entry->m_pDataFile))
             continue;
         char type[sizeof s->m_dataType + 1];
         char view[sizeof s->m_romExtension + 1];

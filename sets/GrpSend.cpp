@@ -2,7 +2,6 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "midi/OtAMidi.h"
-#include "sets/SetExchange.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 
@@ -11,10 +10,8 @@ namespace {
 constexpr int kTransmit = 0;
 constexpr UINT kGroupSendStart = 33163;
 constexpr UINT kGroupSendEnd = 33164;
-constexpr UINT kRefreshSynchronized = 33098;
 constexpr UINT kFrameSent = 33065;    // to the frame: a component was sent
 constexpr UINT kLinkSent = 33041;     // to the linking window: a component was sent
-constexpr UINT kChildSynchronized = 33152;
 constexpr UINT kEditorInGroup = 33184;
 constexpr UINT kCommand = 202;
 constexpr WPARAM kSendCommand = 400;
@@ -29,20 +26,7 @@ bool SentWithSet(const DataFile* file)
     return xtra == nullptr || (xtra->m_setFlag == 0 && xtra->m_notDefined == 0);
 }
 
-void MarkSynchronized(VTDataList* entry)
-{
-    entry->m_synchronized = 1;
-    if (entry->m_pChildDoc != nullptr && IsBankComponent(entry->m_pDataFile))
-        entry->m_pChildDoc->SendMessage(kChildSynchronized, 1, 0);
-}
-
 }  // namespace
-
-bool IsBankComponent(const DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr && synth->m_keepsDefinedBits != 0;
-}
 
 bool VTGrpDoc::GrpSend()
 {
@@ -61,7 +45,7 @@ bool VTGrpDoc::GrpSend()
             continue;
         if (CWnd* frame = basics->GetMDIFrame())
             frame->SendMessage(kFrameSent, 0, reinterpret_cast<LPARAM>(file));
-        MarkSynchronized(entry);
+        SetDataListSynchronized(entry, 1);
     }
     SendMessage(kGroupSendEnd, total, 0);
     basics->DiskMidiAuto(fileRecord.folder, fileRecord.name, nullptr, 0, nullptr, chain);
@@ -70,7 +54,7 @@ bool VTGrpDoc::GrpSend()
         WriteCubaseScript(fileRecord.folder, fileRecord.name, empty, nullptr, true, false);
     if (basics->MainXMLNameServer(-1) != 0)
         WriteCubaseScript(fileRecord.folder, fileRecord.name, empty, nullptr, true, true);
-    return SendMessage(kRefreshSynchronized, 0, 0) != 0;
+    return GetIsSynchronized();
 }
 
 void VTGrpDoc::MidiSendDataFile(VTDataList* entry)
@@ -109,5 +93,5 @@ void VTGrpDoc::MidiSendDataFile(VTDataList* entry)
     }
     basics->DiskMidiAuto(fileRecord.folder, fileRecord.name, file, 0, nullptr, nullptr);
     if (sent)
-        MarkSynchronized(entry);
+        SetDataListSynchronized(entry, 1);
 }

@@ -12,8 +12,6 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
-#include "hostshim/Profile.h"
-#include "sets/SetExchange.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/StudioSupport.h"
@@ -21,8 +19,6 @@
 namespace {
 
 constexpr BYTE kLoadDataFile = 35;  // record sub-code: the editor takes the data file over
-constexpr UINT kChildSynchronized = 33152;
-constexpr UINT kRefreshSynchronized = 33098;
 constexpr DWORD kSavePanelFlags = 271;
 constexpr DWORD kOpenPanelFlags = 44;
 // A component's parent/child requests use its data file: a replaced file waits for them this
@@ -150,7 +146,7 @@ int VTGrpDoc::BundleFileSave(char* type, char* subfolder)
     DataFile* first = bundleFiles.front();
     char initialName[256] = {};
     Synth* synth = GetSynth(first);
-    if (synth != nullptr && !IsBankComponent(first) && first->m_pBody != nullptr)
+    if (synth != nullptr && !IsBankFile(first) && first->m_pBody != nullptr)
         basics->BuildName(synth, first->m_pName, first->m_pBody, initialName);
     char start[256] = {};
     StartFolder(basics, first, subfolder, start);
@@ -267,46 +263,10 @@ int VTGrpDoc::BundleLoad(char* folder, char* fileName)
             target->m_pDataFile = file;
             if (old != file)
                 FreeDataFile(old);
-            if (target->m_pChildDoc != nullptr && IsBankComponent(file))
-                target->m_pChildDoc->SendMessage(kChildSynchronized, 0, 0);
+            SetDataListSynchronized(target, 0);
         }
         FreeDataList(read);
     }
-    SendMessage(kRefreshSynchronized, 0, 0);
+    GetIsSynchronized();
     return result;
-}
-
-bool WriteSetProfile(VTBasics* basics, const char* instrument, int portIn, int portOut, int commChannel,
-                     int midiChannel)
-{
-    if (basics == nullptr)
-        return false;
-    bool plain = instrument != nullptr && instrument[0] != 0;
-    for (const char* c = instrument; plain && *c != 0; ++c)
-        plain = *c != '[' && *c != ']' && static_cast<unsigned char>(*c) >= 32 && *c != 127;
-    if (!plain) {
-        basics->MonitorMsg("Plugins.ini: an instrument name with brackets or control characters "
-                           "cannot name a section; nothing written");
-        return false;
-    }
-    char path[512] = {};
-    basics->MainGetDataPath(path, 256);
-    FileAppendPath(path, "Plugins");
-    CreateDirectory(path, nullptr);
-    std::strncat(path, "/Plugins.ini", sizeof path - std::strlen(path) - 1);
-    char text[256];
-    const auto number = [&](const char* key, int value) {
-        std::snprintf(text, sizeof text, "%d", value);
-        WritePrivateProfileString(instrument, key, text, path);
-    };
-    number("PortIn", portIn);
-    basics->InGetPortName(portIn, text);
-    WritePrivateProfileString(instrument, "PortInName", text, path);
-    number("PortOut", portOut);
-    basics->OutGetPortName(portOut, text);
-    WritePrivateProfileString(instrument, "PortOutName", text, path);
-    number("CommCh", commChannel);
-    number("MidiCh", midiChannel);
-    FlushProfile(path);
-    return true;
 }

@@ -1,11 +1,7 @@
-// What the set's sending, bundles and profile share outside the set document.
+// The per-set profile, written for the set document and tested on its own.
 #pragma once
 
 class VTBasics;
-struct DataFile;
-
-// A bank component: its header keeps the per-patch defined bits.
-bool IsBankComponent(const DataFile* file);
 
 // Writes the per-set profile ("Plugins.ini" in the folder "Plugins" of the data folder) in the
 // section of the studio instrument: the port numbers and names and the two channels. False,

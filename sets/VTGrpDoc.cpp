@@ -23,7 +23,6 @@ constexpr int kVstHost = 2;         // MainEnvironment inside a VST host
 
 }  // namespace
 
-using grpdoc::IsBank;
 
 VTGrpDoc::VTGrpDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
 {
@@ -83,7 +82,7 @@ bool VTGrpDoc::CreateChildDoc(VTDataList* entry, bool)
     VTDoc* owner = ownerDoc != nullptr ? ownerDoc : this;
     CWnd* frame = basics != nullptr ? basics->GetMDIFrame() : nullptr;
     VTBasics* childBasics = nullptr;
-    if (IsBank(entry->m_pDataFile)) {
+    if (IsBankFile(entry->m_pDataFile)) {
         childBasics = AllocVTBasics(frame);
         if (childBasics == nullptr)
             return false;

@@ -68,11 +68,12 @@ public:
     // Sends every component that holds data, then writes the automatic name exports: whether
     // the set is synchronised afterwards. Only what was sent is marked synchronised.
     virtual bool GrpSend();
-
     // Adds the data files (the set takes them) and, on a set that was empty, receives those
-    // that hold no data yet unless noReceive. Always true. (Virtual once the slots before it
-    // exist.)
-    bool AddDataFiles(CPtrArray* files, bool noReceive);
+    // that hold no data yet unless noReceive. Always true.
+    virtual bool AddDataFiles(CPtrArray* files, bool noReceive);
+    // Whether every component that counts is marked synchronised; the title follows.
+    virtual bool GetIsSynchronized();
+
     // A window-less copy with deep copies of the data files; null when it cannot be made.
     VTDoc* Duplicate() override;
     // Copies the other set's components in; false when it has none.
@@ -121,9 +122,8 @@ public:
     // ---- Synchronised editing and instrument settings (GrpDocSync.cpp) ----
     // Whether synchronised editing is possible; with recompute from the banks of the set.
     bool GetCanSynchronize(bool recompute);
-    // Whether every component that counts is marked synchronised; the title follows.
-    bool GetIsSynchronized();
     void TestSynchronizeChange();
+    // Marks the component and tells a bank's child document (33152): the one place that does.
     void SetDataListSynchronized(VTDataList* entry, int flag);
     // Sends an edited single patch again while its component is synchronised.
     void SynchronizeIndividual(DataFile* file);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/DataFile.h"
 #include "hostshim/Files.h"
 
 CString FormatText(const char* format, ...)
@@ -25,10 +24,4 @@ CString LeftText(const char* text, int count)
         return CString();
     const size_t length = std::strlen(text);
     return CString(std::string(text, std::min(length, static_cast<size_t>(count))).c_str());
-}
-
-bool IsBankFile(const DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr && synth->m_keepsDefinedBits != 0;
 }

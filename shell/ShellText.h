@@ -1,14 +1,9 @@
-// Small helpers the shell's files share: formatted and cut texts, name endings, the bank test
-// of a data file.
+// Small helpers the shell's files share: formatted and cut texts, name endings.
 #pragma once
 
 #include "hostshim/CString.h"
-
-struct DataFile;
 
 // printf-style text (cut at 1023 characters).
 CString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The first count characters of text (all of them when it is shorter).
 CString LeftText(const char* text, int count);
-// Whether the data file holds a bank of several patches (its Synth byte 116).
-bool IsBankFile(const DataFile* file);

@@ -52,6 +52,8 @@ public:
     int MidiIODataFile(CWnd*, int mode, DataFile* file, int, void*) override
     {
         transmitted.push_back(IdOf(file));
+        if (sendActive != nullptr)
+            activeDuring.push_back(*sendActive);
         return mode == 0 && failing.count(IdOf(file)) == 0 ? 1 : 0;
     }
     int DiskMidi(char* folder, char* file, DataFile* single, short type, char*, VTDataList* list) override
@@ -80,6 +82,8 @@ public:
     char* MainCubaseFiles(int i) override { return serverFiles[static_cast<size_t>(i)].data(); }
 
     std::set<WORD> failing;
+    const BYTE* sendActive = nullptr;  // the set's groupSendActive, read at every transfer
+    std::vector<BYTE> activeDuring;
     std::vector<WORD> transmitted;
     std::vector<ExportCall> exports;
     std::vector<ExportCall> autos;
@@ -190,6 +194,52 @@ TEST_F(SetSending, OneComponentIsMarkedOnlyWhenItsTransferStarted)
     EXPECT_EQ(editor.sent[1].message, 202u);
     EXPECT_EQ(editor.sent[1].w, 400u);
     entries[1]->m_pEditorWnd = nullptr;
+}
+
+// The whole-set send runs between 33163 and 33164: every transfer sees groupSendActive.
+TEST_F(SetSending, WholeSetSendIsMarkedActiveAroundItsTransfers)
+{
+    AddParts(doc, {{.id = 1}, {.id = 2, .bank = true}});
+    basics->sendActive = &doc.groupSendActive;
+    doc.GrpSend();
+    EXPECT_EQ(basics->activeDuring, (std::vector<BYTE>{1, 1}));
+    EXPECT_EQ(doc.groupSendActive, 0);
+}
+
+// Sub-code 108 (argC an ID) and window command 118/20/6 (argB an ID, live window) send through
+// MidiSendDataFile: the component goes out and is marked.
+TEST_F(SetSending, MessagesSendComponentsThroughTheSendCode)
+{
+    FakeSetWindow window;
+    doc.SetWnd(&window);
+    const auto entries = AddParts(doc, {{.id = 1}, {.id = 2}});
+    struct Case {
+        const char* name;
+        BYTE code;
+        intptr_t a, b, c;
+        std::vector<WORD> sent;
+    };
+    const Case cases[] = {
+        {"108", 108, 0, 0, 2, {2}},
+        {"108 unknown ID", 108, 0, 0, 9, {}},
+        {"118/20/6", 118, 20, 1, 6, {1}},
+        {"118/20/6 unknown ID", 118, 20, 9, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basics->transmitted.clear();
+        for (VTDataList* entry : entries)
+            entry->m_synchronized = 0;
+        Message r{};
+        r.m_code = c.code;
+        r.m_args[0] = reinterpret_cast<void*>(c.a);
+        r.m_args[1] = reinterpret_cast<void*>(c.b);
+        r.m_args[2] = reinterpret_cast<void*>(c.c);
+        EXPECT_EQ(doc.SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&r)), 0);
+        EXPECT_EQ(basics->transmitted, c.sent);
+        for (VTDataList* entry : entries)
+            EXPECT_EQ(entry->m_synchronized, c.sent.size() == 1 && IdOf(entry->m_pDataFile) == c.sent[0] ? 1 : 0);
+    }
 }
 
 TEST_F(SetSending, ExportsByInstrumentTakeFreeNumberedNames)

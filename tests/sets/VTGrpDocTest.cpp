@@ -89,6 +89,10 @@ TEST(VTGrpDocSlots, FollowTheDocumentSlots)
         SLOT(39, VTDataList*, GrpBuildDataList),
         SLOT(40, void, InitBasics),
         SLOT(41, void, InitBasics, VTDataList*),
+        SLOT(42, char*, GetSetName, char*),
+        SLOT(43, bool, GrpSend),
+        SLOT(44, bool, AddDataFiles, CPtrArray*, bool),
+        SLOT(45, bool, GetIsSynchronized),
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
