@@ -287,8 +287,7 @@ private:
     int m_toDocument = 0;
 };
 
-// Saving (free functions).
-void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics);
+// Saving (free functions; SetXtra is the document's).
 // 1 when a file was written, 0 when the dialog was cancelled, -1 when the write failed (the
 // failure was reported).
 int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways,

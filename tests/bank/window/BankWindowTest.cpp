@@ -284,8 +284,13 @@ TEST_F(BankWindow, TheSelectionRecordSpansTheSelectedPatches)
     expected[0] = (1 << 3) | (1 << 7);
     EXPECT_EQ(std::memcmp(stat.bits, expected, sizeof expected), 0);
     Select({});
+    // Field by field: the record's padding bytes are not its contents.
     const BankStat none{};
-    EXPECT_EQ(std::memcmp(&stat, &none, sizeof stat), 0);
+    EXPECT_EQ(stat.selected, none.selected);
+    EXPECT_EQ(stat.first, none.first);
+    EXPECT_EQ(stat.last, none.last);
+    EXPECT_EQ(stat.count, none.count);
+    EXPECT_EQ(std::memcmp(stat.bits, none.bits, sizeof none.bits), 0);
 }
 
 TEST_F(BankWindow, PatchesPastTheBitSetAreSpannedButNotRecordedInIt)
