@@ -614,9 +614,14 @@ void TVTBankWindow::DisplayText(int n, char* out)
 {
     char number[32] = {};
     MakeNumberStr(synth, number, sizeof number, n);
-    char name[80] = {};
-    if (synth != nullptr)
-        doc->GetPatchName(name, n + synth->m_indexBase);
+    char name[96] = {};
+    if (synth != nullptr && firstPatch != doc->firstPatch && doc->snapshot != nullptr &&
+        firstPatch >= doc->snapshot && firstPatch < doc->snapshot + doc->snapshotLen)
+        // The bank as first loaded is shown (OrigOrder).
+        doc->GetPatchName(name, n + synth->m_indexBase, firstPatch,
+                          static_cast<int>(doc->snapshot + doc->snapshotLen - firstPatch));
+    else if (synth != nullptr)
+        doc->DisplayText(name, n);
     std::snprintf(out, 128, "%s %s", number, name);
 }
 

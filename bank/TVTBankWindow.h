@@ -151,6 +151,20 @@ public:
                  bool tagSource) override;
     void EditPatchInGroup(bool flag) override;
     void StartDrag() override;
+    // The document's parent/child services, for the grid and the bank operations.
+    bool IsBankElementAChild(int n) override;
+    void MovePatchWithCursor(int target) override;
+    int VerifyForParentChild(int n) override;
+    void RecalcParentChildLine(int n, bool force) override;
+    void BankBackground(bool restart) override;
+    BYTE GetVerifyParentChild() override { return verifyParentChild; }
+    void SetVerifyParentChild(BYTE on) override { verifyParentChild = on; }
+    void ShowPatchesFrom(BYTE* patches) override;
+    void RotateRangeDown() override;
+    void RotateRangeUp() override;
+    void SetCurrentPatch(int n) override;
+    int BankEditSingle(CWnd* editor, int a, int b, int c) override;
+    int SysCharWidth() override;
 
     // ---- Window ----
     BYTE CanClose();
@@ -183,9 +197,6 @@ public:
     void OnGetFromInstrument();
     void MidiSend();
     void OnTransmitBits(UINT command);
-    void OnWriteBankInit();
-    // The text of the first patch's bytes, as put on the clipboard.
-    CString PatchInitText();
     void OnPatchInitToClip();
     void FileOpen();
     void OnImportNames();
@@ -195,6 +206,11 @@ public:
     bool UpdateCommand(UINT id, CCmdUI* ui);
     // Runs a command's action; false for commands the window does not handle.
     virtual bool RunCommand(UINT id);
+    // The commands that are the document's bank operations; false for others.
+    bool RunBankOperation(UINT id);
+    void Swap();
+    // Writes the bank through the export kind type (0-9) to a file the user chooses.
+    void Export(int type);
 
     // ---- Messages and remote commands ----
     LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam, bool* handled);
@@ -260,6 +276,8 @@ public:
     BYTE midixDestination = 0;
     BYTE busy = 0;
     BYTE generateRequested = 0;
+    // The patch BankEditSingle takes when given none (-1: the first selected).
+    int currentPatch = -1;
 
 private:
     int OnCreate(LPCREATESTRUCT cs);

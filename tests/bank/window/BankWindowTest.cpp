@@ -392,19 +392,6 @@ TEST_F(BankWindow, WriteBankInitOfASilentPatchWritesAnEmptyListToTheOverlay)
     EXPECT_EQ(GetPrivateProfileInt(section, "Enable", -1, ini), -1);
 }
 
-TEST_F(BankWindow, PatchInitTextBreaksTheLineBeforeEverySixteenthByte)
-{
-    Open({.count = 2, .stride = 17, .voiceBytes = 17});
-    for (int i = 0; i < 17; ++i)
-        m_doc->firstPatch[i] = static_cast<BYTE>(i + 1);
-    const std::string text(m_window->PatchInitText());
-    std::string expected = "\r\n\t";
-    for (int i = 0; i < 16; ++i)
-        expected += std::to_string(i + 1) + ", ";
-    expected += "\r\n\t17, ";
-    EXPECT_EQ(text, expected);
-}
-
 TEST_F(BankWindow, RemoteCommands)
 {
     Open({.count = 16, .stride = 8, .voiceBytes = 8});
