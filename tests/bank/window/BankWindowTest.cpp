@@ -1,6 +1,7 @@
 // The bank window and its grid under a display, over banks made in memory: the grid's chunks,
 // pages and hit test, the selection record, the enable rules, the transmit bits, the bank init
 // and clipboard texts, remote commands and saving.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,9 +47,21 @@ public:
         return 0;
     }
 
+    // The window under the pointer when a drag ends: dropTarget, when set.
+    int FindDropWindow(CWnd*, CWnd*, CWnd*& drop, CWnd*& outer, bool& isSelf,
+                       bool& outerHoldsSelf) override
+    {
+        drop = dropTarget;
+        outer = nullptr;
+        isSelf = dropTarget != nullptr;
+        outerHoldsSelf = false;
+        return dropTarget != nullptr ? 1 : 0;
+    }
+
     std::vector<std::string> monitor;
     std::vector<std::string> writes;
     std::vector<std::string> exports;
+    CWnd* dropTarget = nullptr;
 };
 
 class RecordingCmdUI : public CCmdUI {
@@ -65,6 +78,7 @@ public:
 struct Answers {
     std::vector<std::string> shown;
     int button = 0;  // 0: the first button (OK, Yes)
+    std::string buttonName;  // when set, the button of that caption
     std::vector<std::string> panels;
     std::string chosen;  // empty: cancel
 };
@@ -73,6 +87,9 @@ int Answer(const HsAlert& alert, void* context)
 {
     auto* answers = static_cast<Answers*>(context);
     answers->shown.push_back(std::string(alert.caption) + "|" + alert.text);
+    for (int i = 0; !answers->buttonName.empty() && i < alert.buttonCount; ++i)
+        if (answers->buttonName == alert.buttons[i])
+            return i;
     return answers->button;
 }
 
@@ -126,12 +143,15 @@ protected:
         VTBasics::ProgramType = m_programType;
     }
 
-    // A window over a bank of the shape, every patch defined, embedded in the frame.
-    void Open(BankShape shape)
+    // A window over a bank of the shape, every patch defined, embedded in the frame; prepare
+    // changes the bank before its document is made.
+    void Open(BankShape shape, const std::function<void(DataFile*)>& prepare = {})
     {
         Close();
         DataFile* bank = MakeBank(shape);
         std::memset(bank->m_pBdef, 0, bank->m_bdefLen);
+        if (prepare)
+            prepare(bank);
         m_basics = new WindowBasics;
         m_doc = new VTBankDoc(m_basics, bank, nullptr, nullptr);
         m_window = new CountingWindow(m_doc, m_folder.c_str(), nullptr, nullptr, nullptr, nullptr,
@@ -164,6 +184,38 @@ protected:
         RecordingCmdUI ui;
         EXPECT_TRUE(m_window->UpdateCommand(command, &ui)) << command;
         return ui.enabled;
+    }
+
+    // Patch n holds the letter 'A' + n in each of its 8 bytes, its name the first 4 of them.
+    void Letters(int count)
+    {
+        Synth* synth = m_doc->synth;
+        synth->m_nameLength = 4;
+        synth->m_nameOffset = 0;
+        for (int n = 0; n < count; ++n)
+            std::memset(m_doc->firstPatch + n * 8, 'A' + n, 8);
+    }
+
+    // The first byte of patches 0 to count - 1 ('-' for 0); "" when a patch's bytes differ.
+    std::string Order(int count)
+    {
+        std::string order;
+        for (int n = 0; n < count; ++n) {
+            const BYTE* patch = m_doc->firstPatch + n * 8;
+            if (std::any_of(patch, patch + 8, [&](BYTE b) { return b != patch[0]; }))
+                return "";
+            order += patch[0] == 0 ? '-' : static_cast<char>(patch[0]);
+        }
+        return order;
+    }
+
+    std::vector<int> Selected()
+    {
+        std::vector<int> selected;
+        for (int n = 0; n < m_window->grid.GetCount(); ++n)
+            if (m_window->grid.GetSel(n))
+                selected.push_back(n);
+        return selected;
     }
 
     LRESULT Remote(const char* id, const char* word, int argument)
@@ -566,6 +618,106 @@ TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
         EXPECT_EQ(stat.last, 5);
         EXPECT_EQ(stat.bits[0], 0x3C);
     }
+}
+
+// ---- Commands through the window ----------------------------------------------------------------
+
+TEST_F(BankWindow, CommandsRunTheBankOperations)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> mark;    // copied first (command Copy), when not empty
+        std::vector<int> select;  // then selected
+        UINT command;
+        const char* order;        // first bytes of patches 0-9 afterwards
+    };
+    const Case cases[] = {
+        {"paste", {1, 2}, {6}, bankcmd::kPaste, "ABCDEFBCIJ"},
+        {"swap", {1}, {4}, bankcmd::kSwap, "AECDBFGHIJ"},
+        {"invert", {}, {2, 3, 4, 5}, bankcmd::kInvert, "ABFEDCGHIJ"},
+        {"rotate up", {}, {2, 5}, bankcmd::kRotateUp, "ABDEFCGHIJ"},
+        {"rotate down", {}, {2, 5}, bankcmd::kRotateDown, "ABFCDEGHIJ"},
+        {"clear", {}, {3, 7}, bankcmd::kClear, "ABC-EFG-IJ"},
+    };
+    for (const Case& c : cases) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        if (!c.mark.empty()) {
+            Select({});
+            for (int n : c.mark)
+                m_window->grid.SetSel(n, 1);
+            m_window->ListBoxSelChange();
+            ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy)) << c.what;
+        }
+        Select({});
+        for (int n : c.select)
+            m_window->grid.SetSel(n, 1);
+        m_window->ListBoxSelChange();
+        m_doc->fileRecord.modified = 0;
+        ASSERT_TRUE(m_window->RunCommand(c.command)) << c.what;
+        EXPECT_EQ(Order(10), c.order) << c.what;
+        EXPECT_EQ(m_doc->fileRecord.modified, 1) << c.what;
+    }
+    // The pasted patches carry their names to the grid.
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Letters(16);
+    Select({1});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy));
+    Select({9});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kPaste));
+    char text[128];
+    m_window->DisplayText(9, text);
+    EXPECT_STREQ(text, "10 BBBB");
+}
+
+// Clearing a patch that multis use asks first; "No" keeps it, the others are cleared.
+TEST_F(BankWindow, ClearingAUsedPatchAsks)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8},
+         [](DataFile* bank) { bank->m_pShdr->m_bankOption = 1; });
+    Letters(16);
+    const int storeIn = m_basics->MainStoreIn(-1);
+    m_basics->MainStoreIn(0);
+    ASSERT_NE(m_doc->nameBuffers, nullptr);
+    std::strcpy(reinterpret_cast<char*>(m_doc->nameBuffers + 2 * m_doc->nameBufferSize), "Multi 1");
+    m_answers.buttonName = "No";
+    Select({2, 3});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kClear));
+    m_basics->MainStoreIn(storeIn);
+    ASSERT_EQ(m_answers.shown.size(), 1u);
+    EXPECT_NE(m_answers.shown[0].find("will be overwritten"), std::string::npos);
+    EXPECT_NE(m_answers.shown[0].find("Multi 1"), std::string::npos);
+    EXPECT_EQ(Order(5), "ABC-E");
+}
+
+// A drag inside the bank ending with Shift inserts the patch at the drop; on itself it only
+// clears the selection.
+TEST_F(BankWindow, ShiftDropsInsertThePatchAtTheDrop)
+{
+    struct Case {
+        int from;
+        int to;
+        const char* order;
+    };
+    const int mode = VTBasics().MainBankDnDMode(-1);
+    for (const Case& c : {Case{2, 5, "ABDEFCGHIJ"}, Case{5, 2, "ABFCDEGHIJ"}, Case{3, 3, "ABCDEFGHIJ"}}) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        m_basics->MainBankDnDMode(0);
+        m_basics->dropTarget = m_window;
+        Select({c.from});
+        m_window->ListBoxSelChange();
+        m_window->dragging = 1;
+        const VTBankGrid& grid = m_window->grid;
+        CPoint at(grid.chunkBorderX + 20, grid.chunkBorderY + c.to * (grid.charHeight + 3) + 1);
+        m_window->grid.ClientToScreen(&at);
+        m_window->ScreenToClient(&at);
+        m_window->OnLButtonUp(kKeyShift, at);
+        EXPECT_EQ(Order(10), c.order) << c.from << " onto " << c.to;
+        EXPECT_TRUE(Selected().empty()) << c.from << " onto " << c.to;
+        EXPECT_EQ(m_window->dragging, 0);
+    }
+    m_basics->MainBankDnDMode(mode);
 }
 
 // ---- Button bar ---------------------------------------------------------------------------------
