@@ -9,6 +9,7 @@
 #include "bank/BankModule.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/SharedDialogs.h"
 #include "core/KLFileBitmap.h"
 #include "core/LayerServices.h"
 #include "core/SmallServices.h"
@@ -869,8 +870,46 @@ BYTE TVTBankWindow::QueryDefined(bool init)
         if (IsDefined(bankStat->first))
             return 1;
     }
-    // Initialising from the question is the bank services' (not built yet).
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "The selected %s %.26s Patch has no SysEx.\nWould you like to initialize %s"
+                  "\n\nINITIALIZE will send newly initialized data to the instrument, overwriting "
+                  "the existing data.\nAre you sure?",
+                  doc->GetUnitMake(), synth != nullptr ? synth->m_model : "",
+                  synth != nullptr && synth->m_usesPatchBits != 0 ? "it?" : "the entire bank?");
+    QueryDefined2(MessageBoxWithOptionYesNo(text, "Bank Editor", nullptr, nullptr, "Initialize",
+                                            "", nullptr));
     return 1;
+}
+
+void TVTBankWindow::QueryDefined2(int answer)
+{
+    if (answer == 4 && dataFile != nullptr && synth != nullptr) {
+        if (DFXtra* xtra = GetXtra(dataFile))
+            xtra->m_notDefined = 0;
+        const int first = bankStat->first;
+        if (synth->m_usesPatchBits != 0) {
+            VTBankDoc::SetPatchDefined(dataFile, first, true);
+            doc->InitPatch(first);
+            const int storeMode = basics != nullptr ? basics->MainStoreIn(-1) : 0;
+            if (doc->editorDoc != nullptr && (doc->editOnSelect != 0 || storeMode == 2))
+                doc->editorDoc->SendMessage(33163, static_cast<WPARAM>(-1), 0);
+        } else if (dataFile->m_pBdef != nullptr) {
+            std::memset(dataFile->m_pBdef, 0, dataFile->m_bdefLen);
+        }
+        if (basics == nullptr || basics->MainUpdatePatch(-1) == 0)
+            doc->BankOut(first, false);
+        RedisplayText(first);
+    }
+    dragging = 0;
+    grid.dragArmed = 0;
+    if (dragCursor != 0) {
+        ClearPointer();
+        dragCursor = 0;
+    }
+    if (GetCapture() == m_hWnd || GetCapture() == grid.m_hWnd)
+        ReleaseCapture();
+    GridSetFocus();
 }
 
 void TVTBankWindow::EditPatchInGroup(bool)

@@ -189,6 +189,8 @@ public:
     BYTE MorphEnable();
     BYTE Gen4Enable();
     BYTE QueryDefined(bool init);
+    // The answer to QueryDefined's question (4: initialise).
+    void QueryDefined2(int answer);
     void doDblClk();
     void doEditMode();
     void AfterEdit(bool background);

@@ -18,6 +18,7 @@
 #include "core/KLFileBitmap.h"
 #include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
+#include "core/SharedDialogs.h"
 #include "core/codec/PatchNames.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
@@ -136,6 +137,9 @@ protected:
 
     void TearDown() override
     {
+        // What the bank posted to its owner (the frame) is delivered while the frame lives.
+        for (int i = 0; i < 20; ++i)
+            PeekMessage(nullptr, nullptr, 0, 0, 0);
         Close();
         m_frame.DestroyWindow();
         HsSetAlertHook(nullptr, nullptr);
@@ -718,6 +722,39 @@ TEST_F(BankWindow, ShiftDropsInsertThePatchAtTheDrop)
         EXPECT_EQ(m_window->dragging, 0);
     }
     m_basics->MainBankDnDMode(mode);
+}
+
+// An undefined patch on its own asks whether to initialise it; "Initialize" defines it.
+TEST_F(BankWindow, AnUndefinedPatchOffersToBeInitialised)
+{
+    Open({.count = 10, .stride = 8, .voiceBytes = 8, .perPatchBits = true},
+         [](DataFile* bank) { bank->m_pBdef[0] = 1 << 3; });
+    Select({3});
+    ASSERT_FALSE(m_window->IsDefined(3));
+    std::string message;
+    tvtest::TestWnd timer;
+    timer.onMessage = [&](tvtest::TestWnd& self, UINT message_, WPARAM, LPARAM) {
+        CWnd* dialog = CWnd::getLastCreatedCWnd();
+        if (message_ != WM_TIMER || dialog == nullptr || dialog == &timer)
+            return 1;
+        self.KillTimer(1);
+        char text[600] = {};
+        dialog->GetDlgItemText(MessageBoxWithOptionYesNoDlg::kMessage, text, sizeof text);
+        message = text;
+        dialog->SendMessage(WM_COMMAND, MessageBoxWithOptionYesNoDlg::kYes, 0);
+        return 1;
+    };
+    timer.Create(nullptr, "answerer", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    timer.SetTimer(1, 200, nullptr);
+    EXPECT_EQ(m_window->QueryDefined(false), 1);
+    timer.DestroyWindow();
+    EXPECT_EQ(message.rfind("The selected Demo Demo Bank Patch has no SysEx.\nWould you like "
+                            "to initialize it?\n\nINITIALIZE",
+                            0),
+              0u)
+        << message;
+    EXPECT_TRUE(m_window->IsDefined(3));
+    EXPECT_EQ(m_window->grid.GetSel(3), 1);
 }
 
 // ---- Button bar ---------------------------------------------------------------------------------
