@@ -151,6 +151,9 @@ public:
                  bool tagSource) override;
     void EditPatchInGroup(bool flag) override;
     void StartDrag() override;
+    // A patch dropped from outside: stored at the selected patch, inserted there (the rest
+    // moving down) when the insert preference, inverted by Control, says so.
+    int KLMessage_InsertFromExternalDrop(DataFile* patch) override;
     // The document's parent/child services, for the grid and the bank operations.
     bool IsBankElementAChild(int n) override;
     void MovePatchWithCursor(int target) override;
@@ -230,6 +233,16 @@ public:
     // The action of a drop inside the bank for the drag mode and the keys held.
     static int DropAction(int mode, bool command, bool shift);
     void DiskLoad(const char* path);
+    // The multis of a move with their children through the set windows.
+    static constexpr int kMultisDone = 0;    // ran or skipped: the swap and byte 252 decide
+    static constexpr int kMultisSingle = 1;  // the single patches move directly
+    static constexpr int kMultisEnd = 2;     // the move ends with -1
+    int MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots);
+    int MoveSingles(CWnd* target, const BYTE* slots, int swap, bool tagSource);
+    // The data type of the children the bank's multis use; 0 when none.
+    int ChildTypeOfMultis();
+    // The set window of a window (sub-code 49).
+    CWnd* SetWindowOf(CWnd* window);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);
 
