@@ -53,7 +53,7 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
     switch (id) {
     case kCopy: enable = someSelected && defined; break;
     case kPaste:
-    case kSwap: enable = someSelected && !IsRom() && MarkPtr != nullptr; break;
+    case kSwap: enable = doc->ZDPasteEnable(); break;
     case kClear: enable = someSelected && !IsRom(); break;
     case kSelectAll:
     case kDeselectAll:

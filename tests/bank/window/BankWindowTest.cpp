@@ -662,6 +662,15 @@ TEST_F(BankWindow, CommandsRunTheBankOperations)
         EXPECT_EQ(Order(10), c.order) << c.what;
         EXPECT_EQ(m_doc->fileRecord.modified, 1) << c.what;
     }
+    // Paste is offered once the clipboard holds a patch of this bank's type.
+    ZDClipboardClear();
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Select({1});
+    EXPECT_FALSE(Enabled(bankcmd::kPaste));
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy));
+    EXPECT_TRUE(Enabled(bankcmd::kPaste));
+    Select({});
+    EXPECT_FALSE(Enabled(bankcmd::kPaste));
     // The pasted patches carry their names to the grid.
     Open({.count = 16, .stride = 8, .voiceBytes = 8});
     Letters(16);
@@ -722,6 +731,74 @@ TEST_F(BankWindow, ShiftDropsInsertThePatchAtTheDrop)
         EXPECT_EQ(m_window->dragging, 0);
     }
     m_basics->MainBankDnDMode(mode);
+}
+
+// ---- Moves --------------------------------------------------------------------------------------
+
+// A window that takes the banks moved to it and answers the set's file-name question.
+struct MoveTarget : tvtest::TestWnd {
+    MoveTarget()
+    {
+        onMessage = [this](tvtest::TestWnd&, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            auto* record = reinterpret_cast<Message*>(lParam);
+            if (message != WM_USER || record == nullptr)
+                return 0;
+            if (record->m_code == '#') {
+                received.push_back(static_cast<DataFile*>(record->m_args[0]));
+                return 1;
+            }
+            if (record->m_code == ',' && record->m_args[1] != nullptr)
+                std::snprintf(static_cast<char*>(record->m_args[1]), 256, "Live Set.kls");
+            return 0;
+        };
+        Create(nullptr, "target", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    }
+    ~MoveTarget() override
+    {
+        for (DataFile* file : received)
+            FreeDataFile(file);
+        DestroyWindow();
+    }
+    std::vector<DataFile*> received;
+};
+
+TEST_F(BankWindow, MovesSendWholeBanksAndRefuseUndefinedPatches)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8, .perPatchBits = true},
+         [](DataFile* bank) {
+             bank->m_pBdef[0] = 1 << 4;
+             bank->m_pShdr->m_bankSelect1 = 1;  // a bank of multis
+             AllocChunk(&bank->m_pComm, &bank->m_commLen, 64);
+             std::strcpy(bank->m_pComm, "Drums");
+         });
+    MoveTarget target;
+    MoveTarget set;
+    // A selection with an undefined patch moves nothing.
+    Select({3, 4});
+    EXPECT_EQ(m_window->doMoveTo(&target, 0, nullptr, 0, true, false), -1);
+    EXPECT_TRUE(target.received.empty());
+    EXPECT_EQ(m_basics->monitor,
+              (std::vector<std::string>{"One or more of the Patches in the Demo DemoBank",
+                                        "  is not defined. Select only defined patches to move."}));
+    // A whole bank of multis in a set names the set's file in the copy's comment, which keeps
+    // its length; the bank itself is left as it was.
+    m_window->setWnd = &set;
+    EXPECT_EQ(m_window->doMoveTo(&target, 1, nullptr, 0, true, false), -1);
+    ASSERT_EQ(target.received.size(), 1u);
+    DataFile* copy = target.received[0];
+    EXPECT_STREQ(copy->m_pComm, "Drums; (uses data in Live Set.kls)");
+    EXPECT_EQ(copy->m_commLen, 64u);
+    EXPECT_STREQ(m_doc->bankFile->m_pComm, "Drums");
+    // Without the move's own preference a bank command's move declines, for the commands to
+    // pair the patches themselves.
+    VTBasics preferences;
+    const int relations = preferences.MainShowParentChildRelationships(-1);
+    preferences.MainShowParentChildRelationships(0);
+    Select({3});
+    EXPECT_EQ(m_window->doMoveTo(&target, 0, nullptr, 0, false, false), -2);
+    preferences.MainShowParentChildRelationships(relations);
+    EXPECT_EQ(target.received.size(), 1u);
+    m_window->setWnd = nullptr;
 }
 
 // An undefined patch on its own asks whether to initialise it; "Initialize" defines it.
