@@ -418,17 +418,15 @@ void TVTBankWindow::OnTransmitBits(UINT id)
     switch (id) {
     case kTransmitAll: std::memset(bits, 0, length); break;
     case kTransmitSelected:
-        std::memset(bits, 0xFF, length);
+    case kTransmitUnselected: {
+        // A set bit is a patch not transmitted.
+        const bool selected = id == kTransmitSelected;
+        std::memset(bits, selected ? 0xFF : 0, length);
         for (unsigned i = 0; i < count; ++i)
             if (grid.GetSel(static_cast<int>(i)) != 0)
-                set(i, false);
+                set(i, !selected);
         break;
-    case kTransmitUnselected:
-        std::memset(bits, 0, length);
-        for (unsigned i = 0; i < count; ++i)
-            if (grid.GetSel(static_cast<int>(i)) != 0)
-                set(i, true);
-        break;
+    }
     case kSelectTransmitted:
         for (unsigned i = 0; i < PatchCount(); ++i)
             grid.SetSel(static_cast<int>(i), BitSet(bits, length, i) ? 0 : 1);

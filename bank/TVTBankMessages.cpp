@@ -92,7 +92,7 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         std::free(record);
         return result;
     }
-    case 32972: return BankDispNumsCalc();
+    case 32972: return ::BankDispNumsCalc(synth);
     case 32977: return CanClose();
     case 33007:
         return editPane != nullptr ? editPane->SendMessage(message, wParam, lParam) : 0;

@@ -138,8 +138,8 @@ TVTBankWindow::TVTBankWindow(VTBankDoc* document, const char* folder, void* even
         std::snprintf(record.fileName, sizeof record.fileName, "New");
     std::snprintf(record.folder, sizeof record.folder, "%s", folder != nullptr ? folder : "");
     skipSaveQuery = 0;
-    SetPrnVars();
-    grid.digits = BankDispNumsCalc();
+    doc->SetPrnVars();
+    grid.digits = ::BankDispNumsCalc(synth);
     grid.CalcChunkSize();
 
     short charW = 7;
@@ -262,36 +262,6 @@ unsigned TVTBankWindow::PatchCount() const
 }
 
 CWnd* TVTBankWindow::OwnerWindow() { return notifyWnd; }
-
-int TVTBankWindow::BankDispNumsCalc()
-{
-    char text[32];
-    const unsigned count = PatchCount();
-    const int length = count == 0 ? 1 : MakeNumberStr(synth, text, sizeof text, static_cast<int>(count - 1));
-    return std::max(length, 1);
-}
-
-void TVTBankWindow::SetPrnVars()
-{
-    auto& layout = doc->printRecord;
-    short charW = 7;
-    short charH = 8;
-    VTBankSysCharWH(charW, charH);
-    const unsigned count = PatchCount();
-    const int cells = VTBankGrid::CellsPerChunk(static_cast<int>(count),
-                                                synth != nullptr ? synth->m_unused291 : 0);
-    const DWORD nameLength = synth != nullptr ? synth->m_nameLength : 0;
-    const int nameChars = synth != nullptr && synth->m_namesInNamePart != 0
-                              ? 33
-                              : static_cast<int>(std::min<DWORD>(nameLength, 64)) + 1;
-    layout.data = doc->bankFile != nullptr ? doc->bankFile->m_pBody : nullptr;
-    layout.count = static_cast<short>(std::min<unsigned>(count, 0x7FFF));
-    layout.nameWidth = static_cast<short>(nameChars);
-    layout.columnWidth = static_cast<short>((BankDispNumsCalc() + nameChars) * charW + 8 + 16);
-    layout.lines = static_cast<short>(std::max(cells, 1));
-    const int chunks = count == 0 ? 1 : static_cast<int>((count + cells - 1) / cells);
-    layout.columns = static_cast<short>(std::min(chunks, 4));
-}
 
 // ---- Creation and layout -------------------------------------------------------------------------
 

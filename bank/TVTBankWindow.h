@@ -174,9 +174,6 @@ public:
     void CreateListBox();
     void UpdateWindowText();
     void SyncEditors();
-    void SetPrnVars();
-    // Characters of a patch number.
-    int BankDispNumsCalc();
 
     // ---- Selection and enable tests ----
     bool IsOneOrMoreSelected() const;
