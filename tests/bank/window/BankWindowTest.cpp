@@ -801,6 +801,37 @@ TEST_F(BankWindow, MovesSendWholeBanksAndRefuseUndefinedPatches)
     m_window->setWnd = nullptr;
 }
 
+// A patch dropped from outside lands on the selected patch; with the insert preference the
+// patches from there on move down one place first.
+TEST_F(BankWindow, ADroppedPatchOverwritesOrInsertsAtTheSelection)
+{
+    struct Case {
+        int insertPreference;
+        const char* order;
+    };
+    VTBasics preferences;
+    const int mode = preferences.MainBankDnDExtMode(-1);
+    for (const Case& c : {Case{0, "ABCZEFGHIJ"}, Case{1, "ABCZDEFGHI"}}) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        preferences.MainBankDnDExtMode(c.insertPreference);
+        DataFile* patch = MakeBank({.count = 1, .stride = 8, .voiceBytes = 8});
+        std::memset(patch->m_pBdef, 0, patch->m_bdefLen);
+        std::memset(patch->m_pBody + patch->m_pShdr->m_headerSize, 'Z', 8);
+        Select({3});
+        m_window->ListBoxSelChange();
+        Message drop{};
+        drop.m_code = '#';
+        drop.m_args[0] = patch;
+        EXPECT_EQ(m_window->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&drop)), 4)
+            << c.insertPreference;
+        EXPECT_EQ(Order(10), c.order) << c.insertPreference;
+        if (c.insertPreference != 0)
+            EXPECT_TRUE(Selected().empty());
+    }
+    preferences.MainBankDnDExtMode(mode);
+}
+
 // An undefined patch on its own asks whether to initialise it; "Initialize" defines it.
 TEST_F(BankWindow, AnUndefinedPatchOffersToBeInitialised)
 {
