@@ -31,6 +31,20 @@ constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSo
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
 
+// The bank's extension ("*" without one) and the folder the open dialogs start in: the data
+// folder joined with the instrument's subfolder.
+void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8], char (&start)[256])
+{
+    std::snprintf(extension, sizeof extension, "*");
+    if (synth->m_romExtension[0] != 0)
+        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    start[0] = 0;
+    basics->MainGetDataPath(start, 120);
+    char sub[sizeof synth->m_folder + 1] = {};
+    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
+    FileAppendPath(start, sub);
+}
+
 bool BitSet(const BYTE* bits, DWORD length, unsigned n)
 {
     return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
@@ -457,19 +471,14 @@ void TVTBankWindow::FileOpen()
         MessageBox("Memory allocation failure - Free memory", "Bank Editor", MB_OK);
         return;
     }
-    char extension[8] = "*";
-    if (synth->m_romExtension[0] != 0)
-        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    char extension[8];
+    char start[256];
+    OpenDialogStart(basics, synth, extension, start);
     char filter[300];
     std::snprintf(filter, sizeof filter, "%s %.26s (*.%s)|*.%s|All Files (*.*)|*.*|",
                   doc->GetUnitMake(), synth->m_model, extension, extension);
     char title[200];
     std::snprintf(title, sizeof title, "Open a new %s %.26s", doc->GetUnitMake(), synth->m_model);
-    char start[256] = {};
-    basics->MainGetDataPath(start, 120);
-    char sub[sizeof synth->m_folder + 1] = {};
-    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
-    FileAppendPath(start, sub);
     char folder[256];
     char name[256];
     if (!BankChooseFile(true, extension, nullptr, filter, title, start, 263, this, folder, name) ||
@@ -487,18 +496,13 @@ void TVTBankWindow::OnImportNames()
 {
     if (basics == nullptr || synth == nullptr)
         return;
-    char extension[8] = "*";
-    if (synth->m_romExtension[0] != 0)
-        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    char extension[8];
+    char start[256];
+    OpenDialogStart(basics, synth, extension, start);
     char filter[300];
     std::snprintf(filter, sizeof filter,
                   "VT Bank (*.%s)|*.%s|ASCII Text (*.txt)|*.txt|All Files (*.*)|*.*|", extension,
                   extension);
-    char start[256] = {};
-    basics->MainGetDataPath(start, 120);
-    char sub[sizeof synth->m_folder + 1] = {};
-    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
-    FileAppendPath(start, sub);
     char folder[256];
     char name[256];
     if (!BankChooseFile(true, extension, nullptr, filter, "Select the Bank with Names to Load...",
