@@ -127,7 +127,8 @@ PatchBytes VoiceBytes(DataFile* file)
 
 // The name of patch n: its NAME entry, or decoded from its bytes with trailing spaces and
 // zeros cut. out holds kNameBuffer bytes.
-void ReadPatchName(DataFile* bank, const Synth* s, BYTE* firstPatch, unsigned n, char* out)
+void ReadPatchName(DataFile* bank, const Synth* s, const BYTE* firstPatch, unsigned n, char* out,
+                   const BYTE* from = nullptr, int fromLength = 0)
 {
     std::memset(out, 0, kNameBuffer);
     if (s->m_namesInNamePart != 0 && bank->m_pName != nullptr) {
@@ -136,10 +137,15 @@ void ReadPatchName(DataFile* bank, const Synth* s, BYTE* firstPatch, unsigned n,
         return;
     }
     const uint64_t logical = uint64_t(n) * s->m_patchStride + s->m_paramOffset;
+    if (from != nullptr)
+        firstPatch = from;
     if (firstPatch == nullptr || logical > UINT32_MAX)
         return;
-    const int length = static_cast<int>(std::min<uint64_t>(
-        bank->m_bodyLen - static_cast<DWORD>(firstPatch - bank->m_pBody), INT32_MAX));
+    const int length = from != nullptr ? fromLength
+                                       : static_cast<int>(std::min<uint64_t>(
+                                             bank->m_bodyLen -
+                                                 static_cast<DWORD>(firstPatch - bank->m_pBody),
+                                             INT32_MAX));
     const DWORD declared = s->m_nameLength;  // a copy: the header is packed
     const int nameLength = static_cast<int>(std::min<DWORD>(declared, kNameBuffer - 1));
     BankDispString(s, firstPatch, length, out, kNameBuffer, nameLength,
@@ -245,7 +251,7 @@ void VTBankDoc::GetProperties(DataFile* patch, int n)
         CopyProperties(bankFile, patch, static_cast<unsigned>(n), true);
 }
 
-bool VTBankDoc::GetPatchName(char* out, int number)
+bool VTBankDoc::GetPatchName(char* out, int number, const BYTE* from, int fromLength)
 {
     out[0] = 0;
     if (synth == nullptr)
@@ -254,7 +260,7 @@ bool VTBankDoc::GetPatchName(char* out, int number)
     if (n < 0 || static_cast<unsigned>(n) >= synth->m_patchCount)
         return false;
     char name[kNameBuffer];
-    ReadPatchName(bankFile, synth, firstPatch, static_cast<unsigned>(n), name);
+    ReadPatchName(bankFile, synth, firstPatch, static_cast<unsigned>(n), name, from, fromLength);
     std::strcpy(out, name);
     return true;
 }

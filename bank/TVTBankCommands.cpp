@@ -9,7 +9,6 @@
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
-#include "core/InstrumentIni.h"
 #include "core/LayerServices.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
@@ -32,10 +31,18 @@ constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSo
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
 
-// The offset of patch 0 in the bank's addressing.
-unsigned FirstPatchOffset(VTBasics* basics, Synth* synth)
+// The bank's extension ("*" without one) and the folder the open dialogs start in: the data
+// folder joined with the instrument's subfolder.
+void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8], char (&start)[256])
 {
-    return basics->BankRealOfs(synth, synth->m_paramOffset);
+    std::snprintf(extension, sizeof extension, "*");
+    if (synth->m_romExtension[0] != 0)
+        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    start[0] = 0;
+    basics->MainGetDataPath(start, 120);
+    char sub[sizeof synth->m_folder + 1] = {};
+    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
+    FileAppendPath(start, sub);
 }
 
 bool BitSet(const BYTE* bits, DWORD length, unsigned n)
@@ -60,7 +67,7 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
     switch (id) {
     case kCopy: enable = someSelected && defined; break;
     case kPaste:
-    case kSwap: enable = someSelected && !IsRom() && MarkPtr != nullptr; break;
+    case kSwap: enable = doc->ZDPasteEnable(); break;
     case kClear: enable = someSelected && !IsRom(); break;
     case kSelectAll:
     case kDeselectAll:
@@ -226,7 +233,7 @@ bool TVTBankWindow::RunCommand(UINT id)
     case kTransmitUnselected:
     case kSelectTransmitted: OnTransmitBits(id); return true;
     case kImportNames: OnImportNames(); return true;
-    case kWriteBankInit: OnWriteBankInit(); return true;
+    case kWriteBankInit: doc->WriteBankInit(); return true;
     case kPatchInitToClip: OnPatchInitToClip(); return true;
     case kOpenInto: FileOpen(); return true;
     case kSave: doFileSave(false); return true;
@@ -268,14 +275,10 @@ bool TVTBankWindow::RunCommand(UINT id)
             GridSetFocus();
             return true;
         }
-        // Commands of the bank operations and dialogs: their update rules are above; the
-        // operations themselves are not part of the window.
-        return NotYet(id) || id == kCopy || id == kPaste || id == kSwap || id == kClear ||
-               id == kRotateUp || id == kRotateDown || id == kInvert || id == kRestore ||
-               id == kEdit || id == kMoveTo || id == kCrossReference || id == kSysExView ||
-               id == kCopyAsText || id == kPrintBank || id == kTextToClipboard ||
-               id == kNamesToClipboard || (id >= kExport0 && id <= kExport7) || id == kExport8 ||
-               id == kExport9;
+        // The commands whose dialogs are not built yet, and printing: shown, nothing runs.
+        if (NotYet(id) || id == kPrintBank)
+            return true;
+        return RunBankOperation(id);
     }
 }
 
@@ -429,17 +432,15 @@ void TVTBankWindow::OnTransmitBits(UINT id)
     switch (id) {
     case kTransmitAll: std::memset(bits, 0, length); break;
     case kTransmitSelected:
-        std::memset(bits, 0xFF, length);
+    case kTransmitUnselected: {
+        // A set bit is a patch not transmitted.
+        const bool selected = id == kTransmitSelected;
+        std::memset(bits, selected ? 0xFF : 0, length);
         for (unsigned i = 0; i < count; ++i)
             if (grid.GetSel(static_cast<int>(i)) != 0)
-                set(i, false);
+                set(i, !selected);
         break;
-    case kTransmitUnselected:
-        std::memset(bits, 0, length);
-        for (unsigned i = 0; i < count; ++i)
-            if (grid.GetSel(static_cast<int>(i)) != 0)
-                set(i, true);
-        break;
+    }
     case kSelectTransmitted:
         for (unsigned i = 0; i < PatchCount(); ++i)
             grid.SetSel(static_cast<int>(i), BitSet(bits, length, i) ? 0 : 1);
@@ -453,98 +454,10 @@ void TVTBankWindow::OnTransmitBits(UINT id)
 
 // ---- Bank init ----------------------------------------------------------------------------------
 
-void TVTBankWindow::OnWriteBankInit()
-{
-    if (MessageBox("This function will write the FIRST PATCH IN THE BANK into the ini file as "
-                   "the PatchInit Data.\n\nAre you sure?",
-                   "Bank Editor", MB_YESNO) != IDYES)
-        return;
-    char defn[80] = {};
-    if (synth != nullptr)
-        GetDefn(synth, defn, sizeof defn);
-    if (defn[0] == 0) {
-        MessageBox("Writing PatchInit data won't work because Info->Defn has an empty path.\n"
-                   "Update the driver...",
-                   "Bank Editor", MB_OK);
-        return;
-    }
-    char ini[600];
-    doc->GetIniPath(ini);
-    if (ini[0] == 0)
-        return;
-    char section[80];
-    std::snprintf(section, sizeof section, "Bank Init %d %.12s", synth->m_instrumentId,
-                  synth->m_dataType);
-    // Shipped modules are read-only: the values go to the user's overlay of the INI.
-    InstrumentIniWrite(section, "Enable", "1", ini);
-    InstrumentIniWrite(section, "Count", "0", ini);
-    int n = 0;
-    const DWORD bytes = synth->m_paramCount;
-    for (DWORD i = 0; i < bytes && firstPatch != nullptr; ++i) {
-        const BYTE value = static_cast<BYTE>(basics->BankGetByte(synth, firstPatch, FirstPatchOffset(basics, synth), static_cast<int>(i)));
-        if (value == 0)
-            continue;
-        char key[16];
-        char text[16];
-        std::snprintf(key, sizeof key, "%dI", n);
-        std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(i));
-        InstrumentIniWrite(section, key, text, ini);
-        std::snprintf(key, sizeof key, "%dV", n);
-        std::snprintf(text, sizeof text, "%d", value);
-        InstrumentIniWrite(section, key, text, ini);
-        ++n;
-    }
-    char count[16];
-    std::snprintf(count, sizeof count, "%d", n);
-    InstrumentIniWrite(section, "Count", count, ini);
-}
-
-CString TVTBankWindow::PatchInitText()
-{
-    std::string text;
-    const DWORD bytes = synth != nullptr ? synth->m_paramCount : 0;
-    for (DWORD i = 0; i < bytes && firstPatch != nullptr && basics != nullptr; ++i) {
-        if (i % 16 == 0)
-            text += "\r\n\t";
-        char value[16];
-        std::snprintf(value, sizeof value, "%d, ",
-                      static_cast<BYTE>(basics->BankGetByte(synth, firstPatch, FirstPatchOffset(basics, synth), static_cast<int>(i))));
-        text += value;
-    }
-    return CString(text.c_str());
-}
-
 void TVTBankWindow::OnPatchInitToClip()
 {
-    const CString text = PatchInitText();
-    if (!OpenClipboard()) {
-        AfxMessageBox("Cannot open the Clipboard");
-        return;
-    }
-    if (!EmptyClipboard()) {
-        AfxMessageBox("Cannot empty the Clipboard");
-        CloseClipboard();
-        return;
-    }
-    const size_t size = static_cast<size_t>(text.GetLength()) + 1;
-    HANDLE block = GlobalAlloc(0, size);
-    if (block == nullptr) {
-        MessageBox("Memory allocation error!", "Bank Editor", MB_OK);
-        CloseClipboard();
-        return;
-    }
-    char* bytes = static_cast<char*>(GlobalLock(block));
-    if (bytes == nullptr) {
-        MessageBox("Memory lock error!", "Bank Editor", MB_OK);
-        GlobalFree(block);
-        CloseClipboard();
-        return;
-    }
-    std::memcpy(bytes, static_cast<const char*>(text), size);
-    GlobalUnlock(block);
-    if (SetClipboardData(1, block) == nullptr)
-        AfxMessageBox("Unable to set Clipboard data");
-    CloseClipboard();
+    if (basics != nullptr)
+        basics->CopyTextToClipboard(this, doc->PatchInitText());
 }
 
 // ---- Opening into the bank, names ---------------------------------------------------------------
@@ -558,19 +471,14 @@ void TVTBankWindow::FileOpen()
         MessageBox("Memory allocation failure - Free memory", "Bank Editor", MB_OK);
         return;
     }
-    char extension[8] = "*";
-    if (synth->m_romExtension[0] != 0)
-        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    char extension[8];
+    char start[256];
+    OpenDialogStart(basics, synth, extension, start);
     char filter[300];
     std::snprintf(filter, sizeof filter, "%s %.26s (*.%s)|*.%s|All Files (*.*)|*.*|",
                   doc->GetUnitMake(), synth->m_model, extension, extension);
     char title[200];
     std::snprintf(title, sizeof title, "Open a new %s %.26s", doc->GetUnitMake(), synth->m_model);
-    char start[256] = {};
-    basics->MainGetDataPath(start, 120);
-    char sub[sizeof synth->m_folder + 1] = {};
-    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
-    FileAppendPath(start, sub);
     char folder[256];
     char name[256];
     if (!BankChooseFile(true, extension, nullptr, filter, title, start, 263, this, folder, name) ||
@@ -578,51 +486,23 @@ void TVTBankWindow::FileOpen()
         FreeDataFile(read);
         return;
     }
-    const Synth* other = GetSynth(read);
-    if (other == nullptr || other->m_instrumentId != synth->m_instrumentId) {
-        MessageBox("Incompatible SysEx selected to load.\nCancel operation", "Bank Editor", MB_OK);
-        FreeDataFile(read);
-        return;
-    }
-    doc->CreateBackup();
-    std::snprintf(doc->undoLabel, sizeof doc->undoLabel, "Open bank");
-    // No more than either bank holds.
-    if (dataFile->m_pBody != nullptr && read->m_pBody != nullptr)
-        std::memcpy(dataFile->m_pBody, read->m_pBody, std::min(dataFile->m_bodyLen, read->m_bodyLen));
-    if (dataFile->m_pBdef != nullptr && read->m_pBdef != nullptr)
-        std::memcpy(dataFile->m_pBdef, read->m_pBdef, std::min(dataFile->m_bdefLen, read->m_bdefLen));
+    doc->OpenIntoBank(read);
     FreeDataFile(read);
-    RecalcParentChildLine_NameChange(-1, false);
-    doc->fileRecord.modified = 1;
-    doc->ClearLocalSync();
-    Invalidate();
-    for (unsigned i = 0; i < PatchCount(); ++i) {
-        if (doc->syncSuspended == 0)
-            doc->syncList.Add(i);
-        RecalcParentChildLine(static_cast<int>(i), false);
+    for (unsigned i = 0; i < PatchCount(); ++i)
         RedisplayText(static_cast<int>(i));
-    }
-    doc->RequestSynchronize();
-    BankBackground(false);
-    RecalcParentChildLine_NameChange(-1, false);
 }
 
 void TVTBankWindow::OnImportNames()
 {
     if (basics == nullptr || synth == nullptr)
         return;
-    char extension[8] = "*";
-    if (synth->m_romExtension[0] != 0)
-        std::snprintf(extension, sizeof extension, "%.4s", synth->m_romExtension);
+    char extension[8];
+    char start[256];
+    OpenDialogStart(basics, synth, extension, start);
     char filter[300];
     std::snprintf(filter, sizeof filter,
                   "VT Bank (*.%s)|*.%s|ASCII Text (*.txt)|*.txt|All Files (*.*)|*.*|", extension,
                   extension);
-    char start[256] = {};
-    basics->MainGetDataPath(start, 120);
-    char sub[sizeof synth->m_folder + 1] = {};
-    std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
-    FileAppendPath(start, sub);
     char folder[256];
     char name[256];
     if (!BankChooseFile(true, extension, nullptr, filter, "Select the Bank with Names to Load...",
@@ -630,8 +510,12 @@ void TVTBankWindow::OnImportNames()
         return;
     RemoveInvalidFilenameChars(name);
     const size_t length = std::strlen(name);
-    if (length >= 5 && strcasecmp(name + length - 4, ".txt") == 0)
-        return;  // Text names are the bank services' (not built yet).
+    if (length >= 5 && strcasecmp(name + length - 4, ".txt") == 0) {
+        const std::string path = std::string(folder) + "/" + name;
+        doc->ImportTextNames(path.c_str());
+        Redisplay();
+        return;
+    }
     DataFile* read = AllocDataFile();
     if (read == nullptr)
         return;

@@ -92,7 +92,7 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         std::free(record);
         return result;
     }
-    case 32972: return BankDispNumsCalc();
+    case 32972: return ::BankDispNumsCalc(synth);
     case 32977: return CanClose();
     case 33007:
         return editPane != nullptr ? editPane->SendMessage(message, wParam, lParam) : 0;
@@ -390,26 +390,10 @@ LRESULT TVTBankWindow::ProcessOSCMessage(CStringArray* parts, int argument)
     if (std::strcmp((*parts)[0], id) != 0)
         return 0;
     const char* word = (*parts)[1];
-    const unsigned count = PatchCount();
-    auto outOfRange = [&](const char* what) {
-        char text[120];
-        std::snprintf(text, sizeof text, "OSC Command Error: %s - Bank Entry out of range", what);
-        if (basics != nullptr)
-            basics->MonitorMsg(text);
-        return 1;
-    };
-    // Patch arguments name one patch; negative ones are refused like those past the end.
-    auto entry = [&](const char* what) {
-        if (argument < 0 || static_cast<unsigned>(argument) >= count) {
-            outOfRange(what);
-            return false;
-        }
-        return true;
-    };
     if (strcasecmp(word, "Select") == 0 || strcasecmp(word, "Unselect") == 0) {
         const bool select = strcasecmp(word, "Select") == 0;
-        if (argument >= 0 && static_cast<unsigned>(argument) >= count)
-            return outOfRange(select ? "Select" : "Unselect");
+        if (!doc->RemoteEntryCheck(select ? "Select" : "Unselect", argument))
+            return 1;
         grid.SetSel(argument < 0 ? -1 : argument, select ? 1 : 0);
         ListBoxSelChange();
         return 1;
@@ -420,14 +404,13 @@ LRESULT TVTBankWindow::ProcessOSCMessage(CStringArray* parts, int argument)
         return 1;
     }
     if (strcasecmp(word, "AuditionEntry") == 0) {
-        if (argument >= 0 && static_cast<unsigned>(argument) >= count)
-            return outOfRange("Audition");
-        doc->BankOut(argument, false);
+        if (doc->RemoteEntryCheck("Audition", argument))
+            doc->BankOut(argument, false);
         return 1;
     }
     if (strcasecmp(word, "ClearEntry") == 0 || strcasecmp(word, "RestoreEntry") == 0) {
         const bool clear = strcasecmp(word, "ClearEntry") == 0;
-        if (!entry(clear ? "Clear" : "Restore"))
+        if (!doc->RemoteEntryCheck(clear ? "Clear" : "Restore", argument))
             return 1;
         SelectEntry(argument);
         ListBoxSelChange();
@@ -440,7 +423,7 @@ LRESULT TVTBankWindow::ProcessOSCMessage(CStringArray* parts, int argument)
         return 1;
     }
     if (strcasecmp(word, "EditEntry") == 0) {
-        if (!entry("Edit"))
+        if (!doc->RemoteEntryCheck("Edit", argument))
             return 1;
         SelectEntry(argument);
         ListBoxSelChange();

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+#include <memory>
 #include <strings.h>
 
 #include "bank/BankModule.h"
+#include "hostshim/Arrays.h"
+#include "studio/VTStudioDoc.h"
+#include "core/TGuage.h"
+#include "bank/BankRefs.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
@@ -289,6 +295,190 @@ void TVTBankWindow::DiskLoad(const char* path)
 
 // ---- Moving patches to another window ----------------------------------------------------------
 
+namespace {
+
+constexpr const char* kCaption = "Bank Editor";
+constexpr UINT kMsgBankWindowsOfType = 33071;
+constexpr UINT kMsgEditorForBank = 33072;
+constexpr int kMaxReferences = 1024;
+
+LRESULT Send(CWnd* target, Message& record)
+{
+    return target != nullptr ? target->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record)) : 0;
+}
+
+void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
+
+// The next set bit of a 1024-bit slot set after slot; 1024 when none is left.
+int NextSlot(const BYTE* slots, int slot)
+{
+    do
+        ++slot;
+    while (slot < 1024 && ((slots[slot / 8] >> (slot % 8)) & 1) == 0);
+    return slot;
+}
+
+// Appends "; (uses data in <set file>)" to the comment of file, within its length.
+void AppendUsesDataIn(DataFile* file, CWnd* set)
+{
+    if (file == nullptr || file->m_pComm == nullptr || file->m_commLen == 0 || set == nullptr)
+        return;
+    char folder[256] = {};
+    char name[256] = {};
+    Message ask{};
+    ask.m_code = ',';
+    ask.m_args[0] = folder;
+    ask.m_args[1] = name;
+    Send(set, ask);
+    char tail[300];
+    std::snprintf(tail, sizeof tail, "; (uses data in %s)", name);
+    const size_t used = strnlen(file->m_pComm, file->m_commLen);
+    if (used + 1 < file->m_commLen)
+        std::snprintf(file->m_pComm + used, file->m_commLen - used, "%s", tail);
+}
+
+}  // namespace
+
+CWnd* TVTBankWindow::SetWindowOf(CWnd* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    Message ask = NewRecord('1');
+    return reinterpret_cast<CWnd*>(SendRecord(window, ask));
+}
+
+int TVTBankWindow::ChildTypeOfMultis()
+{
+    const unsigned linkId = GetLinkID();
+    if (linkId == 0)
+        return 0;
+    char instrument[sizeof DFXtra::m_instrumentName + 1] = {};
+    if (const DFXtra* xtra = GetXtra(dataFile))
+        std::memcpy(instrument, xtra->m_instrumentName, sizeof xtra->m_instrumentName);
+    DataFile* patch = nullptr;
+    StudioDoc.GetNewDataFile(static_cast<int>(linkId), instrument, &patch);
+    const Synth* s = GetSynth(patch);
+    const int type = s != nullptr ? s->m_legacy202 : 0;
+    if (patch != nullptr)
+        FreeDataFile(patch);
+    return type;
+}
+
+int TVTBankWindow::MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots)
+{
+    if (synth->m_bankSelect1 == 0)
+        return kMultisDone;
+    const int childType = ChildTypeOfMultis();
+    if (childType == 0)
+        return kMultisDone;
+    if (targetSet == nullptr)
+        return kMultisSingle;
+    CPtrArray sourceChildren;
+    CPtrArray targetChildren;
+    if (setWnd != nullptr)
+        setWnd->SendMessage(kMsgBankWindowsOfType, static_cast<WPARAM>(childType),
+                            reinterpret_cast<LPARAM>(&sourceChildren));
+    targetSet->SendMessage(kMsgBankWindowsOfType, static_cast<WPARAM>(childType),
+                           reinterpret_cast<LPARAM>(&targetChildren));
+    if (sourceChildren.GetSize() == 0 || targetChildren.GetSize() == 0 || setWnd == nullptr)
+        return kMultisDone;
+    auto* editor = reinterpret_cast<CWnd*>(setWnd->SendMessage(
+        kMsgEditorForBank, static_cast<WPARAM>(bankStat->first), reinterpret_cast<LPARAM>(dataFile)));
+    if (editor == nullptr)
+        return kMultisDone;
+
+    CWnd* frame = GetParent();
+    std::unique_ptr<TGuage> gauge = BottomGuage(frame, 0, 12);
+    if (gauge)
+        gauge->SetRange32(0, std::max(grid.GetSelCount(), 1));
+    int references = -1;
+    int low = 0;
+    int high = 0;
+    int slot = -1;
+    int done = 0;
+    int result = kMultisDone;
+    for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
+        if (((bankStat->bits[m / 8] >> (m % 8)) & 1) == 0 || !IsDefined(static_cast<int>(m)))
+            continue;
+        if (gauge)
+            gauge->SetPos(++done);
+        BankEditSingle(editor, 0, static_cast<int>(m), 0);
+        std::vector<short> values(kMaxReferences, 0);
+        Message ask = NewRecord('/');
+        ask.m_args[0] = values.data();
+        const auto answer = static_cast<int>(SendRecord(editor, ask) & 0xFFFF);
+        if (references < 0) {
+            references = std::min(answer, kMaxReferences);
+            low = static_cast<int>(reinterpret_cast<intptr_t>(ask.m_args[1]));
+            high = static_cast<int>(reinterpret_cast<intptr_t>(ask.m_args[2]));
+            if (references == 0) {
+                if (m == 0) {
+                    MessageBox("Bank MoveTo Internal Error #2! Finishing procedure!", kCaption, MB_OK);
+                    result = kMultisEnd;
+                }
+                break;
+            }
+        }
+        for (int r = 0; r < references; ++r) {
+            const int p = values[static_cast<size_t>(r)];
+            if (p < low || p >= high)
+                continue;
+            // The name of the child in the source set, then where the target set holds it.
+            char name[96] = {};
+            CWnd* source = nullptr;
+            for (int w = 0; w < sourceChildren.GetSize() && source == nullptr; ++w) {
+                Message known = NewRecord('4');
+                known.m_args[0] = Value(p);
+                known.m_args[1] = name;
+                if (SendRecord(static_cast<CWnd*>(sourceChildren[w]), known) != 0)
+                    source = static_cast<CWnd*>(sourceChildren[w]);
+            }
+            if (source == nullptr)
+                continue;
+            int fresh = -1;
+            for (int w = 0; w < targetChildren.GetSize() && fresh < 0; ++w) {
+                Message find = NewRecord('5');
+                find.m_args[0] = name;
+                if (SendRecord(static_cast<CWnd*>(targetChildren[w]), find) != 0)
+                    fresh = static_cast<int>(reinterpret_cast<intptr_t>(find.m_args[1]));
+            }
+            if (fresh == p)
+                continue;
+            if (fresh < 0) {
+                for (int w = 0; w < targetChildren.GetSize() && fresh < 0; ++w) {
+                    int32_t number = p;
+                    Message move = NewRecord('7');
+                    move.m_args[0] = &number;
+                    move.m_args[2] = targetChildren[w];
+                    const auto moved = static_cast<int>(SendRecord(source, move));
+                    if (moved > 0)
+                        fresh = moved - 1;
+                }
+            }
+            if (fresh < 0)
+                continue;
+            Message set = NewRecord('6');
+            set.m_args[0] = Value(r);
+            set.m_args[2] = Value(fresh);
+            SendRecord(editor, set);
+        }
+        int value = 0;
+        if (slots != nullptr) {
+            slot = NextSlot(slots, slot);
+            if (slot >= 1024)
+                break;
+            value = slot + 1;
+        }
+        Message store = NewRecord('9');
+        store.m_args[0] = target;
+        store.m_args[2] = Value(value);
+        SendRecord(editor, store);
+        if (WindowKind(target) == kKindBank)
+            static_cast<TVTBank*>(target)->BankBackground(true);
+    }
+    return result;
+}
+
 int TVTBankWindow::doMoveTo(CWnd* target, int wholeBank, void* destSlots, int swap, bool always,
                             bool tagSource)
 {
@@ -303,59 +493,81 @@ int TVTBankWindow::doMoveTo(CWnd* target, int wholeBank, void* destSlots, int sw
         return -1;
     }
     const unsigned linkId = GetLinkID();
-    if (!always) {
-        const bool preference = basics->MainShowParentChildRelationships(-1) != 0;
-        if (!preference || linkId == 0) {
-            if (preference && linkId == 0 && destSlots == nullptr)
-                MessageBox("This data can't be moved with the \"Move\" function.\nPlease use Copy and Paste",
-                           "Bank Editor", MB_OK);
-            return -2;
-        }
+    const bool relations = basics->MainShowParentChildRelationships(-1) != 0;
+    if (!always && (!relations || linkId == 0)) {
+        if (relations && linkId == 0 && destSlots == nullptr)
+            MessageBox("This data can't be moved with the \"Move\" function.\nPlease use Copy and Paste",
+                       kCaption, MB_OK);
+        return -2;
     }
     if (wholeBank != 0) {
         DataFile* copy = AllocDataDup(dataFile);
         if (copy == nullptr)
             return -1;
+        if (setWnd != nullptr && synth->m_bankSelect1 != 0)
+            AppendUsesDataIn(copy, setWnd);
         Message move = NewRecord('#');
         move.m_args[0] = copy;
         SendRecord(target, move);
         return -1;
     }
-    // Multis and their children move through the set window (the sets are not built yet):
-    // each selected patch moves on its own.
-    if (linkId == 0) {
+    IOSetPointer();
+    const auto* slots = static_cast<const BYTE*>(destSlots);
+    int result = -1;
+    bool single = true;
+    const int type = basics->MainProgramType(-1);
+    if (type != 2 && (synth->m_bankSelect1 != 0 || synth->m_bankOption != 0) && relations &&
+        InSet() && WindowKind(target) == kKindBank) {
+        if (target == this && slots == nullptr) {
+            ClearPointer();
+            MessageBox("Internal Bank error! State is not Set #1!", kCaption, MB_OK);
+            return -1;
+        }
+        if (!(target == this && synth->m_bankSelect1 != 0)) {
+            CWnd* targetSet = SetWindowOf(target);
+            const int multis = MoveMultis(target, targetSet, slots);
+            if (multis == kMultisEnd) {
+                ClearPointer();
+                return -1;
+            }
+            if (multis == kMultisDone) {
+                const bool swapped =
+                    swap != 0 && ParentChildSwap(this, dataFile, doc->libraryMode != 0, target,
+                                                 setWnd, targetSet, bankStat->bits, slots) != 0;
+                single = swapped || synth->m_bankSelect1 == 0;
+            }
+        }
+    }
+    if (single)
+        result = MoveSingles(target, slots, swap, tagSource);
+    ClearPointer();
+    return result;
+}
+
+int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool tagSource)
+{
+    if (GetLinkID() == 0) {
         basics->MonitorMsg("Bank Copy cancelled - there is no individual driver for the data");
         return -1;
     }
-    IOSetPointer();
-    const auto* slots = static_cast<const BYTE*>(destSlots);
     int slot = -1;
     int result = -1;
     for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
         if (!BitSet(bankStat->bits, sizeof bankStat->bits, m))
             continue;
         DataFile* patch = doc->CreatePatch(static_cast<int>(m), nullptr);
-        if (patch == reinterpret_cast<DataFile*>(-2)) {
-            result = -2;
-            break;
-        }
+        if (patch == reinterpret_cast<DataFile*>(-2))
+            return -2;
         if (patch == nullptr) {
             MessageBox("The associated Patch component for this\nBank Editor must be in\nthe Studio Setup!",
-                       "Bank Editor", MB_OK);
-            result = -1;
-            break;
+                       kCaption, MB_OK);
+            return -1;
         }
-        if (tagSource) {
-            if (DFXtra* xtra = GetXtra(patch)) {
-                xtra->m_parent = synth->m_instrumentId;
-                xtra->m_child = m;
-            }
-        }
+        if (setWnd != nullptr && synth->m_bankSelect1 != 0)
+            AppendUsesDataIn(patch, setWnd);
         int value = 0;
         if (slots != nullptr) {
-            do
-                ++slot;
-            while (slot < 1024 && !BitSet(slots, 128, static_cast<unsigned>(slot)));
+            slot = NextSlot(slots, slot);
             if (slot >= 1024) {
                 FreeDataFile(patch);
                 break;
@@ -363,18 +575,34 @@ int TVTBankWindow::doMoveTo(CWnd* target, int wholeBank, void* destSlots, int sw
             value = slot + 1;
             if (swap != 0 && WindowKind(target) == kKindBank) {
                 auto* other = static_cast<TVTBankWindow*>(target);
-                if (DataFile* back = other->doc->CreatePatch(slot, nullptr);
-                    back != nullptr && back != reinterpret_cast<DataFile*>(-2)) {
-                    Message home = NewRecord('#');
-                    home.m_args[0] = back;
-                    home.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(m + 1));
-                    SendRecord(this, home);
+                DataFile* back = other->doc->CreatePatch(slot, nullptr);
+                if (back == nullptr || back == reinterpret_cast<DataFile*>(-2)) {
+                    MessageBox("Transfer failed! The sizes of the SysEx buffers are different",
+                               kCaption, MB_OK);
+                    FreeDataFile(patch);
+                    return -1;
                 }
+                Message home = NewRecord('#');
+                home.m_args[0] = back;
+                home.m_args[2] = Value(static_cast<intptr_t>(m) + 1);
+                doc->KLMessage_MoveTo(&home);
+                if (target == this && doc->libraryMode != 0 && setWnd != nullptr) {
+                    Message exchanged = NewRecord(kRecPatchesExchanged);
+                    SetExchangeRecord(exchanged, static_cast<int32_t>(m), slot, 0,
+                                      synth->m_instrumentId);
+                    SendRecord(setWnd, exchanged);
+                }
+            }
+        }
+        if (tagSource) {
+            if (DFXtra* xtra = GetXtra(patch)) {
+                xtra->m_parent = synth->m_instrumentId;
+                xtra->m_child = m;
             }
         }
         Message move = NewRecord('#');
         move.m_args[0] = patch;
-        move.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        move.m_args[2] = Value(value);
         const auto answer = static_cast<int>(SendRecord(target, move));
         result = answer;
         if (answer < 0) {
@@ -384,6 +612,31 @@ int TVTBankWindow::doMoveTo(CWnd* target, int wholeBank, void* destSlots, int sw
             result = -1;
         }
     }
-    ClearPointer();
+    return result;
+}
+
+int TVTBankWindow::KLMessage_InsertFromExternalDrop(DataFile* patch)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    const bool insert = (basics != nullptr && basics->MainBankDnDExtMode(-1) != 0) != control;
+    if (insert && grid.GetSelCount() == 1) {
+        const int s = bankStat->first;
+        doc->CreateBackup();
+        grid.SetSel(-1, 0);
+        grid.SetSelItemRange(1, s, grid.GetCount() - 1);
+        ListBoxSelChange();
+        RotateRangeDown();
+        grid.SetSel(-1, 0);
+        grid.SetSel(s, 1);
+        ListBoxSelChange();
+        std::snprintf(doc->undoLabel, sizeof doc->undoLabel, "Write Patch");
+    }
+    const int result = doc->BankFromEdit(patch, -1, true);
+    if (result > 0)
+        RecalcParentChildLine(result - 1, false);
+    if (insert) {
+        grid.SetSel(-1, 0);
+        ListBoxSelChange();
+    }
     return result;
 }

@@ -1,5 +1,5 @@
-// Saving banks: SetXtra stamps the window's geometry and the time, BankSave writes the bank in
-// the program's own format or exports it, and the window's save commands.
+// Saving banks: BankSave writes the bank in the program's own format or exports it, and the
+// window's save commands.
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -48,23 +48,6 @@ int ExportKind(const char* name)
 }
 
 }  // namespace
-
-void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics)
-{
-    DFXtra* xtra = GetXtra(file);
-    Synth* synth = GetSynth(file);
-    if (xtra == nullptr || basics == nullptr || basics->MainEnvironment(-1) != 0)
-        return;
-    xtra->m_saveTime = basics->GetTime32();
-    CWnd* frame = bankWnd != nullptr ? bankWnd->GetParent() : nullptr;
-    if (synth == nullptr || frame == nullptr)
-        return;
-    KLAttr where(frame);
-    synth->m_winLeft = static_cast<short>(where.m_x);
-    synth->m_winTop = static_cast<short>(where.m_y);
-    synth->m_winWidth = static_cast<short>(where.m_width);
-    synth->m_winHeight = static_cast<short>(where.m_height);
-}
 
 int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways,
              TVTBankWindow* bank, VTBasics* basics)

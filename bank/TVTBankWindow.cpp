@@ -9,6 +9,7 @@
 #include "bank/BankModule.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/SharedDialogs.h"
 #include "core/KLFileBitmap.h"
 #include "core/LayerServices.h"
 #include "core/SmallServices.h"
@@ -137,8 +138,8 @@ TVTBankWindow::TVTBankWindow(VTBankDoc* document, const char* folder, void* even
         std::snprintf(record.fileName, sizeof record.fileName, "New");
     std::snprintf(record.folder, sizeof record.folder, "%s", folder != nullptr ? folder : "");
     skipSaveQuery = 0;
-    SetPrnVars();
-    grid.digits = BankDispNumsCalc();
+    doc->SetPrnVars();
+    grid.digits = ::BankDispNumsCalc(synth);
     grid.CalcChunkSize();
 
     short charW = 7;
@@ -261,36 +262,6 @@ unsigned TVTBankWindow::PatchCount() const
 }
 
 CWnd* TVTBankWindow::OwnerWindow() { return notifyWnd; }
-
-int TVTBankWindow::BankDispNumsCalc()
-{
-    char text[32];
-    const unsigned count = PatchCount();
-    const int length = count == 0 ? 1 : MakeNumberStr(synth, text, sizeof text, static_cast<int>(count - 1));
-    return std::max(length, 1);
-}
-
-void TVTBankWindow::SetPrnVars()
-{
-    auto& layout = doc->printRecord;
-    short charW = 7;
-    short charH = 8;
-    VTBankSysCharWH(charW, charH);
-    const unsigned count = PatchCount();
-    const int cells = VTBankGrid::CellsPerChunk(static_cast<int>(count),
-                                                synth != nullptr ? synth->m_unused291 : 0);
-    const DWORD nameLength = synth != nullptr ? synth->m_nameLength : 0;
-    const int nameChars = synth != nullptr && synth->m_namesInNamePart != 0
-                              ? 33
-                              : static_cast<int>(std::min<DWORD>(nameLength, 64)) + 1;
-    layout.data = doc->bankFile != nullptr ? doc->bankFile->m_pBody : nullptr;
-    layout.count = static_cast<short>(std::min<unsigned>(count, 0x7FFF));
-    layout.nameWidth = static_cast<short>(nameChars);
-    layout.columnWidth = static_cast<short>((BankDispNumsCalc() + nameChars) * charW + 8 + 16);
-    layout.lines = static_cast<short>(std::max(cells, 1));
-    const int chunks = count == 0 ? 1 : static_cast<int>((count + cells - 1) / cells);
-    layout.columns = static_cast<short>(std::min(chunks, 4));
-}
 
 // ---- Creation and layout -------------------------------------------------------------------------
 
@@ -614,9 +585,14 @@ void TVTBankWindow::DisplayText(int n, char* out)
 {
     char number[32] = {};
     MakeNumberStr(synth, number, sizeof number, n);
-    char name[80] = {};
-    if (synth != nullptr)
-        doc->GetPatchName(name, n + synth->m_indexBase);
+    char name[96] = {};
+    if (synth != nullptr && firstPatch != doc->firstPatch && doc->snapshot != nullptr &&
+        firstPatch >= doc->snapshot && firstPatch < doc->snapshot + doc->snapshotLen)
+        // The bank as first loaded is shown (OrigOrder).
+        doc->GetPatchName(name, n + synth->m_indexBase, firstPatch,
+                          static_cast<int>(doc->snapshot + doc->snapshotLen - firstPatch));
+    else if (synth != nullptr)
+        doc->DisplayText(name, n);
     std::snprintf(out, 128, "%s %s", number, name);
 }
 
@@ -864,8 +840,46 @@ BYTE TVTBankWindow::QueryDefined(bool init)
         if (IsDefined(bankStat->first))
             return 1;
     }
-    // Initialising from the question is the bank services' (not built yet).
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "The selected %s %.26s Patch has no SysEx.\nWould you like to initialize %s"
+                  "\n\nINITIALIZE will send newly initialized data to the instrument, overwriting "
+                  "the existing data.\nAre you sure?",
+                  doc->GetUnitMake(), synth != nullptr ? synth->m_model : "",
+                  synth != nullptr && synth->m_usesPatchBits != 0 ? "it?" : "the entire bank?");
+    QueryDefined2(MessageBoxWithOptionYesNo(text, "Bank Editor", nullptr, nullptr, "Initialize",
+                                            "", nullptr));
     return 1;
+}
+
+void TVTBankWindow::QueryDefined2(int answer)
+{
+    if (answer == 4 && dataFile != nullptr && synth != nullptr) {
+        if (DFXtra* xtra = GetXtra(dataFile))
+            xtra->m_notDefined = 0;
+        const int first = bankStat->first;
+        if (synth->m_usesPatchBits != 0) {
+            VTBankDoc::SetPatchDefined(dataFile, first, true);
+            doc->InitPatch(first);
+            const int storeMode = basics != nullptr ? basics->MainStoreIn(-1) : 0;
+            if (doc->editorDoc != nullptr && (doc->editOnSelect != 0 || storeMode == 2))
+                doc->editorDoc->SendMessage(33163, static_cast<WPARAM>(-1), 0);
+        } else if (dataFile->m_pBdef != nullptr) {
+            std::memset(dataFile->m_pBdef, 0, dataFile->m_bdefLen);
+        }
+        if (basics == nullptr || basics->MainUpdatePatch(-1) == 0)
+            doc->BankOut(first, false);
+        RedisplayText(first);
+    }
+    dragging = 0;
+    grid.dragArmed = 0;
+    if (dragCursor != 0) {
+        ClearPointer();
+        dragCursor = 0;
+    }
+    if (GetCapture() == m_hWnd || GetCapture() == grid.m_hWnd)
+        ReleaseCapture();
+    GridSetFocus();
 }
 
 void TVTBankWindow::EditPatchInGroup(bool)

@@ -151,15 +151,29 @@ public:
                  bool tagSource) override;
     void EditPatchInGroup(bool flag) override;
     void StartDrag() override;
+    // A patch dropped from outside: stored at the selected patch, inserted there (the rest
+    // moving down) when the insert preference, inverted by Control, says so.
+    int KLMessage_InsertFromExternalDrop(DataFile* patch) override;
+    // The document's parent/child services, for the grid and the bank operations.
+    bool IsBankElementAChild(int n) override;
+    void MovePatchWithCursor(int target) override;
+    int VerifyForParentChild(int n) override;
+    void RecalcParentChildLine(int n, bool force) override;
+    void BankBackground(bool restart) override;
+    BYTE GetVerifyParentChild() override { return verifyParentChild; }
+    void SetVerifyParentChild(BYTE on) override { verifyParentChild = on; }
+    void ShowPatchesFrom(BYTE* patches) override;
+    void RotateRangeDown() override;
+    void RotateRangeUp() override;
+    void SetCurrentPatch(int n) override;
+    int BankEditSingle(CWnd* editor, int a, int b, int c) override;
+    int SysCharWidth() override;
 
     // ---- Window ----
     BYTE CanClose();
     void CreateListBox();
     void UpdateWindowText();
     void SyncEditors();
-    void SetPrnVars();
-    // Characters of a patch number.
-    int BankDispNumsCalc();
 
     // ---- Selection and enable tests ----
     bool IsOneOrMoreSelected() const;
@@ -175,6 +189,8 @@ public:
     BYTE MorphEnable();
     BYTE Gen4Enable();
     BYTE QueryDefined(bool init);
+    // The answer to QueryDefined's question (4: initialise).
+    void QueryDefined2(int answer);
     void doDblClk();
     void doEditMode();
     void AfterEdit(bool background);
@@ -183,9 +199,6 @@ public:
     void OnGetFromInstrument();
     void MidiSend();
     void OnTransmitBits(UINT command);
-    void OnWriteBankInit();
-    // The text of the first patch's bytes, as put on the clipboard.
-    CString PatchInitText();
     void OnPatchInitToClip();
     void FileOpen();
     void OnImportNames();
@@ -195,6 +208,11 @@ public:
     bool UpdateCommand(UINT id, CCmdUI* ui);
     // Runs a command's action; false for commands the window does not handle.
     virtual bool RunCommand(UINT id);
+    // The commands that are the document's bank operations; false for others.
+    bool RunBankOperation(UINT id);
+    void Swap();
+    // Writes the bank through the export kind type (0-9) to a file the user chooses.
+    void Export(int type);
 
     // ---- Messages and remote commands ----
     LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam, bool* handled);
@@ -212,6 +230,16 @@ public:
     // The action of a drop inside the bank for the drag mode and the keys held.
     static int DropAction(int mode, bool command, bool shift);
     void DiskLoad(const char* path);
+    // The multis of a move with their children through the set windows.
+    static constexpr int kMultisDone = 0;    // ran or skipped: the swap and byte 252 decide
+    static constexpr int kMultisSingle = 1;  // the single patches move directly
+    static constexpr int kMultisEnd = 2;     // the move ends with -1
+    int MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots);
+    int MoveSingles(CWnd* target, const BYTE* slots, int swap, bool tagSource);
+    // The data type of the children the bank's multis use; 0 when none.
+    int ChildTypeOfMultis();
+    // The set window of a window (sub-code 49).
+    CWnd* SetWindowOf(CWnd* window);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);
 
@@ -260,6 +288,8 @@ public:
     BYTE midixDestination = 0;
     BYTE busy = 0;
     BYTE generateRequested = 0;
+    // The patch BankEditSingle takes when given none (-1: the first selected).
+    int currentPatch = -1;
 
 private:
     int OnCreate(LPCREATESTRUCT cs);
@@ -287,8 +317,7 @@ private:
     int m_toDocument = 0;
 };
 
-// Saving (free functions).
-void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics);
+// Saving (free functions; SetXtra is the document's).
 // 1 when a file was written, 0 when the dialog was cancelled, -1 when the write failed (the
 // failure was reported).
 int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways,

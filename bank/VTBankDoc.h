@@ -167,7 +167,8 @@ public:
     int BankFromEdit(DataFile* patch, int n, bool updateEditor);
     void GetProperties(DataFile* patch, int n);
     void SetProperties(DataFile* patch, int n);
-    bool GetPatchName(char* out, int number);
+    // from (fromLength bytes) stands for the patches' bytes when given: the snapshot shown.
+    bool GetPatchName(char* out, int number, const BYTE* from = nullptr, int fromLength = 0);
     int FindFirstSelectedPatch();
     void SaveEditedPatchInBank();
 

@@ -1,6 +1,7 @@
 // The bank window and its grid under a display, over banks made in memory: the grid's chunks,
 // pages and hit test, the selection record, the enable rules, the transmit bits, the bank init
 // and clipboard texts, remote commands and saving.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "core/KLFileBitmap.h"
 #include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
+#include "core/SharedDialogs.h"
 #include "core/codec/PatchNames.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
@@ -46,9 +48,21 @@ public:
         return 0;
     }
 
+    // The window under the pointer when a drag ends: dropTarget, when set.
+    int FindDropWindow(CWnd*, CWnd*, CWnd*& drop, CWnd*& outer, bool& isSelf,
+                       bool& outerHoldsSelf) override
+    {
+        drop = dropTarget;
+        outer = nullptr;
+        isSelf = dropTarget != nullptr;
+        outerHoldsSelf = false;
+        return dropTarget != nullptr ? 1 : 0;
+    }
+
     std::vector<std::string> monitor;
     std::vector<std::string> writes;
     std::vector<std::string> exports;
+    CWnd* dropTarget = nullptr;
 };
 
 class RecordingCmdUI : public CCmdUI {
@@ -65,6 +79,7 @@ public:
 struct Answers {
     std::vector<std::string> shown;
     int button = 0;  // 0: the first button (OK, Yes)
+    std::string buttonName;  // when set, the button of that caption
     std::vector<std::string> panels;
     std::string chosen;  // empty: cancel
 };
@@ -73,6 +88,9 @@ int Answer(const HsAlert& alert, void* context)
 {
     auto* answers = static_cast<Answers*>(context);
     answers->shown.push_back(std::string(alert.caption) + "|" + alert.text);
+    for (int i = 0; !answers->buttonName.empty() && i < alert.buttonCount; ++i)
+        if (answers->buttonName == alert.buttons[i])
+            return i;
     return answers->button;
 }
 
@@ -119,6 +137,9 @@ protected:
 
     void TearDown() override
     {
+        // What the bank posted to its owner (the frame) is delivered while the frame lives.
+        for (int i = 0; i < 20; ++i)
+            PeekMessage(nullptr, nullptr, 0, 0, 0);
         Close();
         m_frame.DestroyWindow();
         HsSetAlertHook(nullptr, nullptr);
@@ -126,12 +147,15 @@ protected:
         VTBasics::ProgramType = m_programType;
     }
 
-    // A window over a bank of the shape, every patch defined, embedded in the frame.
-    void Open(BankShape shape)
+    // A window over a bank of the shape, every patch defined, embedded in the frame; prepare
+    // changes the bank before its document is made.
+    void Open(BankShape shape, const std::function<void(DataFile*)>& prepare = {})
     {
         Close();
         DataFile* bank = MakeBank(shape);
         std::memset(bank->m_pBdef, 0, bank->m_bdefLen);
+        if (prepare)
+            prepare(bank);
         m_basics = new WindowBasics;
         m_doc = new VTBankDoc(m_basics, bank, nullptr, nullptr);
         m_window = new CountingWindow(m_doc, m_folder.c_str(), nullptr, nullptr, nullptr, nullptr,
@@ -164,6 +188,38 @@ protected:
         RecordingCmdUI ui;
         EXPECT_TRUE(m_window->UpdateCommand(command, &ui)) << command;
         return ui.enabled;
+    }
+
+    // Patch n holds the letter 'A' + n in each of its 8 bytes, its name the first 4 of them.
+    void Letters(int count)
+    {
+        Synth* synth = m_doc->synth;
+        synth->m_nameLength = 4;
+        synth->m_nameOffset = 0;
+        for (int n = 0; n < count; ++n)
+            std::memset(m_doc->firstPatch + n * 8, 'A' + n, 8);
+    }
+
+    // The first byte of patches 0 to count - 1 ('-' for 0); "" when a patch's bytes differ.
+    std::string Order(int count)
+    {
+        std::string order;
+        for (int n = 0; n < count; ++n) {
+            const BYTE* patch = m_doc->firstPatch + n * 8;
+            if (std::any_of(patch, patch + 8, [&](BYTE b) { return b != patch[0]; }))
+                return "";
+            order += patch[0] == 0 ? '-' : static_cast<char>(patch[0]);
+        }
+        return order;
+    }
+
+    std::vector<int> Selected()
+    {
+        std::vector<int> selected;
+        for (int n = 0; n < m_window->grid.GetCount(); ++n)
+            if (m_window->grid.GetSel(n))
+                selected.push_back(n);
+        return selected;
     }
 
     LRESULT Remote(const char* id, const char* word, int argument)
@@ -284,8 +340,13 @@ TEST_F(BankWindow, TheSelectionRecordSpansTheSelectedPatches)
     expected[0] = (1 << 3) | (1 << 7);
     EXPECT_EQ(std::memcmp(stat.bits, expected, sizeof expected), 0);
     Select({});
+    // Field by field: the record's padding bytes are not its contents.
     const BankStat none{};
-    EXPECT_EQ(std::memcmp(&stat, &none, sizeof stat), 0);
+    EXPECT_EQ(stat.selected, none.selected);
+    EXPECT_EQ(stat.first, none.first);
+    EXPECT_EQ(stat.last, none.last);
+    EXPECT_EQ(stat.count, none.count);
+    EXPECT_EQ(std::memcmp(stat.bits, none.bits, sizeof none.bits), 0);
 }
 
 TEST_F(BankWindow, PatchesPastTheBitSetAreSpannedButNotRecordedInIt)
@@ -385,19 +446,6 @@ TEST_F(BankWindow, WriteBankInitOfASilentPatchWritesAnEmptyListToTheOverlay)
     EXPECT_EQ(GetPrivateProfileInt(section, "Count", -1, overlay.c_str()), 0);
     // The module itself is left as shipped.
     EXPECT_EQ(GetPrivateProfileInt(section, "Enable", -1, ini), -1);
-}
-
-TEST_F(BankWindow, PatchInitTextBreaksTheLineBeforeEverySixteenthByte)
-{
-    Open({.count = 2, .stride = 17, .voiceBytes = 17});
-    for (int i = 0; i < 17; ++i)
-        m_doc->firstPatch[i] = static_cast<BYTE>(i + 1);
-    const std::string text(m_window->PatchInitText());
-    std::string expected = "\r\n\t";
-    for (int i = 0; i < 16; ++i)
-        expected += std::to_string(i + 1) + ", ";
-    expected += "\r\n\t17, ";
-    EXPECT_EQ(text, expected);
 }
 
 TEST_F(BankWindow, RemoteCommands)
@@ -574,6 +622,247 @@ TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
         EXPECT_EQ(stat.last, 5);
         EXPECT_EQ(stat.bits[0], 0x3C);
     }
+}
+
+// ---- Commands through the window ----------------------------------------------------------------
+
+TEST_F(BankWindow, CommandsRunTheBankOperations)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> mark;    // copied first (command Copy), when not empty
+        std::vector<int> select;  // then selected
+        UINT command;
+        const char* order;        // first bytes of patches 0-9 afterwards
+    };
+    const Case cases[] = {
+        {"paste", {1, 2}, {6}, bankcmd::kPaste, "ABCDEFBCIJ"},
+        {"swap", {1}, {4}, bankcmd::kSwap, "AECDBFGHIJ"},
+        {"invert", {}, {2, 3, 4, 5}, bankcmd::kInvert, "ABFEDCGHIJ"},
+        {"rotate up", {}, {2, 5}, bankcmd::kRotateUp, "ABDEFCGHIJ"},
+        {"rotate down", {}, {2, 5}, bankcmd::kRotateDown, "ABFCDEGHIJ"},
+        {"clear", {}, {3, 7}, bankcmd::kClear, "ABC-EFG-IJ"},
+    };
+    for (const Case& c : cases) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        if (!c.mark.empty()) {
+            Select({});
+            for (int n : c.mark)
+                m_window->grid.SetSel(n, 1);
+            m_window->ListBoxSelChange();
+            ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy)) << c.what;
+        }
+        Select({});
+        for (int n : c.select)
+            m_window->grid.SetSel(n, 1);
+        m_window->ListBoxSelChange();
+        m_doc->fileRecord.modified = 0;
+        ASSERT_TRUE(m_window->RunCommand(c.command)) << c.what;
+        EXPECT_EQ(Order(10), c.order) << c.what;
+        EXPECT_EQ(m_doc->fileRecord.modified, 1) << c.what;
+    }
+    // Paste is offered once the clipboard holds a patch of this bank's type.
+    ZDClipboardClear();
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Select({1});
+    EXPECT_FALSE(Enabled(bankcmd::kPaste));
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy));
+    EXPECT_TRUE(Enabled(bankcmd::kPaste));
+    Select({});
+    EXPECT_FALSE(Enabled(bankcmd::kPaste));
+    // The pasted patches carry their names to the grid.
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    Letters(16);
+    Select({1});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy));
+    Select({9});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kPaste));
+    char text[128];
+    m_window->DisplayText(9, text);
+    EXPECT_STREQ(text, "10 BBBB");
+}
+
+// Clearing a patch that multis use asks first; "No" keeps it, the others are cleared.
+TEST_F(BankWindow, ClearingAUsedPatchAsks)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8},
+         [](DataFile* bank) { bank->m_pShdr->m_bankOption = 1; });
+    Letters(16);
+    const int storeIn = m_basics->MainStoreIn(-1);
+    m_basics->MainStoreIn(0);
+    ASSERT_NE(m_doc->nameBuffers, nullptr);
+    std::strcpy(reinterpret_cast<char*>(m_doc->nameBuffers + 2 * m_doc->nameBufferSize), "Multi 1");
+    m_answers.buttonName = "No";
+    Select({2, 3});
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kClear));
+    m_basics->MainStoreIn(storeIn);
+    ASSERT_EQ(m_answers.shown.size(), 1u);
+    EXPECT_NE(m_answers.shown[0].find("will be overwritten"), std::string::npos);
+    EXPECT_NE(m_answers.shown[0].find("Multi 1"), std::string::npos);
+    EXPECT_EQ(Order(5), "ABC-E");
+}
+
+// A drag inside the bank ending with Shift inserts the patch at the drop; on itself it only
+// clears the selection.
+TEST_F(BankWindow, ShiftDropsInsertThePatchAtTheDrop)
+{
+    struct Case {
+        int from;
+        int to;
+        const char* order;
+    };
+    const int mode = VTBasics().MainBankDnDMode(-1);
+    for (const Case& c : {Case{2, 5, "ABDEFCGHIJ"}, Case{5, 2, "ABFCDEGHIJ"}, Case{3, 3, "ABCDEFGHIJ"}}) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        m_basics->MainBankDnDMode(0);
+        m_basics->dropTarget = m_window;
+        Select({c.from});
+        m_window->ListBoxSelChange();
+        m_window->dragging = 1;
+        const VTBankGrid& grid = m_window->grid;
+        CPoint at(grid.chunkBorderX + 20, grid.chunkBorderY + c.to * (grid.charHeight + 3) + 1);
+        m_window->grid.ClientToScreen(&at);
+        m_window->ScreenToClient(&at);
+        m_window->OnLButtonUp(kKeyShift, at);
+        EXPECT_EQ(Order(10), c.order) << c.from << " onto " << c.to;
+        EXPECT_TRUE(Selected().empty()) << c.from << " onto " << c.to;
+        EXPECT_EQ(m_window->dragging, 0);
+    }
+    m_basics->MainBankDnDMode(mode);
+}
+
+// ---- Moves --------------------------------------------------------------------------------------
+
+// A window that takes the banks moved to it and answers the set's file-name question.
+struct MoveTarget : tvtest::TestWnd {
+    MoveTarget()
+    {
+        onMessage = [this](tvtest::TestWnd&, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            auto* record = reinterpret_cast<Message*>(lParam);
+            if (message != WM_USER || record == nullptr)
+                return 0;
+            if (record->m_code == '#') {
+                received.push_back(static_cast<DataFile*>(record->m_args[0]));
+                return 1;
+            }
+            if (record->m_code == ',' && record->m_args[1] != nullptr)
+                std::snprintf(static_cast<char*>(record->m_args[1]), 256, "Live Set.kls");
+            return 0;
+        };
+        Create(nullptr, "target", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    }
+    ~MoveTarget() override
+    {
+        for (DataFile* file : received)
+            FreeDataFile(file);
+        DestroyWindow();
+    }
+    std::vector<DataFile*> received;
+};
+
+TEST_F(BankWindow, MovesSendWholeBanksAndRefuseUndefinedPatches)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8, .perPatchBits = true},
+         [](DataFile* bank) {
+             bank->m_pBdef[0] = 1 << 4;
+             bank->m_pShdr->m_bankSelect1 = 1;  // a bank of multis
+             AllocChunk(&bank->m_pComm, &bank->m_commLen, 64);
+             std::strcpy(bank->m_pComm, "Drums");
+         });
+    MoveTarget target;
+    MoveTarget set;
+    // A selection with an undefined patch moves nothing.
+    Select({3, 4});
+    EXPECT_EQ(m_window->doMoveTo(&target, 0, nullptr, 0, true, false), -1);
+    EXPECT_TRUE(target.received.empty());
+    EXPECT_EQ(m_basics->monitor,
+              (std::vector<std::string>{"One or more of the Patches in the Demo DemoBank",
+                                        "  is not defined. Select only defined patches to move."}));
+    // A whole bank of multis in a set names the set's file in the copy's comment, which keeps
+    // its length; the bank itself is left as it was.
+    m_window->setWnd = &set;
+    EXPECT_EQ(m_window->doMoveTo(&target, 1, nullptr, 0, true, false), -1);
+    ASSERT_EQ(target.received.size(), 1u);
+    DataFile* copy = target.received[0];
+    EXPECT_STREQ(copy->m_pComm, "Drums; (uses data in Live Set.kls)");
+    EXPECT_EQ(copy->m_commLen, 64u);
+    EXPECT_STREQ(m_doc->bankFile->m_pComm, "Drums");
+    // Without the move's own preference a bank command's move declines, for the commands to
+    // pair the patches themselves.
+    VTBasics preferences;
+    const int relations = preferences.MainShowParentChildRelationships(-1);
+    preferences.MainShowParentChildRelationships(0);
+    Select({3});
+    EXPECT_EQ(m_window->doMoveTo(&target, 0, nullptr, 0, false, false), -2);
+    preferences.MainShowParentChildRelationships(relations);
+    EXPECT_EQ(target.received.size(), 1u);
+    m_window->setWnd = nullptr;
+}
+
+// A patch dropped from outside lands on the selected patch; with the insert preference the
+// patches from there on move down one place first.
+TEST_F(BankWindow, ADroppedPatchOverwritesOrInsertsAtTheSelection)
+{
+    struct Case {
+        int insertPreference;
+        const char* order;
+    };
+    VTBasics preferences;
+    const int mode = preferences.MainBankDnDExtMode(-1);
+    for (const Case& c : {Case{0, "ABCZEFGHIJ"}, Case{1, "ABCZDEFGHI"}}) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        preferences.MainBankDnDExtMode(c.insertPreference);
+        DataFile* patch = MakeBank({.count = 1, .stride = 8, .voiceBytes = 8});
+        std::memset(patch->m_pBdef, 0, patch->m_bdefLen);
+        std::memset(patch->m_pBody + patch->m_pShdr->m_headerSize, 'Z', 8);
+        Select({3});
+        m_window->ListBoxSelChange();
+        Message drop{};
+        drop.m_code = '#';
+        drop.m_args[0] = patch;
+        EXPECT_EQ(m_window->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&drop)), 4)
+            << c.insertPreference;
+        EXPECT_EQ(Order(10), c.order) << c.insertPreference;
+        if (c.insertPreference != 0)
+            EXPECT_TRUE(Selected().empty());
+    }
+    preferences.MainBankDnDExtMode(mode);
+}
+
+// An undefined patch on its own asks whether to initialise it; "Initialize" defines it.
+TEST_F(BankWindow, AnUndefinedPatchOffersToBeInitialised)
+{
+    Open({.count = 10, .stride = 8, .voiceBytes = 8, .perPatchBits = true},
+         [](DataFile* bank) { bank->m_pBdef[0] = 1 << 3; });
+    Select({3});
+    ASSERT_FALSE(m_window->IsDefined(3));
+    std::string message;
+    tvtest::TestWnd timer;
+    timer.onMessage = [&](tvtest::TestWnd& self, UINT message_, WPARAM, LPARAM) {
+        CWnd* dialog = CWnd::getLastCreatedCWnd();
+        if (message_ != WM_TIMER || dialog == nullptr || dialog == &timer)
+            return 1;
+        self.KillTimer(1);
+        char text[600] = {};
+        dialog->GetDlgItemText(MessageBoxWithOptionYesNoDlg::kMessage, text, sizeof text);
+        message = text;
+        dialog->SendMessage(WM_COMMAND, MessageBoxWithOptionYesNoDlg::kYes, 0);
+        return 1;
+    };
+    timer.Create(nullptr, "answerer", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    timer.SetTimer(1, 200, nullptr);
+    EXPECT_EQ(m_window->QueryDefined(false), 1);
+    timer.DestroyWindow();
+    EXPECT_EQ(message.rfind("The selected Demo Demo Bank Patch has no SysEx.\nWould you like "
+                            "to initialize it?\n\nINITIALIZE",
+                            0),
+              0u)
+        << message;
+    EXPECT_TRUE(m_window->IsDefined(3));
+    EXPECT_EQ(m_window->grid.GetSel(3), 1);
 }
 
 // ---- Button bar ---------------------------------------------------------------------------------
