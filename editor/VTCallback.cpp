@@ -243,14 +243,21 @@ KLFileBitmap* VTCallback::ToggleOnBitmap() { return ActiveSkinData(m_pTemplate).
 KLFileBitmap* VTCallback::ToggleOffBitmap() { return ActiveSkinData(m_pTemplate).toggleOff; }
 KLFileBitmap* VTCallback::TextBackgrndBitmap(int element)
 {
-    return ActiveSkinData(m_pTemplate).textBackground;
+    // The banner group's element, else the skin's general text background.
+    const VTSkinData& data = ActiveSkinData(m_pTemplate);
+    KLFileBitmap* banner = element >= 0 && element < kSkinSlots ? data.bitmaps[0][element] : nullptr;
+    return banner ? banner : data.textBackground;
 }
 int VTCallback::GetTilingMode(int element) { return 0; }
 int VTCallback::SysCharW() { return 8; }
 int VTCallback::SysCharH() { return 16; }
 ::VTSkin* VTCallback::VTSkin()
 {
-    return m_pTemplate && m_pTemplate->m_pSkin ? m_pTemplate->m_pSkin : &DefaultVTSkin();
+    if (m_pTemplate && m_pTemplate->m_pSkin)
+        return m_pTemplate->m_pSkin;
+    // The module builds its default skin on the first open; before that controls paint with
+    // their own stock colours.
+    return SkinsLoaded() ? &DefaultVTSkin() : nullptr;
 }
 
 unsigned char* VTCallback::Patterns(int pattern)

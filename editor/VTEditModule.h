@@ -67,6 +67,8 @@ extern bool KnobBitmap;
 int LoadBitmapLoaderList(const char* ini, const char* instruments);
 // The default skin and its built pictures and fonts.
 VTSkin& DefaultVTSkin();
+// Whether the default skin has been built (the first open does it).
+bool SkinsLoaded();
 VTSkinData& DefaultVTSkinData();
 // With 0: frees the default skin and every cached picture, so the next first open rebuilds
 // and reloads them. Other values do nothing.

@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/Menu.h"
@@ -111,6 +112,11 @@ public:
     {
         return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments",
                              kResources.c_str()) > 0;
+    }
+    // The shipped "VTSkins.ini" lies with the resources.
+    int MainGetApplicationSupportPath(char* buffer, int size) override
+    {
+        return MainGetResourcePath(buffer, size);
     }
 };
 
@@ -224,6 +230,17 @@ TEST(EditModule, AfterTheBitmapManagerFreesThemTheNextOpenReloadsTheSharedPictur
         EXPECT_GT(shared->GetWidth(), 0);
     }
     EXPECT_TRUE(KnobBitmap);
+
+    // A template without its own skin paints with the default skin built by the open.
+    VTTemplate templ;
+    VTCallback callback(nullptr, nullptr, &templ.m_extras, nullptr, &basics);
+    callback.SetTemplate(&templ);
+    EXPECT_EQ(callback.VTSkin(), &DefaultVTSkin());
+    ASSERT_NE(callback.TextBackgrndBitmap(0), nullptr);
+    EXPECT_EQ(callback.TextBackgrndBitmap(0), DefaultVTSkinData().bitmaps[0][0]);
+    VTEditBitmapManager(0);
+    EXPECT_EQ(callback.VTSkin(), nullptr);
+    callback.SetTemplate(nullptr);
 }
 
 TEST(EditModule, EveryKeyOfATableMeansOneCommand)
