@@ -696,7 +696,8 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         if (ControlMessage(message, wParam, lParam, result) ||
             DataMessage(message, wParam, lParam, result) ||
             SetAndHostMessage(message, wParam, lParam, result) ||
-            TemplateMessage(message, wParam, lParam, result))
+            TemplateMessage(message, wParam, lParam, result) ||
+            GeneratorMessage(message, wParam, lParam, result))
             return result;
         return ToWindow(static_cast<UINT>(message), wParam, lParam);
     }

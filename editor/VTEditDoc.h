@@ -212,6 +212,19 @@ public:
     // The plug-in id base of key "VST Id Custom Base" of section "ID Limit".
     void SetPluginIdBase();
     CStringArray m_importedTemplates;
+
+    // ---- Patch generators for the bank editor (EdBankMix.cpp) ----
+    // Each builds the list's number of patches in this document's data from the sources'
+    // control values and hands each copy to the list's bank document; 0 when done.
+    LRESULT MixAndBlend(void** list);
+    // entries: the list's length (the sources run to its end).
+    LRESULT MixAll(void** list, int entries);
+    LRESULT Morph(void** list);
+    bool GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void StartFrom(VTEditDoc& source);
+    void DeliverPatch(VTDoc* destination, int number);
+    // Every binding of every control takes the value of its namesake in the picked source.
+    void CopyEachBinding(const std::function<VTEditDoc*()>& pick);
     // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
     void ReleaseTemplate();
     bool TemplateLoaded() const { return m_templateLoaded != 0; }

@@ -102,6 +102,9 @@ CFont* VTEditArialFontThin();
 // Whether a data file's instrument may be edited outside a set (Synth byte 350 clear).
 bool EditableOutsideSets(const DataFile* file);
 
+// Installs the bank editor's hook for the editor variants of mix, blend, morph and mix all.
+void InstallEditorBankMix();
+
 // A windowless editor document over file, with a services object of its own; null on failure.
 VTEditDoc* CreateVTEditDoc(CWnd* wnd, DataFile* file, VTBasics* basics, VTDoc* parent,
                            VTDoc* owner);

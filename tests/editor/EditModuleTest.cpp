@@ -14,6 +14,7 @@
 #include "TempHome.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
+#include "core/VTDoc.h"
 #include "core/KLFileBitmap.h"
 #include "core/Settings.h"
 #include "core/VTBasics.h"
@@ -459,4 +460,90 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
     char definition[256];
     EXPECT_STREQ(GetDefn(doc.Info(), definition, sizeof definition), "Demo Synth\\Part.klt");
     EXPECT_EQ(doc.m_loadingCount, 0);
+}
+
+// ---- Patch generators for the bank editor -----------------------------------------------------
+
+namespace {
+
+// A bank document stand-in keeping, for each delivered patch, its number and the byte at `at`.
+class RecordingBank : public VTDoc {
+public:
+    RecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message != 0x8000 || !record || record->m_code != 35)
+            return 0;
+        auto* file = static_cast<DataFile*>(record->m_args[0]);
+        delivered.push_back({static_cast<int>(reinterpret_cast<intptr_t>(record->m_args[2])),
+                             file->m_pBody[at]});
+        FreeDataFile(file);
+        return 0;
+    }
+    size_t at = 0;
+    std::vector<std::pair<int, int>> delivered;
+};
+
+}  // namespace
+
+TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
+{
+    std::vector<std::unique_ptr<VTEditDoc>> docs;
+    for (int i = 0; i < 3; ++i) {
+        auto* basics = new ResourceBasics;
+        DataFile* file = DemoProgram(*basics);
+        ASSERT_NE(file, nullptr);
+        docs.push_back(std::make_unique<VTEditDoc>(basics, file));
+        docs.back()->m_ownsDataFile = 1;
+        docs.back()->SendMessage(33223, 0, 0);
+        ASSERT_EQ(docs.back()->m_controls.GetSize(), 48);
+    }
+    VTEditDoc& a = *docs[1];
+    VTEditDoc& b = *docs[2];
+    const auto set = [](VTEditDoc& doc, int value) {
+        doc.Callback()->SetDataOnly(doc.GetControlByID(2)->GetCommon(0), value, false);
+    };
+    set(a, 10);
+    set(b, 50);
+    RecordingBank bank;
+    const DataFile* fileA = a.GetDataFile();
+    const DataFile* fileB = b.GetDataFile();
+    while (bank.at < fileA->m_bodyLen && fileA->m_pBody[bank.at] == fileB->m_pBody[bank.at])
+        ++bank.at;
+    ASSERT_LT(bank.at, fileA->m_bodyLen);
+    const int byteA = fileA->m_pBody[bank.at];
+    const int byteB = fileB->m_pBody[bank.at];
+
+    const auto run = [&](int message, intptr_t share, intptr_t kind) {
+        bank.delivered.clear();
+        void* list[] = {&bank, &a, &b, reinterpret_cast<void*>(share), reinterpret_cast<void*>(4),
+                        reinterpret_cast<void*>(kind)};
+        EXPECT_EQ(docs[0]->SendMessage(message, 0, reinterpret_cast<LPARAM>(list)), 0);
+        EXPECT_FALSE(docs[0]->m_mixing);
+        std::vector<int> bytes;
+        for (size_t i = 0; i < bank.delivered.size(); ++i) {
+            EXPECT_EQ(bank.delivered[i].first, static_cast<int>(i) + 1);
+            bytes.push_back(bank.delivered[i].second);
+        }
+        return bytes;
+    };
+    // A's whole share takes every value from A, none from B.
+    EXPECT_EQ(run(33224, 10000, 0), std::vector<int>(4, byteA));
+    EXPECT_EQ(run(33224, 0, 0), std::vector<int>(4, byteB));
+    // Morph starts at A and stops a step short of B.
+    const std::vector<int> morph = run(33227, 0, 2);
+    ASSERT_EQ(morph.size(), 4u);
+    EXPECT_EQ(morph[0], byteA);
+    for (size_t i = 1; i < morph.size(); ++i) {
+        EXPECT_GT(morph[i], morph[i - 1]);
+        EXPECT_LT(morph[i], byteB);
+    }
+    // Mix all over two sources, each all of one value: every patch takes one of them.
+    void* all[] = {reinterpret_cast<void*>(3), &bank, docs[0].get(), &a, &a};
+    bank.delivered.clear();
+    EXPECT_EQ(docs[0]->SendMessage(33225, 5, reinterpret_cast<LPARAM>(all)), 0);
+    ASSERT_EQ(bank.delivered.size(), 3u);
+    for (const auto& patch : bank.delivered)
+        EXPECT_EQ(patch.second, byteA);
 }
