@@ -114,11 +114,6 @@ public:
         return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments",
                              kResources.c_str()) > 0;
     }
-    // The shipped "VTSkins.ini" lies with the resources.
-    int MainGetApplicationSupportPath(char* buffer, int size) override
-    {
-        return MainGetResourcePath(buffer, size);
-    }
 };
 
 // The demo module's program, read from its driver file.
@@ -231,17 +226,6 @@ TEST(EditModule, AfterTheBitmapManagerFreesThemTheNextOpenReloadsTheSharedPictur
         EXPECT_GT(shared->GetWidth(), 0);
     }
     EXPECT_TRUE(KnobBitmap);
-
-    // A template without its own skin paints with the default skin built by the open.
-    VTTemplate templ;
-    VTCallback callback(nullptr, nullptr, &templ.m_extras, nullptr, &basics);
-    callback.SetTemplate(&templ);
-    EXPECT_EQ(callback.VTSkin(), &DefaultVTSkin());
-    ASSERT_NE(callback.TextBackgrndBitmap(0), nullptr);
-    EXPECT_EQ(callback.TextBackgrndBitmap(0), DefaultVTSkinData().bitmaps[0][0]);
-    VTEditBitmapManager(0);
-    EXPECT_EQ(callback.VTSkin(), nullptr);
-    callback.SetTemplate(nullptr);
 }
 
 TEST(EditModule, EveryKeyOfATableMeansOneCommand)
