@@ -413,9 +413,6 @@ VTCustomInterface* CustomLibraryOf(VTControl* control)
     return host ? host->GetCustomInterface() : nullptr;
 }
 
-BYTE OverrideLayer = 0;
-int OverrideLayerValue = 0;
-
 // ---- Patch data, macros, variables, strings and files -------------------------------------------
 
 bool VTEditDoc::ExportTableLine(int table, int mode)
@@ -738,7 +735,8 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         m_closeBlockedB = wParam != 0;
         return true;
     case 33195: {
-        // Loading the template first is the module's; here the control answers.
+        if (!TemplateLoaded() && LoadTemplateCounted())
+            NewActiveWindow(11);
         VTControl* control = GetControlByID(static_cast<int>(wParam));
         if (!control)
             return true;

@@ -18,6 +18,3 @@ public:
 // The library of a custom control (type 26), or null.
 VTCustomInterface* CustomLibraryOf(VTControl* control);
 
-// Set by message 33110: a template loaded next puts its controls on this layer.
-extern BYTE OverrideLayer;
-extern int OverrideLayerValue;

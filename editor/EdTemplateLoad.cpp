@@ -1,7 +1,10 @@
 // The editor document's template: loading it from the instrument folder by the patch's
-// definition name, its sub-templates, and releasing it.
+// definition name, its sub-templates, imports and template changes, and releasing it.
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <strings.h>
 
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
@@ -10,10 +13,8 @@
 #include "editor/VTEditDoc.h"
 #include "hostshim/FreeFunctions.h"
 
-bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
+bool VTEditDoc::MainTemplatePath(char* out, size_t size)
 {
-    if (m_templateLoaded || !m_pCallback)
-        return false;
     char folder[256] = {};
     if (m_pBasics)
         m_pBasics->MainGetInstrPath(folder, 255);
@@ -21,10 +22,17 @@ bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
     GetDefn(m_pInfo, definition, sizeof definition);
     if (definition[0] == '\0')
         return false;
-    char path[520];
     const size_t length = std::strlen(folder);
     const bool joined = length == 0 || folder[length - 1] == ':';
-    std::snprintf(path, sizeof path, "%s%s%s", folder, joined ? "" : "\\", definition);
+    std::snprintf(out, size, "%s%s%s", folder, joined ? "" : "\\", definition);
+    return true;
+}
+
+bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
+{
+    char path[520];
+    if (m_templateLoaded || !m_pCallback || !MainTemplatePath(path, sizeof path))
+        return false;
     SetBasics(m_pBasics);
     m_pCallback->SetTemplate(this);
     VTTemplate::m_pCallback = m_pCallback.get();
@@ -37,19 +45,29 @@ bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
     return loaded;
 }
 
+bool VTEditDoc::LoadTemplateCounted()
+{
+    ++m_loadingCount;
+    const bool loaded = LoadTemplate(nullptr);
+    if (m_loadingCount > 0)
+        --m_loadingCount;
+    return loaded;
+}
+
 void VTEditDoc::LoadSubTemplates()
 {
-    if (!m_pCallback)
-        return;
-    char folder[256] = {};
-    if (m_pBasics)
-        m_pBasics->MainGetInstrPath(folder, 255);
-    char definition[256] = {};
-    GetDefn(m_pInfo, definition, sizeof definition);
     char path[520];
-    std::snprintf(path, sizeof path, "%s\\%s", folder, definition);
-    LoadListedSubTemplates(*this, *m_pCallback, path, m_templateListKey, m_templateBaseKey,
-                           m_pBasics);
+    if (m_pCallback && MainTemplatePath(path, sizeof path))
+        LoadListedSubTemplates(*this, *m_pCallback, path, m_templateListKey, m_templateBaseKey,
+                               m_pBasics);
+}
+
+bool VTEditDoc::LoadSubTemplate(int index)
+{
+    char path[520];
+    return m_pCallback && MainTemplatePath(path, sizeof path) &&
+           LoadListedSubTemplate(*this, *m_pCallback, path, m_templateListKey,
+                                 m_templateBaseKey, m_pBasics, index);
 }
 
 void VTEditDoc::ReleaseTemplate()
@@ -60,11 +78,8 @@ void VTEditDoc::ReleaseTemplate()
     m_templateLoaded = 0;
 }
 
-void VTEditDoc::AutoLoadTemplate()
+void VTEditDoc::SetPluginIdBase()
 {
-    // Only the plug-in builds (a positive environment) load without a window.
-    if (!m_pBasics || m_pBasics->MainEnvironment(-1) <= 0)
-        return;
     char ini[256];
     if (BuildIniFile(ini, true))
         m_pluginIdOffset = InstrumentIniInt("ID Limit", "VST Id Custom Base", 0, ini);
@@ -76,13 +91,142 @@ void VTEditDoc::AutoLoadTemplate()
                       definition);
         HsDebugTrace(text);
     }
-    ++m_loadingCount;
-    const bool loaded = LoadTemplate(nullptr);
-    if (m_loadingCount > 0)
-        --m_loadingCount;
+}
+
+bool VTEditDoc::PluginBuild() const
+{
+    return m_pBasics && m_pBasics->MainEnvironment(-1) > 0;
+}
+
+void VTEditDoc::AutoLoadTemplate()
+{
+    // Only the plug-in builds load without a window.
+    if (!PluginBuild())
+        return;
+    SetPluginIdBase();
+    const bool loaded = LoadTemplateCounted();
     m_pluginIdOffset = 0;
     if (loaded) {
         NewActiveWindow(8);
         LoadSubTemplates();
+    }
+}
+
+bool VTEditDoc::ImportTemplate(const int* where, const char* name)
+{
+    if (!where || !m_pCallback)
+        return false;
+    char entry[256];
+    if (name)
+        std::snprintf(entry, sizeof entry, "%s", name);
+    else
+        m_multiStringList.GetEntry(where[0], where[1], entry, "");
+    if (!entry[0])
+        return false;
+    for (int i = 0; i < m_importedTemplates.GetSize(); ++i)
+        if (strcasecmp(m_importedTemplates[i], entry) == 0)
+            return false;
+    char main[520];
+    if (!MainTemplatePath(main, sizeof main))
+        return false;
+    if (!IsPlainSubTemplateName(entry)) {
+        Monitor("Imported templates must lie inside the instrument's template folder");
+        return false;
+    }
+    const std::string definition = main;
+    const size_t cut = definition.find_last_of("/:\\");
+    const std::string path =
+        (cut == std::string::npos ? std::string() : definition.substr(0, cut + 1)) + entry;
+    char ini[256];
+    if (PluginBuild() && m_pInfo && m_pInfo->m_instrumentId && BuildIniFile(ini, true)) {
+        const int size = InstrumentIniInt(m_templateListKey, "Size", 0, ini);
+        for (int i = 0; i < size; ++i) {
+            char listed[256];
+            InstrumentIniString(m_templateListKey, std::to_string(i).c_str(), "", listed,
+                                sizeof listed, ini);
+            if (strcasecmp(listed, entry) == 0) {
+                m_pluginIdOffset =
+                    InstrumentIniInt(m_templateBaseKey, std::to_string(i).c_str(), 0, ini);
+                break;
+            }
+        }
+    }
+    ++m_loadingCount;
+    m_offsetX = where[2];
+    m_offsetY = where[3];
+    VTWndo record;
+    const bool loaded =
+        VTTemplate::LoadTemplate(*m_pCallback, path.c_str(), nullptr, true, &record, true);
+    m_offsetX = m_offsetY = 0;
+    if (loaded) {
+        AutoLoadMultiStringListsAndTables(path.c_str());
+        record.RunInit(*m_pCallback);
+        m_importedTemplates.Add(entry);
+        m_layoutChanged = 1;
+    }
+    m_pluginIdOffset = 0;
+    if (m_loadingCount > 0)
+        --m_loadingCount;
+    return loaded;
+}
+
+void VTEditDoc::LoadNewTemplate(const char* name)
+{
+    if (!name || !m_pInfo)
+        return;
+    char definition[256] = {};
+    GetDefn(m_pInfo, definition, sizeof definition);
+    if (std::strcmp(definition, name) == 0)
+        return;
+    if (!IsPlainSubTemplateName(name)) {
+        Monitor("Templates must lie inside the instrument folder");
+        return;
+    }
+    SetDefn(m_pInfo, name);
+    m_templateChangePending = true;
+    // The editor window does not load templates yet: the document's queue does it, after the
+    // message that asked has returned.
+    MessageQueue(33174, 0, 0);
+}
+
+void VTEditDoc::LoadNewTemplatePt2()
+{
+    m_templateChangePending = false;
+    ReleaseTemplate();
+    ConfigMultiStringList();
+    ConfigMultiTable();
+    if (m_pCallback)
+        m_pCallback->SetCurrentGadget(nullptr);
+    if (PluginBuild() && m_pInfo && m_pInfo->m_instrumentId)
+        SetPluginIdBase();
+    if (LoadTemplateCounted())
+        LoadSubTemplates();
+    InitializeVariablesAndRefresh(1);
+    m_pluginIdOffset = 0;
+    m_layoutChanged = 1;
+}
+
+bool VTEditDoc::TemplateMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    switch (message) {
+    case 33107:
+        ImportTemplate(reinterpret_cast<const int*>(lParam), nullptr);
+        return true;
+    case 33173:
+        LoadNewTemplate(reinterpret_cast<const char*>(lParam));
+        return true;
+    case 33174:
+        LoadNewTemplatePt2();
+        return true;
+    case 33223:
+        if (LoadTemplateCounted())
+            NewActiveWindow(8);
+        return true;
+    case 33228:
+        LoadSubTemplate(static_cast<int>(wParam));
+        return true;
+    default:
+        return false;
     }
 }

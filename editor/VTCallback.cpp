@@ -21,6 +21,7 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTControlArray.h"
 #include "editor/VTEditDoc.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
@@ -29,6 +30,7 @@
 #include "macro/Uncompiler.h"
 #include "midi/InAMidi.h"
 #include "midi/OtAMidi.h"
+#include "templates/VTSkin.h"
 #include "templates/VTTemplate.h"
 
 namespace {
@@ -223,14 +225,40 @@ void VTCallback::BankDispString(char* buffer, int position, int flags, int lengt
 
 // ---- Skins and shared bitmaps: the skins come with the templates ----------------------------------
 
-KLFileBitmap* VTCallback::SkinBitmaps(int group, int element) { return nullptr; }
-KLFileBitmap* VTCallback::ToggleOnBitmap() { return nullptr; }
-KLFileBitmap* VTCallback::ToggleOffBitmap() { return nullptr; }
-KLFileBitmap* VTCallback::TextBackgrndBitmap(int element) { return nullptr; }
+namespace {
+// The template's own skin when it has one, else the module's default skin.
+const VTSkinData& ActiveSkinData(const VTTemplate* templ)
+{
+    return templ && templ->m_pSkin ? templ->m_skinData : DefaultVTSkinData();
+}
+}  // namespace
+
+KLFileBitmap* VTCallback::SkinBitmaps(int group, int element)
+{
+    if (group < 0 || group >= kSkinGroups || element < 0 || element >= kSkinSlots)
+        return nullptr;
+    return ActiveSkinData(m_pTemplate).bitmaps[group][element];
+}
+KLFileBitmap* VTCallback::ToggleOnBitmap() { return ActiveSkinData(m_pTemplate).toggleOn; }
+KLFileBitmap* VTCallback::ToggleOffBitmap() { return ActiveSkinData(m_pTemplate).toggleOff; }
+KLFileBitmap* VTCallback::TextBackgrndBitmap(int element)
+{
+    // The banner group's element, else the skin's general text background.
+    const VTSkinData& data = ActiveSkinData(m_pTemplate);
+    KLFileBitmap* banner = element >= 0 && element < kSkinSlots ? data.bitmaps[0][element] : nullptr;
+    return banner ? banner : data.textBackground;
+}
 int VTCallback::GetTilingMode(int element) { return 0; }
 int VTCallback::SysCharW() { return 8; }
 int VTCallback::SysCharH() { return 16; }
-::VTSkin* VTCallback::VTSkin() { return m_pTemplate ? m_pTemplate->m_pSkin : nullptr; }
+::VTSkin* VTCallback::VTSkin()
+{
+    if (m_pTemplate && m_pTemplate->m_pSkin)
+        return m_pTemplate->m_pSkin;
+    // The module builds its default skin on the first open; before that controls paint with
+    // their own stock colours.
+    return SkinsLoaded() ? &DefaultVTSkin() : nullptr;
+}
 
 unsigned char* VTCallback::Patterns(int pattern)
 {
@@ -238,15 +266,18 @@ unsigned char* VTCallback::Patterns(int pattern)
     return pattern >= 0 && pattern < 8 ? patterns[pattern] : nullptr;
 }
 
-KLFileBitmap* VTCallback::GetBackgroundBitmap() { return nullptr; }
-KLFileBitmap* VTCallback::SliderBitmap(int element) { return nullptr; }
+KLFileBitmap* VTCallback::GetBackgroundBitmap() { return ActiveSkinData(m_pTemplate).background; }
+KLFileBitmap* VTCallback::SliderBitmap(int element)
+{
+    return element >= 0 && element < 6 ? ActiveSkinData(m_pTemplate).sliders[element] : nullptr;
+}
 bool VTCallback::SkinTiled(int group, int element) { return false; }
 CFont* VTCallback::GetFont(int font)
 {
-    // The template's skin fonts once its skin is built; none before.
-    if (!m_pTemplate || font < 0 || font >= kSkinFonts)
+    // Null until the skin is built (the module builds the default one on the first open).
+    if (font < 0 || font >= kSkinFonts)
         return nullptr;
-    return m_pTemplate->m_skinData.fonts[font].get();
+    return ActiveSkinData(m_pTemplate).fonts[font].get();
 }
 bool VTCallback::SkinSliderTiled(int element) { return false; }
 

@@ -696,7 +696,9 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         LRESULT result = 0;
         if (ControlMessage(message, wParam, lParam, result) ||
             DataMessage(message, wParam, lParam, result) ||
-            SetAndHostMessage(message, wParam, lParam, result))
+            SetAndHostMessage(message, wParam, lParam, result) ||
+            TemplateMessage(message, wParam, lParam, result) ||
+            GeneratorMessage(message, wParam, lParam, result))
             return result;
         return ToWindow(static_cast<UINT>(message), wParam, lParam);
     }
@@ -727,13 +729,11 @@ LRESULT VTEditDoc::SetPort(bool output, int64_t port)
 
 LRESULT VTEditDoc::OpenStringListUrl(int list, int key)
 {
-    if (list < 1 || static_cast<size_t>(list) > m_stringLists.size())
+    if (key < 0)
         return 0;
-    const std::vector<CString>& entries = m_stringLists[static_cast<size_t>(list) - 1];
-    if (key < 0 || static_cast<size_t>(key) >= entries.size())
-        return 0;
-    const char* url = entries[static_cast<size_t>(key)];
-    if (!url || !*url)
+    char url[256];
+    m_multiStringList.GetEntry(list, key, url, "");
+    if (!*url)
         return 0;
     // Only web addresses: an INI string never reaches the system opener as a file or program.
     if (!MacroUrlAllowed(url)) {

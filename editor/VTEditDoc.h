@@ -194,8 +194,37 @@ public:
     // Loads the instrument's template once: the instrument folder and the definition name.
     // False without a definition name, when already loaded, or when the loader refuses it.
     bool LoadTemplate(CProgressCtrl* progress);
+    // LoadTemplate(null) with the loading count raised around it.
+    bool LoadTemplateCounted();
+    // The instrument folder joined with the definition name; false without a name.
+    bool MainTemplatePath(char* out, size_t size);
     // The sub-templates the instrument INI lists under the template list key.
     void LoadSubTemplates();
+    bool LoadSubTemplate(int index);
+    // Merges the template `name` (else entry where[1] of string list where[0]) from the main
+    // template's folder, placed at (where[2], where[3]); once per name.
+    bool ImportTemplate(const int* where, const char* name);
+    // Sets the definition name; the queued 33174 then loads it.
+    void LoadNewTemplate(const char* name);
+    void LoadNewTemplatePt2();
+    bool TemplateMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool PluginBuild() const;
+    // The plug-in id base of key "VST Id Custom Base" of section "ID Limit".
+    void SetPluginIdBase();
+    CStringArray m_importedTemplates;
+
+    // ---- Patch generators for the bank editor (EdBankMix.cpp) ----
+    // Each builds the list's number of patches in this document's data from the sources'
+    // control values and hands each copy to the list's bank document; 0 when done.
+    LRESULT MixAndBlend(void** list);
+    // entries: the list's length (the sources run to its end).
+    LRESULT MixAll(void** list, int entries);
+    LRESULT Morph(void** list);
+    bool GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void StartFrom(VTEditDoc& source);
+    void DeliverPatch(VTDoc* destination, int number);
+    // Every binding of every control takes the value of its namesake in the picked source.
+    void CopyEachBinding(const std::function<VTEditDoc*()>& pick);
     // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
     void ReleaseTemplate();
     bool TemplateLoaded() const { return m_templateLoaded != 0; }

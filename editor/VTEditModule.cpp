@@ -292,6 +292,8 @@ int LoadBitmapLoaderList(const char* ini, const char* instruments)
     return loaded;
 }
 
+bool SkinsLoaded() { return g_skinsLoaded; }
+
 VTSkin& DefaultVTSkin()
 {
     static VTSkin* skin = [] {

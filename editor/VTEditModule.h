@@ -67,6 +67,8 @@ extern bool KnobBitmap;
 int LoadBitmapLoaderList(const char* ini, const char* instruments);
 // The default skin and its built pictures and fonts.
 VTSkin& DefaultVTSkin();
+// Whether the default skin has been built (the first open does it).
+bool SkinsLoaded();
 VTSkinData& DefaultVTSkinData();
 // With 0: frees the default skin and every cached picture, so the next first open rebuilds
 // and reloads them. Other values do nothing.
@@ -99,6 +101,9 @@ CFont* VTEditArialFontThin();
 
 // Whether a data file's instrument may be edited outside a set (Synth byte 350 clear).
 bool EditableOutsideSets(const DataFile* file);
+
+// Installs the bank editor's hook for the editor variants of mix, blend, morph and mix all.
+void InstallEditorBankMix();
 
 // A windowless editor document over file, with a services object of its own; null on failure.
 VTEditDoc* CreateVTEditDoc(CWnd* wnd, DataFile* file, VTBasics* basics, VTDoc* parent,

@@ -13,6 +13,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "core/SharedDialogs.h"
+#include "editor/VTEditModule.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "studio/StudioServices.h"
@@ -82,6 +83,7 @@ void InstallLayerServices()
     InstallDocumentMacros();
     InstallStudioServices();
     InstallBankServices();
+    InstallEditorBankMix();
     InstallSetServices();
     static AppShellServices shell;
     SetShellServices(&shell);

@@ -284,46 +284,55 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
 int LoadListedSubTemplates(VTTemplate& owner, VTCallback& callback, const char* path,
                            const char* listSection, const char* baseSection, VTBasics* basics)
 {
-    VTTemplate* templ = &owner;
     char ini[256];
-    const bool hasIni = templ->BuildIniFile(ini, true);
-    const int count = hasIni ? InstrumentIniInt(listSection, "Size", 0, ini) : 0;
+    const int count =
+        owner.BuildIniFile(ini, true) ? InstrumentIniInt(listSection, "Size", 0, ini) : 0;
     if (count) {
         char text[64];
         std::snprintf(text, sizeof text, "Loading %d Subtemplates\n", count);
         HsDebugTrace(text);
     }
+    int loaded = 0;
+    for (int i = 0; i < count; ++i)
+        loaded += LoadListedSubTemplate(owner, callback, path, listSection, baseSection, basics, i);
+    return loaded;
+}
+
+bool LoadListedSubTemplate(VTTemplate& owner, VTCallback& callback, const char* path,
+                           const char* listSection, const char* baseSection, VTBasics* basics,
+                           int index)
+{
+    char ini[256];
+    if (index < 0 || !owner.BuildIniFile(ini, true) ||
+        index >= InstrumentIniInt(listSection, "Size", 0, ini))
+        return false;
     const std::string main = path ? path : "";
     const size_t cut = main.find_last_of("/:\\");
     const std::string folder = cut == std::string::npos ? "" : main.substr(0, cut + 1);
-    int loaded = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string key = std::to_string(i);
-        char name[256];
-        InstrumentIniString(listSection, key.c_str(), "", name, sizeof name, ini);
-        if (!IsPlainSubTemplateName(name)) {
-            const std::string line = std::string("Sub-template \"") + name +
-                                     "\" skipped: only names inside the template's folder are "
-                                     "loaded";
-            if (basics)
-                basics->MonitorMsg(line.c_str());
-            continue;
-        }
-        const std::string sub = folder + name;
-        templ->m_pluginIdOffset = InstrumentIniInt(baseSection, key.c_str(), 0, ini);
-        char text[128];
-        std::snprintf(text, sizeof text,
-                      "The next template is being loaded as a subtemplate with "
-                      "ImportOffsetVstId=%d\n",
-                      templ->m_pluginIdOffset);
-        HsDebugTrace(text);
-        VTWndo record;
-        if (templ->LoadTemplate(callback, sub.c_str(), nullptr, true, &record, false)) {
-            templ->AutoLoadMultiStringListsAndTables(sub.c_str());
-            record.RunInit(callback);
-            ++loaded;
-        }
-        templ->m_pluginIdOffset = 0;
+    const std::string key = std::to_string(index);
+    char name[256];
+    InstrumentIniString(listSection, key.c_str(), "", name, sizeof name, ini);
+    if (!IsPlainSubTemplateName(name)) {
+        const std::string line = std::string("Sub-template \"") + name +
+                                 "\" skipped: only names inside the template's folder are loaded";
+        if (basics)
+            basics->MonitorMsg(line.c_str());
+        return false;
     }
+    const std::string sub = folder + name;
+    owner.m_pluginIdOffset = InstrumentIniInt(baseSection, key.c_str(), 0, ini);
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "The next template is being loaded as a subtemplate with "
+                  "ImportOffsetVstId=%d\n",
+                  owner.m_pluginIdOffset);
+    HsDebugTrace(text);
+    VTWndo record;
+    const bool loaded = owner.LoadTemplate(callback, sub.c_str(), nullptr, true, &record, false);
+    if (loaded) {
+        owner.AutoLoadMultiStringListsAndTables(sub.c_str());
+        record.RunInit(callback);
+    }
+    owner.m_pluginIdOffset = 0;
     return loaded;
 }

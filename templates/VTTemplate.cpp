@@ -67,7 +67,6 @@ void VTTemplate::InitializeTemplate()
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
     m_dataIniExists = m_instrIniExists = 0;
     m_bitmapsCreated = 0;
-    m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
 }
@@ -534,6 +533,9 @@ void VTTemplate::ExecuteControlProcessingThread(ControlProcessingThreadData& dat
     }
 }
 
+BYTE OverrideLayer = 0;
+int OverrideLayerValue = 0;
+
 void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
 {
     const unsigned length = Long(record + 4);
@@ -566,6 +568,8 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
     if (m_merging && control->m_layer == 0) {
         delete control;
     } else if (m_pLoadTarget && index < m_pLoadTarget->size()) {
+        if (m_merging && OverrideLayer)
+            control->m_layer = static_cast<WORD>(OverrideLayerValue);
         (*m_pLoadTarget)[index] = control;
     } else {
         delete control;
@@ -623,7 +627,6 @@ void VTTemplate::ReleaseTemplate()
     m_controlsById.clear();
     for (auto& layer : m_layers)
         layer.clear();
-    m_stringLists.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
     m_controls.RemoveAll();

@@ -28,6 +28,12 @@ class VTControl;
 struct Synth;
 
 class VTTemplate;
+
+// Set by the editor's message 33110: controls merged in by a later import or sub-template go
+// onto this layer.
+extern BYTE OverrideLayer;
+extern int OverrideLayerValue;
+
 class VTCommon;
 
 // A parameter as a VST3 host is told it.
@@ -54,6 +60,10 @@ bool LoadVTTemplate(VTTemplate** out, const char* path, DataFile* file, VTBasics
 // path is the main template's. The number merged.
 int LoadListedSubTemplates(VTTemplate& owner, VTCallback& callback, const char* path,
                            const char* listSection, const char* baseSection, VTBasics* basics);
+// Sub-template `index` of that list alone; false when it is not listed, not plain or not loaded.
+bool LoadListedSubTemplate(VTTemplate& owner, VTCallback& callback, const char* path,
+                           const char* listSection, const char* baseSection, VTBasics* basics,
+                           int index);
 // Whether a sub-template name is a plain relative name (no "..", not absolute).
 bool IsPlainSubTemplateName(const char* name);
 
@@ -185,8 +195,6 @@ public:
     MultiTable m_multiTable{this};
 
     std::vector<KLFileBitmap*> m_bitmaps;  // not owned
-    // The editor document's URL lists (message of the string-list URLs) still read these.
-    std::vector<std::vector<CString>> m_stringLists;
     VTSkin* m_pSkin = nullptr;  // the template's own skin, or null
     bool m_refresh = true;
 

@@ -363,7 +363,7 @@ TEST(EditDocMessages, OpensOnlyWebAddresses)
                          Case{"file:", false}, Case{"", false}}) {
         SCOPED_TRACE(c.entry);
         DocFixture f;
-        f.doc.m_stringLists = {{"unused", c.entry}};
+        *f.doc.m_multiStringList.GetStringList(1) = {"unused", c.entry};
         std::vector<std::string> opened;
         f.doc.urlOpener = [&](const char* url) {
             opened.push_back(url);

@@ -4,23 +4,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "EditorHarness.h"
+#include "TempHome.h"
+#include "controls/VTControl.h"
 #include "core/DataFile.h"
+#include "core/VTDoc.h"
 #include "core/KLFileBitmap.h"
 #include "core/Settings.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "templates/KltBuilder.h"
 #include "templates/VTSkin.h"
+#include "templates/VTTemplate.h"
 
 using tvtest::TestWnd;
 
@@ -328,4 +335,199 @@ TEST(EditModule, InAPlugInTheDocumentLoadsItsTemplateWhenMade)
         EXPECT_EQ(doc.m_controls.GetSize(), environment != 0 ? 48 : 0);
         EXPECT_EQ(doc.m_loadingCount, 0);
     }
+}
+
+// ---- Template messages ----------------------------------------------------------------------
+
+namespace {
+
+// An instrument folder holding the demo template and two small ones beside it whose two
+// controls lie on layer 3.
+class TemplateFolderBasics : public tvtest::EditorBasics {
+public:
+    TemplateFolderBasics() : root(tvtest::MakeTempDir("templates"))
+    {
+        const std::string module = root + "/Demo Synth";
+        std::filesystem::create_directories(module);
+        std::filesystem::copy_file(kResources + "/Instruments/Demo Synth/Demo Program.klt",
+                                   module + "/Demo Program.klt");
+    }
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", root.c_str()) > 0;
+    }
+    void MonitorMsg(const char* text) override { lines.push_back(text); }
+    std::string root;
+    std::vector<std::string> lines;
+};
+
+void WritePart(VTCallback& callback, const std::string& path)
+{
+    const std::string source = path + ".src";
+    tvtest::WriteFileBytes(source,
+                           "[Control 1]\nType=Numeric\nId=101\nLeft Edge=10\nTop Edge=20\n"
+                           "Width=60\nHeight=18\nLayer=3\n"
+                           "[Control 2]\nType=Numeric\nId=102\nLeft Edge=80\nTop Edge=20\n"
+                           "Width=60\nHeight=18\nLayer=3\n");
+    KltSource parsed;
+    std::vector<std::unique_ptr<VTControl>> owned;
+    std::string error;
+    ASSERT_TRUE(ReadKltSource(source.c_str(), callback, parsed, owned, error)) << error;
+    ASSERT_TRUE(WriteKlt(path.c_str(), parsed));
+}
+
+}  // namespace
+
+TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
+{
+    auto* basics = new TemplateFolderBasics;
+    DataFile* file = DemoProgram(*basics);
+    ASSERT_NE(file, nullptr);
+    VTEditDoc doc(basics, file);
+    doc.m_ownsDataFile = 1;
+    const std::string module = basics->root + "/Demo Synth/";
+    WritePart(*doc.Callback(), module + "Part.klt");
+    WritePart(*doc.Callback(), module + "Other.klt");
+
+    // A control's value first loads the template.
+    ASSERT_FALSE(doc.TemplateLoaded());
+    const LRESULT high = doc.SendMessage(33195, 2, 2);
+    ASSERT_TRUE(doc.TemplateLoaded());
+    int low = 0, top = 0;
+    doc.GetControlByID(2)->GetMinMax(low, top);
+    EXPECT_EQ(high, top);
+    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_loadingCount, 0);
+    EXPECT_EQ(doc.SendMessage(33195, 2, 0), doc.GetControlByID(2)->GetData());
+    doc.SendMessage(33223, 0, 0);  // loaded already
+    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+
+    // Imports by string-list entry, placed, once per name in any letter case.
+    *doc.m_multiStringList.GetStringList(9) = {"Part.klt", "../Part.klt", "PART.KLT", "Other.klt"};
+    int where[4] = {9, 0, 100, 200};
+    const auto import = [&](int entry) {
+        where[1] = entry;
+        doc.SendMessage(33107, 0, reinterpret_cast<LPARAM>(where));
+    };
+    import(0);
+    ASSERT_EQ(doc.m_controls.GetSize(), 50);
+    VTControl* placed = doc.GetControlByID(101);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_left, 110);
+    EXPECT_EQ(placed->m_top, 220);
+    EXPECT_EQ(placed->m_layer, 3);
+    EXPECT_EQ(doc.m_loadingCount, 0);
+    import(1);
+    EXPECT_EQ(basics->lines.size(), 1u);
+    import(2);
+    EXPECT_EQ(doc.m_controls.GetSize(), 50);
+    ASSERT_EQ(doc.m_importedTemplates.GetSize(), 1);
+
+    // The layer override puts the next import's controls on its layer.
+    doc.SendMessage(33110, 7, 0);
+    import(3);
+    OverrideLayer = 0;
+    ASSERT_EQ(doc.m_controls.GetSize(), 52);
+    int onSeven = 0;
+    for (int i = 0; i < doc.m_controls.GetSize(); ++i)
+        onSeven += doc.m_controls.GetAt(i) && doc.m_controls.GetAt(i)->m_layer == 7;
+    EXPECT_EQ(onSeven, 2);
+
+    // A new template name loads once the asking message has returned; others are refused.
+    doc.SendMessage(33228, 0, 0);  // no sub-template listed
+    EXPECT_EQ(doc.m_controls.GetSize(), 52);
+    doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("..\\Part.klt"));
+    EXPECT_EQ(doc.m_controls.GetSize(), 52);
+    doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("Demo Synth\\Part.klt"));
+    ASSERT_EQ(doc.m_controls.GetSize(), 2);
+    EXPECT_EQ(doc.GetControlByID(101)->m_left, 10);
+    char definition[256];
+    EXPECT_STREQ(GetDefn(doc.Info(), definition, sizeof definition), "Demo Synth\\Part.klt");
+    EXPECT_EQ(doc.m_loadingCount, 0);
+}
+
+// ---- Patch generators for the bank editor -----------------------------------------------------
+
+namespace {
+
+// A bank document stand-in keeping, for each delivered patch, its number and the byte at `at`.
+class RecordingBank : public VTDoc {
+public:
+    RecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message != 0x8000 || !record || record->m_code != 35)
+            return 0;
+        auto* file = static_cast<DataFile*>(record->m_args[0]);
+        delivered.push_back({static_cast<int>(reinterpret_cast<intptr_t>(record->m_args[2])),
+                             file->m_pBody[at]});
+        FreeDataFile(file);
+        return 0;
+    }
+    size_t at = 0;
+    std::vector<std::pair<int, int>> delivered;
+};
+
+}  // namespace
+
+TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
+{
+    std::vector<std::unique_ptr<VTEditDoc>> docs;
+    for (int i = 0; i < 3; ++i) {
+        auto* basics = new ResourceBasics;
+        DataFile* file = DemoProgram(*basics);
+        ASSERT_NE(file, nullptr);
+        docs.push_back(std::make_unique<VTEditDoc>(basics, file));
+        docs.back()->m_ownsDataFile = 1;
+        docs.back()->SendMessage(33223, 0, 0);
+        ASSERT_EQ(docs.back()->m_controls.GetSize(), 48);
+    }
+    VTEditDoc& a = *docs[1];
+    VTEditDoc& b = *docs[2];
+    const auto set = [](VTEditDoc& doc, int value) {
+        doc.Callback()->SetDataOnly(doc.GetControlByID(2)->GetCommon(0), value, false);
+    };
+    set(a, 10);
+    set(b, 50);
+    RecordingBank bank;
+    const DataFile* fileA = a.GetDataFile();
+    const DataFile* fileB = b.GetDataFile();
+    while (bank.at < fileA->m_bodyLen && fileA->m_pBody[bank.at] == fileB->m_pBody[bank.at])
+        ++bank.at;
+    ASSERT_LT(bank.at, fileA->m_bodyLen);
+    const int byteA = fileA->m_pBody[bank.at];
+    const int byteB = fileB->m_pBody[bank.at];
+
+    const auto run = [&](int message, intptr_t share, intptr_t kind) {
+        bank.delivered.clear();
+        void* list[] = {&bank, &a, &b, reinterpret_cast<void*>(share), reinterpret_cast<void*>(4),
+                        reinterpret_cast<void*>(kind)};
+        EXPECT_EQ(docs[0]->SendMessage(message, 0, reinterpret_cast<LPARAM>(list)), 0);
+        EXPECT_FALSE(docs[0]->m_mixing);
+        std::vector<int> bytes;
+        for (size_t i = 0; i < bank.delivered.size(); ++i) {
+            EXPECT_EQ(bank.delivered[i].first, static_cast<int>(i) + 1);
+            bytes.push_back(bank.delivered[i].second);
+        }
+        return bytes;
+    };
+    // A's whole share takes every value from A, none from B.
+    EXPECT_EQ(run(33224, 10000, 0), std::vector<int>(4, byteA));
+    EXPECT_EQ(run(33224, 0, 0), std::vector<int>(4, byteB));
+    // Morph starts at A and stops a step short of B.
+    const std::vector<int> morph = run(33227, 0, 2);
+    ASSERT_EQ(morph.size(), 4u);
+    EXPECT_EQ(morph[0], byteA);
+    for (size_t i = 1; i < morph.size(); ++i) {
+        EXPECT_GT(morph[i], morph[i - 1]);
+        EXPECT_LT(morph[i], byteB);
+    }
+    // Mix all over two sources, each all of one value: every patch takes one of them.
+    void* all[] = {reinterpret_cast<void*>(3), &bank, docs[0].get(), &a, &a};
+    bank.delivered.clear();
+    EXPECT_EQ(docs[0]->SendMessage(33225, 5, reinterpret_cast<LPARAM>(all)), 0);
+    ASSERT_EQ(bank.delivered.size(), 3u);
+    for (const auto& patch : bank.delivered)
+        EXPECT_EQ(patch.second, byteA);
 }

@@ -9,6 +9,7 @@
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/EdExtras.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
 #include "tests/platform/helpers/VtableSlot.h"
@@ -449,12 +450,14 @@ TEST(VTCallback, TablesAndListsComeFromTheTemplatesMultiTables)
 
 namespace {
 
-TEST(VTCallback, FontsAreTheTemplatesSkinFontsOnceBuilt)
+TEST(VTCallback, FontsAreTheTemplatesOwnSkinFontsElseTheDefaultSkins)
 {
     EditorHarness h(false);
     VTCallback& cb = h.cb();
-    EXPECT_EQ(cb.GetFont(0), nullptr) << "no skin built yet";
+    EXPECT_EQ(cb.GetFont(2), DefaultVTSkinData().fonts[2].get()) << "without its own skin";
     ASSERT_TRUE(BuildSkin(&h.basics, &h.templ.m_skin, &h.templ.m_skinData, false));
+    h.templ.m_pSkin = &h.templ.m_skin;
+    EXPECT_EQ(cb.VTSkin(), &h.templ.m_skin);
     EXPECT_EQ(cb.GetFont(2), h.templ.m_skinData.fonts[2].get());
     EXPECT_NE(cb.GetFont(7), nullptr);
     EXPECT_EQ(cb.GetFont(8), nullptr);
