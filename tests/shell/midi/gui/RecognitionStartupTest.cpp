@@ -16,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 using tvtest::Bytes;
@@ -71,18 +72,7 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
     tvtest::JackSession session;
     ASSERT_EQ(session.Open("tvrecognise"), "");
     tvtest::ConfigureShellPaths();
-    {
-        VTBasics paths;
-        const char* ini = paths.GetVTIni(nullptr);
-        WritePrivateProfileString("Midi In Ports", "OpenAll", "0", ini);
-        WritePrivateProfileString("Midi In Ports", "PortCount", "1", ini);
-        WritePrivateProfileString("Midi In Ports", "PortName0",
-                                  session.Emulator().OutputPortName().c_str(), ini);
-        WritePrivateProfileString("Midi Out Ports", "OpenAll", "0", ini);
-        WritePrivateProfileString("Midi Out Ports", "PortCount", "1", ini);
-        WritePrivateProfileString("Midi Out Ports", "PortName0",
-                                  session.Emulator().InputPortName().c_str(), ini);
-    }
+    tvtest::UseEmulatorPorts(session);
     const Bytes dump = BankDump();
     bool mainHandleIsTheFrame = false;
     bool bankHeldItBefore = true;
