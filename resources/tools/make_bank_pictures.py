@@ -2,35 +2,14 @@
 """Draws the bank window's pictures into VTBmp/ButtonBars as plain PNG files: the button bar's
 background, one picture per button (four frames side by side: normal, hover, pressed,
 disabled, each with a small symbol), the window background and the parent/child marker. A
-".bmp" name in the program opens the PNG of the same name. Standard library only; the output
+".bmp" name in the program opens the PNG of the same name. Standard library only (pngwrite.py); the output
 is kept in the repository."""
 import os
-import struct
-import zlib
+from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(HERE), "VTBmp", "ButtonBars")
 SIZE = 24
-
-
-def write_png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b); an RGB picture without alpha."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + \
-        chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 # Symbols on a 24 by 24 face: sets of (x, y) pixels drawn in the ink colour.
