@@ -9,6 +9,7 @@
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
+#include "core/InstrumentIni.h"
 #include "hostshim/Files.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
@@ -34,6 +35,12 @@ int ProfileInt(const char* ini, const char* section, const char* key, int fallba
 {
     return ini && ini[0] ? static_cast<int>(GetPrivateProfileInt(section, key, fallback, ini))
                          : fallback;
+}
+
+// The instrument INI, read through the user's settings over the module's file.
+int InstrumentInt(const char* ini, const char* section, const char* key, int fallback)
+{
+    return ini && ini[0] ? InstrumentIniInt(section, key, fallback, ini) : fallback;
 }
 
 }  // namespace
@@ -196,13 +203,17 @@ void TVTEdit::BindDocument()
 
 bool TVTEdit::InstrumentIni(char* out, size_t size)
 {
-    char ini[256] = {};
-    if (size == 0 || !m_pDoc || !m_pDoc->BuildIniFile(ini, true)) {
-        if (size)
-            out[0] = '\0';
+    if (size == 0)
         return false;
-    }
-    std::snprintf(out, size, "%s", ini);
+    out[0] = '\0';
+    char folder[256] = {};
+    char defn[256] = {};
+    if (!m_pBasics || !m_pSynth || !GetDefn(m_pSynth, defn, sizeof defn) || !defn[0])
+        return false;
+    m_pBasics->MainGetInstrPath(folder, sizeof folder);
+    if (char* dot = std::strrchr(defn, '.'))
+        *dot = '\0';
+    std::snprintf(out, size, "%s\\%s.ini", folder, defn);
     return true;
 }
 
@@ -211,22 +222,22 @@ void TVTEdit::ReadInstrumentSettings()
     char ini[256] = {};
     InstrumentIni(ini, sizeof ini);
     const char* section = "Preferences";
-    m_patchNameId = ProfileInt(ini, section, "PatchNameID", 0);
-    m_knobRightClickMode = ProfileInt(ini, section, "KnobRightClickMode", 0);
-    m_stringListDblClkMode = ProfileInt(ini, section, "StringListDblClkMode", 0);
-    m_createWithPluginIdOff = ProfileInt(ini, section, "CreateWithPluginIdOff", 0);
-    m_updateCustom = ProfileInt(ini, section, "UpdateCustom", 1);
-    m_manualUpdateOnly = ProfileInt(ini, section, "ManualUpdateOnly", 0);
-    m_disableMDIActivate = ProfileInt(ini, section, "DisableMDIActivate", 0);
-    m_stringListPopupLimit = ProfileInt(ini, section, "StringListPopupLimit", 0);
+    m_patchNameId = InstrumentInt(ini, section, "PatchNameID", 0);
+    m_knobRightClickMode = InstrumentInt(ini, section, "KnobRightClickMode", 0);
+    m_stringListDblClkMode = InstrumentInt(ini, section, "StringListDblClkMode", 0);
+    m_createWithPluginIdOff = InstrumentInt(ini, section, "CreateWithPluginIdOff", 0);
+    m_updateCustom = InstrumentInt(ini, section, "UpdateCustom", 1);
+    m_manualUpdateOnly = InstrumentInt(ini, section, "ManualUpdateOnly", 0);
+    m_disableMDIActivate = InstrumentInt(ini, section, "DisableMDIActivate", 0);
+    m_stringListPopupLimit = InstrumentInt(ini, section, "StringListPopupLimit", 0);
     if (m_pDoc) {
         m_pDoc->m_showAutomationInMonitor =
-            ProfileInt(ini, section, "ShowAutomationInMonitor", 0) != 0;
-        m_pDoc->m_ccOmni = ProfileInt(ini, section, "CCOmniEditing", 0) != 0;
-        m_pDoc->m_noCC38 = ProfileInt(ini, section, "NRPN_NoCC38Support", 0) != 0;
+            InstrumentInt(ini, section, "ShowAutomationInMonitor", 0) != 0;
+        m_pDoc->m_ccOmni = InstrumentInt(ini, section, "CCOmniEditing", 0) != 0;
+        m_pDoc->m_noCC38 = InstrumentInt(ini, section, "NRPN_NoCC38Support", 0) != 0;
     }
-    m_fullFrame = ProfileInt(ini, section, "DrawFullFrame", 0);
-    m_noExtendedSelect = ProfileInt(ini, section, "NoExtendedSelect", 0) != 0;
+    m_fullFrame = InstrumentInt(ini, section, "DrawFullFrame", 0);
+    m_noExtendedSelect = InstrumentInt(ini, section, "NoExtendedSelect", 0) != 0;
     if (m_pBasics && m_pBasics->MainEnvironment(-1) != 0)
         m_noExtendedSelect = 1;
 
@@ -324,7 +335,7 @@ void TVTEdit::doOnCreate()
         char key[33] = {};
         if (xtra)
             std::memcpy(key, xtra->m_instrumentName, 32);
-        int style = key[0] ? ProfileInt(ini, "Skin Style", key, 0) : 0;
+        int style = key[0] ? InstrumentInt(ini, "Skin Style", key, 0) : 0;
         if (style == 0 && m_pWndo)
             style = m_pWndo->m_skinStyle;
         m_pDoc->m_skinStyle = style;
@@ -432,19 +443,19 @@ void TVTEdit::LoadSettingsFromIni()
 {
     char ini[256] = {};
     InstrumentIni(ini, sizeof ini);
-    m_disableLearnMode = ProfileInt(ini, "Preferences", "DisableLearnMode", 0);
+    m_disableLearnMode = InstrumentInt(ini, "Preferences", "DisableLearnMode", 0);
     char section[32];
     std::snprintf(section, sizeof section, "ID%d", m_pSynth ? m_pSynth->m_instrumentId : 0);
     const char* chosen = section;
-    m_numberOfPatches = ProfileInt(ini, chosen, "NumberOfPatches", 0);
+    m_numberOfPatches = InstrumentInt(ini, chosen, "NumberOfPatches", 0);
     if (m_numberOfPatches == 0) {
         chosen = "Multi Patch";
-        m_numberOfPatches = ProfileInt(ini, chosen, "NumberOfPatches", 0);
+        m_numberOfPatches = InstrumentInt(ini, chosen, "NumberOfPatches", 0);
     }
-    m_numberOfIds = ProfileInt(ini, chosen, "NumberOfIds", 1);
-    m_maxPatches = ProfileInt(ini, chosen, "MaxPatches", 0);
-    m_patchOffset = ProfileInt(ini, chosen, "Offset", 0);
-    m_minPatches = ProfileInt(ini, chosen, "MinPatches", 0);
+    m_numberOfIds = InstrumentInt(ini, chosen, "NumberOfIds", 1);
+    m_maxPatches = InstrumentInt(ini, chosen, "MaxPatches", 0);
+    m_patchOffset = InstrumentInt(ini, chosen, "Offset", 0);
+    m_minPatches = InstrumentInt(ini, chosen, "MinPatches", 0);
 
     const int patches = std::max(0, m_numberOfPatches);
     const int ids = std::max(0, m_numberOfIds);
@@ -456,11 +467,11 @@ void TVTEdit::LoadSettingsFromIni()
             char key[48];
             if (p == 0) {
                 std::snprintf(key, sizeof key, "Multiplier%d", i);
-                m_multipliers[static_cast<size_t>(i)] = ProfileInt(ini, "Multi Patch", key, 1);
+                m_multipliers[static_cast<size_t>(i)] = InstrumentInt(ini, "Multi Patch", key, 1);
             }
             std::snprintf(key, sizeof key, "Patch%d_Pt%d", p, i);
             const size_t at = static_cast<size_t>(p) * static_cast<size_t>(ids) + static_cast<size_t>(i);
-            const int point = ProfileInt(ini, "Multi Patch", key, 0);
+            const int point = InstrumentInt(ini, "Multi Patch", key, 0);
             m_pointIds[at] = point;
             for (int c = 0; m_pControls && c < m_pControls->GetSize(); ++c) {
                 if (m_pControls->GetAt(c)->m_id == point) {

@@ -221,7 +221,11 @@ void TVTEdit::InitScroll()
     if (dx != 0 || dy != 0) {
         if (IsValueTipShowing())
             HideValueTip();
-        ScrollWindow(-dx, -dy, nullptr, nullptr);
+        // The platform scrolls one axis at a time.
+        if (dx != 0)
+            ScrollWindow(-dx, 0, nullptr, nullptr);
+        if (dy != 0)
+            ScrollWindow(0, -dy, nullptr, nullptr);
     }
     info.nMax = o > 0 ? o - 1 : 0;
     info.nPage = static_cast<UINT>(client.Height());
