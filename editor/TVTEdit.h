@@ -3,12 +3,17 @@
 // and the window operations they forward (which do nothing until the window draws).
 #pragma once
 
+#include "core/VTBasics.h"
+#include "hostshim/Arrays.h"
+#include "hostshim/CString.h"
 #include "hostshim/Types.h"
 #include "hostshim/Wnd.h"
 
 class VTControl;
 class VTEditDoc;
 struct EdExtras;
+struct DataFile;
+struct Message;
 
 // Cuts a label at its first caret followed by a digit; the label's length after the cut.
 int CutLabelAtCaretDigit(char* label, int length);
@@ -54,6 +59,105 @@ public:
     int m_bitmapHeight = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
+
+    // ---- Mouse editing, the command map, private messages and command routing ----
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The control under a window point, or null.
+    VTControl* IsInVTGadgetWindow(CPoint point, bool includeBackground);
+    // In authoring mode: whether the point lies just outside an edge of a control (edge 0 top,
+    // 1 bottom, 2 left, 3 right); either output may be null.
+    bool GetEditEdge(CPoint& point, VTControl** control, int* edge);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnParentNotify(UINT message, LPARAM packedPoint);
+    void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
+    // Starts a rubber band (controls false) or a drag of the selected controls.
+    void InitDrag(CPoint point, bool controlsToo);
+    void ShowDragCursor(int cursor);
+    // A window point in a control's own coordinates.
+    CPoint LocalPoint(VTControl* control, CPoint point) const;
+    // The window under a dragged patch, with its kind in *kind; null when none takes drops.
+    CWnd* DropTargetUnderMouse(int* kind);
+
+    // The state a command's menu item ends in; false for commands the map does not take.
+    bool UpdateCommand(UINT id, CCmdUI* ui);
+    // Runs a command; false for commands the map does not take.
+    bool RunCommand(UINT id);
+
+    LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam);
+    void OnReceiveDone();
+    // 33119 sends the chosen SysEx file, 33132 holds it; false when nothing was chosen or the
+    // name would leave the application-support folder.
+    bool SysExFileMessage(UINT message, WPARAM list, LPARAM entry);
+    void HoldSysExFile(const char* path);
+    void doMoveTo(CWnd* target, short position);
+    bool isParentChildV2Copy(CWnd* target);
+    LRESULT isMIDIXDestination(Message* record);
+    void PasteAsType(UINT id);
+    void InsertControl(UINT id);
+    void MoveControlToUpdate(VTControl* control);
+    void SizeControlToUpdate(VTControl* control);
+    void RefreshPropertyRows(VTControl* control, int first);
+    // A copy of the document's message record with the sub-code.
+    Message NewRecord(BYTE code) const;
+    // The window kind a target answers to sub-code 34.
+    int WindowKind(CWnd* target, WPARAM wParam = 0);
+    // Hands private messages to the document; the audition port and channel.
+    LRESULT ToDocument(UINT message, WPARAM wParam, LPARAM lParam);
+    void SyncChannel();
+    void StartAudition();
+
+    // Selection tests.
+    bool IsGadgetSelected();
+    bool IsOneOrMoreSelected();
+    void EdHiAllX(bool deselect);
+
+    CWnd* grpWnd = nullptr;
+    CWnd* fileViewWnd = nullptr;
+    CWnd* textEditWnd = nullptr;
+    CWnd* wjListEdit = nullptr;
+    CWnd* dropTarget = nullptr;
+    void* sequence = nullptr;
+    int track = 0;
+    DataFile* sourceFile = nullptr;
+    BYTE* receivedCopy = nullptr;
+    Message* notifyMessage = nullptr;
+    CPoint mousePoint;
+    UINT lastMouseFlags = 0;
+    CPoint lButtonDownPoint;
+    CPoint dragFrameStart;
+    CPoint dragFrameEnd;
+    CPoint menuPoint;
+    int dragMode = 0;
+    int dragCursor = 0;
+    BYTE dragInProgress = 0;
+    BYTE selectFrameActive = 0;
+    BYTE mouseDown = 0;
+    BYTE ignoreNextLButtonDown = 0;
+    BYTE noExtendedSelect = 0;
+    BYTE midixDestination = 0;
+    BYTE showParentChild = 0;
+    BYTE pendingReload = 0;
+    BYTE isPluginView = 0;
+    BYTE trackingMouse = 0;
+    BYTE closeAfterReceive = 0;
+    BYTE midixReceived = 0;
+    int disableMDIActivate = 0;
+    int createWithPluginIdOff = 0;
+    int midiChannel = -1;
+    VTControl* rButtonControl = nullptr;
+    CStringArray popupKeys;
+    int popupKeysControl = 0;
+    CString blockName;
 
 private:
     VTControl* m_valueTipControl = nullptr;
