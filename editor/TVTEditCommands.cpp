@@ -7,7 +7,6 @@
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "editor/TVTEdit.h"
-#include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
@@ -114,7 +113,7 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF), static_cast<short>((wParam >> 16) & 0xFFFF),
                      CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
         return 1;
-    case WM_MOUSELEAVE: trackingMouse = 0; break;
+    case WM_MOUSELEAVE: m_trackingMouse = 0; break;
     case WM_CHAR:
         OnChar(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>(lParam));
         return 1;
@@ -134,7 +133,6 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
 {
-    VTCallback* callback = m_pDoc != nullptr ? m_pDoc->Callback() : nullptr;
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     const bool inSet = m_pDoc != nullptr && m_pDoc->inGroup();
     const int environment = basics != nullptr ? basics->MainEnvironment(-1) : 0;
@@ -156,7 +154,7 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
             ui->Enable(TRUE);
             return true;
         }
-        return grpWnd != nullptr && grpWnd->OnCmdMsg(id, 0, nullptr, ui) != 0;
+        return m_pGrpWnd != nullptr && m_pGrpWnd->OnCmdMsg(id, 0, nullptr, ui) != 0;
     }
     const bool taken = NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) ||
                        (id >= 26000 && id <= 29999) || (id >= 117 && id <= 125) ||
@@ -197,14 +195,13 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetCheck(m_fullControlSelect != 0);
         break;
     case 33528: ui->SetCheck(m_gridEnable); break;
-    case 146: enable = !isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
+    case 146: enable = !m_isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
     default: break;
     }
     if (id >= 25300 && id <= 25360)
         enable = false;  // nothing on the control clipboard yet
     if (NotYet(id))
         enable = false;
-    (void)callback;
     ui->Enable(enable ? TRUE : FALSE);
     return true;
 }
@@ -218,7 +215,7 @@ bool TVTEdit::RunCommand(UINT id)
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
     const int port = synth != nullptr ? synth->m_portOut : 0;
-    const int channel = midiChannel >= 0 ? midiChannel : synth != nullptr ? synth->m_auditionChannel : 0;
+    const int channel = m_midiChannel >= 0 ? m_midiChannel : synth != nullptr ? synth->m_auditionChannel : 0;
     if (id >= 117 && id <= 120) {
         if (m_pDoc != nullptr)
             m_pDoc->BufferSave(static_cast<int>(id) - 117);
@@ -238,16 +235,16 @@ bool TVTEdit::RunCommand(UINT id)
     case 57607: AfxCopyWindowToClipboard(this, m_bitmapWidth, m_bitmapHeight); return true;
     case 33585: SendMessage(33055, 1, 0); return true;
     case 33586:
-        if (m_pDoc != nullptr && m_pDoc->inGroup() && fileViewWnd != nullptr)
-            fileViewWnd->PostMessage(33097);
+        if (m_pDoc != nullptr && m_pDoc->inGroup() && m_pFileViewWnd != nullptr)
+            m_pFileViewWnd->PostMessage(33097);
         return true;
     case 33587:
         if (m_pOwnerWnd != nullptr)
             m_pOwnerWnd->SendMessage(32871);
         return true;
     case 33593:
-        if (grpWnd != nullptr)
-            grpWnd->PostMessage(33187);
+        if (m_pGrpWnd != nullptr)
+            m_pGrpWnd->PostMessage(33187);
         return true;
     case 33640:
     case 33641:
@@ -279,7 +276,7 @@ bool TVTEdit::RunCommand(UINT id)
             basics->PlayLastNotePort(channel, port);
         return true;
     case 33570:
-        dragMode = 0;
+        m_dragMode = 0;
         ReleaseCapture();
         return true;
     case 33475: ::MessageBox(this, "GadgettoTop should never be called!", nullptr, MB_OK); return true;

@@ -108,20 +108,20 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     callback->MidiPlayPort();
                     callback->SetSelGadget(false);
                 }
-                mouseDown = 0;
+                m_mouseDown = 0;
                 HideValueTip();
             }
         } else if (id >= 15800 && id <= 15899) {
-            VTControl* control = callback != nullptr ? callback->GetControl(popupKeysControl) : nullptr;
+            VTControl* control = callback != nullptr ? callback->GetControl(m_popupKeysControl) : nullptr;
             if (control != nullptr) {
                 const int index = static_cast<int>(id) - 15800;
-                control->SetText(index == 0 || index >= popupKeys.GetSize()
+                control->SetText(index == 0 || index >= m_popupKeys.GetSize()
                                      ? ""
-                                     : static_cast<const char*>(popupKeys[index]));
-                popupKeys.RemoveAll();
+                                     : static_cast<const char*>(m_popupKeys[index]));
+                m_popupKeys.RemoveAll();
             }
-        } else if (id == 24990 && textEditWnd != nullptr) {
-            textEditWnd->SendMessage(message, wParam, lParam);
+        } else if (id == 24990 && m_pTextEditWnd != nullptr) {
+            m_pTextEditWnd->SendMessage(message, wParam, lParam);
         }
         break;
     }
@@ -169,8 +169,8 @@ LRESULT TVTEdit::ToDocument(UINT message, WPARAM wParam, LPARAM lParam)
 Message TVTEdit::NewRecord(BYTE code) const
 {
     Message record{};
-    if (notifyMessage != nullptr)
-        std::memcpy(&record, notifyMessage, sizeof record);
+    if (m_pNotifyMessage != nullptr)
+        std::memcpy(&record, m_pNotifyMessage, sizeof record);
     record.m_code = code;
     return record;
 }
@@ -203,15 +203,15 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     case 7:
     case 24: return 0;
     case 8:
-        record->m_sequence = reinterpret_cast<intptr_t>(sequence);
-        record->m_value = track;
+        record->m_sequence = reinterpret_cast<intptr_t>(m_pSequence);
+        record->m_value = reinterpret_cast<intptr_t>(m_pTrack);
         return 1;
     case 57:
         doMoveTo(PtrArg<CWnd>(record, 0), static_cast<short>(Arg(record, 2)));
         break;
     case 59: return 1;
     case 70:
-        if (wjListEdit == nullptr && m_pExtras != nullptr && m_pDoc != nullptr &&
+        if (m_pWJListEdit == nullptr && m_pExtras != nullptr && m_pDoc != nullptr &&
             strcasecmp(m_pExtras->m_name, "New") != 0)
             m_pDoc->Save();
         break;
@@ -247,13 +247,12 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         CWnd* parent = GetParent();
         if (parent != nullptr && WindowKind(parent) == kKindBank) {
             parent->PostMessage(33025, static_cast<WPARAM>(Arg(record, 0)));
-        } else if (m_pDoc != nullptr && m_pDoc->inGroup() && grpWnd != nullptr &&
-                   sourceFile != nullptr) {
+        } else if (m_pDoc != nullptr && m_pDoc->inGroup() && m_pGrpWnd != nullptr &&
+                   m_pSourceFile != nullptr) {
             Message ask = NewRecord(119);
-            record->m_args[2] = sourceFile;
-            ask.m_args[2] = sourceFile;
+            ask.m_args[2] = m_pSourceFile;
             auto* owner = reinterpret_cast<VTDoc*>(
-                grpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask)));
+                m_pGrpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask)));
             CWnd* window = owner != nullptr ? owner->GetDocWnd() : nullptr;
             if (window != nullptr && window->GetSafeHwnd() != nullptr)
                 window->SendMessage(33025, static_cast<WPARAM>(Arg(record, 0)));
@@ -261,7 +260,7 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case 141: {
-        if (pendingReload)
+        if (m_pendingReload)
             break;
         auto* names = PtrArg<CStringArray>(record, 0);
         const auto* instances = PtrArg<const int32_t>(record, 1);
@@ -278,7 +277,7 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
             parent->ShowWindow(found ? SW_SHOWNOACTIVATE : SW_MINIMIZE);
         break;
     }
-    case 147: midixDestination = 1; break;
+    case 147: m_midixDestination = 1; break;
     case 148: return isMIDIXDestination(record);
     case 149: break;  // remote commands arrive with the OSC layout
     case 150: {
@@ -287,10 +286,10 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         if (basics != nullptr && file != nullptr &&
             basics->bApplyVTDrvParmSync(file, PtrArg<VTDrvParmSync>(record, 0)) &&
             m_pDoc->Info() != nullptr)
-            midiChannel = m_pDoc->Info()->m_auditionChannel;
+            m_midiChannel = m_pDoc->Info()->m_auditionChannel;
         break;
     }
-    case 152: midixDestination = 0; break;
+    case 152: m_midixDestination = 0; break;
     default: break;
     }
     return CWnd::WindowProc(kRecord, wParam, lParam);
@@ -301,8 +300,8 @@ void TVTEdit::OnReceiveDone()
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     if (basics == nullptr)
         return;
-    if (pendingReload) {
-        pendingReload = 0;
+    if (m_pendingReload) {
+        m_pendingReload = 0;
         basics->TrackMIDIInMode(false);
     }
     DataFile* file = m_pDoc->GetDataFile();
@@ -321,8 +320,8 @@ void TVTEdit::OnReceiveDone()
         if (m_pDoc->Callback() != nullptr)
             m_pDoc->Callback()->SetDirty(true);
         const Synth* synth = m_pDoc->Info();
-        if (receivedCopy != nullptr && file != nullptr && file->m_pBody != nullptr && synth != nullptr)
-            std::memcpy(receivedCopy, file->m_pBody,
+        if (m_pReceivedCopy != nullptr && file != nullptr && file->m_pBody != nullptr && synth != nullptr)
+            std::memcpy(m_pReceivedCopy, file->m_pBody,
                         std::min<size_t>(file->m_bodyLen, synth->m_dataLength));
         m_pDoc->InitializeVariablesAndRefresh(6);
         m_pDoc->MacroAfterNewPatch();
@@ -331,8 +330,8 @@ void TVTEdit::OnReceiveDone()
             synth != nullptr)
             m_pDoc->GetParentDoc()->SendMessage(33101, synth->m_instrumentId, 1);
     }
-    if (closeAfterReceive) {
-        closeAfterReceive = 0;
+    if (m_closeAfterReceive) {
+        m_closeAfterReceive = 0;
         if (GetParent() != nullptr)
             GetParent()->PostMessage(WM_CLOSE);
     }
@@ -413,7 +412,7 @@ void TVTEdit::HoldSysExFile(const char* path)
 
 BOOL TVTEdit::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    ignoreNextLButtonDown = 0;
+    m_ignoreNextLButtonDown = 0;
     const UINT id = static_cast<UINT>(wParam & 0xFFFF);
     if (id >= 25000 && id <= 25048) {
         InsertControl(id);
@@ -430,14 +429,14 @@ BOOL TVTEdit::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     const bool inSet = m_pDoc != nullptr && m_pDoc->inGroup();
     if (inSet)
-        m_pDoc->m_onCommandMacros.OnCommand(static_cast<int>(id), grpWnd, 0);
+        m_pDoc->m_onCommandMacros.OnCommand(static_cast<int>(id), m_pGrpWnd, 0);
     if (m_pDoc != nullptr)
         m_pDoc->CustomControlOnEvent(1, id, wParam, static_cast<unsigned long>(lParam));
     const BOOL result = CWnd::OnCommand(wParam, lParam);
     if (m_pDoc != nullptr)
         m_pDoc->CustomControlOnEvent(2, id, wParam, static_cast<unsigned long>(lParam));
     if (inSet)
-        m_pDoc->m_onCommandMacros.OnCommand(static_cast<int>(id), grpWnd, 1);
+        m_pDoc->m_onCommandMacros.OnCommand(static_cast<int>(id), m_pGrpWnd, 1);
     return result;
 }
 
@@ -453,14 +452,14 @@ void TVTEdit::InsertControl(UINT id)
     VTControl* control = info->m_factory(*m_pDoc->Callback());
     if (control != nullptr) {
         control->MainThreadDiskLoadInit();
-        CPoint at = menuPoint;
+        CPoint at = m_menuPoint;
         ScreenToClient(&at);
         control->m_left = static_cast<short>(at.x + m_scrollX);
         control->m_top = static_cast<short>(at.y + m_scrollY);
         control->Create(this);
         m_pDoc->m_controls.Add(control);
         control->Invalidate(false);
-        if (createWithPluginIdOff != 0)
+        if (m_createWithPluginIdOff != 0)
             for (int n = 0; n < control->GetNumCommon(); ++n)
                 if (VTCommon* block = control->GetCommon(n))
                     block->m_vstId = 0xFFFF;
@@ -511,8 +510,8 @@ void TVTEdit::doMoveTo(CWnd* target, short position)
     bool linked = false;
     LRESULT answer = 0;
     if (isParentChildV2Copy(target)) {
-        lists[0] = reinterpret_cast<void*>(grpWnd->SendMessage(33135));
-        lists[1] = reinterpret_cast<void*>(grpWnd->SendMessage(33135));
+        lists[0] = reinterpret_cast<void*>(m_pGrpWnd->SendMessage(33135));
+        lists[1] = reinterpret_cast<void*>(m_pGrpWnd->SendMessage(33135));
         if (lists[0] != nullptr && lists[1] != nullptr) {
             Message ask = NewRecord(49);
             answer = target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask));
@@ -523,7 +522,7 @@ void TVTEdit::doMoveTo(CWnd* target, short position)
             SetArg(&tell, 0, answer);
             tell.m_args[1] = link;
             tell.m_args[2] = lists;
-            grpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&tell));
+            m_pGrpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&tell));
             if (link[3] >= 0)
                 SetArg(&record, 2, link[3] + 1);
             linked = true;
@@ -536,16 +535,16 @@ void TVTEdit::doMoveTo(CWnd* target, short position)
         SetArg(&tell, 0, taken - 1);
         tell.m_args[1] = target;
         tell.m_args[2] = lists;
-        grpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&tell));
+        m_pGrpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&tell));
     }
     for (void* list : lists)
-        if (list != nullptr && grpWnd != nullptr)
-            grpWnd->SendMessage(33136, 0, reinterpret_cast<LPARAM>(list));
+        if (list != nullptr && m_pGrpWnd != nullptr)
+            m_pGrpWnd->SendMessage(33136, 0, reinterpret_cast<LPARAM>(list));
 }
 
 bool TVTEdit::isParentChildV2Copy(CWnd* target)
 {
-    if (target == nullptr || target == this || !showParentChild)
+    if (target == nullptr || target == this || !m_showParentChild)
         return false;
     Message record = NewRecord(34);
     SetArg(&record, 2, -1);
@@ -553,12 +552,12 @@ bool TVTEdit::isParentChildV2Copy(CWnd* target)
     record.m_code = 49;
     const LRESULT set = target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&record));
     return (kind == 17000 || kind == 17001) && ParentChildFlag(record) != 0 &&
-           reinterpret_cast<CWnd*>(set) != grpWnd;
+           reinterpret_cast<CWnd*>(set) != m_pGrpWnd;
 }
 
 LRESULT TVTEdit::isMIDIXDestination(Message* record)
 {
-    if (!midixDestination || record == nullptr || m_pDoc == nullptr)
+    if (!m_midixDestination || record == nullptr || m_pDoc == nullptr)
         return 0;
     const Synth* synth = m_pDoc->Info();
     DataFile* file = m_pDoc->GetDataFile();
@@ -570,7 +569,7 @@ LRESULT TVTEdit::isMIDIXDestination(Message* record)
         return 0;
     record->m_args[1] = file;
     record->m_args[2] = this;
-    midixReceived = 1;
+    m_midixReceived = 1;
     return 1;
 }
 
@@ -581,8 +580,8 @@ void TVTEdit::SizeControlToUpdate(VTControl* control) { RefreshPropertyRows(cont
 // Rows first and first + 1 of the control's position and size rows, when the list shows them.
 void TVTEdit::RefreshPropertyRows(VTControl* control, int first)
 {
-    if (control == nullptr || wjListEdit == nullptr)
+    if (control == nullptr || m_pWJListEdit == nullptr)
         return;
     if (control->m_positionRows[first] != nullptr || control->m_positionRows[first + 1] != nullptr)
-        wjListEdit->Invalidate(FALSE);
+        m_pWJListEdit->Invalidate(FALSE);
 }

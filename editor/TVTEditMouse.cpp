@@ -137,8 +137,8 @@ CPoint TVTEdit::LocalPoint(VTControl* control, CPoint point) const
 void TVTEdit::SyncChannel()
 {
     const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
-    if (synth != nullptr && synth->m_auditionChannel != midiChannel)
-        midiChannel = synth->m_auditionChannel;
+    if (synth != nullptr && synth->m_auditionChannel != m_midiChannel)
+        m_midiChannel = synth->m_auditionChannel;
 }
 
 void TVTEdit::StartAudition()
@@ -147,10 +147,10 @@ void TVTEdit::StartAudition()
     const Synth* synth = m_pDoc->Info();
     if (basics == nullptr || synth == nullptr)
         return;
-    basics->CntrlSetMidiCh(midiChannel);
+    basics->CntrlSetMidiCh(m_midiChannel);
     basics->CntrlSetPort(synth->m_portOut);
     basics->CntrlSetPortIn(synth->m_portIn);
-    basics->MidiPlayPort(0, 0, 1, 1, midiChannel, synth->m_portOut);
+    basics->MidiPlayPort(0, 0, 1, 1, m_midiChannel, synth->m_portOut);
 }
 
 void TVTEdit::ShowDragCursor(int cursor) { SetCursor(EditorCursor(cursor)); }
@@ -162,13 +162,13 @@ void TVTEdit::InitDrag(CPoint point, bool moveSelected)
     if (type != 0 && type != 4)
         return;
     SetCapture();
-    dragFrameStart = point;
-    dragFrameEnd = point;
+    m_dragFrameStart = point;
+    m_dragFrameEnd = point;
     if (moveSelected) {
-        dragInProgress = 1;
+        m_dragInProgress = 1;
         Invalidate(FALSE);
     } else {
-        selectFrameActive = 1;
+        m_selectFrameActive = 1;
     }
 }
 
@@ -200,12 +200,12 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
         return;
     SyncChannel();
     callback->CloseMiniKbd();
-    if (ignoreNextLButtonDown) {
-        ignoreNextLButtonDown = 0;
+    if (m_ignoreNextLButtonDown) {
+        m_ignoreNextLButtonDown = 0;
         return;
     }
     callback->SetLocalMousePos(point.x + m_scrollX, point.y + m_scrollY);
-    lButtonDownPoint = point;
+    m_lButtonDownPoint = point;
     const bool inSet = m_pDoc->inGroup();
     if (inSet) {
         VTControl* control = IsInVTGadgetWindow(point, false);
@@ -216,22 +216,22 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
         }
     }
     callback->SetLButtonDown(true);
-    mousePoint = point;
-    lastMouseFlags = flags;
+    m_mousePoint = point;
+    m_lastMouseFlags = flags;
     SetFocus();
-    if (!disableMDIActivate && inSet && m_pDoc->GetParentDoc() != nullptr &&
+    if (!m_disableMDIActivate && inSet && m_pDoc->GetParentDoc() != nullptr &&
         m_pDoc->GetParentDoc()->SendMessage(33090, 0, reinterpret_cast<LPARAM>(this)) != 0 &&
-        grpWnd != nullptr && grpWnd->SendMessage(32975) == 0 && m_pDoc->Info() != nullptr)
+        m_pGrpWnd != nullptr && m_pGrpWnd->SendMessage(32975) == 0 && m_pDoc->Info() != nullptr)
         callback->GrpSelect(m_pDoc->Info()->m_instrumentId);
 
     VTControl* edgeControl = nullptr;
     int edge = -1;
     if (m_wjMode && GetEditEdge(point, &edgeControl, &edge)) {
         edgeControl->BasicSelect(static_cast<int>(flags), &point);
-        dragFrameStart = point;
-        dragMode = edge + 2;
+        m_dragFrameStart = point;
+        m_dragMode = edge + 2;
     } else if (VTControl* control = IsInVTGadgetWindow(point, false)) {
-        mouseDown = 1;
+        m_mouseDown = 1;
         CPoint local = LocalPoint(control, point);
         if (m_wjMode) {
             if ((flags & kKeyCommand) == 0)
@@ -246,14 +246,14 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
     } else if (GetEditEdge(point, &edgeControl, &edge)) {
         if (!edgeControl->GetSelected())
             edgeControl->SetSelected(1);
-        dragFrameStart = point;
-        dragMode = edge + 2;
+        m_dragFrameStart = point;
+        m_dragMode = edge + 2;
     } else {
         callback->CloseEditWindow();
         const bool showSelected = basics->MainShowSelectedControl(-1) != 0;
         if (!((flags & (kKeyCommand | kKeyShift)) != 0 && showSelected))
             EdHiAllX(true);
-        if (!showSelected || noExtendedSelect)
+        if (!showSelected || m_noExtendedSelect)
             return;
     }
     CWnd::OnLButtonDown(flags, point);
@@ -263,34 +263,34 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
 {
     VTCallback* callback = m_pDoc != nullptr ? m_pDoc->Callback() : nullptr;
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
-    if (callback == nullptr || basics == nullptr || point == mousePoint)
+    if (callback == nullptr || basics == nullptr || point == m_mousePoint)
         return;
-    trackingMouse = 1;
-    lastMouseFlags = flags;
-    mousePoint = point;
+    m_trackingMouse = 1;
+    m_lastMouseFlags = flags;
+    m_mousePoint = point;
     callback->SetLocalMousePos(point.x + m_scrollX, point.y + m_scrollY);
 
     if (callback->GetLButtonDown() && callback->GetCurrentGadget() == nullptr &&
-        (std::abs(point.x - lButtonDownPoint.x) > kDragThreshold ||
-         std::abs(point.y - lButtonDownPoint.y) > kDragThreshold)) {
+        (std::abs(point.x - m_lButtonDownPoint.x) > kDragThreshold ||
+         std::abs(point.y - m_lButtonDownPoint.y) > kDragThreshold)) {
         const bool option = GetKeyState(VK_OPTION) < 0;
         if (m_wjMode != option) {
             HideValueTip();
-            if (!selectFrameActive)
-                InitDrag(lButtonDownPoint, false);
-        } else if (dragMode == 0) {
+            if (!m_selectFrameActive)
+                InitDrag(m_lButtonDownPoint, false);
+        } else if (m_dragMode == 0) {
             HideValueTip();
-            dragMode = 1;
+            m_dragMode = 1;
             SetFocus();
             SetCapture();
-            dragCursor = 1;
+            m_dragCursor = 1;
             ShowDragCursor(1);
             return;
         }
     }
 
-    if (!mouseDown && dragMode == 0 && wjListEdit == nullptr && textEditWnd == nullptr &&
-        !selectFrameActive && basics->MainActivateOnMouseOver(-1) != 0) {
+    if (!m_mouseDown && m_dragMode == 0 && m_pWJListEdit == nullptr && m_pTextEditWnd == nullptr &&
+        !m_selectFrameActive && basics->MainActivateOnMouseOver(-1) != 0) {
         VTControl* control = IsInVTGadgetWindow(point, false);
         int selected = 0;
         for (int i = 0; i < m_pDoc->m_controls.GetSize() && selected < 2; ++i)
@@ -301,7 +301,7 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
         }
     }
 
-    if (callback->GetLButtonDown() && mouseDown && !dragInProgress) {
+    if (callback->GetLButtonDown() && m_mouseDown && !m_dragInProgress) {
         if (VTControl* current = callback->GetCurrentGadget()) {
             CPoint local = LocalPoint(current, point);
             current->MouseMove(static_cast<int>(flags), local);
@@ -310,9 +310,9 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
         return;
     }
 
-    if (dragMode >= 2 && dragMode <= 5) {
-        const bool vertical = dragMode <= 3;
-        const int change = vertical ? point.y - dragFrameStart.y : point.x - dragFrameStart.x;
+    if (m_dragMode >= 2 && m_dragMode <= 5) {
+        const bool vertical = m_dragMode <= 3;
+        const int change = vertical ? point.y - m_dragFrameStart.y : point.x - m_dragFrameStart.x;
         for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
             VTControl* control = m_pDoc->m_controls.GetAt(i);
             if (!control->GetSelected())
@@ -321,7 +321,7 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
                       control->m_left - m_scrollX + control->m_width,
                       control->m_top - m_scrollY + control->m_height);
             int d = change;
-            switch (dragMode) {
+            switch (m_dragMode) {
             case 2:
                 if (control->m_height < 2)
                     continue;
@@ -352,8 +352,8 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
             callback->InvalidateRect(&old);
             control->OnSize();
         }
-        dragFrameStart = point;
-    } else if (dragMode == 1) {
+        m_dragFrameStart = point;
+    } else if (m_dragMode == 1) {
         int kind = 0;
         CWnd* target = DropTargetUnderMouse(&kind);
         int cursor = 1;
@@ -373,23 +373,23 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
             default: break;
             }
         }
-        dragCursor = cursor;
+        m_dragCursor = cursor;
         ShowDragCursor(cursor);
         return;
-    } else if (dragMode == 0) {
+    } else if (m_dragMode == 0) {
         int edge = -1;
-        if (!dragInProgress && !selectFrameActive && GetEditEdge(point, nullptr, &edge))
+        if (!m_dragInProgress && !m_selectFrameActive && GetEditEdge(point, nullptr, &edge))
             SetCursor(LoadCursor(nullptr, kEdgeCursors[edge]));
-        if (dragInProgress) {
+        if (m_dragInProgress) {
             Invalidate(FALSE);
-            dragFrameEnd = point;
-        } else if (selectFrameActive) {
-            CRect before(dragFrameStart, dragFrameEnd);
+            m_dragFrameEnd = point;
+        } else if (m_selectFrameActive) {
+            CRect before(m_dragFrameStart, m_dragFrameEnd);
             before.NormalizeRect();
             before.InflateRect(4, 4);
             InvalidateRect(&before, FALSE);
-            dragFrameEnd = point;
-            CRect after(dragFrameStart, dragFrameEnd);
+            m_dragFrameEnd = point;
+            CRect after(m_dragFrameStart, m_dragFrameEnd);
             after.NormalizeRect();
             after.InflateRect(4, 4);
             InvalidateRect(&after, FALSE);
@@ -404,14 +404,14 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
     if (callback == nullptr)
         return;
     callback->SetLButtonDown(false);
-    lastMouseFlags = flags;
-    if (!mouseDown || dragInProgress) {
-        mouseDown = 0;
-        if (dragMode != 0) {
+    m_lastMouseFlags = flags;
+    if (!m_mouseDown || m_dragInProgress) {
+        m_mouseDown = 0;
+        if (m_dragMode != 0) {
             CRect client;
             GetClientRect(&client);
             int kind = 0;
-            CWnd* target = dragMode == 1 && !client.PtInRect(point) ? DropTargetUnderMouse(&kind) : nullptr;
+            CWnd* target = m_dragMode == 1 && !client.PtInRect(point) ? DropTargetUnderMouse(&kind) : nullptr;
             if (target != nullptr && target != this) {
                 switch (kind) {
                 case 17001:
@@ -428,24 +428,24 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                     break;
                 }
                 case 17003:
-                    dropTarget = target;
+                    m_pDropTarget = target;
                     doMoveTo(target, -1);
                     break;
                 default: break;
                 }
             }
-            if (dragCursor != 0) {
+            if (m_dragCursor != 0) {
                 SetCursor(LoadCursor(nullptr, 0));
-                dragCursor = 0;
+                m_dragCursor = 0;
             }
             ReleaseCapture();
-            dragMode = 0;
+            m_dragMode = 0;
         } else {
-            dragFrameEnd = point;
-            if (dragInProgress) {
+            m_dragFrameEnd = point;
+            if (m_dragInProgress) {
                 Invalidate(FALSE);
-                const int dx = dragFrameEnd.x - dragFrameStart.x;
-                const int dy = dragFrameEnd.y - dragFrameStart.y;
+                const int dx = m_dragFrameEnd.x - m_dragFrameStart.x;
+                const int dy = m_dragFrameEnd.y - m_dragFrameStart.y;
                 VTControlArray& controls = m_pDoc->m_controls;
                 std::vector<VTControl*> before;
                 for (int i = 0; i < controls.GetSize(); ++i) {
@@ -453,7 +453,7 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                     if (controls.GetAt(i)->GetSelected())
                         controls.GetAt(i)->MoveWindow(dx, dy);
                 }
-                dragInProgress = 0;
+                m_dragInProgress = 0;
                 controls.Sort();
                 bool reordered = false;
                 for (int i = 0; i < controls.GetSize() && !reordered; ++i)
@@ -463,9 +463,9 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                     callback->InvalidateRect(&all);
                 }
             }
-            if (selectFrameActive) {
-                selectFrameActive = 0;
-                CRect frame(dragFrameStart, dragFrameEnd);
+            if (m_selectFrameActive) {
+                m_selectFrameActive = 0;
+                CRect frame(m_dragFrameStart, m_dragFrameEnd);
                 frame.NormalizeRect();
                 CRect grown = frame;
                 grown.InflateRect(2, 2);
@@ -488,7 +488,7 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
             CPoint local = LocalPoint(current, point);
             current->LButtonUp(static_cast<int>(flags), local);
         }
-        mouseDown = 0;
+        m_mouseDown = 0;
     }
     CWnd::OnLButtonUp(flags, point);
 }
@@ -502,8 +502,8 @@ void TVTEdit::OnRButtonDown(UINT flags, CPoint point)
         return;
     callback->SetLButtonDown(false);
     SyncChannel();
-    lastMouseFlags = flags;
-    if (selectFrameActive)
+    m_lastMouseFlags = flags;
+    if (m_selectFrameActive)
         OnLButtonUp(flags, point);
     SetFocus();
     if ((flags & kKeyCommand) != 0) {
@@ -517,35 +517,35 @@ void TVTEdit::OnRButtonDown(UINT flags, CPoint point)
             control->OnActivate();
             callback->SetCurrentGadget(control);
         }
-        mouseDown = 1;
+        m_mouseDown = 1;
         CPoint local = LocalPoint(control, point);
         callback->PushCommon(control->GetCommon(-1));
         control->RButtonDown(static_cast<int>(flags), local);
         callback->PopCommon();
-        rButtonControl = control;
+        m_pRButtonControl = control;
         return;
     }
     callback->CloseEditWindow();
-    dragFrameStart = point;
+    m_dragFrameStart = point;
     CWnd::OnRButtonDown(flags, point);
 }
 
 void TVTEdit::OnRButtonUp(UINT flags, CPoint point)
 {
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
-    lastMouseFlags = flags;
-    if (!mouseDown && basics != nullptr)
+    m_lastMouseFlags = flags;
+    if (!m_mouseDown && basics != nullptr)
         basics->MidiPlayOff();
     bool present = false;
     for (int i = 0; m_pDoc != nullptr && i < m_pDoc->m_controls.GetSize() && !present; ++i)
-        present = m_pDoc->m_controls.GetAt(i) == rButtonControl;
+        present = m_pDoc->m_controls.GetAt(i) == m_pRButtonControl;
     if (present) {
-        CPoint local = LocalPoint(rButtonControl, point);
-        rButtonControl->RButtonUp(static_cast<int>(flags), local);
+        CPoint local = LocalPoint(m_pRButtonControl, point);
+        m_pRButtonControl->RButtonUp(static_cast<int>(flags), local);
     }
-    rButtonControl = nullptr;
-    if (wjListEdit == nullptr)
-        mouseDown = 0;
+    m_pRButtonControl = nullptr;
+    if (m_pWJListEdit == nullptr)
+        m_mouseDown = 0;
     ReleaseCapture();
     CWnd::OnRButtonUp(flags, point);
 }
@@ -554,7 +554,7 @@ void TVTEdit::OnMButtonDown(UINT flags, CPoint point)
 {
     SyncChannel();
     SetCapture();
-    lastMouseFlags = flags;
+    m_lastMouseFlags = flags;
     if (m_pDoc != nullptr)
         StartAudition();
     CWnd::OnMButtonDown(flags, point);
@@ -562,7 +562,7 @@ void TVTEdit::OnMButtonDown(UINT flags, CPoint point)
 
 void TVTEdit::OnMButtonUp(UINT flags, CPoint point)
 {
-    lastMouseFlags = flags;
+    m_lastMouseFlags = flags;
     ReleaseCapture();
     if (m_pDoc != nullptr && m_pDoc->m_pBasics != nullptr)
         m_pDoc->m_pBasics->MidiPlayOff();

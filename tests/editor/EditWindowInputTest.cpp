@@ -200,7 +200,7 @@ TEST(EditWindowMouse, APressAndItsMovesReachTheControlInItsOwnCoordinates)
     ASSERT_EQ(control.moves.size(), 1u);
     EXPECT_EQ(control.moves[0], CPoint(7, -5));
     ASSERT_EQ(control.releases.size(), 1u);
-    EXPECT_EQ(f.window->mouseDown, 0);
+    EXPECT_EQ(f.window->m_mouseDown, 0);
     EXPECT_FALSE(f.doc.Callback()->GetLButtonDown());
 }
 
@@ -208,17 +208,17 @@ TEST(EditWindowMouse, APatchDragStartsBeyondFifteenPixels)
 {
     const struct {
         int dx, dy;
-        int dragMode;
+        int m_dragMode;
     } cases[] = {{15, 0, 0}, {0, 15, 0}, {-15, 15, 0}, {16, 0, 1}, {0, -16, 1}, {16, 16, 1}};
     for (const auto& c : cases) {
         WindowFixture f;
         f.Add(10, 200, 200, 10, 10);
         f.window->OnLButtonDown(0x02, CPoint(50, 50));
         f.window->OnMouseMove(0x02, CPoint(50 + c.dx, 50 + c.dy));
-        EXPECT_EQ(f.window->dragMode, c.dragMode) << c.dx << "," << c.dy;
-        EXPECT_EQ(f.window->dragCursor, c.dragMode);
+        EXPECT_EQ(f.window->m_dragMode, c.m_dragMode) << c.dx << "," << c.dy;
+        EXPECT_EQ(f.window->m_dragCursor, c.m_dragMode);
         f.window->OnLButtonUp(0, CPoint(50 + c.dx, 50 + c.dy));
-        EXPECT_EQ(f.window->dragMode, 0);
+        EXPECT_EQ(f.window->m_dragMode, 0);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(EditWindowMouse, AMoveToTheSamePointIsIgnored)
     WindowFixture f;
     f.basics->MainActivateOnMouseOver(1);
     ProbeControl& control = f.Add(10, 40, 30, 20, 10);
-    f.window->mousePoint = CPoint(45, 35);
+    f.window->m_mousePoint = CPoint(45, 35);
     f.window->OnMouseMove(0, CPoint(45, 35));
     EXPECT_EQ(control.activations, 0);
     EXPECT_EQ(f.doc.Callback()->GetCurrentGadget(), nullptr);
@@ -262,7 +262,7 @@ TEST(EditWindowMouse, EdgeDragsNeverShrinkAControlBelowItsLeast)
         control.m_selected = 1;
         f.window->m_wjMode = true;
         f.window->OnLButtonDown(0x02, c.press);
-        EXPECT_EQ(f.window->dragMode, c.mode);
+        EXPECT_EQ(f.window->m_dragMode, c.mode);
         f.window->OnMouseMove(0x02, c.to);
         if (!(c.further == CPoint()))
             f.window->OnMouseMove(0x02, c.further);
@@ -273,7 +273,7 @@ TEST(EditWindowMouse, EdgeDragsNeverShrinkAControlBelowItsLeast)
         EXPECT_EQ(control.m_width, c.expect.right);
         EXPECT_EQ(control.m_height, c.expect.bottom);
         f.window->OnLButtonUp(0, c.to);
-        EXPECT_EQ(f.window->dragMode, 0);
+        EXPECT_EQ(f.window->m_dragMode, 0);
     }
 }
 
@@ -289,6 +289,34 @@ TEST(EditWindowMouse, AClickOnTheEmptyPanelKeepsTheSelectionOnlyWithShiftOrComma
         control.m_selected = 1;
         f.window->OnLButtonDown(c.flags, CPoint(200, 200));
         EXPECT_EQ(control.m_selected != 0, c.kept) << c.flags;
+    }
+}
+
+TEST(EditWindowMouse, CommandRightClickAndTheMiddleButtonAudition)
+{
+    const struct {
+        const char* name;
+        UINT down, up, flags;
+        size_t notes;
+        bool controlPressed;
+    } cases[] = {
+        {"Command right click", WM_RBUTTONDOWN, WM_RBUTTONUP, 0x09, 1, false},
+        {"middle button", WM_MBUTTONDOWN, WM_MBUTTONUP, 0x04, 1, false},
+        {"plain right click on a control", WM_RBUTTONDOWN, WM_RBUTTONUP, 0x08, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        f.data.synth()->m_auditionChannel = 3;
+        f.data.synth()->m_portOut = 1;
+        ProbeControl& control = f.Add(10, 40, 30, 20, 10);
+        const LPARAM at = 35 << 16 | 45;
+        f.window->WindowProc(c.down, c.flags, at);
+        EXPECT_EQ(f.basics->CountActions("PlayPort 3 1"), c.notes);
+        EXPECT_EQ(f.window->m_pRButtonControl, c.controlPressed ? &control : nullptr);
+        f.window->WindowProc(c.up, c.flags & ~0x0Cu, at);
+        EXPECT_EQ(f.window->m_pRButtonControl, nullptr);
+        EXPECT_EQ(f.window->m_mouseDown, 0);
     }
 }
 
@@ -367,12 +395,12 @@ TEST(EditWindowCommands, AValueMenuChoiceSetsTheCurrentControl)
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         f.doc.Callback()->SetCurrentGadget(&control);
         f.doc.Callback()->SetMenuScale(c.scale);
-        f.window->mouseDown = 1;
+        f.window->m_mouseDown = 1;
         f.Command(c.id);
         ASSERT_EQ(control.values.size(), 1u) << c.id;
         EXPECT_EQ(control.values[0], c.value) << c.id;
         EXPECT_EQ(f.doc.Callback()->GetMenuScale(), 0.0f);
-        EXPECT_EQ(f.window->mouseDown, 0);
+        EXPECT_EQ(f.window->m_mouseDown, 0);
     }
 }
 
@@ -380,10 +408,10 @@ TEST(EditWindowCommands, AValueMenuChoiceWithoutACurrentControlDoesNothing)
 {
     WindowFixture f;
     ProbeControl& control = f.Add(10, 40, 30, 20, 10);
-    f.window->mouseDown = 1;
+    f.window->m_mouseDown = 1;
     f.Command(16005);
     EXPECT_TRUE(control.values.empty());
-    EXPECT_EQ(f.window->mouseDown, 1);
+    EXPECT_EQ(f.window->m_mouseDown, 1);
 }
 
 TEST(EditWindowCommands, AKeyChoiceSetsItsTextAndEmptiesTheList)
@@ -396,14 +424,14 @@ TEST(EditWindowCommands, AKeyChoiceSetsItsTextAndEmptiesTheList)
         WindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         f.doc.BuildControlsByID();
-        f.window->popupKeysControl = 10;
-        f.window->popupKeys.Add("C");
-        f.window->popupKeys.Add("Am");
-        f.window->popupKeys.Add("Bb");
+        f.window->m_popupKeysControl = 10;
+        f.window->m_popupKeys.Add("C");
+        f.window->m_popupKeys.Add("Am");
+        f.window->m_popupKeys.Add("Bb");
         f.Command(c.id);
         ASSERT_EQ(control.texts.size(), 1u) << c.id;
         EXPECT_EQ(control.texts[0], c.text) << c.id;
-        EXPECT_EQ(f.window->popupKeys.GetSize(), 0);
+        EXPECT_EQ(f.window->m_popupKeys.GetSize(), 0);
     }
 }
 
@@ -470,13 +498,13 @@ TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesThe
     BaseCountingEdit window(&f.extras, &f.doc, &f.owner);
     window.WindowProc(32777, 0, 0);
     EXPECT_EQ(window.base, std::vector<UINT>{32777});
-    EXPECT_EQ(window.midixDestination, 0);
+    EXPECT_EQ(window.m_midixDestination, 0);
 
     window.base.clear();
     auto* record = static_cast<Message*>(std::calloc(1, sizeof(Message)));
     record->m_code = 147;
     window.WindowProc(32777, 0, reinterpret_cast<LPARAM>(record));
-    EXPECT_EQ(window.midixDestination, 1);
+    EXPECT_EQ(window.m_midixDestination, 1);
     EXPECT_EQ(window.base, (std::vector<UINT>{kRecord, 32777}));
 }
 

@@ -14,7 +14,7 @@ TEST(EditWindowFrame, AnInstrumentListWithoutTheEditorsMinimisesItsFrame)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     const struct {
-        bool pendingReload;
+        bool m_pendingReload;
         bool minimised;
     } cases[] = {{false, true}, {true, false}};
     for (const auto& c : cases) {
@@ -26,14 +26,14 @@ TEST(EditWindowFrame, AnInstrumentListWithoutTheEditorsMinimisesItsFrame)
         frame.ShowWindow(SW_SHOW);
         TVTEdit window(&extras, &f.doc, &owner);
         window.m_pParentWnd = &frame;
-        window.pendingReload = c.pendingReload ? 1 : 0;
+        window.m_pendingReload = c.m_pendingReload ? 1 : 0;
         CStringArray names;
         Message record{};
         record.m_code = 141;
         record.m_args[0] = &names;
         window.WindowProc(0x8000, 0, reinterpret_cast<LPARAM>(&record));
         ASSERT_NE(frame.m_pWindow, nullptr);
-        EXPECT_EQ(frame.m_pWindow->m_iconified, c.minimised) << c.pendingReload;
+        EXPECT_EQ(frame.m_pWindow->m_iconified, c.minimised) << c.m_pendingReload;
         window.m_pParentWnd = nullptr;
         frame.DestroyWindow();
     }
