@@ -15,6 +15,7 @@
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/Paths.h"
+#include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
@@ -24,7 +25,6 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
-#include "macro/HostOps.h"
 
 namespace {
 
@@ -67,12 +67,6 @@ bool ForDocument(BYTE code)
         if (entry == code)
             return true;
     return false;
-}
-
-// A name joined below a folder: relative, without "..", no drive or home.
-bool JoinableName(const char* name)
-{
-    return MacroPathAllowed(name != nullptr && name[0] == '\\' ? name + 1 : name);
 }
 
 void AppendPart(std::string& path, const char* part)
@@ -361,7 +355,7 @@ bool TVTEdit::SysExFileMessage(UINT message, WPARAM list, LPARAM entry)
             // The template names the file; it may only name one inside the support folder.
             std::string posix = path;
             Win2PosixPath(posix.data(), false);
-            chosen = JoinableName(name) && JoinableName(sub) && PathInsideFolder(folder, posix.c_str());
+            chosen = eddoc::JoinableName(name) && eddoc::JoinableName(sub) && PathInsideFolder(folder, posix.c_str());
             if (!chosen) {
                 basics->MonitorMsg("Refused a SysEx file outside the application support folder");
                 path.clear();
