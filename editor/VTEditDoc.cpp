@@ -119,7 +119,7 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
 
 VTEditDoc::~VTEditDoc()
 {
-    m_controls.RemoveAll();
+    m_controls.DeleteAll();
     DeleteBackupArray();
     m_pCallback.reset();
     if (m_ownsDataFile)
@@ -659,7 +659,7 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kMsgRemoveControls:
         // Selector set: every control of that layer; else every control with that id.
-        if (m_controls.RemoveWhere([&](const VTControl* control) {
+        if (m_controls.DeleteWhere([&](const VTControl* control) {
                 return lParam ? control->m_layer == static_cast<int64_t>(wParam)
                               : control->m_id == static_cast<int64_t>(wParam);
             }) > 0) {
