@@ -3,6 +3,9 @@
 // and the window operations they forward (which do nothing until the window draws).
 #pragma once
 
+#include <functional>
+
+#include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
 #include "hostshim/Wnd.h"
 
@@ -54,6 +57,28 @@ public:
     int m_bitmapHeight = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
+
+    // ---- Timers and selection (TVTEditTimers.cpp, TVTEditSelection.cpp) ----
+    // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all.
+    void OnTimer(UINT_PTR id);
+    // Timer 12's period for a patch of `length` bytes: length x 1000 / 300 ms, at least 10.
+    static UINT TransmitTimerPeriod(DWORD length);
+    // The milliseconds the control timers get; GetTickCount unless a test puts its own.
+    std::function<DWORD()> m_clock;
+    // Timer 12 transmits the whole patch while this is set.
+    bool m_deferredTransmit = false;
+    // Timer 2 applies the controls' pending visibility while this is set.
+    bool m_pendingVisibility = false;
+    bool IsGadgetSelected();
+    bool IsOneOrMoreSelected() { return IsGadgetSelected(); }
+    // Empties the list and appends the selected controls in array order.
+    void BuildSelectedControlList(CPtrArray& list);
+    // deselect false: every control redraws; true: the selected ones are deselected and the
+    // current control is cleared.
+    void EdHiAllX(bool deselect);
+    // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
+    // drops other "[[...]]" groups; the text stays as it was when no control was put in.
+    void SubPopupVariables(char* text);
 
 private:
     VTControl* m_valueTipControl = nullptr;
