@@ -3,6 +3,8 @@
 // and the window operations they forward (which do nothing until the window draws).
 #pragma once
 
+#include <functional>
+
 #include "core/VTBasics.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
@@ -116,11 +118,6 @@ public:
     void SyncChannel();
     void StartAudition();
 
-    // Selection tests.
-    bool IsGadgetSelected();
-    bool IsOneOrMoreSelected();
-    void EdHiAllX(bool deselect);
-
     CWnd* m_pGrpWnd = nullptr;
     CWnd* m_pFileViewWnd = nullptr;
     CWnd* m_pTextEditWnd = nullptr;
@@ -158,6 +155,28 @@ public:
     CStringArray m_popupKeys;
     int m_popupKeysControl = 0;
     CString m_blockName;
+
+    // ---- Timers and selection (TVTEditTimers.cpp, TVTEditSelection.cpp) ----
+    // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all.
+    void OnTimer(UINT_PTR id);
+    // Timer 12's period for a patch of `length` bytes: length x 1000 / 300 ms, at least 10.
+    static UINT TransmitTimerPeriod(DWORD length);
+    // The milliseconds the control timers get; GetTickCount unless a test puts its own.
+    std::function<DWORD()> m_clock;
+    // Timer 12 transmits the whole patch while this is set.
+    bool m_deferredTransmit = false;
+    // Timer 2 applies the controls' pending visibility while this is set.
+    bool m_pendingVisibility = false;
+    bool IsGadgetSelected();
+    bool IsOneOrMoreSelected() { return IsGadgetSelected(); }
+    // Empties the list and appends the selected controls in array order.
+    void BuildSelectedControlList(CPtrArray& list);
+    // deselect false: every control redraws; true: the selected ones are deselected and the
+    // current control is cleared.
+    void EdHiAllX(bool deselect);
+    // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
+    // drops other "[[...]]" groups; the text stays as it was when no control was put in.
+    void SubPopupVariables(char* text);
 
 private:
     VTControl* m_valueTipControl = nullptr;

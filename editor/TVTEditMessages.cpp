@@ -174,7 +174,7 @@ int TVTEdit::WindowKind(CWnd* target, WPARAM wParam)
     if (target == nullptr)
         return 0;
     Message record = NewRecord(34);
-    SetArg(&record, 2, -1);
+    SetArg(&record, 0, -1);
     return static_cast<int>(target->SendMessage(kRecord, wParam, reinterpret_cast<LPARAM>(&record)));
 }
 
@@ -541,7 +541,7 @@ bool TVTEdit::isParentChildV2Copy(CWnd* target)
     if (target == nullptr || target == this || !m_showParentChild)
         return false;
     Message record = NewRecord(34);
-    SetArg(&record, 2, -1);
+    SetArg(&record, 0, -1);
     const LRESULT kind = target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&record));
     record.m_code = 49;
     const LRESULT set = target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&record));

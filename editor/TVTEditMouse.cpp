@@ -3,7 +3,6 @@
 // selected controls in authoring mode, the audition note and the menus' status texts.
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <cstring>
 
 #include "controls/VTControl.h"
@@ -94,37 +93,6 @@ bool TVTEdit::GetEditEdge(CPoint& point, VTControl** found, int* edge)
         return true;
     }
     return false;
-}
-
-bool TVTEdit::IsGadgetSelected()
-{
-    if (m_pDoc == nullptr)
-        return false;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i)
-        if (m_pDoc->m_controls.GetAt(i)->GetSelected())
-            return true;
-    return false;
-}
-
-bool TVTEdit::IsOneOrMoreSelected() { return IsGadgetSelected(); }
-
-void TVTEdit::EdHiAllX(bool deselect)
-{
-    if (m_pDoc == nullptr)
-        return;
-    if (!deselect) {
-        m_pDoc->m_controls.InvalidateAll();
-        return;
-    }
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* control = m_pDoc->m_controls.GetAt(i);
-        if (control->GetSelected()) {
-            control->SetSelected(0);
-            control->Invalidate(false);
-        }
-    }
-    if (m_pDoc->Callback() != nullptr)
-        m_pDoc->Callback()->SetCurrentGadget(nullptr);
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------
@@ -447,17 +415,11 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                 const int dx = m_dragFrameEnd.x - m_dragFrameStart.x;
                 const int dy = m_dragFrameEnd.y - m_dragFrameStart.y;
                 VTControlArray& controls = m_pDoc->m_controls;
-                std::vector<VTControl*> before;
-                for (int i = 0; i < controls.GetSize(); ++i) {
-                    before.push_back(controls.GetAt(i));
+                for (int i = 0; i < controls.GetSize(); ++i)
                     if (controls.GetAt(i)->GetSelected())
                         controls.GetAt(i)->MoveWindow(dx, dy);
-                }
                 m_dragInProgress = 0;
-                controls.Sort();
-                bool reordered = false;
-                for (int i = 0; i < controls.GetSize() && !reordered; ++i)
-                    reordered = controls.GetAt(i) != before[static_cast<size_t>(i)];
+                const bool reordered = controls.Sort();
                 if (reordered) {
                     CRect all(0, 0, m_bitmapWidth, m_bitmapHeight);
                     callback->InvalidateRect(&all);
