@@ -70,7 +70,6 @@ void WriteStatusToIni(const char*) {}
 TVTEdit::TVTEdit(EdExtras* extras, VTEditDoc* doc, CWnd* owner)
     : m_pDoc(doc), m_pOwnerWnd(owner), m_pExtras(extras), m_light(true)
 {
-    basicsRef = &m_pBasics;
     if (m_pDoc)
         m_pBasics = m_pDoc->m_pBasics;
 }
@@ -81,7 +80,6 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
     : m_pDoc(doc), m_pOwnerWnd(hostWnd ? hostWnd : parent),
       m_pExtras(doc ? doc->GetEdExtras() : nullptr)
 {
-    basicsRef = &m_pBasics;
     DebugBox("TVTEdit::TVTEdit Enter");
     m_pEvent = event;
     m_pSequence = sequence;
@@ -105,6 +103,7 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
         m_pBasics->SetBlockMidi(true);
 
     m_pGrpWnd = grpWnd;
+    m_pSourceFile = sourceFile;
     if (m_pDoc) {
         m_pDoc->m_pBankFile = sourceFile;
         m_pDoc->m_patchNumber = sourceIndex;
@@ -362,7 +361,7 @@ void TVTEdit::doOnCreate()
         SetTimer(2, 100, nullptr);
     SetTimer(3, 50, nullptr);
     SetTimer(11, environment == 7 ? 250 : 100, nullptr);
-    SetTimer(12, DataTimerPeriod(), nullptr);
+    SetTimer(12, TransmitTimerPeriod(m_pSynth ? m_pSynth->m_dataLength : 0), nullptr);
     DebugBox("TVTEdit::doOnCreate 6");
 
     if (m_pDoc && m_pDoc->m_pProgress)
@@ -383,12 +382,6 @@ void TVTEdit::doOnCreate()
     DebugBox("TVTEdit::doOnCreate 8");
     m_created = 1;
     DebugBox("TVTEdit::doOnCreate Exit");
-}
-
-UINT TVTEdit::DataTimerPeriod() const
-{
-    const int length = m_pSynth ? static_cast<int>(m_pSynth->m_dataLength) : 0;
-    return static_cast<UINT>(length * 1000 / 300);
 }
 
 void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "bank/TVTBankWindow.h"
 #include "core/KLAttr.h"
+#include "core/VTBasics.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
 #include "hostshim/Geometry.h"
@@ -43,7 +44,7 @@ constexpr UINT kMsgFrameTitle = 32867;
 // Posted to itself by the first paint when a reload waited for it.
 constexpr UINT kMsgReloadAfterPaint = 32987;
 
-class TVTEdit : public CWnd, public MidiPortEnable {
+class TVTEdit : public CWnd {
 public:
     // The arguments of the editor opener, in its order; the definition record, the pointer
     // after the event and the text and pointer after the parent are not kept.
@@ -80,8 +81,6 @@ public:
     void UpdateWindowText();
     // "%s - %s %s": the file name without the format's extension, instrument and model.
     CString TitleText();
-    // Timer 12's period: the patch data length x 1000 / 300 milliseconds.
-    UINT DataTimerPeriod() const;
     void UpdateFgBgControlLists();
     void OnClose();
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
@@ -112,7 +111,6 @@ public:
     void PaintWithClipV2(CDC& dc);
     void DrawControlDrag(CDC* dc);
     void DrawFrame(CRect& rect, CDC* dc);
-    void InitDrag(CPoint point, bool moveSelected);
     void SetBitmapSize();
     void CreateBitmaps(CProgressCtrl* progress);
     void PaintTheEntireBmp() {}
@@ -229,6 +227,92 @@ public:
     int m_fullFrame = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
+
+    // ---- Mouse editing, the command map, private messages and command routing ----
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The control under a window point, or null.
+    VTControl* IsInVTGadgetWindow(CPoint point, bool includeBackground);
+    // In authoring mode: whether the point lies just outside an edge of a control (edge 0 top,
+    // 1 bottom, 2 left, 3 right); either output may be null.
+    bool GetEditEdge(CPoint& point, VTControl** control, int* edge);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnMButtonUp(UINT flags, CPoint point);
+    void OnParentNotify(UINT message, LPARAM packedPoint);
+    void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);
+    // Starts a rubber band (controls false) or a drag of the selected controls.
+    void InitDrag(CPoint point, bool controlsToo);
+    void ShowDragCursor(int cursor);
+    // A window point in a control's own coordinates.
+    CPoint LocalPoint(VTControl* control, CPoint point) const;
+    // The window under a dragged patch, with its kind in *kind; null when none takes drops.
+    CWnd* DropTargetUnderMouse(int* kind);
+
+    // The state a command's menu item ends in; false for commands the map does not take.
+    bool UpdateCommand(UINT id, CCmdUI* ui);
+    // Runs a command; false for commands the map does not take.
+    bool RunCommand(UINT id);
+
+    LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam);
+    void OnReceiveDone();
+    // 33119 sends the chosen SysEx file, 33132 holds it; false when nothing was chosen or the
+    // name would leave the application-support folder.
+    bool SysExFileMessage(UINT message, WPARAM list, LPARAM entry);
+    void HoldSysExFile(const char* path);
+    void doMoveTo(CWnd* target, short position);
+    bool isParentChildV2Copy(CWnd* target);
+    LRESULT isMIDIXDestination(Message* record);
+    void PasteAsType(UINT id);
+    void InsertControl(UINT id);
+    void MoveControlToUpdate(VTControl* control);
+    void SizeControlToUpdate(VTControl* control);
+    void RefreshPropertyRows(VTControl* control, int first);
+    // A copy of the document's message record with the sub-code.
+    Message NewRecord(BYTE code) const;
+    // The window kind a target answers to sub-code 34.
+    int WindowKind(CWnd* target, WPARAM wParam = 0);
+    // Hands private messages to the document; the audition port and channel.
+    LRESULT ToDocument(UINT message, WPARAM wParam, LPARAM lParam);
+    void SyncChannel();
+    void StartAudition();
+
+    DataFile* m_pSourceFile = nullptr;
+    BYTE* m_pReceivedCopy = nullptr;
+    Message* m_pNotifyMessage = nullptr;
+    CPoint m_menuPoint;
+    BYTE m_mouseDown = 0;
+    BYTE m_pendingReload = 0;
+    BYTE m_closeAfterReceive = 0;
+    BYTE m_midixReceived = 0;
+
+    // ---- Timers and selection (TVTEditTimers.cpp, TVTEditSelection.cpp) ----
+    // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all.
+    void OnTimer(UINT_PTR id);
+    // Timer 12's period for a patch of `length` bytes: length x 1000 / 300 ms, at least 10.
+    static UINT TransmitTimerPeriod(DWORD length);
+    // The milliseconds the control timers get; GetTickCount unless a test puts its own.
+    std::function<DWORD()> m_clock;
+    // Timer 12 transmits the whole patch while this is set.
+    bool m_deferredTransmit = false;
+    // Timer 2 applies the controls' pending visibility while this is set.
+    bool m_pendingVisibility = false;
+    bool IsGadgetSelected();
+    bool IsOneOrMoreSelected() { return IsGadgetSelected(); }
+    // Empties the list and appends the selected controls in array order.
+    void BuildSelectedControlList(CPtrArray& list);
+    // deselect false: every control redraws; true: the selected ones are deselected and the
+    // current control is cleared.
+    void EdHiAllX(bool deselect);
+    // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
+    // drops other "[[...]]" groups; the text stays as it was when no control was put in.
+    void SubPopupVariables(char* text);
 
 private:
     void BindDocument();

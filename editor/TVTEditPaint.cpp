@@ -137,22 +137,6 @@ void TVTEdit::DrawFrame(CRect& rect, CDC* dc)
     DrawClosedPath(dc, rect.left, rect.top, rect.right - 1, rect.bottom - 1);
 }
 
-void TVTEdit::InitDrag(CPoint point, bool moveSelected)
-{
-    const int type = m_pBasics ? m_pBasics->MainProgramType(-1) : 0;
-    if (type != 0 && type != 4)
-        return;
-    SetCapture();
-    m_dragFrameStart = point;
-    m_dragFrameEnd = point;
-    if (moveSelected) {
-        m_dragInProgress = 1;
-        Invalidate(FALSE);
-    } else {
-        m_selectFrameActive = 1;
-    }
-}
-
 void TVTEdit::SetBitmapSize()
 {
     CRect client;

@@ -91,7 +91,14 @@ public:
     // Applies a completed NRPN data entry to the matching control.
     void ProcessNRPN();
     void ProcessNRPNUpDown(bool up);
+    // The first enabled control whose main binding is assigned the NRPN last received.
     VTControl* GetNRPNControl();
+    // Message 33269: the control with that id takes the value as controller input gives it;
+    // nothing without such a control or binding.
+    void SetDataOnly(int controlId, int value);
+    // Hooks of other builds; nothing to do here.
+    void ProgramControlW();
+    int VTV11UpdateProcessing();
 
     // ---- Dispatcher ----
     // Holds a message until the outermost dispatch returns.
@@ -171,6 +178,8 @@ public:
     // Who tells whether a file exists; tests put their own.
     std::function<bool(const char* path)> fileExists;
 
+    // Latched by the window's timers when the editor's pending-edit byte was set.
+    BYTE m_editModified = 0;
     BYTE m_keepSyncState = 0;
     int m_storeModeSet = 0;  // message 33206's mode + 1; 0 unset
     BYTE m_quietSend = 0;
