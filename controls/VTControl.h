@@ -210,6 +210,9 @@ public:
     BYTE m_blockWindowActivate = 0;
     BYTE m_changed = 0;
     BYTE m_redrawPending = 0;
+    // Visibility asked from another thread, applied by the window's timer: 0 none, 2 show,
+    // anything else hide.
+    BYTE m_pendingVisibility = 0;
     int m_ownWindow = 0;
 };
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "core/DataFile.h"
 #include "core/Memory.h"
+#include "core/Paths.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/codec/StorageFormats.h"
@@ -277,26 +277,6 @@ bool InRange(int64_t at, int64_t count, DWORD length)
     return at >= 0 && count >= 0 && at + count <= static_cast<int64_t>(length);
 }
 
-std::string PosixFolder(const std::string& path)
-{
-    std::string posix = path;
-    Win2PosixPath(posix.data(), true);
-    return posix;
-}
-
-// Whether `folder` resolves (symbolic links followed) to a folder directly inside `parent`.
-bool DirectlyInside(const std::string& parent, const std::string& folder)
-{
-    std::error_code error;
-    const std::filesystem::path base =
-        std::filesystem::weakly_canonical(PosixFolder(parent), error);
-    if (error)
-        return false;
-    const std::filesystem::path child =
-        std::filesystem::weakly_canonical(PosixFolder(folder), error);
-    return !error && child.parent_path() == base;
-}
-
 bool LibraryExists(const std::string& path) { return OpenFile(path.c_str(), nullptr, 1) == 0; }
 
 // Logical byte `index` of the file's data at `to` takes the bits of `mask` from value.
@@ -543,7 +523,7 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     const std::string folder = std::string(instruments) + "/" + defn;
     if (defn[0] == 0 || instruments[0] == 0)
         return;
-    if (!IsPlainName(defn) || !DirectlyInside(instruments, folder)) {
+    if (!IsPlainName(defn) || !PathInsideFolder(instruments, folder.c_str(), true)) {
         OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain folder "
                           "name in the instrument folder was refused");
         return;

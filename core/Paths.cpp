@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/LayerServices.h"
@@ -669,4 +670,25 @@ const char* VTBasics::MainTemplatePath()
 {
     MessageBox(nullptr, "MainTemplatePath() calling legacy fn!", "Tonevault", 1);
     return "";
+}
+
+bool PathInsideFolder(const char* folder, const char* path, bool directly)
+{
+    if (folder == nullptr || path == nullptr || folder[0] == 0 || path[0] == 0)
+        return false;
+    const auto resolve = [](const char* text, std::filesystem::path& out) {
+        std::string posix = text;
+        Win2PosixPath(posix.data(), true);
+        std::error_code error;
+        out = std::filesystem::weakly_canonical(posix, error);
+        return !error;
+    };
+    std::filesystem::path base;
+    std::filesystem::path child;
+    if (!resolve(folder, base) || !resolve(path, child))
+        return false;
+    if (directly)
+        return child.parent_path() == base;
+    const std::filesystem::path relative = child.lexically_relative(base);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }

@@ -52,6 +52,10 @@ int mainGetKey(int programType, const char* applicationName, const char* instrum
 // with no separator past its first character creates nothing. Failures are silent.
 void CreateDirectoryRecursive(char* path);
 
+// Whether path (Windows or POSIX form), with symbolic links followed, lies inside folder: at any
+// depth, or directly in it when `directly`. A path that cannot be resolved is not inside.
+bool PathInsideFolder(const char* folder, const char* path, bool directly = false);
+
 // The codes listed in a "… Remove" section of Preferences.ini ("Count", then the keys "0", "1",
 // … in hexadecimal; empty entries skipped), plus 1 each when the section begins with
 // "Main Menu". Returns how many were stored in codes (at most max).

@@ -1,6 +1,7 @@
 #include "editor/VTBlockCopy.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,13 @@ namespace {
 constexpr int kControlListSize = 200;
 constexpr int kMaxMenuBlocks = 998;
 
-int Units(const VTBlock& block) { return std::max(block.m_byteCount, 0); }
+int Units(const VTBlock& block)
+{
+    return static_cast<int>(std::min<DWORD>(block.m_length, INT_MAX));
+}
+
+// The first unit; blocks are kept inside the patch, so it fits an int where it is used.
+int Start(const VTBlock& block) { return static_cast<int>(block.m_startOffset); }
 
 CString Section(const char* resource)
 {
@@ -36,7 +43,7 @@ std::string DataIni(VTEditDoc& doc)
 
 int Tested(VTEditDoc& doc, const VTBlock& block)
 {
-    const int offset = block.m_conditionOffset;
+    const int offset = block.m_conditionSource;
     if (offset >= 0) {
         VTCallback* cb = doc.Callback();
         BYTE* patch = doc.GetEdExtras()->m_pPatch;
@@ -65,19 +72,20 @@ bool ConditionHolds(int type, int tested, int value)
 // The configuration macro and function a block runs before it is read or written.
 void Configure(VTCallback& cb, const VTBlock& block)
 {
-    if (block.m_configMacro)
-        cb.ExecuteMacro(block.m_configMacro, 0, block.m_blockId, 0, 0);
-    if (block.m_configFn[0])
-        cb.ExecuteFn(block.m_configFn[0], block.m_configFn[1], 0, block.m_blockId, 0, 0);
+    const int argument = static_cast<int>(block.m_macroArgument);
+    if (block.m_preMacro)
+        cb.ExecuteMacro(block.m_preMacro, 0, argument, 0, 0);
+    if (block.m_preFunction)
+        cb.ExecuteFn(block.m_preFunction, block.m_preFunctionArg, 0, argument, 0, 0);
 }
 
-bool HasCustomFunction(const VTBlock& block) { return block.m_customFn[0] && block.m_customFn[1]; }
+bool HasCustomFunction(const VTBlock& block) { return block.m_customFunction && block.m_customFunctionArg; }
 
 void RunCustomFunction(VTCallback& cb, const VTBlock& block, std::vector<int>& values,
                        int direction)
 {
     TheBlockCopyExchange() = {&block, &values, direction};
-    cb.ExecuteFn(block.m_customFn[0], block.m_customFn[1], 0, 0, 0, 0);
+    cb.ExecuteFn(block.m_customFunction, block.m_customFunctionArg, 0, 0, 0, 0);
     TheBlockCopyExchange() = {};
 }
 
@@ -93,8 +101,8 @@ bool UnitsInsidePatch(VTEditDoc& doc, const VTBlock& block)
     const Synth* synth = doc.Info();
     if (!synth)
         return false;
-    const int64_t end = int64_t{block.m_firstOffset} + Units(block);
-    return block.m_firstOffset >= 0 && end <= static_cast<int64_t>(synth->m_paramCount);
+    const int64_t end = int64_t{block.m_startOffset} + Units(block);
+    return end <= static_cast<int64_t>(synth->m_paramCount);
 }
 
 void WriteToData(VTEditDoc& doc, const VTBlock& block, const std::vector<int>& values)
@@ -106,10 +114,10 @@ void WriteToData(VTEditDoc& doc, const VTBlock& block, const std::vector<int>& v
         return;
     const int length = cb->PatchLength(patch);
     const Synth* synth = doc.Info();
-    auto get = [&](int i) { return VTCallback::GetUnit(synth, patch, length, block.m_firstOffset + i); };
+    auto get = [&](int i) { return VTCallback::GetUnit(synth, patch, length, Start(block) + i); };
     std::vector<int> units(values.begin(), values.begin() + count);
     // Edge bits are stored as bit + 1; 0 writes the whole unit.
-    const int s = block.m_firstStartBit, e = block.m_lastEndBit;
+    const int s = block.m_firstByteBits, e = block.m_lastByteKeepBits;
     if (s) {
         const int mask = (1 << s) - 1;
         units[0] = (units[0] & mask) | (get(0) & ~mask);
@@ -119,7 +127,7 @@ void WriteToData(VTEditDoc& doc, const VTBlock& block, const std::vector<int>& v
         units[count - 1] = (units[count - 1] & ~mask) | (get(count - 1) & mask);
     }
     for (int i = 0; i < count; ++i)
-        VTCallback::SetUnit(synth, patch, length, block.m_firstOffset + i, units[i]);
+        VTCallback::SetUnit(synth, patch, length, Start(block) + i, units[i]);
 }
 
 // The whole patch to the instrument, then the editor refreshed.
@@ -179,23 +187,24 @@ std::string BlockName(const VTBlock& block)
 
 std::string BlockResourceName(const VTBlock& block)
 {
-    if (block.m_groupName[0])
-        return std::string(block.m_groupName, strnlen(block.m_groupName, sizeof block.m_groupName));
+    if (block.m_resourceName[0])
+        return std::string(block.m_resourceName, strnlen(block.m_resourceName, sizeof block.m_resourceName));
     return BlockName(block);
 }
 
 bool BlockAvailable(VTEditDoc& doc, const VTBlock& block)
 {
     const Synth* synth = doc.Info();
-    if (block.m_driverId != 0 && (!synth || block.m_driverId != synth->m_instrumentId))
+    if (block.m_instrumentId != 0 && (!synth || block.m_instrumentId != synth->m_instrumentId))
         return false;
-    if (!ConditionHolds(block.m_conditionType, Tested(doc, block), block.m_conditionValue))
+    if (!ConditionHolds(block.m_conditionOp, Tested(doc, block), block.m_conditionValue))
         return false;
     VTCallback* cb = doc.Callback();
-    if (block.m_testMacro && (!cb || cb->ExecuteMacro(block.m_testMacro, 0, block.m_blockId, 0, 0) == 0))
+    const int argument = static_cast<int>(block.m_macroArgument);
+    if (block.m_testMacro && (!cb || cb->ExecuteMacro(block.m_testMacro, 0, argument, 0, 0) == 0))
         return false;
-    if (block.m_testFn[0] &&
-        (!cb || cb->ExecuteFn(block.m_testFn[0], block.m_testFn[1], 0, block.m_blockId, 0, 0) == 0))
+    if (block.m_testFunction &&
+        (!cb || cb->ExecuteFn(block.m_testFunction, block.m_testFunctionArg, 0, argument, 0, 0) == 0))
         return false;
     return true;
 }
@@ -204,10 +213,9 @@ bool BlockCompatible(VTEditDoc& doc, const VTBlock& source, const VTBlock& dest)
 {
     const std::string a = BlockResourceName(source);
     const std::string b = BlockResourceName(dest);
-    return !a.empty() && !b.empty() && macstricmp(a.c_str(), b.c_str()) == 0 && source.m_byteCount == dest.m_byteCount &&
-           source.m_firstStartBit == dest.m_firstStartBit &&
-           source.m_lastEndBit == dest.m_lastEndBit &&
-           (source.m_group == 0 || source.m_group == dest.m_group) && BlockAvailable(doc, dest);
+    return !a.empty() && !b.empty() && macstricmp(a.c_str(), b.c_str()) == 0 && source.m_length == dest.m_length &&
+           source.m_firstByteBits == dest.m_firstByteBits &&
+           source.m_lastByteKeepBits == dest.m_lastByteKeepBits && BlockAvailable(doc, dest);
 }
 
 int GetBlockFromName(VTEditDoc& doc, const char* name)
@@ -231,7 +239,7 @@ std::vector<int> BlockCopyCreateArray(VTEditDoc& doc, const VTBlock& block)
     Configure(*cb, block);
     if (HasCustomFunction(block)) {
         RunCustomFunction(*cb, block, values, 1);
-    } else if (block.m_useControls) {
+    } else if (block.m_byControls) {
         const size_t count = std::min<size_t>(values.size(), kControlListSize);
         for (size_t i = 0; i < count; ++i)
             if (VTCommon* binding = MainBinding(doc, block.m_controlIds[i]))
@@ -240,7 +248,7 @@ std::vector<int> BlockCopyCreateArray(VTEditDoc& doc, const VTBlock& block)
         const int length = cb->PatchLength(patch);
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = VTCallback::GetUnit(doc.Info(), patch, length,
-                                            block.m_firstOffset + static_cast<int>(i));
+                                            Start(block) + static_cast<int>(i));
     }
     return values;
 }
@@ -255,7 +263,7 @@ void BlockCopyWriteArray(VTEditDoc& doc, const VTBlock& block, const std::vector
         std::vector<int> copy = values;
         copy.resize(static_cast<size_t>(Units(block)), 0);
         RunCustomFunction(*cb, block, copy, 0);
-    } else if (block.m_useControls) {
+    } else if (block.m_byControls) {
         const size_t count = std::min({values.size(), static_cast<size_t>(Units(block)),
                                        static_cast<size_t>(kControlListSize)});
         for (size_t i = 0; i < count; ++i) {

@@ -117,6 +117,14 @@ void VTCallback::SetCurrentGadget(VTControl* control)
         return;
     }
     m_undoArmed = 1;
+    if (m_pEdit && m_pEdit->m_pDoc) {
+        char name[256];
+        std::snprintf(name, sizeof name, "%s", control->m_name);
+        m_pEdit->SubPopupVariables(name);
+        char label[300];
+        std::snprintf(label, sizeof label, " Select/Edit: %s", name);
+        m_pEdit->m_pDoc->SetUndoLabel(label);
+    }
     if (m_pTemplate) {
         VTControlArray& controls = m_pTemplate->m_controls;
         for (int i = 0; i < controls.GetSize(); ++i) {

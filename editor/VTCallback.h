@@ -315,9 +315,25 @@ public:
     void SetInfo(Synth* synth);
     CRgn* GetClipRgn();
     void SetLocalMousePos(int x, int y);
+    // The scale a value menu's choice is multiplied by; 0 when the menu lists plain values.
+    float GetMenuScale() const { return m_menuStep; }
+    void SetMenuScale(float scale) { m_menuStep = scale; }
+    // The bindings being edited: the window pushes a control's binding around a press.
+    void PushCommon(VTCommon* block) { m_running.push_back(block); }
+    void PopCommon()
+    {
+        if (!m_running.empty())
+            m_running.pop_back();
+    }
     void setLayerVisible(int layer, bool visible);
     bool IsCustomSkin();
     void SetTemplate(VTTemplate* owner) { m_pTemplate = owner; }
+    // The editor window the callback draws into and reports to; null detaches it.
+    void SetWindow(TVTEdit* edit, CWnd* wnd)
+    {
+        m_pEdit = edit;
+        m_pWnd = wnd;
+    }
     VTTemplate* GetTemplate() const { return m_pTemplate; }
     // The host automation of VST and VST3 hosts.
     void SetHostAutomation(VTHostAutomationFn callback, int64_t user);

@@ -1,44 +1,107 @@
 #include "editor/VTControlArray.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "controls/VTControl.h"
+#include "core/VTDoc.h"
+#include "editor/TVTEdit.h"
+#include "templates/VTTemplate.h"
 
-VTControlArray::~VTControlArray() { RemoveAll(); }
+namespace {
 
-void VTControlArray::Add(VTControl* control)
+// The place of a control in drawing order: foreground first, then layer group, then x
+// descending, then y ascending.
+std::tuple<int, int, int, int> SortKey(const VTControl* control, int layerOrder)
+{
+    const int layer = layerOrder == 1 ? control->m_layer : layerOrder == 2 ? -control->m_layer : 0;
+    const bool foreground = control->m_style == 2 || control->m_style == 3;
+    return {foreground ? 0 : 1, layer, -control->m_left, control->m_top};
+}
+
+}  // namespace
+
+TVTEdit* VTControlArray::GetOwner() const
+{
+    if (m_owner)
+        return m_owner;
+    if (m_pTemplate && m_pTemplate->m_pWindow)
+        return m_pTemplate->m_pWindow;
+    // An editor document is its own template; its window comes and goes after construction.
+    auto* document = dynamic_cast<VTDoc*>(m_pTemplate);
+    return document ? dynamic_cast<TVTEdit*>(document->GetDocWnd()) : nullptr;
+}
+
+int VTControlArray::LayerOrder() const
+{
+    if (!m_pTemplate || !GetOwner())
+        return 0;
+    const int order = m_pTemplate->m_wndo.m_layerOrder;
+    return order == 1 || order == 2 ? order : 0;
+}
+
+int VTControlArray::Add(VTControl* control)
 {
     if (!control)
-        return;
-    m_controls.push_back(control);
-    if (m_sort)
+        return -1;
+    const int index = GetSize();
+    const int layers = LayerOrder();
+    if (m_sortOnAdd && m_orderedSize == index && m_orderedLayers == layers) {
+        const auto key = SortKey(control, layers);
+        const auto at = std::upper_bound(begin(), end(), key, [&](const auto& k, void* other) {
+            return k < SortKey(static_cast<VTControl*>(other), layers);
+        });
+        CPtrArray::InsertAt(static_cast<int>(at - begin()), control);
+        m_orderedSize = GetSize();
+        AfterSort();
+        return index;
+    }
+    CPtrArray::Add(control);
+    if (m_sortOnAdd)
         Sort();
+    else
+        m_orderedSize = -1;
+    return index;
 }
 
 void VTControlArray::InsertAt(int index, VTControl* control)
 {
     if (!control)
         return;
-    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), m_controls.size());
-    m_controls.insert(m_controls.begin() + static_cast<std::ptrdiff_t>(at), control);
+    CPtrArray::InsertAt(std::clamp(index, 0, GetSize()), control);
+    m_orderedSize = -1;
 }
 
-void VTControlArray::Sort()
+bool VTControlArray::Sort()
 {
-    std::stable_sort(m_controls.begin(), m_controls.end(), [](VTControl* a, VTControl* b) {
-        CRect ra, rb;
-        a->GetRect(ra);
-        b->GetRect(rb);
-        if (ra.left != rb.left)
-            return ra.left > rb.left;
-        return ra.top < rb.top;
-    });
+    const int layers = LayerOrder();
+    bool moved = false;
+    if (GetSize() >= 2) {
+        std::vector<void*> before(begin(), end());
+        std::stable_sort(begin(), end(), [&](void* a, void* b) {
+            return SortKey(static_cast<VTControl*>(a), layers) <
+                   SortKey(static_cast<VTControl*>(b), layers);
+        });
+        moved = layers != 0 || !std::equal(before.begin(), before.end(), begin());
+    }
+    m_orderedSize = GetSize();
+    m_orderedLayers = layers;
+    AfterSort();
+    m_sortOnAdd = 1;
+    return moved;
+}
+
+void VTControlArray::AfterSort()
+{
+    if (m_pTemplate && GetOwner())
+        m_pTemplate->BuildLayerLists();
 }
 
 VTControl* VTControlArray::GetControlByID(int id) const
 {
-    for (VTControl* control : m_controls) {
-        if (control->m_id == id)
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* control = GetAt(i);
+        if (control && control->m_id == id)
             return control;
     }
     return nullptr;
@@ -46,33 +109,81 @@ VTControl* VTControlArray::GetControlByID(int id) const
 
 void VTControlArray::InvalidateAll()
 {
-    for (VTControl* control : m_controls)
-        control->Invalidate(false);
+    TVTEdit* owner = GetOwner();
+    if (!owner)
+        return;
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* control = GetAt(i);
+        if (control && !control->GetHide())
+            control->InvalidateQueue(nullptr, false);
+    }
+    owner->Invalidate(TRUE);
 }
 
-void VTControlArray::InvalidateVisible(bool erase)
+void VTControlArray::InvalidateVisible(bool)
 {
-    for (VTControl* control : m_controls) {
-        if (!control->GetHide())
-            control->Invalidate(erase);
+    if (!GetOwner())
+        return;
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* control = GetAt(i);
+        if (control && !control->GetHide())
+            control->Invalidate(false);
     }
 }
 
-void VTControlArray::RemoveAll()
+void VTControlArray::ForEachCommon(void (*fn)(VTCommon*, void*), void* argument)
 {
-    std::vector<VTControl*> controls;
-    controls.swap(m_controls);
-    for (VTControl* control : controls)
-        delete control;
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* control = GetAt(i);
+        if (!control)
+            continue;
+        for (int k = 0; k < control->GetNumCommon(); ++k)
+            if (VTCommon* binding = control->GetCommon(k))
+                fn(binding, argument);
+    }
 }
 
-int VTControlArray::RemoveWhere(const std::function<bool(const VTControl*)>& matches)
+void VTControlArray::SetDrawBitmapForIntersectingControls(VTControl* control)
+{
+    if (!control)
+        return;
+    CRect rect;
+    control->GetRect(rect);
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* other = GetAt(i);
+        if (!other || other == control || other->GetHide())
+            continue;
+        CRect otherRect, overlap;
+        other->GetRect(otherRect);
+        if (overlap.IntersectRect(&rect, &otherRect))
+            other->m_imageDirty = 1;
+    }
+}
+
+void VTControlArray::DeleteAll()
+{
+    std::vector<void*> controls(begin(), end());
+    RemoveAll();
+    m_orderedSize = -1;
+    for (void* control : controls)
+        delete static_cast<VTControl*>(control);
+}
+
+int VTControlArray::DeleteWhere(const std::function<bool(const VTControl*)>& matches)
 {
     std::vector<VTControl*> removed;
-    std::vector<VTControl*> kept;
-    for (VTControl* control : m_controls)
-        (matches(control) ? removed : kept).push_back(control);
-    m_controls.swap(kept);
+    std::vector<void*> kept;
+    for (int i = 0; i < GetSize(); ++i) {
+        VTControl* control = GetAt(i);
+        if (control && matches(control))
+            removed.push_back(control);
+        else
+            kept.push_back(control);
+    }
+    assign(kept.begin(), kept.end());
+    // Taking controls out keeps the others in order.
+    if (m_orderedSize >= 0)
+        m_orderedSize = GetSize();
     for (VTControl* control : removed)
         delete control;
     return static_cast<int>(removed.size());

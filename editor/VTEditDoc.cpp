@@ -41,6 +41,7 @@ constexpr int kMsgRunMacro = 33095;
 constexpr int kMsgPrivateDirty = 33096;
 constexpr int kMsgPortFilter = 33105;
 constexpr int kMsgRemoveControls = 33106;
+constexpr int kMsgSetDataOnly = 33269;
 constexpr int kMsgBuffer = 33142;
 constexpr int kMsgControlRange = 33158;
 constexpr int kMsgGetVar = 33166;
@@ -67,23 +68,6 @@ constexpr BYTE kRecMasterShow = 94;
 constexpr BYTE kRecMasterHide = 95;
 constexpr BYTE kRecControlValue = 100;
 constexpr BYTE kRecRefresh = 121;
-
-// Automation commands.
-enum : int {
-    kAutoHostRedraw = 0,
-    kAutoGadgetHide = 1,
-    kAutoGadgetShow,
-    kAutoBlockHide,
-    kAutoBlockShow,
-    kAutoLayerHide,
-    kAutoLayerShow,
-    kAutoMasterHide,
-    kAutoMasterShow,
-    kAutoRedraw,
-    kAutoHostLinked,
-    kAutoRedrawAll,
-    kAutoRedrawForce,
-};
 
 intptr_t Arg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
 
@@ -119,7 +103,7 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
 
 VTEditDoc::~VTEditDoc()
 {
-    m_controls.RemoveAll();
+    m_controls.DeleteAll();
     DeleteBackupArray();
     m_pCallback.reset();
     if (m_ownsDataFile)
@@ -498,24 +482,6 @@ int VTEditDoc::MemCpyMacro(int* block, int quiet)
     return 0;
 }
 
-VTControl* VTEditDoc::GetNRPNControl()
-{
-    for (int i = 0; i < m_controls.GetSize(); ++i) {
-        VTControl* control = m_controls.GetAt(i);
-        VTCommon* binding = control->m_disabled ? nullptr : control->GetCommon(0);
-        if (!binding)
-            continue;
-        if (binding->m_nrpnMsb) {
-            if (binding->m_nrpnMsb == m_nrpn[0] + 1 &&
-                (binding->m_nrpnLsb == 0 || binding->m_nrpnLsb == m_nrpn[1] + 1))
-                return control;
-        } else if (binding->m_nrpnLsb && binding->m_nrpnLsb == m_nrpn[1] + 1) {
-            return control;
-        }
-    }
-    return nullptr;
-}
-
 void VTEditDoc::ProcessNRPN()
 {
     if ((m_nrpn[0] == 255 && m_nrpn[1] == 255) || m_nrpn[2] == 255)
@@ -654,12 +620,15 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
         if (m_pCallback)
             m_pCallback->SetPrivateDirty(static_cast<int>(wParam));
         return 0;
+    case kMsgSetDataOnly:
+        SetDataOnly(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
     case kMsgPortFilter:
         m_portFilter = static_cast<int>(wParam);
         return 0;
     case kMsgRemoveControls:
         // Selector set: every control of that layer; else every control with that id.
-        if (m_controls.RemoveWhere([&](const VTControl* control) {
+        if (m_controls.DeleteWhere([&](const VTControl* control) {
                 return lParam ? control->m_layer == static_cast<int64_t>(wParam)
                               : control->m_id == static_cast<int64_t>(wParam);
             }) > 0) {
@@ -1089,56 +1058,3 @@ bool VTEditDoc::TakeAutomationCmd(int& command, int& value)
     return true;
 }
 
-void VTEditDoc::AutomationQueue()
-{
-    // The lock is held for one pair at a time, so a command that writes to the ring runs free.
-    int command = 0, value = 0;
-    while (TakeAutomationCmd(command, value))
-        RunAutomationCmd(command, value);
-}
-
-void VTEditDoc::RunAutomationCmd(int command, int value)
-{
-    switch (command) {
-    case kAutoGadgetHide:
-    case kAutoGadgetShow:
-        GadgetShowHide(command == kAutoGadgetShow, value);
-        break;
-    case kAutoBlockHide:
-    case kAutoBlockShow:
-        GadgetShowHideBlock(command == kAutoBlockShow, value & 0xFFFF,
-                            static_cast<int>(static_cast<unsigned>(value) >> 16));
-        break;
-    case kAutoLayerHide:
-    case kAutoLayerShow:
-        LayerShowHide(command == kAutoLayerShow, value);
-        break;
-    case kAutoMasterHide:
-    case kAutoMasterShow:
-        MasterLayerShowHide(command == kAutoMasterShow, value);
-        break;
-    case kAutoRedraw:
-    case kAutoRedrawForce:
-        if (VTControl* control = m_controls.GetControlByID(value)) {
-            if (command == kAutoRedraw)
-                control->Invalidate(false);
-            else
-                control->InvalidateForce(false);
-        }
-        break;
-    case kAutoRedrawAll:
-        m_controls.InvalidateVisible(true);
-        break;
-    case kAutoHostRedraw:
-    case kAutoHostLinked:
-        if (VTCommon* binding = GetCommonByVstID(value)) {
-            if (command == kAutoHostLinked && m_pCallback)
-                m_pCallback->UpdateLinkedControls(binding, false);
-            else if (binding->m_pControl)
-                binding->m_pControl->Invalidate(false);
-        }
-        break;
-    default:
-        break;
-    }
-}

@@ -91,7 +91,14 @@ public:
     // Applies a completed NRPN data entry to the matching control.
     void ProcessNRPN();
     void ProcessNRPNUpDown(bool up);
+    // The first enabled control whose main binding is assigned the NRPN last received.
     VTControl* GetNRPNControl();
+    // Message 33269: the control with that id takes the value as controller input gives it;
+    // nothing without such a control or binding.
+    void SetDataOnly(int controlId, int value);
+    // Hooks of other builds; nothing to do here.
+    void ProgramControlW();
+    int VTV11UpdateProcessing();
 
     // ---- Dispatcher ----
     // Holds a message until the outermost dispatch returns.
@@ -171,6 +178,8 @@ public:
     // Who tells whether a file exists; tests put their own.
     std::function<bool(const char* path)> fileExists;
 
+    // Latched by the window's timers when the editor's pending-edit byte was set.
+    BYTE m_editModified = 0;
     BYTE m_keepSyncState = 0;
     int m_storeModeSet = 0;  // message 33206's mode + 1; 0 unset
     BYTE m_quietSend = 0;
@@ -269,6 +278,20 @@ public:
     bool m_realTimePass = false;
     int m_realTimePort = 0;
     DWORD m_uiThread = 0;
+
+    // ---- What the editor window keeps here ----
+    // Non-hidden controls in control-array order: drawing style 1, and every other one.
+    std::vector<VTControl*> m_backgroundControls;
+    std::vector<VTControl*> m_foregroundControls;
+    // Set while a new template is put in place: the window paints its background only.
+    BYTE m_templateChanged = 0;
+    // 1 when the window is embedded in a host window.
+    int m_hostedMode = 0;
+    // Off while controls are updated in bulk: a press does not make the file the active one.
+    BYTE m_makeActive = 1;
+    BYTE m_pluginEnvironment = 0;
+    // The document's copy of the progress bar while a template loads; null otherwise.
+    CProgressCtrl* m_pProgress = nullptr;
 
 private:
     struct QueuedMessage {

@@ -14,6 +14,9 @@
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Wnd.h"
 #include "midi/Recognition.h"
@@ -31,7 +34,7 @@ constexpr UINT kGetDocument = 33772;
 constexpr UINT kFirstInstrumentName = 33218;
 constexpr int kRowHeight = 20;
 constexpr int kFirstRow = 52;
-// A bank's window takes the set window from here to its right edge.
+// A bank's or patch editor's window takes the set window from here to its right edge.
 constexpr int kBankLeft = 184;
 // Posted to itself when made: the client creates the set window hidden and it shows itself.
 constexpr UINT kShowSelf = 33999;
@@ -137,11 +140,11 @@ public:
             return 1;
         }
         if (message == WM_LBUTTONDBLCLK) {
-            OpenBankAt(static_cast<short>((lParam >> 16) & 0xFFFF));
+            OpenAt(static_cast<short>((lParam >> 16) & 0xFFFF));
             return 1;
         }
-        if (message == WM_SIZE && m_bank != nullptr && m_bank->m_hWnd != nullptr) {
-            PlaceBank();
+        if (message == WM_SIZE && Embedded() != nullptr && Embedded()->m_hWnd != nullptr) {
+            PlaceEmbedded();
             return CWnd::MessageMap(message, wParam, lParam);
         }
         if (message == WM_COMMAND && (wParam >> 16) == 0) {
@@ -247,24 +250,58 @@ private:
         return 0;
     }
 
-    // The component in row y, when it holds a bank.
-    DataFile* BankInRow(int y)
+    // The component's data file in row y.
+    DataFile* FileInRow(int y)
     {
         if (y < kFirstRow)
             return nullptr;
         int row = (y - kFirstRow) / kRowHeight;
         for (VTDataList* entry = m_list; entry != nullptr; entry = entry->m_pNext, --row)
             if (row == 0)
-                return IsBankFile(entry->m_pDataFile) ? entry->m_pDataFile : nullptr;
+                return entry->m_pDataFile;
         return nullptr;
     }
 
-    // A double click on a bank row shows that bank's window beside the rows, embedded.
-    void OpenBankAt(int y)
+    // A double click on a row shows that bank's window, or that patch's editor, beside the
+    // rows, embedded.
+    void OpenAt(int y)
     {
-        DataFile* bank = BankInRow(y);
-        if (bank == nullptr || m_basics == nullptr)
+        DataFile* file = FileInRow(y);
+        if (file == nullptr || m_basics == nullptr)
             return;
+        if (IsBankFile(file))
+            OpenBank(file);
+        else
+            OpenEditor(file);
+    }
+
+    // The editor works on a copy that its document owns; the set keeps its own.
+    void OpenEditor(DataFile* patch)
+    {
+        CloseBank();
+        DataFile* copy = AllocDataDup(patch);
+        if (copy == nullptr)
+            return;
+        VTEditDoc* doc = CreateVTEditDoc(this, copy, m_basics, nullptr, nullptr);
+        if (doc == nullptr) {
+            FreeDataFile(copy);
+            return;
+        }
+        doc->m_ownsDataFile = 1;
+        auto* window = static_cast<TVTEdit*>(
+            VTPatchEdit(copy, nullptr, nullptr, m_frame, nullptr, this, nullptr, 0, nullptr, this, doc));
+        if (window == nullptr || !window->Create(this)) {
+            delete window;
+            delete doc;
+            return;
+        }
+        m_editor = window;
+        m_editorDoc = doc;
+        PlaceEmbedded();
+    }
+
+    void OpenBank(DataFile* bank)
+    {
         CloseBank();
         DataFile* copy = AllocDataDup(bank);
         if (copy == nullptr)
@@ -283,28 +320,38 @@ private:
         }
         m_bank = window;
         m_bankDoc = doc;
-        PlaceBank();
+        PlaceEmbedded();
     }
 
-    void PlaceBank()
+    CWnd* Embedded() const { return m_bank != nullptr ? static_cast<CWnd*>(m_bank) : m_editor; }
+
+    void PlaceEmbedded()
     {
         CRect client;
         GetClientRect(&client);
-        m_bank->MoveWindow(kBankLeft, 0, std::max(1, static_cast<int>(client.right) - kBankLeft),
-                           std::max(1, static_cast<int>(client.bottom)));
+        Embedded()->MoveWindow(kBankLeft, 0, std::max(1, static_cast<int>(client.right) - kBankLeft),
+                               std::max(1, static_cast<int>(client.bottom)));
     }
 
-    // The embedded bank window goes first; the document is the embedding window's.
+    // The embedded window goes first; the document is the embedding window's.
     void CloseBank()
     {
-        if (m_bank == nullptr)
-            return;
-        if (m_bank->m_hWnd != nullptr)
-            m_bank->DestroyWindow();
-        delete m_bank;
-        m_bank = nullptr;
-        delete m_bankDoc;
-        m_bankDoc = nullptr;
+        if (m_bank != nullptr) {
+            if (m_bank->m_hWnd != nullptr)
+                m_bank->DestroyWindow();
+            delete m_bank;
+            m_bank = nullptr;
+            delete m_bankDoc;
+            m_bankDoc = nullptr;
+        }
+        if (m_editor != nullptr) {
+            if (m_editor->m_hWnd != nullptr)
+                m_editor->DestroyWindow();
+            delete m_editor;
+            m_editor = nullptr;
+            delete m_editorDoc;
+            m_editorDoc = nullptr;
+        }
     }
 
     void Transmit()
@@ -373,6 +420,8 @@ private:
     bool m_midixDestination = false;
     TVTBankWindow* m_bank = nullptr;
     VTBankDoc* m_bankDoc = nullptr;
+    TVTEdit* m_editor = nullptr;
+    VTEditDoc* m_editorDoc = nullptr;
 };
 
 }  // namespace

@@ -43,6 +43,8 @@ bool FileExists(const char* path)
 VTTemplate::VTTemplate(TVTEdit* window, Synth* info)
     : m_layers(kLayerCount), m_pWindow(window), m_pInfo(info), m_pTables(&WJDescrambleTables())
 {
+    m_controls.SetOwner(window);
+    m_controls.SetTemplate(this);
     InitializeCriticalSection(&m_loadLock);
     InitializeTemplate();
 }
@@ -295,10 +297,7 @@ void VTTemplate::ReadBlocks(const BYTE* body, unsigned length)
         delete block;
     m_blocks.clear();
     for (unsigned i = 0; i < whole; ++i) {
-        auto* block = new VTBlock{};
-        std::memcpy(block, body + 4 + i * size, size);
-        block->Flip();
-        m_blocks.push_back(block);
+        m_blocks.push_back(new VTBlock(VTBlock::FromRecord(body + 4 + i * size, size)));
     }
 }
 
@@ -629,7 +628,7 @@ void VTTemplate::ReleaseTemplate()
         layer.clear();
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
-    m_controls.RemoveAll();
+    m_controls.DeleteAll();
     for (VTControl* control : m_mergeControls)
         delete control;
     m_mergeControls.clear();

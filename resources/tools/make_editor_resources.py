@@ -1,20 +1,15 @@
 #!/usr/bin/python3
 """Draws the pictures every patch editor shares into VTBmp (plain PNG files; a ".bmp" name is
-read as the PNG of the same name) and writes the editor window's menu ("MENU_101.ui") and the
-block copy and snippet name dialogs ("DLG_12015.ui", "DLG_12037.ui").
+read as the PNG of the same name) and writes the block copy and snippet name dialogs
+("DLG_12015.ui", "DLG_12037.ui").
 Standard library only; the output is kept in the repository."""
 import math
 import os
 
 from make_dialogs import control, dialog, label
-from make_menus import SEP, menu_ui
 from make_skin_pictures import OUT, framed, shade, write_png
 
 RES = os.path.dirname(OUT)
-
-EDIT_MENU = [
-    ("Edit", [(57643, "Undo"), SEP, (33520, "Block Copy / Snippets..."), (33519, "Block Setup...")]),
-]
 
 
 def knob(size):
@@ -43,8 +38,6 @@ def main():
               lambda x, y: (70, 90, 70) if x % 16 == 0 or y % 16 == 0 else (20, 30, 20))
     write_png(os.path.join(OUT, "VT12", "EmbedSliderKnob.png"), 20, 10,
               framed(20, 10, (170, 170, 180)))
-    with open(os.path.join(RES, "MENU_101.ui"), "w") as f:
-        f.write(menu_ui(EDIT_MENU))
     # ResourceNameDlg: prompt 12196, name 12169, OK 1, cancel 2.
     dialog(12037, "Resource Name", 340, 120, [
         label(12196, 16, 12, 308, 20, "Enter a name"),

@@ -41,9 +41,9 @@ struct BlockFixture : tvtest::DocFixture {
     {
         auto* block = new VTBlock{};
         std::snprintf(block->m_name, sizeof block->m_name, "%s", name);
-        std::snprintf(block->m_groupName, sizeof block->m_groupName, "%s", group);
-        block->m_firstOffset = offset;
-        block->m_byteCount = count;
+        std::snprintf(block->m_resourceName, sizeof block->m_resourceName, "%s", group);
+        block->m_startOffset = offset;
+        block->m_length = count;
         doc.m_blocks.push_back(block);
         return *block;
     }
@@ -75,8 +75,8 @@ class BlockCopy : public ::testing::Test, public BlockFixture {};
 TEST_F(BlockCopy, EdgeBitsKeepTheUnitsOtherBits)
 {
     VTBlock& block = Add("Env", 10, 4);
-    block.m_firstStartBit = 3;  // bits 0 to 2 of the first unit
-    block.m_lastEndBit = 5;     // bits 5 and up of the last
+    block.m_firstByteBits = 3;  // bits 0 to 2 of the first unit
+    block.m_lastByteKeepBits = 5;     // bits 5 and up of the last
     std::memset(patch() + 10, 0xFF, 4);
     BlockCopyWriteArray(doc, block, {0x5A, 0x11, 0x22, 0xA5});
     EXPECT_EQ(patch()[10], 0xFA);
@@ -120,16 +120,16 @@ TEST_F(BlockCopy, AvailabilityByDriverAndCondition)
     };
     for (const Case& c : cases) {
         VTBlock block{};
-        block.m_driverId = c.driver;
-        block.m_conditionType = static_cast<BYTE>(c.type);
-        block.m_conditionOffset = c.offset;
+        block.m_instrumentId = c.driver;
+        block.m_conditionOp = static_cast<BYTE>(c.type);
+        block.m_conditionSource = c.offset;
         block.m_conditionValue = c.value;
         EXPECT_EQ(BlockAvailable(doc, block), c.available)
             << c.driver << " " << c.type << " " << c.offset;
     }
 }
 
-TEST_F(BlockCopy, CompatibleBlocksShareNameSizeEdgesAndGroup)
+TEST_F(BlockCopy, CompatibleBlocksShareNameSizeAndEdges)
 {
     VTBlock& a = Add("Osc 1", 0, 4, "Osc");
     VTBlock& b = Add("Osc 2", 4, 4, "OSC");
@@ -138,11 +138,7 @@ TEST_F(BlockCopy, CompatibleBlocksShareNameSizeEdgesAndGroup)
     EXPECT_TRUE(BlockCompatible(doc, a, b));
     EXPECT_FALSE(BlockCompatible(doc, a, c));  // another size
     EXPECT_FALSE(BlockCompatible(doc, a, d));  // another resource name
-    a.m_group = 2;
-    EXPECT_FALSE(BlockCompatible(doc, a, b));
-    b.m_group = 2;
-    EXPECT_TRUE(BlockCompatible(doc, a, b));
-    b.m_lastEndBit = 3;
+    b.m_lastByteKeepBits = 3;
     EXPECT_FALSE(BlockCompatible(doc, a, b));
     EXPECT_EQ(GetBlockFromName(doc, "Osc 2"), 1);
     EXPECT_EQ(GetBlockFromName(doc, "osc 2"), -1);  // names match exactly

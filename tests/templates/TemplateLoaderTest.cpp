@@ -321,7 +321,7 @@ TEST_F(TemplateLoaderTest, MacrosBlocksAndTextAreRead)
     EXPECT_NE(t.m_macros[255], nullptr);
     ASSERT_EQ(t.m_blocks.size(), 1u);
     EXPECT_STREQ(t.m_blocks[0]->m_name, "Env");
-    EXPECT_EQ(t.m_blocks[0]->m_firstOffset, 12);
+    EXPECT_EQ(t.m_blocks[0]->m_startOffset, 12);
     EXPECT_STREQ(t.m_text, "hi");
 }
 

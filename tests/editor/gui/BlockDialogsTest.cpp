@@ -33,15 +33,15 @@ protected:
         for (const char* name : {"Osc 1", "Osc 2", "Osc 3"}) {
             auto* block = new VTBlock{};
             std::snprintf(block->m_name, sizeof block->m_name, "%s", name);
-            std::snprintf(block->m_groupName, sizeof block->m_groupName, "Osc");
-            block->m_firstOffset = 3 * static_cast<int>(doc.m_blocks.size());
-            block->m_byteCount = 3;
+            std::snprintf(block->m_resourceName, sizeof block->m_resourceName, "Osc");
+            block->m_startOffset = 3 * static_cast<int>(doc.m_blocks.size());
+            block->m_length = 3;
             doc.m_blocks.push_back(block);
         }
         auto* env = new VTBlock{};
         std::snprintf(env->m_name, sizeof env->m_name, "Env");
-        env->m_firstOffset = 40;
-        env->m_byteCount = 4;
+        env->m_startOffset = 40;
+        env->m_length = 4;
         doc.m_blocks.push_back(env);
     }
     void TearDown() override

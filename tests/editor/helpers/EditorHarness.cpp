@@ -41,7 +41,7 @@ EditorHarness::EditorHarness(bool withWindow)
 
 EditorHarness::~EditorHarness()
 {
-    templ.m_controls.RemoveAll();
+    templ.m_controls.DeleteAll();
     callback.reset();
     // The harness owns its services; the document would delete them.
     doc.basics = nullptr;

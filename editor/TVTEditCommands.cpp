@@ -1,0 +1,288 @@
+// TVTEdit: the message map, which window message reaches which handler, and the command table
+// with the rule that decides each menu item's state.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "controls/VTControl.h"
+#include "core/DataFile.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "hostshim/App.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Menu.h"
+#include "hostshim/MsgBox.h"
+
+namespace {
+
+// Commands the map takes whose handlers come with later parts of the editor: their items are
+// the editor's (marked) but stay disabled, and choosing one does nothing.
+constexpr UINT kNotYet[] = {
+    57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621,
+    33638, 33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114,
+    115, 121, 112, 127, 130, 169, 171, 172, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155,
+    156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 33571, 33572, 33574,
+    33626, 33555, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
+    33604, 33606, 33497, 33471, 33472, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481,
+    33482, 33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496,
+    33498, 33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510,
+    33513, 33514, 33515, 33516, 33517, 33518, 33521, 33522, 33523, 33524, 33529, 33531, 33532,
+    33533, 33534, 33535, 33541, 33545, 33546, 33547, 33548, 33550, 33551, 33552, 33553, 33554,
+    33557, 33560, 33563, 33564, 33565, 33566, 33620, 137, 138};
+
+bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
+
+// Commands taken that do nothing: enabled, or (144) always disabled.
+bool TakenIdle(UINT id)
+{
+    return id == 140 || id == 144 || (id >= 33581 && id <= 33583) || (id >= 33628 && id <= 33635);
+}
+
+CPoint MousePoint(LPARAM lParam)
+{
+    return CPoint(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
+}
+
+}  // namespace
+
+// ---- Message map --------------------------------------------------------------------------------
+
+int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CPoint point = MousePoint(lParam);
+    const auto flags = static_cast<UINT>(wParam);
+    switch (message) {
+    case WM_COMMAND:
+        if ((wParam >> 16) == 0 && RunCommand(static_cast<UINT>(wParam & 0xFFFF)))
+            return 1;
+        break;
+    case WM_UPDATE_CMDUI: {
+        auto* ui = reinterpret_cast<CCmdUI*>(lParam);
+        if ((wParam >> 16) == 0 && ui != nullptr && UpdateCommand(static_cast<UINT>(wParam), ui))
+            return 1;
+        break;
+    }
+    case WM_CLOSE: OnClose(); return 1;
+    case WM_RBUTTONDOWN: OnRButtonDown(flags, point); return 1;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); return 1;
+    case WM_MBUTTONDOWN: OnMButtonDown(flags, point); return 1;
+    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case WM_DESTROY: CWnd::OnDestroy(); return 1;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point); return 1;
+    case WM_MBUTTONUP: OnMButtonUp(flags, point); return 1;
+    case WM_RBUTTONUP: OnRButtonUp(flags, point); return 1;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); return 1;
+    case WM_ACTIVATE:
+        OnActivate(flags, FromHandlePermanent(reinterpret_cast<HWND>(lParam)), FALSE);
+        return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        // A scroll bar of its own is no control: the handlers take null for it.
+        auto* bar = reinterpret_cast<CScrollBar*>(lParam != 0 ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr);
+        if (bar != nullptr && reinterpret_cast<CWnd*>(bar) == this)
+            bar = nullptr;
+        const auto code = static_cast<UINT>(wParam & 0xFFFF);
+        const auto position = static_cast<UINT>((wParam >> 16) & 0xFFFF);
+        if (message == WM_HSCROLL)
+            OnHScroll(code, position, bar);
+        else
+            OnVScroll(code, position, bar);
+        return 1;
+    }
+    case WM_MDIACTIVATE: {
+        CWnd* activated = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        OnMDIActivate(lParam != 0 && reinterpret_cast<HWND>(lParam) == GetFrameWnd(), activated,
+                      FromHandlePermanent(reinterpret_cast<HWND>(wParam)));
+        return 1;
+    }
+    case WM_PAINT: OnPaint(); return 1;
+    case WM_SIZE:
+        OnSize(flags, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+        return 1;
+    case WM_SETFOCUS: OnSetFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
+    case WM_KILLFOCUS: OnKillFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); return 1;
+    case 233: OnParentNotify(flags, lParam); return 1;
+    case 234:
+        OnMenuSelect(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((wParam >> 16) & 0xFFFF),
+                     reinterpret_cast<HMENU>(lParam));
+        return 1;
+    case 236: CWnd::OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), 0, FALSE); return 1;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 1;
+    case WM_MOUSEMOVE: OnMouseMove(flags, point); return 1;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF), static_cast<short>((wParam >> 16) & 0xFFFF),
+                     CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
+        return 1;
+    case WM_MOUSELEAVE: m_trackingMouse = 0; break;
+    case WM_CHAR:
+        OnChar(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>(lParam));
+        return 1;
+    default:
+        if (message >= 237 && message <= 244) {
+            static constexpr UINT kKinds[] = {1, 1, 2, 3, 4, 5, 6, 7};
+            return static_cast<int>(reinterpret_cast<intptr_t>(
+                CWnd::OnCtlColor(reinterpret_cast<CDC*>(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)),
+                                 kKinds[message - 237])));
+        }
+        break;
+    }
+    return CWnd::MessageMap(message, wParam, lParam);
+}
+
+// ---- Command states -----------------------------------------------------------------------------
+
+bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
+{
+    VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
+    const bool inSet = m_pDoc != nullptr && m_pDoc->inGroup();
+    const int environment = basics != nullptr ? basics->MainEnvironment(-1) : 0;
+    // Run-time menus: their items are enabled as they are built, and never marked.
+    if ((id >= 15800 && id <= 18801) || (id >= 25000 && id <= 25199)) {
+        ui->Enable(TRUE);
+        return true;
+    }
+    if (id >= 25200 && id <= 25260) {
+        ui->Enable(FALSE);  // the control clipboard is empty until authoring's paste lands
+        return true;
+    }
+    if (id == 134) {
+        ui->Enable(FALSE);
+        return true;
+    }
+    if (id == 57602) {
+        if (!inSet) {
+            ui->Enable(TRUE);
+            return true;
+        }
+        return m_pGrpWnd != nullptr && m_pGrpWnd->OnCmdMsg(id, 0, nullptr, ui) != 0;
+    }
+    const bool taken = NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) ||
+                       (id >= 26000 && id <= 29999) || (id >= 117 && id <= 125) ||
+                       (id >= 407 && id <= 417) || id == 57607 || id == 33585 || id == 33586 ||
+                       id == 33587 || id == 33593 || id == 33640 || id == 33641 || id == 33637 ||
+                       id == 33642 || id == 1011 || id == 128 || id == 107 || id == 400 ||
+                       id == 33570 || id == 33588 || id == 33589 || id == 33475 || id == 33525 ||
+                       id == 33528 || id == 146;
+    if (!taken)
+        return false;
+    ui->SetFnDefined(TRUE);
+    bool enable = true;
+    switch (id) {
+    case 57632:
+    case 57635: enable = m_wjMode && IsOneOrMoreSelected(); break;
+    case 57634: enable = IsGadgetSelected(); break;
+    case 57607: ui->SetText("Capture to Clipboard"); break;
+    case 33611: {
+        ui->SetText("Save a Backup of the Panel");
+        const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
+        enable = synth != nullptr && synth->m_defn[0] != 0;
+        break;
+    }
+    case 33593: enable = inSet; break;
+    case 33642: ui->SetText(""); break;
+    case 128: enable = environment == 0; break;
+    case 122:
+    case 123:
+    case 124:
+    case 125: enable = m_pDoc != nullptr && m_pDoc->BufferSaved(static_cast<int>(id) - 122); break;
+    case 400: enable = m_pDoc != nullptr && m_pDoc->GetDataFile() != nullptr; break;
+    case 115: enable = basics != nullptr && basics->MainProgramType(-1) != 5; break;
+    case 144:
+    case 33588:
+    case 33589: enable = false; break;
+    case 33525:
+        enable = m_wjMode;
+        ui->SetCheck(m_fullControlSelect != 0);
+        break;
+    case 33528: ui->SetCheck(m_gridEnable); break;
+    case 146: enable = !m_isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
+    default: break;
+    }
+    if (id >= 25300 && id <= 25360)
+        enable = false;  // nothing on the control clipboard yet
+    if (NotYet(id))
+        enable = false;
+    ui->Enable(enable ? TRUE : FALSE);
+    return true;
+}
+
+// ---- Commands -----------------------------------------------------------------------------------
+
+bool TVTEdit::RunCommand(UINT id)
+{
+    if (NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) || (id >= 26000 && id <= 29999))
+        return true;
+    VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
+    const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
+    const int port = synth != nullptr ? synth->m_portOut : 0;
+    const int channel = m_midiChannel >= 0 ? m_midiChannel : synth != nullptr ? synth->m_auditionChannel : 0;
+    if (id >= 117 && id <= 120) {
+        if (m_pDoc != nullptr)
+            m_pDoc->BufferSave(static_cast<int>(id) - 117);
+        return true;
+    }
+    if (id >= 122 && id <= 125) {
+        if (m_pDoc != nullptr)
+            m_pDoc->BufferLoad(static_cast<int>(id) - 122);
+        return true;
+    }
+    if (id >= 410 && id <= 417) {
+        if (basics != nullptr)
+            basics->PlayNotePort(static_cast<int>(id) - 410, channel, port);
+        return true;
+    }
+    switch (id) {
+    case 57607: AfxCopyWindowToClipboard(this, m_bitmapWidth, m_bitmapHeight); return true;
+    case 33585: SendMessage(33055, 1, 0); return true;
+    case 33586:
+        if (m_pDoc != nullptr && m_pDoc->inGroup() && m_pFileViewWnd != nullptr)
+            m_pFileViewWnd->PostMessage(33097);
+        return true;
+    case 33587:
+        if (m_pOwnerWnd != nullptr)
+            m_pOwnerWnd->SendMessage(32871);
+        return true;
+    case 33593:
+        if (m_pGrpWnd != nullptr)
+            m_pGrpWnd->PostMessage(33187);
+        return true;
+    case 33640:
+    case 33641:
+        if (m_pOwnerWnd != nullptr)
+            m_pOwnerWnd->SendMessage(id == 33640 ? 32869 : 32870);
+        return true;
+    case 33637: {
+        VTDoc* parent = m_pDoc != nullptr ? m_pDoc->GetParentDoc() : nullptr;
+        if (CWnd* window = parent != nullptr ? parent->GetDocWnd() : nullptr)
+            window->SendMessage(33211);
+        return true;
+    }
+    case 33642:
+    case 128:
+    case 146: return true;
+    case 1011: CWnd::OnHelpFinder(); return true;
+    case 107: EdHiAllX(1); return true;
+    case 400:
+        if (m_pDoc != nullptr)
+            m_pDoc->MidiSend();
+        return true;
+    case 407:
+    case 408:
+        if (basics != nullptr)
+            basics->PlayTonesPort(id == 407 ? 0 : 1, channel, port);
+        return true;
+    case 409:
+        if (basics != nullptr)
+            basics->PlayLastNotePort(channel, port);
+        return true;
+    case 33570:
+        m_dragMode = 0;
+        ReleaseCapture();
+        return true;
+    case 33475: ::MessageBox(this, "GadgettoTop should never be called!", nullptr, MB_OK); return true;
+    case 33525: m_fullControlSelect = m_fullControlSelect != 0 ? 0 : 1; return true;
+    case 33528: m_gridEnable = !m_gridEnable; return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,450 @@
+// The editor window under a display: what its construction reads and keeps, how it sizes its
+// frame and scrolls the panel, and what it paints.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditorHarness.h"
+#include "TempHome.h"
+#include "controls/VTControl.h"
+#include "core/DataFile.h"
+#include "core/EdExtras.h"
+#include "core/KLFileBitmap.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "hostshim/App.h"
+#include "hostshim/Dc.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Gdi.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+namespace {
+
+using tvtest::TestWnd;
+
+// Services whose instrument folder the test chooses.
+class FolderBasics : public tvtest::EditorBasics {
+public:
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", folder.c_str()) > 0;
+    }
+    std::string folder;
+};
+
+// One editor document over a 128-byte patch of definition "Test.klt" in a fresh instrument
+// folder, with the window made by the opener's constructor inside a shown host window.
+struct Editor {
+    explicit Editor(const std::string& ini = "", const char* fileName = nullptr,
+                    DFXtra xtra = {})
+    {
+        auto* services = new FolderBasics;
+        services->folder = tvtest::MakeTempDir("editwin");
+        services->environment = 0;  // the stand-alone program
+        if (!ini.empty())
+            std::ofstream(services->folder + "/Test.ini") << ini;
+        file = AllocDataFile();
+        Synth header = {};
+        SetDefn(&header, "Test.klt");
+        std::snprintf(header.m_model, sizeof header.m_model, "Model X");
+        std::snprintf(header.m_romExtension, sizeof header.m_romExtension, "syx");
+        header.m_instrumentId = 0x1234;
+        header.m_dataLength = 128;
+        AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof header, &header);
+        AllocChunk(&file->m_pBody, &file->m_bodyLen, 128);
+        AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof xtra, &xtra);
+        if (fileName) {
+            char name[256] = {};
+            std::snprintf(name, sizeof name, "%s", fileName);
+            AllocChunk(&file->m_pFile, &file->m_fileLen, sizeof name, name);
+        }
+        doc = std::make_unique<VTEditDoc>(services, file);
+        host.Create(nullptr, "host", 0, CRect(0, 0, 700, 500), nullptr, 0);
+        host.ShowWindow(5);
+        window = std::make_unique<TVTEdit>(nullptr, doc.get(), "", nullptr, nullptr, nullptr,
+                                           nullptr, &host, nullptr, nullptr, nullptr, nullptr, 0,
+                                           nullptr, &host);
+    }
+    ~Editor()
+    {
+        if (window && window->GetSafeHwnd())
+            window->DestroyWindow();
+        window.reset();
+        doc.reset();
+        FreeDataFile(file);
+        host.DestroyWindow();
+    }
+    // Creates the window in the host at (0, 0) with the given client size and a panel size.
+    void Open(int width, int height, int panelW, int panelH)
+    {
+        doc->m_wndo.m_width = static_cast<short>(panelW);
+        doc->m_wndo.m_height = static_cast<short>(panelH);
+        ASSERT_TRUE(window->Create(&host));
+        window->MoveWindow(0, 0, width, height, TRUE);
+        window->ShowWindow(5);
+        tvtest::Settle(50);
+    }
+
+    DataFile* file;
+    std::unique_ptr<VTEditDoc> doc;
+    TestWnd host;
+    std::unique_ptr<TVTEdit> window;
+};
+
+class EditWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HsInitGtk()) << "no display";
+        m_programType = VTBasics(nullptr).MainProgramType(-1);
+    }
+    void TearDown() override { VTBasics(nullptr).MainProgramType(m_programType); }
+
+    CWinApp m_app;  // the window asks the application for the main frame's active child
+    int m_programType = 5;
+};
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+TEST_F(EditWindow, InstrumentSettingsComeFromTheIniOrTheirDefaults)
+{
+    struct Case {
+        const char* ini;
+        int knob, updateCustom, manual, popupLimit;
+        bool noExtendedSelect;
+    };
+    const Case cases[] = {
+        {"", 0, 1, 0, 0, false},
+        {"[Preferences]\nKnobRightClickMode=2\nUpdateCustom=0\nManualUpdateOnly=1\n"
+         "StringListPopupLimit=7\nNoExtendedSelect=1\n",
+         2, 0, 1, 7, true},
+        {"[Other]\nKnobRightClickMode=2\n", 0, 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Editor editor(c.ini);
+        const TVTEdit& w = *editor.window;
+        EXPECT_EQ(w.m_knobRightClickMode, c.knob) << c.ini;
+        EXPECT_EQ(w.m_updateCustom, c.updateCustom) << c.ini;
+        EXPECT_EQ(w.m_manualUpdateOnly, c.manual) << c.ini;
+        EXPECT_EQ(w.m_stringListPopupLimit, c.popupLimit) << c.ini;
+        EXPECT_EQ(w.m_noExtendedSelect != 0, c.noExtendedSelect) << c.ini;
+    }
+}
+
+TEST_F(EditWindow, TheMultiPatchLayoutComesFromItsIdSectionElseFromMultiPatch)
+{
+    struct Case {
+        std::string ini;
+        int patches, ids;
+        std::vector<int> points;
+    };
+    const std::string multi =
+        "[Multi Patch]\nNumberOfPatches=2\nNumberOfIds=1\nMultiplier0=3\nPatch0_Pt0=5\n"
+        "Patch1_Pt0=99\n";
+    const Case cases[] = {
+        {"", 0, 1, {}},
+        {multi, 2, 1, {5, 99}},
+        // The id section decides the counts; the points still come from "Multi Patch".
+        {"[ID4660]\nNumberOfPatches=1\nNumberOfIds=2\n" + multi, 1, 2, {5, 0}},
+    };
+    for (const Case& c : cases) {
+        Editor editor(c.ini);
+        VTControl* five = new VTControl(*editor.doc->Callback());
+        five->m_id = 5;
+        editor.doc->m_controls.Add(five);
+        editor.window->LoadSettingsFromIni();
+        const TVTEdit& w = *editor.window;
+        EXPECT_EQ(w.m_numberOfPatches, c.patches) << c.ini;
+        EXPECT_EQ(w.m_numberOfIds, c.ids) << c.ini;
+        EXPECT_EQ(w.m_pointIds, c.points) << c.ini;
+        for (size_t i = 0; i < c.points.size(); ++i)
+            EXPECT_EQ(w.m_pointControls[i], c.points[i] == 5 ? five : nullptr)
+                << "a point that matches no control stays null";
+        if (c.patches > 0)
+            EXPECT_EQ(w.m_multipliers[0], 3);
+    }
+}
+
+TEST_F(EditWindow, TheMenuIs101OnlyForTheSingleInstrumentEditor)
+{
+    for (int type : {5, 4, 0, 3}) {
+        VTBasics(nullptr).MainProgramType(type);
+        Editor editor;
+        EXPECT_EQ(editor.window->m_createAttr.m_value1, type == 5 ? 101u : 55u) << "type " << type;
+    }
+}
+
+TEST_F(EditWindow, TheTitleCutsOnlyTheFormatsExtension)
+{
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Lead.syx", "syx", "Lead"}, {"Lead.SYX", "syx", "Lead"},
+        {"Lead.txt", "syx", "Lead.txt"}, {"Lead.syx", "", "Lead.syx"},
+        {".syx", "syx", ".syx"},     {"Lead_syx", "syx", "Lead_syx"},
+    };
+    for (const Case& c : cases) {
+        Editor editor("", c.name);
+        std::snprintf(GetSynth(editor.file)->m_romExtension, 4, "%s", c.extension);
+        const std::string title = static_cast<const char*>(editor.window->TitleText());
+        EXPECT_EQ(title.substr(0, title.find(" - ")), c.shown) << c.name << " / " << c.extension;
+        EXPECT_NE(title.find("Model X"), std::string::npos) << title;
+    }
+}
+
+TEST_F(EditWindow, ASavedRectangleIsClampedToTheScreenAndAFileWithoutNameIsNew)
+{
+    const int screenW = GetSystemMetrics(22);
+    const int screenH = GetSystemMetrics(23);
+    struct Case {
+        short x, y, w, h;
+        int ex, ey, ew, eh;
+    };
+    const Case cases[] = {
+        {10, 20, 300, 200, 10, 20, 300, 200},
+        {static_cast<short>(screenW + 1), 20, 300, 200, 0, 20, 300, 200},
+        {10, static_cast<short>(screenH + 1), 300, 200, 10, 0, 300, 200},
+        {10, 20, 30000, 30000, 10, 20, screenW, screenH},
+    };
+    for (const Case& c : cases) {
+        DFXtra xtra = {};
+        xtra.m_winLeft = c.x;
+        xtra.m_winTop = c.y;
+        xtra.m_winWidth = c.w;
+        xtra.m_winHeight = c.h;
+        Editor editor("", "Saved.syx", xtra);
+        const KLAttr& a = editor.window->m_createAttr;
+        EXPECT_EQ(a.m_x, c.ex);
+        EXPECT_EQ(a.m_y, c.ey);
+        EXPECT_EQ(a.m_width, c.ew);
+        EXPECT_EQ(a.m_height, c.eh);
+        EXPECT_EQ(editor.window->m_hasSavedRect, 1);
+    }
+    DFXtra xtra = {};
+    xtra.m_winWidth = 300;
+    xtra.m_winHeight = 200;
+    Editor unnamed("", nullptr, xtra);
+    EXPECT_STREQ(unnamed.window->m_pExtras->m_name, "New");
+    EXPECT_EQ(unnamed.window->m_hasSavedRect, 0);
+}
+
+// ---- Size and scrolling ------------------------------------------------------------------------
+
+TEST_F(EditWindow, LineStepsAndEndsOfTheScrollRange)
+{
+    Editor editor;
+    editor.Open(200, 100, 400, 600);
+    TVTEdit& w = *editor.window;
+    ASSERT_GT(w.m_scrollMaxY, 40);
+    struct Case {
+        short from;
+        UINT code;
+        short to;
+    };
+    const Case cases[] = {
+        {10, 2, 0},                                       // line back at 10: -10
+        {40, 2, 24},                                      // line back at 40: -16
+        {0, 2, 0},                                        // at the start nothing
+        {0, 0, 16},                                       // line forward
+        {w.m_scrollMaxY, 0, w.m_scrollMaxY},              // at the end nothing
+        {w.m_scrollMaxY, 1, w.m_scrollMaxY},              // a page there moves by 0
+        {30, 5, 77},                                      // thumb to the position
+    };
+    for (const Case& c : cases) {
+        w.m_scrollY = c.from;
+        w.OnVScroll(c.code, 77, nullptr);
+        EXPECT_EQ(w.m_scrollY, c.to) << "from " << c.from << " code " << c.code;
+    }
+    w.m_scrollX = 10;
+    w.OnHScroll(2, 0, nullptr);
+    EXPECT_EQ(w.m_scrollX, 0);
+}
+
+TEST_F(EditWindow, APanelSmallerThanTheWindowScrollsBackToTheOrigin)
+{
+    Editor editor;
+    editor.Open(300, 200, 600, 600);
+    TVTEdit& w = *editor.window;
+    w.m_scrollX = 30;
+    w.m_scrollY = 40;
+    editor.doc->m_wndo.m_width = 50;
+    editor.doc->m_wndo.m_height = 50;
+    w.InitScroll();
+    EXPECT_EQ(w.m_scrollX, 0);
+    EXPECT_EQ(w.m_scrollY, 0);
+    EXPECT_EQ(w.m_scrollMaxX, 0);
+    EXPECT_EQ(w.m_scrollMaxY, 0);
+}
+
+TEST_F(EditWindow, TheFrameSizeComesFromTheSavedSizeUnlessItIsNoneOrTheDefault)
+{
+    struct Case {
+        short w, h;
+        int frameW, frameH;
+    };
+    // Without controls the template's size gives way to 320 x 120.
+    const Case cases[] = {{0, 0, 320, 120}, {100, 100, 320, 120}, {300, 200, 600, 400}};
+    for (const Case& c : cases) {
+        DFXtra xtra = {};
+        xtra.m_winWidth = c.w;
+        xtra.m_winHeight = c.h;
+        Editor editor("", nullptr, xtra);
+        editor.window->ResizeParentWindow(CRect(0, 0, 600, 400));
+        EXPECT_EQ(editor.window->m_frameRect, CRect(0, 0, c.frameW, c.frameH))
+            << c.w << " x " << c.h;
+    }
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+namespace {
+
+COLORREF Rgb(BYTE r, BYTE g, BYTE b) { return static_cast<COLORREF>(r | g << 8 | b << 16); }
+
+// A picture with a drawing context over it.
+struct Picture {
+    Picture(int w, int h, COLORREF background)
+    {
+        bitmap.CreateCompatibleBitmap(nullptr, w, h);
+        tagBITMAP info;
+        bitmap.GetBitmap(&info);
+        image = info.bmImage;
+        dc.AttachSurface(image);
+        const CRect all(0, 0, w, h);
+        CBrush brush(background);
+        dc.FillRect(&all, &brush);
+    }
+    COLORREF At(int x, int y) const
+    {
+        BYTE rgba[4] = {};
+        EXPECT_TRUE(HsGetImagePixel(image, x, y, rgba));
+        return Rgb(rgba[0], rgba[1], rgba[2]);
+    }
+    void* image = nullptr;
+    CBitmap bitmap;
+    CDC dc;
+};
+
+// A PNG of one colour in the test's folder.
+std::string SolidPng(int w, int h, COLORREF colour)
+{
+    Picture picture(w, h, colour);
+    const std::string path = tvtest::MakeTempDir("tile") + "/tile.png";
+    EXPECT_TRUE(HsSaveImagePng(picture.image, path.c_str()));
+    return path;
+}
+
+// A control that counts its paints.
+struct CountingControl : VTControl {
+    using VTControl::VTControl;
+    void Paint(CDC&) override { ++paints; }
+    int paints = 0;
+};
+
+}  // namespace
+
+TEST_F(EditWindow, TheBackgroundPictureIsTiledFromTheWindowsCorner)
+{
+    const COLORREF white = Rgb(255, 255, 255), red = Rgb(255, 0, 0);
+    Editor editor;
+    KLFileBitmap tile(SolidPng(100, 50, red).c_str());
+    ASSERT_EQ(tile.GetWidth(), 100);
+    editor.window->m_pInstrumentPicture = &tile;
+    Picture picture(400, 120, white);
+    CRect area(0, 0, 250, 49);
+    editor.window->PaintTheBackground(picture.dc, &area);
+    // Three columns of one row, each tile one pixel higher than the picture.
+    EXPECT_EQ(picture.At(299, 0), red);
+    EXPECT_EQ(picture.At(299, 50), red);
+    EXPECT_EQ(picture.At(300, 10), white);
+    EXPECT_EQ(picture.At(10, 51), white);
+    editor.window->m_pInstrumentPicture = nullptr;
+}
+
+TEST_F(EditWindow, APictureWithoutPixelsPaintsNothing)
+{
+    const COLORREF white = Rgb(255, 255, 255);
+    Editor editor;
+    KLFileBitmap empty("/no/such/picture.png");
+    ASSERT_EQ(empty.GetWidth(), 0);
+    editor.window->m_pInstrumentPicture = &empty;
+    Picture picture(100, 60, white);
+    CRect area(0, 0, 99, 59);
+    editor.window->PaintTheBackground(picture.dc, &area);
+    EXPECT_EQ(picture.At(50, 30), white) << "not even the skin colour";
+    editor.window->m_pInstrumentPicture = nullptr;
+}
+
+TEST_F(EditWindow, OnlyTheInvalidatedShownControlIsDrawn)
+{
+    Editor editor;
+    std::vector<CountingControl*> controls;  // the document's
+    for (int i = 0; i < 500; ++i) {
+        auto* control = new CountingControl(*editor.doc->Callback());
+        control->m_id = static_cast<WORD>(i + 1);
+        control->m_left = static_cast<short>(i % 25 * 20);
+        control->m_top = static_cast<short>(i / 25 * 12);
+        control->m_width = 18;
+        control->m_height = 10;
+        control->m_style = i % 7 == 0 ? 1 : 0;
+        editor.doc->m_controls.Add(control);
+        controls.push_back(control);
+    }
+    editor.Open(600, 400, 500, 240);
+    TVTEdit& w = *editor.window;
+    w.UpdateFgBgControlLists();
+    ASSERT_TRUE(w.m_created);
+    tvtest::Settle(100);
+    auto paintOnly = [&](CountingControl& target) {
+        for (auto& c : controls)
+            c->paints = 0;
+        CRect rect(target.m_left, target.m_top, target.m_left + target.m_width,
+                   target.m_top + target.m_height);
+        w.InvalidateRect(&rect, FALSE);
+        w.UpdateWindow();
+        tvtest::Settle(50);
+        int total = 0;
+        for (auto& c : controls)
+            total += c->paints;
+        return total;
+    };
+    EXPECT_EQ(paintOnly(*controls[260]), 1);
+    EXPECT_EQ(controls[260]->paints, 1);
+    EXPECT_EQ(paintOnly(*controls[7]), 1) << "a background control";
+    // Hidden after the lists were made: the stale list still holds it.
+    controls[261]->m_hidden = 1;
+    EXPECT_EQ(paintOnly(*controls[261]), 0);
+    EXPECT_TRUE(w.m_painted);
+}
+
+TEST_F(EditWindow, APaintBeforeCreationEndsShowsOnlyTheBackground)
+{
+    Editor editor;
+    auto* control = new CountingControl(*editor.doc->Callback());
+    control->m_width = 40;
+    control->m_height = 20;
+    editor.doc->m_controls.Add(control);
+    editor.Open(300, 200, 300, 200);
+    TVTEdit& w = *editor.window;
+    w.UpdateFgBgControlLists();
+    w.m_created = 0;
+    w.m_painted = 0;
+    tvtest::Settle(50);
+    control->paints = 0;
+    w.Invalidate(FALSE);
+    w.UpdateWindow();
+    tvtest::Settle(50);
+    EXPECT_EQ(control->paints, 0);
+    EXPECT_EQ(w.m_painted, 0);
+}

@@ -1,0 +1,112 @@
+// The patch editor as a user first meets it, with the program's MIDI ports on the demo
+// instrument emulated over the test command's JACK server, under a display: the demo set is
+// open, a double click on its program row shows the program's editor beside the rows, and
+// dragging a numeric control changes its byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/DataFile.h"
+#include "core/EdExtras.h"
+#include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "gtk/private/NativeWidgets.h"
+#include "hostshim/App.h"
+#include "hostshim/Messages.h"
+#include "midi/DemoInstrument.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/shell/midi/gui/EmulatorPorts.h"
+
+using tvtest::DemoInstrument;
+
+namespace {
+
+constexpr int kFirstRow = 52;
+constexpr int kRowHeight = 20;
+constexpr int kEditorLeft = 184;
+// "Osc 1 Coarse": a numeric control at (98, 8), 84 x 34, over byte 21 of the program dump;
+constexpr int kCoarseLeft = 98;
+constexpr int kCoarseTop = 8;
+constexpr size_t kCoarseByte = 21;
+
+// The set window's row of the demo program, from the top of the window; -1 without one.
+int ProgramRow(CWnd* set)
+{
+    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST))
+                                : nullptr;
+    for (int row = 0; list != nullptr; list = list->m_pNext, ++row) {
+        char defn[256] = {};
+        if (const Synth* synth = GetSynth(list->m_pDataFile))
+            GetDefn(synth, defn, sizeof defn);
+        if (!IsBankFile(list->m_pDataFile) && std::strstr(defn, "Demo Program"))
+            return kFirstRow + row * kRowHeight + kRowHeight / 2;
+    }
+    return -1;
+}
+
+LPARAM PackedPoint(int x, int y) { return static_cast<LPARAM>(y) << 16 | static_cast<LPARAM>(x); }
+
+}  // namespace
+
+TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvpatcheditor"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    bool opened = false;
+    bool shown = false;
+    std::string placed;
+    std::string expectedPlace;
+    int before = -1;
+    int after = -1;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        CWnd* set = frame.m_client.SetWindow();
+        const int row = ProgramRow(set);
+        ASSERT_GT(row, 0) << "the demo set has no program";
+        set->SendMessage(WM_LBUTTONDBLCLK, 0, PackedPoint(60, row));
+        auto* editor = dynamic_cast<TVTEdit*>(set->ChildWindowFromPoint(CPoint(kEditorLeft + 40, 100)));
+        ASSERT_NE(editor, nullptr) << "no editor beside the rows";
+        opened = true;
+        tvtest::Pump([] { return false; }, 300);
+        shown = editor->IsWindowVisible() != FALSE;
+        CRect area;
+        set->GetClientRect(&area);
+        CRect rect;
+        editor->GetWindowRect(&rect);
+        set->ScreenToClient(&rect);
+        placed = tvtest::PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
+        expectedPlace = tvtest::PlaceText(kEditorLeft, 0, area.Width() - kEditorLeft, area.Height());
+
+        BYTE* patch = editor->m_pExtras->m_pPatch;
+        ASSERT_NE(patch, nullptr);
+        before = patch[kCoarseByte];
+        const int x = kCoarseLeft + 42 - editor->m_scrollX;
+        const int y = kCoarseTop + 17 - editor->m_scrollY;
+        editor->SendMessage(WM_LBUTTONDOWN, 0x02, PackedPoint(x, y));
+        for (int step = 1; step <= 6; ++step)
+            editor->SendMessage(WM_MOUSEMOVE, 0x02, PackedPoint(x + step * 6, y - step * 6));
+        editor->SendMessage(WM_LBUTTONUP, 0, PackedPoint(x + 36, y - 36));
+        after = patch[kCoarseByte];
+        tvtest::Pump([] { return false; }, 300);
+        tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-editor");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(placed, expectedPlace) << "the editor takes the set from x 184, full height";
+    EXPECT_NE(after, before) << "the drag left the byte as it was";
+    session.Close();
+}
