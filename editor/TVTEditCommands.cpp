@@ -77,16 +77,16 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_HSCROLL:
     case WM_VSCROLL: {
-        // A scroll bar of its own is no control: the handlers take null for it.
-        auto* bar = reinterpret_cast<CScrollBar*>(lParam != 0 ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr);
-        if (bar != nullptr && reinterpret_cast<CWnd*>(bar) == this)
-            bar = nullptr;
+        // The window's own bars come as null; another window's bar is no business of the map.
+        const HWND own = message == WM_HSCROLL ? m_hHScrollBar : m_hVScrollBar;
+        if (lParam != 0 && reinterpret_cast<HWND>(lParam) != own)
+            break;
         const auto code = static_cast<UINT>(wParam & 0xFFFF);
         const auto position = static_cast<UINT>((wParam >> 16) & 0xFFFF);
         if (message == WM_HSCROLL)
-            OnHScroll(code, position, bar);
+            OnHScroll(code, position, nullptr);
         else
-            OnVScroll(code, position, bar);
+            OnVScroll(code, position, nullptr);
         return 1;
     }
     case WM_MDIACTIVATE: {
@@ -96,8 +96,9 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_SIZE:
-        CWnd::OnSize(flags, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+        OnSize(flags, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
         return 1;
+    case WM_PAINT: OnPaint(); return 1;
     case WM_SETFOCUS: OnSetFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
     case WM_KILLFOCUS: OnKillFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
     case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); return 1;

@@ -30,8 +30,6 @@ namespace {
 
 constexpr UINT kRecord = WM_USER;
 constexpr UINT kRecordPosted = 32777;
-constexpr int kKindBank = 17000;
-constexpr int kKindSet = 17012;
 constexpr size_t kRecordFlagOffset = 36;
 
 intptr_t Arg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
@@ -133,6 +131,9 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33119:
     case 33132: SysExFileMessage(message, wParam, lParam); break;
     case 33221:
+        doOnCreate();
+        HandleOnSize();
+        break;
     case 33230: break;
     case 33767: HideValueTip(); break;
     case 33768: return ToDocument(33109, wParam, lParam);
@@ -189,7 +190,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     if (ForDocument(code))
         return ToDocument(kRecord, wParam, lParam);
     switch (code) {
-    case 2: return 1;
+    case 2:
+        UpdateWindowText();
+        return 1;
     case 4:
         if (GetParent() != nullptr)
             GetParent()->PostMessage(WM_CLOSE);
@@ -203,7 +206,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     case 57:
         doMoveTo(PtrArg<CWnd>(record, 0), static_cast<short>(Arg(record, 2)));
         break;
-    case 59: return 1;
+    case 59:
+        doMDIActivate(static_cast<BYTE>(Arg(record, 1)) != 0, PtrArg<CWnd>(record, 0), nullptr);
+        return 1;
     case 70:
         if (m_pWJListEdit == nullptr && m_pExtras != nullptr && m_pDoc != nullptr &&
             strcasecmp(m_pExtras->m_name, "New") != 0)
@@ -242,9 +247,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         if (parent != nullptr && WindowKind(parent) == kKindBank) {
             parent->PostMessage(33025, static_cast<WPARAM>(Arg(record, 0)));
         } else if (m_pDoc != nullptr && m_pDoc->inGroup() && m_pGrpWnd != nullptr &&
-                   m_pSourceFile != nullptr) {
+                   m_pDoc->m_pBankFile != nullptr) {
             Message ask = NewRecord(119);
-            ask.m_args[2] = m_pSourceFile;
+            ask.m_args[2] = m_pDoc->m_pBankFile;
             auto* owner = reinterpret_cast<VTDoc*>(
                 m_pGrpWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask)));
             CWnd* window = owner != nullptr ? owner->GetDocWnd() : nullptr;
@@ -279,8 +284,10 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         DataFile* file = m_pDoc != nullptr ? m_pDoc->GetDataFile() : nullptr;
         if (basics != nullptr && file != nullptr &&
             basics->bApplyVTDrvParmSync(file, PtrArg<VTDrvParmSync>(record, 0)) &&
-            m_pDoc->Info() != nullptr)
+            m_pDoc->Info() != nullptr) {
             m_midiChannel = m_pDoc->Info()->m_auditionChannel;
+            UpdateWindowText();
+        }
         break;
     }
     case 152: m_midixDestination = 0; break;
@@ -488,7 +495,7 @@ void TVTEdit::doMoveTo(CWnd* target, short position)
     if (target == nullptr || m_pDoc == nullptr)
         return;
     VTBasics* basics = m_pDoc->m_pBasics;
-    if (WindowKind(target) == kKindSet && m_pDoc->inGroup() && basics != nullptr &&
+    if (WindowKind(target) == kKindSetWindow && m_pDoc->inGroup() && basics != nullptr &&
         target != basics->m_grpWnd) {
         auto* taker = reinterpret_cast<CWnd*>(
             target->SendMessage(33208, reinterpret_cast<WPARAM>(m_pDoc->GetDataFile())));

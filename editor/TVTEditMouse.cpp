@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr UINT kKeyCommand = 0x01;
-constexpr UINT kKeyShift = 0x10;
 constexpr int kDragThreshold = 15;
 constexpr UINT kRecord = WM_USER;
 
@@ -123,23 +121,6 @@ void TVTEdit::StartAudition()
 
 void TVTEdit::ShowDragCursor(int cursor) { SetCursor(EditorCursor(cursor)); }
 
-void TVTEdit::InitDrag(CPoint point, bool moveSelected)
-{
-    VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
-    const int type = basics != nullptr ? basics->MainProgramType(-1) : 5;
-    if (type != 0 && type != 4)
-        return;
-    SetCapture();
-    m_dragFrameStart = point;
-    m_dragFrameEnd = point;
-    if (moveSelected) {
-        m_dragInProgress = 1;
-        Invalidate(FALSE);
-    } else {
-        m_selectFrameActive = 1;
-    }
-}
-
 // The window a dragged patch is over and its kind (0 when none takes drops).
 CWnd* TVTEdit::DropTargetUnderMouse(int* kind)
 {
@@ -187,6 +168,7 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
     m_mousePoint = point;
     m_lastMouseFlags = flags;
     SetFocus();
+    MakeActiveDataFile();
     if (!m_disableMDIActivate && inSet && m_pDoc->GetParentDoc() != nullptr &&
         m_pDoc->GetParentDoc()->SendMessage(33090, 0, reinterpret_cast<LPARAM>(this)) != 0 &&
         m_pGrpWnd != nullptr && m_pGrpWnd->SendMessage(32975) == 0 && m_pDoc->Info() != nullptr)
@@ -233,7 +215,7 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     if (callback == nullptr || basics == nullptr || point == m_mousePoint)
         return;
-    m_trackingMouse = 1;
+    StartTrackMouse();
     m_lastMouseFlags = flags;
     m_mousePoint = point;
     callback->SetLocalMousePos(point.x + m_scrollX, point.y + m_scrollY);
@@ -465,6 +447,9 @@ void TVTEdit::OnRButtonDown(UINT flags, CPoint point)
     callback->SetLButtonDown(false);
     SyncChannel();
     m_lastMouseFlags = flags;
+    if (m_pDoc->inGroup() && m_pDoc->GetParentDoc() != nullptr &&
+        m_pDoc->GetParentDoc()->SendMessage(33090, 0, reinterpret_cast<LPARAM>(this)) != 0)
+        doMDIActivate(TRUE, GetParent(), nullptr);
     if (m_selectFrameActive)
         OnLButtonUp(flags, point);
     SetFocus();
