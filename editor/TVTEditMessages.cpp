@@ -133,6 +133,9 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33119:
     case 33132: SysExFileMessage(message, wParam, lParam); break;
     case 33221:
+        doOnCreate();
+        HandleOnSize();
+        break;
     case 33230: break;
     case 33767: HideValueTip(); break;
     case 33768: return ToDocument(33109, wParam, lParam);
@@ -189,7 +192,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     if (ForDocument(code))
         return ToDocument(kRecord, wParam, lParam);
     switch (code) {
-    case 2: return 1;
+    case 2:
+        UpdateWindowText();
+        return 1;
     case 4:
         if (GetParent() != nullptr)
             GetParent()->PostMessage(WM_CLOSE);
@@ -203,7 +208,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     case 57:
         doMoveTo(PtrArg<CWnd>(record, 0), static_cast<short>(Arg(record, 2)));
         break;
-    case 59: return 1;
+    case 59:
+        doMDIActivate(static_cast<BYTE>(Arg(record, 1)) != 0, PtrArg<CWnd>(record, 0), nullptr);
+        return 1;
     case 70:
         if (m_pWJListEdit == nullptr && m_pExtras != nullptr && m_pDoc != nullptr &&
             strcasecmp(m_pExtras->m_name, "New") != 0)
@@ -279,8 +286,10 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         DataFile* file = m_pDoc != nullptr ? m_pDoc->GetDataFile() : nullptr;
         if (basics != nullptr && file != nullptr &&
             basics->bApplyVTDrvParmSync(file, PtrArg<VTDrvParmSync>(record, 0)) &&
-            m_pDoc->Info() != nullptr)
+            m_pDoc->Info() != nullptr) {
             m_midiChannel = m_pDoc->Info()->m_auditionChannel;
+            UpdateWindowText();
+        }
         break;
     }
     case 152: m_midixDestination = 0; break;
