@@ -1,60 +1,233 @@
-// TVTEdit: the editor window, as far as the service object and the controls ask of it: the
-// window state they read, the owner window that takes the plug-in notices, the value tooltip,
-// and the window operations they forward (which do nothing until the window draws).
+// TVTEdit: the patch editor's window. It shows the instrument's template over its skin, turns
+// input into control edits and carries the editor's menus. It owns none of the document's
+// state: it holds pointers into the editor document, bound once when it is constructed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "bank/TVTBankWindow.h"
+#include "core/KLAttr.h"
 #include "hostshim/Arrays.h"
+#include "hostshim/CString.h"
+#include "hostshim/Geometry.h"
 #include "hostshim/Types.h"
 #include "hostshim/Wnd.h"
 
+class CDC;
+class CPen;
+class CProgressCtrl;
+class KLFileBitmap;
+class VTBasics;
+class VTCallback;
 class VTControl;
+class VTControlArray;
 class VTEditDoc;
+class VTWndo;
+struct DataFile;
 struct EdExtras;
+struct Message;
+struct Synth;
 
 // Cuts a label at its first caret followed by a digit; the label's length after the cut.
 int CutLabelAtCaretDigit(char* label, int length);
 
-class TVTEdit : public CWnd {
-public:
-    TVTEdit(EdExtras* extras, VTEditDoc* doc, CWnd* owner);
+// The template loader's hooks; nothing to do on this platform.
+void MacFlipLong(DWORD* value);
+void WriteStatusToIni(const char* text);
 
-    virtual void CreateTextEditWindow(VTControl* control, int style, bool flag) {}
-    virtual void CloseEditWindow() {}
-    virtual int EdExtraFixupBasicCharStr(char* label, int length)
+// Child id of the value tooltip.
+constexpr int kValueTipId = 24992;
+// The frame title message and the frame's answer about where a new editor goes.
+constexpr UINT kMsgFrameTitle = 32867;
+// Posted to itself by the first paint when a reload waited for it.
+constexpr UINT kMsgReloadAfterPaint = 32987;
+
+class TVTEdit : public CWnd, public MidiPortEnable {
+public:
+    // The arguments of the editor opener, in its order; the definition record, the pointer
+    // after the event and the text and pointer after the parent are not kept.
+    TVTEdit(void* definition, VTEditDoc* doc, const char* dataPath, void* event, void* unused1,
+            void* sequence, void* track, CWnd* parent, const char* unusedText, void* unused2,
+            CWnd* grpWnd, DataFile* sourceFile, int sourceIndex, CWnd* fileViewWnd,
+            CWnd* hostWnd);
+    // A window bound to a document and its editor record without the construction sequence:
+    // what windowless callers and tests use.
+    TVTEdit(EdExtras* extras, VTEditDoc* doc, CWnd* owner);
+    ~TVTEdit() override;
+    // Whether deleting the window deletes its document: an editor of its own (not embedded in
+    // a host) with a data file, outside a plug-in view.
+    bool OwnsDocument() const;
+
+    // ---- Virtual operations (CWnd's, then the editor's own, in slot order) ----
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CRuntimeClass* GetRuntimeClass() override;
+    virtual void SDSaveTemplate() {}
+    virtual void SDCreateVTControl() {}
+    virtual void SetBlockNextActive() {}
+    virtual void SetBlockNextActiveOnDlgOpen() {}
+
+    // ---- Construction and loading ----
+    using CWnd::Create;
+    // Creates the window in parent at (0, 0) with the size createAttr holds.
+    BOOL Create(CWnd* parent);
+    int OnCreate(CREATESTRUCT* cs);
+    void doOnCreate();
+    // Loads or refreshes the template and makes the controls; out gets the editor rectangle.
+    void LoadTheEditor(CRect* out, int flags, CProgressCtrl* progress, CWnd* loadingWnd);
+    void LoadSettingsFromIni();
+    void UpdateWindowText();
+    // "%s - %s %s": the file name without the format's extension, instrument and model.
+    CString TitleText();
+    // Timer 12's period: the patch data length x 1000 / 300 milliseconds, at least 10.
+    UINT DataTimerPeriod() const;
+    void UpdateFgBgControlLists();
+    void OnClose();
+    void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+    void doMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+    void ActivateFileView();
+    void MakeActiveDataFile();
+    void StartTrackMouse();
+    // The instrument INI of the document: the definition name with ".ini".
+    bool InstrumentIni(char* out, size_t size);
+    // A "Debug" trace box when the program's debug flag is set.
+    void DebugBox(const char* text);
+
+    // ---- Size and scrolling ----
+    void ResizeParentWindow(CRect rect);
+    void OnSize(UINT type, int width, int height);
+    void HandleOnSize();
+    void DisableScrollBars();
+    void InitScroll();
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    void PositionWJListEdit();
+    // One scroll step of an axis by the bar's code; false when nothing moves.
+    bool ScrollAxis(bool vertical, UINT code, UINT position);
+
+    // ---- Painting ----
+    void OnPaint();
+    void PaintTheBackground(CDC& dc, CRect* area);
+    void PaintWithClipV2(CDC& dc);
+    void DrawControlDrag(CDC* dc);
+    void DrawFrame(CRect& rect, CDC* dc);
+    void InitDrag(CPoint point, bool moveSelected);
+    void SetBitmapSize();
+    void CreateBitmaps(CProgressCtrl* progress);
+    void PaintTheEntireBmp() {}
+    void DrawImage(CDC*, void*, int, int) {}
+
+    // ---- What the callback and the controls forward ----
+    void CreateTextEditWindow(VTControl* control, int style, bool flag) {}
+    void CloseEditWindow() {}
+    int EdExtraFixupBasicCharStr(char* label, int length)
     {
         return CutLabelAtCaretDigit(label, length);
     }
-    virtual void ShowHelpForControl(VTControl* control) {}
-
+    void ShowHelpForControl(VTControl* control) {}
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
     void HideValueTip();
     bool IsValueTipShowing() const { return m_valueTipControl != nullptr; }
     VTControl* GetValueTipControl() const { return m_valueTipControl; }
 
-    EdExtras* m_pExtras;
+    // ---- Fields ----
+    const char* m_runtimeClassName = "TVTEdit";
     VTEditDoc* m_pDoc;
     CWnd* m_pOwnerWnd;
-    int m_scrollX = 0;
-    int m_scrollY = 0;
+    VTBasics* m_pBasics = nullptr;
+    KLAttr m_createAttr;
+    CWnd* m_pGrpWnd = nullptr;
+    CWnd* m_pFileViewWnd = nullptr;
+    // Pointers into the document, bound in the constructor.
+    VTCallback* m_pCallback = nullptr;
+    VTControlArray* m_pControls = nullptr;
+    VTWndo* m_pWndo = nullptr;
+    Synth* m_pSynth = nullptr;
+    void* m_pEvent = nullptr;
+    void* m_pSequence = nullptr;
+    void* m_pTrack = nullptr;
     DWORD m_bkColor = 0;
+    CPoint m_dragFrameStart;
+    CPoint m_dragFrameEnd;
+    CWnd* m_pTextEditWnd = nullptr;
+    VTControl* m_pTextEditControl = nullptr;
+    EdExtras* m_pExtras;
+    short m_scrollX = 0;
+    short m_scrollMaxX = 0;
+    short m_scrollY = 0;
+    short m_scrollMaxY = 0;
+    int m_dragMode = 0;
+    int m_dragCursor = 0;
+    CPoint m_lButtonDownPoint;
+    BYTE m_isPluginView = 0;
+    int m_patchNameId = 0;
+    CPen* m_pLightGreyPen = nullptr;
+    CPen* m_pGreyPen = nullptr;
+    CPen* m_pBlackPen = nullptr;
+    int m_updateCustom = 1;
+    KLFileBitmap* m_pInstrumentPicture = nullptr;
+    BYTE m_dragInProgress = 0;
+    short m_bitmapWidth = 0;
+    short m_bitmapHeight = 0;
+    char m_templateFile[256] = {};
+    BYTE m_scrollBarsDisabled = 0;
+    // The authoring grid (gridOn).
+    bool m_gridEnable = false;
+    CPoint m_mousePoint;
+    int m_sizeMode = 0;
+    int m_knobRightClickMode = 0;
+    int m_stringListDblClkMode = 0;
+    CWnd* m_pDropTarget = nullptr;
+    BYTE m_showParentChild = 0;
+    BYTE m_midixDestination = 0;
+    bool m_wjMode = false;
+    CWnd* m_pWJListEdit = nullptr;
+    VTControl* m_pHelpControl = nullptr;
+    BYTE m_active = 1;
+    int m_fullControlSelect = 0;
+    BYTE m_selectFrameActive = 0;
+    BYTE m_hasSavedRect = 0;
+    short m_savedRect[4] = {};  // x, y, width, height
+    CRect m_frameRect;
+    int m_disableLearnMode = 0;
+    VTControl* m_pRButtonControl = nullptr;
+    int m_createWithPluginIdOff = 0;
+    int m_lastMouseFlags = 0;
+    BYTE m_noExtendedSelect = 0;
+    int m_stringListPopupLimit = 0;
+    BYTE m_ignoreNextLButtonDown = 0;
+    int m_disableMDIActivate = 0;
+    CStringArray m_popupKeys;
+    int m_popupKeysControl = 0;
+    CString m_blockName;
+    BYTE m_trackingMouse = 0;
+    BYTE m_created = 0;
+    BYTE m_reloadAfterPaint = 0;
+    BYTE m_painted = 0;
+    int m_midiChannel = 0;
+    int m_manualUpdateOnly = 0;
+
+    // The multi-patch layout of the instrument INI (LoadSettingsFromIni).
+    int m_numberOfPatches = 0;
+    int m_numberOfIds = 1;
+    int m_maxPatches = 0;
+    int m_minPatches = 0;
+    int m_patchOffset = 0;
+    std::vector<int> m_multipliers;
+    std::vector<int> m_pointIds;
+    std::vector<VTControl*> m_pointControls;
+
+    // State the callback and the controls read.
+    bool m_newMode = false;
     bool m_blackAndWhite = false;
     int m_customW = 0;
     int m_customH = 0;
-    bool m_newMode = false;
-    bool m_wjMode = false;
-    bool m_gridEnable = false;
-    int m_fullControlSelect = 0;
-    int m_knobRightClickMode = 0;
-    int m_stringListDblClkMode = 0;
-    int m_stringListPopupLimit = 0;
     bool m_testOutsideRange = false;
     bool m_gadgetActive = false;
     int m_fullFrame = 0;
-    int m_bitmapWidth = 0;
-    int m_bitmapHeight = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
 
@@ -81,5 +254,11 @@ public:
     void SubPopupVariables(char* text);
 
 private:
+    void BindDocument();
+    void ReadInstrumentSettings();
+    void KillTimers();
+
     VTControl* m_valueTipControl = nullptr;
+    // Made by the light constructor: the window never frees the document.
+    bool m_light = false;
 };

@@ -318,6 +318,12 @@ public:
     void setLayerVisible(int layer, bool visible);
     bool IsCustomSkin();
     void SetTemplate(VTTemplate* owner) { m_pTemplate = owner; }
+    // The editor window the callback draws into and reports to; null detaches it.
+    void SetWindow(TVTEdit* edit, CWnd* wnd)
+    {
+        m_pEdit = edit;
+        m_pWnd = wnd;
+    }
     VTTemplate* GetTemplate() const { return m_pTemplate; }
     // The host automation of VST and VST3 hosts.
     void SetHostAutomation(VTHostAutomationFn callback, int64_t user);

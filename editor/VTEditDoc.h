@@ -279,6 +279,20 @@ public:
     int m_realTimePort = 0;
     DWORD m_uiThread = 0;
 
+    // ---- What the editor window keeps here ----
+    // Non-hidden controls in control-array order: drawing style 1, and every other one.
+    std::vector<VTControl*> m_backgroundControls;
+    std::vector<VTControl*> m_foregroundControls;
+    // Set while a new template is put in place: the window paints its background only.
+    BYTE m_templateChanged = 0;
+    // 1 when the window is embedded in a host window.
+    int m_hostedMode = 0;
+    // Off while controls are updated in bulk: a press does not make the file the active one.
+    BYTE m_makeActive = 1;
+    BYTE m_pluginEnvironment = 0;
+    // The document's copy of the progress bar while a template loads; null otherwise.
+    CProgressCtrl* m_pProgress = nullptr;
+
 private:
     struct QueuedMessage {
         UINT message;

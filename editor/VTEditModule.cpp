@@ -57,13 +57,6 @@ struct SharedFonts {
 };
 std::unique_ptr<SharedFonts> g_fonts;
 
-// The record every editor window is made with.
-EdExtras& EdExtrasData()
-{
-    static EdExtras extras;
-    return extras;
-}
-
 void ComputeMetrics()
 {
     tagLOGFONT font = {};
@@ -126,8 +119,10 @@ void LoadEditMenu(VTBasics* basics)
 // Tears down what an open made when no window takes the editor.
 void Discard(TVTEdit* window, VTEditDoc* document, DataFile* file)
 {
+    const bool windowOwnsDocument = window && window->OwnsDocument();
     delete window;
-    delete document;
+    if (!windowOwnsDocument)
+        delete document;
     FreeDataFile(file);
 }
 
@@ -415,9 +410,10 @@ VTEditDoc* CreateVTEditDoc(CWnd* wnd, DataFile* file, VTBasics* basics, VTDoc* p
     return new VTEditDoc(services, file, parent, owner);
 }
 
-int DoPatchEdit(DataFile* file, const char*, void*, void*, CWnd* frame, void*, void*, void*,
-                int, TVTEdit** out, void*, CWnd* owner, DataFile*, int, CWnd* setQuery,
-                CWnd* host, VTEditDoc* document)
+int DoPatchEdit(DataFile* file, const char* path, void* event, void* opaque, CWnd* frame,
+                void*, void*, void* sequence, int track, TVTEdit** out, void*, CWnd* owner,
+                DataFile* windowFile, int value, CWnd* setQuery, CWnd* host,
+                VTEditDoc* document)
 {
     if (out)
         *out = nullptr;
@@ -449,8 +445,10 @@ int DoPatchEdit(DataFile* file, const char*, void*, void*, CWnd* frame, void*, v
     }
     if (host)
         document->m_ownsDataFile = 1;
-    auto* window = new TVTEdit(&EdExtrasData(), document, owner);
-    document->SetWnd(window);
+    auto* window = new TVTEdit(nullptr, document, path, event, opaque, sequence,
+                               reinterpret_cast<void*>(intptr_t{track}), owner ? owner : frame,
+                               nullptr, nullptr, fromSet ? setQuery : nullptr, windowFile, value,
+                               nullptr, host);
     if (out)
         *out = window;
     return 1;
@@ -500,14 +498,15 @@ CWnd* VTPatchEdit(DataFile* file, DataFile* second, void* opaque, CWnd* frame, c
         Discard(window, made, edited);
         return nullptr;
     }
-    const RECT rect = {0, 0, 0, 0};
-    if (!window->Create(nullptr, nullptr, 0, rect, child, 0)) {
+    if (!window->Create(child)) {
         Discard(window, made, edited);
         child->DestroyWindow();
         delete child;
         return nullptr;
     }
     child->SendMessage(WM_VT_FRAMECHILD, 0, reinterpret_cast<LPARAM>(window));
+    if (!window->m_frameRect.IsRectEmpty())
+        child->MoveWindow(&window->m_frameRect, TRUE);
     child->ShowWindow(5);
     return window;
 }

@@ -120,6 +120,9 @@ public:
     // cached. False when no path can be made.
     bool BuildIniFile(char* out, bool instrument);
     void ReleaseTemplate();
+    // Loads the template's pictures through the callback (the editor window asks again in
+    // authoring mode).
+    void CreateBitmaps(CProgressCtrl* progress);
     void BuildLayerLists();
     void BuildControlsByID();
     void RunActBuf();
@@ -213,7 +216,6 @@ private:
     void ReadControls(VTCallback& callback, BYTE* body, unsigned available, unsigned count,
                       CProgressCtrl* progress);
     bool CreateControlProcessingThread(ControlProcessingThreadData* data);
-    void CreateBitmaps(CProgressCtrl* progress);
     // A line for the monitor window about a damaged or refused part of a template.
     void Report(const char* text);
 

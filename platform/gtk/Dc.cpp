@@ -851,6 +851,12 @@ void CDC::GetClip()
     m_pImpl->state->saved.push_back(m_pImpl->state->g);
 }
 
+void CDC::OffsetOrigin(int dx, int dy)
+{
+    if (m_pImpl->cr != nullptr)
+        cairo_translate(m_pImpl->cr, dx, dy);
+}
+
 void CDC::SetClip()
 {
     // An unmatched restore would put the Cairo context into an error state for good.

@@ -92,8 +92,9 @@ TEST(EditModule, AHostWindowGetsTheEditorWithoutAFrame)
     auto* edit = static_cast<TVTEdit*>(window);
     ASSERT_NE(edit->m_pDoc, nullptr);
     EXPECT_EQ(edit->m_pDoc->GetDocWnd(), window);
-    delete edit->m_pDoc;  // it owns the file handed over with a host
+    VTEditDoc* doc = edit->m_pDoc;  // the host's: it owns the file handed over
     delete edit;
+    delete doc;
 }
 
 // ---- Pictures, keys and the demo template ---------------------------------------------------
@@ -280,8 +281,9 @@ TEST(EditModule, AnInstrumentEditedOnlyInSetsOpensOnlyFromASet)
         EXPECT_EQ(opened, answer == 17012 ? 1 : 0);
         EXPECT_EQ(window != nullptr, opened == 1);
         if (window) {
-            delete window->m_pDoc;
+            VTEditDoc* doc = window->m_pDoc;
             delete window;
+            delete doc;
         } else {
             FreeDataFile(file);  // kept: a host window was given
         }

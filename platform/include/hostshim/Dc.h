@@ -187,6 +187,8 @@ public:
     // Save and restore the graphics state, clip included.
     void GetClip();
     void SetClip();
+    // Moves the origin of what is drawn afterwards by (dx, dy); SetClip restores it.
+    void OffsetOrigin(int dx, int dy);
     BOOL ScrollDC(int dx, int dy, const tagRECT* scroll, const tagRECT* clip, CRgn* update,
                   tagRECT* updateRect);
 

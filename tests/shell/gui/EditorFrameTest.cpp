@@ -79,10 +79,9 @@ TEST_F(EditorFrame, ANewProgramOpensInAChildFrameTheMainFrameGrants)
     EXPECT_EQ(editor->GetParent(), child);
     EXPECT_EQ(editor->m_pDoc->GetDataFile(), file);
 
-    VTEditDoc* doc = editor->m_pDoc;
+    // An editor of its own frees its document with it; the data file stays the caller's.
     editor->DestroyWindow();
     delete editor;
-    delete doc;
     FreeDataFile(file);
     child->DestroyWindow();
     delete child;
