@@ -361,7 +361,7 @@ void TVTEdit::doOnCreate()
         SetTimer(2, 100, nullptr);
     SetTimer(3, 50, nullptr);
     SetTimer(11, environment == 7 ? 250 : 100, nullptr);
-    SetTimer(12, TransmitTimerPeriod(m_pSynth ? m_pSynth->m_dataLength : 0), nullptr);
+    SetTimer(12, DataTimerPeriod(), nullptr);
     DebugBox("TVTEdit::doOnCreate 6");
 
     if (m_pDoc && m_pDoc->m_pProgress)
@@ -382,6 +382,11 @@ void TVTEdit::doOnCreate()
     DebugBox("TVTEdit::doOnCreate 8");
     m_created = 1;
     DebugBox("TVTEdit::doOnCreate Exit");
+}
+
+UINT TVTEdit::DataTimerPeriod() const
+{
+    return TransmitTimerPeriod(m_pSynth ? DWORD{m_pSynth->m_dataLength} : 0);
 }
 
 void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)

@@ -81,6 +81,8 @@ public:
     void UpdateWindowText();
     // "%s - %s %s": the file name without the format's extension, instrument and model.
     CString TitleText();
+    // Timer 12's period: the patch data length x 1000 / 300 milliseconds, at least 10.
+    UINT DataTimerPeriod() const;
     void UpdateFgBgControlLists();
     void OnClose();
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);

@@ -148,6 +148,11 @@ TEST(EditTimers, TimerTwelvePeriodIsComputedWideAndNeverBelowTenMilliseconds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TVTEdit::TransmitTimerPeriod(c.length), c.period) << c.length;
+
+    // The window's own period: an empty patch gets the floor.
+    VTEditDoc empty{new tvtest::SendCountingBasics, nullptr};
+    TVTEdit emptyEdit{empty.GetEdExtras(), &empty, nullptr};
+    EXPECT_EQ(emptyEdit.DataTimerPeriod(), 10u);
 }
 
 TEST(EditTimers, TimerThreeGivesTheControlTimersTheClock)
