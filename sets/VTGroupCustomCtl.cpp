@@ -31,11 +31,9 @@ CPoint PointOf(LPARAM lParam)
     return CPoint(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
 }
 
-KLFileBitmap* LoadPicture(VTBasics* basics, bool programFolder, const char* name)
+KLFileBitmap* LoadPictureFrom(VTBasics* basics, bool programFolder, const char* name)
 {
     char folder[512] = {};
-    if (basics == nullptr)
-        return nullptr;
     if (programFolder)
         basics->MainGetProgramPath(folder, sizeof folder);
     else
@@ -47,6 +45,15 @@ KLFileBitmap* LoadPicture(VTBasics* basics, bool programFolder, const char* name
         return picture;
     delete picture;
     return nullptr;
+}
+
+// The program folder of an install holds no pictures: the resource folder stands in for it.
+KLFileBitmap* LoadPicture(VTBasics* basics, bool programFolder, const char* name)
+{
+    if (basics == nullptr)
+        return nullptr;
+    KLFileBitmap* picture = LoadPictureFrom(basics, programFolder, name);
+    return picture != nullptr || !programFolder ? picture : LoadPictureFrom(basics, false, name);
 }
 
 bool g_picturesLoaded = false;
@@ -488,7 +495,8 @@ void VTGroupCustomCtl::TrackMenu(CMenu& menu)
     CPoint at;
     GetCursorPos(&at);
     menu.TrackPopupMenu(0, at.x, at.y, this);
-    PostMessage(0);
+    if (GetSafeHwnd() != nullptr)
+        PostMessage(0);
 }
 
 void VTGroupCustomCtl::ChooseInstrument()

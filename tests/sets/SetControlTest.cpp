@@ -3,6 +3,7 @@
 // interface.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ public:
     }
     CDC& Dc() { return m_dc; }
     // "clear", or the colour as "r,g,b".
+    // Into the test-output folder, for people to look at.
+    void Save(const char* name)
+    {
+        if (const char* folder = std::getenv("TV_TEST_OUTPUT"))
+            HsSaveImagePng(m_bitmap.Record()->bmImage, (std::string(folder) + "/" + name).c_str());
+    }
     std::string At(int x, int y)
     {
         BYTE rgba[4] = {};
@@ -179,6 +186,7 @@ TEST(SetInstrument, PictureIsCentredAndCutToItsBox)
 
 TEST(SetInstrument, GroupArrowNeedsTwoMembers)
 {
+    FreeSetElementPictures();  // the rows' plain shapes
     for (int members : {1, 2}) {
         SCOPED_TRACE(members);
         Rows rows(RowsOfTypes(members, {"Patch"}));
@@ -413,4 +421,36 @@ TEST_F(SetControl, DeletedMemberLeavesItsGroup)
     VTComponent* hit = instrument->ComponentClicked(CPoint(10, 80), inList);
     ASSERT_NE(hit, nullptr);
     EXPECT_STREQ(hit->GetName(), "P1");
+}
+
+TEST_F(SetControl, DrawsTheColumnWithTheShippedPictures)
+{
+    LoadSetElementPictures(services.basics);
+    ASSERT_NE(SetElementSelected, nullptr);
+    ASSERT_NE(SetElementBacking, nullptr);
+    char folder[512] = {};
+    services.basics->MainGetResourcePath(folder, sizeof folder);
+    std::vector<std::unique_ptr<KLFileBitmap>> icons;
+    for (int code = 0; code < kSetTypeCount; ++code) {
+        char path[600];
+        std::snprintf(path, sizeof path, "%s/VTBmp/ButtonBars/Set/SEI_f%02d.png", folder, code + 1);
+        icons.push_back(std::make_unique<KLFileBitmap>(path));
+        TypeBitmap[code] = &icons.back()->m_image;
+    }
+    Fill({{"Demo Bank", "Bank", 2}, {"Demo Program", "Patch", 1}, {"Multi 1", "Multi", 3},
+          {"Drum Kit", "Drums", 15}});
+    ctl.SetCurSel(1);
+    CFont small;
+    small.CreatePointFont(90, "Arial");
+    VTGrpSmallFont = &small;
+    Canvas canvas(180, 260);
+    ctl.DrawBitmap(canvas.Dc(), CRect(0, 0, 180, 260));
+    canvas.Save("set-components.png");
+    for (CImage*& icon : TypeBitmap)
+        icon = nullptr;
+    VTGrpSmallFont = nullptr;
+    FreeSetElementPictures();
+    EXPECT_EQ(canvas.At(40, 105), "225,231,241");  // inside the selected row, left of its name
+    EXPECT_EQ(canvas.At(1, 101), "64,64,64");       // the column beside its rounded corner
+    EXPECT_NE(canvas.At(90, 250), "64,64,64");      // backing under the rows
 }
