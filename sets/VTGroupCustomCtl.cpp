@@ -160,10 +160,10 @@ int VTGroupCustomCtl::AddString(VTDataList* item, const char*, int)
     const int instance = item != nullptr ? SetInstanceNumber(item->m_pDataFile) : 0;
     Instrument* owner = nullptr;
     for (Instrument* instrument : instruments) {
-        char other[256];
-        int number = 0;
-        instrument->GetNameAndNum(other, number);
-        if (std::strcmp(other, name) == 0 && number == instance) {
+        const int number = instrument->components.empty()
+                               ? 0
+                               : SetInstanceNumber(instrument->components.front()->GetDataFile());
+        if (std::strcmp(instrument->name, name) == 0 && number == instance) {
             owner = instrument;
             break;
         }

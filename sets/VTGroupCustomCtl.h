@@ -81,7 +81,11 @@ public:
     int GetIndexOfItemData(VTDataList* item) const;
     void Refresh();
     Instrument* GetCurrentInstrument();
-    int GetCurrentInstrumentNum() const { return current; }
+    int GetCurrentInstrumentNum()
+    {
+        Current();
+        return current;
+    }
     void GetInstrumentList(CStringArray& names) const;
     void SetAutoLayoutForCurrentInstrument(int autoLayout);
     void SetShowHide(int show);

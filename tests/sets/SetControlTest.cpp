@@ -399,8 +399,8 @@ TEST_F(SetControl, ListInterfaceAnswersOutsideTheListAndAfterARebuild)
     ctl.current = 1;
     ctl.ClearList();
     ctl.AddString(rows[0]);
-    EXPECT_EQ(ctl.GetCurrentInstrument(), ctl.instruments[0]);
     EXPECT_EQ(ctl.GetCurrentInstrumentNum(), 0);
+    EXPECT_EQ(ctl.GetCurrentInstrument(), ctl.instruments[0]);
     EXPECT_EQ(ctl.GetCurSel(), -1);
 
     EXPECT_EQ(ctl.DeleteString(0), 1);
