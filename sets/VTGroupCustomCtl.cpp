@@ -173,9 +173,12 @@ int VTGroupCustomCtl::AddString(VTDataList* item, const char*, int)
         instruments.push_back(owner);
         const Synth* s = item != nullptr ? GetSynth(item->m_pDataFile) : nullptr;
         const DFXtra* x = item != nullptr ? GetXtra(item->m_pDataFile) : nullptr;
+        char studioName[sizeof x->m_instrumentName + 1] = {};
+        if (x != nullptr)
+            std::memcpy(studioName, x->m_instrumentName, sizeof x->m_instrumentName);
         KLFileBitmap* picture = nullptr;
         StudioDoc.InstrumentBitmap(s != nullptr ? s->m_instrumentId : 0,
-                                   x != nullptr ? name : nullptr, &picture);
+                                   x != nullptr ? studioName : nullptr, &picture);
         owner->picture = picture;
     }
     owner->AddComponent(item);
