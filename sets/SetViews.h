@@ -22,6 +22,7 @@ public:
     // columnWidths: the widths of the two columns (not owned).
     explicit VTGroupListCtl(const short* columnWidths) : columnWidths(columnWidths) {}
 
+    using CListCtrl::Create;
     BOOL Create(CWnd* parent);
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -50,6 +51,7 @@ class VTGroupTreeCtl : public CTreeCtrl {
 public:
     VTGroupTreeCtl();
 
+    using CTreeCtrl::Create;
     BOOL Create(CWnd* parent);
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
