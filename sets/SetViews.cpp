@@ -1,11 +1,12 @@
 // The set's list and tree views.
 #include "sets/SetViews.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <strings.h>
-#include <algorithm>
 
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"

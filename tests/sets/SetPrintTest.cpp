@@ -204,3 +204,22 @@ TEST_F(SetPrint, PlatformPrinterIsThePlaceholderContext)
     EXPECT_EQ(cw, 4);
     EXPECT_GE(lpp, 0);
 }
+
+TEST_F(SetPrint, ThePlatformPrintsNothingAndSaysSo)
+{
+    Fill(2);
+    SetPrinter platform;
+    GrpPrint(platform, ctl, "My.kls", "/sets");
+    // The placeholder page is empty, so each line may start a page of its own; the document's
+    // calls come in order around them.
+    auto says = [&](size_t i, const char* text) {
+        return i < alerts.size() && alerts[i].find(text) != std::string::npos;
+    };
+    ASSERT_GE(alerts.size(), 5u);
+    EXPECT_TRUE(says(0, "HDC CreateDC not implemented")) << alerts[0];
+    EXPECT_TRUE(says(1, "StartDoc not implemented!")) << alerts[1];
+    EXPECT_TRUE(says(2, "StartPage not implemented!")) << alerts[2];
+    EXPECT_TRUE(says(alerts.size() - 2, "EndPage not implemented!"));
+    EXPECT_TRUE(says(alerts.size() - 1, "EndDoc not implemented!"));
+    EXPECT_EQ(alerts.size() % 2, 1u);  // pages end as often as they start
+}
