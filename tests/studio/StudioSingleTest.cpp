@@ -5,6 +5,7 @@
 
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
+#include "core/KLFileBitmap.h"
 #include "helpers/StudioTestSupport.h"
 #include "hostshim/App.h"
 #include "hostshim/Profile.h"
@@ -182,6 +183,43 @@ TEST_F(Single, WindowSizesComeFromTheEditorTemplates)
     EXPECT_EQ(InstrumentIniInt("Instrument", "PluginWidth", 0, ini.c_str()), 804);
     EXPECT_EQ(InstrumentIniInt("Instrument", "PluginHeight", 0, ini.c_str()), 416);
     EXPECT_EQ(InstrumentIniInt("Instrument", "VstMax", 0, ini.c_str()), 30);
+}
+
+TEST_F(Single, InstrumentPictureByNameOrDataFileId)
+{
+    VTDrvList* tone = AddTone();
+    ASSERT_NE(tone, nullptr);
+    const Synth* driver = GetSynth(tone->m_drivers->m_pDataFile);
+    ASSERT_NE(driver, nullptr);
+    std::filesystem::copy_file(std::string(TV_FIXTURE_DIR) + "/sets/picture_200x100.png",
+                               ModuleFolder() + "/Tone.png");
+    struct Case {
+        const char* what;
+        int id;
+        const char* name;
+        int width;  // 0: no picture
+    };
+    const Case cases[] = {
+        {"by name, any case", 0, "ACME TONE", 200},
+        {"an unknown name falls back to the id", driver->m_instrumentId, "Other", 200},
+        {"by id", driver->m_instrumentId, nullptr, 200},
+        {"no such instrument", 9999, "Other", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KLFileBitmap* picture = reinterpret_cast<KLFileBitmap*>(1);
+        EXPECT_EQ(m_doc.InstrumentBitmap(c.id, c.name, &picture), 1);
+        EXPECT_EQ(picture != nullptr ? picture->GetWidth() : 0, c.width);
+        delete picture;
+    }
+    EXPECT_TRUE(m_basics.m_monitor.empty());
+
+    std::filesystem::remove(ModuleFolder() + "/Tone.png");
+    KLFileBitmap* picture = nullptr;
+    EXPECT_EQ(m_doc.InstrumentBitmap(0, "Acme Tone", &picture), 1);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_TRUE(m_basics.MonitorSays("Failed to find the following instrument bitmap file"));
+    EXPECT_TRUE(m_basics.MonitorSays("Tone.png"));
 }
 
 TEST_F(Single, TheEmptyStudioHasNoWindowSizes)
