@@ -4,12 +4,15 @@
 // that are refused, where a new data file comes from, and whether the set may close.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -331,6 +334,42 @@ TEST_F(SetCommands, ClosingWhileReceivingWaitsForTheTransfer)
     EXPECT_TRUE(basics->m_closeAfterTransfer);
     doc.receiveMode = 0;
     basics->m_closeAfterTransfer = false;
+}
+
+// A component linked to a file the user chose takes its changes back to that file; a link path
+// that names any other file, as a set file may carry, is refused.
+TEST_F(SetCommands, OnlyAFileChosenAsLinkTakesChangesBack)
+{
+    Build({Part{1}});
+    char folder[256];
+    std::snprintf(folder, sizeof folder, "%s", std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp");
+    for (const char* name : {"Linked.dat", "Other.dat"}) {
+        DataFile* file = MakeComponent(Part{2, true, "Lead", 4});
+        ASSERT_NE(basics->DiskWrite(1, folder, const_cast<char*>(name), file, 0), 0);
+        FreeDataFile(file);
+    }
+    const std::string path = std::string(folder) + "/Linked.dat";
+    window.DiskLoadOrLink(true, path.c_str());
+    ASSERT_EQ(doc.dataLists.size(), 2u);
+    VTDataList* linked = doc.dataLists[1];
+    ASSERT_NE(linked->m_pDataFile->m_linkFlag, 0);
+    EXPECT_STREQ(linked->m_pDataFile->m_linkFile, "Linked.dat");
+
+    linked->m_pDataFile->m_pBody[0] = 0x55;
+    linked->m_linkChanged = 1;
+    EXPECT_TRUE(SaveChangedLink(basics, linked, nullptr));
+    EXPECT_EQ(linked->m_linkChanged, 0);
+    DataFile* reread = AllocDataFile();
+    ASSERT_NE(basics->DiskRead(1, const_cast<char*>("Linked.dat"), folder, const_cast<char*>(""), reread, 0), 0);
+    EXPECT_EQ(reread->m_pBody[0], 0x55);
+    FreeDataFile(reread);
+
+    std::snprintf(linked->m_pDataFile->m_linkFile, sizeof linked->m_pDataFile->m_linkFile, "Other.dat");
+    linked->m_linkChanged = 1;
+    alerts.clear();
+    EXPECT_FALSE(SaveChangedLink(basics, linked, nullptr));
+    EXPECT_EQ(linked->m_linkChanged, 1);
+    EXPECT_EQ(alerts.size(), 1u);
 }
 
 }  // namespace
