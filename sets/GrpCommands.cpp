@@ -17,6 +17,8 @@
 #include "editor/VTEditModule.h"
 #include "hostshim/App.h"
 #include "hostshim/Arrays.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
@@ -464,6 +466,72 @@ void TVTGrpParts::EnableInstrumentItems(UINT id, CCmdUI* ui)
     ui->Enable(TRUE);
     const int current = customCtl != nullptr ? customCtl->CurrentInstrument() : -1;
     ui->SetCheck(static_cast<int>(id) == current + 2001 ? 1 : 0);
+}
+
+// ---- Quick menu -----------------------------------------------------------------------------------
+
+namespace {
+
+// Takes what an update handler decides for a quick-menu item.
+class ItemState : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != 0; }
+    int SetCheck(int state) override { return checked = state != 0, 0; }
+    void SetText(const char* value) override { text = value; }
+    bool enabled = true;
+    bool checked = false;
+    std::string text;
+};
+
+}  // namespace
+
+void TVTGrpParts::QuickMenu()
+{
+    CWnd* frame = collectionWnd != nullptr ? collectionWnd->GetParent() : Standalone() ? GetParent() : nullptr;
+    if (frame != nullptr)
+        frame->BringWindowToTop();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    CMenu bar;
+    CMenu popup;
+    CMenu* menu = nullptr;
+    if (SetMenuId() != 0 && bar.LoadMenu(SetMenuId()))
+        menu = bar.GetSubMenu(0);
+    if (menu == nullptr) {
+        popup.CreatePopupMenu();
+        menu = &popup;
+    }
+    const auto item = [&](UINT id, const char* text) {
+        ItemState state;
+        state.text = text;
+        UpdateCommand(id, &state);
+        menu->AppendMenu((state.enabled ? MF_STRING : MF_GRAYED) | (state.checked ? MF_CHECKED : 0), id,
+                         state.text.c_str());
+    };
+    menu->AppendMenu(MF_SEPARATOR);
+    item(400, "");
+    item(401, "Send Set to Instrument");
+    item(35782, "Receive");
+    CRuntimeClass* kind = mainFrame != nullptr ? mainFrame->GetRuntimeClass() : nullptr;
+    const bool pluginClient = kind != nullptr && kind->m_lpszClassName != nullptr &&
+                              std::strcmp(kind->m_lpszClassName, "TonevaultPluginClient") == 0;
+    if (pluginClient) {
+        const bool collectionShown = mainFrame->SendMessage(32874, 0, 0) != 0;
+        const bool monitorShown = mainFrame->SendMessage(32875, 0, 0) != 0;
+        menu->AppendMenu(MF_SEPARATOR);
+        item(33592, collectionShown ? "Hide Collection View" : "Show Collection View");
+        item(33593, monitorShown ? "Hide Monitor" : "Show Monitor");
+        item(33594, "Preferences...");
+    }
+    menu->AppendMenu(MF_SEPARATOR);
+    if (pluginClient) {
+        item(33596, "Open Set...");
+        item(33609, "Get Set...");
+    }
+    item(57603, "Save Set...");
+    item(57604, "Save Set As...");
+    menu->TrackPopupMenu(0, cursor.x, cursor.y, this);
+    PostMessage(0, 0, 0);
 }
 
 // ---- Commands -------------------------------------------------------------------------------------

@@ -93,6 +93,8 @@ public:
     bool GrpAddDataFile(DataFile* file);
     void AutoMakeFileName(DataFile* file);
     void GrpSearch(const char* searchText);
+    // The set menu with the transmit, receive and save items appended, at the cursor.
+    void QuickMenu();
 
     // ---- Update handlers ----
     void MidiSendEnable(CCmdUI* ui);
@@ -164,6 +166,8 @@ public:
     virtual void ShowComponentWindow(VTDataList* entry);
     virtual void CreateAndDistributeVTDrvParmSync() {}
     virtual void PlayNote(int note) { (void)note; }
+    // The set menu's resource number for the program type (0: none).
+    virtual UINT SetMenuId() { return 0; }
     // Printing, the view modes (0 list to 3 large icons) and a component's selection.
     virtual void GrpPrint() {}
     virtual void CmView(int mode) { (void)mode; }
