@@ -89,6 +89,7 @@ public:
     LRESULT OnSetCopyToCollectionClipboard();
     void doEditMode();
     void ListBoxSelChange(bool store);
+    // The first component whose data name begins with the letter, either case; -1 for none.
     int OnCharToItem(UINT character);
     bool GrpAddDataFile(DataFile* file);
     void AutoMakeFileName(DataFile* file);
@@ -136,6 +137,7 @@ public:
     DataFile* GetNewDataFile(WORD id);
     DataFile* CreatePatch(DataFile* bankFile, int index);
     CWnd* CreateTempEditor(DataFile* file);
+    // Patch `patch` of the bank file in the hidden editor of its type: that editor, or 0.
     LRESULT CreateTempEditor(int patch, DataFile* file) override;
     bool CanCloseTest();
     // Non-zero when the set may close now; a receive turns into Cancel All and a close after it.

@@ -200,6 +200,16 @@ TEST_F(SetCommands, InstrumentItemsTickTheCurrentInstrument)
     EXPECT_EQ(Update(2002).enables, std::vector<bool>{true});
 }
 
+TEST_F(SetCommands, ALetterFindsTheFirstComponentNamedWithItInEitherCase)
+{
+    Build({Part{1}, Part{2}, Part{3}});
+    std::strcpy(GetSynth(doc.dataLists[1]->m_pDataFile)->m_model, "bass");
+    std::strcpy(GetSynth(doc.dataLists[2]->m_pDataFile)->m_model, "Brass");
+    const std::pair<UINT, int> cases[] = {{'b', 1}, {'B', 1}, {'d', 0}, {'z', -1}};
+    for (const auto& [letter, index] : cases)
+        EXPECT_EQ(window.OnCharToItem(letter), index) << char(letter);
+}
+
 // Every refusal of a delivered data file frees it, once; a delivery hands it on.
 TEST_F(SetCommands, ADeliveredDataFileIsFreedOnceWhenRefused)
 {
