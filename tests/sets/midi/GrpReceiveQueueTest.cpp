@@ -207,11 +207,20 @@ protected:
 TEST_F(SetReceiveFromSilence, OkPressedBeforeAnyDataArrivedDoesNotSynchronise)
 {
     m_window.MidiRecvDataList(m_doc.dataLists[0]);
+    // Ok is pressed until the transfer ends: a press before the worker waits may be missed.
+    bool pressed = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (m_basics->m_midiInStatus == nullptr && std::chrono::steady_clock::now() < deadline)
-        PeekMessage(nullptr, nullptr, 0, 0, 0);
-    ASSERT_NE(m_basics->m_midiInStatus, nullptr);
-    reinterpret_cast<CWnd*>(m_basics->m_midiInStatus)->SendMessage(WM_COMMAND, 1, 0);
+    while (m_window.ended.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 100; ++i) {
+            PeekMessage(nullptr, nullptr, 0, 0, 0);
+            usleep(2000);
+        }
+        if (m_basics->m_midiInStatus != nullptr && m_window.ended.empty()) {
+            reinterpret_cast<CWnd*>(m_basics->m_midiInStatus)->SendMessage(WM_COMMAND, 1, 0);
+            pressed = true;
+        }
+    }
+    ASSERT_TRUE(pressed);
     ASSERT_TRUE(RunQueue());
     EXPECT_EQ(m_window.ended, std::vector<DataFile*>{File(0)});
     EXPECT_FALSE(Received(File(0)));
