@@ -8,6 +8,7 @@
 
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
+#include "core/KLFileBitmap.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
@@ -437,4 +438,30 @@ void VTStudioDoc::GetPathAndFilenameForDriver(VTDrvList* instrument, char* folde
     if (StaysBelow(dir))
         std::snprintf(folder, kPathLength, "%s\\%s", VTBasics::InstrumentPath,
                       static_cast<const char*>(dir));
+}
+
+int VTStudioDoc::InstrumentBitmap(int id, const char* name, KLFileBitmap** out)
+{
+    if (out == nullptr)
+        return 1;
+    *out = nullptr;
+    VTDrvList* instrument = name != nullptr ? getDrvList(name, -1) : nullptr;
+    if (instrument == nullptr)
+        instrument = GetInstrumentDrvList(GetDriverWithID(id));
+    if (instrument == nullptr)
+        return 1;
+    char folder[kPathLength];
+    char picture[kPathLength];
+    GetPathAndFilenameForDriver(instrument, folder, picture);
+    char path[2 * kPathLength];
+    std::snprintf(path, sizeof path, "%s\\%s", folder, picture);
+    if (picture[0] != 0 && FileExists(path)) {
+        *out = new KLFileBitmap(path);
+        return 1;
+    }
+    if (m_services != nullptr) {
+        m_services->MonitorMsg("Failed to find the following instrument bitmap file");
+        m_services->MonitorMsg(path);
+    }
+    return 1;
 }

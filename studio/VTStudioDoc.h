@@ -9,6 +9,7 @@
 #include "hostshim/Types.h"
 
 class CWnd;
+class KLFileBitmap;
 class TVTDrvLst;
 class VTBasics;
 class VTDataList;
@@ -201,6 +202,9 @@ public:
     int NewFastTips(VTDrvList* instrument, VTDrvList* driver);
     // folder and picture hold 256 bytes.
     void GetPathAndFilenameForDriver(VTDrvList* instrument, char* folder, char* picture);
+    // The instrument's picture: the instrument named (any case), else the one whose driver has
+    // data-file ID id. out gets a new picture, or null when there is none. Always 1.
+    int InstrumentBitmap(int id, const char* name, KLFileBitmap** out);
 
     // ---- Fields ---------------------------------------------------------------------------------
     CStringArray m_inPortNames;   // at the last port scan
