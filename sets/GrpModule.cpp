@@ -20,23 +20,22 @@
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
+#include "sets/SetInstrument.h"
 #include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
 
-constexpr int kTypeIcons = 31;
+constexpr int kTypeIcons = kSetTypeCount;
 // The type icons are not in the resources yet; until they are, a missing one is not reported,
 // or every start would show 31 alerts.
 constexpr bool kTypeIconsShipped = false;
 
 bool g_initialised = false;
-CFont* g_arialFont = nullptr;
-CFont* g_smallFont = nullptr;
 void* g_menu = nullptr;
 void* g_accel = nullptr;
-KLFileBitmap* g_typeBitmap[kTypeIcons + 1] = {};
 bool g_iconsLoaded = false;
 
 constexpr int32_t Key(int code, int character) { return code << 8 | character; }
@@ -88,9 +87,7 @@ const tagACCEL SetCustomCtlAccelerators[] = {
     {-1, -1, -1, -1, -1},
 };
 
-KLFileBitmap *BackgroundBitmap = nullptr, *SetInstrumentBackground = nullptr,
-             *SetElementSelected = nullptr, *SetElementUnselected = nullptr,
-             *SetElementBacking = nullptr, *SetUnselHL = nullptr;
+KLFileBitmap* BackgroundBitmap = nullptr;
 
 void VTGrpModuleInitialize()
 {
@@ -104,21 +101,21 @@ void VTGrpModuleInitialize()
     std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
     font.lfWidth = 0;
     font.lfPlatformFont = nullptr;
-    g_arialFont = new CFont;
-    g_arialFont->CreateFontIndirect(&font);
+    VTGrpArialFont = new CFont;
+    VTGrpArialFont->CreateFontIndirect(&font);
     font.lfHeight = font.lfHeight * 3 / 4;
-    g_smallFont = new CFont;
-    g_smallFont->CreateFontIndirect(&font);
+    VTGrpSmallFont = new CFont;
+    VTGrpSmallFont->CreateFontIndirect(&font);
 }
 
 void VTGrpModuleCleanup()
 {
     if (!g_initialised)
         return;
-    delete g_arialFont;
-    delete g_smallFont;
-    g_arialFont = nullptr;
-    g_smallFont = nullptr;
+    delete VTGrpArialFont;
+    delete VTGrpSmallFont;
+    VTGrpArialFont = nullptr;
+    VTGrpSmallFont = nullptr;
     g_initialised = false;
 }
 
@@ -130,14 +127,6 @@ HMODULE VTGrpInstance()
     VTGrpModuleInitialize();
     return AfxGetInstanceHandle();
 }
-
-CFont* VTGrpArialFont()
-{
-    VTGrpModuleInitialize();
-    return g_arialFont;
-}
-
-CFont* VTGrpSmallFont() { return g_smallFont; }
 
 UINT VTGrpGetMenuID(VTBasics* services) { return ResourcesFor(services).menu; }
 UINT VTGrpGetAccelID(VTBasics* services) { return ResourcesFor(services).accel; }
@@ -156,7 +145,9 @@ void LoadBitmaps(VTBasics* services)
                     MessageBox(nullptr, path, "Failed to load bitmap", MB_OK);
                 continue;
             }
-            g_typeBitmap[n] = new KLFileBitmap(path);
+            const KLFileBitmap picture(path);
+            TypeBitmap[n - 1] = new CImage;
+            TypeBitmap[n - 1]->SetImage(picture.m_image.GetImage());
         }
     }
     // The platform has no accelerator resources: LoadAccelerators gives nothing, and the
@@ -169,13 +160,11 @@ void LoadBitmaps(VTBasics* services)
     }
 }
 
-KLFileBitmap* GrpTypeBitmap(int n) { return n >= 1 && n <= kTypeIcons ? g_typeBitmap[n] : nullptr; }
-
 void GrpBitmapManager(bool keep)
 {
     if (keep)
         return;
-    for (KLFileBitmap*& icon : g_typeBitmap) {
+    for (CImage*& icon : TypeBitmap) {
         delete icon;
         icon = nullptr;
     }
@@ -184,11 +173,9 @@ void GrpBitmapManager(bool keep)
 
 void DeleteGlobalComponentResources()
 {
-    for (KLFileBitmap** picture : {&BackgroundBitmap, &SetInstrumentBackground, &SetElementSelected,
-                                   &SetElementUnselected, &SetElementBacking, &SetUnselHL}) {
-        delete *picture;
-        *picture = nullptr;
-    }
+    delete BackgroundBitmap;
+    BackgroundBitmap = nullptr;
+    FreeSetElementPictures();
 }
 
 VTGrpDoc* CreateVTGrpDoc(CWnd* window, VTBasics* services)

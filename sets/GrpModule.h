@@ -14,6 +14,7 @@ class VTBasics;
 class VTGrpDoc;
 
 
+// Makes VTGrpArialFont and VTGrpSmallFont (sets/SetInstrument.h), once.
 void VTGrpModuleInitialize();
 void VTGrpModuleCleanup();
 // With null: the stored menu or table; else stores the argument and returns it.
@@ -21,9 +22,6 @@ void* VTGrpMenu(void* menu);
 void* VTGrpAccel(void* table);
 // The program's resource instance, the module initialised first.
 HMODULE VTGrpInstance();
-CFont* VTGrpArialFont();
-// Null before the module is initialised.
-CFont* VTGrpSmallFont();
 // The set menu's resource for the program type: 67, 1005, 1006, 1007 or 0 (none).
 UINT VTGrpGetMenuID(VTBasics* services);
 // The accelerator resource for the program type (0 none); the platform loads none, so the
@@ -31,15 +29,13 @@ UINT VTGrpGetMenuID(VTBasics* services);
 UINT VTGrpGetAccelID(VTBasics* services);
 // The 31 type icons, once; then the table for the program type when none is stored.
 void LoadBitmaps(VTBasics* services);
-// Slot n (1 to 31) of the component-type icons, null when missing.
-KLFileBitmap* GrpTypeBitmap(int n);
 
 // F2 to F8 select the first to the seventh instrument (commands 2001 to 2007).
 extern const tagACCEL SetCustomCtlAccelerators[];
 
-// The pictures the instrument picture shares between set windows; null until it loads them.
-extern KLFileBitmap *BackgroundBitmap, *SetInstrumentBackground, *SetElementSelected,
-    *SetElementUnselected, *SetElementBacking, *SetUnselHL;
+// The set background the instrument picture shares; null until loaded. The fonts, the type
+// icons and the row pictures are in sets/SetInstrument.h.
+extern KLFileBitmap* BackgroundBitmap;
 
 // mode: the kind in the low 16 bits (0 new set, 1 load a set, 2 load the components only,
 // 3 as 1 but the window returned uncreated), with 0x10000 (the window uncreated) and 0x20000

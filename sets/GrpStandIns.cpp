@@ -14,7 +14,7 @@
 #include "editor/VTEditModule.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Wnd.h"
-#include "sets/GrpListStandIn.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
 
@@ -59,8 +59,8 @@ int TVTGrp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             default:
                 if (id >= 2001 && id <= 2050) {
                     Instrument* chosen = id - 2001 < customCtl->instruments.size() ? customCtl->instruments[id - 2001] : nullptr;
-                    if (chosen != nullptr && !chosen->entries.empty()) {
-                        customCtl->SetCurSel(chosen->entries.front());
+                    if (chosen != nullptr && !chosen->components.empty()) {
+                        customCtl->SetCurSel(customCtl->GetIndexOfItemData(chosen->components.front()->entry));
                         ListBoxSelChange(true);
                         GrpSetTitle();
                     }
@@ -161,8 +161,7 @@ CWnd* TVTGrp::OpenEditWin(VTDataList* entry, int show, int hidden)
     if (window == nullptr)
         return nullptr;
     if (window->m_hWnd == nullptr) {
-        CRect client;
-        GetClientRect(&client);
+        const CRect client = ClientArea();
         const DWORD style = hidden != 0 || (given && show == 0) ? 1 : 3;
         if (!window->Create(nullptr, "", style, CRect(kEditorLeft, 0, client.right, client.bottom), this,
                             static_cast<UINT>(-1))) {

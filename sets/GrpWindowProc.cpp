@@ -16,7 +16,7 @@
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "sets/GrpDocShared.h"
-#include "sets/GrpListStandIn.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
@@ -765,9 +765,9 @@ void TVTGrp::CreateAndDistributeVTDrvParmSync()
     Instrument* instrument = customCtl->GetCurrentInstrument();
     if (instrument == nullptr || services == nullptr)
         return;
-    for (int index : instrument->entries)
-        if (VTDataList* entry = customCtl->GetItemData(index))
-            services->CreateVTDrvParmSyncAndDistribute(entry->m_pDataFile);
+    for (VTComponent* component : instrument->components)
+        if (component->entry != nullptr)
+            services->CreateVTDrvParmSyncAndDistribute(component->entry->m_pDataFile);
 }
 
 void TVTGrp::BuildInstrumentMenuList()

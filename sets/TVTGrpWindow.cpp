@@ -20,7 +20,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
-#include "sets/GrpListStandIn.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -292,16 +292,17 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
 
 void TVTGrp::CreateListBox()
 {
-    CRect client;
-    GetClientRect(&client);
+    const CRect client = ClientArea();
     customCtl->attr.m_x = 0;
     customCtl->attr.m_y = iconBarHeight + 2;
     customCtl->attr.m_width = kListWidth;
     customCtl->attr.m_height = client.Height() - iconBarHeight;
     customCtl->attr.m_style |= 0x00780000;
-    customCtl->frame = mainFrame;
     if (!customCtl->Create(this))
         MessageBox("Failed to create Set window", "Set", MB_OK);
+    else
+        customCtl->MoveWindow(customCtl->attr.m_x, customCtl->attr.m_y, customCtl->attr.m_width,
+                              customCtl->attr.m_height, FALSE);
     if (doc->GetDataFileCount() == 0 || !AsksAutoLayout(doc->GetDataFile(0)))
         ShowComponentBar();
     AddAllDataFiles(doc->GrpBuildDataList());
@@ -335,6 +336,17 @@ void TVTGrp::RemoveMatrixData()
 }
 
 // ---- Sizing, moving, painting, activation ------------------------------------------------------
+
+// While the window is being created the platform reports no client area yet: the size it is
+// being created with stands in.
+CRect TVTGrp::ClientArea()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        client = CRect(0, 0, attr.m_width, attr.m_height);
+    return client;
+}
 
 void TVTGrp::OnSize(UINT, int width, int height)
 {
@@ -450,7 +462,7 @@ GrpTitleInput TVTGrp::TitleInput()
     if (Instrument* instrument = in.instruments > 0 ? customCtl->GetCurrentInstrument() : nullptr) {
         in.current = customCtl->GetCurrentInstrumentNum();
         in.instrumentName = instrument->name;
-        VTDataList* first = instrument->entries.empty() ? nullptr : customCtl->GetItemData(instrument->entries.front());
+        VTDataList* first = instrument->components.empty() ? nullptr : instrument->components.front()->entry;
         const DFXtra* xtra = first != nullptr ? GetXtra(first->m_pDataFile) : nullptr;
         in.instance = xtra != nullptr ? xtra->m_instance : 0;
         in.showInstance = first != nullptr && services != nullptr && services->MainEnvironment(-1) == 0 &&
@@ -551,7 +563,10 @@ void TVTGrp::FocusComponents()
 
 void TVTGrp::ShowComponentBar()
 {
+    // Asked for before the first component is in the control, there is no instrument to mark.
     customCtl->SetShowHide(1);
+    if (customCtl->m_hWnd != nullptr)
+        customCtl->ShowWindow(SW_SHOW);
     if (iconBar != nullptr && iconBar->m_hWnd != nullptr)
         iconBar->ShowWindow(SW_SHOW);
 }

@@ -239,6 +239,8 @@ private:
     void StartDrag(int header, bool keepHeader);
     void SelectionChanged();
     LRESULT RoutedCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
+    // The client rectangle, or the size being created while there is none yet.
+    CRect ClientArea();
     // The entry shown at the control's current selection, or null.
     VTDataList* SelectedEntry();
     // The control's instruments as a title reads them.
