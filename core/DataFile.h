@@ -151,7 +151,7 @@ struct DFXtra {
     BYTE m_collectionFlag;          // 13
     short m_bankLayout;             // 14
     BYTE m_createdByReader;         // 16
-    BYTE m_unused17;                // 17
+    BYTE m_tempEditor;              // 17: the data of a hidden editor the set made
     short m_bankListLayout;         // 18: host order in files too
     char m_instrumentName[32];      // 20: studio instrument this data belongs to
     BYTE m_notDefined;              // 52: the whole file holds no defined data

@@ -687,6 +687,10 @@ public:
     bool m_pollingMode = false;    // transfers run on the calling thread, waits poll
     std::atomic<bool> m_cancelTransfer{false};  // ends a polling wait and a series of patches
     std::atomic<int> m_statusAnswer{0};  // the status window's button; 2 and 3 end a transfer
+    // A set's receive queue: more than one component waits; close the set's frame once the
+    // running transfer has ended.
+    bool m_severalQueued = false;
+    bool m_closeAfterTransfer = false;
     std::atomic<bool> m_receiveFailed{false};  // a cancel message or the status window ended it
     // SysEx patterns given to the input port with each receive, up to 100 bytes each: the
     // header (accept) pattern, up to two ignore (decline) patterns and the end pattern.
