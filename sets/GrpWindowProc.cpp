@@ -70,6 +70,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             app->WinHelp(wParam & 0xFFFF, 0);
         return 1;
     }
+    if (LRESULT answer = 0; PartsMessage(message, wParam, lParam, answer))
+        return answer;
     const auto first = static_cast<WORD>(wParam & 0xFFFF);
     switch (message) {
     case kCommand:
@@ -79,19 +81,19 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kContextMenu: {
         POINT cursor{};
         GetCursorPos(&cursor);
-        if (customCtl->m_hWnd != nullptr && customCtl->IsWindowVisible()) {
+        if (ownedCtl->m_hWnd != nullptr && ownedCtl->IsWindowVisible()) {
             CRect list;
-            customCtl->GetWindowRect(&list);
+            ownedCtl->GetWindowRect(&list);
             list.top += 54;
             if (list.PtInRect(cursor)) {
-                QuickMenu(CPoint(cursor.x, cursor.y));
+                QuickMenu();
                 return 1;
             }
         }
         break;
     }
     case kListDrag:
-        if (static_cast<int>(wParam) == customCtl->GetCurSel() && customCtl->GetCurSel() >= 0 &&
+        if (static_cast<int>(wParam) == ownedCtl->GetCurSel() && ownedCtl->GetCurSel() >= 0 &&
             GetKeyState(1) >= 0 && GetKeyState(2) >= 0 && dragging == 0) {
             StartDrag(0, false);
             return 1;
@@ -125,13 +127,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33769:
         break;
     case 32977:
-        return CanClose();
-    case 32988:
-        ReceiveEnded();
-        break;
-    case 33067:
-        ReceiveNext();
-        break;
+        // The callers read 0 as "the set may go".
+        return CanClose() != 0 ? 0 : 1;
     case 33068:
     case 33069:
     case 33070:
@@ -145,8 +142,6 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33077:
         SetAutomaticLayout(wParam != 0);
         break;
-    case 33080:
-        return DeliverDataFile(wParam != 0, reinterpret_cast<DataFile*>(lParam));
     case 33081:
         CopyToCollection(wParam, lParam);
         break;
@@ -199,8 +194,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case 33210:
-        if (customCtl->m_hWnd != nullptr)
-            customCtl->ShowWindow(wParam != 0 ? SW_SHOW : SW_HIDE);
+        if (ownedCtl->m_hWnd != nullptr)
+            ownedCtl->ShowWindow(wParam != 0 ? SW_SHOW : SW_HIDE);
         break;
     case 33211:
         return 0;
@@ -215,7 +210,7 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             doc->SendMessage(33215, wParam, lParam);
         break;
     case 33771:
-        customCtl->SetCurSel(static_cast<int>(wParam));
+        ownedCtl->SetCurSel(static_cast<int>(wParam));
         ListBoxSelChange(true);
         break;
     case 33772:
@@ -255,7 +250,7 @@ LRESULT TVTGrp::OnRecord(WPARAM wParam, Message* record)
     case 121: {
         const auto id = static_cast<WORD>(reinterpret_cast<uintptr_t>(record->m_args[0]));
         if (id != 0) {
-            customCtl->SelectDataFileType(id);
+            ownedCtl->SelectDataFileType(id);
             if (VTDataList* entry = doc->GetDataListForID(id); entry != nullptr && entry->m_pEditorWnd != nullptr)
                 SendRecord(entry->m_pEditorWnd, 121);
         } else {
@@ -266,8 +261,8 @@ LRESULT TVTGrp::OnRecord(WPARAM wParam, Message* record)
         break;
     }
     case 123:
-        automationCallback = reinterpret_cast<void (*)(void*, int, float)>(record->m_args[0]);
-        automationUserData = record->m_args[2];
+        automationCallback = record->m_args[0];
+        automationUser = record->m_args[2];
         for (VTDataList* entry = doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
             if (entry->m_pEditorWnd != nullptr)
                 entry->m_pEditorWnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(record));
@@ -359,7 +354,7 @@ LRESULT TVTGrp::SizeLimits(Message* record)
         limits[7] = limits[9] = client.Height();
         return 1;
     }
-    Instrument* instrument = customCtl->GetCurrentInstrument();
+    Instrument* instrument = ownedCtl->GetCurrentInstrument();
     if (instrument == nullptr || (instrument->windowWidth == 0 && instrument->windowHeight == 0))
         return CWnd::WindowProc(WM_USER, 0, reinterpret_cast<LPARAM>(record));
     limits[8] = instrument->windowWidth;
@@ -370,34 +365,6 @@ LRESULT TVTGrp::SizeLimits(Message* record)
 }
 
 // ---- Data files into the set ---------------------------------------------------------------------
-
-LRESULT TVTGrp::DeliverDataFile(bool bySecondId, DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    VTDataList* entry = synth != nullptr ? doc->GetDataListForID(bySecondId ? synth->m_secondId : synth->m_instrumentId) : nullptr;
-    CWnd* target = nullptr;
-    if (entry != nullptr) {
-        Instrument* instrument = customCtl->GetCurrentInstrument();
-        if (instrument != nullptr && instrument->autoLayout != 0) {
-            if (customCtl->SelectDataFileType(synth->m_instrumentId))
-                target = entry->m_pEditorWnd;
-        } else if (bySecondId) {
-            for (VTDataList* other = doc->GrpBuildDataList(); other != nullptr && target == nullptr; other = other->m_pNext)
-                if (Visible(other->m_pEditorWnd) && IsBankFile(other->m_pDataFile) &&
-                    SameUnitType(GetSynth(other->m_pDataFile), synth))
-                    target = other->m_pEditorWnd;
-            if (target == nullptr)
-                target = entry->m_pEditorWnd;
-        } else if (Visible(entry->m_pEditorWnd)) {
-            target = entry->m_pEditorWnd;
-        }
-    }
-    if (target == nullptr) {
-        FreeDataFile(file);
-        return -1;
-    }
-    return SendRecord(target, 35, file);
-}
 
 LRESULT TVTGrp::KLMoveTo(Message* record)
 {
@@ -439,17 +406,17 @@ LRESULT TVTGrp::KLMoveTo(Message* record)
         return 1;
     }
     if (reinterpret_cast<uintptr_t>(record->m_args[2]) == 1) {
-        if (VTDataList* added = GrpAddToListBox(nullptr, file, true, false)) {
-            AutoMakeFileName(added);
+        if (GrpAddDataFile(file)) {
+            AutoMakeFileName(file);
             doc->fileInfo->modified = 1;
-            if (doc->GetDataFileCount() == 1 && IsBankFile(added->m_pDataFile)) {
-                customCtl->SetCurSel(0);
+            if (doc->GetDataFileCount() == 1 && IsBankFile(file)) {
+                ownedCtl->SetCurSel(0);
                 ListBoxSelChange(true);
             }
         }
         doc->GetCanSynchronize(true);
         doc->GetIsSynchronized();
-    } else if (GrpAddToListBox(nullptr, file, false, true) != nullptr) {
+    } else if (GrpAddDataFile(file)) {
         doc->fileInfo->modified = 1;
     }
     record->m_args[0] = nullptr;
@@ -470,7 +437,7 @@ LRESULT TVTGrp::SelectById(WORD id)
         const Synth* synth = GetSynth(entry->m_pDataFile);
         if (synth == nullptr || synth->m_instrumentId != id)
             continue;
-        customCtl->SetCurSel(customCtl->GetIndexOfItemData(entry));
+        ownedCtl->SetCurSel(ownedCtl->GetIndexOfItemData(entry));
         ListBoxSelChange(true);
         return 1;
     }
@@ -565,9 +532,9 @@ void TVTGrp::SelectionChanged()
         if (selected->m_pEditorWnd != nullptr) {
             SetActiveSubWindow(selected->m_pEditorWnd);
         } else {
-            const int index = customCtl->GetIndexOfItemData(selected);
-            if (index >= 0 && index <= 999 && automationCallback != nullptr && automationUserData != nullptr)
-                automationCallback(automationUserData, kParameterSelect, static_cast<float>(index) / 1000.0f);
+            const int index = ownedCtl->GetIndexOfItemData(selected);
+            if (index >= 0 && index <= 999 && automationCallback != nullptr && automationUser != nullptr)
+                Automate(kParameterSelect, static_cast<float>(index) / 1000.0f);
         }
     }
     ListBoxSelChange(true);
@@ -583,11 +550,11 @@ void TVTGrp::SetAutomaticLayout(bool on)
         iconBar->ShowWindow(on ? SW_SHOW : SW_HIDE);
     CWnd* parent = GetParent();
     if (services == nullptr || services->MainEnvironment(-1) != 0 || services->MainProgramType(-1) == kSingleInstrument ||
-        parent == nullptr || (parent->GetStyle() & 0x20) != 0 || customCtl->instruments.empty())
+        parent == nullptr || (parent->GetStyle() & 0x20) != 0 || ownedCtl->instruments.empty())
         return;
-    if (customCtl->current < 0)
-        customCtl->current = 0;
-    Instrument* instrument = customCtl->GetCurrentInstrument();
+    if (ownedCtl->current < 0)
+        ownedCtl->current = 0;
+    Instrument* instrument = ownedCtl->GetCurrentInstrument();
     editorWidth = instrument->layoutWidth;
     editorHeight = instrument->layoutHeight;
     if (instrument->layoutDone == 0) {
@@ -682,9 +649,14 @@ BOOL TVTGrp::PreTranslateMessage(MSG* msg)
 
 void TVTGrp::VstAutomation(int parameter, float value)
 {
-    if (fromHost == 0 && automationCallback != nullptr && automationUserData != nullptr &&
+    if (fromHost == 0 && automationCallback != nullptr && automationUser != nullptr &&
         parameter >= 0 && parameter <= 0xFFFE)
-        automationCallback(automationUserData, parameter, value);
+        Automate(parameter, value);
+}
+
+void TVTGrp::Automate(int parameter, float value)
+{
+    reinterpret_cast<void (*)(void*, int, float)>(automationCallback)(automationUser, parameter, value);
 }
 
 void TVTGrp::VstSetParameter(int parameter, float value)
@@ -693,7 +665,7 @@ void TVTGrp::VstSetParameter(int parameter, float value)
     if (parameter == kParameterSelect) {
         const int index = static_cast<int>(value * 1000.0f);
         if (doc->autoLayout != 0)
-            customCtl->SetCurSel(index);
+            ownedCtl->SetCurSel(index);
         int position = 0;
         for (VTDataList* entry = doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext, ++position)
             if (position == index) {
@@ -721,8 +693,8 @@ void TVTGrp::ShowWindow(CWnd* window)
         return;
     if (doc->autoLayout != 0) {
         CRect list(0, 0, 0, 0);
-        if (customCtl->m_hWnd != nullptr)
-            customCtl->GetWindowRect(&list);
+        if (ownedCtl->m_hWnd != nullptr)
+            ownedCtl->GetWindowRect(&list);
         CRect own;
         GetWindowRect(&own);
         const int x = list.Width() + 4;
@@ -762,7 +734,7 @@ void TVTGrp::PlayNote(int note)
 
 void TVTGrp::CreateAndDistributeVTDrvParmSync()
 {
-    Instrument* instrument = customCtl->GetCurrentInstrument();
+    Instrument* instrument = ownedCtl->GetCurrentInstrument();
     if (instrument == nullptr || services == nullptr)
         return;
     for (VTComponent* component : instrument->components)
@@ -780,7 +752,7 @@ void TVTGrp::BuildInstrumentMenuList()
     for (UINT id = 2000; id <= 2050; ++id)
         menu.DeleteMenu(id, 0);  // by command
     CStringArray names;
-    customCtl->GetInstrumentList(names);
+    ownedCtl->GetInstrumentList(names);
     if (names.GetSize() >= 2) {
         menu.AppendMenu(MF_SEPARATOR, 2000, nullptr);
         for (int i = 0; i < names.GetSize(); ++i)
@@ -799,7 +771,7 @@ void TVTGrp::doPaint(CDC& dc)
         return;
     }
     int x = 0;
-    if (customCtl->m_hWnd != nullptr && customCtl->IsWindowVisible()) {
+    if (ownedCtl->m_hWnd != nullptr && ownedCtl->IsWindowVisible()) {
         const CRect split(kListWidth, 0, kListWidth + kSplitter, client.bottom);
         CPen light(PS_SOLID, 1, 0xC0C0C0);
         CPen dark(PS_SOLID, 1, 0x404040);

@@ -22,6 +22,7 @@
 #include "hostshim/MsgBox.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
+#include "sets/GrpPrint.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
 
@@ -132,7 +133,8 @@ TVTGrp::TVTGrp(VTGrpDoc* document, const char* folder, const char* name, void*, 
 {
     services = document->GetBasics();
     basicsRef = &services;
-    ownedCtl = customCtl = new VTGroupCustomCtl(services);
+    ownedCtl = new VTGroupCustomCtl(services);
+    customCtl = &controlLink;
     receiveModeFlag = &document->receiveMode;
     *receiveModeFlag = 0;
     doc = document;
@@ -190,6 +192,7 @@ TVTGrp::TVTGrp(VTGrpDoc* document, const char* folder, const char* name, void*, 
     std::snprintf(doc->fileInfo->folder, sizeof doc->fileInfo->folder, "%s", folder != nullptr ? folder : "");
     std::snprintf(doc->fileInfo->name, sizeof doc->fileInfo->name, "%s", name != nullptr ? name : "");
 
+    iconBarHeight = 32;
     editMode = 1;
     docBorrowed = borrowed ? 1 : 0;
     outDataList = outList;
@@ -259,22 +262,22 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
     const HMODULE module = VTGrpInstance();
     AfxSetResourceHandle(module != nullptr ? module : previous);
 
-    iconBar = new TVTIconBar2(services, module, "VTBmp\\ButtonBars\\Button Background.bmp");
-    if (iconBar->Create(nullptr, "", 1, CRect(0, 0, kListWidth, iconBarHeight), this, 2) && iconBar->m_hWnd != nullptr) {
-        iconBar->AddButton(400, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 1.bmp", false);
-        iconBar->AddButton(35782, "VTBmp\\ButtonBars\\Studio\\Studio Button 1.bmp", false);
-        iconBar->AddButton(35782, nullptr, false);
-        iconBar->AddButton(761, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 8.bmp", false);
+    auto* bar = new TVTIconBar2(services, module, "VTBmp\\ButtonBars\\Button Background.bmp");
+    if (bar->Create(nullptr, "", 1, CRect(0, 0, kListWidth, iconBarHeight), this, 2) && bar->m_hWnd != nullptr) {
+        bar->AddButton(400, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 1.bmp", false);
+        bar->AddButton(35782, "VTBmp\\ButtonBars\\Studio\\Studio Button 1.bmp", false);
+        bar->AddButton(35782, nullptr, false);
+        bar->AddButton(761, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 8.bmp", false);
+        iconBar = bar;
     } else {
-        delete iconBar;
-        iconBar = nullptr;
+        delete bar;
         HsDebugTrace("TVTGrp::OnCreate - failed to create IconBar");
     }
     CreateListBox();
 
     if (services != nullptr && services->MainEnvironment(-1) != 0) {
-        if (!customCtl->instruments.empty())
-            SendMessage(kAutoLayout, static_cast<WPARAM>(customCtl->instruments.front()->autoLayout), 0);
+        if (!ownedCtl->instruments.empty())
+            SendMessage(kAutoLayout, static_cast<WPARAM>(ownedCtl->instruments.front()->autoLayout), 0);
         else
             HsDebugTrace("TVTGrp::OnCreate - call to configure list invalid - no instrument assigned to [0]");
     }
@@ -293,16 +296,16 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
 void TVTGrp::CreateListBox()
 {
     const CRect client = ClientArea();
-    customCtl->attr.m_x = 0;
-    customCtl->attr.m_y = iconBarHeight + 2;
-    customCtl->attr.m_width = kListWidth;
-    customCtl->attr.m_height = client.Height() - iconBarHeight;
-    customCtl->attr.m_style |= 0x00780000;
-    if (!customCtl->Create(this))
+    ownedCtl->attr.m_x = 0;
+    ownedCtl->attr.m_y = iconBarHeight + 2;
+    ownedCtl->attr.m_width = kListWidth;
+    ownedCtl->attr.m_height = client.Height() - iconBarHeight;
+    ownedCtl->attr.m_style |= 0x00780000;
+    if (!ownedCtl->Create(this))
         MessageBox("Failed to create Set window", "Set", MB_OK);
     else
-        customCtl->MoveWindow(customCtl->attr.m_x, customCtl->attr.m_y, customCtl->attr.m_width,
-                              customCtl->attr.m_height, FALSE);
+        ownedCtl->MoveWindow(ownedCtl->attr.m_x, ownedCtl->attr.m_y, ownedCtl->attr.m_width,
+                              ownedCtl->attr.m_height, FALSE);
     if (doc->GetDataFileCount() == 0 || !AsksAutoLayout(doc->GetDataFile(0)))
         ShowComponentBar();
     AddAllDataFiles(doc->GrpBuildDataList());
@@ -357,12 +360,12 @@ void TVTGrp::OnSize(UINT, int width, int height)
     CRect client;
     GetClientRect(&client);
     const bool autoLayout = doc->autoLayout != 0;
-    if (customCtl->m_hWnd != nullptr) {
+    if (ownedCtl->m_hWnd != nullptr) {
         if (editMode == 0)
-            customCtl->MoveWindow(0, iconBarHeight, client.Width(), client.Height() - iconBarHeight);
+            ownedCtl->MoveWindow(0, iconBarHeight, client.Width(), client.Height() - iconBarHeight);
         else if (autoLayout)
-            customCtl->MoveWindow(0, iconBarHeight, kListWidth, client.Height() - iconBarHeight);
-        customCtl->Invalidate();
+            ownedCtl->MoveWindow(0, iconBarHeight, kListWidth, client.Height() - iconBarHeight);
+        ownedCtl->Invalidate();
     }
     if (iconBar != nullptr && autoLayout) {
         iconBar->MoveWindow(0, 0, kListWidth, iconBarHeight, FALSE);
@@ -370,8 +373,8 @@ void TVTGrp::OnSize(UINT, int width, int height)
     }
     if (autoLayout) {
         CRect list(0, 0, 0, 0);
-        if (customCtl->m_hWnd != nullptr)
-            customCtl->GetWindowRect(&list);
+        if (ownedCtl->m_hWnd != nullptr)
+            ownedCtl->GetWindowRect(&list);
         const int x = list.Width() + 4;
         const bool transferring = services != nullptr && (services->m_midiInStatus != nullptr || services->m_midiOutStatus != nullptr);
         for (VTDataList* entry = doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
@@ -381,7 +384,7 @@ void TVTGrp::OnSize(UINT, int width, int height)
             window->MoveWindow(x, 0, attr.m_width - x, attr.m_height, FALSE);
             window->Invalidate();
         }
-        if (Instrument* instrument = customCtl->GetCurrentInstrument())
+        if (Instrument* instrument = ownedCtl->GetCurrentInstrument())
             instrument->SetLayoutSize(client.Width(), client.Height());
         return;
     }
@@ -456,11 +459,11 @@ GrpTitleInput TVTGrp::TitleInput()
 {
     GrpTitleInput in;
     in.fileName = doc->fileInfo->name;
-    in.instruments = static_cast<int>(customCtl->instruments.size());
-    in.current = customCtl->GetCurrentInstrumentNum();
+    in.instruments = static_cast<int>(ownedCtl->instruments.size());
+    in.current = ownedCtl->GetCurrentInstrumentNum();
     in.synchronized = doc->isSynchronized != 0;
-    if (Instrument* instrument = in.instruments > 0 ? customCtl->GetCurrentInstrument() : nullptr) {
-        in.current = customCtl->GetCurrentInstrumentNum();
+    if (Instrument* instrument = in.instruments > 0 ? ownedCtl->GetCurrentInstrument() : nullptr) {
+        in.current = ownedCtl->GetCurrentInstrumentNum();
         in.instrumentName = instrument->name;
         VTDataList* first = instrument->components.empty() ? nullptr : instrument->components.front()->entry;
         const DFXtra* xtra = first != nullptr ? GetXtra(first->m_pDataFile) : nullptr;
@@ -553,51 +556,49 @@ void TVTGrp::OnDestroy()
 
 // ---- What the document asks ----------------------------------------------------------------------
 
-VTDataList* TVTGrp::SelectedEntry() { return customCtl->GetSelItemData(); }
-
 void TVTGrp::FocusComponents()
 {
-    if (customCtl->m_hWnd != nullptr)
-        customCtl->SetFocus();
+    if (ownedCtl->m_hWnd != nullptr)
+        ownedCtl->SetFocus();
 }
 
 void TVTGrp::ShowComponentBar()
 {
     // Asked for before the first component is in the control, there is no instrument to mark.
-    customCtl->SetShowHide(1);
-    if (customCtl->m_hWnd != nullptr)
-        customCtl->ShowWindow(SW_SHOW);
+    ownedCtl->SetShowHide(1);
+    if (ownedCtl->m_hWnd != nullptr)
+        ownedCtl->ShowWindow(SW_SHOW);
     if (iconBar != nullptr && iconBar->m_hWnd != nullptr)
         iconBar->ShowWindow(SW_SHOW);
 }
 
 void TVTGrp::HideComponentList()
 {
-    customCtl->SetShowHide(0);
+    ownedCtl->SetShowHide(0);
     if (iconBar != nullptr && iconBar->m_hWnd != nullptr)
         iconBar->ShowWindow(SW_HIDE);
 }
 
 void TVTGrp::ShowComponentBarIfWanted()
 {
-    Instrument* instrument = customCtl->GetCurrentInstrument();
+    Instrument* instrument = ownedCtl->GetCurrentInstrument();
     if (instrument == nullptr || instrument->shown != 0)
         ShowComponentBar();
 }
 
-void TVTGrp::AddAllDataFiles(VTDataList* first) { customCtl->AddAllDataFiles(first); }
-void TVTGrp::AddComponent(VTDataList* entry) { customCtl->AddString(entry, nullptr, 0); }
-int TVTGrp::SelectedIndex() { return customCtl->GetCurSel(); }
+void TVTGrp::AddAllDataFiles(VTDataList* first) { ownedCtl->AddAllDataFiles(first); }
+void TVTGrp::AddComponent(VTDataList* entry) { ownedCtl->AddString(entry, nullptr, 0); }
+int TVTGrp::SelectedIndex() { return ownedCtl->GetCurSel(); }
 
 void TVTGrp::SelectIndex(int index, bool runSelectionChange)
 {
-    customCtl->SetCurSel(index);
+    ownedCtl->SetCurSel(index);
     if (runSelectionChange)
         ListBoxSelChange(true);
 }
 
-void TVTGrp::RedrawComponents() { customCtl->Refresh(); }
-void TVTGrp::SetAutoLayoutForCurrentInstrument(int on) { customCtl->SetAutoLayoutForCurrentInstrument(on); }
+void TVTGrp::RedrawComponents() { ownedCtl->Refresh(); }
+void TVTGrp::SetAutoLayoutForCurrentInstrument(int on) { ownedCtl->SetAutoLayoutForCurrentInstrument(on); }
 
 bool TVTGrp::FramePlacement(RECT& rect)
 {
@@ -633,3 +634,93 @@ void TVTGrp::AddMacroCommand(void* request)
     if (request != nullptr)
         macroOnCommand.Add(static_cast<const int*>(request));
 }
+
+// ---- The message map: commands first, then the platform's messages ----------------------------
+
+int TVTGrp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && CommandMap(message, wParam, lParam) != 0)
+        return 1;
+    if (message == WM_UPDATE_CMDUI) {
+        // An id the set does not update is left to the windows after it (the main frame's pane
+        // marks): the command map's "handled" flag must not claim it.
+        auto* ui = reinterpret_cast<CCmdUI*>(lParam);
+        const BOOL defined = ui != nullptr ? ui->GetFnDefined() : FALSE;
+        if (CommandMap(message, wParam, lParam) != 0)
+            return 1;
+        if (ui != nullptr)
+            ui->SetFnDefined(defined);
+    }
+    const int x = static_cast<short>(lParam & 0xFFFF);
+    const int y = static_cast<short>((lParam >> 16) & 0xFFFF);
+    switch (message) {
+    case WM_CLOSE: OnClose(); break;
+    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case WM_DESTROY: OnDestroy(); break;
+    case WM_PAINT: OnPaint(); return 1;
+    case WM_SIZE: OnSize(static_cast<UINT>(wParam), x, y); break;
+    case WM_MOVE: OnMove(x, y); break;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
+    case WM_MDIACTIVATE:
+        OnMDIActivate(wParam != 0, reinterpret_cast<CWnd*>(lParam), nullptr);
+        return 1;
+    default: break;
+    }
+    return CWnd::MessageMap(message, wParam, lParam);
+}
+
+// ---- What the commands and component windows ask -----------------------------------------------
+
+int TVTGrp::ControlLink::GetCount() { return window.ownedCtl->GetCount(); }
+bool TVTGrp::ControlLink::GetSel(int index) { return window.ownedCtl->GetSel(index) > 0; }
+int TVTGrp::ControlLink::GetCurSel() { return window.ownedCtl->GetCurSel(); }
+VTDataList* TVTGrp::ControlLink::GetItemData(int index) { return window.ownedCtl->GetItemData(index); }
+int TVTGrp::ControlLink::CurrentInstrument() { return window.ownedCtl->GetCurrentInstrumentNum(); }
+int TVTGrp::ControlLink::InstrumentCount() { return static_cast<int>(window.ownedCtl->instruments.size()); }
+CWnd* TVTGrp::ControlLink::Window() { return window.ownedCtl->m_hWnd != nullptr ? window.ownedCtl : nullptr; }
+
+void TVTGrp::LayOut(int width, int height) { OnSize(5, width, height); }
+
+void TVTGrp::ShowComponentWindow(VTDataList* entry)
+{
+    if (entry == nullptr)
+        return;
+    ShowWindow(entry->m_pEditorWnd);
+    if (doc->autoLayout != 0 && entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->m_hWnd != nullptr)
+        entry->m_pEditorWnd->Invalidate();
+}
+
+UINT TVTGrp::SetMenuId() { return VTGrpGetMenuID(services); }
+
+void TVTGrp::GrpPrint()
+{
+    SetPrinter printer;
+    ::GrpPrint(printer, *ownedCtl, doc->fileInfo->name, doc->fileInfo->folder);
+}
+
+void TVTGrp::CmView(int mode)
+{
+    switch (mode) {
+    case 0: CmViewList(); break;
+    case 1: CmViewNames(); break;
+    case 2: CmViewSmallIcons(); break;
+    case 3: CmViewLargeIcons(); break;
+    default: break;
+    }
+}
+
+void TVTGrp::SelectComponent(int index, bool on) { ownedCtl->SetSel(index, on); }
+
+bool TVTGrp::CurrentInstrumentAutoLayout()
+{
+    Instrument* instrument = ownedCtl->GetCurrentInstrument();
+    return instrument != nullptr && instrument->autoLayout != 0;
+}
+
+bool TVTGrp::SelectDataFileType(DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && ownedCtl->SelectDataFileType(synth->m_instrumentId);
+}
+
+void TVTGrp::ClearComponentList() { ownedCtl->ClearList(); }

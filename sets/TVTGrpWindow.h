@@ -9,6 +9,7 @@
 #include "core/KLAttr.h"
 #include "hostshim/Arrays.h"
 #include "macro/MenuCommands.h"
+#include "sets/GrpWindowParts.h"
 #include "sets/TVTGrp.h"
 
 class CCmdUI;
@@ -62,7 +63,7 @@ struct GrpTitleInput {
 CString GrpTitleBaseName(const char* fileName);
 CString GrpTitle(const GrpTitleInput& in);
 
-class TVTGrp : public GrpWindow, public MidiPortEnable {
+class TVTGrp : public TVTGrpParts, public MidiPortEnable {
 public:
     // data, text, extra1 and flag are accepted and not used; placement is always null.
     TVTGrp(VTGrpDoc* doc, const char* folder, const char* name, void* data, CWnd* parent,
@@ -112,6 +113,8 @@ public:
     void RedrawEditor(VTDataList* entry) override;
     void Export(int kind);
     void OnUpdateIOSHideComponentList(CCmdUI* ui);
+    // The host's automation callback as it is called.
+    void Automate(int parameter, float value);
     void ProcessOSCMessage(char** strings, int count);
     void ListBoxDblClk() {}
     void GetColumnWidths() override {}
@@ -119,8 +122,8 @@ public:
     void SetSplitPos(int) {}
     void IOSExport(int) {}
     void ChangeView(DWORD style);
-    void PlayNote(int note);
-    void CreateAndDistributeVTDrvParmSync();
+    void PlayNote(int note) override;
+    void CreateAndDistributeVTDrvParmSync() override;
     void BuildInstrumentMenuList() override;
     void doPaint(CDC& dc);
 
@@ -149,60 +152,36 @@ public:
     void ParentChildFromCollection(WPARAM, LPARAM) override {}
     void AddMacroCommand(void* request) override;
 
-    // ---- Commands, component windows and receiving: until their own code lands, the least
-    // forms in GrpStandIns.cpp ----
-    int CanClose() override;
-    void CloseWindowsAndFreeDataFiles(bool freeFiles) override;
-    void MidiRecvLinkedDataList(VTDataList* chain) override;
-    void ListBoxSelChangeOpenEditor(int index) override;
-    void ShowEditor(VTDataList* entry) override;
-    CWnd* OpenEditWin(VTDataList* entry, int first, int separate) override;
-    void MidiRecvDataList(VTDataList* entry) override;
-    void AddWaitingReceive(VTDataList* entry) override;
-    LRESULT CreateTempEditor(int patch, DataFile* file) override;
-    void ZDGetSet() override;
-    void ListBoxSelChange(bool openEditor);
-    void ShowDLWindow(VTDataList* entry);
-    // Messages 33067 (the next queued receive) and 32988 (a component's transfer ended).
-    void ReceiveNext();
-    void ReceiveEnded();
-    void QuickMenu(CPoint point);
-    VTDataList* GrpAddToListBox(VTDataList* entry, DataFile* file, bool select, bool createDoc);
-    void AutoMakeFileName(VTDataList* entry);
+    // ---- What the commands and component windows ask of the window ----
+    VTBasics* Basics() override { return services; }
+    void LayOut(int width, int height) override;
+    void ShowComponentWindow(VTDataList* entry) override;
+    UINT SetMenuId() override;
+    void GrpPrint() override;
+    void CmView(int mode) override;
+    int ViewMode() override { return viewMode; }
+    void SelectComponent(int index, bool on) override;
+    bool CurrentInstrumentAutoLayout() override;
+    bool SelectDataFileType(DataFile* file) override;
+    void ClearComponentList() override;
 
     // ---- Fields ----
     const char* runtimeClassName = nullptr;
-    VTGrpDoc* doc = nullptr;
-    CWnd* collectionWnd = nullptr;
     VTBasics* services = nullptr;
     KLAttr attr;
+    // The component control; customCtl (the commands' view of it) reads it through controlLink.
     VTGroupCustomCtl* ownedCtl = nullptr;
-    VTGroupCustomCtl* customCtl = nullptr;
     KLFileBitmap* backgroundBitmap = nullptr;
     char searchText[81] = {};
-    BYTE dragging = 0;
     int dragHeader = 0;
     int dragCursor = 0;
-    BYTE captured = 0;
-    BYTE editMode = 1;
-    TVTIconBar2* iconBar = nullptr;
-    BYTE noSavePrompt = 0;
-    BYTE docBorrowed = 0;
     VTDataList** outDataList = nullptr;
     BYTE fromHost = 0;
-    CPtrArray pendingLists;
-    BYTE* receiveModeFlag = nullptr;
     int editorWidth = 0;
     int editorHeight = 0;
-    CPtrArray tempEditors;
-    int lastSelIndex = -1;
-    VTDataList* pendingEditorList = nullptr;
     CStringArray pendingFiles;
     uint16_t listColumnWidths[2] = {128, 80};
     int viewMode = 0;
-    void (*automationCallback)(void* user, int parameter, float value) = nullptr;
-    void* automationUserData = nullptr;
-    CWnd* activeSubWindow = nullptr;
     DWORD delayedMsgTime = 0;
     DWORD delayedMsgWParam = 0;
     int64_t delayedMsgLParam = 0;
@@ -221,14 +200,29 @@ public:
     int findChildrenCount = 0;
     BYTE findChildrenAgain = 0;
     void* collectionTransfer = nullptr;
-    int iconBarHeight = 32;
 
 private:
+    // The component control as the commands read it.
+    class ControlLink : public GrpListControl {
+    public:
+        explicit ControlLink(TVTGrp& window) : window(window) {}
+        int GetCount() override;
+        bool GetSel(int index) override;
+        int GetCurSel() override;
+        VTDataList* GetItemData(int index) override;
+        int CurrentInstrument() override;
+        int InstrumentCount() override;
+        CWnd* Window() override;
+
+    private:
+        TVTGrp& window;
+    };
+    ControlLink controlLink{*this};
+
     // Parts of WindowProc.
     LRESULT OnRecord(WPARAM wParam, Message* record);
     LRESULT DocumentUnderMouse(WPARAM wParam, Message* record);
     LRESULT SizeLimits(Message* record);
-    LRESULT DeliverDataFile(bool bySecondId, DataFile* file);
     LRESULT SelectById(WORD id);
     void CopyToCollection(WPARAM patches, LPARAM ids);
     LRESULT CopyCollectionEntry(VTDataList* item);
@@ -241,8 +235,6 @@ private:
     LRESULT RoutedCmdMsg(UINT id, int code, void* extra, void* handlerInfo);
     // The client rectangle, or the size being created while there is none yet.
     CRect ClientArea();
-    // The entry shown at the control's current selection, or null.
-    VTDataList* SelectedEntry();
     // The control's instruments as a title reads them.
     GrpTitleInput TitleInput();
     CRuntimeClass runtimeClass{};
