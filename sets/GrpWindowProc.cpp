@@ -53,7 +53,12 @@ bool Visible(CWnd* window) { return window != nullptr && window->m_hWnd != nullp
 template <typename T>
 void CopyPart(T*& target, DWORD& targetLength, const T* source, DWORD sourceLength)
 {
-    if (target != nullptr && source != nullptr && sourceLength > 0)
+    if (target == nullptr || source == nullptr || sourceLength == 0)
+        return;
+    // A part of the same size is kept as it is by AllocChunk: its bytes are copied here.
+    if (targetLength == sourceLength)
+        std::memcpy(target, source, sourceLength);
+    else
         AllocChunk(&target, &targetLength, sourceLength, source);
 }
 
