@@ -666,6 +666,9 @@ void TVTGrpParts::CloseWindowsAndFreeDataFiles(bool clear)
                 continue;
             entry->m_pEditorWnd = nullptr;
             window->SendMessage(WM_CLOSE, 0, 0);
+            // The child document must not reach the window once it is gone.
+            if (entry->m_pChildDoc != nullptr && entry->m_pChildDoc->GetDocWnd() == window)
+                entry->m_pChildDoc->SetWnd(nullptr);
             delete window;
             if (activeSubWindow == window)
                 activeSubWindow = nullptr;

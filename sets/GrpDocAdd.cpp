@@ -72,7 +72,7 @@ bool NeedsReceive(const DataFile* file, int autoLoadTemp, int autoGroup)
 bool VTGrpDoc::AddDataFiles(CPtrArray* files, bool noReceive)
 {
     const bool wasEmpty = dataLists.empty();
-    TVTGrp* window = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* window = GetWndExists() ? GetWnd() : nullptr;
     std::vector<VTDataList*> added;
     for (int i = 0; files != nullptr && i < files->GetSize(); ++i) {
         auto* entry = new VTDataList;

@@ -326,7 +326,7 @@ void VTGrpDoc::InstrumentOrModel(const DataFile* file, char (&out)[33])
 
 bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
 {
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     answer = 0;
     switch (message) {
     case 33027:
@@ -657,7 +657,7 @@ void VTGrpDoc::RestoreSelection()
 {
     if (dataLists.empty())
         return;
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     const DFXtra* xtra = GetXtra(GetDataFile());
     int index = xtra != nullptr ? static_cast<short>(xtra->m_legacy54) : 0;
     if (index < 0 || index >= GetDataFileCount())
@@ -689,7 +689,7 @@ void VTGrpDoc::RestoreSelection()
 
 void VTGrpDoc::ParentChildDownload(const CDWordArray* ids)
 {
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     if (live == nullptr || ids == nullptr || GetIsSynchronized())
         return;
     if (!live->HasParentChildLibrary()) {

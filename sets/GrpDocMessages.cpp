@@ -50,7 +50,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     VTDataList* component = GetDataListForID(id);
     DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
     const Synth* synth = GetSynth(file);
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     CWnd* editor = component != nullptr ? component->m_pEditorWnd : nullptr;
     switch (message) {
     case 33007:

@@ -168,7 +168,7 @@ int VTGrpDoc::isMIDIXDestination(Message* record)
 
 LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
 {
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     switch (r->m_code) {
     case 2: case 8: case 34: case 35: case 84: case 121: case 123:
     case 142: case 143: case 144: case 145: case 146: case 149:
@@ -425,7 +425,7 @@ LRESULT VTGrpDoc::EditComponentPatch(WORD id, int patch)
         MessageBox(basics != nullptr ? basics->GetMDIFrame() : nullptr, text, "Set", MB_OK);
         return 1;
     }
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     if (basics == nullptr || basics->MainProgramType(-1) != kSingleInstrument) {
         VTDataList* selected = GetDataList();
         if (autoLayout != 0 && selected != nullptr && selected->m_pEditorWnd != nullptr)
@@ -462,7 +462,7 @@ LRESULT VTGrpDoc::BelongsToInstruments(const Message& r)
 
 LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
 {
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     const bool isFree = autoLayout == 0 && live != nullptr;
     VTDataList* entry = GetDataListForID(Id(argC));
     CWnd* editor = entry != nullptr ? entry->m_pEditorWnd : nullptr;
@@ -580,7 +580,7 @@ LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
 
 LRESULT VTGrpDoc::SetWindowCommand(int command, VTDataList* entry)
 {
-    TVTGrp* live = GetWndExists() ? GetWnd() : nullptr;
+    GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
     if (live == nullptr)
         return 0;
     CWnd* frame = live->mainFrame;

@@ -72,7 +72,7 @@ void VTGrpDoc::MidiSendDataFile(VTDataList* entry)
         if (synth == nullptr)
             return;
         const int port = synth->m_portOut;
-        TVTGrp* window = GetWnd();
+        GrpWindow* window = GetWnd();
         const bool live = GetWndExists();
         if (groupSendActive == 0) {
             basics->OpenVTMidiOutStatusBitmap();

@@ -27,7 +27,7 @@ public:
     virtual CWnd* Window() = 0;
 };
 
-class TVTGrpParts : public TVTGrp {
+class TVTGrpParts : public GrpWindow {
 public:
     ~TVTGrpParts() override;
 

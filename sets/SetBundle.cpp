@@ -209,7 +209,7 @@ int VTGrpDoc::BundleLoad(char* folder, char* fileName)
     const int result = basics->DiskDataBaseRead(0, folder, fileName, &read);
     if (result != 0) {
         isSynchronized = 0;
-        TVTGrp* window = GetWndExists() ? GetWnd() : nullptr;
+        GrpWindow* window = GetWndExists() ? GetWnd() : nullptr;
         for (VTDataList* entry = read; entry != nullptr; entry = entry->m_pNext) {
             DataFile* file = entry->m_pDataFile;
             entry->m_pDataFile = nullptr;

@@ -1,5 +1,6 @@
-// What the set document asks of its set window. The window itself derives from this and defines
-// the members; the document holds it only as its VTDoc window.
+// What the set document asks of its set window. The window, TVTGrp (sets/TVTGrpWindow.h), derives
+// from this and defines the members; the document holds it only as its VTDoc window. The
+// document's tests stand a small fake in for it, which is why the two are apart.
 #pragma once
 
 #include "hostshim/Arrays.h"
@@ -8,7 +9,7 @@
 class VTDataList;
 struct DataFile;
 
-class TVTGrp : public CWnd {
+class GrpWindow : public CWnd {
 public:
     // True while the window has a native window: the document then keeps it up to date.
     virtual bool IsLive() const { return GetSafeHwnd() != nullptr; }

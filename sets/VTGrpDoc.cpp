@@ -312,11 +312,11 @@ void VTGrpDoc::OnTimer(unsigned int id)
             entry->m_pChildDoc->OnTimer(id);
 }
 
-TVTGrp* VTGrpDoc::GetWnd() { return dynamic_cast<TVTGrp*>(wnd); }
+GrpWindow* VTGrpDoc::GetWnd() { return dynamic_cast<GrpWindow*>(wnd); }
 
 bool VTGrpDoc::GetWndExists()
 {
-    TVTGrp* window = GetWnd();
+    GrpWindow* window = GetWnd();
     return window != nullptr && window->IsLive();
 }
 
@@ -338,7 +338,7 @@ int VTGrpDoc::CanClose()
             return 0;
     if (!GetWndExists())
         return 1;
-    TVTGrp* window = GetWnd();
+    GrpWindow* window = GetWnd();
     // The counters fall only on the main thread, so the loop runs while this one waits.
     for (int round = 0;; ++round) {
         if (window->PendingLineCount() == 0 && window->FindChildrenCount() == 0)
@@ -355,7 +355,7 @@ bool VTGrpDoc::CanCloseTest()
 {
     if (receiveMode != 0)
         return true;
-    TVTGrp* window = GetWnd();
+    GrpWindow* window = GetWnd();
     return window != nullptr && (window->PendingLineCount() != 0 || window->FindChildrenCount() != 0);
 }
 

@@ -12,7 +12,7 @@
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 
-class TVTGrp;
+class GrpWindow;
 class VTDataList;
 struct DataFile;
 
@@ -101,7 +101,7 @@ public:
     void FreeDataFile(DataFile* file);
     void ClearList();
     bool IsOneOrMoreDefined();
-    TVTGrp* GetWnd();
+    GrpWindow* GetWnd();
     bool GetWndExists();
     void SetMDIFrame(CWnd* frame);
     // True while a component or the window's workers are busy and the set must not close now.

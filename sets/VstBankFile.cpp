@@ -157,7 +157,7 @@ int VTGrpDoc::WriteVstFxb(const char* target, char* folder)
     char setName[] = "tempfile.klg";
     if (chain == nullptr || basics->DiskDataBaseWrite(1, folder, setName, chain, true) == 0)
         return finish(kFailedTempSet);
-    TVTGrp* window = GetWnd();
+    GrpWindow* window = GetWnd();
     CWnd* studio = window != nullptr && window->mainFrame != nullptr
                        ? reinterpret_cast<CWnd*>(window->mainFrame->SendMessage(kGetStudioWindow, 0, 0))
                        : nullptr;

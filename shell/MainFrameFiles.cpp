@@ -15,6 +15,8 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
+#include "sets/GrpModule.h"
+#include "sets/TVTGrpWindow.h"
 #include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
@@ -122,7 +124,7 @@ int CMainFrame::OpenFile(const char* path, int kind)
         return 1;
     }
     case 1: {
-        CWnd* set = VTGrp(kGrpLoad, GetVTExeInstance(), this, folder, name);
+        auto* set = static_cast<CWnd*>(VTGrp(kGrpKindLoad | kGrpReturnUncreated, app, this, folder, name));
         if (set != nullptr && !set->Create(nullptr, "", 3, CRect(0, 0, 400, 300), this, 0)) {
             delete set;
             return 0;

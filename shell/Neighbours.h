@@ -1,8 +1,8 @@
 // What the shell uses of subsystems that are not built yet, in the least form their interfaces
-// ask, under the names they give: the set window and set document, the collection window and
-// clipboard, the bank and patch editors, the MIDI monitor and the studio window. The real
-// subsystems replace the definitions (NeighboursStandIn.cpp, SetStandIn.cpp, PaneStandIns.cpp)
-// without changing the shell.
+// ask, under the names they give: the collection window and clipboard, the bank and patch
+// editors, the MIDI monitor and the studio window. The real subsystems replace the definitions
+// (NeighboursStandIn.cpp, PaneStandIns.cpp) without changing the shell. The sets are their own
+// (sets/GrpModule.h).
 #pragma once
 
 #include "bank/BankModule.h"
@@ -15,23 +15,6 @@ class CWnd;
 class VTBasics;
 class VTDataList;
 struct DataFile;
-
-// ---- sets ------------------------------------------------------------------------------------
-
-// VTGrp modes.
-constexpr int kGrpEmpty = 0;
-constexpr int kGrpLoad = 1;
-constexpr int kGrpNewSet = 0x10000;
-constexpr int kGrpLoadFile = 65539;
-
-// A set window object, not yet created: mode kGrpLoad or kGrpLoadFile reads the set file
-// folder\name; null when it cannot be made or read. The caller creates it as a child and
-// deletes it when that fails.
-CWnd* VTGrp(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
-
-void VTGrpModuleCleanup();
-void DeleteGlobalComponentResources();
-void GrpBitmapManager(bool keep);
 
 // ---- collection ------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "midi/InAMidi.h"
 #include "midi/PortWatch.h"
 #include "shell/MainFrame.h"
+#include "sets/GrpModule.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"

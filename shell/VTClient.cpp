@@ -17,6 +17,8 @@
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+#include "sets/GrpModule.h"
+#include "sets/TVTGrpWindow.h"
 #include "shell/Neighbours.h"
 #include "midi/Recognition.h"
 #include "shell/ShellMessages.h"
@@ -112,12 +114,12 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
         CString path;
         path = FormatText("%s\\%s", lastPath, lastFile);
         if (TFileName(path).Exists()) {
-            set = VTGrp(kGrpLoadFile, GetVTExeInstance(), m_frame, lastPath, lastFile);
+            set = static_cast<CWnd*>(VTGrp(kGrpReturnUncreated | kGrpKindUncreated, nullptr, m_frame, lastPath, lastFile));
             loaded = set != nullptr;
         }
     }
     if (set == nullptr)
-        set = VTGrp(kGrpNewSet, GetVTExeInstance(), m_frame, nullptr, nullptr);
+        set = static_cast<CWnd*>(VTGrp(kGrpReturnUncreated | kGrpKindNew, nullptr, m_frame, nullptr, nullptr));
     if (set != nullptr) {
         if (!set->Create(nullptr, "", kHiddenChild, CRect(0, 0, m_contentWidth, m_contentHeight),
                          &m_setHost, 0)) {
@@ -139,6 +141,8 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
                         FreeDataFile(static_cast<DataFile*>(files[i]));
                 }
             }
+            // Made hidden, it shows once it holds its set.
+            set->ShowWindow(SW_SHOW);
         }
     }
     OpenVTMon();

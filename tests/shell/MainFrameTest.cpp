@@ -232,7 +232,8 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
         const char* text;
     };
     const Case cases[] = {
-        {400, true, false, 0, "Transmit..."},
+        // The set window answers its own commands first.
+        {400, true, false, 0, "Enable MIDI OUT Ports to Transmit"},
         {402, true, false, 0, ""},
         {403, true, false, 0, ""},
         {404, true, false, 0, ""},
@@ -245,7 +246,7 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
         {502, true, true, 0, ""},
         {533, true, true, 0, ""},
         {550, true, false, 0, ""},
-        {35782, true, false, 0, "Get SysX..."},
+        {35782, true, false, 0, "Select a component to load"},
         {35805, true, true, 0, ""},
         {57603, true, true, 0, "Save Set"},
         {57604, true, true, 0, "Save Set As..."},

@@ -11,7 +11,7 @@
 
 namespace setstest {
 
-class FakeSetWindow : public TVTGrp {
+class FakeSetWindow : public GrpWindow {
 public:
     bool IsLive() const override { return live; }
     int PendingLineCount() const override { return Falling(pendingReads); }
