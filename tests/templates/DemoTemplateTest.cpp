@@ -102,7 +102,8 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     const auto records = Records(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
-    ASSERT_EQ(records.size(), 48u);
+    // 48 Numeric controls, one to each parameter byte, then one control of each other type.
+    ASSERT_GE(records.size(), 48u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -118,7 +119,8 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->m_commMode, 2) << control->m_name;
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
-        offsets.insert(block->m_retrieveOffset);
+        if (std::memcmp(record.data(), "NUMB", 4) == 0)
+            offsets.insert(block->m_retrieveOffset);
     }
     EXPECT_EQ(offsets.size(), 48u);
     EXPECT_EQ(*offsets.begin(), 20u);
@@ -128,7 +130,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     VTTemplate t;
     ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
                                      nullptr, false, nullptr, true));
-    EXPECT_EQ(t.m_controls.GetSize(), 48);
+    EXPECT_EQ(t.m_controls.GetSize(), static_cast<int>(records.size()));
     EXPECT_EQ(t.m_wndo.m_width, 736);
 }
 
