@@ -12,6 +12,7 @@
 #include "templates/ParmEdit.h"
 #include "tests/controls/helpers/ControlFixture.h"
 #include "tests/controls/helpers/PanelPicture.h"
+#include "tests/controls/helpers/RecordHelpers.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ protected:
         ControlInfo* info = FindControlInfo(reinterpret_cast<const unsigned char*>("TOGL"));
         return std::unique_ptr<VTToggleControl>(
             static_cast<VTToggleControl*>(info->m_factory(with ? *with : *callback)));
-    }
-    static std::vector<unsigned char> Saved(VTControl& c)
-    {
-        std::vector<unsigned char> bytes(c.SaveSize());
-        c.Save(bytes.data(), static_cast<unsigned>(bytes.size()));
-        return bytes;
-    }
-    static void SetLength(std::vector<unsigned char>& bytes)
-    {
-        const unsigned length = static_cast<unsigned>(bytes.size()) - 8;
-        for (int i = 0; i < 4; ++i)
-            bytes[4 + i] = static_cast<unsigned char>(length >> (24 - 8 * i));
     }
 };
 
@@ -59,12 +48,12 @@ TEST_F(ToggleControlTest, RecordsSurviveSaveAndLoadOverATableOfFields)
         std::snprintf(toggle->m_text2, sizeof toggle->m_text2, "%s", seed % 3 ? "On!" : "");
         toggle->m_pCommon->m_min = seed - 5;
         toggle->m_pCommon->m_max = seed * 9;
-        const std::vector<unsigned char> bytes = Saved(*toggle);
+        const std::vector<unsigned char> bytes = tvtest::SavedRecord(*toggle);
         EXPECT_EQ(bytes.size(), toggle->SaveSize());
         auto loaded = Make();
         std::vector<unsigned char> copy = bytes;
         loaded->Load(copy.data(), static_cast<unsigned>(copy.size()));
-        EXPECT_EQ(Saved(*loaded), bytes);
+        EXPECT_EQ(tvtest::SavedRecord(*loaded), bytes);
         EXPECT_EQ(loaded->m_offBitmap, toggle->m_offBitmap);
         EXPECT_STREQ(loaded->m_text1, toggle->m_text1);
     }
@@ -79,10 +68,10 @@ TEST_F(ToggleControlTest, AShortRecordKeepsTheDefaultsAndAnotherTagReadsNothing)
     toggle->m_invert = 1;
     toggle->m_transparentColor = 0x123456;
     std::strcpy(toggle->m_text1, "Hold");
-    std::vector<unsigned char> bytes = Saved(*toggle);
+    std::vector<unsigned char> bytes = tvtest::SavedRecord(*toggle);
     // 15 fixed bytes, "Hold" and an empty text 2: cut after the style byte.
     bytes.resize(bytes.size() - (15 + 1 + 4 + 1) + 1);
-    SetLength(bytes);
+    tvtest::SetRecordLength(bytes);
     auto loaded = Make();
     loaded->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
     EXPECT_EQ(loaded->m_toggleStyle, 9);
@@ -91,14 +80,14 @@ TEST_F(ToggleControlTest, AShortRecordKeepsTheDefaultsAndAnotherTagReadsNothing)
     EXPECT_EQ(loaded->m_reserved, 1);
     EXPECT_STREQ(loaded->m_text1, "");
 
-    std::vector<unsigned char> other = Saved(*toggle);
+    std::vector<unsigned char> other = tvtest::SavedRecord(*toggle);
     other[0] = 'X';
     auto untouched = Make();
     untouched->Load(other.data(), static_cast<unsigned>(other.size()));
     EXPECT_EQ(untouched->m_toggleStyle, 1);
     EXPECT_EQ(tvtest::Alerts().size(), 1u) << "the wrong tag is reported";
 
-    std::vector<unsigned char> full = Saved(*toggle);
+    std::vector<unsigned char> full = tvtest::SavedRecord(*toggle);
     for (size_t cut = 0; cut <= full.size(); ++cut) {
         std::vector<unsigned char> part(full.begin(), full.begin() + static_cast<long>(cut));
         Make()->Load(part.data(), static_cast<unsigned>(part.size()));

@@ -86,7 +86,7 @@ protected:
 
     Synth synth = {};
     DataFile file = {};
-    unsigned char dump[70] = {0xF0, 0x7D, 0x00, 0x10};
+    unsigned char dump[70] = {0xF0, 0x7D, 0x00, 0x10, 'D', 'e', 'm', 'o', ' ', 'L', 'e', 'a', 'd'};
     unsigned char backup[70] = {};  // the unedited program: every parameter 0
     std::unique_ptr<EdExtras> extras = std::make_unique<EdExtras>();
     VTBasics basics;
@@ -160,7 +160,9 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         const int low = block->GetLow();
         const int range = block->GetHigh() - low + 1;
         const unsigned offset = block->m_retrieveOffset;
-        dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        // The String control shows the program's name, which stays as it is.
+        if (std::memcmp(record.data(), "STRG", 4) != 0)
+            dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
         EXPECT_LE(control->m_left + control->m_width, width) << control->m_name;
         EXPECT_LE(control->m_top + control->m_height, height) << control->m_name;
         // Each control paints at its place, as the editor window's drawing does.
