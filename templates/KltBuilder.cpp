@@ -8,6 +8,7 @@
 
 #include "controls/ControlInfo.h"
 #include "controls/RecordBytes.h"
+#include "controls/VTCharStrControl.h"
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Profile.h"
@@ -293,6 +294,19 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
         }
         owned.emplace_back(made);
         ApplyRows(*made, iniPath, section.c_str());
+        // A String List's own entries: "Strings", separated by "|".
+        if (auto* list = dynamic_cast<VTCharStrControl*>(made);
+            list && Key(iniPath, section.c_str(), "Strings", value)) {
+            CStringArray entries;
+            for (size_t start = 0;;) {
+                const size_t bar = value.find('|', start);
+                entries.Add(value.substr(start, bar - start).c_str());
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            list->SetStringList(entries);
+        }
         source.controls.push_back(made);
     }
     return true;
