@@ -5,6 +5,7 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
 #include "controls/VTToggleControl.h"
 #include "hostshim/App.h"
@@ -33,7 +34,7 @@ TV_CONTROL_TYPE(GetInfo_Numeric, 0, "Numeric", "NUMB", 4, nullptr, CreateNumeric
 TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr, CreateToggleControl)
 TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateCharStrControl)
 TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateSliderGraphicControl)
 TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateStringControl)
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateNoControl)

@@ -9,6 +9,7 @@
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "templates/VTSkin.h"
@@ -17,10 +18,6 @@ namespace {
 
 // The document message asking whether the template carries its own skin.
 constexpr int kMsgTemplateHasSkin = 33234;
-
-// The generic pictures for toggles far from the skin pictures' shape; loaded once, kept.
-KLFileBitmap* g_genericOnBitmap = nullptr;
-KLFileBitmap* g_genericOffBitmap = nullptr;
 
 constexpr int MiniLines[3] = {4, 6, 14};
 constexpr int MiniXOffset[3] = {-8, -10, -12};
@@ -72,12 +69,14 @@ void DrawMiniIcon(CDC& dc, int kind, int right, int bottom, DWORD colour)
     dc.SelectObject(old);
 }
 
+// The generic pictures for toggles far from the skin pictures' shape are the editor module's
+// shared ones: loaded once, forgotten when the module frees its pictures.
 void VTToggleControl::MainThreadDiskLoadInit()
 {
-    if (!g_genericOnBitmap)
-        g_genericOnBitmap = m_pCallback->LoadBitmap("VT11\\Toggle On.png");
-    if (!g_genericOffBitmap)
-        g_genericOffBitmap = m_pCallback->LoadBitmap("VT11\\Toggle Off.png");
+    if (!::ToggleOnBitmap)
+        ::ToggleOnBitmap = m_pCallback->LoadBitmap("VT11\\Toggle On.png");
+    if (!::ToggleOffBitmap)
+        ::ToggleOffBitmap = m_pCallback->LoadBitmap("VT11\\Toggle Off.png");
 }
 
 void VTToggleControl::Paint(CDC& dc)
@@ -203,8 +202,8 @@ void VTToggleControl::PaintCross(CDC& dc, CDC& source, int x, int y, int w, int 
     if (aspect < 1.25 || aspect > 2.75) {
         VTDoc* doc = m_pCallback->GetEditDoc();
         if (!doc || !doc->SendMessage(kMsgTemplateHasSkin, 0, 0)) {
-            genericOn = g_genericOnBitmap;
-            genericOff = g_genericOffBitmap;
+            genericOn = ::ToggleOnBitmap;
+            genericOff = ::ToggleOffBitmap;
         }
     }
     auto draw = [&](KLFileBitmap* bitmap) {
