@@ -74,3 +74,17 @@ void DragAlongBar(VTControl& control, VTCommon* block, const CPoint& point)
     control.SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false, nullptr,
                    0, true, false, false);
 }
+
+void PaintFramed(VTControl& control, CDC& dc, bool rounding, bool selectionFrame)
+{
+    if (control.GetHide())
+        return;
+    if (rounding)
+        control.SetRoundRectClipping(dc, dc, 3, 3);
+    control.PaintControl(dc, dc, control.m_width, control.m_height);
+    if (rounding)
+        control.ClearClipping(dc);
+    control.GetCallback()->FrameGadget(&dc, &control);
+    if (selectionFrame && control.m_selected)
+        control.GetCallback()->DrawActiveFrame(&dc, &control);
+}

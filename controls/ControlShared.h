@@ -4,6 +4,7 @@
 
 #include "hostshim/Geometry.h"
 
+class CDC;
 class VTCommon;
 class VTControl;
 
@@ -19,3 +20,6 @@ int RangeCount(VTControl& control, VTCommon* block);
 void ClickStepValue(VTControl& control, VTCommon* block);
 // The value at x along the lower bar (4 pixels in from each side).
 void DragAlongBar(VTControl& control, VTCommon* block, const CPoint& point);
+// The usual Paint: nothing when hidden; PaintControl over the whole control, clipped to a
+// rounded rectangle when asked; the frame; the selection frame when selected and asked.
+void PaintFramed(VTControl& control, CDC& dc, bool rounding, bool selectionFrame = true);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlShared.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -30,15 +31,8 @@ void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
 
 }  // namespace
 
-void VTCharStrControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    PaintControl(dc, dc, m_width, m_height);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+// Its rounding clip lies inside PaintControl.
+void VTCharStrControl::Paint(CDC& dc) { PaintFramed(*this, dc, false); }
 
 void VTCharStrControl::PaintControl(CDC& dc, CDC& source, int w, int h)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlShared.h"
 #include "controls/VTCommon.h"
 #include "controls/VTNumericControl.h"
 #include "core/KLFileBitmap.h"
@@ -59,16 +60,7 @@ POINT CirclePoint(int p, int range, const Circle& circle)
 
 void VTNumericControl::Paint(CDC& dc)
 {
-    if (GetHide())
-        return;
-    if (m_rounding)
-        SetRoundRectClipping(dc, dc, 3, 3);
-    PaintControl(dc, dc, m_width, m_height);
-    if (m_rounding)
-        ClearClipping(dc);
-    m_pCallback->FrameGadget(&dc, this);
-    if (!m_noFrame && m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
+    PaintFramed(*this, dc, m_rounding != 0, !m_noFrame);
 }
 
 void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)

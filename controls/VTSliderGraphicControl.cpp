@@ -369,19 +369,7 @@ void VTSliderGraphicControl::RButtonDown(int flags, CPoint& point)
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-void VTSliderGraphicControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    if (m_rounding)
-        SetRoundRectClipping(dc, dc, 3, 3);
-    PaintControl(dc, dc, m_width, m_height);
-    if (m_rounding)
-        ClearClipping(dc);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+void VTSliderGraphicControl::Paint(CDC& dc) { PaintFramed(*this, dc, m_rounding != 0); }
 
 void VTSliderGraphicControl::DrawPart(CDC& dc, CDC& source, const CRect& part, int style,
                                       bool transparent, KLFileBitmap* own, int skinElement,

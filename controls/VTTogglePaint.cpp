@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlShared.h"
 #include "controls/VTCommon.h"
 #include "controls/VTToggleControl.h"
 #include "core/KLFileBitmap.h"
@@ -79,19 +80,7 @@ void VTToggleControl::MainThreadDiskLoadInit()
         ::ToggleOffBitmap = m_pCallback->LoadBitmap("VT11\\Toggle Off.png");
 }
 
-void VTToggleControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    if (m_rounding)
-        SetRoundRectClipping(dc, dc, 3, 3);
-    PaintControl(dc, dc, m_width, m_height);
-    if (m_rounding)
-        ClearClipping(dc);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+void VTToggleControl::Paint(CDC& dc) { PaintFramed(*this, dc, m_rounding != 0); }
 
 void VTToggleControl::PaintControl(CDC& dc, CDC& source, int w, int h)
 {
