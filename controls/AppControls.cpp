@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "controls/ControlInfo.h"
+#include "controls/VTArrayControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTSliderGraphicControl.h"
@@ -44,7 +45,7 @@ TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoContro
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateNoControl)

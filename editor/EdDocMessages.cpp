@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "controls/VTArrayControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
@@ -235,6 +236,14 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
             numeric->m_clickStep = static_cast<BYTE>(value);
         else if (charStr)
             charStr->m_clickStep = static_cast<BYTE>(value);
+        return true;
+    case 33204:
+        if (byW && byW->m_type == 14) {
+            // Kept within the row's bounds, which the array's drawing relies on.
+            static_cast<VTArrayControl*>(byW)->m_elementCount =
+                static_cast<DWORD>(std::clamp(value, 1, 32767));
+            byW->Invalidate(false);
+        }
         return true;
     case 33207:
         if (charStr)
