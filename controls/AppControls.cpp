@@ -5,6 +5,7 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTArrayControl.h"
 #include "controls/VTCharStrControl.h"
+#include "controls/VTGridControl.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
@@ -59,7 +60,7 @@ TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoContro
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateGridControl)
 
 const GetInfoFn EntryFns[kControlTypeCount] = {
     GetInfo_Numeric,    GetInfo_Toggle,      GetInfo_CharStr,      GetInfo_Level,

@@ -9,6 +9,7 @@
 
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
+#include "controls/VTGridControl.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
@@ -645,7 +646,11 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
             list->m_numStrings = static_cast<short>(value);
             list->Invalidate(false);
         }
-        // Grid and Tab fields come with those types.
+        if (control->m_type == 30) {
+            static_cast<VTGridControl*>(control)->m_iniList = static_cast<WORD>(value);
+            control->Invalidate(false);
+        }
+        // The Tab control's entry count comes with that type.
         return 0;
     case 7:
         if (auto* from = CharStrOf(control))
