@@ -4,6 +4,7 @@
 
 #include "controls/ControlInfo.h"
 #include "controls/VTArrayControl.h"
+#include "controls/VTBitmapControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
 #include "controls/VTNumericControl.h"
@@ -41,7 +42,7 @@ TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateStringCon
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr, CreateNoControl)

@@ -113,7 +113,8 @@ void ApplyRows(VTControl& control, const char* file, const char* section)
     CPtrArray rows;
     control.BuildParmEditList(rows, true);
     // A label's first row takes the plain key, a later one "<header>:<label>".
-    std::set<std::string> seen;
+    // "Type" names the control's type: a row of that label always takes the long key.
+    std::set<std::string> seen = {"Type"};
     std::string header;
     for (int i = 0; i < rows.GetSize(); ++i) {
         auto* row = static_cast<ParmEdit*>(rows[i]);

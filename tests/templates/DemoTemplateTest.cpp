@@ -116,6 +116,8 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         control->Save(again.data(), static_cast<unsigned>(again.size()));
         EXPECT_EQ(again, record) << control->m_name;
         VTCommon* block = control->GetCommon(0);
+        if (control->GetNumCommon() == 0)
+            continue;  // a decoration binds nothing
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->m_commMode, 2) << control->m_name;
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
@@ -155,14 +157,14 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         std::unique_ptr<VTControl> control(FindControlInfo(record.data())->m_factory(*callback));
         std::vector<unsigned char> bytes = record;
         control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
-        // A value inside the control's range, edited for half of them.
-        VTCommon* block = control->GetCommon(0);
-        const int low = block->GetLow();
-        const int range = block->GetHigh() - low + 1;
-        const unsigned offset = block->m_retrieveOffset;
-        // The String control shows the program's name, which stays as it is.
-        if (std::memcmp(record.data(), "STRG", 4) != 0)
+        // A value inside the control's range, edited for half of them. The String control shows
+        // the program's name, which stays as it is; a decoration binds nothing.
+        if (VTCommon* block = control->GetCommon(0); block && std::memcmp(record.data(), "STRG", 4) != 0) {
+            const int low = block->GetLow();
+            const int range = block->GetHigh() - low + 1;
+            const unsigned offset = block->m_retrieveOffset;
             dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        }
         EXPECT_LE(control->m_left + control->m_width, width) << control->m_name;
         EXPECT_LE(control->m_top + control->m_height, height) << control->m_name;
         // Each control paints at its place, as the editor window's drawing does.
