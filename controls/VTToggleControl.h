@@ -31,7 +31,6 @@ public:
     int SetText(const char* text) override;
     int ShowPopup() override;
     void GetStringForValue(char* out, int size, int value) override;
-    void MainThreadDiskLoadInit() override;
     void PaintControl(CDC& dc, CDC& source, int w, int h) override;
     unsigned GetMemSize() override { return sizeof(VTToggleControl); }
     void CopyProperties() override;

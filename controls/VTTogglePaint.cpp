@@ -70,16 +70,6 @@ void DrawMiniIcon(CDC& dc, int kind, int right, int bottom, DWORD colour)
     dc.SelectObject(old);
 }
 
-// The generic pictures for toggles far from the skin pictures' shape are the editor module's
-// shared ones: loaded once, forgotten when the module frees its pictures.
-void VTToggleControl::MainThreadDiskLoadInit()
-{
-    if (!::ToggleOnBitmap)
-        ::ToggleOnBitmap = m_pCallback->LoadBitmap("VT11\\Toggle On.png");
-    if (!::ToggleOffBitmap)
-        ::ToggleOffBitmap = m_pCallback->LoadBitmap("VT11\\Toggle Off.png");
-}
-
 void VTToggleControl::Paint(CDC& dc) { PaintFramed(*this, dc, m_rounding != 0); }
 
 void VTToggleControl::PaintControl(CDC& dc, CDC& source, int w, int h)
@@ -191,6 +181,7 @@ void VTToggleControl::PaintCross(CDC& dc, CDC& source, int x, int y, int w, int 
     if (aspect < 1.25 || aspect > 2.75) {
         VTDoc* doc = m_pCallback->GetEditDoc();
         if (!doc || !doc->SendMessage(kMsgTemplateHasSkin, 0, 0)) {
+            // The editor module's shared pictures, loaded with its others.
             genericOn = ::ToggleOnBitmap;
             genericOff = ::ToggleOffBitmap;
         }
