@@ -3,7 +3,14 @@
 #include <mutex>
 
 #include "controls/ControlInfo.h"
+#include "controls/VTArrayControl.h"
+#include "controls/VTBitmapControl.h"
+#include "controls/VTCharStrControl.h"
+#include "controls/VTGridControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTSliderGraphicControl.h"
+#include "controls/VTStringControl.h"
+#include "controls/VTToggleControl.h"
 #include "hostshim/App.h"
 
 namespace {
@@ -27,20 +34,20 @@ std::once_flag g_filled;
 }  // namespace
 
 TV_CONTROL_TYPE(GetInfo_Numeric, 0, "Numeric", "NUMB", 4, nullptr, CreateNumericControl)
-TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr, CreateToggleControl)
+TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateCharStrControl)
 TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateSliderGraphicControl)
+TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateStringControl)
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateNoControl)
@@ -54,7 +61,7 @@ TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoContro
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateGridControl)
 
 const GetInfoFn EntryFns[kControlTypeCount] = {
     GetInfo_Numeric,    GetInfo_Toggle,      GetInfo_CharStr,      GetInfo_Level,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/ControlDocuments.h"
+#include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
@@ -269,8 +270,16 @@ int VTAccess::SetBankValEx(int a, int b, int c, int d)
 
 void VTAccess::SetNumStrings(int id, int count)
 {
-    // Only a String List control without entries of its own takes a count; none is in the
-    // program yet.
+    // Only a String List control without entries of its own takes a count: it names the list
+    // that supplies them.
+    VTControl* control = Callback(m_pControl).GetControl(id);
+    if (!control || control->m_type != 4)
+        return;
+    auto* list = static_cast<VTCharStrControl*>(control);
+    if (list->m_numChars != 0)
+        return;
+    list->m_numStrings = static_cast<short>(count);
+    list->Invalidate(false);
 }
 
 int VTAccess::GetLayerState(int layer)

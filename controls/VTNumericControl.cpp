@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/VTBasics.h"
@@ -189,16 +191,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    record::Writer w(buffer, size);
-    w.Bytes(kTag, 4);
-    w.Long(total - 8);
-    const unsigned ctrl = VTControl::SaveSize();
-    VTControl::Save(w.At(), ctrl);
-    unsigned at = 8 + ctrl;
-    if (m_pCommon) {
-        m_pCommon->Save(buffer + at, m_pCommon->SaveSize());
-        at += m_pCommon->SaveSize();
-    }
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
     record::Writer t(buffer + at, total - at);
     t.Long(static_cast<unsigned>(m_displayOffset));
     for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
@@ -237,19 +230,7 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     // Every length is bounded by the record's own and by the bytes given.
     const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
     unsigned char* body = buffer + 8;
-    unsigned at = 0;
-    if (length >= 8) {
-        const unsigned long long ctrl = 8ull + record::PeekLong(body + 4);
-        VTControl::Load(body, static_cast<unsigned>(std::min<unsigned long long>(ctrl, length)));
-        at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
-    }
-    if (at + 8 <= length) {
-        const unsigned long long common = 8ull + record::PeekLong(body + at + 4);
-        const unsigned n = static_cast<unsigned>(std::min<unsigned long long>(common, length - at));
-        if (m_pCommon)
-            m_pCommon->Load(body + at, n);
-        at += n;
-    }
+    const unsigned at = ReadRecordHead(*this, m_pCommon, body, length);
     record::Reader r(body + at, length - at);
     m_displayOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_displayOffset)));
     for (BYTE* b : {&m_charWidth, &m_displayPosition, &m_numStyle, &m_showSign, &m_background,
@@ -323,29 +304,14 @@ bool VTNumericControl::SetVal(int value, bool)
     return VTControl::SetVal(value, false, nullptr, 0, true, false, false);
 }
 
-int VTNumericControl::ValueCount()
-{
-    const long long count = static_cast<long long>(GetHighVal(m_pCommon)) - GetLowVal(m_pCommon) + 1;
-    return static_cast<int>(std::min<long long>(count, INT_MAX));
-}
+int VTNumericControl::ValueCount() { return RangeCount(*this, m_pCommon); }
 
 int VTNumericControl::ShowPopup()
 {
     return m_numStyle == 3 || m_numStyle == 4 || m_numStyle == 20 ? 1 : 2;
 }
 
-void VTNumericControl::ClickStep()
-{
-    if (!m_pCommon)
-        return;
-    const long long next = static_cast<long long>(m_pCallback->GetData(m_pCommon)) + 1;
-    const int min = GetLowVal(m_pCommon);
-    const int value = next > GetHighVal(m_pCommon) || next < min ? min : static_cast<int>(next);
-    m_changed = 1;
-    m_pCallback->SetData(m_pCommon, value, true);
-    Invalidate(false);
-    TransmitOnChange(m_pCommon);
-}
+void VTNumericControl::ClickStep() { ClickStepValue(*this, m_pCommon); }
 
 // ---- Mouse ------------------------------------------------------------------------------------
 
@@ -412,12 +378,7 @@ void VTNumericControl::MouseMove(int flags, CPoint& point)
         VTControl::MouseMove(flags, point);
         return;
     }
-    const int range = ValueCount();
-    if (range <= 1 || m_width <= 8 || !m_pCommon)
-        return;
-    const int x = std::clamp(point.x - 4, 0, m_width - 8);
-    const long long value = static_cast<long long>(x) * (range - 1) / (m_width - 8) + m_pCommon->m_min;
-    SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false);
+    DragAlongBar(*this, m_pCommon, point);
 }
 
 std::vector<UINT> VTNumericControl::ValueMenuFlags(int screenHeight)
@@ -551,17 +512,7 @@ void VTNumericControl::MainThreadDiskLoadInit()
 
 void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
 {
-    rows.Add(new HeaderEdit(*this, nullptr, "Numeric Control",
-                            "General parameters common to most controls"));
-    const int tab = m_pCallback->GetTab();
-    if (tab < 1) {
-        VTControl::BuildParmEditList(rows, all);
-        if (!all)
-            return;
-    }
-    if (tab <= 1 && m_pCommon)
-        m_pCommon->BuildParmEditList(rows, nullptr);
-    if (tab == 1)
+    if (!AddGeneralRows(*this, m_pCommon, rows, all, "Numeric Control"))
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Number Parameters", "Number specific parameters"));
     rows.Add(new SLongEdit(&m_displayOffset, INT_MIN, INT_MAX, *this, nullptr, "Display Offset",

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/ControlColours.h"
+#include "controls/ControlShared.h"
 #include "controls/VTCommon.h"
 #include "controls/VTNumericControl.h"
 #include "core/KLFileBitmap.h"
@@ -14,31 +16,9 @@
 
 namespace {
 
-// The palette a control paints with while its editor has no skin loaded: the stock skin's
-// sixteen colours (0x00BBGGRR).
-constexpr DWORD kStockPalette[16] = {
-    0x000000, 0xE8E8E8, 0x40C8FF, 0x30B0F0, 0x808080, 0xC0C0C0, 0x0000C0, 0x00A000,
-    0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000, 0x404040, 0x60E0FF, 0xFFFFFF, 0x202020};
 constexpr DWORD kFallbackBackground = 0x202020;
 constexpr DWORD kTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
-
-// Skin colour n: the editor's skin's table, or the stock palette while it has no skin.
-DWORD SkinColour(const VTSkin* skin, int index)
-{
-    return skin ? skin->colours[index & 15] : kStockPalette[index & 15];
-}
-
-// The parameter font while the editor's skin gives none; made once, kept for the whole run.
-CFont* StockParameterFont()
-{
-    static CFont* font = [] {
-        auto* made = new CFont;
-        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-        return made;
-    }();
-    return font;
-}
 
 void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
 {
@@ -80,16 +60,7 @@ POINT CirclePoint(int p, int range, const Circle& circle)
 
 void VTNumericControl::Paint(CDC& dc)
 {
-    if (GetHide())
-        return;
-    if (m_rounding)
-        SetRoundRectClipping(dc, dc, 3, 3);
-    PaintControl(dc, dc, m_width, m_height);
-    if (m_rounding)
-        ClearClipping(dc);
-    m_pCallback->FrameGadget(&dc, this);
-    if (!m_noFrame && m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
+    PaintFramed(*this, dc, m_rounding != 0, !m_noFrame);
 }
 
 void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
@@ -183,7 +154,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             }
         } else if (type == 2) {
             const CRect all(0, 0, w, h);
-            CBrush brush(skin ? skin->textBackgroundColour : kStockPalette[15]);
+            CBrush brush(skin ? skin->textBackgroundColour : SkinColour(nullptr, 15));
             dc.FillRect(&all, &brush);
         } else if (type != 3) {
             fallbackRect = true;

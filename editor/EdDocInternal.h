@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "controls/VTCharStrControl.h"
 #include "controls/VTControl.h"
 #include "core/VTBasics.h"
 #include "macro/HostOps.h"
@@ -29,6 +30,12 @@ inline int High16(uint64_t value) { return static_cast<int>((value >> 16) & 0xFF
 
 // The binding of a control: its first parameter block.
 inline VTCommon* Binding(VTControl* control) { return control ? control->GetCommon(0) : nullptr; }
+
+// The control as a String List (type 4), or null.
+inline VTCharStrControl* CharStrOf(VTControl* control)
+{
+    return control && control->m_type == 4 ? dynamic_cast<VTCharStrControl*>(control) : nullptr;
+}
 
 // A name joined to a folder: a relative path, which may begin with the separator the join would
 // otherwise add.

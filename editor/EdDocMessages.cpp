@@ -9,10 +9,13 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "controls/VTArrayControl.h"
+#include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTStringControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "editor/EdDocInternal.h"
@@ -48,6 +51,8 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
     const int value = static_cast<int>(lParam);
     auto* numeric = byW && byW->m_type == kTypeNumeric ? dynamic_cast<VTNumericControl*>(byW)
                                                         : nullptr;
+    VTCharStrControl* charStr = CharStrOf(byW);
+    auto* string = byW && byW->m_type == 5 ? dynamic_cast<VTStringControl*>(byW) : nullptr;
     // The first control with exactly one binding that matches.
     auto findBinding = [&](auto&& matches) -> LRESULT {
         for (int i = 0; i < m_controls.GetSize(); ++i) {
@@ -160,7 +165,9 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
             control->SetPopupID(static_cast<unsigned>(values[1]));
         else if (wParam == 0)
             control->SetPopupOffset(values[1]);
-        // Selector 1 sets a String List field: it comes with that type.
+        else if (wParam == 1)
+            if (VTCharStrControl* list = CharStrOf(control))
+                list->m_stringOffset = static_cast<short>(values[1]);
         return true;
     }
     case 33120:
@@ -171,6 +178,12 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
     case 33139:
         if (numeric)
             numeric->m_displayOffset = value;
+        else if (charStr)
+            charStr->m_stringOffset = static_cast<short>(value);
+        return true;
+    case 33144:
+        if (charStr)
+            charStr->OpenPopupDlg();
         return true;
     case 33140:
         if (VTCommon* binding = Binding(byW))
@@ -213,10 +226,28 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
     case 33147:
         if (numeric)
             numeric->m_bitmapNumber = static_cast<BYTE>(value);
+        else if (charStr)
+            charStr->m_bitmapNumber = static_cast<BYTE>(value);
+        else if (string)
+            string->m_bitmapNumber = static_cast<BYTE>(value);
         return true;
     case 33148:
         if (numeric)
             numeric->m_clickStep = static_cast<BYTE>(value);
+        else if (charStr)
+            charStr->m_clickStep = static_cast<BYTE>(value);
+        return true;
+    case 33204:
+        if (byW && byW->m_type == 14) {
+            // Kept within the row's bounds, which the array's drawing relies on.
+            static_cast<VTArrayControl*>(byW)->m_elementCount =
+                static_cast<DWORD>(std::clamp(value, 1, 32767));
+            byW->Invalidate(false);
+        }
+        return true;
+    case 33207:
+        if (charStr)
+            charStr->m_disableTable = static_cast<WORD>(value);
         return true;
     case 33155:
         if (VTCommon* binding = Binding(byW))
@@ -271,7 +302,7 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
         result = GetLayerState(static_cast<int>(std::min<WPARAM>(wParam, kLayerStates)));
         return true;
     case 33194:
-        result = numeric ? numeric->m_displayOffset : 0;
+        result = numeric ? numeric->m_displayOffset : charStr ? charStr->m_stringOffset : 0;
         return true;
     case 33198:
     case 33199:

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
+#include "controls/VTGridControl.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
@@ -477,6 +479,16 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
         result = !control ? -2 : binding && binding->m_pMap ? binding->GetMapCount() : -1;
         return true;
     }
+    case 114:
+        if (auto* list = CharStrOf(GetControlByID(static_cast<int>(a3))); list && !list->m_table.empty()) {
+            std::fill(list->m_table.begin(), list->m_table.end(), 0);
+            list->Invalidate(false);
+        }
+        return true;
+    case 116:
+        if (const auto* values = reinterpret_cast<const int*>(a3))
+            SetCharStrEntryFromIni(values[0], values[1], values[2], values[3]);
+        return true;
     case 115: {
         const auto* values = reinterpret_cast<const int*>(a3);
         VTControl* control = values ? GetControlByID(values[0]) : nullptr;
@@ -629,9 +641,59 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
             std::memcpy(to->m_pMap, from->m_pMap, std::min(from->m_mapLength, to->m_mapLength));
         return 0;
     }
+    case 2:
+        if (auto* list = CharStrOf(control); list && list->m_numChars == 0) {
+            list->m_numStrings = static_cast<short>(value);
+            list->Invalidate(false);
+        }
+        if (control->m_type == 30) {
+            static_cast<VTGridControl*>(control)->m_iniList = static_cast<WORD>(value);
+            control->Invalidate(false);
+        }
+        // The Tab control's entry count comes with that type.
+        return 0;
+    case 7:
+        if (auto* from = CharStrOf(control))
+            if (auto* to = CharStrOf(other))
+                to->m_numStrings = from->m_numStrings;
+        return 0;
+    case 14:
+        if (auto* from = CharStrOf(control))
+            if (auto* to = CharStrOf(other))
+                std::copy_n(from->m_table.begin(), std::min(from->m_table.size(), to->m_table.size()),
+                            to->m_table.begin());
+        return 0;
     default:
-        // 2, 7 and 14 work on String List, Grid and Tab fields: they come with those types.
         return 0;
     }
+}
+
+void VTEditDoc::SetCharStrEntryFromIni(int id, int entry, int list, int key)
+{
+    auto* control = CharStrOf(GetControlByID(id));
+    char trace[120];
+    if (!control || control->m_table.empty()) {
+        std::snprintf(trace, sizeof trace,
+                      "Control %d: trying to apply a new string to control with no string memory", id);
+        OutputDebugString(trace);
+        return;
+    }
+    if (entry < 0 || entry >= control->m_numStrings) {
+        std::snprintf(trace, sizeof trace,
+                      "Control %d: attempting to assign a string beyond the size of the string memory",
+                      id);
+        OutputDebugString(trace);
+        return;
+    }
+    char path[300] = {};
+    char section[32], name[16], text[256] = {};
+    std::snprintf(section, sizeof section, "StringList %d", list);
+    std::snprintf(name, sizeof name, "%d", key);
+    if (BuildIniFile(path, true))
+        GetPrivateProfileString(section, name, "", text, sizeof text, path);
+    char* at = &control->m_table[static_cast<size_t>(entry) * control->m_numChars];
+    std::memset(at, 0, control->m_numChars);
+    std::memcpy(at, text, std::min<size_t>(std::strlen(text), control->m_numChars - 1u));
+    control->Invalidate(false);
 }
 

@@ -323,6 +323,8 @@ private:
     bool DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT ControlParameter(int id, int operation, int value);
+    // Record code 116: entry of String List control id from key of "StringList <list>".
+    void SetCharStrEntryFromIni(int id, int entry, int list, int key);
     LRESULT ToSet(UINT message, WPARAM wParam, LPARAM lParam);
     bool EntryPath(int list, int key, char* out);
     void ReportNoLibrary(VTControl* control);

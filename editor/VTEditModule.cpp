@@ -372,6 +372,8 @@ void VTEditOnFirstOpen(VTBasics* basics)
         LoadShared(AreaBitmap, resources, "VTBmp\\VT11\\Panel Backing.png");
         LoadShared(EnvGridBitmap, resources, "VTBmp\\VT12\\EnvGrid.png");
         LoadShared(EmbedGraphicSliderKnobBitmap, resources, "VTBmp\\VT12\\EmbedSliderKnob.png");
+        LoadShared(ToggleOnBitmap, resources, "VTBmp\\VT11\\Toggle On.png");
+        LoadShared(ToggleOffBitmap, resources, "VTBmp\\VT11\\Toggle Off.png");
         KnobBitmap = Knob16Bitmap && Knob8Bitmap;
     }
     if (!g_bitmapLoader) {

@@ -8,6 +8,7 @@
 
 #include "controls/ControlInfo.h"
 #include "controls/RecordBytes.h"
+#include "controls/VTCharStrControl.h"
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Profile.h"
@@ -112,7 +113,8 @@ void ApplyRows(VTControl& control, const char* file, const char* section)
     CPtrArray rows;
     control.BuildParmEditList(rows, true);
     // A label's first row takes the plain key, a later one "<header>:<label>".
-    std::set<std::string> seen;
+    // "Type" names the control's type: a row of that label always takes the long key.
+    std::set<std::string> seen = {"Type"};
     std::string header;
     for (int i = 0; i < rows.GetSize(); ++i) {
         auto* row = static_cast<ParmEdit*>(rows[i]);
@@ -293,6 +295,19 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
         }
         owned.emplace_back(made);
         ApplyRows(*made, iniPath, section.c_str());
+        // A String List's own entries: "Strings", separated by "|".
+        if (auto* list = dynamic_cast<VTCharStrControl*>(made);
+            list && Key(iniPath, section.c_str(), "Strings", value)) {
+            CStringArray entries;
+            for (size_t start = 0;;) {
+                const size_t bar = value.find('|', start);
+                entries.Add(value.substr(start, bar - start).c_str());
+                if (bar == std::string::npos)
+                    break;
+                start = bar + 1;
+            }
+            list->SetStringList(entries);
+        }
         source.controls.push_back(made);
     }
     return true;

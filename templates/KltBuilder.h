@@ -41,7 +41,8 @@ bool WriteKlt(const char* path, const KltSource& source);
 // Reads a text source: section "Global" (Width, Height, Skin Style, No Scroll, Init Macro),
 // "Bitmaps" (Count, then 0, 1, ...), "Text" (Text), "Macro <n>" (Source) and "Control <n>"
 // from 1 up (Type, the control type's name, then one key per property row label; a label's
-// later rows are keyed "<section header>:<label>"). Controls made are
+// later rows, and a row labelled "Type", are keyed "<section header>:<label>"; a String List's entries are "Strings",
+// separated by "|"). Controls made are
 // appended to owned. Returns false with a message in error.
 bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
                    std::vector<std::unique_ptr<VTControl>>& owned, std::string& error);

@@ -86,7 +86,7 @@ protected:
 
     Synth synth = {};
     DataFile file = {};
-    unsigned char dump[70] = {0xF0, 0x7D, 0x00, 0x10};
+    unsigned char dump[70] = {0xF0, 0x7D, 0x00, 0x10, 'D', 'e', 'm', 'o', ' ', 'L', 'e', 'a', 'd'};
     unsigned char backup[70] = {};  // the unedited program: every parameter 0
     std::unique_ptr<EdExtras> extras = std::make_unique<EdExtras>();
     VTBasics basics;
@@ -102,7 +102,8 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     const auto records = Records(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
-    ASSERT_EQ(records.size(), 48u);
+    // 48 Numeric controls, one to each parameter byte, then one control of each other type.
+    ASSERT_GE(records.size(), 48u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -115,10 +116,13 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         control->Save(again.data(), static_cast<unsigned>(again.size()));
         EXPECT_EQ(again, record) << control->m_name;
         VTCommon* block = control->GetCommon(0);
+        if (control->GetNumCommon() == 0)
+            continue;  // a decoration binds nothing
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->m_commMode, 2) << control->m_name;
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
-        offsets.insert(block->m_retrieveOffset);
+        if (std::memcmp(record.data(), "NUMB", 4) == 0)
+            offsets.insert(block->m_retrieveOffset);
     }
     EXPECT_EQ(offsets.size(), 48u);
     EXPECT_EQ(*offsets.begin(), 20u);
@@ -128,7 +132,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     VTTemplate t;
     ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
                                      nullptr, false, nullptr, true));
-    EXPECT_EQ(t.m_controls.GetSize(), 48);
+    EXPECT_EQ(t.m_controls.GetSize(), static_cast<int>(records.size()));
     EXPECT_EQ(t.m_wndo.m_width, 736);
 }
 
@@ -153,12 +157,14 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         std::unique_ptr<VTControl> control(FindControlInfo(record.data())->m_factory(*callback));
         std::vector<unsigned char> bytes = record;
         control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
-        // A value inside the control's range, edited for half of them.
-        VTCommon* block = control->GetCommon(0);
-        const int low = block->GetLow();
-        const int range = block->GetHigh() - low + 1;
-        const unsigned offset = block->m_retrieveOffset;
-        dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        // A value inside the control's range, edited for half of them. The String control shows
+        // the program's name, which stays as it is; a decoration binds nothing.
+        if (VTCommon* block = control->GetCommon(0); block && std::memcmp(record.data(), "STRG", 4) != 0) {
+            const int low = block->GetLow();
+            const int range = block->GetHigh() - low + 1;
+            const unsigned offset = block->m_retrieveOffset;
+            dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        }
         EXPECT_LE(control->m_left + control->m_width, width) << control->m_name;
         EXPECT_LE(control->m_top + control->m_height, height) << control->m_name;
         // Each control paints at its place, as the editor window's drawing does.

@@ -1,0 +1,13 @@
+// The start of every control type's property rows: its header, then the base and block rows
+// as the inspector's tab asks.
+#pragma once
+
+#include "hostshim/Arrays.h"
+
+class VTCommon;
+class VTControl;
+
+// Adds the header (help "General parameters common to most controls"), the base rows on tab 0
+// and the block's rows on tabs 0 and 1. False when the tab shows no type rows.
+bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
+                    const char* header);

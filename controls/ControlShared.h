@@ -1,0 +1,25 @@
+// What the value controls share: the head of their records ("CTRL" and one "CMMN" chunk), click
+// steps and drags along the lower bar.
+#pragma once
+
+#include "hostshim/Geometry.h"
+
+class CDC;
+class VTCommon;
+class VTControl;
+
+// Writes tag, length (total - 8), the "CTRL" chunk and the block's "CMMN"; the offset after.
+unsigned WriteRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer,
+                         unsigned total, const char* tag);
+// Reads the "CTRL" chunk and the block's "CMMN" from a record body of length bytes, each
+// bounded by its own length and the body's; the offset after.
+unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length);
+// The number of values of the block's range, at most INT_MAX.
+int RangeCount(VTControl& control, VTCommon* block);
+// One click step: up by one, wrapping to the minimum.
+void ClickStepValue(VTControl& control, VTCommon* block);
+// The value at x along the lower bar (4 pixels in from each side).
+void DragAlongBar(VTControl& control, VTCommon* block, const CPoint& point);
+// The usual Paint: nothing when hidden; PaintControl over the whole control, clipped to a
+// rounded rectangle when asked; the frame; the selection frame when selected and asked.
+void PaintFramed(VTControl& control, CDC& dc, bool rounding, bool selectionFrame = true);

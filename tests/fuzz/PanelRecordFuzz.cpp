@@ -1,0 +1,45 @@
+// Fuzzes the record of every control type the registry can make: the input read with the
+// type's tag put in place, saved again, loaded from what was saved, and its value text taken.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "controls/ControlInfo.h"
+#include "controls/VTControl.h"
+#include "tests/fuzz/ControlFuzzSupport.h"
+
+namespace {
+
+VTCallback* g_callback = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_callback = &tvfuzz::ControlFuzzCallback();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    for (ControlInfo* info : AppControls()) {
+        std::unique_ptr<VTControl> control(info->m_factory(*g_callback));
+        if (!control)
+            continue;
+        // A buffer of exactly the input's size, so that a read past it is caught.
+        std::vector<unsigned char> bytes(data, data + size);
+        if (size >= 4)
+            std::memcpy(bytes.data(), info->m_tag, 4);
+        control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+        std::vector<unsigned char> saved(control->SaveSize());
+        control->Save(saved.data(), static_cast<unsigned>(saved.size()));
+        std::unique_ptr<VTControl> again(info->m_factory(*g_callback));
+        again->Load(saved.data(), static_cast<unsigned>(saved.size()));
+        char text[256];
+        again->GetString(text, sizeof text);
+    }
+    return 0;
+}
