@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "controls/RecordBytes.h"
+#include "controls/ControlRecordHead.h"
 #include "controls/VTCommon.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
@@ -189,16 +189,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    record::Writer w(buffer, size);
-    w.Bytes(kTag, 4);
-    w.Long(total - 8);
-    const unsigned ctrl = VTControl::SaveSize();
-    VTControl::Save(w.At(), ctrl);
-    unsigned at = 8 + ctrl;
-    if (m_pCommon) {
-        m_pCommon->Save(buffer + at, m_pCommon->SaveSize());
-        at += m_pCommon->SaveSize();
-    }
+    const unsigned at = SaveRecordHead(*this, m_pCommon, buffer, kTag, total);
     record::Writer t(buffer + at, total - at);
     t.Long(static_cast<unsigned>(m_displayOffset));
     for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
@@ -230,27 +221,9 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
 
 void VTNumericControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading NUMB header");
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
-    }
-    // Every length is bounded by the record's own and by the bytes given.
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    unsigned at = 0;
-    if (length >= 8) {
-        const unsigned long long ctrl = 8ull + record::PeekLong(body + 4);
-        VTControl::Load(body, static_cast<unsigned>(std::min<unsigned long long>(ctrl, length)));
-        at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
-    }
-    if (at + 8 <= length) {
-        const unsigned long long common = 8ull + record::PeekLong(body + at + 4);
-        const unsigned n = static_cast<unsigned>(std::min<unsigned long long>(common, length - at));
-        if (m_pCommon)
-            m_pCommon->Load(body + at, n);
-        at += n;
-    }
-    record::Reader r(body + at, length - at);
     m_displayOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_displayOffset)));
     for (BYTE* b : {&m_charWidth, &m_displayPosition, &m_numStyle, &m_showSign, &m_background,
                     &m_makeTransparent})

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "controls/ControlPaint.h"
 #include "controls/VTCommon.h"
 #include "controls/VTNumericControl.h"
 #include "core/KLFileBitmap.h"
@@ -14,20 +15,9 @@
 
 namespace {
 
-// The palette a control paints with while its editor has no skin loaded: the stock skin's
-// sixteen colours (0x00BBGGRR).
-constexpr DWORD kStockPalette[16] = {
-    0x000000, 0xE8E8E8, 0x40C8FF, 0x30B0F0, 0x808080, 0xC0C0C0, 0x0000C0, 0x00A000,
-    0xC00000, 0x00C0C0, 0xC000C0, 0xC0C000, 0x404040, 0x60E0FF, 0xFFFFFF, 0x202020};
 constexpr DWORD kFallbackBackground = 0x202020;
 constexpr DWORD kTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
-
-// Skin colour n: the editor's skin's table, or the stock palette while it has no skin.
-DWORD SkinColour(const VTSkin* skin, int index)
-{
-    return skin ? skin->colours[index & 15] : kStockPalette[index & 15];
-}
 
 // The parameter font while the editor's skin gives none; made once, kept for the whole run.
 CFont* StockParameterFont()
