@@ -330,7 +330,6 @@ TEST_F(KnobControlTest, PaintingProbes)
     EXPECT_EQ(drawn.At(10, 25), Rgb(0xFF, 0xC8, 0x40)) << "edited: C Pen fill (stock colour 2)";
     EXPECT_EQ(drawn.At(1, 1), Rgb(0, 0, 0)) << "corners stay";
     Place(panel, drawn, 100, 4);
-    drawn.Save("knob-drawn.png");
     panel.Save("knob-ways.png");
 }
 

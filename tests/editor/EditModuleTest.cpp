@@ -33,6 +33,9 @@ using tvtest::TestWnd;
 
 namespace {
 
+// The controls of the demo program's template.
+constexpr int kDemoControls = 49;
+
 // A patch file the open takes over, with a definition name unless told otherwise.
 DataFile* NewPatch(const char* definition = "Demo/Patch.klt")
 {
@@ -300,16 +303,16 @@ TEST(EditModule, TheDemoProgramLoadsItsTemplateOnce)
     EXPECT_FALSE(doc.TemplateLoaded());
     ASSERT_TRUE(doc.LoadTemplate(nullptr));
     EXPECT_TRUE(doc.TemplateLoaded());
-    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls);
     EXPECT_EQ(doc.m_loadingCount, 0);
     EXPECT_FALSE(doc.LoadTemplate(nullptr));  // loaded already
-    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls);
     doc.LayerShowHide(0, 5);
     doc.ReleaseTemplate();
     EXPECT_EQ(doc.m_controls.GetSize(), 0);
     EXPECT_EQ(doc.GetLayerState(5), 1);
     ASSERT_TRUE(doc.LoadTemplate(nullptr));  // a released template loads again
-    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls);
 }
 
 TEST(EditModule, WithoutADefinitionNameNoTemplateLoads)
@@ -332,7 +335,7 @@ TEST(EditModule, InAPlugInTheDocumentLoadsItsTemplateWhenMade)
         VTEditDoc doc(basics, file);
         doc.m_ownsDataFile = 1;
         EXPECT_EQ(doc.TemplateLoaded(), environment != 0);
-        EXPECT_EQ(doc.m_controls.GetSize(), environment != 0 ? 48 : 0);
+        EXPECT_EQ(doc.m_controls.GetSize(), environment != 0 ? kDemoControls : 0);
         EXPECT_EQ(doc.m_loadingCount, 0);
     }
 }
@@ -396,11 +399,11 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
     int low = 0, top = 0;
     doc.GetControlByID(2)->GetMinMax(low, top);
     EXPECT_EQ(high, top);
-    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls);
     EXPECT_EQ(doc.m_loadingCount, 0);
     EXPECT_EQ(doc.SendMessage(33195, 2, 0), doc.GetControlByID(2)->GetData());
     doc.SendMessage(33223, 0, 0);  // loaded already
-    EXPECT_EQ(doc.m_controls.GetSize(), 48);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls);
 
     // Imports by string-list entry, placed, once per name in any letter case.
     *doc.m_multiStringList.GetStringList(9) = {"Part.klt", "../Part.klt", "PART.KLT", "Other.klt"};
@@ -410,7 +413,7 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
         doc.SendMessage(33107, 0, reinterpret_cast<LPARAM>(where));
     };
     import(0);
-    ASSERT_EQ(doc.m_controls.GetSize(), 50);
+    ASSERT_EQ(doc.m_controls.GetSize(), kDemoControls + 2);
     VTControl* placed = doc.GetControlByID(101);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->m_left, 110);
@@ -420,14 +423,14 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
     import(1);
     EXPECT_EQ(basics->lines.size(), 1u);
     import(2);
-    EXPECT_EQ(doc.m_controls.GetSize(), 50);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls + 2);
     ASSERT_EQ(doc.m_importedTemplates.GetSize(), 1);
 
     // The layer override puts the next import's controls on its layer.
     doc.SendMessage(33110, 7, 0);
     import(3);
     OverrideLayer = 0;
-    ASSERT_EQ(doc.m_controls.GetSize(), 52);
+    ASSERT_EQ(doc.m_controls.GetSize(), kDemoControls + 4);
     int onSeven = 0;
     for (int i = 0; i < doc.m_controls.GetSize(); ++i)
         onSeven += doc.m_controls.GetAt(i) && doc.m_controls.GetAt(i)->m_layer == 7;
@@ -435,9 +438,9 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
 
     // A new template name loads once the asking message has returned; others are refused.
     doc.SendMessage(33228, 0, 0);  // no sub-template listed
-    EXPECT_EQ(doc.m_controls.GetSize(), 52);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls + 4);
     doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("..\\Part.klt"));
-    EXPECT_EQ(doc.m_controls.GetSize(), 52);
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls + 4);
     doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("Demo Synth\\Part.klt"));
     ASSERT_EQ(doc.m_controls.GetSize(), 2);
     EXPECT_EQ(doc.GetControlByID(101)->m_left, 10);
@@ -481,7 +484,7 @@ TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
         docs.push_back(std::make_unique<VTEditDoc>(basics, file));
         docs.back()->m_ownsDataFile = 1;
         docs.back()->SendMessage(33223, 0, 0);
-        ASSERT_EQ(docs.back()->m_controls.GetSize(), 48);
+        ASSERT_EQ(docs.back()->m_controls.GetSize(), kDemoControls);
     }
     VTEditDoc& a = *docs[1];
     VTEditDoc& b = *docs[2];

@@ -102,7 +102,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     const auto records = Records(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
-    ASSERT_EQ(records.size(), 48u);
+    ASSERT_EQ(records.size(), 49u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -120,7 +120,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
         offsets.insert(block->m_retrieveOffset);
     }
-    EXPECT_EQ(offsets.size(), 48u);
+    EXPECT_EQ(offsets.size(), 48u) << "the knob shows Cutoff's byte again";
     EXPECT_EQ(*offsets.begin(), 20u);
     EXPECT_EQ(*offsets.rbegin(), 67u);
 
@@ -128,7 +128,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     VTTemplate t;
     ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
                                      nullptr, false, nullptr, true));
-    EXPECT_EQ(t.m_controls.GetSize(), 48);
+    EXPECT_EQ(t.m_controls.GetSize(), static_cast<int>(records.size()));
     EXPECT_EQ(t.m_wndo.m_width, 736);
 }
 
