@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "controls/ControlInfo.h"
+#include "controls/VTButtonControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTNumericControl.h"
 #include "hostshim/App.h"
@@ -39,7 +40,8 @@ TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
+                CreateButtonControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)

@@ -10,6 +10,7 @@
 
 #include "controls/PictureNames.h"
 #include "controls/ControlRecordHead.h"
+#include "controls/ControlRows.h"
 #include "controls/VTCommon.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
@@ -413,17 +414,7 @@ void VTKnobControl::MainThreadDiskLoadInit()
 
 void VTKnobControl::BuildParmEditList(CPtrArray& rows, bool all)
 {
-    rows.Add(new HeaderEdit(*this, nullptr, "Knob Control",
-                            "General parameters common to most controls"));
-    const int tab = m_pCallback->GetTab();
-    if (tab < 1) {
-        VTControl::BuildParmEditList(rows, all);
-        if (!all)
-            return;
-    }
-    if (tab <= 1 && m_pCommon)
-        m_pCommon->BuildParmEditList(rows, nullptr);
-    if (tab == 1)
+    if (!BuildHeadRows(*this, m_pCommon, rows, all, "Knob Control"))
         return;
     auto onBitmap = [](ParmEdit& row) {
         static_cast<VTKnobControl*>(row.m_pControl)->OnBitmapEdit();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "controls/ControlRecordHead.h"
+#include "controls/ControlRows.h"
 #include "controls/VTCommon.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
@@ -524,17 +525,7 @@ void VTNumericControl::MainThreadDiskLoadInit()
 
 void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
 {
-    rows.Add(new HeaderEdit(*this, nullptr, "Numeric Control",
-                            "General parameters common to most controls"));
-    const int tab = m_pCallback->GetTab();
-    if (tab < 1) {
-        VTControl::BuildParmEditList(rows, all);
-        if (!all)
-            return;
-    }
-    if (tab <= 1 && m_pCommon)
-        m_pCommon->BuildParmEditList(rows, nullptr);
-    if (tab == 1)
+    if (!BuildHeadRows(*this, m_pCommon, rows, all, "Numeric Control"))
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Number Parameters", "Number specific parameters"));
     rows.Add(new SLongEdit(&m_displayOffset, INT_MIN, INT_MAX, *this, nullptr, "Display Offset",

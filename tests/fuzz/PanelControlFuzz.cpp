@@ -14,7 +14,7 @@
 namespace {
 
 VTCallback* g_callback = nullptr;
-const char* const kTags[] = {"KNOB"};
+const char* const kTags[] = {"KNOB", "BTTN"};
 
 std::vector<unsigned char> Saved(VTControl& control)
 {
