@@ -2,6 +2,8 @@
 #pragma once
 
 #include "hostshim/Types.h"
+
+class CFont;
 #include "templates/VTSkin.h"
 
 // The palette a control paints with while its editor has no skin loaded: the stock skin's
@@ -15,3 +17,6 @@ inline DWORD SkinColour(const VTSkin* skin, int index)
 {
     return skin ? skin->colours[index & 15] : kStockPalette[index & 15];
 }
+
+// The parameter font while the editor's skin gives none; made once, kept for the whole run.
+CFont* StockParameterFont();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/ControlPaint.h"
 #include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/PictureNames.h"
@@ -298,9 +299,9 @@ void VTButtonControl::DrawCaption(CDC& dc, int w, int h, bool down)
     dc.SetTextColor(0x000000);
     const int oldMode = dc.SetBkMode(1);
     CFont* font = m_pCallback->GetFont(2);
-    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    CFont* oldFont = dc.SelectObject(font ? font : StockParameterFont());
     dc.DrawText(m_caption, -1, &box, DT_CENTER | DT_VCENTER);
-    if (font)
+    if (oldFont)
         dc.SelectObject(oldFont);
     dc.SetBkMode(oldMode);
 }

@@ -164,9 +164,9 @@ void VTKnobControl::DrawEmbeddedNumber(CDC& dc)
     dc.SetTextColor(SkinColour(m_pCallback->VTSkin(), m_pCommon->m_pens[2]));
     const int oldMode = dc.SetBkMode(1);
     CFont* font = m_pCallback->GetFont(m_fontSelect);
-    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    CFont* oldFont = dc.SelectObject(font ? font : StockParameterFont());
     dc.DrawText(text, -1, &box, DT_CENTER | DT_VCENTER);
-    if (font)
+    if (oldFont)
         dc.SelectObject(oldFont);
     dc.SetBkMode(oldMode);
 }

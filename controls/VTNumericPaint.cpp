@@ -19,16 +19,6 @@ constexpr DWORD kFallbackBackground = 0x202020;
 constexpr DWORD kTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
-// The parameter font while the editor's skin gives none; made once, kept for the whole run.
-CFont* StockParameterFont()
-{
-    static CFont* font = [] {
-        auto* made = new CFont;
-        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-        return made;
-    }();
-    return font;
-}
 
 void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
 {

@@ -194,6 +194,11 @@ TEST_F(ButtonControlTest, TheBevelSwapsItsEdgesWhenPressed)
     EXPECT_EQ(up.At(0, 10), Rgb(0xD0, 0xD0, 0xD0)) << "light left edge";
     EXPECT_EQ(up.At(60, 19), Rgb(0, 0, 0)) << "dark bottom edge";
     EXPECT_EQ(up.At(20, 10), Rgb(0xC0, 0xC0, 0xC0)) << "face";
+    int ink = 0;
+    for (int y = 3; y < 17; ++y)
+        for (int x = 45; x < 75; ++x)
+            ink += up.At(x, y) == Rgb(0, 0, 0);
+    EXPECT_GT(ink, 5) << "the caption, black, in the middle";
     CPoint in(10, 10);
     button->LButtonDown(0, in);
     Picture down(120, 20, Rgb(9, 9, 9));

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kDumpBytes = 70;
 constexpr int kKnobId = 150;
+constexpr int kButtonId = 151;
 
 // A window that paints the template's controls at their places and hands the left button to
 // the control under the pointer, in the control's own coordinates.
@@ -154,6 +155,11 @@ TEST_F(DemoPanel, TheKnobTurnedWithTheMouseStoresItsValue)
     VTControl* knob = m_panel.m_controls.GetControlByID(kKnobId);
     ASSERT_NE(knob, nullptr) << "the demo template has its knob";
     EXPECT_STREQ(knob->GetTypeName(), "Knob");
+    VTControl* button = m_panel.m_controls.GetControlByID(kButtonId);
+    ASSERT_NE(button, nullptr);
+    char caption[32] = {};
+    button->GetString(caption, sizeof caption);
+    EXPECT_STREQ(caption, "Send");
     // A frame of the template's own size, the panel filling it.
     ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + 320),
                                nullptr, 0));
