@@ -6,6 +6,7 @@
 #include "controls/VTButtonControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTTextControl.h"
 #include "hostshim/App.h"
 
 namespace {
@@ -36,7 +37,7 @@ TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr
 TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateKnobControl)
-TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateTextControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)

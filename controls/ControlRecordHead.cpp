@@ -25,7 +25,7 @@ unsigned SaveRecordHead(VTControl& control, VTCommon* block, unsigned char* buff
 }
 
 bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, unsigned size,
-                    const char* tag, record::Reader& rest)
+                    const char* tag, record::Reader& rest, bool withCommon)
 {
     if (!buffer || size < 8 || std::memcmp(buffer, tag, 4) != 0) {
         char text[40];
@@ -41,7 +41,7 @@ bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, 
         at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
         control.VTControl::Load(body, at);
     }
-    if (at + 8 <= length) {
+    if (withCommon && at + 8 <= length) {
         const unsigned long long common = 8ull + record::PeekLong(body + at + 4);
         const unsigned n = static_cast<unsigned>(std::min<unsigned long long>(common, length - at));
         if (block)

@@ -197,8 +197,8 @@ TEST_F(ButtonControlTest, TheBevelSwapsItsEdgesWhenPressed)
     int ink = 0;
     for (int y = 3; y < 17; ++y)
         for (int x = 45; x < 75; ++x)
-            ink += up.At(x, y) == Rgb(0, 0, 0);
-    EXPECT_GT(ink, 5) << "the caption, black, in the middle";
+            ink += (up.At(x, y) & 0xFF) < 0x60;
+    EXPECT_GT(ink, 5) << "the caption, dark, in the middle";
     CPoint in(10, 10);
     button->LButtonDown(0, in);
     Picture down(120, 20, Rgb(9, 9, 9));

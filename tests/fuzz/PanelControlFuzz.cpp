@@ -14,7 +14,7 @@
 namespace {
 
 VTCallback* g_callback = nullptr;
-const char* const kTags[] = {"KNOB", "BTTN"};
+const char* const kTags[] = {"KNOB", "BTTN", "TEXT"};
 
 std::vector<unsigned char> Saved(VTControl& control)
 {

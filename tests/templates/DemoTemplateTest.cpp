@@ -102,7 +102,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     const auto records = Records(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
-    ASSERT_EQ(records.size(), 50u);
+    ASSERT_EQ(records.size(), 51u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -114,6 +114,9 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         std::vector<unsigned char> again(control->SaveSize());
         control->Save(again.data(), static_cast<unsigned>(again.size()));
         EXPECT_EQ(again, record) << control->m_name;
+        // Labels bind nothing.
+        if (control->GetNumCommon() == 0)
+            continue;
         VTCommon* block = control->GetCommon(0);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->m_commMode, 2) << control->m_name;
@@ -154,11 +157,13 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         std::vector<unsigned char> bytes = record;
         control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
         // A value inside the control's range, edited for half of them.
-        VTCommon* block = control->GetCommon(0);
-        const int low = block->GetLow();
-        const int range = block->GetHigh() - low + 1;
-        const unsigned offset = block->m_retrieveOffset;
-        dump[offset] = static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        if (VTCommon* block = control->GetNumCommon() > 0 ? control->GetCommon(0) : nullptr) {
+            const int low = block->GetLow();
+            const int range = block->GetHigh() - low + 1;
+            const unsigned offset = block->m_retrieveOffset;
+            dump[offset] =
+                static_cast<unsigned char>(low + (static_cast<int>(offset) * 37 + 5) % range);
+        }
         EXPECT_LE(control->m_left + control->m_width, width) << control->m_name;
         EXPECT_LE(control->m_top + control->m_height, height) << control->m_name;
         // Each control paints at its place, as the editor window's drawing does.
