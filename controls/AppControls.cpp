@@ -5,6 +5,7 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTButtonControl.h"
 #include "controls/VTKnobControl.h"
+#include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTTextControl.h"
 #include "hostshim/App.h"
@@ -32,7 +33,7 @@ std::once_flag g_filled;
 TV_CONTROL_TYPE(GetInfo_Numeric, 0, "Numeric", "NUMB", 4, nullptr, CreateNumericControl)
 TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateLevelControl)
 TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)

@@ -3,6 +3,7 @@
 
 #include "hostshim/Types.h"
 
+class CDC;
 class CFont;
 #include "templates/VTSkin.h"
 
@@ -20,3 +21,11 @@ inline DWORD SkinColour(const VTSkin* skin, int index)
 
 // The parameter font while the editor's skin gives none; made once, kept for the whole run.
 CFont* StockParameterFont();
+
+// Whether pixel (x, y) of the 8 x 8 fill pattern (0 "Solid B Pen" ... 7 "10% A Pen") takes the
+// foreground pen: the editor's pattern table row when it has bits, else the pattern's share of
+// A Pen spread evenly.
+bool PatternBit(const unsigned char* table, int pattern, int x, int y);
+// Fills the rectangle with the pattern in the two colours.
+void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsigned char* table,
+                 int pattern, DWORD fore, DWORD back);

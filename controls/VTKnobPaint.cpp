@@ -11,29 +11,6 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 
-namespace {
-
-// Share of A Pen in the drawn knob's fill patterns, in eighths of the 64 pattern pixels, used
-// while the editor's pattern table leaves a pattern empty.
-constexpr int kPatternShare[8] = {0, 64, 48, 32, 26, 19, 13, 6};
-constexpr int kBayer8[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-                               {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-                               {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-                               {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-
-// Whether pixel (x, y) of the 8 x 8 pattern takes the foreground colour.
-bool PatternBit(const unsigned char* table, int pattern, int x, int y)
-{
-    bool empty = true;
-    for (int i = 0; table && i < 8; ++i)
-        empty = empty && table[i] == 0;
-    if (!empty)
-        return table[y] & (0x80 >> x);
-    return kBayer8[y][x] < kPatternShare[pattern & 7];
-}
-
-}  // namespace
-
 void VTKnobControl::Paint(CDC& dc)
 {
     if (GetHide())

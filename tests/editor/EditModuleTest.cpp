@@ -34,7 +34,7 @@ using tvtest::TestWnd;
 namespace {
 
 // The controls of the demo program's template.
-constexpr int kDemoControls = 51;
+constexpr int kDemoControls = 52;
 
 // A patch file the open takes over, with a definition name unless told otherwise.
 DataFile* NewPatch(const char* definition = "Demo/Patch.klt")

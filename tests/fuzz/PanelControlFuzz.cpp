@@ -14,7 +14,7 @@
 namespace {
 
 VTCallback* g_callback = nullptr;
-const char* const kTags[] = {"KNOB", "BTTN", "TEXT"};
+const char* const kTags[] = {"KNOB", "BTTN", "TEXT", "LEVL"};
 
 std::vector<unsigned char> Saved(VTControl& control)
 {

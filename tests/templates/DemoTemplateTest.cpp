@@ -102,7 +102,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     const auto records = Records(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
-    ASSERT_EQ(records.size(), 51u);
+    ASSERT_EQ(records.size(), 52u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -123,7 +123,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
         offsets.insert(block->m_retrieveOffset);
     }
-    EXPECT_EQ(offsets.size(), 48u) << "the knob and the button share bytes of others";
+    EXPECT_EQ(offsets.size(), 48u) << "the knob, the button and the level share bytes of others";
     EXPECT_EQ(*offsets.begin(), 20u);
     EXPECT_EQ(*offsets.rbegin(), 67u);
 
