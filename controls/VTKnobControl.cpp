@@ -12,6 +12,7 @@
 #include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/VTCommon.h"
+#include "controls/ValueEntry.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
@@ -298,12 +299,7 @@ void VTKnobControl::NewKnob(int x, int y)
 
 int VTKnobControl::SetText(const char* text)
 {
-    if (!text || !m_pCommon)
-        return 0;
-    const long long value = static_cast<long long>(std::atoi(text)) - m_popupOffset;
-    SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false, m_pCommon, 0,
-           true, false, false);
-    return 1;
+    return SetTypedValue(*this, m_pCommon, text, m_popupOffset);
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
@@ -348,21 +344,7 @@ void VTKnobControl::RButtonDown(int flags, CPoint& point)
     }
     if (mode != 0)
         return;
-    switch (m_popupStyle) {
-    case 0:
-        m_pCallback->CreateTextEditWindow(this, 0, true);
-        break;
-    case 1:
-    case 2:
-    case 3:
-        m_pCallback->RightClickMenuPopup(this);
-        break;
-    case 4:
-        LButtonDblClk(flags, point);
-        break;
-    default:
-        break;
-    }
+    RightClickByPopupStyle(*this, m_popupStyle, flags, point);
 }
 
 // ---- Designer ---------------------------------------------------------------------------------

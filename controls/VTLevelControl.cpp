@@ -12,6 +12,7 @@
 #include "controls/ControlRows.h"
 #include "controls/PictureNames.h"
 #include "controls/VTCommon.h"
+#include "controls/ValueEntry.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
@@ -224,31 +225,12 @@ void VTLevelControl::MouseMove(int, CPoint& point)
 void VTLevelControl::RButtonDown(int flags, CPoint& point)
 {
     VTControl::RButtonDown(flags, point);
-    switch (m_popupStyle) {
-    case 0:
-        m_pCallback->CreateTextEditWindow(this, 0, true);
-        break;
-    case 1:
-    case 2:
-    case 3:
-        m_pCallback->RightClickMenuPopup(this);
-        break;
-    case 4:
-        LButtonDblClk(flags, point);
-        break;
-    default:
-        break;
-    }
+    RightClickByPopupStyle(*this, m_popupStyle, flags, point);
 }
 
 int VTLevelControl::SetText(const char* text)
 {
-    if (!text || !m_pCommon)
-        return 0;
-    const long long value = static_cast<long long>(std::atoi(text)) - m_popupOffset;
-    SetVal(static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)), false, m_pCommon, 0,
-           true, false, false);
-    return 1;
+    return SetTypedValue(*this, m_pCommon, text, m_popupOffset);
 }
 
 // ---- Painting ---------------------------------------------------------------------------------
