@@ -5,11 +5,15 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTArrayControl.h"
 #include "controls/VTBitmapControl.h"
+#include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTKnobControl.h"
+#include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTTextControl.h"
 #include "controls/VTToggleControl.h"
 #include "hostshim/App.h"
 
@@ -36,16 +40,17 @@ std::once_flag g_filled;
 TV_CONTROL_TYPE(GetInfo_Numeric, 0, "Numeric", "NUMB", 4, nullptr, CreateNumericControl)
 TV_CONTROL_TYPE(GetInfo_Toggle, 1, "Toggle", "TOGL", 4, nullptr, CreateToggleControl)
 TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateCharStrControl)
-TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateLevelControl)
 TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateSliderGraphicControl)
 TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateStringControl)
 TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateKnobControl)
+TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateTextControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
+                CreateButtonControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)

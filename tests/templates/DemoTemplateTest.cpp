@@ -103,7 +103,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
     // 48 Numeric controls, one to each parameter byte, then one control of each other type.
-    ASSERT_GE(records.size(), 48u);
+    ASSERT_EQ(records.size(), 58u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -115,16 +115,17 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         std::vector<unsigned char> again(control->SaveSize());
         control->Save(again.data(), static_cast<unsigned>(again.size()));
         EXPECT_EQ(again, record) << control->m_name;
-        VTCommon* block = control->GetCommon(0);
+        // Labels and decorations bind nothing.
         if (control->GetNumCommon() == 0)
-            continue;  // a decoration binds nothing
+            continue;
+        VTCommon* block = control->GetCommon(0);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block->m_commMode, 2) << control->m_name;
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
         if (std::memcmp(record.data(), "NUMB", 4) == 0)
             offsets.insert(block->m_retrieveOffset);
     }
-    EXPECT_EQ(offsets.size(), 48u);
+    EXPECT_EQ(offsets.size(), 48u) << "the knob, the button and the level share bytes of others";
     EXPECT_EQ(*offsets.begin(), 20u);
     EXPECT_EQ(*offsets.rbegin(), 67u);
 
@@ -159,7 +160,8 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
         // A value inside the control's range, edited for half of them. The String control shows
         // the program's name, which stays as it is; a decoration binds nothing.
-        if (VTCommon* block = control->GetCommon(0); block && std::memcmp(record.data(), "STRG", 4) != 0) {
+        if (VTCommon* block = control->GetNumCommon() > 0 ? control->GetCommon(0) : nullptr;
+            block && std::memcmp(record.data(), "STRG", 4) != 0) {
             const int low = block->GetLow();
             const int range = block->GetHigh() - low + 1;
             const unsigned offset = block->m_retrieveOffset;

@@ -1,0 +1,50 @@
+#include "controls/ControlPaint.h"
+
+#include "hostshim/Dc.h"
+#include "hostshim/Gdi.h"
+
+namespace {
+
+// Share of A Pen in the fill patterns, in pixels of the 64 of a pattern, used
+// while the editor's pattern table leaves a pattern empty.
+constexpr int kPatternShare[8] = {0, 64, 48, 32, 26, 19, 13, 6};
+constexpr int kBayer8[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                               {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                               {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                               {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+
+}  // namespace
+
+bool PatternBit(const unsigned char* table, int pattern, int x, int y)
+{
+    bool empty = true;
+    for (int i = 0; table && i < 8; ++i)
+        empty = empty && table[i] == 0;
+    if (!empty)
+        return table[y] & (0x80 >> x);
+    return kBayer8[y][x] < kPatternShare[pattern & 7];
+}
+
+CFont* StockParameterFont()
+{
+    static CFont* font = [] {
+        auto* made = new CFont;
+        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        return made;
+    }();
+    return font;
+}
+
+void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsigned char* table,
+                 int pattern, DWORD fore, DWORD back)
+{
+    const CRect area(left, top, right, bottom);
+    CBrush base((pattern & 7) == 1 ? fore : back);
+    dc.FillRect(&area, &base);
+    if ((pattern & 7) <= 1)
+        return;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (PatternBit(table, pattern, x & 7, y & 7))
+                dc.SetPixel(x, y, fore);
+}
