@@ -25,16 +25,6 @@ bool PatternBit(const unsigned char* table, int pattern, int x, int y)
     return kBayer8[y][x] < kPatternShare[pattern & 7];
 }
 
-CFont* StockParameterFont()
-{
-    static CFont* font = [] {
-        auto* made = new CFont;
-        made->CreateFont(-12, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-        return made;
-    }();
-    return font;
-}
-
 void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsigned char* table,
                  int pattern, DWORD fore, DWORD back)
 {

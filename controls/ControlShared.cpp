@@ -24,7 +24,8 @@ unsigned WriteRecordHead(VTControl& control, VTCommon* block, unsigned char* buf
     return at;
 }
 
-unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length)
+unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length,
+                        bool withCommon)
 {
     unsigned at = 0;
     if (length >= 8) {
@@ -32,7 +33,7 @@ unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body
         at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
         control.VTControl::Load(body, at);
     }
-    if (at + 8 <= length) {
+    if (withCommon && at + 8 <= length) {
         const unsigned long long common = 8ull + record::PeekLong(body + at + 4);
         const unsigned n = static_cast<unsigned>(std::min<unsigned long long>(common, length - at));
         if (block)

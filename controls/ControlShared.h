@@ -11,9 +11,10 @@ class VTControl;
 // Writes tag, length (total - 8), the "CTRL" chunk and the block's "CMMN"; the offset after.
 unsigned WriteRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer,
                          unsigned total, const char* tag);
-// Reads the "CTRL" chunk and the block's "CMMN" from a record body of length bytes, each
-// bounded by its own length and the body's; the offset after.
-unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length);
+// Reads the "CTRL" chunk and (withCommon) the block's "CMMN" from a record body of length bytes,
+// each bounded by its own length and the body's; the offset after.
+unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length,
+                        bool withCommon = true);
 // The number of values of the block's range, at most INT_MAX.
 int RangeCount(VTControl& control, VTCommon* block);
 // One click step: up by one, wrapping to the minimum.
