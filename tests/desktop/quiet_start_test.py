@@ -117,7 +117,7 @@ class Display:
         delete = self.x11.XInternAtom(self.display, b"WM_DELETE_WINDOW", False)
         sent = False
         for window, name in self.windows():
-            if name != title:
+            if not is_main_title(name, title):
                 continue
             event = XClientMessageEvent(type=CLIENT_MESSAGE, send_event=True,
                                         display=self.display, window=window,
@@ -180,6 +180,15 @@ def start_jack_server(name, log):
     return server
 
 
+def is_main_title(name, title):
+    """The main window's title, alone or followed by the open set's name."""
+    return name == title or name.startswith(title + " - ")
+
+
+def main_window_shown(display):
+    return any(is_main_title(name, "Tonevault") for name in display.titles())
+
+
 def wait_until(done, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -230,8 +239,8 @@ def main():
             failures.append("the start-up picture did not show")
         elif running():
             shown = time.monotonic()
-            if "Tonevault" not in display.titles():
-                failures.append("no main window titled Tonevault")
+            if not main_window_shown(display):
+                failures.append("no main window titled Tonevault: %r" % (display.titles(),))
             if not wait_until(lambda: "About..." not in display.titles(), 15):
                 failures.append("the start-up picture did not close by itself")
             elif time.monotonic() - shown < 3.0:
@@ -239,7 +248,7 @@ def main():
             # Closed as a window manager closes it: the close steps run.
             if not display.ask_to_close("Tonevault"):
                 failures.append("no main window to close")
-            elif not wait_until(lambda: "Tonevault" not in display.titles(), 20):
+            elif not wait_until(lambda: not main_window_shown(display), 20):
                 failures.append("the main window did not close")
 
         if not running() and process.returncode not in (0, -signal.SIGTERM):
