@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
@@ -182,14 +183,10 @@ void VTArrayControl::Save(unsigned char* buffer, unsigned size)
 
 void VTArrayControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading ARRY header");
+    // Every length is bounded by the record's own and by the bytes given.
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
-    }
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    const unsigned at = ReadRecordHead(*this, m_pCommon, body, length);
-    record::Reader r(body + at, length - at);
     // A count outside the row's bounds is kept within them.
     m_elementCount = std::clamp<DWORD>(r.Long(m_elementCount), 1, 32767);
     m_centerValue = static_cast<int>(r.Long(static_cast<unsigned>(m_centerValue)));

@@ -1,4 +1,5 @@
 // VTBitmapControl: the "BMAP" record, rows, selection and the drawing of its 25 types.
+#include "controls/ControlRecordHead.h"
 #include "controls/VTBitmapControl.h"
 
 #include <algorithm>
@@ -144,19 +145,10 @@ void VTBitmapControl::Save(unsigned char* buffer, unsigned size)
 
 void VTBitmapControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading BMAP header");
+    // A bitmap binds nothing: its record has no "CMMN" part.
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
         return;
-    }
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    unsigned at = 0;
-    if (length >= 8) {
-        const unsigned long long ctrl = 8ull + record::PeekLong(body + 4);
-        at = static_cast<unsigned>(std::min<unsigned long long>(ctrl, length));
-        VTControl::Load(body, at);
-    }
-    record::Reader r(body + at, length - at);
     m_bitmapType = static_cast<BYTE>(r.Byte(m_bitmapType));
     if (m_bitmapType) {
         for (BYTE* b : {&m_foreColor, &m_backColor, &m_borderThickness, &m_borderColor,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
@@ -172,14 +173,10 @@ void VTCharStrControl::Save(unsigned char* buffer, unsigned size)
 
 void VTCharStrControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading CSTR header");
+    // Every length is bounded by the record's own and by the bytes given.
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
-    }
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    const unsigned at = ReadRecordHead(*this, m_pCommon, body, length);
-    record::Reader r(body + at, length - at);
     m_displayPosition = static_cast<BYTE>(r.Byte(m_displayPosition));
     m_numChars = static_cast<BYTE>(std::min<unsigned>(r.Byte(m_numChars), kCharStrMaxChars));
     m_numStrings = static_cast<short>(r.Word(static_cast<unsigned short>(m_numStrings)));

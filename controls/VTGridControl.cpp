@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
@@ -132,14 +133,10 @@ void VTGridControl::Save(unsigned char* buffer, unsigned size)
 
 void VTGridControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading GRID header");
+    // Every length is bounded by the record's own and by the bytes given.
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
-    }
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    const unsigned at = ReadRecordHead(*this, m_pCommon, body, length);
-    record::Reader r(body + at, length - at);
     for (BYTE* b : {&m_direction, &m_displayStyle, &m_selectStyle, &m_alignStyle, &m_transparent,
                     &m_fontSelect, &m_columns, &m_rows})
         *b = static_cast<BYTE>(r.Byte(*b));

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
@@ -223,15 +224,10 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
 
 void VTNumericControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading NUMB header");
-        return;
-    }
     // Every length is bounded by the record's own and by the bytes given.
-    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
-    unsigned char* body = buffer + 8;
-    const unsigned at = ReadRecordHead(*this, m_pCommon, body, length);
-    record::Reader r(body + at, length - at);
+    record::Reader r(nullptr, 0);
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+        return;
     m_displayOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_displayOffset)));
     for (BYTE* b : {&m_charWidth, &m_displayPosition, &m_numStyle, &m_showSign, &m_background,
                     &m_makeTransparent})

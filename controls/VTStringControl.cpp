@@ -170,7 +170,7 @@ void VTStringControl::Save(unsigned char* buffer, unsigned size)
 void VTStringControl::Load(unsigned char* buffer, unsigned size)
 {
     if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
-        OutputDebugString("Error reading TEXT header");
+        OutputDebugString("Error reading STRG header");
         return;
     }
     const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
