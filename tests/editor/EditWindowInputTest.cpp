@@ -11,6 +11,7 @@
 
 #include "DocFixture.h"
 #include "core/EdExtras.h"
+#include "core/Paths.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
@@ -513,6 +514,9 @@ TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesThe
 TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
 {
     const std::string temp = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    // The first services object clears the program paths: clear them now, so that the support
+    // folder set here stays when the test runs on its own.
+    InitStaticVariablesOnce();
     char* support = VTBasics::ApplicationSupportPath;
     const std::string saved = support;
     std::snprintf(support, sizeof VTBasics::ApplicationSupportPath, "%s/syx-support", temp.c_str());
