@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
@@ -637,8 +638,8 @@ void TVTEdit::KillTimers()
 
 void TVTEdit::DebugBox(const char* text)
 {
-    if (HsDebugTraceOn())
-        ::MessageBox(this, text, "Debug", 0);
+    // A modal box per step would stop every start-up that traces; the step joins the trace.
+    HsDebugTrace((std::string("Debug: ") + text).c_str());
 }
 
 // ---- The value tooltip -------------------------------------------------------------------------

@@ -92,7 +92,7 @@ public:
     void StartTrackMouse();
     // The instrument INI of the document: the definition name with ".ini".
     bool InstrumentIni(char* out, size_t size);
-    // A "Debug" trace box when the program's debug flag is set.
+    // A "Debug" line of the debug trace, when the trace is on.
     void DebugBox(const char* text);
 
     // ---- Size and scrolling ----

@@ -75,7 +75,7 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.steps, Expected());
-    EXPECT_TRUE(run.alerts.empty());
+    EXPECT_EQ(run.alerts, std::vector<std::string>{});
     EXPECT_EQ(seen.title, "Tonevault");
     EXPECT_EQ(seen.components, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
     EXPECT_TRUE(seen.pictureSaved);
