@@ -288,6 +288,8 @@ public:
     DataFile* m_pSourceFile = nullptr;
     BYTE* m_pReceivedCopy = nullptr;
     Message* m_pNotifyMessage = nullptr;
+    // The messages on their way to the document: one the document hands back unanswered ends.
+    std::vector<UINT> m_toDocument;
     CPoint m_menuPoint;
     BYTE m_mouseDown = 0;
     BYTE m_pendingReload = 0;

@@ -509,6 +509,15 @@ TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesThe
     EXPECT_EQ(window.base, (std::vector<UINT>{kRecord, 32777}));
 }
 
+// A message neither the window nor the document knows goes to the document once and ends; the
+// set's question whether a transfer is running (32875) is answered by the document.
+TEST(EditWindowMessages, AMessageNobodyKnowsEndsAndTheTransferQuestionIsAnswered)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.window->WindowProc(40000, 1, 2), 0);
+    EXPECT_EQ(f.window->WindowProc(32875, 0, 0), 1);
+}
+
 // ---- SysEx files named by the template -------------------------------------------------------------
 
 TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
