@@ -38,6 +38,8 @@ constexpr int kEditorLeft = 184;
 constexpr int kCoarseLeft = 98;
 constexpr int kCoarseTop = 8;
 constexpr size_t kCoarseByte = 21;
+// The same byte in the instrument's edit buffer (the dump's four header bytes come first).
+constexpr size_t kCoarseBufferByte = 17;
 
 // The demo program's entry of the set; null without one.
 VTDataList* ProgramEntry(CWnd* set, int& row)
@@ -73,6 +75,8 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     std::string expectedPlace;
     int before = -1;
     int after = -1;
+    size_t dumps = 0;
+    int received = -1;
     tvtest::TestWnd discarder;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
@@ -106,7 +110,9 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
             editor->SendMessage(WM_MOUSEMOVE, 0x02, PackedPoint(x + step * 6, y - step * 6));
         editor->SendMessage(WM_LBUTTONUP, 0, PackedPoint(x + 36, y - 36));
         after = patch[kCoarseByte];
-        tvtest::Pump([] { return false; }, 300);
+        tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 3000);
+        dumps = instrument->ProgramDumpsTaken();
+        received = instrument->EditBuffer().size() > kCoarseBufferByte ? instrument->EditBuffer()[kCoarseBufferByte] : -1;
         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-editor");
         // The edited set is given up unsaved when the program quits.
         discarder.onMessage = [](tvtest::TestWnd&, UINT message, WPARAM, LPARAM) {
@@ -125,5 +131,7 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     EXPECT_TRUE(shown);
     EXPECT_EQ(placed, expectedPlace) << "the editor takes the set from x 184, full height";
     EXPECT_NE(after, before) << "the drag left the byte as it was";
+    EXPECT_GT(dumps, 0u) << "no program dump reached the instrument";
+    EXPECT_EQ(received, after) << "the instrument's edit buffer lacks the new byte";
     session.Close();
 }
