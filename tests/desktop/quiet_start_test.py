@@ -200,6 +200,7 @@ def main():
         os.makedirs(home)
         os.makedirs(documents)
         document = os.path.join(documents, "Opened Set.kls")
+        main_title = "Tonevault - Opened Set"
         shutil.copyfile(set_file, document)
         jack_name = f"tonevault-quiet-{os.getpid()}"
         with open(os.path.join(work, "servers.log"), "w") as log:
@@ -230,16 +231,17 @@ def main():
             failures.append("the start-up picture did not show")
         elif running():
             shown = time.monotonic()
-            if "Tonevault" not in display.titles():
-                failures.append("no main window titled Tonevault")
+            # The main window's title names the opened set.
+            if main_title not in display.titles():
+                failures.append(f"no main window titled {main_title}")
             if not wait_until(lambda: "About..." not in display.titles(), 15):
                 failures.append("the start-up picture did not close by itself")
             elif time.monotonic() - shown < 3.0:
                 failures.append("the start-up picture closed before its time")
             # Closed as a window manager closes it: the close steps run.
-            if not display.ask_to_close("Tonevault"):
+            if not display.ask_to_close(main_title):
                 failures.append("no main window to close")
-            elif not wait_until(lambda: "Tonevault" not in display.titles(), 20):
+            elif not wait_until(lambda: main_title not in display.titles(), 20):
                 failures.append("the main window did not close")
 
         if not running() and process.returncode not in (0, -signal.SIGTERM):
