@@ -153,6 +153,10 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
     case 32968:
         m_ownsDataFile = 2;
         return true;
+    case 32875:
+        // No data-file transfer in progress: its status window is closed.
+        result = m_pBasics == nullptr || m_pBasics->m_midiOutStatus == nullptr ? 1 : 0;
+        return true;
     case 32987:
         if (window)
             window->PostMessage(202, 35782, 0);

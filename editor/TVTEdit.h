@@ -92,7 +92,7 @@ public:
     void StartTrackMouse();
     // The instrument INI of the document: the definition name with ".ini".
     bool InstrumentIni(char* out, size_t size);
-    // A "Debug" trace box when the program's debug flag is set.
+    // A "Debug" line of the debug trace, when the trace is on.
     void DebugBox(const char* text);
 
     // ---- Size and scrolling ----
@@ -288,6 +288,8 @@ public:
     DataFile* m_pSourceFile = nullptr;
     BYTE* m_pReceivedCopy = nullptr;
     Message* m_pNotifyMessage = nullptr;
+    // The messages on their way to the document: one the document hands back unanswered ends.
+    std::vector<UINT> m_toDocument;
     CPoint m_menuPoint;
     BYTE m_mouseDown = 0;
     BYTE m_pendingReload = 0;

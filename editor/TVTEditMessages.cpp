@@ -160,7 +160,12 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT TVTEdit::ToDocument(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_pDoc != nullptr ? m_pDoc->SendMessage(static_cast<int>(message), wParam, lParam) : 0;
+    if (m_pDoc == nullptr || std::find(m_toDocument.begin(), m_toDocument.end(), message) != m_toDocument.end())
+        return 0;
+    m_toDocument.push_back(message);
+    const LRESULT result = m_pDoc->SendMessage(static_cast<int>(message), wParam, lParam);
+    m_toDocument.pop_back();
+    return result;
 }
 
 Message TVTEdit::NewRecord(BYTE code) const

@@ -31,7 +31,8 @@ namespace {
 constexpr size_t kNoAutoLayoutByte = 350;
 constexpr COLORREF kSelectedFill = 0xC0C0C0;
 constexpr COLORREF kUnselectedFill = 0x808080;
-constexpr COLORREF kUnselectedText = 0x808080;
+// Light on both the dark element picture and the grey fill that stands in for it.
+constexpr COLORREF kUnselectedText = 0xD8D8D8;
 // Centred on one line (the layer's flags).
 constexpr UINT kRowTextFlags = 329;
 

@@ -118,13 +118,13 @@ int VTGroupListCtl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NOTIFY) {
         switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
         case LVN_ITEMCHANGED:
-            Tell(this, WM_SETLIST_SELCHANGE);
+            Tell(this, WM_SETCTL_SELCHANGE);
             return 1;
         case LVN_DBLCLK:
-            Tell(this, WM_SETLIST_OPEN);
+            Tell(this, WM_SETCTL_OPEN);
             return 1;
         case LVN_BEGINDRAG:
-            Tell(this, WM_SETLIST_DRAG);
+            Tell(this, WM_SETCTL_DRAG);
             return 1;
         case 0:
             if (CWnd* parent = ParentOf(this))
@@ -207,7 +207,7 @@ int VTGroupTreeCtl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_NOTIFY:
         if (reinterpret_cast<const NMHDR*>(lParam)->code == TVN_SELCHANGED) {
-            Tell(this, WM_SETLIST_SELCHANGE);
+            Tell(this, WM_SETCTL_SELCHANGE);
             return 1;
         }
         break;

@@ -694,6 +694,8 @@ UINT TVTGrp::SetMenuId() { return VTGrpGetMenuID(services); }
 
 void TVTGrp::GrpPrint()
 {
+    if (ownedCtl == nullptr || doc == nullptr)
+        return;
     SetPrinter printer;
     ::GrpPrint(printer, *ownedCtl, doc->fileInfo->name, doc->fileInfo->folder);
 }

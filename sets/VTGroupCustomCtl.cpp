@@ -372,7 +372,7 @@ void VTGroupCustomCtl::SetShowHide(int show)
 void VTGroupCustomCtl::SelectAndNotify(VTDataList* item)
 {
     SetCurSel(GetIndexOfItemData(item));
-    Notify(WM_SETLIST_SELCHANGE);
+    Notify(WM_SETCTL_SELCHANGE);
     Invalidate();
 }
 
@@ -382,7 +382,7 @@ bool VTGroupCustomCtl::SelectDataFileType(int typeId)
         const Synth* s = entries[i] != nullptr ? GetSynth(entries[i]->m_pDataFile) : nullptr;
         if (s != nullptr && s->m_instrumentId == typeId) {
             SetCurSel(i);
-            Notify(WM_SETLIST_SELCHANGE);
+            Notify(WM_SETCTL_SELCHANGE);
             return true;
         }
     }
@@ -438,7 +438,7 @@ void VTGroupCustomCtl::OnLButtonDown(CPoint point)
         const int index = GetIndexOfItemData(hit->entry);
         SetCurSel(index);
         dragArmed = !groupMenu && before == index && index >= 0 ? 1 : 0;
-        Notify(WM_SETLIST_SELCHANGE);
+        Notify(WM_SETCTL_SELCHANGE);
         Invalidate();
         if (dragArmed)
             Capture(point);
@@ -462,7 +462,7 @@ void VTGroupCustomCtl::OnMouseMove(CPoint point)
         return;
     ReleaseMouse();
     dragArmed = 0;
-    Notify(WM_SETLIST_DRAG, static_cast<WPARAM>(dragHeader));
+    Notify(WM_SETCTL_DRAG, static_cast<WPARAM>(dragHeader));
 }
 
 void VTGroupCustomCtl::OnLButtonUp()
@@ -480,7 +480,7 @@ void VTGroupCustomCtl::OnCaptureLost()
 void VTGroupCustomCtl::OnLButtonDblClk(CPoint point)
 {
     if (point.y > kHeaderBottom)
-        Notify(WM_SETLIST_OPEN);
+        Notify(WM_SETCTL_OPEN);
     else
         MenuComponentSelect(point);
 }
@@ -566,7 +566,7 @@ BOOL VTGroupCustomCtl::OnCommand(WPARAM wParam, LPARAM lParam)
         current = i;
         Instrument* now = instruments[i];
         ShowWindow(now->shown ? 5 : SW_HIDE);
-        Notify(WM_SETLIST_INSTRUMENT, static_cast<WPARAM>(now->autoLayout));
+        Notify(WM_SETCTL_INSTRUMENT, static_cast<WPARAM>(now->autoLayout));
         if (now->currentComponent == nullptr) {
             if (now->components.empty())
                 return 0;
@@ -574,7 +574,7 @@ BOOL VTGroupCustomCtl::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         now->ShowInstrument();
         SetCurSel(GetIndexOfItemData(now->currentComponent->entry));
-        Notify(WM_SETLIST_SELCHANGE);
+        Notify(WM_SETCTL_SELCHANGE);
         Invalidate();
         if (CWnd* parent = notifyWnd != nullptr ? notifyWnd : GetParent())
             parent->Invalidate(TRUE);

@@ -21,11 +21,11 @@ class VTBasics;
 class VTDataList;
 
 // Notices to the parent window (the second argument is 0).
-constexpr UINT WM_SETLIST_DRAG = 32969;        // wParam 1: the whole instrument is dragged
-constexpr UINT WM_SETLIST_SELCHANGE = 32970;
-constexpr UINT WM_SETLIST_OPEN = 32971;        // open the selected component
-constexpr UINT WM_SETLIST_SELCHANGING = 32973; // tree view: a non-zero answer refuses it
-constexpr UINT WM_SETLIST_INSTRUMENT = 33077;  // wParam: the new instrument's autoLayout
+constexpr UINT WM_SETCTL_DRAG = 32969;        // wParam 1: the whole instrument is dragged
+constexpr UINT WM_SETCTL_SELCHANGE = 32970;
+constexpr UINT WM_SETCTL_OPEN = 32971;        // open the selected component
+constexpr UINT WM_SETCTL_SELCHANGING = 32973; // tree view: a non-zero answer refuses it
+constexpr UINT WM_SETCTL_INSTRUMENT = 33077;  // wParam: the new instrument's autoLayout
 
 // Commands of the control's pop-up menus.
 constexpr UINT kSetCmdInstrument = 1000;  // + instrument index

@@ -11,6 +11,7 @@
 
 #include "DocFixture.h"
 #include "core/EdExtras.h"
+#include "core/Paths.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
@@ -508,11 +509,23 @@ TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesThe
     EXPECT_EQ(window.base, (std::vector<UINT>{kRecord, 32777}));
 }
 
+// A message neither the window nor the document knows goes to the document once and ends; the
+// set's question whether a transfer is running (32875) is answered by the document.
+TEST(EditWindowMessages, AMessageNobodyKnowsEndsAndTheTransferQuestionIsAnswered)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.window->WindowProc(40000, 1, 2), 0);
+    EXPECT_EQ(f.window->WindowProc(32875, 0, 0), 1);
+}
+
 // ---- SysEx files named by the template -------------------------------------------------------------
 
 TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
 {
     const std::string temp = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    // The first services object clears the program paths: clear them now, so that the support
+    // folder set here stays when the test runs on its own.
+    InitStaticVariablesOnce();
     char* support = VTBasics::ApplicationSupportPath;
     const std::string saved = support;
     std::snprintf(support, sizeof VTBasics::ApplicationSupportPath, "%s/syx-support", temp.c_str());

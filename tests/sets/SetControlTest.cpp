@@ -284,10 +284,10 @@ TEST_F(SetControl, DragStartsBeyondFourPixelsFromAPressOnTheSelectedRow)
         ctl.SetCurSel(c.selectedFirst ? 0 : 1);
         parent.sent.clear();
         ctl.OnLButtonDown(CPoint(20, 80));
-        EXPECT_EQ(Notices(WM_SETLIST_SELCHANGE), 1);
+        EXPECT_EQ(Notices(WM_SETCTL_SELCHANGE), 1);
         EXPECT_EQ(ctl.GetCurSel(), 0);
         ctl.OnMouseMove(CPoint(20 + c.dx, 80 + c.dy));
-        ASSERT_EQ(Notices(WM_SETLIST_DRAG), c.drags);
+        ASSERT_EQ(Notices(WM_SETCTL_DRAG), c.drags);
         if (c.drags != 0)
             EXPECT_EQ(parent.sent.back().w, 0u);
         ctl.OnLButtonUp();
@@ -301,7 +301,7 @@ TEST_F(SetControl, PressInTheHeaderOfTheOnlyInstrumentDragsTheInstrument)
     ctl.OnLButtonDown(CPoint(20, 30));
     EXPECT_TRUE(ctl.dragArmed);
     ctl.OnMouseMove(CPoint(20, 40));
-    ASSERT_EQ(Notices(WM_SETLIST_DRAG), 1);
+    ASSERT_EQ(Notices(WM_SETCTL_DRAG), 1);
     EXPECT_EQ(parent.sent.back().w, 1u);
     // Below the picture, on no row: nothing is armed.
     ctl.OnLButtonDown(CPoint(20, 60));
@@ -327,7 +327,7 @@ TEST_F(SetControl, GroupRowOpensItsMemberMenuFromX160)
         EXPECT_EQ(ctl.GetCurSel(), 0);  // the shown member is selected either way
         EXPECT_EQ(ctl.clickedList != nullptr, c.menu);
         ctl.OnMouseMove(CPoint(c.x - 10, 75));
-        EXPECT_EQ(Notices(WM_SETLIST_DRAG), c.drags);
+        EXPECT_EQ(Notices(WM_SETCTL_DRAG), c.drags);
         ctl.OnLButtonUp();
     }
     // The member menu's second item shows and selects the group's second member.
@@ -355,16 +355,16 @@ TEST_F(SetControl, InstrumentsFollowNameAndInstance)
     parent.sent.clear();
     ctl.OnCommand(kSetCmdComponent + 1, 0);
     EXPECT_EQ(ctl.GetCurSel(), 3);
-    EXPECT_EQ(Notices(WM_SETLIST_SELCHANGE), 1);
+    EXPECT_EQ(Notices(WM_SETCTL_SELCHANGE), 1);
 
     // The instrument menu: hides, switches, tells the window and selects the first row.
     parent.sent.clear();
     ctl.OnCommand(kSetCmdInstrument + 2, 0);
     EXPECT_EQ(ctl.GetCurrentInstrumentNum(), 2);
     EXPECT_EQ(ctl.GetCurSel(), 2);
-    ASSERT_EQ(Notices(WM_SETLIST_INSTRUMENT), 1);
+    ASSERT_EQ(Notices(WM_SETCTL_INSTRUMENT), 1);
     EXPECT_EQ(parent.sent.front().w, 1u);
-    EXPECT_EQ(Notices(WM_SETLIST_SELCHANGE), 1);
+    EXPECT_EQ(Notices(WM_SETCTL_SELCHANGE), 1);
     EXPECT_FALSE(ctl.OnCommand(kSetCmdInstrument + 3, 0));
 }
 

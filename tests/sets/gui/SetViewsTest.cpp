@@ -22,7 +22,7 @@ class Frame : public CWnd {
 public:
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message >= WM_SETLIST_DRAG && message <= WM_SETLIST_SELCHANGING)
+        if (message >= WM_SETCTL_DRAG && message <= WM_SETCTL_SELCHANGING)
             heard.push_back(message);
         return CWnd::MessageMap(message, wParam, lParam);
     }
@@ -152,6 +152,6 @@ TEST_F(SetViews, NoticesReachTheParent)
     NMTREEVIEW changed{};
     changed.hdr.code = TVN_SELCHANGED;
     tree.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&changed));
-    EXPECT_EQ(frame.heard, (std::vector<UINT>{WM_SETLIST_SELCHANGE, WM_SETLIST_OPEN,
-                                             WM_SETLIST_DRAG, WM_SETLIST_SELCHANGE}));
+    EXPECT_EQ(frame.heard, (std::vector<UINT>{WM_SETCTL_SELCHANGE, WM_SETCTL_OPEN,
+                                             WM_SETCTL_DRAG, WM_SETCTL_SELCHANGE}));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <typeinfo>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "gtk/private/NativeWidgets.h"
@@ -20,9 +22,12 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "sets/SetInstrument.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -33,19 +38,24 @@ using tvtest::DemoInstrument;
 namespace {
 
 constexpr WORD kDemoBank = 7002;
-constexpr int kFirstRow = 52;
-constexpr int kRowHeight = 20;
 constexpr int kBankLeft = 184;
 
-// The set window's row of the demo bank, from the top of the window; -1 without one.
-int BankRow(CWnd* set)
+// The component control of the set window and the middle of the demo bank's row in it; null
+// without one.
+VTGroupCustomCtl* BankRow(CWnd* set, CPoint& middle)
 {
-    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST))
-                                : nullptr;
-    for (int row = 0; list != nullptr; list = list->m_pNext, ++row)
-        if (const Synth* synth = GetSynth(list->m_pDataFile); synth && synth->m_instrumentId == kDemoBank)
-            return kFirstRow + row * kRowHeight + kRowHeight / 2;
-    return -1;
+    // The list fills the left of the window below the icon bar.
+    auto* control = set != nullptr ? dynamic_cast<VTGroupCustomCtl*>(set->ChildWindowFromPoint(CPoint(90, 150)))
+                                   : nullptr;
+    if (control == nullptr)
+        return nullptr;
+    for (Instrument* instrument : control->instruments)
+        for (VTComponent* row : instrument->components)
+            if (const Synth* synth = GetSynth(row->GetDataFile()); synth && synth->m_instrumentId == kDemoBank) {
+                middle = CPoint(row->x + row->width / 2, row->y + row->height / 2);
+                return control;
+            }
+    return nullptr;
 }
 
 std::string PatchName(VTBankDoc* doc, int n)
@@ -83,13 +93,34 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
     std::string last;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
-        const int row = BankRow(set);
-        ASSERT_GT(row, 0) << "the demo set has no bank";
-        set->SendMessage(WM_LBUTTONDBLCLK, 0, static_cast<LPARAM>(row) << 16 | 60);
+        CPoint middle;
+        VTGroupCustomCtl* rows = BankRow(set, middle);
+        ASSERT_NE(rows, nullptr) << "the demo set has no bank";
+        // A new set's bank holds no data yet: the question is answered "Initialize".
+        tvtest::TestWnd answerer;
+        answerer.onMessage = [](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+            CWnd* dialog = CWnd::getLastCreatedCWnd();
+            if (message != WM_TIMER || dynamic_cast<MessageBoxWithOptionYesNoDlg*>(dialog) == nullptr)
+                return 1;
+            self.KillTimer(1);
+            dialog->SendMessage(WM_COMMAND, MessageBoxWithOptionYesNoDlg::kNo, 0);
+            return 1;
+        };
+        answerer.Create(nullptr, "answerer", 0, CRect(0, 0, 10, 10), nullptr, 0);
+        answerer.SetTimer(1, 200, nullptr);
+        // As a double click comes: the press selects the row, the second click opens it.
+        const LPARAM at = static_cast<LPARAM>(middle.y) << 16 | middle.x;
+        rows->SendMessage(WM_LBUTTONDOWN, 0, at);
+        rows->SendMessage(WM_LBUTTONUP, 0, at);
+        rows->SendMessage(WM_LBUTTONDBLCLK, 0, at);
+        answerer.DestroyWindow();
         CRect area;
         set->GetClientRect(&area);
         auto* bank = dynamic_cast<TVTBankWindow*>(set->ChildWindowFromPoint(CPoint(kBankLeft + 40, 100)));
-        ASSERT_NE(bank, nullptr) << "no bank window beside the rows";
+        CWnd* there = set->ChildWindowFromPoint(CPoint(kBankLeft + 40, 100));
+        ASSERT_NE(bank, nullptr) << "no bank window beside the rows: "
+                                 << (there != nullptr ? typeid(*there).name() : "none") << " sel "
+                                 << rows->GetCurSel();
         shown = bank->IsWindowVisible() != FALSE;
         CRect rect;
         bank->GetWindowRect(&rect);

@@ -1,7 +1,7 @@
 // The patch editor as a user first meets it, with the program's MIDI ports on the demo
 // instrument emulated over the test command's JACK server, under a display: the demo set is
-// open, a double click on its program row shows the program's editor beside the rows, and
-// dragging a numeric control changes its byte.
+// open, a double click on its program row in the component control shows the program's editor
+// beside the rows, and dragging a numeric control changes its byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
+#include "core/SharedDialogs.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
@@ -19,9 +20,11 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "sets/SetInstrument.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
@@ -30,27 +33,27 @@ using tvtest::DemoInstrument;
 
 namespace {
 
-constexpr int kFirstRow = 52;
-constexpr int kRowHeight = 20;
 constexpr int kEditorLeft = 184;
 // "Osc 1 Coarse": a numeric control at (98, 8), 84 x 34, over byte 21 of the program dump;
 constexpr int kCoarseLeft = 98;
 constexpr int kCoarseTop = 8;
 constexpr size_t kCoarseByte = 21;
+// The same byte in the instrument's edit buffer (the dump's four header bytes come first).
+constexpr size_t kCoarseBufferByte = 17;
 
-// The set window's row of the demo program, from the top of the window; -1 without one.
-int ProgramRow(CWnd* set)
+// The demo program's entry of the set; null without one.
+VTDataList* ProgramEntry(CWnd* set, int& row)
 {
     auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST))
                                 : nullptr;
-    for (int row = 0; list != nullptr; list = list->m_pNext, ++row) {
+    for (row = 0; list != nullptr; list = list->m_pNext, ++row) {
         char defn[256] = {};
         if (const Synth* synth = GetSynth(list->m_pDataFile))
             GetDefn(synth, defn, sizeof defn);
         if (!IsBankFile(list->m_pDataFile) && std::strstr(defn, "Demo Program"))
-            return kFirstRow + row * kRowHeight + kRowHeight / 2;
+            return list;
     }
-    return -1;
+    return nullptr;
 }
 
 LPARAM PackedPoint(int x, int y) { return static_cast<LPARAM>(y) << 16 | static_cast<LPARAM>(x); }
@@ -72,13 +75,20 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     std::string expectedPlace;
     int before = -1;
     int after = -1;
+    size_t dumps = 0;
+    int received = -1;
+    tvtest::TestWnd discarder;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
-        const int row = ProgramRow(set);
-        ASSERT_GT(row, 0) << "the demo set has no program";
-        set->SendMessage(WM_LBUTTONDBLCLK, 0, PackedPoint(60, row));
-        auto* editor = dynamic_cast<TVTEdit*>(set->ChildWindowFromPoint(CPoint(kEditorLeft + 40, 100)));
-        ASSERT_NE(editor, nullptr) << "no editor beside the rows";
+        int row = 0;
+        VTDataList* entry = ProgramEntry(set, row);
+        ASSERT_NE(entry, nullptr) << "the demo set has no program";
+        CWnd* control = set->ChildWindowFromPoint(CPoint(60, kSetHeaderHeight + 10));
+        ASSERT_NE(control, nullptr) << "no component control";
+        control->SendMessage(WM_LBUTTONDBLCLK, 0, PackedPoint(60, kSetHeaderHeight + row * kSetRowHeight + kSetRowHeight / 2));
+        tvtest::Pump([] { return false; }, 300);
+        auto* editor = dynamic_cast<TVTEdit*>(entry->m_pEditorWnd);
+        ASSERT_NE(editor, nullptr) << "no editor for the program";
         opened = true;
         tvtest::Pump([] { return false; }, 300);
         shown = editor->IsWindowVisible() != FALSE;
@@ -100,13 +110,28 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
             editor->SendMessage(WM_MOUSEMOVE, 0x02, PackedPoint(x + step * 6, y - step * 6));
         editor->SendMessage(WM_LBUTTONUP, 0, PackedPoint(x + 36, y - 36));
         after = patch[kCoarseByte];
-        tvtest::Pump([] { return false; }, 300);
+        tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 3000);
+        dumps = instrument->ProgramDumpsTaken();
+        received = instrument->EditBuffer().size() > kCoarseBufferByte ? instrument->EditBuffer()[kCoarseBufferByte] : -1;
         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-editor");
+        // The edited set is given up unsaved when the program quits.
+        discarder.onMessage = [](tvtest::TestWnd&, UINT message, WPARAM, LPARAM) {
+            if (message == WM_TIMER)
+                if (auto* question = dynamic_cast<VerifySaveDlg*>(CWnd::getLastCreatedCWnd()))
+                    question->SendMessage(WM_COMMAND, VerifySaveDlg::kDiscard, 0);
+            return 1;
+        };
+        discarder.Create(nullptr, "discarder", 0, CRect(0, 0, 10, 10), nullptr, 0);
+        discarder.SetTimer(1, 200, nullptr);
     });
+    if (discarder.m_hWnd != nullptr)
+        discarder.DestroyWindow();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(shown);
     EXPECT_EQ(placed, expectedPlace) << "the editor takes the set from x 184, full height";
     EXPECT_NE(after, before) << "the drag left the byte as it was";
+    EXPECT_GT(dumps, 0u) << "no program dump reached the instrument";
+    EXPECT_EQ(received, after) << "the instrument's edit buffer lacks the new byte";
     session.Close();
 }

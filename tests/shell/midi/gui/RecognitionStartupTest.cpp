@@ -13,6 +13,8 @@
 #include "hostshim/Profile.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
@@ -75,10 +77,15 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
     tvtest::UseEmulatorPorts(session);
     const Bytes dump = BankDump();
     bool mainHandleIsTheFrame = false;
+    bool startReceiveEnded = false;
     bool bankHeldItBefore = true;
     bool bankHoldsIt = false;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         mainHandleIsTheFrame = frame.m_hWnd != nullptr && GetMainWndHandle() == frame.m_hWnd;
+        // A new set with ports receives its components first; the dump comes after that.
+        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        startReceiveEnded = tvtest::Pump([&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; },
+                                         20000);
         bankHeldItBefore = Holds(SetComponent(frame, kDemoBank), dump);
         session.Emulator().Send(dump);
         bankHoldsIt = tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); },
@@ -86,6 +93,7 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(mainHandleIsTheFrame);
+    EXPECT_TRUE(startReceiveEnded) << "the new set's receive did not end";
     EXPECT_FALSE(bankHeldItBefore);
     EXPECT_TRUE(bankHoldsIt) << "the set's bank did not take the dump";
     session.Close();
