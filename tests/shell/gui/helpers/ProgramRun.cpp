@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "RunProgram.h"
+#include "core/SharedDialogs.h"
 #include "TempHome.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
@@ -32,12 +33,19 @@ public:
         const BOOL started = CVTApp::InitInstance();
         if (!started)
             return started;
-        m_watcher.onMessage = [this](TestWnd& self, UINT message, WPARAM, LPARAM) {
+        m_watcher.onMessage = [this](TestWnd& self, UINT message, WPARAM wParam, LPARAM) {
             if (message != WM_TIMER)
                 return 0;
+            if (wParam == 2) {
+                // A set the scenario changed is given up unsaved when the program quits.
+                if (auto* question = dynamic_cast<VerifySaveDlg*>(CWnd::getLastCreatedCWnd()))
+                    question->SendMessage(WM_COMMAND, VerifySaveDlg::kDiscard, 0);
+                return 1;
+            }
             self.KillTimer(1);
             if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
                 m_scenario(*frame);
+            self.SetTimer(2, 200, nullptr);
             PostQuitMessage(0);
             return 1;
         };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <typeinfo>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,7 +12,6 @@
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
-#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "gtk/private/NativeWidgets.h"
@@ -23,11 +21,12 @@
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "sets/SetInstrument.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGrpDoc.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
-#include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -93,34 +92,30 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
     std::string last;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
+        // A new set with ports receives its components first.
+        auto* window = dynamic_cast<TVTGrp*>(set);
+        ASSERT_TRUE(tvtest::Pump([&] { return window != nullptr && window->doc != nullptr && window->doc->receiveMode == 0; },
+                                 20000))
+            << "the new set's receive did not end";
         CPoint middle;
         VTGroupCustomCtl* rows = BankRow(set, middle);
         ASSERT_NE(rows, nullptr) << "the demo set has no bank";
-        // A new set's bank holds no data yet: the question is answered "Initialize".
-        tvtest::TestWnd answerer;
-        answerer.onMessage = [](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
-            CWnd* dialog = CWnd::getLastCreatedCWnd();
-            if (message != WM_TIMER || dynamic_cast<MessageBoxWithOptionYesNoDlg*>(dialog) == nullptr)
-                return 1;
-            self.KillTimer(1);
-            dialog->SendMessage(WM_COMMAND, MessageBoxWithOptionYesNoDlg::kNo, 0);
-            return 1;
-        };
-        answerer.Create(nullptr, "answerer", 0, CRect(0, 0, 10, 10), nullptr, 0);
-        answerer.SetTimer(1, 200, nullptr);
         // As a double click comes: the press selects the row, the second click opens it.
         const LPARAM at = static_cast<LPARAM>(middle.y) << 16 | middle.x;
         rows->SendMessage(WM_LBUTTONDOWN, 0, at);
         rows->SendMessage(WM_LBUTTONUP, 0, at);
         rows->SendMessage(WM_LBUTTONDBLCLK, 0, at);
-        answerer.DestroyWindow();
         CRect area;
         set->GetClientRect(&area);
-        auto* bank = dynamic_cast<TVTBankWindow*>(set->ChildWindowFromPoint(CPoint(kBankLeft + 40, 100)));
-        CWnd* there = set->ChildWindowFromPoint(CPoint(kBankLeft + 40, 100));
-        ASSERT_NE(bank, nullptr) << "no bank window beside the rows: "
-                                 << (there != nullptr ? typeid(*there).name() : "none") << " sel "
-                                 << rows->GetCurSel();
+        tvtest::Pump([] { return false; }, 300);
+        VTDataList* entry = nullptr;
+        for (auto* list = reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)); list != nullptr;
+             list = list->m_pNext)
+            if (const Synth* synth = GetSynth(list->m_pDataFile); synth && synth->m_instrumentId == kDemoBank)
+                entry = list;
+        ASSERT_NE(entry, nullptr);
+        auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
+        ASSERT_NE(bank, nullptr) << "no bank window for the bank";
         shown = bank->IsWindowVisible() != FALSE;
         CRect rect;
         bank->GetWindowRect(&rect);

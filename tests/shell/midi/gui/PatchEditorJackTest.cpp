@@ -77,7 +77,6 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     int after = -1;
     size_t dumps = 0;
     int received = -1;
-    tvtest::TestWnd discarder;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
         int row = 0;
@@ -114,18 +113,7 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
         dumps = instrument->ProgramDumpsTaken();
         received = instrument->EditBuffer().size() > kCoarseBufferByte ? instrument->EditBuffer()[kCoarseBufferByte] : -1;
         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-editor");
-        // The edited set is given up unsaved when the program quits.
-        discarder.onMessage = [](tvtest::TestWnd&, UINT message, WPARAM, LPARAM) {
-            if (message == WM_TIMER)
-                if (auto* question = dynamic_cast<VerifySaveDlg*>(CWnd::getLastCreatedCWnd()))
-                    question->SendMessage(WM_COMMAND, VerifySaveDlg::kDiscard, 0);
-            return 1;
-        };
-        discarder.Create(nullptr, "discarder", 0, CRect(0, 0, 10, 10), nullptr, 0);
-        discarder.SetTimer(1, 200, nullptr);
     });
-    if (discarder.m_hWnd != nullptr)
-        discarder.DestroyWindow();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(shown);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/DataFile.h"
@@ -11,6 +12,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "hostshim/Profile.h"
+#include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "sets/TVTGrpWindow.h"
@@ -22,6 +24,8 @@
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 using tvtest::Bytes;
+
+using tvtest::DemoInstrument;
 
 namespace {
 
@@ -73,6 +77,9 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
     ASSERT_TRUE(HsInitGtk()) << "no display";
     tvtest::JackSession session;
     ASSERT_EQ(session.Open("tvrecognise"), "");
+    // The instrument answers the new set's receive at start-up.
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    tvtest::Attach(session.Emulator(), instrument);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
     const Bytes dump = BankDump();
