@@ -42,12 +42,13 @@ def dialog(number, title, width, height, controls):
 
 def main():
     # MessageBoxWithOptionYesNo: message 2059, option 2040, yes 1, no 3, cancel 2.
-    dialog(2011, "Tonevault", 420, 170, [
-        label(2059, 16, 16, 388, 80, ""),
-        control("GtkCheckButton", 2040, 16, 100, 0, 0, "Do not ask again"),
-        control("GtkButton", 2, 16, 128, 100, 28, "Cancel"),
-        control("GtkButton", 3, 196, 128, 100, 28, "No"),
-        control("GtkButton", 1, 304, 128, 100, 28, "Yes"),
+    # Room for a question of seven lines, as the set's "no SysEx" question has.
+    dialog(2011, "Tonevault", 460, 236, [
+        label(2059, 16, 16, 428, 140, ""),
+        control("GtkCheckButton", 2040, 16, 164, 0, 0, "Do not ask again"),
+        control("GtkButton", 2, 16, 194, 100, 28, "Cancel"),
+        control("GtkButton", 3, 236, 194, 100, 28, "No"),
+        control("GtkButton", 1, 344, 194, 100, 28, "Yes"),
     ])
     # VerifySave: text 2099, save 4, discard 3, cancel 2.
     dialog(2013, "Save", 420, 130, [
