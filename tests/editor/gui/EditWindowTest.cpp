@@ -405,7 +405,9 @@ TEST_F(EditWindow, OnlyTheInvalidatedShownControlIsDrawn)
     TVTEdit& w = *editor.window;
     w.UpdateFgBgControlLists();
     ASSERT_TRUE(w.m_created);
-    tvtest::Settle(100);
+    // The first full paint comes when the display gets to it, late on a loaded machine.
+    ASSERT_TRUE(HsRunMainLoopUntil([&] { return w.m_painted; }, 5000));
+    tvtest::Settle(300);
     auto paintOnly = [&](CountingControl& target) {
         for (auto& c : controls)
             c->paints = 0;
