@@ -19,3 +19,17 @@ bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool a
         block->BuildParmEditList(rows, nullptr);
     return tab != 1;
 }
+
+void RedrawOnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+
+CStringArray ColourNames(VTCallback* callback)
+{
+    CStringArray names;
+    for (int i = 0; i < 16; ++i) {
+        char name[64] = {};
+        if (callback)
+            callback->GetColorStr(i, name);
+        names.Add(name);
+    }
+    return names;
+}

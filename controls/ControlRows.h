@@ -4,6 +4,9 @@
 
 #include "hostshim/Arrays.h"
 
+class CStringArray;
+class ParmEdit;
+class VTCallback;
 class VTCommon;
 class VTControl;
 
@@ -11,3 +14,8 @@ class VTControl;
 // and the block's rows on tabs 0 and 1. False when the tab shows no type rows.
 bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
                     const char* header);
+
+// A row's edit callback that only redraws the control.
+void RedrawOnEdit(ParmEdit& row);
+// The sixteen pen colours' names, for the pen rows (empty names without a callback).
+CStringArray ColourNames(VTCallback* callback);

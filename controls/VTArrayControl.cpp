@@ -41,7 +41,7 @@ constexpr int kStyleAPen[15] = {11, 10, 13, 12, 11, 11, 8, 11, 11, 10, 3, 11, 11
 // The element index a drag last wrote; one stroke runs at a time.
 int LastX = 0;
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 void OnBackground(ParmEdit& row) { static_cast<VTArrayControl*>(row.m_pControl)->ReloadBackground(); }
 void OnElements(ParmEdit& row) { static_cast<VTArrayControl*>(row.m_pControl)->ReloadElements(); }
 

@@ -1,11 +1,12 @@
 // VTBitmapControl: the "BMAP" record, rows, selection and the drawing of its 25 types.
-#include "controls/ControlRecordHead.h"
 #include "controls/VTBitmapControl.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "controls/ControlColours.h"
+#include "controls/ControlRecordHead.h"
+#include "controls/ControlRows.h"
 #include "controls/RecordBytes.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
@@ -30,7 +31,7 @@ const char* const kPatternNames[] = {"Solid A Pen (Fore)", "Solid B Pen (Back)",
                                      "50% B Pen",          "40% B Pen",          "30% B Pen",
                                      "20% B Pen",          "10% B Pen"};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 struct Properties {
     BYTE foreColor, backColor, borderThickness, borderColor, xRounding, yRounding, frameSize,
@@ -482,12 +483,7 @@ void VTBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",
                             "Background specific parameters"));
-    CStringArray colours;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        m_pCallback->GetColorStr(i, name);
-        colours.Add(name);
-    }
+    const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_bitmapType, ListNames(kBitmapTypeNames), 0, *this, nullptr,
                                "Type", "Select the type of background", OnEdit));
     rows.Add(new TextEdit(m_bitmapFile, *this, nullptr, "Bitmap File", "Enter the bitmap to load",

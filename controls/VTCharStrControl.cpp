@@ -34,7 +34,7 @@ const char* const kBarNames[] = {"Off", "---", "Lower Bar"};
 const char* const kLevelNames[] = {"0", "1", "2"};
 const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 void ReadText(record::Reader& r, char* text, unsigned room)
 {
@@ -632,12 +632,7 @@ void VTCharStrControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "The popup should always be the dialog and not the ment"));
     rows.Add(new UByteListEdit(&m_displayBar, ListNames(kBarNames), 0, *this, nullptr,
                                "Display Bar", "Draw bar at bottom", OnEdit));
-    CStringArray colours;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        m_pCallback->GetColorStr(i, name);
-        colours.Add(name);
-    }
+    const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_drawBarPen, colours, 0, *this, nullptr, "Draw Bar Pen",
                                "Drawing color of the lower bar", OnEdit));
     rows.Add(new SLongEdit(&m_drawBarCenter, -2147483647, 2147483647, *this, nullptr,

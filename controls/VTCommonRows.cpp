@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "controls/ControlRows.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
@@ -39,7 +40,7 @@ const char* const kUpdateHelps[] = {"First control to refresh when this control 
                                     "Fourth ontrol to refresh when this control is edited",
                                     "Fifth control to refresh when this control is edited"};
 
-void OnRedraw(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnRedraw = RedrawOnEdit;
 void OnController(ParmEdit& row)
 {
     row.m_pCommon->m_activeController = row.m_pCommon->m_controller;
@@ -96,13 +97,7 @@ void VTCommon::BuildParmEditList(CPtrArray& rows, const char* title)
                            "Macro to execute when the control is activated"));
     rows.Add(new BitMaskEdit(this, control, "Bitmask",
                              "Select which bits to edit. Bits are automatically shifted right"));
-    CStringArray colours;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        if (m_pCallback)
-            m_pCallback->GetColorStr(i, name);
-        colours.Add(name);
-    }
+    const CStringArray colours = ColourNames(m_pCallback);
     for (int i = 0; i < 4; ++i)
         rows.Add(new UByteListEdit(&m_pens[i], colours, 0, control, this, kPenLabels[i],
                                    kPenHelps[i], OnRedraw));

@@ -35,7 +35,7 @@ const char* const TabTitles[16] = {
     "Tab 11 Title", "Tab 12 Title", "Tab 13 Title", "Tab 14 Title", "Tab 15 Title",
     "Tab 16 Title"};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 void OnReload(ParmEdit& row) { static_cast<VTGridControl*>(row.m_pControl)->ReloadBitmaps(); }
 
 void ReadText(record::Reader& r, char* text)

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/PictureNames.h"
 #include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/PictureNames.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
 #include "core/VTBasics.h"
@@ -34,7 +34,7 @@ const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font
 
 bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 // The knob's own fields that Copy and the property clipboard carry.
 struct Properties {
@@ -80,17 +80,6 @@ void Give(const Properties& p, VTKnobControl& k)
     k.m_popupOffset = p.popupOffset;
     k.m_embedNumber = p.embedNumber;
     k.m_fontSelect = p.fontSelect;
-}
-
-CStringArray ColourNames(VTCallback* callback)
-{
-    CStringArray names;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        callback->GetColorStr(i, name);
-        names.Add(name);
-    }
-    return names;
 }
 
 }  // namespace

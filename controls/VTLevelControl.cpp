@@ -61,7 +61,7 @@ bool g_propertiesSet = false;
     {&(c).m_displayPattern, &(c).m_direction, &(c).m_background, &(c).m_bkTransparent,         \
      &(c).m_foreground,     &(c).m_fgTransparent, &(c).m_rounding, &(c).m_tiling}
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 }  // namespace
 

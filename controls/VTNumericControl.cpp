@@ -39,7 +39,7 @@ int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
     return basics ? (basics->*setting)(-1) : 0;
 }
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 void ReadText(record::Reader& r, char* text)
 {
@@ -549,12 +549,7 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "no frame box drawn when selected"));
     rows.Add(new UByteListEdit(&m_encircle, ListNames(kEncircleNames), 0, *this, nullptr,
                                "Encircle/Low Bar", "Draw added value display", OnEdit));
-    CStringArray colours;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        m_pCallback->GetColorStr(i, name);
-        colours.Add(name);
-    }
+    const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_encirclePen, colours, 0, *this, nullptr, "Encircle Pen",
                                "Drawing color of the circle", OnEdit));
     rows.Add(new UByteEdit(&m_imageTableMap, 0, 255, *this, nullptr, "Image Table Map",

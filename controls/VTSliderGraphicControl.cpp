@@ -36,7 +36,7 @@ const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font
                                   "Custom Font 1",  "Custom Font 2", "Custom Font 3",
                                   "Custom Font 4",  "Custom Font 5"};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 template <int N>
 void OnReload(ParmEdit& row)
 {

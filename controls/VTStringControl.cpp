@@ -62,7 +62,7 @@ const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 // The text pen of skin styles 1 to 15.
 constexpr int kStyleTextPen[15] = {3, 2, 13, 4, 5, 3, 14, 3, 3, 2, 13, 3, 3, 13, 3};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 // A data file's text part by Edit Property 1 to 7 and 17; null without it.
 char* TextPart(DataFile* file, int property, DWORD& length)

@@ -8,6 +8,7 @@
 
 #include "controls/ControlPaint.h"
 #include "controls/ControlRecordHead.h"
+#include "controls/ControlRows.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
@@ -286,12 +287,7 @@ void VTTextControl::BuildParmEditList(CPtrArray& rows, bool all)
     }
     if (tab == 1)
         return;
-    CStringArray colours;
-    for (int i = 0; i < 16; ++i) {
-        char name[64] = {};
-        m_pCallback->GetColorStr(i, name);
-        colours.Add(name);
-    }
+    const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new HeaderEdit(*this, nullptr, "Text Parameters", "Text specific parameters"));
     rows.Add(new TextEdit(m_text, *this, nullptr, "Text", "Enter the text to display",
                           OnChangeParm, 0));

@@ -26,7 +26,7 @@ const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font
                                   "Custom Font 1",  "Custom Font 2", "Custom Font 3",
                                   "Custom Font 4",  "Custom Font 5"};
 
-void OnEdit(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+constexpr auto OnEdit = RedrawOnEdit;
 
 // The fields copying properties carries, the block's four pens with them.
 struct Properties {

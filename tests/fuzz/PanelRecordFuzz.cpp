@@ -1,6 +1,8 @@
 // Fuzzes the record of every control type the registry can make: the input read with the
 // type's tag put in place, saved again, loaded from what was saved, and its value text taken.
+// What loads must save, and load and save again to the same bytes.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +14,13 @@
 namespace {
 
 VTCallback* g_callback = nullptr;
+
+std::vector<unsigned char> Saved(VTControl& control)
+{
+    std::vector<unsigned char> bytes(control.SaveSize());
+    control.Save(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return bytes;
+}
 
 }  // namespace
 
@@ -34,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (size >= 4)
             std::memcpy(bytes.data(), info->m_tag, 4);
         control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
-        std::vector<unsigned char> saved(control->SaveSize());
-        control->Save(saved.data(), static_cast<unsigned>(saved.size()));
+        const std::vector<unsigned char> saved = Saved(*control);
         std::unique_ptr<VTControl> again(info->m_factory(*g_callback));
-        again->Load(saved.data(), static_cast<unsigned>(saved.size()));
+        std::vector<unsigned char> copy = saved;
+        again->Load(copy.data(), static_cast<unsigned>(copy.size()));
+        if (Saved(*again) != saved)
+            std::abort();
         char text[256];
         again->GetString(text, sizeof text);
     }
