@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <cstdio>
 
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
+#include "hostshim/FreeFunctions.h"
 
 unsigned WriteRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer,
                          unsigned total, const char* tag)
@@ -41,6 +44,22 @@ unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body
         at += n;
     }
     return at;
+}
+
+bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, unsigned size,
+                    const char* tag, record::Reader& rest, bool withCommon)
+{
+    if (!buffer || size < 8 || std::memcmp(buffer, tag, 4) != 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "Error reading %.4s header", tag);
+        OutputDebugString(text);
+        return false;
+    }
+    const unsigned length = std::min(record::PeekLong(buffer + 4), size - 8);
+    unsigned char* body = buffer + 8;
+    const unsigned at = ReadRecordHead(control, block, body, length, withCommon);
+    rest = record::Reader(body + at, length - at);
+    return true;
 }
 
 int RangeCount(VTControl& control, VTCommon* block)

@@ -2,6 +2,7 @@
 // steps and drags along the lower bar.
 #pragma once
 
+#include "controls/RecordBytes.h"
 #include "hostshim/Geometry.h"
 
 class CDC;
@@ -15,6 +16,12 @@ unsigned WriteRecordHead(VTControl& control, VTCommon* block, unsigned char* buf
 // each bounded by its own length and the body's; the offset after.
 unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body, unsigned length,
                         bool withCommon = true);
+// Checks the tag and loads the head, each part only inside the record and the bytes given; the
+// reader then covers the rest of the record. A control without a binding (withCommon false) has
+// no "CMMN" record. False (nothing loaded, a debug text written) for another tag or too few
+// bytes.
+bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, unsigned size,
+                    const char* tag, record::Reader& rest, bool withCommon = true);
 // The number of values of the block's range, at most INT_MAX.
 int RangeCount(VTControl& control, VTCommon* block);
 // One click step: up by one, wrapping to the minimum.

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "controls/ControlPaint.h"
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "controls/PictureNames.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -105,7 +105,7 @@ void VTButtonControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = SaveRecordHead(*this, m_pCommon, buffer, kTag, total);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_caption);
     for (const char* name : {m_upName, m_downName, m_focusName})

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "controls/PictureNames.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
@@ -137,7 +137,7 @@ void VTKnobControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = SaveRecordHead(*this, m_pCommon, buffer, kTag, total);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
     record::Writer t(buffer + at, total - at);
     for (BYTE b : {m_displayPattern, m_border, m_borderColor, m_cap, m_capColor,
                    m_transparencyStyle})

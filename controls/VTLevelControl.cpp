@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "controls/ControlPaint.h"
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "controls/PictureNames.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
@@ -139,7 +139,7 @@ void VTLevelControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = SaveRecordHead(*this, m_pCommon, buffer, kTag, total);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
     record::Writer t(buffer + at, total - at);
     BYTE* options[8] = TV_LEVEL_OPTIONS(*this);
     for (int i = 0; i < 6; ++i)

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "controls/ControlColours.h"
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
 #include "controls/RecordBytes.h"

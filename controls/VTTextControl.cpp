@@ -7,8 +7,8 @@
 #include <string>
 
 #include "controls/ControlPaint.h"
-#include "controls/ControlRecordHead.h"
 #include "controls/ControlRows.h"
+#include "controls/ControlShared.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
@@ -73,7 +73,7 @@ void VTTextControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = SaveRecordHead(*this, nullptr, buffer, kTag, total);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_text);
     BYTE* settings[10] = TV_TEXT_SETTINGS(*this);
