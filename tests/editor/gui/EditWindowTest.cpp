@@ -21,6 +21,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "tests/controls/helpers/PanelPicture.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -310,31 +311,8 @@ TEST_F(EditWindow, TheFrameSizeComesFromTheSavedSizeUnlessItIsNoneOrTheDefault)
 
 namespace {
 
-COLORREF Rgb(BYTE r, BYTE g, BYTE b) { return static_cast<COLORREF>(r | g << 8 | b << 16); }
-
-// A picture with a drawing context over it.
-struct Picture {
-    Picture(int w, int h, COLORREF background)
-    {
-        bitmap.CreateCompatibleBitmap(nullptr, w, h);
-        tagBITMAP info;
-        bitmap.GetBitmap(&info);
-        image = info.bmImage;
-        dc.AttachSurface(image);
-        const CRect all(0, 0, w, h);
-        CBrush brush(background);
-        dc.FillRect(&all, &brush);
-    }
-    COLORREF At(int x, int y) const
-    {
-        BYTE rgba[4] = {};
-        EXPECT_TRUE(HsGetImagePixel(image, x, y, rgba));
-        return Rgb(rgba[0], rgba[1], rgba[2]);
-    }
-    void* image = nullptr;
-    CBitmap bitmap;
-    CDC dc;
-};
+using tvtest::Rgb;
+using Picture = tvtest::PanelPicture;
 
 // A PNG of one colour in the test's folder.
 std::string SolidPng(int w, int h, COLORREF colour)
