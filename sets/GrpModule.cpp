@@ -29,9 +29,6 @@
 namespace {
 
 constexpr int kTypeIcons = kSetTypeCount;
-// The type icons are not in the resources yet; until they are, a missing one is not reported,
-// or every start would show 31 alerts.
-constexpr bool kTypeIconsShipped = false;
 
 bool g_initialised = false;
 void* g_menu = nullptr;
@@ -141,8 +138,7 @@ void LoadBitmaps(VTBasics* services)
             char path[512];
             std::snprintf(path, sizeof path, "%s/VTBmp/ButtonBars/Set/SEI_f%2.2d.png", resources, n);
             if (!TFileName(path).Exists()) {
-                if (kTypeIconsShipped)
-                    MessageBox(nullptr, path, "Failed to load bitmap", MB_OK);
+                MessageBox(nullptr, path, "Failed to load bitmap", MB_OK);
                 continue;
             }
             const KLFileBitmap picture(path);
