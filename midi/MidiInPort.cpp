@@ -14,6 +14,7 @@
 #include "hostshim/Wnd.h"
 #include "midi/InAMidi.h"
 #include "midi/MidiTiming.h"
+#include "midi/MidiTrace.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
 #include "midi/PortMessages.h"
@@ -26,13 +27,6 @@ std::atomic<int> g_numSysXBuffers{15};
 std::atomic<int> g_sysXBufferSize{10000};
 
 constexpr int kMaxSysXBuffers = 511;
-
-void Trace(const char* format, int a, int b = 0)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, format, a, b);
-    OutputDebugString(line);
-}
 
 // The shell's way of showing a failure: a box captioned "Cancel" with one OK button.
 void ShowFailure(const char* text) { MessageBox(nullptr, text, "Cancel", 17); }
@@ -106,7 +100,7 @@ void MidiInPort::ServiceLongEvent(const tagMIDIHDR* header)
     const DWORD length = header->dwBytesRecorded;
     auto* copy = new (std::nothrow) BYTE[length];
     if (copy == nullptr) {
-        Trace("MIDI IN port %d: a SysEx message of %d bytes was dropped: out of memory\n",
+        TraceFault("MIDI IN port %d: a SysEx message of %d bytes was dropped: out of memory\n",
               m_portNumber, int(length));
         return;
     }
@@ -202,7 +196,7 @@ UINT MidiInThreadEntry(void* argument)
                 if (took == MidiInTake::Cancelled)
                     stop = port->m_cancelOutPort;
                 if (port->m_receive.overflowed)
-                    Trace("MIDI IN port %d: a reply did not fit the %d bytes it was given\n",
+                    TraceFault("MIDI IN port %d: a reply did not fit the %d bytes it was given\n",
                           port->m_portNumber, int(port->m_receive.received));
                 port->SignalLocked();
             } else {
@@ -246,7 +240,7 @@ bool MidiInPort::StopThread()
     }
     for (unsigned waited = 0; !m_threadEnded; waited += 5) {
         if (waited >= kMidiPortStopWaitMs) {
-            Trace("MIDI IN port %d: the receive thread did not end within %d ms\n", m_portNumber,
+            TraceFault("MIDI IN port %d: the receive thread did not end within %d ms\n", m_portNumber,
                   int(kMidiPortStopWaitMs));
             return false;
         }
@@ -340,7 +334,7 @@ int MidiInInitOnePort(MidiInPort* port, int, bool)
     const int size = g_sysXBufferSize;
     port->m_bufferSize = DWORD(size != 0 ? size : 7000);
     if (!port->StartThread()) {
-        Trace("MIDI IN port %d: the receive thread could not start\n", port->m_portNumber);
+        TraceFault("MIDI IN port %d: the receive thread could not start\n", port->m_portNumber);
         return 1;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 #include "midi/MidiTiming.h"
+#include "midi/MidiTrace.h"
 #include "midi/PortMap.h"
 #include "midi/PortMessages.h"
 
@@ -45,13 +46,6 @@ MidiOutPort** OutPorts()
     return table;
 }
 
-void Trace(const char* format, int a, int b = 0)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, format, a, b);
-    OutputDebugString(line);
-}
-
 DWORD PackShort(const unsigned char* data, int length)
 {
     DWORD message = 0;
@@ -76,7 +70,7 @@ void SendDirect(MidiOutPort& port, const unsigned char* data, DWORD length)
     if (buffer == nullptr || header == nullptr) {
         delete[] buffer;
         delete header;
-        Trace("SENDDATAX: %d bytes for output port %d dropped: out of memory\n", int(length),
+        TraceFault("SENDDATAX: %d bytes for output port %d dropped: out of memory\n", int(length),
               port.m_portNumber);
         return;
     }
@@ -103,7 +97,7 @@ void SendDirect(MidiOutPort& port, const unsigned char* data, DWORD length)
     for (; waited < polls && !(header->dwFlags & MHDR_DONE); ++waited)
         Sleep(1);
     if (!(header->dwFlags & MHDR_DONE))
-        Trace("SENDDATAX: output port %d did not finish a send of %d bytes in time\n",
+        TraceFault("SENDDATAX: output port %d did not finish a send of %d bytes in time\n",
               port.m_portNumber, int(length));
     // A device that will not let go may still read the buffer: it is left to it.
     if (midiOutUnprepareHeader(port.m_handle, header, sizeof *header) == MIDIERR_STILLPLAYING)
@@ -244,7 +238,7 @@ bool MidiOutPort::StopThread()
     }
     for (unsigned waited = 0; !m_threadEnded; waited += 5) {
         if (waited >= kMidiPortStopWaitMs) {
-            Trace("MIDI OUT port %d: the sender thread did not end within %d ms\n", m_portNumber,
+            TraceFault("MIDI OUT port %d: the sender thread did not end within %d ms\n", m_portNumber,
                   int(kMidiPortStopWaitMs));
             return false;
         }
@@ -261,7 +255,7 @@ bool MidiOutPort::ClosePort()
         for (; m_stopping && waited < kMidiPortStopWaitMs; waited += kSleepStepMs)
             Sleep(kSleepStepMs);
         if (m_stopping)
-            Trace("MIDI OUT port %d: a stop was not done within %d ms; closing anyway\n",
+            TraceFault("MIDI OUT port %d: a stop was not done within %d ms; closing anyway\n",
                   m_portNumber, int(kMidiPortStopWaitMs));
         StopThread();
     }
@@ -300,7 +294,7 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
     auto* header = new (std::nothrow) tagMIDIHDR{};
     if (m_stopping || header == nullptr) {
         if (header == nullptr)
-            Trace("MIDI OUT port %d: %d SysEx bytes dropped: out of memory\n", m_portNumber,
+            TraceFault("MIDI OUT port %d: %d SysEx bytes dropped: out of memory\n", m_portNumber,
                   int(length));
         delete header;
         delete[] buffer;
@@ -327,11 +321,11 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
     }
     const DWORD start = GetCurrentTime();
     if (midiOutLongMsg(m_handle, header, sizeof *header) != MMSYSERR_NOERROR)
-        Trace("MIDI OUT port %d: the device refused a SysEx send of %d bytes\n", m_portNumber,
+        TraceFault("MIDI OUT port %d: the device refused a SysEx send of %d bytes\n", m_portNumber,
               int(length));
     if (waitForAck) {
         if (WaitForSingleObject(m_ackEvent, ackTimeout) != WAIT_OBJECT_0)
-            Trace("MIDI OUT port %d: no acknowledgement within %d ms; sending on\n",
+            TraceFault("MIDI OUT port %d: no acknowledgement within %d ms; sending on\n",
                   m_portNumber, int(ackTimeout));
     } else {
         SleepUnlessStopped(MidiPacingRemainingMs(length, m_speed, start, GetCurrentTime()));
@@ -343,13 +337,13 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
         Sleep(10);
     const bool done = (header->dwFlags & MHDR_DONE) != 0;
     if (!done && !m_stopping)
-        Trace("MIDI OUT port %d: a SysEx send of %d bytes was not done in time; withdrawn\n",
+        TraceFault("MIDI OUT port %d: a SysEx send of %d bytes was not done in time; withdrawn\n",
               m_portNumber, int(length));
     m_modalBytes += length;
     // Withdraws a send that a stop cut short; the device ends what it sent with F7.
     if (midiOutUnprepareHeader(m_handle, header, sizeof *header) == MIDIERR_STILLPLAYING) {
         // The device may still read the buffer: it is left to it rather than freed.
-        Trace("MIDI OUT port %d: the device kept a SysEx buffer of %d bytes\n", m_portNumber,
+        TraceFault("MIDI OUT port %d: the device kept a SysEx buffer of %d bytes\n", m_portNumber,
               int(length));
     } else {
         delete header;
@@ -470,7 +464,7 @@ int SENDDATAX(int port, unsigned char* data, int length, WORD chunk)
 {
     MidiOutPort* out = GetMidiOutPort(port);
     if (out == nullptr) {
-        Trace("SENDDATAX: output port %d refused: %d ports are open\n", port, g_maxOutPorts);
+        TraceFault("SENDDATAX: output port %d refused: %d ports are open\n", port, g_maxOutPorts);
         return kMidiNoPort;
     }
     if (data == nullptr || length <= 0)
@@ -486,7 +480,7 @@ int SENDDATAX(int port, unsigned char* data, int length, WORD chunk)
                 out->m_queuedBytes += 3;
             }
             if (!out->SendMessage(WM_MIDIPORT_SHORT, 0, message))
-                Trace("SENDDATAX: a short message for output port %d was lost\n", port);
+                TraceFault("SENDDATAX: a short message for output port %d was lost\n", port);
         }
     } else {
         const unsigned space = g_midiXSpace;
@@ -502,7 +496,7 @@ int SENDDATAX(int port, unsigned char* data, int length, WORD chunk)
             }
             auto* copy = new (std::nothrow) BYTE[piece];
             if (copy == nullptr) {
-                Trace("SENDDATAX: %d bytes for output port %d dropped: out of memory\n",
+                TraceFault("SENDDATAX: %d bytes for output port %d dropped: out of memory\n",
                       length - int(offset - piece), port);
                 break;
             }
@@ -513,7 +507,7 @@ int SENDDATAX(int port, unsigned char* data, int length, WORD chunk)
             }
             if (!out->SendMessage(WM_MIDIPORT_SYSEX, piece, reinterpret_cast<LPARAM>(copy))) {
                 delete[] copy;
-                Trace("SENDDATAX: %d SysEx bytes for output port %d were lost\n", int(piece),
+                TraceFault("SENDDATAX: %d SysEx bytes for output port %d were lost\n", int(piece),
                       port);
             }
         }
@@ -549,7 +543,7 @@ void MidiOutWaitForAck(int port, int inPort, const BYTE* pattern, int timeout)
         return;
     const void* end = std::memchr(pattern, 0xF7, kAckPatternLimit);
     if (end == nullptr) {
-        Trace("MidiOutWaitForAck: output port %d: the pattern has no F7 in its first %d bytes\n",
+        TraceFault("MidiOutWaitForAck: output port %d: the pattern has no F7 in its first %d bytes\n",
               port, int(kAckPatternLimit));
         return;
     }
@@ -690,7 +684,7 @@ int MidiOutOpenOnePort(int device, int slot, bool showErrors, PortMap& map)
     out->m_speed = kMidiWireSpeed;
     out->m_deviceSpeed = kMidiWireSpeed;
     if (!out->StartThread())
-        Trace("MIDI OUT port %d: no sender thread; it sends on the caller's thread\n", slot);
+        TraceFault("MIDI OUT port %d: no sender thread; it sends on the caller's thread\n", slot);
     return 0;
 }
 

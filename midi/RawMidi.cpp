@@ -15,6 +15,7 @@
 #include "hostshim/Messages.h"
 #include "hostshim/Wnd.h"
 #include "midi/MidiInPort.h"
+#include "midi/MidiTrace.h"
 #include "midi/MidiTiming.h"
 #include "midi/OtAMidi.h"
 
@@ -64,13 +65,6 @@ std::vector<BYTE> SmfEvent(const BYTE* message, unsigned length)
     return event;
 }
 
-void Trace(const char* format, int a, int b = 0)
-{
-    char line[200];
-    std::snprintf(line, sizeof line, format, a, b);
-    OutputDebugString(line);
-}
-
 }  // namespace
 
 // ---- Sending ------------------------------------------------------------------------------------
@@ -92,7 +86,7 @@ int MidiTransport::SendDataPort(VTBasics& basics, unsigned char* data, unsigned 
         return 0;
     const bool capture = basics.m_captureFile != nullptr;
     if (!capture && GetMidiOutPort(port) == nullptr) {
-        Trace("VTBasics::SendDataPort: output port %d is not open; %d bytes not sent\n", port,
+        TraceStep("VTBasics::SendDataPort: output port %d is not open; %d bytes not sent\n", port,
               int(length));
         return -1;
     }
@@ -122,7 +116,7 @@ int MidiTransport::SendDataPort(VTBasics& basics, unsigned char* data, unsigned 
             DWORD written = 0;
             if (!WriteFile(basics.m_captureFile, bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
                 written != bytes.size()) {
-                Trace("VTBasics::SendDataPort: the capture file took %d of %d bytes\n",
+                TraceFault("VTBasics::SendDataPort: the capture file took %d of %d bytes\n",
                       int(written), int(bytes.size()));
                 result = -1;
                 break;
@@ -150,7 +144,7 @@ int MidiTransport::GetDataVector(VTBasics& basics, unsigned char* buffer, unsign
     if (!hosted) {
         in = GetOpenMidiInPort(port);
         if (in == nullptr) {
-            Trace("VTBasics::GetDataVector: input port %d is not open\n", port);
+            TraceStep("VTBasics::GetDataVector: input port %d is not open\n", port);
             return -1;
         }
     }
@@ -261,7 +255,7 @@ int MidiTransport::GetDataVector(VTBasics& basics, unsigned char* buffer, unsign
     // A SysEx reply that had begun and had not reached its F7 when its time ran out is cut:
     // handing its bytes back would let a part pass for the whole.
     if (timedOut && ended == kMidiInReceiving && basics.m_receiveMode == 0) {
-        Trace("VTBasics::GetDataVector: input port %d: a reply was cut after %d bytes\n", port,
+        TraceFault("VTBasics::GetDataVector: input port %d: a reply was cut after %d bytes\n", port,
               int(end - buffer));
         return -2;
     }

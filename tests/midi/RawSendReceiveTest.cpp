@@ -116,7 +116,10 @@ TEST(RawSend, RefusesAPortThatIsNotOpenAndShowsTextsToTheMonitors)
     VTBasics::AddMidiOutMonitor(&MonitorLog::Other);
     VTBasics::AddMidiOutMonitor(&MonitorLog::Record);
     Bytes block = {0xF0, 0x41, 0xF7};
+    // A user who opened no ports sends all the time: no line on standard error for it.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(basics.SendDataPort(block.data(), 3, 7), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(MonitorLog::seen.empty());
     basics.MonitorMsg("hello");
     const Bytes text = {'h', 'e', 'l', 'l', 'o', 0};
@@ -128,7 +131,9 @@ TEST(RawSend, RefusesAPortThatIsNotOpenAndShowsTextsToTheMonitors)
     VTBasics::RemoveMidiOutMonitor(&MonitorLog::Other);
 
     Bytes buffer(16);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(basics.GetDataVector(buffer.data(), 16, 3), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 namespace {
