@@ -142,6 +142,12 @@ VTDataList* VTDBaseDoc::DBaseBuildDataList()
 
 VTDataList* VTDBaseDoc::GetDataList()
 {
+    if (m_view != nullptr && m_view->RowCount() > 0) {
+        const int row = m_view->FirstSelectedRow();
+        if (row >= 0)
+            if (VTDataList* entry = m_view->RowEntry(row))
+                return entry;
+    }
     return m_entries.empty() ? nullptr : m_entries.front();
 }
 

@@ -37,6 +37,24 @@ public:
     virtual bool AskSavePath(const char* folder, const char* name, std::string* path) = 0;
     // The window's own message handler (CWnd::SendMessage on it).
     virtual LRESULT SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // PostMessage to the window; false when the queue refused it.
+    virtual bool PostToWindow(UINT, WPARAM, LPARAM) { return true; }
+    // The list's rows and selection.
+    virtual int RowCount() { return 0; }
+    virtual void SelectRow(int, bool) {}
+    virtual int FirstSelectedRow() { return -1; }
+    virtual int RowOf(VTDataList*) { return -1; }
+    virtual VTDataList* RowEntry(int) { return nullptr; }
+    virtual void RedrawRows() {}
+    virtual void CreateListBox() {}
+    virtual void GetColumnWidths() {}
+    virtual void SetSplitPos(int) {}
+    virtual int Width() { return 0; }
+    virtual bool EditorPaneShown() { return false; }
+    virtual void SetClosing() {}
+    virtual bool Receiving() { return false; }
+    // ShowWindow on the window's parent frame.
+    virtual void ShowFrame(int) {}
 };
 
 // The 16-bit instrument id and patch name of a data file, as the lookups compare them.
@@ -74,7 +92,7 @@ public:
     bool CreateChildDocs();
     bool CreateChildDoc(VTDataList* entry);
     VTDataList* DBaseBuildDataList();
-    // The first entry (the window's selection is its own business); null when empty.
+    // The entry of the first selected row, else the first entry; null when empty.
     VTDataList* GetDataList();
     // Takes the entry out of the array without freeing it.
     void RemoveDataList(VTDataList* entry);
@@ -112,6 +130,13 @@ public:
     // Appends a new entry for the data file and/or set without any duplicate test.
     VTDataList* DBaseAddDataFile(DataFile* file, VTDoc* set);
 
+    // ---- host parameters and patch names ----
+    void VstSetParameter(int index, float value);
+    // Patch `index` of the data file into out (untouched when there is no such patch).
+    void GetPatchName(DataFile* file, char* out, int index);
+    void ForwardMessage(int message, WPARAM wParam, LPARAM lParam);
+    void DistributeMessage(int n, bool banksOnly);
+
     // ---- saving ----
     int FileSave() { return FileSaveWithResult(); }
     int FileSaveWithResult();
@@ -145,6 +170,9 @@ protected:
     bool m_batchStored = false;
 
 private:
+    LRESULT RecordMessage(WPARAM a, Message* record);
+    bool DriverParameter(VTDataList* entry, int index, int64_t* value, bool set);
+    VTDataList* CurrentEntry();
     struct Cached {
         bool hasFile = false;
         const DataFile* file = nullptr;

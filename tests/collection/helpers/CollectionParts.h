@@ -133,7 +133,28 @@ public:
         return 0;
     }
 
+    int RowCount() override { return static_cast<int>(selected.size()); }
+    void SelectRow(int row, bool on) override
+    {
+        if (row >= 0 && row < RowCount())
+            selected[static_cast<size_t>(row)] = on;
+    }
+    int FirstSelectedRow() override
+    {
+        for (int i = 0; i < RowCount(); ++i)
+            if (selected[static_cast<size_t>(i)])
+                return i;
+        return -1;
+    }
+    void SetSplitPos(int pos) override { splitPos = pos; }
+    int Width() override { return width; }
+    bool EditorPaneShown() override { return paneShown; }
+
     VTDBaseDoc* doc = nullptr;  // set: code 35 stores into it, as the window does
+    std::vector<bool> selected;  // one per row
+    int width = 0;
+    bool paneShown = false;
+    int splitPos = -1;
     CWnd* owner = nullptr;
     std::string savePath;       // empty: the dialog is cancelled
     std::string askedFolder, askedName;
