@@ -404,6 +404,9 @@ LRESULT VTDBaseDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         std::strcpy(reinterpret_cast<char*>(lParam), kNames[wParam - 1]);
         return 1;
     }
+    case 33069:
+        FindByTag(reinterpret_cast<DBaseFindRecord*>(lParam));
+        return 0;
     case 33071:
         m_copyOnSelect = wParam != 0 ? 1 : 0;
         return 0;

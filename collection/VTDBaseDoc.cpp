@@ -81,6 +81,9 @@ void VTDBaseDoc::ClearAll()
     m_byIdName.clear();
     m_byName.clear();
     m_byXtraName.clear();
+    m_byType.clear();
+    m_byTypeTag.clear();
+    m_byBankId.clear();
     m_posValid = true;
     for (VTDataList* entry : entries)
         FreeEntry(entry);
@@ -123,8 +126,10 @@ bool VTDBaseDoc::CreateChildDoc(VTDataList* entry)
     VTDoc* child = nullptr;
     if (synth != nullptr && synth->m_keepsDefinedBits != 0)
         child = CreateVTBankDoc(owner, file, basics, nullptr, nullptr);
-    else
-        child = CreateVTEditDoc(owner, file, basics, nullptr, nullptr);
+    else if (VTEditDoc* editor = CreateVTEditDoc(owner, file, basics, nullptr, nullptr)) {
+        editor->m_ownsDataFile = 1;  // the entry's data file is the child's from now on
+        child = editor;
+    }
     if (child == nullptr)
         return false;
     entry->m_pChildDoc = child;
@@ -222,6 +227,18 @@ void VTDBaseDoc::Index(VTDataList* entry)
         m_byName[c.key.name].push_back(entry);
         if (!c.bank && GetXtra(file) != nullptr)
             m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)].push_back(entry);
+        if (synth != nullptr)
+            c.dataType.assign(synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
+        m_byType[c.dataType].push_back(entry);
+        if (GetXtra(file) != nullptr)
+            m_byBankId[c.xParent].push_back(entry);
+        for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
+            const char* tag = file->m_pFind + 16 * slot;
+            c.tags[slot].assign(tag, strnlen(tag, 15));
+            std::vector<VTDataList*>& bucket = m_byTypeTag[DBaseTypeTagKey(c.dataType, c.tags[slot])];
+            if (bucket.empty() || bucket.back() != entry)
+                bucket.push_back(entry);
+        }
     }
     m_cached[entry] = std::move(c);
 }
@@ -239,6 +256,10 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
         RemoveFrom(m_byIdName[c.key], entry);
         RemoveFrom(m_byName[c.key.name], entry);
         RemoveFrom(m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)], entry);
+        RemoveFrom(m_byType[c.dataType], entry);
+        RemoveFrom(m_byBankId[c.xParent], entry);
+        for (const std::string& tag : c.tags)
+            RemoveFrom(m_byTypeTag[DBaseTypeTagKey(c.dataType, tag)], entry);
     }
     m_cached.erase(it);
     m_pos.erase(entry);
@@ -266,6 +287,9 @@ void VTDBaseDoc::RefreshKeys()
     m_byIdName.clear();
     m_byName.clear();
     m_byXtraName.clear();
+    m_byType.clear();
+    m_byTypeTag.clear();
+    m_byBankId.clear();
     for (VTDataList* entry : m_entries)
         Index(entry);
 }

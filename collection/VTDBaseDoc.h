@@ -13,8 +13,11 @@
 #include "core/VTDoc.h"
 #include "hostshim/Types.h"
 
+class CPtrArray;
+class CStringArray;
 class CWnd;
 class VTDataList;
+class VTGrpDoc;
 struct DataFile;
 
 constexpr int kDocTypeCollection = 17003;
@@ -45,6 +48,9 @@ public:
     virtual int FirstSelectedRow() { return -1; }
     virtual int RowOf(VTDataList*) { return -1; }
     virtual VTDataList* RowEntry(int) { return nullptr; }
+    virtual void ClearRows() {}
+    // Single-instrument mode of the list.
+    virtual bool Compact() { return false; }
     virtual void RedrawRows() {}
     virtual void CreateListBox() {}
     virtual void GetColumnWidths() {}
@@ -63,6 +69,21 @@ struct DBaseKey {
     std::string name;
     bool operator==(const DBaseKey& other) const { return id == other.id && name == other.name; }
 };
+// The record of message 33069: find the data files of an instrument that carry a tag.
+struct DBaseFindRecord {
+    const char* tag;
+    int slot;                // 0-7 that slot, 8 no tag test, any other value any slot
+    CStringArray* names;     // receives the patch names found
+    const char* instrument;  // must equal the Synth text at 342
+    CPtrArray* entries;      // receives the entries found
+};
+
+// The key of the tag index: the Synth text at 342 and a tag of at most 15 characters.
+inline std::string DBaseTypeTagKey(const std::string& type, const std::string& tag)
+{
+    return type + '\1' + tag;
+}
+
 struct DBaseKeyHash {
     size_t operator()(const DBaseKey& key) const
     {
@@ -137,6 +158,40 @@ public:
     void ForwardMessage(int message, WPARAM wParam, LPARAM lParam);
     void DistributeMessage(int n, bool banksOnly);
 
+    // ---- editing: the selection is the entries whose selected flag is set ----
+    void Cut();
+    void Copy();
+    // Adds copies of the cut list's entries; the cut list keeps them.
+    void Paste();
+    // Deletes the selection for answer 4 (Yes).
+    void doClear(int answer);
+    void ShiftUpInList() { Shift(-1); }
+    void ShiftDownInList() { Shift(1); }
+    // mode 2 moves the selection to the cut list, mode 1 deletes it.
+    void DBaseRemoveSelDataFile(int mode);
+    void DBaseSort(int key);
+    void FindByTag(DBaseFindRecord* record);
+    // Loads (or links) a data file or set file at path as a new entry; false when nothing came.
+    bool DiskLoadOrLink(bool link, const char* path);
+    // Writes the first selected entry to path; with link the entry then stands for that file.
+    bool DiskSaveOrLink(bool link, const char* path);
+    void ResolveLinks();
+    bool IsResolvable();
+    VTDataList* AddSetUsingDataList(VTDataList* chain);
+    VTDataList* AddSetUsingArray(CPtrArray* files);
+    void AddGroupToDBase(VTGrpDoc* set);
+    void ImportKLXFile(const char* path);
+    void ImportKLBFile(const char* path);
+    bool CreateSetWithDF(DataFile* file);
+
+    // ---- parent/child copy into a set ----
+    static bool isParent(VTDataList* entry);
+    // After a drop on target: every selected entry with its children (single-instrument mode,
+    // preference on).
+    void CopyParentsWithChildren(CWnd* target, int answer);
+    void CopyEntryWithChildren(VTDataList* entry, CWnd* target, int answer);
+    bool CopyChildren(VTDataList* entry, CWnd* target, class MoveInfo* list);
+
     // ---- saving ----
     int FileSave() { return FileSaveWithResult(); }
     int FileSaveWithResult();
@@ -171,6 +226,14 @@ protected:
 
 private:
     LRESULT RecordMessage(WPARAM a, Message* record);
+    void Shift(int step);
+    VTGrpDoc* CopySet(VTDoc* set, bool createDocuments);
+    bool CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* list,
+                            std::vector<VTDataList*>& path);
+    void AddRowFor(VTDataList* entry);
+    void RefillRows();
+    // A new entry with a deep copy of the entry's data file or set; null when it fails.
+    VTDataList* CopyEntry(VTDataList* entry, bool createDocuments);
     bool DriverParameter(VTDataList* entry, int index, int64_t* value, bool set);
     VTDataList* CurrentEntry();
     struct Cached {
@@ -180,6 +243,8 @@ private:
         DBaseKey key;
         DWORD xParent = 0;
         DWORD xChild = 0;
+        std::string dataType;     // the Synth text at 342
+        std::string tags[8];      // the first 15 characters of each tag slot
     };
     void Index(VTDataList* entry);
     void Unindex(VTDataList* entry);
@@ -201,4 +266,7 @@ private:
     std::unordered_map<DBaseKey, std::vector<VTDataList*>, DBaseKeyHash> m_byIdName;
     std::unordered_map<std::string, std::vector<VTDataList*>> m_byName;
     std::unordered_map<std::string, std::vector<VTDataList*>> m_byXtraName;
+    std::unordered_map<std::string, std::vector<VTDataList*>> m_byType;     // Synth text at 342
+    std::unordered_map<std::string, std::vector<VTDataList*>> m_byTypeTag;  // text \1 tag
+    std::unordered_map<DWORD, std::vector<VTDataList*>> m_byBankId;         // DFXtra at 56
 };
