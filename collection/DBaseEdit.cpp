@@ -231,6 +231,8 @@ void VTDBaseDoc::Shift(int step)
         return;
     std::swap(m_entries[static_cast<size_t>(selected)], m_entries[static_cast<size_t>(to)]);
     m_posValid = false;
+    m_firstById.clear();
+    m_childrenDone = 0;  // a moved entry without its child document is tried again
     if (m_view != nullptr) {
         RefillRows();
         m_view->NotifyDBaseChange();
@@ -275,6 +277,8 @@ void VTDBaseDoc::DBaseSort(int key)
     for (size_t i = 0; i < items.size(); ++i)
         m_entries[places[i]] = items[i].entry;
     m_posValid = false;
+    m_firstById.clear();
+    m_childrenDone = 0;  // a moved entry without its child document is tried again
     if (m_view != nullptr) {
         RefillRows();
         m_view->NotifyDBaseChange();
@@ -291,7 +295,7 @@ void VTDBaseDoc::FindByTag(DBaseFindRecord* record)
     std::vector<VTDataList*> found;
     if (record->slot == 8) {
         if (auto it = m_byType.find(type); it != m_byType.end())
-            found = it->second;
+            found.assign(it->second.begin(), it->second.end());
     } else {
         const std::string tag(record->tag != nullptr ? record->tag : "", record->tag != nullptr ? strnlen(record->tag, 15) : 0);
         // A tag of 16 characters or more matches no slot: a slot holds 15.
@@ -709,10 +713,7 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* l
         auto bucket = m_byBankId.find(bankId);
         if (bucket == m_byBankId.end())
             continue;
-        std::vector<VTDataList*> candidates = bucket->second;
-        RefreshPositions();
-        std::sort(candidates.begin(), candidates.end(), [this](VTDataList* a, VTDataList* b) { return m_pos[a] < m_pos[b]; });
-        for (VTDataList* child : candidates) {
+        for (VTDataList* child : InOrder(bucket->second)) {
             if (child->m_pDataFile == nullptr || m_cached[child].key.name != childName)
                 continue;
             if (std::find(path.begin(), path.end(), child) != path.end())

@@ -30,11 +30,15 @@ void CopyText(char* out, size_t size, const char* text)
     std::snprintf(out, size, "%s", text != nullptr ? text : "");
 }
 
-void RemoveFrom(std::vector<VTDataList*>& bucket, VTDataList* entry)
+template <typename Map, typename Key>
+void RemoveFrom(Map& map, const Key& key, VTDataList* entry)
 {
-    auto it = std::find(bucket.begin(), bucket.end(), entry);
-    if (it != bucket.end())
-        bucket.erase(it);
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    it->second.erase(entry);
+    if (it->second.empty())
+        map.erase(it);
 }
 
 std::string XtraKey(DWORD parent, DWORD child, const std::string& name)
@@ -84,7 +88,9 @@ void VTDBaseDoc::ClearAll()
     m_byType.clear();
     m_byTypeTag.clear();
     m_byBankId.clear();
+    m_firstById.clear();
     m_posValid = true;
+    m_childrenDone = 0;
     for (VTDataList* entry : entries)
         FreeEntry(entry);
     if (basics != nullptr)
@@ -108,8 +114,11 @@ bool VTDBaseDoc::Add(VTDataList* chain)
 
 bool VTDBaseDoc::CreateChildDocs()
 {
-    for (VTDataList* entry : m_entries)
-        if (!CreateChildDoc(entry))
+    // Entries before m_childrenDone have theirs: an append does not walk the whole collection.
+    if (basics->MainEnvironment(-1) != 0)
+        return true;
+    for (; m_childrenDone < m_entries.size(); ++m_childrenDone)
+        if (!CreateChildDoc(m_entries[m_childrenDone]))
             return false;
     return true;
 }
@@ -164,6 +173,7 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
     // Removing the last entry keeps every other position.
     if (it + 1 != m_entries.end())
         m_posValid = false;
+    m_childrenDone = std::min(m_childrenDone, static_cast<size_t>(it - m_entries.begin()));
     m_entries.erase(it);
     Unindex(entry);
 }
@@ -222,22 +232,23 @@ void VTDBaseDoc::Index(VTDataList* entry)
             c.xParent = xtra->m_parent;
             c.xChild = xtra->m_child;
         }
-        m_byId[c.key.id].push_back(entry);
-        m_byIdName[c.key].push_back(entry);
-        m_byName[c.key.name].push_back(entry);
+        // Only an entry appended behind the first of its id leaves that answer as it is.
+        if (m_entries.empty() || m_entries.back() != entry)
+            m_firstById.erase(c.key.id);
+        m_byId[c.key.id].insert(entry);
+        m_byIdName[c.key].insert(entry);
+        m_byName[c.key.name].insert(entry);
         if (!c.bank && GetXtra(file) != nullptr)
-            m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)].push_back(entry);
+            m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)].insert(entry);
         if (synth != nullptr)
             c.dataType.assign(synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
-        m_byType[c.dataType].push_back(entry);
+        m_byType[c.dataType].insert(entry);
         if (GetXtra(file) != nullptr)
-            m_byBankId[c.xParent].push_back(entry);
+            m_byBankId[c.xParent].insert(entry);
         for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
             const char* tag = file->m_pFind + 16 * slot;
             c.tags[slot].assign(tag, strnlen(tag, 15));
-            std::vector<VTDataList*>& bucket = m_byTypeTag[DBaseTypeTagKey(c.dataType, c.tags[slot])];
-            if (bucket.empty() || bucket.back() != entry)
-                bucket.push_back(entry);
+            m_byTypeTag[DBaseTypeTagKey(c.dataType, c.tags[slot])].insert(entry);
         }
     }
     m_cached[entry] = std::move(c);
@@ -252,14 +263,16 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
     if (c.hasFile) {
         if (auto f = m_byFile.find(c.file); f != m_byFile.end() && f->second == entry)
             m_byFile.erase(f);
-        RemoveFrom(m_byId[c.key.id], entry);
-        RemoveFrom(m_byIdName[c.key], entry);
-        RemoveFrom(m_byName[c.key.name], entry);
-        RemoveFrom(m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)], entry);
-        RemoveFrom(m_byType[c.dataType], entry);
-        RemoveFrom(m_byBankId[c.xParent], entry);
+        if (auto first = m_firstById.find(c.key.id); first != m_firstById.end() && first->second == entry)
+            m_firstById.erase(first);
+        RemoveFrom(m_byId, c.key.id, entry);
+        RemoveFrom(m_byIdName, c.key, entry);
+        RemoveFrom(m_byName, c.key.name, entry);
+        RemoveFrom(m_byXtraName, XtraKey(c.xParent, c.xChild, c.key.name), entry);
+        RemoveFrom(m_byType, c.dataType, entry);
+        RemoveFrom(m_byBankId, c.xParent, entry);
         for (const std::string& tag : c.tags)
-            RemoveFrom(m_byTypeTag[DBaseTypeTagKey(c.dataType, tag)], entry);
+            RemoveFrom(m_byTypeTag, DBaseTypeTagKey(c.dataType, tag), entry);
     }
     m_cached.erase(it);
     m_pos.erase(entry);
@@ -290,6 +303,7 @@ void VTDBaseDoc::RefreshKeys()
     m_byType.clear();
     m_byTypeTag.clear();
     m_byBankId.clear();
+    m_firstById.clear();
     for (VTDataList* entry : m_entries)
         Index(entry);
 }
@@ -305,16 +319,32 @@ void VTDBaseDoc::RefreshPositions()
     m_posValid = true;
 }
 
-VTDataList* VTDBaseDoc::FirstOf(const std::vector<VTDataList*>* bucket)
+VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, bool plainOnly)
 {
     if (bucket == nullptr || bucket->empty())
         return nullptr;
-    if (bucket->size() == 1)
-        return bucket->front();
+    VTDataList* first = nullptr;
+    size_t firstPos = 0;
+    if (bucket->size() > 1)
+        RefreshPositions();
+    for (VTDataList* entry : *bucket) {
+        if (plainOnly && m_cached[entry].bank)
+            continue;
+        const size_t pos = bucket->size() > 1 ? m_pos[entry] : 0;
+        if (first == nullptr || pos < firstPos) {
+            first = entry;
+            firstPos = pos;
+        }
+    }
+    return first;
+}
+
+std::vector<VTDataList*> VTDBaseDoc::InOrder(const Bucket& bucket)
+{
+    std::vector<VTDataList*> entries(bucket.begin(), bucket.end());
     RefreshPositions();
-    return *std::min_element(bucket->begin(), bucket->end(), [this](VTDataList* a, VTDataList* b) {
-        return m_pos[a] < m_pos[b];
-    });
+    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return m_pos[a] < m_pos[b]; });
+    return entries;
 }
 
 VTDataList* VTDBaseDoc::FindEntry(const DataFile* file)
@@ -327,8 +357,13 @@ VTDataList* VTDBaseDoc::FindEntry(const DataFile* file)
 VTDataList* VTDBaseDoc::FindById(WORD id)
 {
     RefreshKeys();
+    if (auto known = m_firstById.find(id); known != m_firstById.end())
+        return known->second;
     auto it = m_byId.find(id);
-    return FirstOf(it != m_byId.end() ? &it->second : nullptr);
+    VTDataList* first = FirstOf(it != m_byId.end() ? &it->second : nullptr);
+    if (first != nullptr)
+        m_firstById[id] = first;
+    return first;
 }
 
 VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
@@ -337,11 +372,7 @@ VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
     auto it = m_byIdName.find({id, name});
     if (it == m_byIdName.end())
         return nullptr;
-    std::vector<VTDataList*> plain;
-    for (VTDataList* entry : it->second)
-        if (!m_cached[entry].bank)
-            plain.push_back(entry);
-    return FirstOf(&plain);
+    return FirstOf(&it->second, true);
 }
 
 VTDataList* VTDBaseDoc::FindByXtraIdName(DWORD parent, DWORD child, const std::string& name)
@@ -751,7 +782,8 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
                 same->m_pDataFile = incoming;
                 StampFile(incoming);
                 EntryChanged(same);
-                CreateChildDoc(same);
+                if (!CreateChildDoc(same))
+                    m_childrenDone = 0;
                 record->m_args[0] = nullptr;
                 m_dirty = 1;
                 return 1;

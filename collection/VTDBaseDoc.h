@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/VTBasics.h"
@@ -225,6 +226,8 @@ protected:
     bool m_batchStored = false;
 
 private:
+    // The entries of one key, in no order: "first" is found by position.
+    using Bucket = std::unordered_set<VTDataList*>;
     LRESULT RecordMessage(WPARAM a, Message* record);
     void Shift(int step);
     VTGrpDoc* CopySet(VTDoc* set, bool createDocuments);
@@ -250,7 +253,9 @@ private:
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();
-    VTDataList* FirstOf(const std::vector<VTDataList*>* bucket);
+    VTDataList* FirstOf(const Bucket* bucket, bool plainOnly = false);
+    // The entries of a bucket in array order.
+    std::vector<VTDataList*> InOrder(const Bucket& bucket);
     void StampFile(DataFile* file);
     bool ProgramType5();
     void FreeEntry(VTDataList* entry);
@@ -261,12 +266,14 @@ private:
     std::unordered_map<VTDataList*, size_t> m_pos;
     bool m_posValid = true;
     bool m_keysStale = false;
+    size_t m_childrenDone = 0;
+    std::unordered_map<WORD, VTDataList*> m_firstById;  // answers of FindById until a change  // entries [0, m_childrenDone) have their child documents
     std::unordered_map<const DataFile*, VTDataList*> m_byFile;
-    std::unordered_map<WORD, std::vector<VTDataList*>> m_byId;
-    std::unordered_map<DBaseKey, std::vector<VTDataList*>, DBaseKeyHash> m_byIdName;
-    std::unordered_map<std::string, std::vector<VTDataList*>> m_byName;
-    std::unordered_map<std::string, std::vector<VTDataList*>> m_byXtraName;
-    std::unordered_map<std::string, std::vector<VTDataList*>> m_byType;     // Synth text at 342
-    std::unordered_map<std::string, std::vector<VTDataList*>> m_byTypeTag;  // text \1 tag
-    std::unordered_map<DWORD, std::vector<VTDataList*>> m_byBankId;         // DFXtra at 56
+    std::unordered_map<WORD, Bucket> m_byId;
+    std::unordered_map<DBaseKey, Bucket, DBaseKeyHash> m_byIdName;
+    std::unordered_map<std::string, Bucket> m_byName;
+    std::unordered_map<std::string, Bucket> m_byXtraName;
+    std::unordered_map<std::string, Bucket> m_byType;     // Synth text at 342
+    std::unordered_map<std::string, Bucket> m_byTypeTag;  // text \1 tag
+    std::unordered_map<DWORD, Bucket> m_byBankId;         // DFXtra at 56
 };

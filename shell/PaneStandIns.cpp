@@ -57,7 +57,13 @@ public:
             basics->DiskDataBaseRead(6, m_doc->m_folder, m_doc->m_fileName, &chain))
             m_doc->Add(chain);
     }
-    ~TVTDBase() override { delete m_doc; }
+    ~TVTDBase() override
+    {
+        // A frame that is being destroyed is told of nothing more.
+        if (m_doc != nullptr && (m_frame == nullptr || m_frame->m_hWnd == nullptr))
+            m_doc->GetBasics()->m_ownerWnd = nullptr;
+        delete m_doc;
+    }
 
     // ---- what the document needs of its window ----
     void AddRow(const char*, int, VTDataList*) override { Redraw(); }

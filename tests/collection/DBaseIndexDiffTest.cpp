@@ -149,7 +149,8 @@ TEST(DBaseIndexes, FollowEveryStepOfASeededRun)
     doc.m_storeMode = 0;
     Compare(doc, random, "store");
     for (int round = 0; round < 3; ++round) {
-        // Rename through the child documents: they edit the entry's own data and say so.
+        // Rename (and now and then move to another instrument) through the child documents: they
+        // edit the entry's own data and say so.
         for (int i = 0; i < 40; ++i) {
             VTDataList* e = doc.Entries()[random() % doc.Entries().size()];
             ASSERT_NE(e->m_pChildDoc, nullptr);
@@ -157,6 +158,8 @@ TEST(DBaseIndexes, FollowEveryStepOfASeededRun)
             ASSERT_EQ(file, e->m_pDataFile);
             std::strcpy(file->m_pName, Name(random).c_str());
             std::strcpy(file->m_pFind + 16 * (random() % 8), Tag(random).c_str());
+            if (random() % 4 == 0)
+                GetSynth(file)->m_instrumentId = static_cast<WORD>(7 + random() % 4);
             e->m_pChildDoc->GetParentDoc()->SendMessage(32972, 0, 0);
         }
         Compare(doc, random, "rename");
