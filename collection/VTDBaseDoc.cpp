@@ -99,6 +99,19 @@ void VTDBaseDoc::ClearAll()
 
 bool VTDBaseDoc::Add(VTDataList* chain)
 {
+    size_t count = 0;
+    for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext)
+        ++count;
+    if (count > 1) {
+        // A loaded file grows the indexes once, not step by step.
+        const size_t total = m_entries.size() + count;
+        m_entries.reserve(total);
+        m_cached.reserve(total);
+        m_pos.reserve(total);
+        m_byFile.reserve(total);
+        m_byName.reserve(total);
+        m_byIdName.reserve(total);
+    }
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
         if (m_posValid)
             m_pos[entry] = m_entries.size();

@@ -250,11 +250,13 @@ TEST(Links, SetFilesLoadAsSetsSysExUnlinkedDataFilesAsLinks)
 
 TEST(Links, SaveLinkLinksOnlyAfterAWrite)
 {
+    colltest::SilentBoxes boxes;
     const std::string folder = tvtest::MakeTempDir("save");
     Collection c({{.name = "Keep"}});
     c.Select({0});
     DataFile* file = c.doc.GetDataFile(0);
     EXPECT_FALSE(c.doc.DiskSaveOrLink(true, "/nonexistent-folder/x/Keep.DAT"));
+    EXPECT_EQ(boxes.shown, 1);  // the writer's own report
     EXPECT_EQ(file->m_linkFlag, 0);
     EXPECT_STREQ(file->m_linkFile, "");
     EXPECT_TRUE(c.doc.DiskSaveOrLink(false, (folder + "/Plain.DAT").c_str()));
@@ -271,6 +273,7 @@ TEST(Links, SaveLinkLinksOnlyAfterAWrite)
 
 TEST(Imports, DeleteOnlyFilesOfTheTemporaryFolder)
 {
+    colltest::SilentBoxes boxes;
     Collection c({});
     // The user's own file stays, whatever the import made of it.
     const std::string mine = tvtest::MakeTempDir("mine");

@@ -256,6 +256,7 @@ TEST_F(Saving, AnEmptyCollectionIsAnEmptyList)
 
 TEST_F(Saving, AFailedWriteAnswers0AndKeepsTheDirtyFlagAndTheOldFile)
 {
+    colltest::SilentBoxes boxes;
     VTDBaseDoc doc(NewBasics());
     doc.SetFile(folder.c_str(), "Kept.klc");
     Store(doc, MakePatch({.name = "One"}));

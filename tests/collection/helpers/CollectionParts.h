@@ -10,6 +10,7 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
+#include "hostshim/MsgBox.h"
 
 namespace colltest {
 
@@ -98,6 +99,24 @@ inline std::vector<std::string> Names(VTDBaseDoc& doc)
         names.push_back(entry->m_pDataFile != nullptr ? doc.PatchName(entry->m_pDataFile) : "<set>");
     return names;
 }
+
+// Answers every message box with its first button instead of a person, and counts them (the
+// disk layer reports its own failures in boxes).
+struct SilentBoxes {
+    SilentBoxes()
+    {
+        HsSetAlertHook(
+            [](const HsAlert&, void* context) {
+                ++static_cast<SilentBoxes*>(context)->shown;
+                return 0;
+            },
+            this);
+    }
+    ~SilentBoxes() { HsSetAlertHook(nullptr, nullptr); }
+    SilentBoxes(const SilentBoxes&) = delete;
+    SilentBoxes& operator=(const SilentBoxes&) = delete;
+    int shown = 0;
+};
 
 // Records the document's calls on its window.
 class RecordingView : public DBaseView {
