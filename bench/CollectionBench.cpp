@@ -128,6 +128,95 @@ Shared& Get()
     return shared;
 }
 
+// ---- loading -----------------------------------------------------------------------------------
+
+struct SavedFile {
+    SavedFile()
+    {
+        const char* base = std::getenv("TMPDIR");
+        folder = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/tvbench-coll-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            std::abort();
+        // Its own patches, freed again: the loads run first, in a heap that holds nothing else.
+        BenchBasics basics;
+        VTDataList* chain = Chain(Patches(), false);
+        if (!DiskDataBaseWrite(&basics, 1, folder.c_str(), "Bench.klc", chain, false))
+            std::abort();
+        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
+            FreeDataFile(e->m_pDataFile);
+        FreeDataList(chain);
+        path = folder + "/Bench.klc";
+        FILE* f = std::fopen(path.c_str(), "rb");
+        std::fseek(f, 0, SEEK_END);
+        size = static_cast<size_t>(std::ftell(f));
+        std::fclose(f);
+    }
+    ~SavedFile()
+    {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    }
+    std::string folder;
+    std::string path;
+    size_t size = 0;
+};
+
+SavedFile& Saved()
+{
+    static SavedFile saved;
+    return saved;
+}
+
+void BM_Load_Collection(benchmark::State& state)
+{
+    SavedFile& saved = Saved();
+    for (auto _ : state) {
+        auto* basics = new BenchBasics;
+        VTDBaseDoc doc(basics);
+        VTDataList* chain = nullptr;
+        if (!basics->DiskDataBaseRead(6, saved.folder.data(), const_cast<char*>("Bench.klc"), &chain))
+            state.SkipWithError("the collection file did not load");
+        doc.Add(chain);
+        benchmark::DoNotOptimize(doc.GetDataFileCount());
+        state.PauseTiming();
+        doc.ClearAll();
+        state.ResumeTiming();
+    }
+    state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
+}
+BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond);
+
+// The core's reader alone, without the document's indexes: where a slow load's time goes.
+void BM_Load_ReaderOnly(benchmark::State& state)
+{
+    SavedFile& saved = Saved();
+    for (auto _ : state) {
+        BenchBasics basics;
+        VTDataList* chain = nullptr;
+        if (!DiskDataBaseRead(&basics, 6, saved.folder.c_str(), "Bench.klc", &chain))
+            state.SkipWithError("the collection file did not load");
+        state.PauseTiming();
+        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
+            FreeDataFile(e->m_pDataFile);
+        FreeDataList(chain);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Load_Fread(benchmark::State& state)
+{
+    SavedFile& saved = Saved();
+    std::vector<char> buffer(saved.size);
+    for (auto _ : state) {
+        FILE* f = std::fopen(saved.path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+        std::fclose(f);
+    }
+    state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
+}
+BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
+
 // ---- VerifyName ----------------------------------------------------------------------------------
 
 void BM_VerifyName_Indexed(benchmark::State& state)
@@ -303,90 +392,5 @@ void BM_Sort_StableSortPairs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Sort_StableSortPairs)->Unit(benchmark::kMillisecond);
-
-// ---- loading -----------------------------------------------------------------------------------
-
-struct SavedFile {
-    SavedFile()
-    {
-        const char* base = std::getenv("TMPDIR");
-        folder = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/tvbench-coll-XXXXXX";
-        if (mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        Shared& s = Get();
-        BenchBasics basics;
-        if (!DiskDataBaseWrite(&basics, 1, folder.c_str(), "Bench.klc", s.doc.DBaseBuildDataList(), false))
-            std::abort();
-        path = folder + "/Bench.klc";
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::fseek(f, 0, SEEK_END);
-        size = static_cast<size_t>(std::ftell(f));
-        std::fclose(f);
-    }
-    ~SavedFile()
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-    std::string folder;
-    std::string path;
-    size_t size = 0;
-};
-
-SavedFile& Saved()
-{
-    static SavedFile saved;
-    return saved;
-}
-
-void BM_Load_Collection(benchmark::State& state)
-{
-    SavedFile& saved = Saved();
-    for (auto _ : state) {
-        auto* basics = new BenchBasics;
-        VTDBaseDoc doc(basics);
-        VTDataList* chain = nullptr;
-        if (!basics->DiskDataBaseRead(6, saved.folder.data(), const_cast<char*>("Bench.klc"), &chain))
-            state.SkipWithError("the collection file did not load");
-        doc.Add(chain);
-        benchmark::DoNotOptimize(doc.GetDataFileCount());
-        state.PauseTiming();
-        doc.ClearAll();
-        state.ResumeTiming();
-    }
-    state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
-}
-BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond);
-
-// The core's reader alone, without the document's indexes: where a slow load's time goes.
-void BM_Load_ReaderOnly(benchmark::State& state)
-{
-    SavedFile& saved = Saved();
-    for (auto _ : state) {
-        BenchBasics basics;
-        VTDataList* chain = nullptr;
-        if (!DiskDataBaseRead(&basics, 6, saved.folder.c_str(), "Bench.klc", &chain))
-            state.SkipWithError("the collection file did not load");
-        state.PauseTiming();
-        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
-            FreeDataFile(e->m_pDataFile);
-        FreeDataList(chain);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond);
-
-void BM_Load_Fread(benchmark::State& state)
-{
-    SavedFile& saved = Saved();
-    std::vector<char> buffer(saved.size);
-    for (auto _ : state) {
-        FILE* f = std::fopen(saved.path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
-        std::fclose(f);
-    }
-    state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
-}
-BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
