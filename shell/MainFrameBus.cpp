@@ -575,7 +575,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(doc);
     }
     case WM_FRAME_CLIPBOARD:
-        SetDBaseClipboard(reinterpret_cast<VTDataList*>(lParam));
+        SetDBaseClipboard(reinterpret_cast<CPtrArray*>(lParam));
         break;
     case WM_FRAME_STUDIO76:
         if (CWnd* studio = reinterpret_cast<CWnd*>(SendMessage(WM_FRAME_GETSTUDIO, 0, 0)))

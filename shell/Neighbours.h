@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bank/BankModule.h"
+#include "collection/CutList.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
@@ -24,9 +25,6 @@ constexpr int kDBaseClient = 0xC000;
 
 // A collection window object for folder\name, not yet created; null when it cannot be made.
 CWnd* VTDBase(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
-// The collection clipboard takes the list (and frees the one it held).
-void SetDBaseClipboard(VTDataList* list);
-void DBaseFreeCutDataList();
 // mode 1 starts recording a tag change; mode 0 stops and reports whether a tag was renamed,
 // with its old and new text.
 void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString* newTag);

@@ -1,14 +1,17 @@
-// The least of the collection window that the client's panes hold: the collection keeps the
-// entries of its file and saves them when it changed. The collection subsystem replaces this file.
+// The least of the collection window that the client's panes hold, over the real collection
+// document: it loads the collection file, stores what reaches it and saves it. The collection
+// window replaces this file.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "collection/DBaseCells.h"
+#include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
-#include "core/disk/CollectionFiles.h"
-#include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
+#include "hostshim/Arrays.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Files.h"
 #include "hostshim/Wnd.h"
@@ -31,69 +34,118 @@ void PaintPane(CDC& dc, const CRect& client, COLORREF background, const char* ti
     dc.TextOut(6, 13, title);
 }
 
-class TVTDBase : public CWnd {
+// The collection pane: a real collection document behind the stand-in's face. Stores reach it
+// as record code 35 (one data file) or 155 (an array of them).
+class TVTDBase : public CWnd, public DBaseView {
 public:
-    TVTDBase(CWnd* frame, const char* folder, const char* name)
-        : m_basics(AllocVTBasics(frame)), m_folder(folder != nullptr ? folder : ""),
-          m_name(name != nullptr ? name : "")
+    TVTDBase(CWnd* frame, const char* folder, const char* name) : m_frame(frame)
     {
-        if (m_basics != nullptr && !m_folder.IsEmpty() && !m_name.IsEmpty() &&
-            TFileName(FormatText("%s/%s", static_cast<const char*>(m_folder),
-                                 static_cast<const char*>(m_name)))
-                .Exists())
-            DiskDataBaseRead(m_basics, 1, m_folder, m_name, &m_list);
+        VTBasics* basics = AllocVTBasics(frame);
+        if (basics == nullptr)
+            return;
+        m_doc = new VTDBaseDoc(basics);
+        m_doc->SetView(this);
+        if (folder == nullptr || name == nullptr) {
+            char data[256] = {};
+            basics->MainGetDataPath(data, sizeof data);
+            m_doc->SetFile(FormatText("%s/Collections", data), "New");
+            return;
+        }
+        m_doc->SetFile(folder, name);
+        VTDataList* chain = nullptr;
+        if (TFileName(FormatText("%s/%s", folder, name)).Exists() &&
+            basics->DiskDataBaseRead(6, m_doc->m_folder, m_doc->m_fileName, &chain))
+            m_doc->Add(chain);
     }
     ~TVTDBase() override
     {
-        FreeListAndFiles(m_list);
-        delete m_basics;
+        // A frame that is being destroyed is told of nothing more.
+        if (m_doc != nullptr && (m_frame == nullptr || m_frame->m_hWnd == nullptr))
+            m_doc->GetBasics()->m_ownerWnd = nullptr;
+        delete m_doc;
     }
 
-    // Adds a copy of the data file; the collection is then saved on its save command.
-    virtual int AddDataFile(DataFile* file, int)
+    // ---- what the document needs of its window ----
+    void AddRow(const char*, int, VTDataList*) override { Redraw(); }
+    void InvalidateList(bool) override { Redraw(); }
+    void FocusList() override {}
+    void NotifyDBaseChange() override { Redraw(); }
+    void ListBoxSelChange() override {}
+    void DBaseSetTitle() override {}
+    CWnd* OwnerWnd() override { return m_frame; }
+    bool AskSavePath(const char*, const char*, std::string*) override { return false; }
+    LRESULT SendToWindow(UINT message, WPARAM, LPARAM lParam) override
     {
-        DataFile* copy = AllocDataDup(file);
-        if (copy == nullptr)
-            return 0;
-        auto* entry = new VTDataList;
-        entry->m_pDataFile = copy;
-        entry->m_pNext = m_list;
-        m_list = entry;
-        m_modified = true;
-        Invalidate();
-        return 1;
+        return message == 0x8000 ? StoreRecord(reinterpret_cast<Message*>(lParam)) : 0;
     }
 
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_PAINT) {
-            CPaintDC dc(this);
-            CRect client;
-            GetClientRect(&client);
-            PaintPane(dc, client, 0x3C3C3C, "Collection");
-            int count = 0;
-            for (VTDataList* entry = m_list; entry != nullptr; entry = entry->m_pNext)
-                ++count;
-            dc.TextOut(6, 36, FormatText("%d entries", count));
+            Paint();
             return 1;
         }
         if (message == WM_COMMAND && (wParam & 0xFFFF) == kCmdSetSave) {
-            if (m_modified && m_basics != nullptr && !m_folder.IsEmpty() && !m_name.IsEmpty()) {
-                CreateDirectory(m_folder, nullptr);
-                if (DiskDataBaseWrite(m_basics, 1, m_folder, m_name, m_list, false))
-                    m_modified = false;
+            if (m_doc != nullptr && m_doc->GetDirty()) {
+                CreateDirectory(m_doc->m_folder, nullptr);
+                m_doc->FileSave();
             }
             return 1;
+        }
+        if (message >= 0x8000 && m_doc != nullptr) {
+            auto* record = reinterpret_cast<Message*>(lParam);
+            if (message == 0x8000 && record != nullptr && (record->m_code == 35 || record->m_code == 155))
+                return static_cast<int>(StoreRecord(record));
+            return static_cast<int>(m_doc->SendMessage(static_cast<int>(message), wParam, lParam));
         }
         return CWnd::MessageMap(message, wParam, lParam);
     }
 
 private:
-    VTBasics* m_basics;
-    CString m_folder;
-    CString m_name;
-    VTDataList* m_list = nullptr;
-    bool m_modified = false;
+    void Redraw()
+    {
+        if (m_hWnd != nullptr)
+            Invalidate();
+    }
+
+    LRESULT StoreRecord(Message* record)
+    {
+        if (record == nullptr || m_doc == nullptr)
+            return 0;
+        if (record->m_code == 35)
+            return m_doc->KLMoveTo(record, 0);
+        if (record->m_code != 155)
+            return 0;
+        // A batch saves "Default.klc" once, at its end.
+        auto* files = static_cast<CPtrArray*>(record->m_args[0]);
+        LRESULT stored = 0;
+        m_doc->BeginStoreBatch();
+        for (int i = 0; files != nullptr && i < files->GetSize(); ++i) {
+            Message one{};
+            one.m_code = 35;
+            one.m_args[0] = files->GetAt(i);
+            stored += m_doc->KLMoveTo(&one, 0);
+            FreeDataFile(static_cast<DataFile*>(one.m_args[0]));  // a copy nobody took
+        }
+        m_doc->EndStoreBatch();
+        return stored;
+    }
+
+    void Paint()
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        PaintPane(dc, client, 0x3C3C3C, "Collection");
+        const int count = m_doc != nullptr ? m_doc->GetDataFileCount() : 0;
+        dc.TextOut(6, 36, FormatText("%d entries", count));
+        const DBaseCellMode mode{true, false};
+        for (int i = 0; i < count && 56 + 16 * i < client.bottom; ++i)
+            dc.TextOut(12, 56 + 16 * i, DBaseCellText(m_doc->Entries()[static_cast<size_t>(i)], 0, mode).c_str());
+    }
+
+    CWnd* m_frame;
+    VTDBaseDoc* m_doc = nullptr;
 };
 
 }  // namespace

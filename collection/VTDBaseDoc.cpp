@@ -1,0 +1,836 @@
+// The collection document: entries, child documents, dirty state, the indexes and saving.
+#include "collection/VTDBaseDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "bank/BankModule.h"
+#include "bank/VTBankDoc.h"
+#include "core/DataFile.h"
+#include "core/SmallServices.h"
+#include "core/codec/PatchNames.h"
+#include "core/disk/VTDataList.h"
+#include "editor/VTEditDoc.h"
+#include "editor/VTEditModule.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
+
+namespace {
+
+constexpr int kChildNames = 128;
+constexpr int kChildName = 32;
+
+// Copies at most size - 1 characters and terminates.
+void CopyText(char* out, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    std::snprintf(out, size, "%s", text != nullptr ? text : "");
+}
+
+template <typename Map, typename Key>
+void RemoveFrom(Map& map, const Key& key, VTDataList* entry)
+{
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    it->second.erase(entry);
+    if (it->second.empty())
+        map.erase(it);
+}
+
+std::string XtraKey(DWORD parent, DWORD child, const std::string& name)
+{
+    return std::to_string(parent) + ':' + std::to_string(child) + ':' + name;
+}
+
+}  // namespace
+
+VTDBaseDoc::VTDBaseDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
+{
+    docType = kDocTypeCollection;
+}
+
+VTDBaseDoc::~VTDBaseDoc()
+{
+    ClearAll();
+}
+
+// ---- entries -------------------------------------------------------------------------------------
+
+void VTDBaseDoc::FreeEntry(VTDataList* entry)
+{
+    if (entry->m_pChildDoc != nullptr)
+        delete entry->m_pChildDoc;
+    else
+        FreeDataFile(entry->m_pDataFile);
+    entry->m_pChildDoc = nullptr;
+    entry->m_pDataFile = nullptr;
+    if (entry->m_hasLock)
+        DeleteCriticalSection(&entry->m_lock);
+    delete entry;
+}
+
+void VTDBaseDoc::ClearAll()
+{
+    // Out of the indexes first: a child document frees the data file the index is keyed by.
+    std::vector<VTDataList*> entries;
+    entries.swap(m_entries);
+    m_cached.clear();
+    m_pos.clear();
+    m_byFile.clear();
+    m_byId.clear();
+    m_byIdName.clear();
+    m_byName.clear();
+    m_byXtraName.clear();
+    m_byType.clear();
+    m_byTypeTag.clear();
+    m_byBankId.clear();
+    m_firstById.clear();
+    m_posValid = true;
+    m_childrenDone = 0;
+    for (VTDataList* entry : entries)
+        FreeEntry(entry);
+    if (basics != nullptr)
+        basics->SetZoneFolder(nullptr);
+}
+
+bool VTDBaseDoc::Add(VTDataList* chain)
+{
+    size_t count = 0;
+    for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext)
+        ++count;
+    if (count > 1) {
+        // A loaded file grows the indexes once, not step by step.
+        const size_t total = m_entries.size() + count;
+        m_entries.reserve(total);
+        m_cached.reserve(total);
+        m_pos.reserve(total);
+        m_byFile.reserve(total);
+        m_byName.reserve(total);
+        m_byIdName.reserve(total);
+    }
+    for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
+        if (m_posValid)
+            m_pos[entry] = m_entries.size();
+        m_entries.push_back(entry);
+        if (entry->m_pChildDoc != nullptr) {
+            entry->m_pChildDoc->SetParentDoc(this);
+            entry->m_pChildDoc->SetOwnerDoc(this);
+        }
+        Index(entry);
+    }
+    return CreateChildDocs();
+}
+
+bool VTDBaseDoc::CreateChildDocs()
+{
+    // Entries before m_childrenDone have theirs: an append does not walk the whole collection.
+    if (basics->MainEnvironment(-1) != 0)
+        return true;
+    for (; m_childrenDone < m_entries.size(); ++m_childrenDone)
+        if (!CreateChildDoc(m_entries[m_childrenDone]))
+            return false;
+    return true;
+}
+
+bool VTDBaseDoc::CreateChildDoc(VTDataList* entry)
+{
+    if (entry->m_pChildDoc != nullptr || basics->MainEnvironment(-1) != 0)
+        return true;
+    DataFile* file = entry->m_pDataFile;
+    if (file == nullptr)
+        return false;
+    const Synth* synth = GetSynth(file);
+    CWnd* owner = basics->GetMDIFrame();
+    VTDoc* child = nullptr;
+    if (synth != nullptr && synth->m_keepsDefinedBits != 0)
+        child = CreateVTBankDoc(owner, file, basics, nullptr, nullptr);
+    else if (VTEditDoc* editor = CreateVTEditDoc(owner, file, basics, nullptr, nullptr)) {
+        editor->m_ownsDataFile = 1;  // the entry's data file is the child's from now on
+        child = editor;
+    }
+    if (child == nullptr)
+        return false;
+    entry->m_pChildDoc = child;
+    child->SetOwnerDoc(ownerDoc != nullptr ? ownerDoc : this);
+    child->SetParentDoc(this);
+    return true;
+}
+
+VTDataList* VTDBaseDoc::DBaseBuildDataList()
+{
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_entries[i]->m_pNext = i + 1 < m_entries.size() ? m_entries[i + 1] : nullptr;
+    return m_entries.empty() ? nullptr : m_entries.front();
+}
+
+VTDataList* VTDBaseDoc::GetDataList()
+{
+    if (m_view != nullptr && m_view->RowCount() > 0) {
+        const int row = m_view->FirstSelectedRow();
+        if (row >= 0)
+            if (VTDataList* entry = m_view->RowEntry(row))
+                return entry;
+    }
+    return m_entries.empty() ? nullptr : m_entries.front();
+}
+
+void VTDBaseDoc::RemoveDataList(VTDataList* entry)
+{
+    auto it = std::find(m_entries.begin(), m_entries.end(), entry);
+    if (it == m_entries.end())
+        return;
+    // Removing the last entry keeps every other position.
+    if (it + 1 != m_entries.end())
+        m_posValid = false;
+    m_childrenDone = std::min(m_childrenDone, static_cast<size_t>(it - m_entries.begin()));
+    m_entries.erase(it);
+    Unindex(entry);
+}
+
+int VTDBaseDoc::IndexOf(VTDataList* entry)
+{
+    RefreshPositions();
+    auto it = m_pos.find(entry);
+    return it != m_pos.end() ? static_cast<int>(it->second) : -1;
+}
+
+DataFile* VTDBaseDoc::GetDataFile()
+{
+    for (VTDataList* entry : m_entries)
+        if (entry->m_pDataFile != nullptr)
+            return entry->m_pDataFile;
+    return nullptr;
+}
+
+DataFile* VTDBaseDoc::GetDataFile(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_entries.size()))
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)]->m_pDataFile;
+}
+
+int VTDBaseDoc::GetDataFileCount()
+{
+    return static_cast<int>(m_entries.size());
+}
+
+// ---- indexes -------------------------------------------------------------------------------------
+
+std::string VTDBaseDoc::PatchName(DataFile* file)
+{
+    Synth* synth = GetSynth(file);
+    if (synth == nullptr)
+        return {};
+    char name[256] = {};
+    basics->BuildName(synth, file->m_pName, file->m_pBody, name);
+    return name;
+}
+
+void VTDBaseDoc::Index(VTDataList* entry)
+{
+    Cached c;
+    DataFile* file = entry->m_pDataFile;
+    if (file != nullptr) {
+        m_byFile[file] = entry;
+        const Synth* synth = GetSynth(file);
+        c.hasFile = true;
+        c.file = file;
+        c.bank = synth != nullptr && synth->m_keepsDefinedBits != 0;
+        c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
+        if (const DFXtra* xtra = GetXtra(file)) {
+            c.xParent = xtra->m_parent;
+            c.xChild = xtra->m_child;
+        }
+        // Only an entry appended behind the first of its id leaves that answer as it is.
+        if (m_entries.empty() || m_entries.back() != entry)
+            m_firstById.erase(c.key.id);
+        m_byId[c.key.id].insert(entry);
+        m_byIdName[c.key].insert(entry);
+        m_byName[c.key.name].insert(entry);
+        if (!c.bank && GetXtra(file) != nullptr)
+            m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)].insert(entry);
+        if (synth != nullptr)
+            c.dataType.assign(synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
+        m_byType[c.dataType].insert(entry);
+        if (GetXtra(file) != nullptr)
+            m_byBankId[c.xParent].insert(entry);
+        for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
+            const char* tag = file->m_pFind + 16 * slot;
+            c.tags[slot].assign(tag, strnlen(tag, 15));
+            m_byTypeTag[DBaseTypeTagKey(c.dataType, c.tags[slot])].insert(entry);
+        }
+    }
+    m_cached[entry] = std::move(c);
+}
+
+void VTDBaseDoc::Unindex(VTDataList* entry)
+{
+    auto it = m_cached.find(entry);
+    if (it == m_cached.end())
+        return;
+    const Cached& c = it->second;
+    if (c.hasFile) {
+        if (auto f = m_byFile.find(c.file); f != m_byFile.end() && f->second == entry)
+            m_byFile.erase(f);
+        if (auto first = m_firstById.find(c.key.id); first != m_firstById.end() && first->second == entry)
+            m_firstById.erase(first);
+        RemoveFrom(m_byId, c.key.id, entry);
+        RemoveFrom(m_byIdName, c.key, entry);
+        RemoveFrom(m_byName, c.key.name, entry);
+        RemoveFrom(m_byXtraName, XtraKey(c.xParent, c.xChild, c.key.name), entry);
+        RemoveFrom(m_byType, c.dataType, entry);
+        RemoveFrom(m_byBankId, c.xParent, entry);
+        for (const std::string& tag : c.tags)
+            RemoveFrom(m_byTypeTag, DBaseTypeTagKey(c.dataType, tag), entry);
+    }
+    m_cached.erase(it);
+    m_pos.erase(entry);
+}
+
+void VTDBaseDoc::EntryChanged(VTDataList* entry)
+{
+    const auto it = m_pos.find(entry);
+    const bool hadPos = it != m_pos.end();
+    const size_t pos = hadPos ? it->second : 0;
+    Unindex(entry);
+    if (hadPos)
+        m_pos[entry] = pos;
+    Index(entry);
+}
+
+void VTDBaseDoc::RefreshKeys()
+{
+    if (!m_keysStale)
+        return;
+    m_keysStale = false;
+    m_cached.clear();
+    m_byFile.clear();
+    m_byId.clear();
+    m_byIdName.clear();
+    m_byName.clear();
+    m_byXtraName.clear();
+    m_byType.clear();
+    m_byTypeTag.clear();
+    m_byBankId.clear();
+    m_firstById.clear();
+    for (VTDataList* entry : m_entries)
+        Index(entry);
+}
+
+void VTDBaseDoc::RefreshPositions()
+{
+    if (m_posValid)
+        return;
+    m_pos.clear();
+    m_pos.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_pos[m_entries[i]] = i;
+    m_posValid = true;
+}
+
+VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, bool plainOnly)
+{
+    if (bucket == nullptr || bucket->empty())
+        return nullptr;
+    VTDataList* first = nullptr;
+    size_t firstPos = 0;
+    if (bucket->size() > 1)
+        RefreshPositions();
+    for (VTDataList* entry : *bucket) {
+        if (plainOnly && m_cached[entry].bank)
+            continue;
+        const size_t pos = bucket->size() > 1 ? m_pos[entry] : 0;
+        if (first == nullptr || pos < firstPos) {
+            first = entry;
+            firstPos = pos;
+        }
+    }
+    return first;
+}
+
+std::vector<VTDataList*> VTDBaseDoc::InOrder(const Bucket& bucket)
+{
+    std::vector<VTDataList*> entries(bucket.begin(), bucket.end());
+    RefreshPositions();
+    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return m_pos[a] < m_pos[b]; });
+    return entries;
+}
+
+VTDataList* VTDBaseDoc::FindEntry(const DataFile* file)
+{
+    RefreshKeys();
+    auto it = m_byFile.find(file);
+    return it != m_byFile.end() ? it->second : nullptr;
+}
+
+VTDataList* VTDBaseDoc::FindById(WORD id)
+{
+    RefreshKeys();
+    if (auto known = m_firstById.find(id); known != m_firstById.end())
+        return known->second;
+    auto it = m_byId.find(id);
+    VTDataList* first = FirstOf(it != m_byId.end() ? &it->second : nullptr);
+    if (first != nullptr)
+        m_firstById[id] = first;
+    return first;
+}
+
+VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
+{
+    RefreshKeys();
+    auto it = m_byIdName.find({id, name});
+    if (it == m_byIdName.end())
+        return nullptr;
+    return FirstOf(&it->second, true);
+}
+
+VTDataList* VTDBaseDoc::FindByXtraIdName(DWORD parent, DWORD child, const std::string& name)
+{
+    RefreshKeys();
+    auto it = m_byXtraName.find(XtraKey(parent, child, name));
+    return FirstOf(it != m_byXtraName.end() ? &it->second : nullptr);
+}
+
+bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
+{
+    RefreshKeys();
+    if (name == nullptr)
+        return false;
+    if (file == nullptr) {
+        auto it = m_byName.find(name);
+        return it != m_byName.end() && !it->second.empty();
+    }
+    const Synth* synth = GetSynth(file);
+    auto it = m_byIdName.find({synth != nullptr ? synth->m_instrumentId : WORD(0), name});
+    return it != m_byIdName.end() && !it->second.empty();
+}
+
+// ---- child patch names ---------------------------------------------------------------------------
+
+namespace {
+
+char* ChildSlot(VTDataList* entry, int index)
+{
+    DFXtra* xtra = entry != nullptr ? GetXtra(entry->m_pDataFile) : nullptr;
+    if (xtra == nullptr || index < 0 || index >= kChildNames)
+        return nullptr;
+    return index < 32 ? xtra->m_childNames[index] : xtra->m_childNamesMore[index - 32];
+}
+
+}  // namespace
+
+const char* VTDBaseDoc::GetChildPatchName(VTDataList* entry, int index)
+{
+    char* slot = ChildSlot(entry, index);
+    if (slot == nullptr)
+        return "";
+    slot[kChildName - 1] = 0;
+    return slot;
+}
+
+void VTDBaseDoc::SetChildPatchName(VTDataList* entry, int index, const char* name)
+{
+    if (char* slot = ChildSlot(entry, index))
+        CopyText(slot, kChildName, name);
+}
+
+void VTDBaseDoc::UpdateChildPatchNames(const char* oldName, const char* newName)
+{
+    if (oldName == nullptr || newName == nullptr)
+        return;
+    for (VTDataList* entry : m_entries) {
+        const Synth* synth = GetSynth(entry->m_pDataFile);
+        if (synth == nullptr || synth->m_keepsDefinedBits != 0 || GetXtra(entry->m_pDataFile) == nullptr)
+            continue;
+        for (int i = 0; i < kChildNames; ++i)
+            if (std::strncmp(GetChildPatchName(entry, i), oldName, kChildName) == 0 &&
+                std::strlen(oldName) < kChildName)
+                SetChildPatchName(entry, i, newName);
+    }
+}
+
+// ---- dirty state and closing -----------------------------------------------------------------
+
+int VTDBaseDoc::GetDirty()
+{
+    if (m_dirty)
+        return 1;
+    for (VTDataList* entry : m_entries)
+        if (entry->m_pChildDoc != nullptr && entry->m_pChildDoc->GetDirty()) {
+            m_dirty = 1;
+            return 1;
+        }
+    return 0;
+}
+
+void VTDBaseDoc::ClearDirty()
+{
+    m_dirty = 0;
+    for (VTDataList* entry : m_entries)
+        if (entry->m_pChildDoc != nullptr)
+            entry->m_pChildDoc->ClearDirty();
+}
+
+int VTDBaseDoc::CanClose()
+{
+    if (CanCloseVerified())
+        return 1;
+    for (VTDataList* entry : m_entries)
+        if (entry->m_pChildDoc != nullptr && !entry->m_pChildDoc->CanClose())
+            return 0;
+    return 1;
+}
+
+bool VTDBaseDoc::TestForBackgroundProcessing()
+{
+    for (VTDataList* entry : m_entries) {
+        if (entry->m_pDataFile == nullptr) {
+            if (entry->m_pChildDoc != nullptr && entry->m_pChildDoc->SendMessage(33191, 0, 0) != 0)
+                return true;
+            continue;
+        }
+        const Synth* synth = GetSynth(entry->m_pDataFile);
+        if (synth != nullptr && synth->m_keepsDefinedBits != 0 && entry->m_pEditorWnd != nullptr &&
+            entry->m_pEditorWnd->SendMessage(33019, 0, 0) != 0) {
+            ::MessageBox(CWnd::FromHandlePermanent(GetMainWndHandle()),
+                         "Please wait until the Bank Editor\nhas finished background processing "
+                         "then close.",
+                         "Collection", MB_OK);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- saving --------------------------------------------------------------------------------------
+
+void VTDBaseDoc::SetFile(const char* folder, const char* name)
+{
+    CopyText(m_folder, sizeof m_folder, folder);
+    CopyText(m_fileName, sizeof m_fileName, name);
+}
+
+int VTDBaseDoc::FileSaveWithResult()
+{
+    int result = 0;
+    // The answer is the writer's: a failed write must not count as saved when closing.
+    if (m_fileName[0] != 0 && std::strcmp(m_fileName, "New") != 0)
+        result = FileSaveIt();
+    else
+        result = FileSaveAsWithResult();
+    if (m_view != nullptr)
+        m_view->FocusList();
+    return result;
+}
+
+int VTDBaseDoc::FileSaveAsWithResult()
+{
+    if (m_view == nullptr)
+        return 0;
+    char start[512];
+    char data[256] = {};
+    basics->MainGetDataPath(data, sizeof data);
+    std::snprintf(start, sizeof start, "%s/Collections", data);
+    std::string path;
+    if (!m_view->AskSavePath(start, m_fileName, &path)) {
+        m_view->FocusList();
+        return 0;
+    }
+    char folder[512] = {};
+    char name[512] = {};
+    GenSplitFileName(path.c_str(), folder, name);
+    RemoveInvalidFilenameChars(name);
+    SetFile(folder, name);
+    int result = FileSaveIt();
+    m_view->DBaseSetTitle();
+    return result;
+}
+
+int VTDBaseDoc::FileSaveIt()
+{
+    if (FileSaveToSeq())
+        return 1;
+    IOSetPointer();
+    VTDataList* first = DBaseBuildDataList();
+    SetXtra(first);
+    for (VTDataList* entry = first; entry != nullptr; entry = entry->m_pNext) {
+        const Synth* synth = GetSynth(entry->m_pDataFile);
+        bool bankOrSet = entry->m_pDataFile == nullptr || (synth != nullptr && synth->m_keepsDefinedBits);
+        if (bankOrSet && entry->m_pEditorWnd != nullptr)
+            entry->m_pEditorWnd->SendMessage(254 + 32767, 1, 0);
+    }
+    int result = basics->DiskDataBaseWrite(1, m_folder, m_fileName, first, false);
+    if (result != 0) {
+        ClearDirty();
+        basics->AddToMRU(m_folder, m_fileName);
+    }
+    ClearPointer();
+    if (m_view != nullptr)
+        m_view->FocusList();
+    return result;
+}
+
+bool VTDBaseDoc::FileSaveToSeq()
+{
+    if (m_ownerLink.m_sequence == 0 || m_view == nullptr || m_entries.empty())
+        return false;
+    Message record = m_ownerLink;
+    record.m_code = 76;
+    record.m_args[0] = DBaseBuildDataList();
+    CWnd* owner = m_view->OwnerWnd();
+    if (owner == nullptr ||
+        owner->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)) == 0)
+        return false;
+    ClearDirty();
+    for (VTDataList* entry : m_entries)
+        if (entry->m_pEditorWnd != nullptr)
+            entry->m_pEditorWnd->SendMessage(33013, 0, 0);
+    return true;
+}
+
+void VTDBaseDoc::SetXtra(VTDataList* first)
+{
+    if (first == nullptr || first->m_pDataFile == nullptr || basics->MainEnvironment(-1) != 0)
+        return;
+    Synth* synth = GetSynth(first->m_pDataFile);
+    if (synth == nullptr)
+        return;
+    synth->m_lastReceiveTime = basics->GetTime32();
+    if (DFXtra* xtra = GetXtra(first->m_pDataFile))
+        xtra->m_createdByReader = m_editorPane;
+}
+
+// ---- storing -------------------------------------------------------------------------------------
+
+bool VTDBaseDoc::ProgramType5()
+{
+    return basics->MainProgramType(-1) == 5;
+}
+
+void VTDBaseDoc::StampFile(DataFile* file)
+{
+    const DWORD now = basics->GetTime32();
+    if (Synth* synth = GetSynth(file))
+        synth->m_lastReceiveTime = now;
+    if (DFXtra* xtra = GetXtra(file))
+        xtra->m_saveTime = now;
+}
+
+void VTDBaseDoc::AutoMakeFileName(DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    if (file == nullptr || file->m_pFile == nullptr || synth == nullptr ||
+        std::strcmp(file->m_pFile, "New") != 0 || file->m_fileLen == 0)
+        return;
+    std::memset(file->m_pFile, 0, file->m_fileLen);
+    size_t n = std::min<size_t>(file->m_fileLen - 1, sizeof synth->m_model);
+    std::strncpy(file->m_pFile, synth->m_model, n);
+    file->m_pFile[std::min<size_t>(n, std::strlen(synth->m_model))] = 0;
+}
+
+void VTDBaseDoc::AutoMakeUniqueFileName(DataFile* file)
+{
+    Synth* synth = GetSynth(file);
+    if (!ProgramType5() || synth == nullptr)
+        return;
+    const std::string name = PatchName(file);
+    if (!VerifyName(name.c_str(), file))
+        return;
+    const size_t room = synth->m_namesInNamePart ? 32 : synth->m_nameLength;
+    std::string chosen;
+    for (int number = 1;; ++number) {
+        const std::string digits = std::to_string(number);
+        if (room < digits.size())
+            return;
+        std::string candidate;
+        if (name.size() + 1 + digits.size() <= room)
+            candidate = name + ' ' + digits;
+        else if (name.size() >= digits.size())
+            candidate = name.substr(0, name.size() - digits.size()) + digits;
+        else
+            candidate = digits;
+        if (!VerifyName(candidate.c_str(), nullptr)) {
+            chosen = candidate;
+            break;
+        }
+    }
+    if (file->m_pName != nullptr && file->m_nameLen >= 33) {
+        std::memset(file->m_pName, 0, 33);
+        std::memcpy(file->m_pName, chosen.data(), std::min<size_t>(chosen.size(), 32));
+    } else if (file->m_pBody != nullptr) {
+        BankWriteString(synth, file->m_pBody, static_cast<int>(file->m_bodyLen), chosen.c_str(),
+                        static_cast<int>(synth->m_nameLength), synth->m_paramOffset,
+                        synth->m_nameOffset, synth->m_nameEncoding);
+    }
+}
+
+VTDataList* VTDBaseDoc::DBaseAddDataFile(DataFile* file, VTDoc* set)
+{
+    auto* entry = new VTDataList;
+    entry->m_pDataFile = file;
+    entry->m_pChildDoc = file == nullptr ? set : nullptr;
+    m_dirty = 1;
+    if (file != nullptr) {
+        AutoMakeFileName(file);
+        StampFile(file);
+        if (m_view != nullptr) {
+            const Synth* synth = GetSynth(file);
+            m_view->AddRow(file->m_pFile != nullptr ? file->m_pFile : "",
+                           synth != nullptr ? synth->m_instrumentKind : 0, entry);
+            m_view->NotifyDBaseChange();
+        }
+    } else if (m_view != nullptr) {
+        m_view->AddRow("Set", 0, entry);
+    }
+    Add(entry);
+    if (m_view != nullptr)
+        m_view->ListBoxSelChange();
+    return entry;
+}
+
+int VTDBaseDoc::KLMoveTo(Message* record, int)
+{
+    auto* incoming = static_cast<DataFile*>(record->m_args[0]);
+    // 1. An update of an entry's own data in place.
+    if (auto* target = static_cast<DataFile*>(record->m_args[1]); target != nullptr && incoming != nullptr) {
+        VTDataList* entry = FindEntry(target);
+        const Synth* to = GetSynth(target);
+        const Synth* from = GetSynth(incoming);
+        if (entry != nullptr && to != nullptr && from != nullptr && to->m_dataLength == from->m_dataLength) {
+            if (GetXtra(target) != nullptr && GetXtra(incoming) != nullptr)
+                std::memcpy(GetXtra(target), GetXtra(incoming), sizeof(DFXtra));
+            const DWORD length = std::min({to->m_dataLength, target->m_bodyLen, incoming->m_bodyLen});
+            if (length > 0 && target->m_pBody != nullptr && incoming->m_pBody != nullptr)
+                std::memcpy(target->m_pBody, incoming->m_pBody, length);
+            if (target->m_pComm != nullptr && incoming->m_pComm != nullptr && incoming->m_commLen > 0) {
+                const size_t n = std::min<size_t>(incoming->m_commLen - 1, target->m_commLen - 1);
+                std::strncpy(target->m_pComm, incoming->m_pComm, n);
+                target->m_pComm[n] = 0;
+            }
+            if (target->m_pFind != nullptr && incoming->m_pFind != nullptr)
+                std::memcpy(target->m_pFind, incoming->m_pFind, std::min(target->m_findLen, incoming->m_findLen));
+            if (target->m_pName != nullptr && incoming->m_pName != nullptr)
+                std::memcpy(target->m_pName, incoming->m_pName, std::min(target->m_nameLen, incoming->m_nameLen));
+            StampFile(target);
+            const bool linked = target->m_linkFlag != 0;
+            if (linked)
+                entry->m_linkChanged = 1;
+            m_dirty = 1;
+            FreeDataFile(incoming);
+            record->m_args[0] = nullptr;
+            EntryChanged(entry);
+            if (m_view != nullptr)
+                m_view->InvalidateList(false);
+            if (linked && m_view != nullptr && m_view->OwnerWnd() != nullptr) {
+                Message note = m_ownerLink;
+                note.m_code = 48;
+                note.m_args[0] = target;
+                note.m_args[1] = target->m_linkDir;
+                note.m_args[2] = target->m_linkFile;
+                m_view->OwnerWnd()->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&note));
+            }
+            return 1;
+        }
+    }
+    // 2. A whole set.
+    if ((record->m_option & 1) != 0 && record->m_args[2] != nullptr) {
+        auto* doc = static_cast<VTDoc*>(record->m_args[2]);
+        record->m_args[2] = nullptr;
+        if (doc->GetDocType() != kDocTypeSet) {
+            delete doc;
+            return 0;
+        }
+        auto* entry = new VTDataList;
+        entry->m_pChildDoc = doc;
+        Add(entry);
+        if (m_view != nullptr) {
+            m_view->AddRow("Set", 0, entry);
+            m_view->NotifyDBaseChange();
+            m_view->ListBoxSelChange();
+        }
+        m_dirty = 1;
+        record->m_args[0] = nullptr;
+        return 1;
+    }
+    if (incoming == nullptr)
+        return 0;
+    Synth* synth = GetSynth(incoming);
+    // 3. A duplicate by its origin patch id.
+    if (const DFXtra* xtra = GetXtra(incoming); xtra != nullptr && xtra->m_parent != 0 && xtra->m_parent != 65535) {
+        if (FindByXtraIdName(xtra->m_parent, xtra->m_child, PatchName(incoming)) != nullptr) {
+            FreeDataFile(incoming);
+            record->m_args[0] = nullptr;
+            return 0;
+        }
+    }
+    // 4. An entry of the same name.
+    if (m_storeMode != 0 && synth != nullptr) {
+        const std::string name = PatchName(incoming);
+        if (VTDataList* same = FindByIdName(synth->m_instrumentId, name)) {
+            int answer = IDYES;
+            if (m_storeMode == 2) {
+                char text[600];
+                std::snprintf(text, sizeof text,
+                              "A %s named %s already exists in your collection.\nHow should the "
+                              "program proceed?\n\nClick YES to overwrite.\nClick NO add as "
+                              "numbered name\nClick CANCEL to not store.",
+                              synth->m_model, name.c_str());
+                answer = ::MessageBox(nullptr, text, "File already exists in the Collection",
+                                      MB_YESCANCELNO);
+            }
+            if (answer == IDCANCEL)
+                return 0;
+            if (answer == IDYES) {
+                if (same->m_pChildDoc != nullptr) {
+                    // The child document owns the old data: it goes with it.
+                    delete same->m_pChildDoc;
+                    same->m_pChildDoc = nullptr;
+                } else {
+                    FreeDataFile(same->m_pDataFile);
+                }
+                same->m_pDataFile = incoming;
+                StampFile(incoming);
+                EntryChanged(same);
+                if (!CreateChildDoc(same))
+                    m_childrenDone = 0;
+                record->m_args[0] = nullptr;
+                m_dirty = 1;
+                return 1;
+            }
+        }
+    }
+    // 5. A new entry.
+    auto* entry = new VTDataList;
+    entry->m_pDataFile = incoming;
+    StampFile(incoming);
+    AutoMakeUniqueFileName(incoming);
+    AutoMakeFileName(incoming);
+    Add(entry);
+    if (m_view != nullptr) {
+        m_view->AddRow(incoming->m_pFile != nullptr ? incoming->m_pFile : "",
+                       synth != nullptr ? synth->m_instrumentKind : 0, entry);
+        m_view->NotifyDBaseChange();
+        m_view->ListBoxSelChange();
+    }
+    record->m_args[0] = nullptr;
+    m_dirty = 1;
+    if (ProgramType5() && strcasecmp(m_fileName, "Default.KLC") == 0) {
+        if (m_batchDepth > 0)
+            m_batchStored = true;
+        else
+            FileSave();
+    }
+    return 1;
+}
+
+void VTDBaseDoc::EndStoreBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0 && m_batchStored) {
+        m_batchStored = false;
+        FileSave();
+    }
+}
