@@ -18,6 +18,7 @@
 #include "sets/GrpDocShared.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
+#include "sets/MoveInfo.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -164,7 +165,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         parentChildTried = 1;
         return 0;
     case 33136:
-        delete reinterpret_cast<CWnd*>(lParam);
+        // What 33135 gave out.
+        delete reinterpret_cast<MoveInfo*>(lParam);
         break;
     case 33139:
     case 33143:

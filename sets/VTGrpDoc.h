@@ -11,6 +11,7 @@
 
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
+#include "templates/VTAutomationData.h"
 
 class GrpWindow;
 class VTDataList;
@@ -88,6 +89,8 @@ public:
     bool FileSaveIt();
 
     bool CreateChildDoc(VTDataList* entry, bool unused = false);
+    // In a plug-in host, the first instrument's automation list once the set has components.
+    void LoadAutomationManager();
     // Stops at the first failure, which it reports.
     bool CreateChildDocs();
     // Replaces the components, keeping the child documents (and windows) of those the new chain
@@ -155,6 +158,8 @@ public:
     BYTE autoSensed = 0;
     int startComponentId = 0;
     int startValue = 0;
+    // The host automation list: while active, host parameter n is the list's entry n.
+    VTAutomationData automation;
     void (*childCreatedCallback)(void* user, int, int, VTDataList* entry) = nullptr;
     void* childCreatedUserData = nullptr;
     BYTE receiveMode = 0;
