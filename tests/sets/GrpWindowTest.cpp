@@ -14,6 +14,7 @@
 #include "hostshim/Arrays.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Wnd.h"
+#include "sets/GrpModule.h"
 #include "sets/MoveInfo.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
@@ -327,6 +328,7 @@ TEST(GrpWindowMessages, MoveListsComeFromTheDocumentAndGoBackToTheWindow)
     set.window->WindowProc(33136, 0, 0);
     // A new set window needs the frame the services object keeps: without one, none.
     EXPECT_EQ(set.doc->SendMessage(33196, 0, 0), 0);
+    GrpBitmapManager(false);  // the type icons the module loaded
 }
 
 TEST(GrpWindowMessages, AnUnknownPrivateMessageEndsWithTheDocument)
