@@ -642,8 +642,9 @@ BOOL TVTGrp::PreTranslateMessage(MSG* msg)
 {
     if (msg != nullptr && services != nullptr && services->MainProgramType(-1) == kSingleInstrument &&
         (msg->message == 275 || msg->message == 276)) {
+        // The set-control keys work from the window and from its component list.
         CWnd* focus = GetFocus();
-        if (focus == nullptr || focus == this) {
+        if (focus == nullptr || focus == this || focus == ownedCtl) {
             auto table = static_cast<HACCEL>(VTGrpAccel(nullptr));
             return table != nullptr && m_hWnd != nullptr ? TranslateAccelerator(m_hWnd, table, msg) : 0;
         }
