@@ -2,7 +2,6 @@
 // shows the second, and a set saved with Save Set As comes back with File > Open.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -28,41 +27,17 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/TopWindows.h"
 
 namespace {
 
-// The program's viewable top-level X window whose title starts with "Tonevault", or 0.
+// The program's top-level X window: its title starts with "Tonevault"; 0 when none.
 Window MainXWindow(Display* display)
 {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, found = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &left, &data) != Success || data == nullptr)
-            continue;
-        const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-        char* name = nullptr;
-        XFetchName(display, children[i], &name);
-        if (owner == getpid() && name != nullptr && std::string(name).rfind("Tonevault", 0) == 0)
-            found = children[i];
-        if (name != nullptr)
-            XFree(name);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
+    for (const tvtest::TopWindow& window : tvtest::WindowsOf(display, getpid()))
+        if (window.title.rfind("Tonevault", 0) == 0)
+            return window.id;
+    return 0;
 }
 
 // Runs the program's loop until done answers true or the time has passed.
@@ -197,6 +172,8 @@ TEST(SetWindowWalk, ASetSavedWithSaveSetAsReopensWithFileOpen)
         seen.setName = static_cast<const char*>(frame.m_client.m_setName);
         seen.models = Models(frame.m_client.SetWindow());
     });
+    // The program reopens its last set at start-up while the file exists: later runs start new.
+    std::filesystem::remove(path);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(seen.saved);
     EXPECT_EQ(seen.panels.size(), 2u);
