@@ -15,6 +15,7 @@
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
+#include "hostshim/Frame.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -329,7 +330,11 @@ void* VTGrp(int mode, void* data, CWnd* parent, const char* folderIn, const char
     if (CWinApp* app = AfxGetApp(); app != nullptr && parent != nullptr) {
         CRect client;
         parent->GetClientRect(&client);
-        if (!loaded) {
+        // A new set goes to a free place only beside an active child frame that is not
+        // maximised (style bit 0x20).
+        const auto* main = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd);
+        CWnd* active = main != nullptr ? main->MDIGetActive() : nullptr;
+        if (!loaded && active != nullptr && (active->GetStyle() & 0x20) == 0) {
             RECT free{};
             Message ask = Record(106, nullptr, nullptr, &free);
             if (parent->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&ask)) != 0) {
