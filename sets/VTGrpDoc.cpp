@@ -53,6 +53,17 @@ bool VTGrpDoc::Add(VTDataList* list)
     return CreateChildDocs();
 }
 
+bool VTGrpDoc::AddOnly(VTDataList* list)
+{
+    bool all = true;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
+        dataLists.push_back(entry);
+        all = CreateChildDoc(entry) && all;
+    }
+    LoadAutomationManager();
+    return all;
+}
+
 void VTGrpDoc::LoadAutomationManager()
 {
     // Only a plug-in (environment 1 or 2) has a host; -1 is a program not yet configured.
