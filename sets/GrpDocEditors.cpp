@@ -15,6 +15,8 @@
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "sets/GrpDocShared.h"
+#include "sets/GrpModule.h"
+#include "sets/MoveInfo.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -354,7 +356,18 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
             answer = s.ToChild(33026, w, l);
         return true;
     case 33062: {
-        // Without an active automation list of its own the set routes by parameter range.
+        // An active automation list names the component in the high 16 bits of entry w;
+        // without one the set routes by parameter range.
+        if (automation.isActive()) {
+            if (w >= static_cast<WPARAM>(automation.m_pluginIds.GetSize()))
+                return true;
+            const GrpTarget t(GetDataListForID(static_cast<WORD>(automation.m_pluginIds[static_cast<int>(w)] >> 16)));
+            if (t.child != nullptr) {
+                SelectForAutomation(t.entry, static_cast<WPARAM>(GetIndexForDL(t.entry)));
+                t.ToChild(33062, w, l);
+            }
+            return true;
+        }
         const GrpTarget named(GetDataListForID(static_cast<WORD>((w >> 16) & 0xFFFF)));
         if (named.child == nullptr)
             return true;
@@ -403,6 +416,10 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
     case 33178:
         if (const Synth* first = GetSynth(GetDataFile()); first != nullptr && basics != nullptr)
             basics->ClearPortReceiveState(first->m_portIn);
+        return true;
+    case 33196:
+        answer = reinterpret_cast<LRESULT>(VTGrp(0, nullptr, basics != nullptr ? basics->GetMDIFrame() : nullptr,
+                                                 nullptr, nullptr));
         return true;
     case 33198:
         if (basics != nullptr)
@@ -586,6 +603,10 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
                 return true;
             }
         answer = live != nullptr ? receiveMode : 0;
+        return true;
+    case 33135:
+        // The bank window that asked gives it back to the set window (33136), which deletes it.
+        answer = reinterpret_cast<LRESULT>(new MoveInfo);
         return true;
     case 33175:
         if (live != nullptr)

@@ -166,7 +166,8 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             Add(chain);
         VTDataList* first = GrpBuildDataList();
         if (live != nullptr) {
-            live->AddAllDataFiles(first);
+            // Only the new entries: the control lists the others already.
+            live->AddAllDataFiles(chain != nullptr ? chain : first);
             live->BuildInstrumentMenuList();
             live->CreateEditors(false);
             live->ShowComponentBarIfWanted();

@@ -15,6 +15,7 @@
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
+#include "hostshim/Frame.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -72,15 +73,17 @@ Message Record(BYTE code, void* argA, void* argB = nullptr, void* argC = nullptr
 
 }  // namespace
 
-// F2 to F8 as the platform reports them: the key code and the function key's character.
+// F2 to F8 as the platform reports them: the key code and the key value every function key
+// carries (16).
+constexpr int kFunctionKey = 16;
 const tagACCEL SetCustomCtlAccelerators[] = {
-    {2001, Key(0x78, 0xF705), 0, 0, 0},  // F2
-    {2002, Key(0x63, 0xF706), 0, 0, 0},  // F3
-    {2003, Key(0x76, 0xF707), 0, 0, 0},  // F4
-    {2004, Key(0x60, 0xF708), 0, 0, 0},  // F5
-    {2005, Key(0x61, 0xF709), 0, 0, 0},  // F6
-    {2006, Key(0x62, 0xF70A), 0, 0, 0},  // F7
-    {2007, Key(0x64, 0xF70B), 0, 0, 0},  // F8
+    {2001, Key(0x78, kFunctionKey), 0, 0, 0},  // F2
+    {2002, Key(0x63, kFunctionKey), 0, 0, 0},  // F3
+    {2003, Key(0x76, kFunctionKey), 0, 0, 0},  // F4
+    {2004, Key(0x60, kFunctionKey), 0, 0, 0},  // F5
+    {2005, Key(0x61, kFunctionKey), 0, 0, 0},  // F6
+    {2006, Key(0x62, kFunctionKey), 0, 0, 0},  // F7
+    {2007, Key(0x64, kFunctionKey), 0, 0, 0},  // F8
     {-1, -1, -1, -1, -1},
 };
 
@@ -327,7 +330,11 @@ void* VTGrp(int mode, void* data, CWnd* parent, const char* folderIn, const char
     if (CWinApp* app = AfxGetApp(); app != nullptr && parent != nullptr) {
         CRect client;
         parent->GetClientRect(&client);
-        if (!loaded) {
+        // A new set goes to a free place only beside an active child frame that is not
+        // maximised (style bit 0x20).
+        const auto* main = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd);
+        CWnd* active = main != nullptr ? main->MDIGetActive() : nullptr;
+        if (!loaded && active != nullptr && (active->GetStyle() & 0x20) == 0) {
             RECT free{};
             Message ask = Record(106, nullptr, nullptr, &free);
             if (parent->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&ask)) != 0) {

@@ -18,6 +18,7 @@
 #include "sets/GrpDocShared.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
+#include "sets/MoveInfo.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -164,7 +165,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         parentChildTried = 1;
         return 0;
     case 33136:
-        delete reinterpret_cast<CWnd*>(lParam);
+        // What 33135 gave out.
+        delete reinterpret_cast<MoveInfo*>(lParam);
         break;
     case 33139:
     case 33143:
@@ -640,8 +642,9 @@ BOOL TVTGrp::PreTranslateMessage(MSG* msg)
 {
     if (msg != nullptr && services != nullptr && services->MainProgramType(-1) == kSingleInstrument &&
         (msg->message == 275 || msg->message == 276)) {
+        // The set-control keys work from the window and from its component list.
         CWnd* focus = GetFocus();
-        if (focus == nullptr || focus == this) {
+        if (focus == nullptr || focus == this || focus == ownedCtl) {
             auto table = static_cast<HACCEL>(VTGrpAccel(nullptr));
             return table != nullptr && m_hWnd != nullptr ? TranslateAccelerator(m_hWnd, table, msg) : 0;
         }

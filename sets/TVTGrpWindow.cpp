@@ -311,6 +311,7 @@ void TVTGrp::CreateListBox()
     AddAllDataFiles(doc->GrpBuildDataList());
     BuildInstrumentMenuList();
     GrpSetTitle();
+    doc->LoadAutomationManager();
     if (doc->GetDataFileCount() > 0)
         doc->GetCanSynchronize(true);
     ListBoxSelChange(false);

@@ -17,6 +17,7 @@
 #include "core/VTDrvList.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "sets/GrpModule.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/TVTDrvLst.h"
 #include "studio/VTStudioDoc.h"
@@ -328,6 +329,9 @@ const unisynFormat* UnisynFormats(size_t* count)
 }
 
 void SetUnisynSetOpener(UnisynSetOpener opener) { g_opener = opener; }
+
+// The window takes the set over; when it cannot be made it deletes the set with itself.
+void OpenImportedSet(VTGrpDoc* set, CWnd* parent) { VTGrp(0, nullptr, parent, nullptr, nullptr, nullptr, nullptr, set); }
 
 unisynImport::unisynImport(TVTDrvLst* window, const char* file)
     : studioWnd(window), path(file != nullptr ? file : ""), basics(StudioDoc.m_services)

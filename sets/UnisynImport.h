@@ -90,6 +90,8 @@ private:
 // Opens a finished import in a set window, which takes the set over.
 using UnisynSetOpener = void (*)(VTGrpDoc* set, CWnd* parent);
 void SetUnisynSetOpener(UnisynSetOpener opener);
+// The opener the program installs: a new set window over the set (VTGrp), child of the frame.
+void OpenImportedSet(VTGrpDoc* set, CWnd* parent);
 
 // The studio window's import: a file of the program's own goes to the frame (message 33018);
 // otherwise the error code of the import (0 when the set was opened).

@@ -2,6 +2,8 @@
 // drawing, presses and drags, the pop-up menus and the notices to the set window.
 #include "sets/VTGroupCustomCtl.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -104,15 +106,17 @@ BOOL VTGroupCustomCtl::Create(CWnd* parent)
 
 // ---- Instruments and entries -------------------------------------------------------------------
 
-Instrument* VTGroupCustomCtl::Current()
+int VTGroupCustomCtl::CurrentIndex() const
 {
     if (instruments.empty())
-        current = -1;
-    else if (current < 0)
-        current = 0;
-    else if (current >= static_cast<int>(instruments.size()))
-        // A rebuilt list may hold fewer instruments than before: its last becomes current.
-        current = static_cast<int>(instruments.size()) - 1;
+        return -1;
+    // A rebuilt list may hold fewer instruments than before: its last becomes current.
+    return std::clamp(current, 0, static_cast<int>(instruments.size()) - 1);
+}
+
+Instrument* VTGroupCustomCtl::Current()
+{
+    current = CurrentIndex();
     return current >= 0 ? instruments[current] : nullptr;
 }
 

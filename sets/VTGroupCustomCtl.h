@@ -81,11 +81,8 @@ public:
     int GetIndexOfItemData(VTDataList* item) const;
     void Refresh();
     Instrument* GetCurrentInstrument();
-    int GetCurrentInstrumentNum()
-    {
-        Current();
-        return current;
-    }
+    // The current instrument, or the last when the list now holds fewer; -1 without any.
+    int GetCurrentInstrumentNum() const { return CurrentIndex(); }
     void GetInstrumentList(CStringArray& names) const;
     void SetAutoLayoutForCurrentInstrument(int autoLayout);
     void SetShowHide(int show);
@@ -125,6 +122,7 @@ private:
     // current made valid for the instrument array (-1 without instruments, else 0 to n - 1);
     // the current instrument, or null.
     Instrument* Current();
+    int CurrentIndex() const;
     VTComponent* FindComponent(VTDataList* item, int* instrument = nullptr);
     LRESULT Notify(UINT message, WPARAM wParam = 0);
     void SelectAndNotify(VTDataList* item);

@@ -3,12 +3,14 @@
 #include "sets/VTGrpDoc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "editor/VTEditDoc.h"
+#include "editor/VTAutomationManager.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/MsgBox.h"
 #include "sets/GrpDocShared.h"
@@ -47,7 +49,37 @@ bool VTGrpDoc::Add(VTDataList* list)
 {
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
         dataLists.push_back(entry);
+    LoadAutomationManager();
     return CreateChildDocs();
+}
+
+bool VTGrpDoc::AddOnly(VTDataList* list)
+{
+    bool all = true;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
+        dataLists.push_back(entry);
+        all = CreateChildDoc(entry) && all;
+    }
+    LoadAutomationManager();
+    return all;
+}
+
+void VTGrpDoc::LoadAutomationManager()
+{
+    // Only a plug-in (environment 1 or 2) has a host; -1 is a program not yet configured.
+    if (basics == nullptr || basics->MainEnvironment(-1) <= 0 || automation.m_ids.GetSize() > 0 || dataLists.empty())
+        return;
+    DataFile* first = GetDataFile(0);
+    const char* unit = GetUnitMake(first);
+    char name[64] = {};
+    std::snprintf(name, sizeof name, "%s", unit != nullptr ? unit : "");
+    // A component saved by the program itself names the program: its make and model name it.
+    const char* program = basics->GetAppName();
+    if (program != nullptr && std::strcmp(name, program) == 0)
+        if (const Synth* synth = GetSynth(first))
+            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof synth->m_make + sizeof synth->m_model),
+                          synth->m_make);
+    VTAutomationManagerLoadAutomation(basics, name, automation.m_ids, automation.m_names, automation.m_pluginIds);
 }
 
 VTDataList* VTGrpDoc::GrpBuildDataList()
@@ -94,10 +126,14 @@ bool VTGrpDoc::CreateChildDoc(VTDataList* entry, bool)
         editor->m_ownsDataFile = 1;  // the component's data file is the child's from now on
         entry->m_pChildDoc = editor;
         childBasics = editor->GetBasics();
-        // A VST host learns of an editor whose parameters it has not numbered yet.
-        if (basics != nullptr && basics->MainEnvironment(-1) == kVstHost && entry->m_paramFirst == -1 &&
-            childCreatedCallback != nullptr && childCreatedUserData != nullptr)
-            childCreatedCallback(childCreatedUserData, 0, 0, entry);
+        // In a VST host the editor takes the set's automation list, or the host learns of an
+        // editor whose parameters it has not numbered yet.
+        if (basics != nullptr && basics->MainEnvironment(-1) == kVstHost) {
+            if (automation.isActive())
+                editor->SendMessage(33025, 0, reinterpret_cast<LPARAM>(&automation));
+            else if (entry->m_paramFirst == -1 && childCreatedCallback != nullptr && childCreatedUserData != nullptr)
+                childCreatedCallback(childCreatedUserData, 0, 0, entry);
+        }
     }
     if (basics != nullptr && childBasics != nullptr)
         if (void* option = basics->GetOPTData())

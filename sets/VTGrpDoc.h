@@ -11,6 +11,7 @@
 
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
+#include "templates/VTAutomationData.h"
 
 class GrpWindow;
 class VTDataList;
@@ -73,11 +74,19 @@ public:
     virtual bool AddDataFiles(CPtrArray* files, bool noReceive);
     // Whether every component that counts is marked synchronised; the title follows.
     virtual bool GetIsSynchronized();
+    // Stops at the first failure, which it reports.
+    virtual bool CreateChildDocs();
+    // Copies the other set's components in; false when it has none.
+    virtual bool CopyFrom(VTGrpDoc* other, bool createDocuments);
+    // Empties the set: each component goes with its child document, or its data file when it
+    // has none.
+    virtual void ClearList();
+    // Appends the chain, making each entry's child at once without a message on failure:
+    // true when every new entry got its child. The set owns the entries from now on.
+    virtual bool AddOnly(VTDataList* list);
 
     // A window-less copy with deep copies of the data files; null when it cannot be made.
     VTDoc* Duplicate() override;
-    // Copies the other set's components in; false when it has none.
-    bool CopyFrom(VTGrpDoc* other, bool createDocuments);
 
     // Writes the set, asking for a place first when it has none: true when written.
     bool FileSave();
@@ -88,8 +97,8 @@ public:
     bool FileSaveIt();
 
     bool CreateChildDoc(VTDataList* entry, bool unused = false);
-    // Stops at the first failure, which it reports.
-    bool CreateChildDocs();
+    // In a plug-in host, the first instrument's automation list once the set has components.
+    void LoadAutomationManager();
     // Replaces the components, keeping the child documents (and windows) of those the new chain
     // holds again; the others are closed and deleted. The set owns the new chain.
     bool SetDataList(VTDataList* list);
@@ -99,7 +108,6 @@ public:
     int GetElementForDL(VTDataList* entry) { return GetIndexForDL(entry); }
     bool VerifyDataFile(DataFile* file);
     void FreeDataFile(DataFile* file);
-    void ClearList();
     bool IsOneOrMoreDefined();
     GrpWindow* GetWnd();
     bool GetWndExists();
@@ -155,6 +163,8 @@ public:
     BYTE autoSensed = 0;
     int startComponentId = 0;
     int startValue = 0;
+    // The host automation list: while active, host parameter n is the list's entry n.
+    VTAutomationData automation;
     void (*childCreatedCallback)(void* user, int, int, VTDataList* entry) = nullptr;
     void* childCreatedUserData = nullptr;
     BYTE receiveMode = 0;

@@ -16,6 +16,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/FreeFunctions.h"
 #include "sets/VTGrpDoc.h"
+#include "templates/VTAutomationData.h"
 #include "tests/sets/helpers/FakeSetWindow.h"
 #include "tests/sets/helpers/SetComponents.h"
 
@@ -125,6 +126,84 @@ TEST_F(SetHost, HostParametersReachTheComponentHoldingThem)
     children[1].calls.clear();
     doc.SendMessage(33029, 0, 5);
     EXPECT_TRUE(children[1].calls.empty());
+}
+
+TEST_F(SetHost, HostAutomationFollowsTheSetsListWhileItIsActive)
+{
+    struct Case {
+        const char* what;
+        WPARAM w;
+        int child;  // -1 none
+    };
+    // Without a list: the high 16 bits name a component with a child, the range picks the
+    // target (the whole number must lie in it).
+    doc.dataLists[2]->m_paramFirst = (61 << 16) | 10;
+    doc.dataLists[2]->m_paramEnd = (61 << 16) | 20;
+    // The list: entry n is (type ID << 16 | VST id) of host parameter n.
+    const DWORD list[] = {(62 << 16) | 5, (61 << 16) | 7, (99 << 16) | 1};
+    const Case byRange[] = {
+        {"range", (61 << 16) | 12, 2},
+        {"no such component", (99 << 16) | 12, -1},
+    };
+    const Case byList[] = {
+        {"first entry", 0, 2},
+        {"second entry", 1, 1},
+        {"entry of a missing component", 2, -1},
+        {"past the list", 3, -1},
+    };
+    auto run = [&](const Case& c) {
+        SCOPED_TRACE(c.what);
+        for (ChildDoc& child : children)
+            child.calls.clear();
+        EXPECT_EQ(doc.SendMessage(33062, c.w, 5), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(children[i].calls, (i == c.child ? std::vector<Call>{{33062, c.w, 5}} : std::vector<Call>{}))
+                << i;
+    };
+    for (const Case& c : byRange)
+        run(c);
+    for (DWORD entry : list)
+        doc.automation.m_pluginIds.Add(entry);
+    ASSERT_TRUE(doc.automation.isActive());
+    for (const Case& c : byList)
+        run(c);
+}
+
+TEST(SetAutomation, APlugInSetLoadsItsFirstInstrumentsList)
+{
+    VTBasics* basics = AllocVTBasics(nullptr);
+    char previous[256] = {};
+    basics->MainGetDataPath(previous, sizeof previous);
+    std::string data = std::filesystem::path(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") /
+                       "SetAutomation";
+    std::filesystem::create_directories(data);
+    basics->MainSetDataPath(data.data());
+    VTAutomationData saved;
+    saved.Set(basics, "Lead");
+    saved.m_names.Add("Cutoff");
+    saved.m_ids.Add(3);
+    saved.m_pluginIds.Add((61 << 16) | 0);
+    saved.SaveAutomation();
+
+    // The standalone program has no host to automate it (the environment is the process's).
+    basics->MainEnvironment(0);
+    VTGrpDoc standalone(AllocVTBasics(nullptr));
+    ASSERT_TRUE(standalone.Add(MakeChain({Part{61}})));
+    basics->MainEnvironment(2);
+    VTGrpDoc empty(AllocVTBasics(nullptr));
+    empty.LoadAutomationManager();
+    VTGrpDoc plugIn(AllocVTBasics(nullptr));
+    const bool added = plugIn.Add(MakeChain({Part{61}, Part{62, false, "Other"}}));
+    basics->MainEnvironment(0);
+    basics->MainSetDataPath(previous);
+    delete basics;
+
+    EXPECT_FALSE(standalone.automation.isActive());
+    EXPECT_FALSE(empty.automation.isActive());
+    ASSERT_TRUE(added);
+    ASSERT_EQ(plugIn.automation.m_pluginIds.GetSize(), 1);
+    EXPECT_EQ(plugIn.automation.m_pluginIds[0], DWORD{61 << 16});
+    EXPECT_STREQ(static_cast<const char*>(plugIn.automation.m_names[0]), "Cutoff");
 }
 
 TEST_F(SetHost, PatchCopiesCheckTheDestinationPatch)

@@ -14,12 +14,17 @@
 #include "hostshim/Arrays.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Wnd.h"
+#include "sets/GrpModule.h"
+#include "sets/MoveInfo.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/sets/helpers/SetComponents.h"
 
 namespace {
+
+// The client's list load (shell WM_SET_LOADLIST).
+constexpr UINT WM_SET_LOADLIST_TEST = 33075;
 
 using setstest::MakeChain;
 using setstest::MakeComponent;
@@ -148,7 +153,14 @@ public:
     {
     }
     bool IsLive() const override { return live; }
+    // Editors are the document's business here: which it asked for is enough.
+    CWnd* OpenEditWin(VTDataList* entry, int, int) override
+    {
+        opened.push_back(entry);
+        return nullptr;
+    }
     bool live = false;
+    std::vector<VTDataList*> opened;
 };
 
 struct SetWithWindows {
@@ -273,6 +285,50 @@ TEST(GrpWindowMessages, APlacedDataFileReplacesATargetOfItsLengthElseItIsAdded)
     EXPECT_EQ(longer.m_args[0], nullptr);
     EXPECT_EQ(set.doc->GetDataFileCount(), 2);
     EXPECT_EQ(target->m_pDataFile->m_pBody[0], 9);
+}
+
+TEST(GrpWindowMessages, AListLoadedThroughTheWindowBecomesTheSetsComponents)
+{
+    // The client loads a set file's components with 33075 to the window.
+    SetWithWindows set{{.id = 1, .bank = true}};
+    set.window->live = true;
+    set.doc->userValues[3] = 77;
+    VTDataList* chain = MakeChain({{.id = 2, .bank = true}, {.id = 3}});
+    EXPECT_EQ(set.window->WindowProc(WM_SET_LOADLIST_TEST, 0, reinterpret_cast<LPARAM>(chain)), 0);
+    EXPECT_EQ(set.doc->GetDataFileCount(), 3);
+    EXPECT_EQ(set.window->ownedCtl->GetCount(), 3);
+    EXPECT_EQ(set.doc->userValues[3], 0);
+    // The banks without a window get one; the single patch is not the first component.
+    EXPECT_EQ(set.window->opened, std::vector<VTDataList*>{chain});
+
+    // The client's File > Open: the set is emptied first, then the file's components come.
+    for (VTDataList* entry : set.doc->dataLists)
+        entry->m_pEditorWnd = nullptr;
+    set.window->WindowProc(33074, 0, 0);
+    EXPECT_EQ(set.doc->GetDataFileCount(), 0);
+    EXPECT_EQ(set.window->ownedCtl->GetCount(), 0);
+    set.window->opened.clear();
+    VTDataList* opened = MakeChain({{.id = 4}, {.id = 5, .bank = true}});
+    EXPECT_EQ(set.window->WindowProc(WM_SET_LOADLIST_TEST, 0, reinterpret_cast<LPARAM>(opened)), 0);
+    EXPECT_EQ(set.doc->GetDataFileCount(), 2);
+    EXPECT_EQ(set.window->ownedCtl->GetCount(), 2);
+    // The first component's editor opens, and every bank's.
+    EXPECT_EQ(set.window->opened, (std::vector<VTDataList*>{opened, opened->m_pNext}));
+}
+
+TEST(GrpWindowMessages, MoveListsComeFromTheDocumentAndGoBackToTheWindow)
+{
+    SetWithWindows set{{.id = 1, .bank = true}};
+    auto* moves = reinterpret_cast<MoveInfo*>(set.window->WindowProc(33135, 0, 0));
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->GetCount(), 0);
+    moves->Add("Piano", 1, 2, set.window.get(), 3, 4);
+    // Deleted by the window (AddressSanitizer reports a leak otherwise); null is nothing.
+    set.window->WindowProc(33136, 0, reinterpret_cast<LPARAM>(moves));
+    set.window->WindowProc(33136, 0, 0);
+    // A new set window needs the frame the services object keeps: without one, none.
+    EXPECT_EQ(set.doc->SendMessage(33196, 0, 0), 0);
+    GrpBitmapManager(false);  // the type icons the module loaded
 }
 
 TEST(GrpWindowMessages, AnUnknownPrivateMessageEndsWithTheDocument)

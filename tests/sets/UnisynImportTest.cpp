@@ -2,6 +2,8 @@
 // which file goes where, the components each format fills, short data and oversized layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "core/codec/StorageFormats.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/MsgBox.h"
+#include "sets/GrpModule.h"
 #include "sets/UnisynImport.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -62,6 +65,8 @@ class UnisynFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The set stays with the import unless a test opens it.
+        SetUnisynSetOpener(nullptr);
         savedServices = StudioDoc.m_services;
         savedStudio = *StudioDoc.GetInstrDrvListAddr();
         StudioDoc.m_services = &basics;
@@ -87,6 +92,7 @@ protected:
         *StudioDoc.GetInstrDrvListAddr() = savedStudio;
         StudioDoc.m_services = savedServices;
         HsSetAlertHook(nullptr, nullptr);
+        SetUnisynSetOpener(&OpenImportedSet);
     }
 
     // The studio holds one instrument of the module name with these data sets.
@@ -169,6 +175,22 @@ TEST_F(UnisynFiles, ComponentsTakeTheirBytesInTurnAndSkipsAreSkipped)
     EXPECT_EQ(Data(*set, 0), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(Data(*set, 1), (Bytes{5, 6, 7, 0}));
     EXPECT_EQ(GetXtra(set->dataLists[1]->m_pDataFile)->m_notDefined, 0);
+}
+
+TEST_F(UnisynFiles, TheProgramsOpenerGivesTheSetToANewSetWindowInTheFrame)
+{
+    Module("Alesis D4", {{.id = 501, .values = 4, .length = 4}, {.id = 503, .values = 3, .length = 4}});
+    std::vector<int> codes;
+    frame.answer = [&](UINT message, WPARAM, LPARAM l) -> LRESULT {
+        if (message == WM_USER && l != 0)
+            codes.push_back(reinterpret_cast<const Message*>(l)->m_code);
+        return 0;  // no child frame: the window goes, and the set with it
+    };
+    SetUnisynSetOpener(&OpenImportedSet);
+    EXPECT_EQ(Import(File("D4B", Bytes(24, 1))), nullptr);
+    // The set window asked the frame for its child frame.
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 80), codes.end());
+    GrpBitmapManager(false);  // the type icons the module loaded
 }
 
 TEST_F(UnisynFiles, TwoByteValuesLowSevenBitsFirst)

@@ -93,11 +93,28 @@ TEST(VTGrpDocSlots, FollowTheDocumentSlots)
         SLOT(43, bool, GrpSend),
         SLOT(44, bool, AddDataFiles, CPtrArray*, bool),
         SLOT(45, bool, GetIsSynchronized),
+        SLOT(46, bool, CreateChildDocs),
+        SLOT(47, bool, CopyFrom, VTGrpDoc*, bool),
+        SLOT(48, void, ClearList),
+        SLOT(49, bool, AddOnly, VTDataList*),
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.actual, c.slot);
     }
+}
+
+TEST_F(SetDoc, AddOnlyKeepsGoingPastAnEntryWithoutData)
+{
+    // The middle entry has no data file: it gets no child, the others do, and nothing is shown.
+    VTDataList* chain = Chain({Component(kBankId, true), nullptr, Component(kPatchId, false)});
+    EXPECT_FALSE(doc.AddOnly(chain));
+    ASSERT_EQ(doc.dataLists.size(), 3u);
+    EXPECT_NE(doc.dataLists[0]->m_pChildDoc, nullptr);
+    EXPECT_EQ(doc.dataLists[1]->m_pChildDoc, nullptr);
+    EXPECT_NE(doc.dataLists[2]->m_pChildDoc, nullptr);
+    EXPECT_TRUE(doc.AddOnly(Chain({Component(kPatchId, false)})));
+    EXPECT_EQ(doc.dataLists.size(), 4u);
 }
 
 TEST_F(SetDoc, StartsEmptyAsASet)

@@ -25,74 +25,17 @@
 
 #include "TempHome.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/TopWindows.h"
 
 extern char** environ;
 
 namespace {
 
+using tvtest::TopWindow;
+using tvtest::WindowsOf;
 using Clock = std::chrono::steady_clock;
 
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt };
-
-// The process's viewable top-level windows, their titles and whether each is a dialog.
-struct TopWindow {
-    Window id;
-    std::string title;
-    bool dialog;
-};
-
-// The first atom of the window's property, or 0.
-Atom AtomProperty(Display* display, Window window, Atom property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_ATOM, &type, &format, &items,
-                           &left, &data) != Success || data == nullptr)
-        return 0;
-    const Atom value = items > 0 ? static_cast<Atom>(*reinterpret_cast<unsigned long*>(data)) : 0;
-    XFree(data);
-    return value;
-}
-
-std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
-{
-    std::vector<TopWindow> found;
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &left, &data) != Success || data == nullptr)
-            continue;
-        const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-        if (owner != pid)
-            continue;
-        char* name = nullptr;
-        XFetchName(display, children[i], &name);
-        found.push_back({children[i], name != nullptr ? name : "",
-                         AtomProperty(display, children[i], typeAtom) == dialogAtom});
-        if (name != nullptr)
-            XFree(name);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
 
 // Asks the window to close as a window manager's close button does.
 void SendClose(Display* display, Window window)

@@ -1,0 +1,182 @@
+// The set window walked as a user walks it under the display: F3 on a set of two instruments
+// shows the second, and a set saved with Save Set As comes back with File > Open.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempHome.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/Wnd.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
+#include "sets/VTGrpDoc.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/TopWindows.h"
+
+namespace {
+
+// The program's top-level X window: its title starts with "Tonevault"; 0 when none.
+Window MainXWindow(Display* display)
+{
+    for (const tvtest::TopWindow& window : tvtest::WindowsOf(display, getpid()))
+        if (window.title.rfind("Tonevault", 0) == 0)
+            return window.id;
+    return 0;
+}
+
+// Runs the program's loop until done answers true or the time has passed.
+bool RunUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 20; ++i)
+            PeekMessage(nullptr, nullptr, 0, 0, 0);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+TVTGrp* SetWindowOf(CMainFrame& frame) { return dynamic_cast<TVTGrp*>(frame.m_client.SetWindow()); }
+
+std::vector<std::string> Models(CWnd* set)
+{
+    std::vector<std::string> models;
+    auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+    for (; list != nullptr; list = list->m_pNext)
+        if (const Synth* synth = GetSynth(list->m_pDataFile))
+            models.emplace_back(synth->m_model);
+    return models;
+}
+
+// A second Demo Synth joins the set: copies of the set's components as its instance 2.
+void AddSecondInstrument(TVTGrp& set)
+{
+    VTDataList* chain = nullptr;
+    VTDataList** tail = &chain;
+    for (VTDataList* entry = set.doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
+        DataFile* copy = AllocDataDup(entry->m_pDataFile);
+        if (copy == nullptr)
+            continue;
+        if (DFXtra* xtra = GetXtra(copy))
+            xtra->m_instance = 1;
+        *tail = new VTDataList;
+        (*tail)->m_pDataFile = copy;
+        tail = &(*tail)->m_pNext;
+    }
+    set.SendMessage(WM_SET_LOADLIST, 0, reinterpret_cast<LPARAM>(chain));
+}
+
+struct F3Seen {
+    int instruments = 0;
+    int before = -2;
+    int after = -2;
+    bool listFocused = false;
+};
+
+}  // namespace
+
+TEST(SetWindowWalk, F3OnATwoInstrumentSetShowsTheSecondInstrument)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    F3Seen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = SetWindowOf(frame);
+        if (set == nullptr)
+            return;
+        AddSecondInstrument(*set);
+        CStringArray names;
+        set->ownedCtl->GetInstrumentList(names);
+        seen.instruments = names.GetSize();
+        seen.before = set->ownedCtl->GetCurrentInstrumentNum();
+        // The user clicks into the component list and presses F3.
+        const Window window = MainXWindow(display);
+        if (window == 0)
+            return;
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        // The activation that follows hands the keyboard to the editor; the click takes it.
+        RunUntil([] { return false; }, 500);
+        set->ownedCtl->SetFocus();
+        seen.listFocused = CWnd::GetFocus() == set->ownedCtl;
+        const KeyCode f3 = XKeysymToKeycode(display, XK_F3);
+        XTestFakeKeyEvent(display, f3, True, 0);
+        XTestFakeKeyEvent(display, f3, False, 0);
+        XFlush(display);
+        RunUntil([&] { return set->ownedCtl->GetCurrentInstrumentNum() == 1; });
+        seen.after = set->ownedCtl->GetCurrentInstrumentNum();
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen.instruments, 2);
+    EXPECT_EQ(seen.before, 0);
+    EXPECT_TRUE(seen.listFocused);
+    EXPECT_EQ(seen.after, 1);
+}
+
+namespace {
+
+struct Reopened {
+    bool saved = false;
+    std::string setName;
+    std::vector<std::string> models;
+    std::vector<std::string> panels;  // the titles of the panels answered
+};
+
+struct PanelAnswer {
+    std::string path;
+    Reopened* seen;
+};
+
+}  // namespace
+
+TEST(SetWindowWalk, ASetSavedWithSaveSetAsReopensWithFileOpen)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    const std::string path = tvtest::MakeTempDir("saved set") + "/Walked Set.kls";
+    Reopened seen;
+    PanelAnswer answer{path, &seen};
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        HsSetFilePanelHook(
+            [](const HsFilePanel& panel, void* context) -> const char* {
+                auto* a = static_cast<PanelAnswer*>(context);
+                a->seen->panels.emplace_back(panel.title != nullptr ? panel.title : "");
+                return a->path.c_str();
+            },
+            &answer);
+        // File > Save Set As..., then File > Open... as the menu items send them.
+        frame.SendMessage(WM_COMMAND, kCmdSetSaveAs, 0);
+        seen.saved = std::filesystem::exists(answer.path);
+        frame.SendMessage(WM_COMMAND, 57601, 0);
+        RunUntil([&] { return !frame.m_client.m_setName.IsEmpty(); });
+        HsSetFilePanelHook(nullptr, nullptr);
+        seen.setName = static_cast<const char*>(frame.m_client.m_setName);
+        seen.models = Models(frame.m_client.SetWindow());
+    });
+    // The program reopens its last set at start-up while the file exists: later runs start new.
+    std::filesystem::remove(path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.saved);
+    EXPECT_EQ(seen.panels.size(), 2u);
+    EXPECT_EQ(seen.setName, "Walked Set.kls");
+    EXPECT_EQ(seen.models, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
+}

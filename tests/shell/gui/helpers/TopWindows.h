@@ -1,0 +1,74 @@
+// The top-level X windows of a process under the test display, for tests that drive the
+// program through X.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tvtest {
+
+// The process's viewable top-level windows, their titles and whether each is a dialog.
+struct TopWindow {
+    Window id;
+    std::string title;
+    bool dialog;
+};
+
+// The first atom of the window's property, or 0.
+inline Atom AtomProperty(Display* display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_ATOM, &type, &format, &items,
+                           &left, &data) != Success || data == nullptr)
+        return 0;
+    const Atom value = items > 0 ? static_cast<Atom>(*reinterpret_cast<unsigned long*>(data)) : 0;
+    XFree(data);
+    return value;
+}
+
+inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
+{
+    std::vector<TopWindow> found;
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &left, &data) != Success || data == nullptr)
+            continue;
+        const auto owner = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+        if (owner != pid)
+            continue;
+        char* name = nullptr;
+        XFetchName(display, children[i], &name);
+        found.push_back({children[i], name != nullptr ? name : "",
+                         AtomProperty(display, children[i], typeAtom) == dialogAtom});
+        if (name != nullptr)
+            XFree(name);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+}  // namespace tvtest
