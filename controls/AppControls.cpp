@@ -11,6 +11,7 @@
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTRangeControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
 #include "controls/VTTextControl.h"
@@ -53,7 +54,7 @@ TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmap
                 CreateButtonControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
-TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateRangeControl)
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateNoControl)
