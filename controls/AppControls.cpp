@@ -8,6 +8,7 @@
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTKeyboardControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
@@ -52,7 +53,7 @@ TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoContro
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
                 CreateButtonControl)
-TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateKeyboardControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateRangeControl)
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
