@@ -30,13 +30,6 @@ bool UsesSecondBlack(int semitone) { return semitone == 3 || semitone == 8 || se
 // A partial octave ending on a black key needs its edge cleaned up.
 bool EdgeCleanUp(int extra) { return extra == 1 || extra == 3 || extra == 6 || extra == 8 || extra == 10; }
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 #define TV_KEYBOARD_SETTINGS(c)                                                                \
     {&(c).m_octaves, &(c).m_baseOctave, &(c).m_octaveOffset, &(c).m_lowerOctaves,             \
      &(c).m_velocity, &(c).m_midiChannel, &(c).m_vvarBaseOctave, &(c).m_vvarOctaveOffset,     \
@@ -113,7 +106,7 @@ void VTKeyboardControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
         return;
     for (int i = 0; i < 6 && r.Has(1); ++i)
-        ReadText(r, m_names[i]);
+        r.Text(m_names[i]);
     BYTE* settings[10] = TV_KEYBOARD_SETTINGS(*this);
     for (int i = 0; i < 6; ++i)
         *settings[i] = static_cast<BYTE>(r.Byte(*settings[i]));
@@ -124,7 +117,7 @@ void VTKeyboardControl::Load(unsigned char* buffer, unsigned size)
     }
     m_extraNotes = static_cast<BYTE>(r.Byte(m_extraNotes));
     for (int i = 6; i < 10 && r.Has(1); ++i)
-        ReadText(r, m_names[i]);
+        r.Text(m_names[i]);
     if (r.Has(10)) {
         m_globalMacro = static_cast<BYTE>(r.Byte());
         m_blockMidiInput = static_cast<BYTE>(r.Byte());

@@ -30,13 +30,6 @@ const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
                                    ".ini File", "Use RMB",    "No Response"};
 const char* const kDirectionNames[] = {"Left/Right", "Up/Down"};
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 unsigned TextSize(const char* text) { return 1 + static_cast<unsigned>(strnlen(text, 255)); }
 
 // The display fields the designer's property clipboard carries (not the bindings).
@@ -164,13 +157,13 @@ void VTRangeControl::Load(unsigned char* buffer, unsigned size)
     m_popupId = r.Long(m_popupId);
     m_popupOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_popupOffset)));
     if (UsesBk() && r.Has(1))
-        ReadText(r, m_bkName);
+        r.Text(m_bkName);
     if (UsesFg() && r.Has(1))
-        ReadText(r, m_fgName);
+        r.Text(m_fgName);
     if (r.Has(1))
-        ReadText(r, m_leftName);
+        r.Text(m_leftName);
     if (r.Has(1))
-        ReadText(r, m_rightName);
+        r.Text(m_rightName);
     // Older records end before the grab size or the direction.
     m_grabSize = static_cast<BYTE>(r.Byte(m_grabSize));
     m_direction = static_cast<BYTE>(r.Byte(m_direction));
