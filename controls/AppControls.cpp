@@ -12,6 +12,7 @@
 #include "controls/VTKeyboardControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
+#include "controls/VTMultiBitmapControl.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTRangeControl.h"
 #include "controls/VTSliderGraphicControl.h"
@@ -61,7 +62,7 @@ TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateRan
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateMultiBitmapControl)
 TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateNoControl)
