@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "controls/ControlColours.h"
@@ -59,15 +60,14 @@ VTGraphControl::~VTGraphControl()
 VTCommon* VTGraphControl::GetCommon(int n)
 {
     if (n == -1) {
-        // The selected point's free binding, else the first free point's.
-        for (int k = 0; k < kMaxPoints; ++k) {
-            const int point = m_selected >= 0 && m_selected < kMaxPoints ? m_selected : k;
-            if (RateFree(point))
-                return m_blocks[2 * point];
-            if (LevelFree(point))
-                return m_blocks[2 * point + 1];
-            if (m_selected >= 0 && m_selected < kMaxPoints)
-                return nullptr;
+        // The selected point's free binding; a selected point without freedom acts as none:
+        // then the first free point's.
+        const int selected = m_selected >= 0 && m_selected < kMaxPoints ? m_selected : -1;
+        for (int k = selected >= 0 && m_freedom[selected] ? selected : 0; k < kMaxPoints; ++k) {
+            if (RateFree(k))
+                return m_blocks[2 * k];
+            if (LevelFree(k))
+                return m_blocks[2 * k + 1];
         }
         return nullptr;
     }
@@ -643,23 +643,45 @@ void VTGraphControl::CopyControls()
     Invalidate(false);
 }
 
+namespace {
+
+// The rows keep their labels' pointers: the per-point labels live for the whole run.
+struct GraphLabels {
+    std::string freedom[VTGraphControl::kMaxPoints];
+    std::string relative[VTGraphControl::kMaxPoints];
+    std::string binding[VTGraphControl::kBindings];  // "Point 1: Rate", the block's header
+    std::string link[VTGraphControl::kBindings];     // "Point 1 Rate"
+    GraphLabels()
+    {
+        for (int i = 0; i < VTGraphControl::kBindings; ++i) {
+            const std::string point = "Point " + std::to_string(i / 2 + 1);
+            const char* what = i % 2 ? "Level" : "Rate";
+            binding[i] = point + ": " + what;
+            link[i] = point + " " + what;
+            freedom[i / 2] = point + " Freedom";
+            relative[i / 2] = point + " Relative";
+        }
+    }
+};
+
+const GraphLabels& Labels()
+{
+    static const GraphLabels labels;
+    return labels;
+}
+
+}  // namespace
+
 void VTGraphControl::BuildParmEditList(CPtrArray& rows, bool all)
 {
     const int tab = m_pCallback->GetTab();
     const bool more = AddGeneralRows(*this, nullptr, rows, all, "Graph Control");
     const int count = std::min<int>(m_points, kMaxPoints);
-    auto pointName = [](int i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Point %d %s", i / 2 + 1, i % 2 ? "Level" : "Rate");
-        return CString(name);
-    };
+    const GraphLabels& labels = Labels();
     if (tab <= 1 && (more || tab == 1)) {
-        for (int i = 0; i < 2 * count; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Point %d: %s", i / 2 + 1, i % 2 ? "Level" : "Rate");
+        for (int i = 0; i < 2 * count; ++i)
             if (m_blocks[i])
-                m_blocks[i]->BuildParmEditList(rows, name);
-        }
+                m_blocks[i]->BuildParmEditList(rows, labels.binding[i].c_str());
     }
     if (!more)
         return;
@@ -669,12 +691,11 @@ void VTGraphControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new UByteEdit(&m_points, 0, kMaxPoints, *this, nullptr, "Number of Points",
                            "Set the number of points used by the envelope", RedrawOnEdit));
     for (int k = 0; k < count; ++k) {
-        char label[32];
-        std::snprintf(label, sizeof label, "Point %d Freedom", k + 1);
-        rows.Add(new UByteListEdit(&m_freedom[k], ListNames(kFreedomNames), 0, *this, nullptr, label,
+        rows.Add(new UByteListEdit(&m_freedom[k], ListNames(kFreedomNames), 0, *this, nullptr,
+                                   labels.freedom[k].c_str(),
                                    "Set the directions of freedom for this point", RedrawOnEdit));
-        std::snprintf(label, sizeof label, "Point %d Relative", k + 1);
-        rows.Add(new UByteListEdit(&m_relative[k], ListNames(kFreedomNames), 0, *this, nullptr, label,
+        rows.Add(new UByteListEdit(&m_relative[k], ListNames(kFreedomNames), 0, *this, nullptr,
+                                   labels.relative[k].c_str(),
                                    "Set to reverse display (eg. large number = short attack",
                                    RedrawOnEdit));
     }
@@ -707,7 +728,7 @@ void VTGraphControl::BuildParmEditList(CPtrArray& rows, bool all)
     if (count == 0)
         return;
     for (int i = 0; i < 2 * count; ++i)
-        rows.Add(new UWordEdit(&m_links[i], 0, 40000, *this, nullptr, pointName(i),
+        rows.Add(new UWordEdit(&m_links[i], 0, 40000, *this, nullptr, labels.link[i].c_str(),
                                "allow copying of env parameter from a control", nullptr));
     rows.Add(new FnEdit("Copy Controls",
                         [](ParmEdit& row) { static_cast<VTGraphControl*>(row.m_pControl)->CopyControls(); },
