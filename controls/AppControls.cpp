@@ -7,12 +7,17 @@
 #include "controls/VTBitmapControl.h"
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
+#include "controls/VTGraphControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTKeyboardControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
+#include "controls/VTMultiBitmapControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTRangeControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTTabControl.h"
 #include "controls/VTTextControl.h"
 #include "controls/VTToggleControl.h"
 #include "hostshim/App.h"
@@ -43,21 +48,21 @@ TV_CONTROL_TYPE(GetInfo_CharStr, 4, "String List", "CSTR", 4, nullptr, CreateCha
 TV_CONTROL_TYPE(GetInfo_Level, 2, "Level", "LEVL", 4, nullptr, CreateLevelControl)
 TV_CONTROL_TYPE(GetInfo_SliderGraphic, 3, "Slider (Graphic)", "SLDG", 4, nullptr, CreateSliderGraphicControl)
 TV_CONTROL_TYPE(GetInfo_String, 5, "String", "STRG", 4, nullptr, CreateStringControl)
-TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateGraphControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateKnobControl)
 TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateTextControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateTabControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
                 CreateButtonControl)
-TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateKeyboardControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
-TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateRangeControl)
 TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateMultiBitmapControl)
 TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateNoControl)

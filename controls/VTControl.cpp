@@ -462,9 +462,10 @@ void VTControl::ValueText(VTCommon* block, int value, bool signedStyle, char* ou
     }
     switch (style) {
     case 0:
+        // In 64 bits: a damaged record's offset may carry the value past int.
         std::snprintf(out, static_cast<size_t>(size),
-                      signedStyle && low + offset < 0 ? "%+d" : "%d",
-                      value + offset);
+                      signedStyle && static_cast<long long>(low) + offset < 0 ? "%+lld" : "%lld",
+                      static_cast<long long>(value) + offset);
         break;
     case 1: {
         // An empty range has no share to show.

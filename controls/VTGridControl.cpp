@@ -2,6 +2,7 @@
 #include "controls/VTGridControl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "controls/ControlColours.h"
@@ -267,7 +268,9 @@ void VTGridControl::GetStringForValue(char* out, int size, int value)
     if (!m_pCommon)
         return;
     char label[256];
-    Label(value - GetLowVal(m_pCommon), label);
+    // A value far from the low end has no label (and no overflow on the way).
+    const long long k = static_cast<long long>(value) - GetLowVal(m_pCommon);
+    Label(k >= INT_MIN && k <= INT_MAX ? static_cast<int>(k) : -1, label);
     std::snprintf(out, static_cast<size_t>(size), "%s", label);
 }
 

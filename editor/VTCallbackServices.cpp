@@ -266,9 +266,12 @@ KLFileBitmap* VTCallback::LoadBitmap(const char* name)
     std::snprintf(path, sizeof path, "%s\\%s", resources, name);
     if (FileThere(path))
         return KLFileBitmaps.LoadKLFileBitmap(path, true);
-    KLFileBitmap* bitmap = nullptr;
-    LoadKLBitmap(m_pBasics, name, &bitmap);
-    return bitmap;
+    // The skin pictures' folder last, through the cache as well, so that FreeBitmap gives every
+    // picture back; a name found nowhere loads nothing.
+    std::snprintf(path, sizeof path, "%s\\VTBmp\\%s", resources, name);
+    if (FileThere(path))
+        return KLFileBitmaps.LoadKLFileBitmap(path, true);
+    return nullptr;
 }
 
 void VTCallback::FreeBitmap(KLFileBitmap* bitmap) { KLFileBitmaps.FreeKLFileBitmap(bitmap); }

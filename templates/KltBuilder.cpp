@@ -108,7 +108,7 @@ bool CompileMacro(VTCallback& callback, const std::string& text, std::vector<uns
 }
 
 // Sets the control's property rows from the keys of its section.
-void ApplyRows(VTControl& control, const char* file, const char* section)
+void ApplyRowsOnce(VTControl& control, const char* file, const char* section)
 {
     CPtrArray rows;
     control.BuildParmEditList(rows, true);
@@ -136,6 +136,13 @@ void ApplyRows(VTControl& control, const char* file, const char* section)
     }
     for (int i = 0; i < rows.GetSize(); ++i)
         delete static_cast<ParmEdit*>(rows[i]);
+}
+
+// Twice: a row may add rows (a graph's number of points adds its points' rows).
+void ApplyRows(VTControl& control, const char* file, const char* section)
+{
+    ApplyRowsOnce(control, file, section);
+    ApplyRowsOnce(control, file, section);
 }
 
 }  // namespace

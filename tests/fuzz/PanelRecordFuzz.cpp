@@ -9,6 +9,7 @@
 
 #include "controls/ControlInfo.h"
 #include "controls/VTControl.h"
+#include "controls/VTTransparentBitmapControl.h"
 #include "tests/fuzz/ControlFuzzSupport.h"
 
 namespace {
@@ -34,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    for (ControlInfo* info : AppControls()) {
+    // The registry's types and the transparent bitmap, which the registry does not list.
+    std::vector<ControlInfo*> types = AppControls();
+    types.push_back(GetInfo_TransparentBitmap());
+    for (ControlInfo* info : types) {
         std::unique_ptr<VTControl> control(info->m_factory(*g_callback));
         if (!control)
             continue;

@@ -3,13 +3,16 @@
 // window is left as a picture, tonevault-controls-1.png.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
+#include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Dc.h"
@@ -106,10 +109,31 @@ private:
     VTControl* m_pressed = nullptr;
 };
 
-// The editor's services with every layer shown, as the editor window shows them.
+// The editor's services with every layer shown, as the editor window shows them, and the
+// module's pictures read from its folder.
 struct PanelCallback : VTCallback {
     using VTCallback::VTCallback;
+    ~PanelCallback() override
+    {
+        for (KLFileBitmap* picture : m_pictures)
+            delete picture;
+    }
     int GetMasterLayerStateForLayer(int) override { return 1; }
+    KLFileBitmap* LoadBitmap(const char* name) override
+    {
+        const std::string path = std::string(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/") + name;
+        if (!std::filesystem::exists(path))
+            return VTCallback::LoadBitmap(name);
+        return *m_pictures.insert(new KLFileBitmap(path.c_str())).first;
+    }
+    void FreeBitmap(KLFileBitmap* picture) override
+    {
+        if (m_pictures.erase(picture))
+            delete picture;
+        else
+            VTCallback::FreeBitmap(picture);
+    }
+    std::set<KLFileBitmap*> m_pictures;
 };
 
 class DemoPanel : public ::testing::Test {
@@ -161,9 +185,11 @@ TEST_F(DemoPanel, TheKnobTurnedWithTheMouseStoresItsValue)
     button->GetString(caption, sizeof caption);
     EXPECT_STREQ(caption, "Send");
     // A frame of the template's own size, the panel filling it.
-    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + 364),
+    const int w = m_panel.m_wndo.m_width;
+    const int h = m_panel.m_wndo.m_height;
+    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + w, 40 + h),
                                nullptr, 0));
-    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 736, 364), &m_frame, 5));
+    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, w, h), &m_frame, 5));
     GtkWidget* widget = static_cast<GtkWidget*>(m_window.m_hWnd->m_native);
     ASSERT_TRUE(tvtest::Wait([&] { return gtk_widget_get_mapped(widget); }));
     GdkWindow* window = gtk_widget_get_window(widget);
