@@ -202,18 +202,11 @@ void TVTEdit::BindDocument()
 
 bool TVTEdit::InstrumentIni(char* out, size_t size)
 {
-    if (size == 0)
-        return false;
-    out[0] = '\0';
-    char folder[256] = {};
-    char defn[256] = {};
-    if (!m_pBasics || !m_pSynth || !GetDefn(m_pSynth, defn, sizeof defn) || !defn[0])
-        return false;
-    m_pBasics->MainGetInstrPath(folder, sizeof folder);
-    if (char* dot = std::strrchr(defn, '.'))
-        *dot = '\0';
-    std::snprintf(out, size, "%s\\%s.ini", folder, defn);
-    return true;
+    if (m_pDoc)
+        return m_pDoc->CreateIni(out, size);
+    if (size)
+        out[0] = '\0';
+    return false;
 }
 
 void TVTEdit::ReadInstrumentSettings()
@@ -252,11 +245,14 @@ void TVTEdit::ReadInstrumentSettings()
 
 TVTEdit::~TVTEdit()
 {
+    if (!m_light && m_pDoc && m_pDoc->m_pWindow == this)
+        m_pDoc->ReleaseEditor(true);
     for (CPen** pen : {&m_pLightGreyPen, &m_pGreyPen, &m_pBlackPen}) {
         delete *pen;
         *pen = nullptr;
     }
-    m_valueTipControl = nullptr;
+    if (m_valueTip.GetSafeHwnd())
+        m_valueTip.SendMessage(WM_CLOSE);
     if (m_pInstrumentPicture) {
         KLFileBitmaps.FreeKLFileBitmap(m_pInstrumentPicture);
         m_pInstrumentPicture = nullptr;
@@ -343,6 +339,8 @@ void TVTEdit::doOnCreate()
     }
     ResizeParentWindow(rect);
     DebugBox("TVTEdit::doOnCreate 3");
+    if (!m_isPluginView)
+        m_valueTip.Create(m_pFileViewWnd ? m_pFileViewWnd : this, rect);
 
     LoadSettingsFromIni();
     UpdateWindowText();
@@ -607,6 +605,8 @@ void TVTEdit::OnClose()
 {
     if (m_pBasics)
         m_pBasics->CloseDlg();
+    if (m_pDoc)
+        m_pDoc->MacroOnExit();
     if (m_pDoc) {
         m_pDoc->SetWnd(nullptr);
         if (m_pCallback)
@@ -643,6 +643,11 @@ void TVTEdit::DebugBox(const char* text)
 
 // ---- The value tooltip -------------------------------------------------------------------------
 
-void TVTEdit::ShowValueTip(VTControl* control) { m_valueTipControl = control; }
+void TVTEdit::ShowValueTip(VTControl* control) { m_valueTip.SetText(control, true); }
 
-void TVTEdit::HideValueTip() { m_valueTipControl = nullptr; }
+bool TVTEdit::IsValueTipShowing() const
+{
+    return m_valueTip.GetSafeHwnd() && m_valueTip.IsWindowVisible();
+}
+
+void TVTEdit::HideValueTip() { m_valueTip.Hide(); }

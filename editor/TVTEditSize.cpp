@@ -161,6 +161,8 @@ void TVTEdit::HandleOnSize()
     if (m_pCallback)
         m_pCallback->CalcBitmapSize();
     InitScroll();
+    if (m_pDoc)
+        m_pDoc->SetXtra();
 }
 
 void TVTEdit::DisableScrollBars()

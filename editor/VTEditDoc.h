@@ -237,6 +237,21 @@ public:
     // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
     void ReleaseTemplate();
     bool TemplateLoaded() const { return m_templateLoaded != 0; }
+    // Frees what the editor holds: backups, the mini keyboard, open dialogs and the window's
+    // pictures; without keepTemplate also the template, its pictures and the imported names.
+    void ReleaseEditor(bool keepTemplate);
+    // Runs the template's exit macro, then its exit function.
+    void MacroOnExit();
+    // The instrument INI: the instrument folder and the definition name with ".ini" in place
+    // of its extension; false without a definition name.
+    bool CreateIni(char* out, size_t size);
+    // Stamps the save time and the frame's placement into the patch; only for a window in a
+    // frame, outside plug-in hosts.
+    void SetXtra();
+    // While a template loads, its controls are not drawn from the timer.
+    bool TemplateBusy() const { return m_loadingCount > 0 || m_templateChanged != 0; }
+    // Set when a control put off its redraw; the window's timer 2 draws the pending ones.
+    BYTE m_renderPending = 0;
     // What the plug-in builds do at construction, as no window will load the template.
     void AutoLoadTemplate();
     BYTE m_templateLoaded = 0;

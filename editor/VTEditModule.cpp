@@ -37,7 +37,10 @@ bool KnobBitmap = false;
 namespace {
 
 // The editor window's menu for every program type.
-constexpr UINT kEditMenu = 101;
+// The single-instrument program's editor menu, and every other program's.
+constexpr UINT kSingleInstrumentMenu = 101;
+constexpr UINT kEditMenu = 55;
+constexpr int kSingleInstrumentProgram = 5;
 // What a set window answers to record 34.
 constexpr LRESULT kSetDocType = 17012;
 // Synth byte: the instrument is edited only inside a set.
@@ -189,7 +192,12 @@ void* VTEditAccel(void* table) { return table ? (g_accel = table) : g_accel; }
 void* WJEditAccel(void* table) { return table ? (g_wjAccel = table) : g_wjAccel; }
 // Dialogs of the editor use the program's own resources.
 HMODULE VTEditInstance() { return AfxGetInstanceHandle(); }
-UINT VTEditGetMenuID(VTBasics*) { return kEditMenu; }
+UINT VTEditGetMenuID(VTBasics* basics)
+{
+    return basics && basics->MainProgramType(-1) == kSingleInstrumentProgram
+               ? kSingleInstrumentMenu
+               : kEditMenu;
+}
 
 // ---- The picture cache -------------------------------------------------------------------------------
 
