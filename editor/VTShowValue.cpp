@@ -167,8 +167,11 @@ BOOL VTShowValue::Create(CWnd* parent, const CRect& rect)
 
 bool VTShowValue::OtherPopupOpen() const
 {
-    return m_pEdit &&
-           (m_pEdit->m_pTextEditWnd != nullptr || m_pEdit->GetDlgItem(kMiniKeyboardId) != nullptr);
+    if (!m_pEdit)
+        return false;
+    HWND keyboard = nullptr;
+    m_pEdit->GetDlgItem(kMiniKeyboardId, &keyboard);
+    return m_pEdit->m_pTextEditWnd != nullptr || keyboard != nullptr;
 }
 
 void VTShowValue::Hide()
