@@ -10,6 +10,7 @@
 #include "core/InstrumentIni.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTLoadingWnd.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/FreeFunctions.h"
@@ -203,7 +204,10 @@ void VTEditDoc::LoadNewTemplatePt2()
     // A window also makes the controls' windows and sizes its picture.
     bool loaded = false;
     if (m_pWindow) {
-        m_pWindow->LoadTheEditor(nullptr, 0, m_pProgress, nullptr);
+        VTLoadingWnd loading;
+        m_pWindow->LoadTheEditor(nullptr, 0, m_pProgress, &loading);
+        if (loading.GetSafeHwnd())
+            loading.SendMessage(WM_CLOSE);
         loaded = m_templateLoaded != 0 && m_controls.GetSize() > 0;
     } else {
         loaded = LoadTemplateCounted();

@@ -16,6 +16,8 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "editor/VTLoadingWnd.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Frame.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -24,6 +26,14 @@
 #include "hostshim/Threads.h"
 
 namespace {
+
+// The loading window: its child id, its styles over a visible or hidden editor, and the strip
+// it leaves free at the bottom of the parent.
+constexpr int kLoadingId = 2;
+constexpr DWORD kLoadingVisible = 3;
+constexpr DWORD kLoadingHidden = 1;
+constexpr int kLoadingMargin = 20;
+
 
 constexpr UINT kMsgActiveDataFile = 33064;
 constexpr UINT kMsgSetActiveDataFile = 33065;
@@ -319,7 +329,9 @@ void TVTEdit::doOnCreate()
     SetWindowContextHelpId(17001);
     SetWindowText("Editor Window");
     CRect rect;
-    LoadTheEditor(&rect, 0, nullptr, nullptr);
+    CProgressCtrl progress;
+    VTLoadingWnd loading;
+    LoadTheEditor(&rect, 0, &progress, &loading);
     DebugBox("TVTEdit::doOnCreate 1");
 
     DataFile* file = m_pDoc ? m_pDoc->GetDataFile() : nullptr;
@@ -362,10 +374,16 @@ void TVTEdit::doOnCreate()
     SetTimer(12, DataTimerPeriod(), nullptr);
     DebugBox("TVTEdit::doOnCreate 6");
 
-    if (m_pDoc && m_pDoc->m_pProgress)
-        m_pDoc->m_pProgress = nullptr;
+    if (m_pDoc && m_pDoc->m_pProgress) {
+        m_pDoc->m_pProgress->SetPos(100);
+        m_pDoc->m_pProgress->UpdateWindow();
+    }
     if (CWnd* parent = GetParent())
         parent->UpdateWindow();
+    if (m_pDoc)
+        m_pDoc->m_pProgress = nullptr;
+    if (loading.GetSafeHwnd())
+        loading.SendMessage(WM_CLOSE);
     DragAcceptFiles(TRUE);
     DebugBox("TVTEdit::doOnCreate 7");
 
@@ -387,12 +405,23 @@ UINT TVTEdit::DataTimerPeriod() const
     return TransmitTimerPeriod(m_pSynth ? DWORD{m_pSynth->m_dataLength} : 0);
 }
 
-void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)
+void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, VTLoadingWnd* loadingWnd)
 {
     if (!m_pDoc) {
         if (out)
             out->SetRect(0, 0, m_bitmapWidth, m_bitmapHeight);
         return;
+    }
+    CWnd* parent = GetParent();
+    if (loadingWnd && parent && !loadingWnd->GetSafeHwnd()) {
+        CRect area;
+        parent->GetClientRect(&area);
+        area.bottom -= kLoadingMargin;
+        loadingWnd->m_pDataFile = m_pDoc->GetDataFile();
+        loadingWnd->SetVTBasics(m_pBasics);
+        const DWORD style = IsWindowVisible() ? kLoadingVisible : kLoadingHidden;
+        if (loadingWnd->Create(nullptr, "", style, area, parent, kLoadingId))
+            loadingWnd->UpdateWindow();
     }
     ++m_pDoc->m_loadingCount;
     if (m_templateFile[0] && m_pCallback) {
@@ -417,11 +446,25 @@ void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)
     m_createAttr.SethWnd(this);
     m_pDoc->CheckNewPatch();
 
-    for (int i = 0; m_pControls && i < m_pControls->GetSize(); ++i)
+    CProgressCtrl* progress = m_pDoc->m_pProgress;
+    const int count = m_pControls ? m_pControls->GetSize() : 0;
+    int shown = -1;
+    for (int i = 0; i < count; ++i) {
         m_pControls->GetAt(i)->Create(this);
+        const int position = i * 20 / count + 75;
+        if (progress && position != shown)
+            progress->SetPos(shown = position);
+    }
 
     const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
     m_pDoc->NewActiveWindow(environment != 0 ? 7 : 1);
+    if (progress) {
+        progress->SetPos(99);
+        progress->UpdateWindow();
+        if (progress->GetSafeHwnd())
+            progress->SendMessage(WM_CLOSE);
+        m_pDoc->m_pProgress = nullptr;
+    }
 
     if (m_pBasics && m_pWndo) {
         char vtIni[512] = {};

@@ -25,6 +25,7 @@ class VTCallback;
 class VTControl;
 class VTControlArray;
 class VTEditDoc;
+class VTLoadingWnd;
 class VTWndo;
 struct DataFile;
 struct EdExtras;
@@ -77,7 +78,8 @@ public:
     int OnCreate(CREATESTRUCT* cs);
     void doOnCreate();
     // Loads or refreshes the template and makes the controls; out gets the editor rectangle.
-    void LoadTheEditor(CRect* out, int flags, CProgressCtrl* progress, CWnd* loadingWnd);
+    // The loading window, when given, covers the parent while the template loads.
+    void LoadTheEditor(CRect* out, int flags, CProgressCtrl* progress, VTLoadingWnd* loadingWnd);
     void LoadSettingsFromIni();
     void UpdateWindowText();
     // "%s - %s %s": the file name without the format's extension, instrument and model.
