@@ -405,21 +405,7 @@ bool TVTEdit::SysExFileMessage(UINT message, WPARAM list, LPARAM entry)
     return chosen;
 }
 
-void TVTEdit::HoldSysExFile(const char* path)
-{
-    std::string posix = path;
-    Win2PosixPath(posix.data(), false);
-    std::FILE* file = std::fopen(posix.c_str(), "rb");
-    if (file == nullptr)
-        return;
-    std::vector<BYTE> bytes;
-    BYTE chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    if (!bytes.empty())
-        m_pDoc->m_syxHolder.push_back(std::move(bytes));
-}
+void TVTEdit::HoldSysExFile(const char* path) { m_pDoc->m_syxHolder.Load(path); }
 
 // ---- Commands and keys --------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/VTDoc.h"
+#include "editor/SyxHolder.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
 #include "macro/MenuCommands.h"
@@ -174,7 +175,7 @@ public:
         }
     } m_matrix;
     // The SysEx messages gathered for the template's macros (33133 to 33138).
-    std::vector<std::vector<BYTE>> m_syxHolder;
+    SyxHolder m_syxHolder;
     // Who tells whether a file exists; tests put their own.
     std::function<bool(const char* path)> fileExists;
 

@@ -595,7 +595,7 @@ TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
             if (message == 33119)
                 EXPECT_EQ(f.owner.Count(33023), c.sent ? 1 : 0);
             else
-                EXPECT_EQ(f.doc.m_syxHolder.size(), c.sent ? 1u : 0u);
+                EXPECT_EQ(f.doc.m_syxHolder.Count(), c.sent ? 1 : 0);
             EXPECT_EQ(f.basics->MonitorLines().empty(), c.sent);
             EXPECT_EQ(f.doc.m_subFolder[0], 0);
         }
