@@ -231,6 +231,11 @@ public:
     LRESULT MixAll(void** list, int entries);
     LRESULT Morph(void** list);
     bool GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A "Custom" control's library that builds the generator's patches itself runs instead;
+    // false when none takes the kind (0 Mix, 1 MixAll, 2 Blend, 3 Gen4, 4 Morph).
+    bool LibraryGenerates(int kind, void** list, LRESULT& result);
+    // The template macro of section "Random" that builds each patch; 0 for the built-in rule.
+    int GeneratorMacro(const char* key);
     void StartFrom(VTEditDoc& source);
     void DeliverPatch(VTDoc* destination, int number);
     // Every binding of every control takes the value of its namesake in the picked source.

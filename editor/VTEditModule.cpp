@@ -41,6 +41,9 @@ namespace {
 constexpr UINT kSingleInstrumentMenu = 101;
 constexpr UINT kEditMenu = 55;
 constexpr int kSingleInstrumentProgram = 5;
+// The editor frame's icons.
+constexpr UINT kLargeIcon = 55;
+constexpr UINT kSmallIcon = 155;
 // What a set window answers to record 34.
 constexpr LRESULT kSetDocType = 17012;
 // Synth byte: the instrument is edited only inside a set.
@@ -517,6 +520,10 @@ CWnd* VTPatchEdit(DataFile* file, DataFile* second, void* opaque, CWnd* frame, c
     child->SendMessage(WM_VT_FRAMECHILD, 0, reinterpret_cast<LPARAM>(window));
     if (!window->m_frameRect.IsRectEmpty())
         child->MoveWindow(&window->m_frameRect, TRUE);
+    child->SetIcon(LoadIcon(VTEditInstance(), reinterpret_cast<const char*>(uintptr_t{kLargeIcon})),
+                   TRUE);
+    child->SetIcon(LoadIcon(VTEditInstance(), reinterpret_cast<const char*>(uintptr_t{kSmallIcon})),
+                   FALSE);
     child->ShowWindow(5);
     return window;
 }

@@ -349,3 +349,41 @@ TEST(EditDocHandlers, TransferAndStudioStateReachMacros)
     // A studio without instruments has no set to choose.
     EXPECT_EQ(f.Send(33085), -1);
 }
+
+namespace {
+
+// A library that builds the patches of one generator kind itself.
+class GeneratingLibrary : public VTCustomInterface {
+public:
+    explicit GeneratingLibrary(int kind) : m_kind(kind) {}
+    int BankRandomizeSupport(int mode) override { return mode == m_kind; }
+    int BankRandomize(int mode, unsigned long options) override
+    {
+        calls.push_back({mode, options});
+        return 42;
+    }
+    std::vector<std::pair<int, unsigned long>> calls;
+
+private:
+    int m_kind;
+};
+
+}  // namespace
+
+TEST(EditDocHandlers, AGeneratorGoesToTheLibraryThatTakesItsKind)
+{
+    MessageFixture f;
+    GeneratingLibrary blendOnly(2);
+    auto* custom = new CustomControl(*f.doc.Callback(), &blendOnly);
+    f.doc.m_controls.Add(custom);
+    void* list[] = {nullptr, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(1)};
+    EXPECT_EQ(f.Send(33224, 0, reinterpret_cast<LPARAM>(list)), 42);  // Blend asks with 2
+    ASSERT_EQ(blendOnly.calls.size(), 1u);
+    EXPECT_EQ(blendOnly.calls[0].first, 2);
+    EXPECT_EQ(blendOnly.calls[0].second, reinterpret_cast<uintptr_t>(list));
+    EXPECT_FALSE(f.doc.m_mixing);
+
+    list[5] = nullptr;  // Mix asks with 0: the built-in rule, here over no patches
+    EXPECT_EQ(f.Send(33224, 0, reinterpret_cast<LPARAM>(list)), 0);
+    EXPECT_EQ(blendOnly.calls.size(), 1u);
+}
