@@ -12,6 +12,9 @@
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "controls/VTCustomInterface.h"
+#include "core/InstrumentIni.h"
+#include "editor/EdDocMessages.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
@@ -27,6 +30,8 @@ constexpr int kMsgMorph = 33227;
 constexpr int kMsgBankFile = 33012;
 constexpr double kRandMax = 2147483647.0;
 constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
+// The generator kinds a panel library is asked about.
+constexpr int kKindMix = 0, kKindMixAll = 1, kKindBlend = 2, kKindMorph = 4;
 
 intptr_t Number(void* entry) { return reinterpret_cast<intptr_t>(entry); }
 
@@ -80,6 +85,30 @@ VTCommon* SourceBinding(VTEditDoc& source, const VTControl* control, int k)
 
 void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }
 
+bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
+{
+    for (int c = 0; c < m_controls.GetSize(); ++c) {
+        VTCustomInterface* library = CustomLibraryOf(m_controls.GetAt(c));
+        if (!library || !library->BankRandomizeSupport(kind))
+            continue;
+        m_mixing = true;
+        result = library->BankRandomize(kind, reinterpret_cast<uintptr_t>(list));
+        m_mixing = false;
+        return true;
+    }
+    return false;
+}
+
+int VTEditDoc::GeneratorMacro(const char* key)
+{
+    char ini[520];
+    if (!CreateIni(ini, sizeof ini))
+        return 0;
+    const int macro = InstrumentIniInt("Random", key, 0, ini);
+    // Only 1 to 255 name a template macro; anything else keeps the built-in rule.
+    return static_cast<unsigned>(macro - 1) < 255 ? macro : 0;
+}
+
 void VTEditDoc::StartFrom(VTEditDoc& source)
 {
     DataFile* from = source.m_pDataFile;
@@ -125,13 +154,20 @@ LRESULT VTEditDoc::MixAndBlend(void** list)
     int threshold = static_cast<int>(Number(list[3]));
     const int count = static_cast<int>(Number(list[4]));
     const bool blend = Number(list[5]) == 1;
+    LRESULT result = 0;
+    if (LibraryGenerates(blend ? kKindBlend : kKindMix, list, result))
+        return result;
+    const int macro = GeneratorMacro(blend ? "Blend" : "Mix");
     m_mixing = true;
     for (int i = 0; i < count; ++i) {
         StartFrom(blend ? (i < count / 2 ? *a : *b) : (i % 2 == 0 ? *a : *b));
-        CopyEachBinding([&] {
-            const int x = static_cast<int>(std::rand() * 10000.0 / kRandMax);
-            return threshold <= x ? b : a;
-        });
+        if (macro)
+            ExecuteMacro(macro);
+        else
+            CopyEachBinding([&] {
+                const int x = static_cast<int>(std::rand() * 10000.0 / kRandMax);
+                return threshold <= x ? b : a;
+            });
         DeliverPatch(static_cast<VTDoc*>(list[0]), i + 1);
         if (blend)
             threshold += 10000 / count;
@@ -149,13 +185,20 @@ LRESULT VTEditDoc::MixAll(void** list, int entries)
     for (int e = 3; e < entries; ++e)
         sources.push_back(static_cast<VTEditDoc*>(list[e]));
     const int n = static_cast<int>(sources.size());
+    LRESULT result = 0;
+    if (LibraryGenerates(kKindMixAll, list, result))
+        return result;
+    const int macro = GeneratorMacro("MixAll");
     m_mixing = true;
     for (int i = 0; i < count; ++i) {
         StartFrom(*sources[static_cast<size_t>(i % n)]);
-        CopyEachBinding([&] {
-            const int k = std::min(n - 1, static_cast<int>(std::rand() * double(n) / kRandMax));
-            return sources[static_cast<size_t>(k)];
-        });
+        if (macro)
+            ExecuteMacro(macro);
+        else
+            CopyEachBinding([&] {
+                const int k = std::min(n - 1, static_cast<int>(std::rand() * double(n) / kRandMax));
+                return sources[static_cast<size_t>(k)];
+            });
         DeliverPatch(static_cast<VTDoc*>(list[1]), i + 1);
     }
     m_mixing = false;
@@ -169,9 +212,18 @@ LRESULT VTEditDoc::Morph(void** list)
     auto* a = static_cast<VTEditDoc*>(list[1]);
     auto* b = static_cast<VTEditDoc*>(list[2]);
     const int count = static_cast<int>(Number(list[4]));
+    LRESULT result = 0;
+    if (LibraryGenerates(kKindMorph, list, result))
+        return result;
+    const int macro = GeneratorMacro("Morph");
     m_mixing = true;
     for (int i = 0; i < count; ++i) {
         StartFrom(i < count / 2 ? *a : *b);
+        if (macro) {
+            ExecuteMacro(macro);
+            DeliverPatch(static_cast<VTDoc*>(list[0]), i + 1);
+            continue;
+        }
         for (int c = 0; c < m_controls.GetSize(); ++c) {
             VTControl* control = m_controls.GetAt(c);
             VTCommon* main = control ? control->GetCommon(0) : nullptr;

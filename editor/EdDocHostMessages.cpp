@@ -15,6 +15,7 @@
 #include "editor/VTEditDoc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
+#include "studio/VTStudioDoc.h"
 
 using namespace eddoc;
 
@@ -152,6 +153,22 @@ bool VTEditDoc::SetAndHostMessage(int message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     case 32968:
         m_ownsDataFile = 2;
+        return true;
+    case 33084:
+        StudioDoc.SelectZDSet(static_cast<int>(wParam), static_cast<int>(lParam & 0xFFFF),
+                              static_cast<int>((lParam >> 16) & 0xFFFF));
+        return true;
+    case 33085: {
+        // The studio instrument this patch belongs to names the instrument in a plug-in host.
+        const DFXtra* extras = GetXtra(m_pDataFile);
+        char name[sizeof extras->m_instrumentName + 1] = {};
+        if (extras)
+            std::memcpy(name, extras->m_instrumentName, sizeof extras->m_instrumentName);
+        result = StudioDoc.PluginGetInstrPos(name[0] ? name : nullptr);
+        return true;
+    }
+    case 33131:
+        result = m_pBasics ? m_pBasics->m_statusAnswer.load() : 0;
         return true;
     case 32875:
         // No data-file transfer in progress: its status window is closed.

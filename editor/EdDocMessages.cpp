@@ -33,6 +33,10 @@ using namespace eddoc;
 
 namespace {
 
+// A held-message index from a macro; anything past the int range is no message.
+int HeldIndex(WPARAM wParam) { return wParam > 0x7FFFFFFF ? -1 : static_cast<int>(wParam); }
+
+
 bool PosixFileExists(const char* path)
 {
     struct stat info = {};
@@ -697,30 +701,24 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         ExecuteMacro(m_wndo.m_loadSyncMacro);
         result = m_wndo.m_loadSyncMacro;
         return true;
+    case 33133:
+        m_syxHolder.Transmit(m_pBasics, m_pInfo ? m_pInfo->m_portOut : 0, HeldIndex(wParam));
+        return true;
     case 33134:
-        result = static_cast<LRESULT>(m_syxHolder.size());
+        result = m_syxHolder.Count();
         return true;
-    case 33135: {
-        size_t bytes = 0;
-        for (const auto& held : m_syxHolder)
-            bytes += held.size();
-        result = static_cast<LRESULT>(bytes);
+    case 33135:
+        result = static_cast<LRESULT>(m_syxHolder.GetBytes());
         return true;
-    }
+    // Element and index come from macros: outside the held messages they read nothing.
     case 33136:
-    case 33137: {
-        // Element and index come from macros: outside the held messages they read nothing.
-        if (wParam >= m_syxHolder.size())
-            return true;
-        const std::vector<BYTE>& held = m_syxHolder[wParam];
-        if (message == 33136)
-            result = static_cast<LRESULT>(held.size());
-        else if (static_cast<uint64_t>(lParam) < held.size())
-            result = held[static_cast<size_t>(lParam)];
+        result = static_cast<LRESULT>(m_syxHolder.GetElementBytes(HeldIndex(wParam)));
         return true;
-    }
+    case 33137:
+        result = m_syxHolder.GetElementData(HeldIndex(wParam), static_cast<int64_t>(lParam));
+        return true;
     case 33138:
-        m_syxHolder.clear();
+        m_syxHolder.Clear();
         return true;
     case 33154: {
         const DFXtra* extra = GetXtra(m_pDataFile);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
@@ -22,11 +23,31 @@
 #include "editor/VTEditDoc.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
 
 using namespace eddoc;
 
 namespace {
+
+// Takes out the controls with the id (or old id) and puts each back before the first control
+// whose left edge is not greater than its own, at the end when there is none; the ones moved.
+std::vector<VTControl*> ReplaceByLeftEdge(std::vector<VTControl*>& list, int id)
+{
+    std::vector<VTControl*> moved;
+    for (VTControl* control : list)
+        if (control && (control->m_id == id || control->m_oldId == id))
+            moved.push_back(control);
+    for (VTControl* control : moved) {
+        list.erase(std::find(list.begin(), list.end(), control));
+        auto place = std::find_if(list.begin(), list.end(), [control](const VTControl* other) {
+            return other && other->m_left <= control->m_left;
+        });
+        list.insert(place, control);
+    }
+    return moved;
+}
+
 
 // Resizes a binding's number map to count entries, keeping the leading ones (0 frees it).
 void ResizeMap(VTCommon* binding, int count)
@@ -272,6 +293,30 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
         auto* file = static_cast<DataFile*>(record->m_args[0]);
         record->m_args[0] = nullptr;
         result = PlaceDataFile(file, a2 != 0, wParam);
+        return true;
+    }
+    case 39: {
+        const int id = static_cast<int>(a1 & 0xFFFF);
+        std::vector<VTControl*> order;
+        for (int i = 0; i < m_controls.GetSize(); ++i)
+            order.push_back(m_controls.GetAt(i));
+        const std::vector<VTControl*> moved = ReplaceByLeftEdge(order, id);
+        if (moved.empty())
+            return true;
+        m_controls.RemoveAll();
+        for (VTControl* control : order)
+            m_controls.InsertAt(m_controls.GetSize(), control);
+        if (m_pWindow) {
+            ReplaceByLeftEdge(m_foregroundControls, id);
+            ReplaceByLeftEdge(m_backgroundControls, id);
+        }
+        // Off the UI thread the window's timer redraws them.
+        for (VTControl* control : moved) {
+            if (IsMainThread())
+                control->Invalidate(false);
+            else
+                AddAutomationCmd(9, control->m_id);
+        }
         return true;
     }
     case 37:

@@ -9,6 +9,8 @@
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
 #include "core/VTBasics.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTLoadingWnd.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/FreeFunctions.h"
@@ -192,14 +194,25 @@ void VTEditDoc::LoadNewTemplate(const char* name)
 void VTEditDoc::LoadNewTemplatePt2()
 {
     m_templateChangePending = false;
-    ReleaseTemplate();
+    ReleaseEditor(false);
     ConfigMultiStringList();
     ConfigMultiTable();
     if (m_pCallback)
         m_pCallback->SetCurrentGadget(nullptr);
     if (PluginBuild() && m_pInfo && m_pInfo->m_instrumentId)
         SetPluginIdBase();
-    if (LoadTemplateCounted())
+    // A window also makes the controls' windows and sizes its picture.
+    bool loaded = false;
+    if (m_pWindow) {
+        VTLoadingWnd loading;
+        m_pWindow->LoadTheEditor(nullptr, 0, m_pProgress, &loading);
+        if (loading.GetSafeHwnd())
+            loading.SendMessage(WM_CLOSE);
+        loaded = m_templateLoaded != 0 && m_controls.GetSize() > 0;
+    } else {
+        loaded = LoadTemplateCounted();
+    }
+    if (loaded)
         LoadSubTemplates();
     InitializeVariablesAndRefresh(1);
     m_pluginIdOffset = 0;
@@ -228,5 +241,77 @@ bool VTEditDoc::TemplateMessage(int message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     default:
         return false;
+    }
+}
+
+bool VTEditDoc::CreateIni(char* out, size_t size)
+{
+    if (size == 0)
+        return false;
+    out[0] = '\0';
+    char path[520];
+    if (!MainTemplatePath(path, sizeof path))
+        return false;
+    // Only a full stop in the last path element starts the extension.
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            name = p + 1;
+    if (char* dot = std::strrchr(const_cast<char*>(name), '.'))
+        *dot = '\0';
+    return std::snprintf(out, size, "%s.ini", path) < static_cast<int>(size);
+}
+
+void VTEditDoc::MacroOnExit()
+{
+    if (m_wndo.m_optionNumber && m_pBasics)
+        ExecuteMacro(m_wndo.m_optionNumber);
+    if (m_wndo.m_closeFn && m_pCallback)
+        m_pCallback->ExecuteFn(m_wndo.m_closeFn, m_wndo.m_closeArg, 0, 0, 0, 0);
+}
+
+void VTEditDoc::ReleaseEditor(bool keepTemplate)
+{
+    if (!keepTemplate) {
+        ReleaseTemplate();
+        m_importedTemplates.RemoveAll();
+    }
+    if (m_pWindow)
+        m_pWindow->ReleasePictures();
+    DeleteBackupArray();
+    if (m_pCallback)
+        m_pCallback->CloseMiniKbd();
+    if (m_pBasics)
+        m_pBasics->CloseDlg();
+    if (!keepTemplate) {
+        m_bitmaps.clear();
+        m_bitmapsCreated = 0;
+    }
+}
+
+void VTEditDoc::SetXtra()
+{
+    DFXtra* extras = m_pDataFile ? m_pDataFile->m_pXtra : nullptr;
+    CWnd* frame = m_pWindow ? m_pWindow->GetParent() : nullptr;
+    if (!frame || !extras || (m_pBasics && m_pBasics->MainEnvironment(-1) != 0))
+        return;
+    if (m_pBasics)
+        extras->m_saveTime = m_pBasics->GetTime32();
+    RECT area{};
+    frame->GetWindowRect(&area);
+    if (CWnd* outer = frame->GetParent())
+        outer->ScreenToClient(&area);
+    const short placement[4] = {static_cast<short>(area.left), static_cast<short>(area.top),
+                                static_cast<short>(area.right - area.left),
+                                static_cast<short>(area.bottom - area.top)};
+    extras->m_winLeft = placement[0];
+    extras->m_winTop = placement[1];
+    extras->m_winWidth = placement[2];
+    extras->m_winHeight = placement[3];
+    if (m_pInfo) {
+        m_pInfo->m_winLeft = placement[0];
+        m_pInfo->m_winTop = placement[1];
+        m_pInfo->m_winWidth = placement[2];
+        m_pInfo->m_winHeight = placement[3];
     }
 }

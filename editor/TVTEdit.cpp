@@ -16,6 +16,8 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "editor/VTLoadingWnd.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Frame.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -24,6 +26,14 @@
 #include "hostshim/Threads.h"
 
 namespace {
+
+// The loading window: its child id, its styles over a visible or hidden editor, and the strip
+// it leaves free at the bottom of the parent.
+constexpr int kLoadingId = 2;
+constexpr DWORD kLoadingVisible = 3;
+constexpr DWORD kLoadingHidden = 1;
+constexpr int kLoadingMargin = 20;
+
 
 constexpr UINT kMsgActiveDataFile = 33064;
 constexpr UINT kMsgSetActiveDataFile = 33065;
@@ -202,18 +212,11 @@ void TVTEdit::BindDocument()
 
 bool TVTEdit::InstrumentIni(char* out, size_t size)
 {
-    if (size == 0)
-        return false;
-    out[0] = '\0';
-    char folder[256] = {};
-    char defn[256] = {};
-    if (!m_pBasics || !m_pSynth || !GetDefn(m_pSynth, defn, sizeof defn) || !defn[0])
-        return false;
-    m_pBasics->MainGetInstrPath(folder, sizeof folder);
-    if (char* dot = std::strrchr(defn, '.'))
-        *dot = '\0';
-    std::snprintf(out, size, "%s\\%s.ini", folder, defn);
-    return true;
+    if (m_pDoc)
+        return m_pDoc->CreateIni(out, size);
+    if (size)
+        out[0] = '\0';
+    return false;
 }
 
 void TVTEdit::ReadInstrumentSettings()
@@ -252,11 +255,14 @@ void TVTEdit::ReadInstrumentSettings()
 
 TVTEdit::~TVTEdit()
 {
+    if (!m_light && m_pDoc && m_pDoc->m_pWindow == this)
+        m_pDoc->ReleaseEditor(true);
     for (CPen** pen : {&m_pLightGreyPen, &m_pGreyPen, &m_pBlackPen}) {
         delete *pen;
         *pen = nullptr;
     }
-    m_valueTipControl = nullptr;
+    if (m_valueTip.GetSafeHwnd())
+        m_valueTip.SendMessage(WM_CLOSE);
     if (m_pInstrumentPicture) {
         KLFileBitmaps.FreeKLFileBitmap(m_pInstrumentPicture);
         m_pInstrumentPicture = nullptr;
@@ -323,7 +329,9 @@ void TVTEdit::doOnCreate()
     SetWindowContextHelpId(17001);
     SetWindowText("Editor Window");
     CRect rect;
-    LoadTheEditor(&rect, 0, nullptr, nullptr);
+    CProgressCtrl progress;
+    VTLoadingWnd loading;
+    LoadTheEditor(&rect, 0, &progress, &loading);
     DebugBox("TVTEdit::doOnCreate 1");
 
     DataFile* file = m_pDoc ? m_pDoc->GetDataFile() : nullptr;
@@ -343,6 +351,8 @@ void TVTEdit::doOnCreate()
     }
     ResizeParentWindow(rect);
     DebugBox("TVTEdit::doOnCreate 3");
+    if (!m_isPluginView)
+        m_valueTip.Create(m_pFileViewWnd ? m_pFileViewWnd : this, rect);
 
     LoadSettingsFromIni();
     UpdateWindowText();
@@ -364,10 +374,16 @@ void TVTEdit::doOnCreate()
     SetTimer(12, DataTimerPeriod(), nullptr);
     DebugBox("TVTEdit::doOnCreate 6");
 
-    if (m_pDoc && m_pDoc->m_pProgress)
-        m_pDoc->m_pProgress = nullptr;
+    if (m_pDoc && m_pDoc->m_pProgress) {
+        m_pDoc->m_pProgress->SetPos(100);
+        m_pDoc->m_pProgress->UpdateWindow();
+    }
     if (CWnd* parent = GetParent())
         parent->UpdateWindow();
+    if (m_pDoc)
+        m_pDoc->m_pProgress = nullptr;
+    if (loading.GetSafeHwnd())
+        loading.SendMessage(WM_CLOSE);
     DragAcceptFiles(TRUE);
     DebugBox("TVTEdit::doOnCreate 7");
 
@@ -389,12 +405,23 @@ UINT TVTEdit::DataTimerPeriod() const
     return TransmitTimerPeriod(m_pSynth ? DWORD{m_pSynth->m_dataLength} : 0);
 }
 
-void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)
+void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, VTLoadingWnd* loadingWnd)
 {
     if (!m_pDoc) {
         if (out)
             out->SetRect(0, 0, m_bitmapWidth, m_bitmapHeight);
         return;
+    }
+    CWnd* parent = GetParent();
+    if (loadingWnd && parent && !loadingWnd->GetSafeHwnd()) {
+        CRect area;
+        parent->GetClientRect(&area);
+        area.bottom -= kLoadingMargin;
+        loadingWnd->m_pDataFile = m_pDoc->GetDataFile();
+        loadingWnd->SetVTBasics(m_pBasics);
+        const DWORD style = IsWindowVisible() ? kLoadingVisible : kLoadingHidden;
+        if (loadingWnd->Create(nullptr, "", style, area, parent, kLoadingId))
+            loadingWnd->UpdateWindow();
     }
     ++m_pDoc->m_loadingCount;
     if (m_templateFile[0] && m_pCallback) {
@@ -419,11 +446,25 @@ void TVTEdit::LoadTheEditor(CRect* out, int, CProgressCtrl*, CWnd*)
     m_createAttr.SethWnd(this);
     m_pDoc->CheckNewPatch();
 
-    for (int i = 0; m_pControls && i < m_pControls->GetSize(); ++i)
+    CProgressCtrl* progress = m_pDoc->m_pProgress;
+    const int count = m_pControls ? m_pControls->GetSize() : 0;
+    int shown = -1;
+    for (int i = 0; i < count; ++i) {
         m_pControls->GetAt(i)->Create(this);
+        const int position = i * 20 / count + 75;
+        if (progress && position != shown)
+            progress->SetPos(shown = position);
+    }
 
     const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
     m_pDoc->NewActiveWindow(environment != 0 ? 7 : 1);
+    if (progress) {
+        progress->SetPos(99);
+        progress->UpdateWindow();
+        if (progress->GetSafeHwnd())
+            progress->SendMessage(WM_CLOSE);
+        m_pDoc->m_pProgress = nullptr;
+    }
 
     if (m_pBasics && m_pWndo) {
         char vtIni[512] = {};
@@ -607,6 +648,8 @@ void TVTEdit::OnClose()
 {
     if (m_pBasics)
         m_pBasics->CloseDlg();
+    if (m_pDoc)
+        m_pDoc->MacroOnExit();
     if (m_pDoc) {
         m_pDoc->SetWnd(nullptr);
         if (m_pCallback)
@@ -643,6 +686,11 @@ void TVTEdit::DebugBox(const char* text)
 
 // ---- The value tooltip -------------------------------------------------------------------------
 
-void TVTEdit::ShowValueTip(VTControl* control) { m_valueTipControl = control; }
+void TVTEdit::ShowValueTip(VTControl* control) { m_valueTip.SetText(control, true); }
 
-void TVTEdit::HideValueTip() { m_valueTipControl = nullptr; }
+bool TVTEdit::IsValueTipShowing() const
+{
+    return m_valueTip.GetSafeHwnd() && m_valueTip.IsWindowVisible();
+}
+
+void TVTEdit::HideValueTip() { m_valueTip.Hide(); }

@@ -14,6 +14,7 @@
 #include "hostshim/Geometry.h"
 #include "hostshim/Types.h"
 #include "hostshim/Wnd.h"
+#include "editor/VTShowValue.h"
 
 class CDC;
 class CPen;
@@ -24,6 +25,7 @@ class VTCallback;
 class VTControl;
 class VTControlArray;
 class VTEditDoc;
+class VTLoadingWnd;
 class VTWndo;
 struct DataFile;
 struct EdExtras;
@@ -76,7 +78,8 @@ public:
     int OnCreate(CREATESTRUCT* cs);
     void doOnCreate();
     // Loads or refreshes the template and makes the controls; out gets the editor rectangle.
-    void LoadTheEditor(CRect* out, int flags, CProgressCtrl* progress, CWnd* loadingWnd);
+    // The loading window, when given, covers the parent while the template loads.
+    void LoadTheEditor(CRect* out, int flags, CProgressCtrl* progress, VTLoadingWnd* loadingWnd);
     void LoadSettingsFromIni();
     void UpdateWindowText();
     // "%s - %s %s": the file name without the format's extension, instrument and model.
@@ -116,6 +119,8 @@ public:
     void SetBitmapSize();
     void CreateBitmaps(CProgressCtrl* progress);
     void PaintTheEntireBmp() {}
+    // Frees the instrument picture and forgets the panel bitmap's size.
+    void ReleasePictures();
     void DrawImage(CDC*, void*, int, int) {}
 
     // ---- What the callback and the controls forward ----
@@ -129,8 +134,11 @@ public:
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
     void HideValueTip();
-    bool IsValueTipShowing() const { return m_valueTipControl != nullptr; }
-    VTControl* GetValueTipControl() const { return m_valueTipControl; }
+    bool IsValueTipShowing() const;
+    // The help line's text; the line itself is the help window's.
+    void ShowHelp(const char* text) { m_helpText = text ? text : ""; }
+    CString m_helpText;
+    VTShowValue m_valueTip{this};
 
     // ---- Fields ----
     const char* m_runtimeClassName = "TVTEdit";
@@ -299,6 +307,8 @@ public:
     // ---- Timers and selection (TVTEditTimers.cpp, TVTEditSelection.cpp) ----
     // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all.
     void OnTimer(UINT_PTR id);
+    // Draws the controls that put off their redraw while the template was not busy.
+    void RenderOnTimer();
     // Timer 12's period for a patch of `length` bytes: length x 1000 / 300 ms, at least 10.
     static UINT TransmitTimerPeriod(DWORD length);
     // The milliseconds the control timers get; GetTickCount unless a test puts its own.
@@ -323,7 +333,6 @@ private:
     void ReadInstrumentSettings();
     void KillTimers();
 
-    VTControl* m_valueTipControl = nullptr;
     // Made by the light constructor: the window never frees the document.
     bool m_light = false;
 };

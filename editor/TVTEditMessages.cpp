@@ -10,6 +10,7 @@
 
 
 #include "controls/ControlInfo.h"
+#include "controls/VTArrayControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
@@ -33,6 +34,7 @@ constexpr UINT kRecordPosted = 32777;
 constexpr int kKindBank = 17000;
 constexpr int kKindSet = 17012;
 constexpr size_t kRecordFlagOffset = 36;
+constexpr int kArrayType = 14;
 
 intptr_t Arg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
 
@@ -95,8 +97,11 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                     value = static_cast<int>(callback->GetMenuScale() * static_cast<float>(value));
                     callback->SetMenuScale(0);
                 }
-                // An "Array" control reads the choice as a shape preset of its own.
-                if (control->m_type != 14) {
+                // An "Array" control reads the unscaled choice as a shape preset of its own.
+                if (control->m_type == kArrayType) {
+                    if (auto* array = dynamic_cast<VTArrayControl*>(control))
+                        array->InitShape(static_cast<int>(id) - 16000);
+                } else {
                     control->SetValZero(value);
                     control->TransmitOnRelease(nullptr);
                     callback->MidiPlayPort();
@@ -400,21 +405,7 @@ bool TVTEdit::SysExFileMessage(UINT message, WPARAM list, LPARAM entry)
     return chosen;
 }
 
-void TVTEdit::HoldSysExFile(const char* path)
-{
-    std::string posix = path;
-    Win2PosixPath(posix.data(), false);
-    std::FILE* file = std::fopen(posix.c_str(), "rb");
-    if (file == nullptr)
-        return;
-    std::vector<BYTE> bytes;
-    BYTE chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    if (!bytes.empty())
-        m_pDoc->m_syxHolder.push_back(std::move(bytes));
-}
+void TVTEdit::HoldSysExFile(const char* path) { m_pDoc->m_syxHolder.Load(path); }
 
 // ---- Commands and keys --------------------------------------------------------------------------
 

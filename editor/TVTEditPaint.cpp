@@ -145,6 +145,16 @@ void TVTEdit::SetBitmapSize()
     m_bitmapHeight = static_cast<short>(client.Height());
 }
 
+void TVTEdit::ReleasePictures()
+{
+    if (m_pInstrumentPicture) {
+        KLFileBitmaps.FreeKLFileBitmap(m_pInstrumentPicture);
+        m_pInstrumentPicture = nullptr;
+    }
+    m_bitmapWidth = 0;
+    m_bitmapHeight = 0;
+}
+
 void TVTEdit::CreateBitmaps(CProgressCtrl* progress)
 {
     if (m_pDoc && (m_wjMode || !m_pDoc->m_bitmapsCreated))

@@ -161,6 +161,8 @@ void TVTEdit::HandleOnSize()
     if (m_pCallback)
         m_pCallback->CalcBitmapSize();
     InitScroll();
+    if (m_pDoc)
+        m_pDoc->SetXtra();
 }
 
 void TVTEdit::DisableScrollBars()
@@ -318,6 +320,7 @@ void TVTEdit::PositionWJListEdit()
         return;
     CRect client;
     GetClientRect(&client);
-    m_pWJListEdit->SetWindowPos(nullptr, client.Width() - kListWidth, 0, kListWidth,
+    // Above the panel's controls, which share its corner of the window.
+    m_pWJListEdit->SetWindowPos(&CWnd::wndTop, client.Width() - kListWidth, 0, kListWidth,
                                 client.Height(), 0);
 }

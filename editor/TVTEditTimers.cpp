@@ -39,6 +39,25 @@ UINT TVTEdit::TransmitTimerPeriod(DWORD length)
     return static_cast<UINT>(std::clamp<uint64_t>(period, kMinTimerPeriod, UINT_MAX));
 }
 
+void TVTEdit::RenderOnTimer()
+{
+    VTEditDoc* doc = m_pDoc;
+    if (!doc || doc->TemplateBusy() || !doc->m_renderPending)
+        return;
+    doc->m_renderPending = 0;
+    VTControl* current = m_pCallback ? m_pCallback->GetCurrentGadget() : nullptr;
+    VTControlArray& controls = doc->m_controls;
+    for (int i = 0; i < controls.GetSize(); ++i) {
+        VTControl* control = controls.GetAt(i);
+        if (!control || !control->m_redrawPending)
+            continue;
+        control->m_redrawPending = 0;
+        control->InvalidateForce(false);
+        if (control == current)
+            ShowValueTip(control);
+    }
+}
+
 void TVTEdit::OnTimer(UINT_PTR id)
 {
     VTEditDoc* doc = m_pDoc;
@@ -70,6 +89,7 @@ void TVTEdit::OnTimer(UINT_PTR id)
         return;
     case kTimerAutomation: {
         doc->AutomationQueue();
+        RenderOnTimer();
         bool changed = false;
         VTControlArray& controls = doc->m_controls;
         if (m_pendingVisibility) {
@@ -97,9 +117,8 @@ void TVTEdit::OnTimer(UINT_PTR id)
             }
             callback->Invalidate();
         }
-        // The value tip shows the current control's text: drawn again after a change.
-        if (changed && IsValueTipShowing())
-            ShowValueTip(GetValueTipControl());
+        if (changed && m_valueTip.GetSafeHwnd())
+            m_valueTip.Invalidate();
         break;
     }
     default:

@@ -916,7 +916,12 @@ VTTemplate* VTCallback::CreateTemplateFromFile(const char* name) { return nullpt
 bool VTCallback::isInControl(VTTemplate* subTemplate, CPoint point) { return false; }
 void VTCallback::PaintTemplate(VTTemplate* subTemplate, CDC* dc, int x, int y) {}
 bool VTCallback::GetDelayRender() { return false; }
-void VTCallback::SetDelayRenderDirty() {}
+void VTCallback::SetDelayRenderDirty()
+{
+    // The flag is the editor template's; a sub-template's callback has none.
+    if (auto* doc = dynamic_cast<VTEditDoc*>(m_pTemplate))
+        doc->m_renderPending = 1;
+}
 
 void VTCallback::CreateBackup(const char* description)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/VTDoc.h"
+#include "editor/SyxHolder.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
 #include "macro/MenuCommands.h"
@@ -174,7 +175,7 @@ public:
         }
     } m_matrix;
     // The SysEx messages gathered for the template's macros (33133 to 33138).
-    std::vector<std::vector<BYTE>> m_syxHolder;
+    SyxHolder m_syxHolder;
     // Who tells whether a file exists; tests put their own.
     std::function<bool(const char* path)> fileExists;
 
@@ -230,6 +231,11 @@ public:
     LRESULT MixAll(void** list, int entries);
     LRESULT Morph(void** list);
     bool GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A "Custom" control's library that builds the generator's patches itself runs instead;
+    // false when none takes the kind (0 Mix, 1 MixAll, 2 Blend, 3 Gen4, 4 Morph).
+    bool LibraryGenerates(int kind, void** list, LRESULT& result);
+    // The template macro of section "Random" that builds each patch; 0 for the built-in rule.
+    int GeneratorMacro(const char* key);
     void StartFrom(VTEditDoc& source);
     void DeliverPatch(VTDoc* destination, int number);
     // Every binding of every control takes the value of its namesake in the picked source.
@@ -237,6 +243,21 @@ public:
     // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
     void ReleaseTemplate();
     bool TemplateLoaded() const { return m_templateLoaded != 0; }
+    // Frees what the editor holds: backups, the mini keyboard, open dialogs and the window's
+    // pictures; without keepTemplate also the template, its pictures and the imported names.
+    void ReleaseEditor(bool keepTemplate);
+    // Runs the template's exit macro, then its exit function.
+    void MacroOnExit();
+    // The instrument INI: the instrument folder and the definition name with ".ini" in place
+    // of its extension; false without a definition name.
+    bool CreateIni(char* out, size_t size);
+    // Stamps the save time and the frame's placement into the patch; only for a window in a
+    // frame, outside plug-in hosts.
+    void SetXtra();
+    // While a template loads, its controls are not drawn from the timer.
+    bool TemplateBusy() const { return m_loadingCount > 0 || m_templateChanged != 0; }
+    // Set when a control put off its redraw; the window's timer 2 draws the pending ones.
+    BYTE m_renderPending = 0;
     // What the plug-in builds do at construction, as no window will load the template.
     void AutoLoadTemplate();
     BYTE m_templateLoaded = 0;

@@ -37,7 +37,13 @@ bool KnobBitmap = false;
 namespace {
 
 // The editor window's menu for every program type.
-constexpr UINT kEditMenu = 101;
+// The single-instrument program's editor menu, and every other program's.
+constexpr UINT kSingleInstrumentMenu = 101;
+constexpr UINT kEditMenu = 55;
+constexpr int kSingleInstrumentProgram = 5;
+// The editor frame's icons.
+constexpr UINT kLargeIcon = 55;
+constexpr UINT kSmallIcon = 155;
 // What a set window answers to record 34.
 constexpr LRESULT kSetDocType = 17012;
 // Synth byte: the instrument is edited only inside a set.
@@ -189,7 +195,12 @@ void* VTEditAccel(void* table) { return table ? (g_accel = table) : g_accel; }
 void* WJEditAccel(void* table) { return table ? (g_wjAccel = table) : g_wjAccel; }
 // Dialogs of the editor use the program's own resources.
 HMODULE VTEditInstance() { return AfxGetInstanceHandle(); }
-UINT VTEditGetMenuID(VTBasics*) { return kEditMenu; }
+UINT VTEditGetMenuID(VTBasics* basics)
+{
+    return basics && basics->MainProgramType(-1) == kSingleInstrumentProgram
+               ? kSingleInstrumentMenu
+               : kEditMenu;
+}
 
 // ---- The picture cache -------------------------------------------------------------------------------
 
@@ -509,6 +520,10 @@ CWnd* VTPatchEdit(DataFile* file, DataFile* second, void* opaque, CWnd* frame, c
     child->SendMessage(WM_VT_FRAMECHILD, 0, reinterpret_cast<LPARAM>(window));
     if (!window->m_frameRect.IsRectEmpty())
         child->MoveWindow(&window->m_frameRect, TRUE);
+    child->SetIcon(LoadIcon(VTEditInstance(), reinterpret_cast<const char*>(uintptr_t{kLargeIcon})),
+                   TRUE);
+    child->SetIcon(LoadIcon(VTEditInstance(), reinterpret_cast<const char*>(uintptr_t{kSmallIcon})),
+                   FALSE);
     child->ShowWindow(5);
     return window;
 }

@@ -101,7 +101,8 @@ TEST(EditDocHandlers, TableIndexesFromLibrariesAreChecked)
 TEST(EditDocHandlers, HeldSysExIsReadOnlyInside)
 {
     MessageFixture f;
-    f.doc.m_syxHolder = {{0xF0, 0x41, 0xF7}, {0xF0, 0xF7}};
+    const BYTE held[] = {0xF0, 0x41, 0xF7, 0xF0, 0xF7};
+    ASSERT_TRUE(f.doc.m_syxHolder.LoadBytes(held, sizeof held));
     struct Case {
         int message;
         WPARAM element;
@@ -110,13 +111,55 @@ TEST(EditDocHandlers, HeldSysExIsReadOnlyInside)
     };
     for (const Case c : {Case{33134, 0, 0, 2}, Case{33135, 0, 0, 5}, Case{33136, 1, 0, 2},
                          Case{33136, 2, 0, 0}, Case{33136, WPARAM(-1), 0, 0},
-                         Case{33137, 0, 1, 0x41}, Case{33137, 0, 3, 0}, Case{33137, 0, LPARAM(-1), 0},
-                         Case{33137, 5, 0, 0}}) {
+                         Case{33137, 0, 1, 0x41}, Case{33137, 0, 3, -1},
+                         Case{33137, 0, LPARAM(-1), -1}, Case{33137, 5, 0, -1}}) {
         SCOPED_TRACE(testing::Message() << c.message << " " << c.element << " " << c.index);
         EXPECT_EQ(f.Send(c.message, c.element, c.index), c.result);
     }
     f.Send(33138);
     EXPECT_EQ(f.Send(33134), 0);
+}
+
+TEST(EditDocHandlers, HeldSysExSplitsAtEachStartByte)
+{
+    struct Case {
+        std::vector<BYTE> bytes;
+        bool held;
+        std::vector<DWORD> lengths;
+    };
+    const Case cases[] = {
+        {{0xF0, 0x01, 0xF7, 0xF0, 0x02, 0x03, 0xF7, 0x00, 0x00}, true, {3, 4}},
+        {{0xF0, 0x01, 0xF7, 0x55, 0xF0, 0x02, 0xF7}, true, {4, 3}},  // the 55 joins the first
+        {{0x00, 0xF0, 0x01, 0xF7}, false, {}},
+        {{0xF0, 0x01, 0x02}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SyxHolder holder;
+        EXPECT_EQ(holder.LoadBytes(c.bytes.data(), c.bytes.size()), c.held);
+        std::vector<DWORD> lengths;
+        for (int i = 0; i < holder.Count(); ++i)
+            lengths.push_back(holder.GetElementBytes(i));
+        EXPECT_EQ(lengths, c.lengths);
+    }
+    SyxHolder holder;
+    const BYTE three[] = {0xF0, 0x01, 0xF7};
+    holder.LoadBytes(three, sizeof three);
+    EXPECT_EQ(holder.GetElementData(0, 2), 0xF7);
+    EXPECT_EQ(holder.GetElementData(0, 3), -1);
+}
+
+TEST(EditDocHandlers, AHeldMessageGoesToTheInstrumentsOutputPort)
+{
+    MessageFixture f;
+    const BYTE held[] = {0xF0, 0x41, 0xF7, 0xF0, 0x42, 0x10, 0xF7};
+    ASSERT_TRUE(f.doc.m_syxHolder.LoadBytes(held, sizeof held));
+    f.data.synth()->m_portOut = 3;
+    f.Send(33133, 1);
+    f.Send(33133, 2);  // no such message: nothing
+    const std::vector<tvtest::Traffic> traffic = f.basics->TrafficLog();
+    ASSERT_EQ(traffic.size(), 1U);
+    EXPECT_EQ(traffic[0].bytes, (std::vector<BYTE>{0xF0, 0x42, 0x10, 0xF7}));
+    EXPECT_EQ(traffic[0].port, 3);
 }
 
 TEST(EditDocHandlers, FileNamesFromStringListsStayInsideTheDataFolder)
@@ -293,4 +336,54 @@ TEST(EditDocHandlers, HostAutomationSchedulesOneTransmission)
     f.Send(33062, 7, FloatBits(0.25f));
     EXPECT_EQ(f.basics->MonitorLines(),
               std::vector<std::string>{"Read VST Automation: Cutoff value=0.250"});
+}
+
+TEST(EditDocHandlers, TransferAndStudioStateReachMacros)
+{
+    MessageFixture f;
+    for (int answer : {0, 2, 3}) {
+        f.basics->m_statusAnswer = answer;
+        EXPECT_EQ(f.Send(33131), answer);
+    }
+    f.basics->m_statusAnswer = 0;
+    // A studio without instruments has no set to choose.
+    EXPECT_EQ(f.Send(33085), -1);
+}
+
+namespace {
+
+// A library that builds the patches of one generator kind itself.
+class GeneratingLibrary : public VTCustomInterface {
+public:
+    explicit GeneratingLibrary(int kind) : m_kind(kind) {}
+    int BankRandomizeSupport(int mode) override { return mode == m_kind; }
+    int BankRandomize(int mode, unsigned long options) override
+    {
+        calls.push_back({mode, options});
+        return 42;
+    }
+    std::vector<std::pair<int, unsigned long>> calls;
+
+private:
+    int m_kind;
+};
+
+}  // namespace
+
+TEST(EditDocHandlers, AGeneratorGoesToTheLibraryThatTakesItsKind)
+{
+    MessageFixture f;
+    GeneratingLibrary blendOnly(2);
+    auto* custom = new CustomControl(*f.doc.Callback(), &blendOnly);
+    f.doc.m_controls.Add(custom);
+    void* list[] = {nullptr, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(1)};
+    EXPECT_EQ(f.Send(33224, 0, reinterpret_cast<LPARAM>(list)), 42);  // Blend asks with 2
+    ASSERT_EQ(blendOnly.calls.size(), 1u);
+    EXPECT_EQ(blendOnly.calls[0].first, 2);
+    EXPECT_EQ(blendOnly.calls[0].second, reinterpret_cast<uintptr_t>(list));
+    EXPECT_FALSE(f.doc.m_mixing);
+
+    list[5] = nullptr;  // Mix asks with 0: the built-in rule, here over no patches
+    EXPECT_EQ(f.Send(33224, 0, reinterpret_cast<LPARAM>(list)), 0);
+    EXPECT_EQ(blendOnly.calls.size(), 1u);
 }

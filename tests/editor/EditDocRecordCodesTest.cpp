@@ -3,6 +3,9 @@
 // parameter operations.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "MessageFixture.h"
 #include "core/VTBasics.h"
 
@@ -234,4 +237,46 @@ TEST(EditDocPlace, InASetAFileThatDoesNotConvertIsOfferedToTheSet)
             FreeDataFile(file);
         f.doc.SetParentDoc(nullptr);
     }
+}
+
+TEST(EditDocRecordCodes, AMovedControlGoesBackInPlaceByItsLeftEdge)
+{
+    MessageFixture f;
+    std::vector<MidiControl*> controls;
+    for (int id = 1; id <= 4; ++id) {
+        MidiControl& control = f.AddControl(id);
+        control.m_left = static_cast<short>(400 - id * 100);  // 300, 200, 100, 0
+        controls.push_back(&control);
+    }
+    auto ids = [&f] {
+        std::vector<int> out;
+        for (int i = 0; i < f.doc.m_controls.GetSize(); ++i)
+            out.push_back(f.doc.m_controls.GetAt(i)->m_id);
+        return out;
+    };
+    ASSERT_EQ(ids(), (std::vector<int>{1, 2, 3, 4}));
+    controls[3]->m_left = 250;
+    controls[0]->m_oldId = 4;  // a control that had the id moves too
+    controls[0]->m_left = 50;
+    Message move = Record(39, 4);
+    SendRecord(f, move);
+    EXPECT_EQ(ids(), (std::vector<int>{4, 2, 3, 1}));
+
+    // Equal edges: the moved control goes first among them.
+    controls[2]->m_left = 200;
+    Message again = Record(39, 3);
+    SendRecord(f, again);
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 2, 1}));
+
+    // From another thread the window's timer redraws them.
+    f.doc.SetWnd(&f.window);
+    const int queued = f.doc.AutomationCount();
+    std::thread([&] {
+        Message record = Record(39, 4);
+        SendRecord(f, record);
+    }).join();
+    EXPECT_EQ(f.doc.AutomationCount(), queued + 2);
+    Message none = Record(39, 77);
+    SendRecord(f, none);
+    EXPECT_EQ(ids(), (std::vector<int>{4, 3, 2, 1}));
 }

@@ -536,3 +536,40 @@ TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
     for (const auto& patch : bank.delivered)
         EXPECT_EQ(patch.second, byteA);
 }
+
+TEST(EditModule, ARandomMacroBuildsEachPatchInsteadOfTheRule)
+{
+    std::vector<int> macros;
+    std::vector<std::unique_ptr<VTEditDoc>> docs;
+    for (int i = 0; i < 3; ++i) {
+        auto* basics = new TemplateFolderBasics;
+        if (i == 0) {
+            std::ofstream(basics->root + "/Demo Synth/Demo Program.ini")
+                << "[Random]\nMix=7\nBlend=300\n";
+            basics->macro = [&macros](const tvtest::MacroRun& run) {
+                macros.push_back(run.code[4]);
+                return 0;
+            };
+        }
+        DataFile* file = DemoProgram(*basics);
+        ASSERT_NE(file, nullptr);
+        docs.push_back(std::make_unique<VTEditDoc>(basics, file));
+        docs.back()->m_ownsDataFile = 1;
+        docs.back()->SendMessage(33223, 0, 0);
+    }
+    RecordingBank bank;
+    const auto run = [&](int message, intptr_t kind) {
+        bank.delivered.clear();
+        macros.clear();
+        void* list[] = {&bank, docs[1].get(), docs[2].get(), nullptr, reinterpret_cast<void*>(3),
+                        reinterpret_cast<void*>(kind)};
+        EXPECT_EQ(docs[0]->SendMessage(message, 0, reinterpret_cast<LPARAM>(list)), 0);
+        EXPECT_EQ(bank.delivered.size(), 3u);
+    };
+    run(33224, 0);  // Mix: macro 7 per patch
+    EXPECT_EQ(macros, std::vector<int>(3, 7));
+    run(33224, 1);  // Blend 300 is no macro number: the built-in rule
+    EXPECT_TRUE(macros.empty());
+    run(33227, 2);  // Morph has none
+    EXPECT_TRUE(macros.empty());
+}

@@ -262,3 +262,49 @@ TEST(EditTimers, SetDataOnlyReachesTheControlById)
     f.doc.SendMessage(33269, 20, 64);
     EXPECT_EQ(control.values, std::vector<int>{64});
 }
+
+namespace {
+
+// Counts the redraws the window's timer forces.
+class RenderControl : public MidiControl {
+public:
+    using MidiControl::MidiControl;
+    void InvalidateForce(bool) override { ++forced; }
+    int forced = 0;
+};
+
+}  // namespace
+
+TEST(EditTimers, TimerTwoDrawsPutOffControlsOnceTheTemplateIsFree)
+{
+    WindowFixture f;
+    std::vector<RenderControl*> controls;
+    for (int id = 1; id <= 3; ++id) {
+        auto* control = new RenderControl(*f.doc.Callback());
+        control->m_id = static_cast<WORD>(id);
+        f.doc.m_controls.Add(control);
+        controls.push_back(control);
+    }
+    controls[0]->m_redrawPending = 1;
+    controls[2]->m_redrawPending = 1;
+
+    f.edit.OnTimer(2);  // no control asked the template: nothing drawn
+    EXPECT_EQ(controls[0]->forced, 0);
+
+    f.doc.Callback()->SetDelayRenderDirty();
+    ASSERT_EQ(f.doc.m_renderPending, 1);
+    ++f.doc.m_loadingCount;  // loading: the flags wait
+    f.edit.OnTimer(2);
+    EXPECT_EQ(controls[0]->forced, 0);
+    EXPECT_EQ(f.doc.m_renderPending, 1);
+    --f.doc.m_loadingCount;
+
+    f.edit.OnTimer(2);
+    EXPECT_EQ(controls[0]->forced, 1);
+    EXPECT_EQ(controls[1]->forced, 0);
+    EXPECT_EQ(controls[2]->forced, 1);
+    EXPECT_EQ(controls[0]->m_redrawPending + controls[2]->m_redrawPending, 0);
+    EXPECT_EQ(f.doc.m_renderPending, 0);
+    f.edit.OnTimer(2);
+    EXPECT_EQ(controls[0]->forced, 1);
+}

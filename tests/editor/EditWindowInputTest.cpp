@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DocFixture.h"
+#include "controls/ControlInfo.h"
+#include "controls/VTArrayControl.h"
 #include "core/EdExtras.h"
 #include "core/Paths.h"
 #include "editor/TVTEdit.h"
@@ -415,6 +417,29 @@ TEST(EditWindowCommands, AValueMenuChoiceWithoutACurrentControlDoesNothing)
     EXPECT_EQ(f.window->m_mouseDown, 1);
 }
 
+TEST(EditWindowCommands, AnArrayTakesTheUnscaledChoiceAsAShape)
+{
+    WindowFixture f;
+    ControlInfo* info = FindControlInfo(reinterpret_cast<const unsigned char*>("ARRY"));
+    ASSERT_NE(info, nullptr);
+    auto* array = static_cast<VTArrayControl*>(info->m_factory(*f.doc.Callback()));
+    ASSERT_NE(array, nullptr);
+    array->m_id = 10;
+    array->m_elementVariable = 5;
+    array->m_elementCount = 3;
+    array->m_pCommon->m_min = 0;
+    array->m_pCommon->m_max = 100;
+    f.doc.m_controls.Add(array);
+    f.doc.Callback()->SetCurrentGadget(array);
+    f.doc.Callback()->SetMenuScale(0.5f);
+    f.window->m_mouseDown = 1;
+    // Shape 5 sets every element to the highest value; the scaled choice 2 would end at 0.
+    f.Command(16005);
+    EXPECT_EQ(f.doc.Callback()->GetData(array->m_pCommon), 100);
+    EXPECT_EQ(f.doc.Callback()->GetMenuScale(), 0.0f);
+    EXPECT_EQ(f.window->m_mouseDown, 0);
+}
+
 TEST(EditWindowCommands, AKeyChoiceSetsItsTextAndEmptiesTheList)
 {
     const struct {
@@ -570,7 +595,7 @@ TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
             if (message == 33119)
                 EXPECT_EQ(f.owner.Count(33023), c.sent ? 1 : 0);
             else
-                EXPECT_EQ(f.doc.m_syxHolder.size(), c.sent ? 1u : 0u);
+                EXPECT_EQ(f.doc.m_syxHolder.Count(), c.sent ? 1 : 0);
             EXPECT_EQ(f.basics->MonitorLines().empty(), c.sent);
             EXPECT_EQ(f.doc.m_subFolder[0], 0);
         }

@@ -11,12 +11,15 @@
 
 #include "EditorHarness.h"
 #include "TempHome.h"
+#include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/KLFileBitmap.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
+#include "editor/VTEditModule.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
@@ -427,4 +430,99 @@ TEST_F(EditWindow, APaintBeforeCreationEndsShowsOnlyTheBackground)
     tvtest::Settle(50);
     EXPECT_EQ(control->paints, 0);
     EXPECT_EQ(w.m_painted, 0);
+}
+
+// ---- The value tooltip and the stored placement ----------------------------------------------------
+
+namespace {
+
+// A named control with a fixed value text and tooltip level 1.
+struct NamedKnob : VTControl {
+    explicit NamedKnob(VTCallback& callback)
+        : VTControl(callback), block(std::make_unique<VTCommon>(this, &callback))
+    {
+        m_type = 7;
+        std::snprintf(m_name, sizeof m_name, "Cutoff");
+    }
+    VTCommon* GetCommon(int n) override { return n <= 0 ? block.get() : nullptr; }
+    int ShowPopup() override { return 1; }
+    void GetString(char* out, int size) override { std::snprintf(out, size, "64"); }
+    void Invalidate(bool) override {}
+    std::unique_ptr<VTCommon> block;
+};
+
+}  // namespace
+
+TEST_F(EditWindow, TheValueTipNamesTheControlAboveItAndHidesWhenAsked)
+{
+    Editor editor;
+    VTEditModuleInitialize(editor.doc->m_pBasics);  // the editor's fonts
+    editor.Open(500, 400, 480, 380);
+    auto* knob = new NamedKnob(*editor.doc->Callback());
+    knob->m_left = 100;
+    knob->m_top = 120;
+    knob->m_width = 40;
+    knob->m_height = 30;
+    editor.doc->m_controls.Add(knob);
+    VTShowValue& tip = editor.window->m_valueTip;
+    ASSERT_NE(tip.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(editor.window->GetDlgItem(kValueTipId), &tip);
+    EXPECT_FALSE(editor.window->IsValueTipShowing());
+
+    // The stand-alone program: plug-in hosts show no tips.
+    const int environment = VTBasics::Environment;
+    VTBasics::Environment = 0;
+    const int popupLevel = editor.doc->m_pBasics->MainNumericPopup(-1);
+    editor.doc->m_pBasics->MainNumericPopup(0);
+    editor.window->ShowValueTip(knob);
+    EXPECT_FALSE(editor.window->IsValueTipShowing());
+
+    editor.doc->m_pBasics->MainNumericPopup(1);
+    editor.window->ShowValueTip(knob);
+    tvtest::Settle(50);
+    ASSERT_TRUE(editor.window->IsValueTipShowing());
+    CString text;
+    tip.GetWindowText(text);
+    EXPECT_STREQ(text, "Cutoff = 64");
+    CRect place;
+    tip.GetWindowRect(&place);
+    editor.window->ScreenToClient(&place);
+    EXPECT_EQ(place.left, 100);
+    EXPECT_EQ(place.bottom, 120 - 16);
+    EXPECT_GT(place.Width(), 20);
+    EXPECT_EQ(tip.m_textRect.Width(), place.Width());
+    tvtest::Settle(50);
+    tvtest::SavePicture(HsNativeOf(editor.host.m_pWindow)->window, "editor-value-tip");
+
+    tip.Hide();
+    EXPECT_FALSE(editor.window->IsValueTipShowing());
+    editor.doc->m_pBasics->MainNumericPopup(popupLevel);
+    VTBasics::Environment = environment;
+    VTEditModuleCleanup();
+}
+
+TEST_F(EditWindow, SizingStoresTheFramePlacementOutsidePlugins)
+{
+    for (int environment : {0, 7}) {
+        Editor editor;
+        auto* services = static_cast<FolderBasics*>(editor.doc->m_pBasics);
+        services->environment = environment;
+        editor.Open(300, 200, 280, 180);
+        editor.host.MoveWindow(30, 40, 640, 480, TRUE);
+        tvtest::Settle(30);
+        editor.window->m_sizeMode = 0;
+        editor.window->HandleOnSize();
+        const DFXtra* extras = editor.file->m_pXtra;
+        const Synth* synth = editor.file->m_pShdr;
+        if (environment != 0) {
+            EXPECT_EQ(extras->m_saveTime, 0U);
+            EXPECT_EQ(extras->m_winWidth, 0);
+            continue;
+        }
+        EXPECT_NE(extras->m_saveTime, 0U);
+        EXPECT_EQ(extras->m_winWidth, 640);
+        EXPECT_EQ(extras->m_winHeight, 480);
+        EXPECT_EQ(synth->m_winWidth, 640);
+        EXPECT_EQ(synth->m_winHeight, 480);
+    }
 }

@@ -1,0 +1,84 @@
+#include "editor/VTLoadingWnd.h"
+
+#include <cstdio>
+
+#include "core/DataFile.h"
+#include "core/KLFileBitmap.h"
+#include "core/VTBasics.h"
+#include "hostshim/Dc.h"
+#include "hostshim/Messages.h"
+
+namespace {
+
+constexpr int kSingleInstrumentProgram = 5;
+constexpr int kFontHeight = 36;
+constexpr int kFontWeight = 500;
+constexpr DWORD kGrey = 0x808080;
+constexpr int kTransparent = 1;
+
+}  // namespace
+
+VTLoadingWnd::VTLoadingWnd()
+{
+    const char* face = VTBasics(nullptr).MainDefaultFont(nullptr);
+    m_font.CreateFont(kFontHeight, 0, 0, 0, kFontWeight, 0, 0, 0, 0, 0, 0, 0, 0,
+                      face && face[0] ? face : "Verdana");
+}
+
+VTLoadingWnd::~VTLoadingWnd() { delete m_pPicture; }
+
+void VTLoadingWnd::SetVTBasics(VTBasics* basics)
+{
+    m_pBasics = basics;
+    if (!basics || basics->MainProgramType(-1) != kSingleInstrumentProgram || m_pPicture)
+        return;
+    char folder[512] = {};
+    basics->MainGetResourcePath(folder, 500);
+    char path[600];
+    std::snprintf(path, sizeof path, "%s\\Rendering.png", folder);
+    m_pPicture = new KLFileBitmap(path);
+    if (m_pPicture->GetWidth() <= 0) {
+        // A missing picture leaves the text form.
+        delete m_pPicture;
+        m_pPicture = nullptr;
+    }
+}
+
+CString VTLoadingWnd::Text() const
+{
+    const Synth* synth = m_pDataFile ? m_pDataFile->m_pShdr : nullptr;
+    char model[sizeof synth->m_model + 1] = {};
+    if (synth)
+        std::snprintf(model, sizeof model, "%.*s", static_cast<int>(sizeof synth->m_model),
+                      synth->m_model);
+    char text[96];
+    std::snprintf(text, sizeof text, "Rendering %s Editor...", model);
+    return text;
+}
+
+void VTLoadingWnd::Paint()
+{
+    CPaintDC dc(this);
+    if (m_pPicture) {
+        m_pPicture->BitBlt(&dc, 0, 0, m_pPicture->GetWidth(), m_pPicture->GetHeight(), 0, 0);
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    CBrush grey(kGrey);
+    dc.FillRect(&client, &grey);
+    CFont* old = dc.SelectObject(&m_font);
+    dc.SetBkMode(kTransparent);
+    const CString text = Text();
+    dc.DrawText(text, text.GetLength(), &client, DT_CENTER | DT_VCENTER);
+    dc.SelectObject(old);
+}
+
+int VTLoadingWnd::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        Paint();
+        return 1;
+    }
+    return CWnd::MessageMap(message, wParam, lParam);
+}
