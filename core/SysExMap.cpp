@@ -15,6 +15,7 @@
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
+#include "core/disk/DiskAccess.h"
 #include "hostshim/Files.h"
 #include "hostshim/Threads.h"
 
@@ -494,15 +495,8 @@ bool BufferDescriptor::SaveBin(VTBasics* basics, VTDrvList* driver)
     if (path.empty())
         return false;
     const std::vector<BYTE> bytes = WriteMap();
-    HANDLE file = CreateFile(path.c_str(), 1, 0, nullptr, 1, 0, nullptr);
-    if (file == nullptr)
-        return false;
-    DWORD done = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done,
-                              nullptr) &&
-                    done == bytes.size();
-    CloseHandle(file);
-    return ok;
+    // Saved whole or not at all: a map cut short is refused when it is loaded.
+    return DiskSaveWhole(path.c_str(), bytes.data(), bytes.size(), kTypeDataFile);
 }
 
 bool BufferDescriptor::LoadIni(VTBasics* basics, const char*, int id)

@@ -367,7 +367,8 @@ void VTInputProcessor::ProcessSMFFile(const char* path)
         return;
     }
     SMFFile smf(this, file);
-    // Whatever loaded before a failure is still recognised.
+    // The whole messages before a fault are still recognised; then the user hears of it.
     smf.LoadSMFFile();
     smf.ProcessSysXData();
+    smf.TellFault(m_ownerWnd, m_basics, path, kCaption, "read");
 }

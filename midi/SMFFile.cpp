@@ -1,11 +1,14 @@
-// Standard MIDI files: chunk reading and the SysEx events of each track.
+// Standard MIDI files: chunk reading and the SysEx messages of each track.
 #include "midi/SMFFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "core/VTBasics.h"
 #include "hostshim/Files.h"
+#include "hostshim/MsgBox.h"
 #include "midi/Recognition.h"
 
 namespace {
@@ -51,31 +54,95 @@ DWORD BytesLeft(HANDLE file)
     return size - at;
 }
 
-// Reads one chunk: its identifier must be `tag`. A length beyond what the file holds is a read
-// failure, found before anything is allocated for it.
-int ReadChunk(HANDLE file, const char* tag, BYTE** data, DWORD* length)
+// Reads chunks up to the next one tagged `tag`, stepping over chunks of other kinds when
+// `skipOthers` (a reader must ignore chunk kinds it does not know). A length beyond what the
+// file holds is damage, found before anything is allocated for it.
+int ReadChunk(HANDLE file, const char* tag, bool skipOthers, BYTE** data, DWORD* length, int* fault)
 {
-    BYTE head[8];
-    if (!ReadExact(file, head, sizeof head))
-        return kSMFReadError;
-    if (std::memcmp(head, tag, 4) != 0)
-        return kSMFBadChunk;
-    const DWORD size = ReadBE32(head + 4);
-    if (size > BytesLeft(file))
-        return kSMFReadError;
-    BYTE* bytes = new (std::nothrow) BYTE[size > 0 ? size : 1];
-    if (bytes == nullptr)
-        return kSMFReadError;
-    if (!ReadExact(file, bytes, size)) {
-        delete[] bytes;
-        return kSMFReadError;
+    for (;;) {
+        BYTE head[8];
+        if (!ReadExact(file, head, sizeof head)) {
+            *fault = skipOthers ? kSMFMissingTrack : kSMFNotMidiFile;
+            return kSMFReadError;
+        }
+        const bool wanted = std::memcmp(head, tag, 4) == 0;
+        if (!wanted && !skipOthers) {
+            *fault = kSMFNotMidiFile;
+            return kSMFBadChunk;
+        }
+        const DWORD size = ReadBE32(head + 4);
+        if (size > BytesLeft(file)) {
+            *fault = kSMFChunkPastEnd;
+            return kSMFReadError;
+        }
+        if (!wanted) {
+            if (SetFilePointer(file, static_cast<LONG>(size), nullptr, 1) == 0xFFFFFFFFu) {
+                *fault = kSMFCannotRead;
+                return kSMFReadError;
+            }
+            continue;
+        }
+        BYTE* bytes = new (std::nothrow) BYTE[size > 0 ? size : 1];
+        if (bytes == nullptr || !ReadExact(file, bytes, size)) {
+            delete[] bytes;
+            *fault = kSMFCannotRead;
+            return kSMFReadError;
+        }
+        *data = bytes;
+        *length = size;
+        return kSMFLoaded;
     }
-    *data = bytes;
-    *length = size;
-    return kSMFLoaded;
 }
 
+enum class Meta { kPassed, kEndOfTrack, kPastEnd };
+
+Meta StepOverMeta(SMFCursor& cursor)
+{
+    if (Remaining(cursor) < 2) {
+        cursor.m_pos = cursor.m_end;
+        return Meta::kPastEnd;
+    }
+    if (cursor.m_pos[1] == kEndOfTrack) {
+        cursor.m_pos = cursor.m_end;
+        return Meta::kEndOfTrack;
+    }
+    cursor.m_pos += 2;
+    const DWORD length = SMFReadVarLen(cursor);
+    return Skip(cursor, length) ? Meta::kPassed : Meta::kPastEnd;
+}
+
+// Data bytes after a system status byte other than F0, F7 and FF.
+DWORD SystemDataBytes(BYTE status)
+{
+    switch (status) {
+    case 0xF1:
+    case 0xF3:
+        return 1;
+    case 0xF2:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+constexpr const char* kFaultTexts[] = {
+    "",
+    "It is not a standard MIDI file.",
+    "The file could not be read.",
+    "A chunk runs past the end of the file.",
+    "The file ends before its last track.",
+    "An event runs past the end of its track.",
+    "A SysEx message has no end (F7) and was not sent.",
+};
+
 }  // namespace
+
+const char* SMFFaultText(int fault)
+{
+    if (fault < 0 || fault >= static_cast<int>(sizeof kFaultTexts / sizeof kFaultTexts[0]))
+        return kFaultTexts[kSMFCannotRead];
+    return kFaultTexts[fault];
+}
 
 DWORD SMFReadVarLen(SMFCursor& cursor)
 {
@@ -89,55 +156,76 @@ DWORD SMFReadVarLen(SMFCursor& cursor)
     return value;
 }
 
-bool SMFSkipMetaEvent(SMFCursor& cursor)
-{
-    if (Remaining(cursor) < 2 || cursor.m_pos[1] == kEndOfTrack) {
-        cursor.m_pos = cursor.m_end;
-        return true;
-    }
-    cursor.m_pos += 2;
-    // The length is kept in 16 bits, as the files this reads were written.
-    const DWORD length = SMFReadVarLen(cursor) & 0xFFFF;
-    return !Skip(cursor, length);
-}
+bool SMFSkipMetaEvent(SMFCursor& cursor) { return StepOverMeta(cursor) != Meta::kPassed; }
 
-void SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
+int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
 {
     if (data == nullptr)
-        return;
+        return kSMFNoFault;
     SMFCursor cursor{data, data + length};
     SMFReadVarLen(cursor);
     // Data bytes of the last channel event, for running status.
     DWORD running = 0;
-    std::vector<BYTE> message;
+    // An F0 packet waiting for the F7 packets that continue it.
+    std::vector<BYTE> pending;
+    int fault = kSMFNoFault;
+    auto dropPending = [&] {
+        if (!pending.empty() && fault == kSMFNoFault)
+            fault = kSMFUnterminatedSysEx;
+        pending.clear();
+    };
     while (cursor.m_pos < cursor.m_end) {
         const BYTE status = *cursor.m_pos;
+        bool whole = true;
         if (status == kMetaEvent) {
-            if (SMFSkipMetaEvent(cursor))
-                return;
+            const Meta meta = StepOverMeta(cursor);
+            if (meta == Meta::kEndOfTrack)
+                break;
+            whole = meta == Meta::kPassed;
         } else if (status < 0x80) {
-            if (!Skip(cursor, running))
-                return;
-        } else if (status == kEscape || status == kSysEx) {
+            whole = Skip(cursor, running);
+        } else if (status == kSysEx || status == kEscape) {
             ++cursor.m_pos;
             const DWORD n = SMFReadVarLen(cursor);
-            if (n > Remaining(cursor))
-                return;
-            if (status == kSysEx) {
-                message.assign(1, kSysEx);
-                message.insert(message.end(), cursor.m_pos, cursor.m_pos + n);
-                onSysEx(message.data(), n + 1);
+            const BYTE* bytes = cursor.m_pos;
+            whole = Skip(cursor, n);
+            if (!whole) {
+                // Damage: no part of the event is trusted.
+            } else if (status == kSysEx) {
+                dropPending();
+                if (n > 0) {
+                    pending.assign(1, kSysEx);
+                    pending.insert(pending.end(), bytes, bytes + n);
+                }
+            } else if (!pending.empty()) {
+                pending.insert(pending.end(), bytes, bytes + n);
+            } else if (n >= 2 && bytes[0] == kSysEx && bytes[n - 1] == kEscape) {
+                // An escape holding a whole message goes out as it stands; other escaped
+                // bytes are no SysEx.
+                onSysEx(bytes, n);
             }
-            cursor.m_pos += n;
+            if (!pending.empty() && pending.back() == kEscape) {
+                onSysEx(pending.data(), static_cast<DWORD>(pending.size()));
+                pending.clear();
+            }
+        } else if (status >= 0xF0) {
+            // System common bytes end running status; real-time bytes leave it.
+            if (status < 0xF8)
+                running = 0;
+            whole = Skip(cursor, 1 + SystemDataBytes(status));
         } else {
-            // Program change and channel pressure carry one data byte; every other status
-            // byte, system bytes included, is taken to carry two.
-            running = (status & 0x60) == 0x40 ? 1 : 2;
-            if (!Skip(cursor, 1 + running))
-                return;
+            // Program change and channel pressure carry one data byte, the others two.
+            running = (status & 0xE0) == 0xC0 ? 1 : 2;
+            whole = Skip(cursor, 1 + running);
+        }
+        if (!whole) {
+            pending.clear();
+            return kSMFEventPastEnd;
         }
         SMFReadVarLen(cursor);
     }
+    dropPending();
+    return fault;
 }
 
 SMFFile::SMFFile(VTInputProcessor* processor, HANDLE file) : m_processor(processor), m_file(file)
@@ -155,18 +243,22 @@ SMFFile::~SMFFile()
 
 int SMFFile::LoadSMFFile()
 {
-    if (m_file == nullptr)
+    if (m_file == nullptr) {
+        m_fault = kSMFCannotRead;
         return kSMFReadError;
-    int rc = ReadChunk(m_file, "MThd", &m_header, &m_headerLength);
+    }
+    int rc = ReadChunk(m_file, "MThd", false, &m_header, &m_headerLength, &m_fault);
     if (rc != kSMFLoaded)
         return rc;
-    if (m_headerLength < kHeaderWords)
+    if (m_headerLength < kHeaderWords) {
+        m_fault = kSMFNotMidiFile;
         return kSMFBadChunk;
+    }
     m_trackCount = static_cast<WORD>((m_header[2] << 8) | m_header[3]);
     for (int t = 0; t < m_trackCount; ++t) {
         BYTE* data = nullptr;
         DWORD length = 0;
-        rc = ReadChunk(m_file, "MTrk", &data, &length);
+        rc = ReadChunk(m_file, "MTrk", true, &data, &length, &m_fault);
         if (rc != kSMFLoaded)
             return rc;
         m_tracks.Add(data);
@@ -175,17 +267,61 @@ int SMFFile::LoadSMFFile()
     return kSMFLoaded;
 }
 
+void SMFFile::WalkTracks(const SMFSysExFn& onSysEx)
+{
+    // The load stopped after the tracks read: a fault found walking them comes first.
+    const int loadFault = m_fault;
+    m_fault = kSMFNoFault;
+    DWORD handed = 0;
+    auto count = [&](const BYTE* message, DWORD length) {
+        ++handed;
+        onSysEx(message, length);
+    };
+    for (int t = 0; t < m_tracks.GetSize(); ++t) {
+        const int fault =
+            SMFWalkTrack(static_cast<const BYTE*>(m_tracks[t]), m_trackLengths[t], count);
+        if (fault != kSMFNoFault && m_fault == kSMFNoFault) {
+            m_fault = fault;
+            m_messagesBeforeFault = handed;
+        }
+        if (fault == kSMFEventPastEnd)
+            return;
+    }
+    if (loadFault != kSMFNoFault && m_fault == kSMFNoFault) {
+        m_fault = loadFault;
+        m_messagesBeforeFault = handed;
+    }
+}
+
+void SMFFile::TellFault(CWnd* owner, VTBasics* basics, const char* path, const char* caption,
+                        const char* done) const
+{
+    if (m_fault == kSMFNoFault)
+        return;
+    const char* file = path != nullptr ? path : "";
+    char count[96];
+    if (m_messagesBeforeFault == 1)
+        std::snprintf(count, sizeof count, "1 SysEx message was %s before it.", done);
+    else
+        std::snprintf(count, sizeof count, "%u SysEx messages were %s before it.",
+                      static_cast<unsigned>(m_messagesBeforeFault), done);
+    const std::string text = std::string("Error in MIDI file.\n\n") + file + "\n\n" +
+                             SMFFaultText(m_fault) + "\n" + count;
+    if (basics != nullptr) {
+        const std::string line = std::string("MIDI file ") + file + ": " + SMFFaultText(m_fault) +
+                                 " " + count;
+        basics->MonitorMsg(line.c_str());
+    }
+    MessageBox(owner, text.c_str(), caption, MB_OK);
+}
+
 bool SMFFile::ProcessSysXData()
 {
     bool placed = false;
-    for (int t = 0; t < m_tracks.GetSize(); ++t) {
-        SMFWalkTrack(static_cast<const BYTE*>(m_tracks[t]), m_trackLengths[t],
-                     [&](const BYTE* message, DWORD length) {
-                         if (m_processor != nullptr &&
-                             m_processor->ProcessMidiXInput(-1, message, length, 0))
-                             placed = true;
-                     });
-    }
+    WalkTracks([&](const BYTE* message, DWORD length) {
+        if (m_processor != nullptr && m_processor->ProcessMidiXInput(-1, message, length, 0))
+            placed = true;
+    });
     return placed;
 }
 

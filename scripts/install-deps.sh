@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib
   python3-openssl
+  midicsv python3-mido
 )
 
 missing=()

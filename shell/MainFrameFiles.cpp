@@ -275,8 +275,9 @@ void CMainFrame::SMFTransmit(const char* path, int port)
     }
     VTSMFFile reader(file, port, m_basics);
     reader.LoadSMFFile();
-    // The tracks read in full before a fault are still sent.
+    // The whole messages before a fault are still sent; then the user hears what was wrong.
     reader.ProcessSysXData(this);
+    reader.m_file.TellFault(this, m_basics, path, nullptr, "sent");
 }
 
 // ---- the commands that choose a file ----------------------------------------------------------------

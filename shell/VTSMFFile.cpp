@@ -1,4 +1,4 @@
-// VTSMFFile: the SysEx events of a standard MIDI file, sent with a pause after each.
+// VTSMFFile: the SysEx messages of a standard MIDI file, sent with a pause after each.
 #include "shell/VTSMFFile.h"
 
 #include <vector>
@@ -16,14 +16,11 @@ int VTSMFFile::ProcessSysXData(CWnd*)
 {
     if (m_basics == nullptr)
         return 0;
-    for (int t = 0; t < m_file.m_tracks.GetSize(); ++t) {
-        SMFWalkTrack(static_cast<const BYTE*>(m_file.m_tracks[t]), m_file.m_trackLengths[t],
-                     [&](const BYTE* message, DWORD length) {
-                         // The sender may keep the bytes: it gets a copy of its own.
-                         std::vector<unsigned char> copy(message, message + length);
-                         m_basics->SendDataPort(copy.data(), length, static_cast<unsigned char>(m_port));
-                         m_basics->CreateDelayEvent(m_port, kPauseMs);
-                     });
-    }
+    m_file.WalkTracks([&](const BYTE* message, DWORD length) {
+        // The sender may keep the bytes: it gets a copy of its own.
+        std::vector<unsigned char> copy(message, message + length);
+        m_basics->SendDataPort(copy.data(), length, static_cast<unsigned char>(m_port));
+        m_basics->CreateDelayEvent(m_port, kPauseMs);
+    });
     return 0;
 }

@@ -1,4 +1,4 @@
-// VTSMFFile: a standard MIDI file being sent to an instrument. Its SysEx events go out in file
+// VTSMFFile: a standard MIDI file being sent to an instrument. Its SysEx messages go out in file
 // order, track after track, each followed by a pause of 50 ms; delta times are not followed.
 #pragma once
 
@@ -15,10 +15,11 @@ public:
     // Takes the open file (CreateFile) and closes it; port is the 0-based OUT port.
     VTSMFFile(HANDLE file, int port, VTBasics* basics);
 
-    // 0 when the header and every track were read, 2 on a read error, 3 for a chunk that is not
-    // "MThd" (first) or "MTrk", or a header shorter than its three words.
+    // 0 when the header and every track were read, 2 on a read error, 3 when the first chunk
+    // is not "MThd" or the header is shorter than its three words; m_file.m_fault says more.
     int LoadSMFFile();
-    // Sends the SysEx events of the tracks read through the services object; 0.
+    // Sends the whole SysEx messages of the tracks read through the services object, up to
+    // the first damage (m_file.m_fault, m_file.m_messagesBeforeFault); 0.
     int ProcessSysXData(CWnd* frame);
 
     SMFFile m_file;

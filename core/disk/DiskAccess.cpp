@@ -21,6 +21,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/SafeFile.h"
 #include "hostshim/Wnd.h"
 
 bool DiskSuspendErrors = false;
@@ -69,8 +70,7 @@ constexpr size_t kBufferSize = 64 * 1024;
 struct OpenDiskFile {
     int fd = -1;
     bool writing = false;
-    std::string tempPath;    // writing: the file the bytes go to
-    std::string targetPath;  // writing: the file it replaces on commit
+    std::unique_ptr<HsSafeFile> save;  // writing: the save fd belongs to
     bool failed = false;     // writing: a buffered write could not reach the disk
     std::vector<BYTE> buffer;
     size_t bufferLength = 0;
@@ -126,16 +126,6 @@ void Register(std::unique_ptr<OpenDiskFile> entry)
     std::lock_guard<std::mutex> hold(g_filesLock);
     g_files[handle] = std::move(entry);
     g_filesGeneration.fetch_add(1, std::memory_order_release);
-}
-
-// A handle of 0 means "no file", so a descriptor must never be 0.
-int AwayFromZero(int fd)
-{
-    if (fd != 0)
-        return fd;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    return moved;
 }
 
 bool WriteAll(int fd, const BYTE* bytes, size_t count)
@@ -262,16 +252,10 @@ std::string SaveTarget(const char* name, struct stat* existing, bool* exists)
 // file goes and the target stays as it was. False when the commit failed.
 bool FinishWrite(OpenDiskFile& f, bool commit)
 {
-    bool ok = commit && Flush(f);
-    if (ok && fsync(f.fd) != 0)
-        ok = false;
-    if (close(f.fd) != 0)
-        ok = false;
-    if (ok && rename(f.tempPath.c_str(), f.targetPath.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        unlink(f.tempPath.c_str());
-    return ok;
+    if (commit && Flush(f))
+        return f.save->Commit();
+    f.save->Abort();
+    return false;
 }
 
 // Closes a file of this layer or any other handle; false when a file being written could not
@@ -361,33 +345,29 @@ int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex)
     std::string target = SaveTarget(name, &existing, &exists);
     if (target.empty())
         return kDiskCreateError;
-    std::string temp = target.substr(0, target.rfind('/') + 1) + ".tvsave-XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    // The save keeps the old file's permissions and, where allowed, its owner.
+    auto save = std::make_unique<HsSafeFile>();
+    if (!save->Begin(target.c_str()))
         return kDiskCreateError;
-    fd = AwayFromZero(fd);
-    if (fd < 0) {
-        unlink(temp.c_str());
-        return kDiskCreateError;
-    }
-    // The new file keeps the old one's permissions and, where allowed, its owner.
-    if (exists) {
-        fchmod(fd, existing.st_mode & 07777);
-        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-            // Not permitted for another user's file: the save then belongs to us.
-        }
-    } else {
-        fchmod(fd, 0644);
-    }
+    const int fd = save->Descriptor();
     auto entry = std::make_unique<OpenDiskFile>();
     entry->fd = fd;
     entry->writing = true;
-    entry->tempPath = std::move(temp);
-    entry->targetPath = std::move(target);
+    entry->save = std::move(save);
     entry->buffer.resize(kBufferSize);
     Register(std::move(entry));
     *file = ToHandle(fd);
     return kDiskOk;
+}
+
+bool DiskSaveWhole(const char* name, const void* data, size_t length, int typeIndex)
+{
+    HANDLE file = nullptr;
+    if (DiskOpenWrite(name, &file, typeIndex) != kDiskOk)
+        return false;
+    OpenDiskFile* f = Find(file);
+    const bool written = f != nullptr && WriteAll(f->fd, static_cast<const BYTE*>(data), length);
+    return CloseAny(file, written) && written;
 }
 
 int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex)

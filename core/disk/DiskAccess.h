@@ -2,6 +2,7 @@
 // report, the directory switch around each operation, and a few file-name helpers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "hostshim/Types.h"
@@ -57,6 +58,9 @@ const char* DiskErrorText(int code);
 // file only when DiskAccessClose is given code 0 (or DiskClose is called), so that a failed save
 // leaves the old file as it was. A bare name lies in the current folder.
 int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex);
+// Saves bytes as the whole of the named file, through DiskOpenWrite's temporary file: true once
+// they are in place; on failure the old file stays as it was and nothing is reported.
+bool DiskSaveWhole(const char* name, const void* data, size_t length, int typeIndex);
 // Saves the current folder, changes to directory, then DiskOpenWrite.
 int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex);
 // Opens for reading: 0, or 1. The last argument has no effect.

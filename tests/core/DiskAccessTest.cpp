@@ -173,7 +173,7 @@ int Save(const char* dir, const char* name, const std::string& bytes)
 bool NoTemporaryFilesIn(const std::string& dir)
 {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().filename().string().rfind(".tvsave-", 0) == 0)
+        if (entry.path().filename().string().find(".tvsave-") != std::string::npos)
             return false;
     }
     return true;

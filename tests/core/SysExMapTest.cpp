@@ -1,6 +1,8 @@
 // SysEx descriptors and buffer maps: INI to binary map, loading damaged maps, recognising and
 // copying messages, and the bounds of every copy.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
 
 #include <cstdint>
 #include <cstring>
@@ -105,6 +107,34 @@ TEST_F(SysExMapFiles, MissingMapAndNeverLoadedMapDoNothing)
     EXPECT_FALSE(map.m_loaded);
     EXPECT_FALSE(map.SaveBin(&m_basics, &m_driver));
     EXPECT_FALSE(std::filesystem::exists(MapFile()));
+}
+
+// A map that cannot be written whole (here a file-size limit, as a full disk) leaves the old
+// map byte for byte and no temporary file, and the caller hears of it.
+TEST_F(SysExMapFiles, AFailedSaveKeepsTheOldMap)
+{
+    InstallIni(tvtest::ReadFileBytes(std::string(TV_FIXTURE_DIR) + "/sysexmap/ID4242.ini"));
+    BufferDescriptor map;
+    ASSERT_TRUE(map.LoadIni(&m_basics, "unused", 4242));
+    ASSERT_TRUE(map.SaveBin(&m_basics, &m_driver));
+    const std::string old = tvtest::ReadFileBytes(MapFile());
+    for (int i = 0; i < 500; ++i)
+        map.m_descriptors.Add(new StdSysXDescriptor(FixtureDescriptor()));
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool savedBig = map.SaveBin(&m_basics, &m_driver);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(savedBig);
+    EXPECT_EQ(tvtest::ReadFileBytes(MapFile()), old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_instruments + "/TestModule"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SysXMap.ID4242.bin"});
 }
 
 TEST_F(SysExMapFiles, ModuleFolderThatClimbsOutIsRefused)

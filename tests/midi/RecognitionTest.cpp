@@ -220,52 +220,58 @@ TEST_F(Recognition, StandardMidiFilesPlaceTheirSysExEvents)
     const struct {
         const char* fixture;
         std::vector<Bytes> placed;
+        size_t alerts;
     } cases[] = {
-        {"type0.mid", {{0xF0, kMaker, 0x01, 0x02, 0x03, 0xF7}}},
-        {"type1.mid", {{0xF0, kMaker, 0x0A, 0x0B, 0xF7}, {0xF0, kMaker, 0x0C, 0xF7}}},
-        {"running-status.mid", {{0xF0, kMaker, 0x05, 0xF7}, {0xF0, kMaker, 0x06, 0xF7}}},
-        // The tracks read before the file ends are still recognised.
-        {"truncated.mid", {{0xF0, kMaker, 0x07, 0xF7}}},
+        {"type0.mid", {{0xF0, kMaker, 0x01, 0x02, 0x03, 0xF7}}, 0},
+        {"type1.mid", {{0xF0, kMaker, 0x0A, 0x0B, 0xF7}, {0xF0, kMaker, 0x0C, 0xF7}}, 0},
+        {"running-status.mid", {{0xF0, kMaker, 0x05, 0xF7}, {0xF0, kMaker, 0x06, 0xF7}}, 0},
+        // The tracks read before the file ends are still recognised, and the user is told.
+        {"truncated.mid", {{0xF0, kMaker, 0x07, 0xF7}}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
         descriptor->m_copied.clear();
+        const size_t before = alerts.Alerts().size();
         processor.ProcessSMFFile(Fixture(c.fixture).c_str());
         EXPECT_EQ(Placed(), c.placed);
+        EXPECT_EQ(alerts.Alerts().size() - before, c.alerts);
     }
-    EXPECT_TRUE(alerts.Alerts().empty());
 }
 
-TEST_F(Recognition, DamagedStandardMidiFilesPlaceOnlyWhatIsWhole)
+TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo)
 {
     const std::string sysex = Hex({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
     const std::string end = Hex({0x00, 0xFF, 0x2F, 0x00});
+    const Bytes placed = {0xF0, kMaker, 0x01, 0xF7};
     const struct {
         const char* name;
         std::string bytes;
         std::vector<Bytes> placed;
+        const char* fault;  // null: nothing is said
     } cases[] = {
-        {"a header of no tracks", Header(0) + Chunk("MTrk", sysex + end), {}},
-        {"another first chunk", Chunk("RIFF", std::string(6, '\0')) + Chunk("MTrk", sysex), {}},
-        {"a header shorter than its three words", Chunk("MThd", std::string("\0\1\0", 3)), {}},
-        {"a chunk of another kind ends the reading",
-         Header(2) + Chunk("MTrk", sysex + end) + Chunk("XFIH", "") + Chunk("MTrk", sysex),
-         {{0xF0, kMaker, 0x01, 0xF7}}},
+        {"a header of no tracks", Header(0) + Chunk("MTrk", sysex + end), {}, nullptr},
+        {"another first chunk", Chunk("RIFF", std::string(6, '\0')) + Chunk("MTrk", sysex), {},
+         "It is not a standard MIDI file.\n0 SysEx messages were read before it."},
+        {"a header shorter than its three words", Chunk("MThd", std::string("\0\1\0", 3)), {},
+         "It is not a standard MIDI file."},
+        {"chunks of other kinds are stepped over",
+         Header(2) + Chunk("XFIH", "\xF0\x7D\xF7") + Chunk("MTrk", sysex + end) +
+             Chunk("XFIH", "") + Chunk("MTrk", sysex) + Chunk("XFKM", "abc"),
+         {placed, placed}, nullptr},
+        {"a chunk of another kind past the end", Header(1) + Chunk("XFIH", "abcd").substr(0, 10),
+         {}, "A chunk runs past the end of the file."},
         {"a SysEx length beyond the track",
-         Header(1) + Chunk("MTrk", Hex({0x00, 0xF0, 0x7F, kMaker, 0xF7})),
-         {}},
+         Header(1) + Chunk("MTrk", Hex({0x00, 0xF0, 0x7F, kMaker, 0xF7})), {},
+         "An event runs past the end of its track.\n0 SysEx messages were read before it."},
         {"a track ending inside a delta time",
-         Header(1) + Chunk("MTrk", sysex + Hex({0x81, 0x80})),
-         {{0xF0, kMaker, 0x01, 0xF7}}},
-        {"a track without an end-of-track event", Header(1) + Chunk("MTrk", sysex),
-         {{0xF0, kMaker, 0x01, 0xF7}}},
-        {"a chunk length beyond the file", Header(1) + Chunk("MTrk", sysex).substr(0, 10), {}},
-        // A meta length is kept in 16 bits: 65538 skips 2 bytes.
-        {"a meta length over 16 bits",
-         Header(1) +
-             Chunk("MTrk", Hex({0x00, 0xFF, 0x01, 0x84, 0x80, 0x02, 0x41, 0x42}) + sysex + end),
-         {{0xF0, kMaker, 0x01, 0xF7}}},
-        {"data after the end of the track", Header(1) + Chunk("MTrk", end + sysex), {}},
+         Header(1) + Chunk("MTrk", sysex + Hex({0x81, 0x80})), {placed}, nullptr},
+        {"a track without an end-of-track event", Header(1) + Chunk("MTrk", sysex), {placed},
+         nullptr},
+        {"a chunk length beyond the file", Header(2) + Chunk("MTrk", sysex) + Chunk("MTrk", sysex).substr(0, 10),
+         {placed}, "A chunk runs past the end of the file.\n1 SysEx message was read before it."},
+        {"a missing track", Header(3) + Chunk("MTrk", sysex) + Chunk("MTrk", sysex),
+         {placed, placed}, "The file ends before its last track.\n2 SysEx messages were read"},
+        {"data after the end of the track", Header(1) + Chunk("MTrk", end + sysex), {}, nullptr},
     };
     const std::string dir = tvtest::MakeTempDir("smf");
     for (const auto& c : cases) {
@@ -273,10 +279,17 @@ TEST_F(Recognition, DamagedStandardMidiFilesPlaceOnlyWhatIsWhole)
         descriptor->m_copied.clear();
         const std::string path = dir + "/file.mid";
         tvtest::WriteFileBytes(path, c.bytes);
+        const size_t before = alerts.Alerts().size();
         processor.ProcessSMFFile(path.c_str());
         EXPECT_EQ(Placed(), c.placed);
+        const auto shown = alerts.Alerts();
+        ASSERT_EQ(shown.size() - before, c.fault != nullptr ? 1u : 0u);
+        if (c.fault != nullptr) {
+            EXPECT_EQ(shown.back().caption, "Studio");
+            EXPECT_NE(shown.back().text.find("Error in MIDI file.\n\n" + path + "\n\n"), std::string::npos);
+            EXPECT_NE(shown.back().text.find(c.fault), std::string::npos) << shown.back().text;
+        }
     }
-    EXPECT_TRUE(alerts.Alerts().empty());
 }
 
 TEST_F(Recognition, AStandardMidiFileThatCannotBeOpenedIsReported)
@@ -290,21 +303,29 @@ TEST_F(Recognition, AStandardMidiFileThatCannotBeOpenedIsReported)
 TEST(SMFFileLoad, ReportsHowFarTheChunksWereRead)
 {
     const std::string track = Chunk("MTrk", Hex({0x00, 0xFF, 0x2F, 0x00}));
+    const std::string other = Chunk("XFIH", "other");
     const struct {
         const char* name;
         std::string bytes;
         int result;
         int tracks;
+        int fault;
     } cases[] = {
-        {"two whole tracks", Header(2) + track + track, kSMFLoaded, 2},
-        {"no tracks", Header(0), kSMFLoaded, 0},
-        {"a missing second track", Header(2) + track, kSMFReadError, 1},
-        {"a cut track", Header(2) + track + track.substr(0, 9), kSMFReadError, 1},
-        {"a wrong track identifier", Header(1) + Chunk("Mtrk", ""), kSMFBadChunk, 0},
-        {"a wrong header identifier", Chunk("MTHD", std::string(6, '\0')), kSMFBadChunk, 0},
-        {"a cut header", std::string("MThd\0\0", 6), kSMFReadError, 0},
-        {"a short header", Chunk("MThd", std::string("\0\0\0\1", 4)), kSMFBadChunk, 0},
-        {"an empty file", "", kSMFReadError, 0},
+        {"two whole tracks", Header(2) + track + track, kSMFLoaded, 2, kSMFNoFault},
+        {"other chunks first, between and last", Header(2) + other + track + other + track + other,
+         kSMFLoaded, 2, kSMFNoFault},
+        {"no tracks", Header(0), kSMFLoaded, 0, kSMFNoFault},
+        {"a missing second track", Header(2) + track, kSMFReadError, 1, kSMFMissingTrack},
+        {"only other chunks", Header(1) + other, kSMFReadError, 0, kSMFMissingTrack},
+        {"a cut track", Header(2) + track + track.substr(0, 9), kSMFReadError, 1, kSMFChunkPastEnd},
+        {"a cut chunk head", Header(2) + track + track.substr(0, 5), kSMFReadError, 1, kSMFMissingTrack},
+        {"another chunk past the end", Header(1) + other.substr(0, 10), kSMFReadError, 0,
+         kSMFChunkPastEnd},
+        {"a wrong header identifier", Chunk("MTHD", std::string(6, '\0')), kSMFBadChunk, 0,
+         kSMFNotMidiFile},
+        {"a cut header", std::string("MThd\0\0", 6), kSMFReadError, 0, kSMFNotMidiFile},
+        {"a short header", Chunk("MThd", std::string("\0\0\0\1", 4)), kSMFBadChunk, 0, kSMFNotMidiFile},
+        {"an empty file", "", kSMFReadError, 0, kSMFNotMidiFile},
     };
     const std::string dir = tvtest::MakeTempDir("load");
     for (const auto& c : cases) {
@@ -315,6 +336,63 @@ TEST(SMFFileLoad, ReportsHowFarTheChunksWereRead)
         EXPECT_EQ(smf.LoadSMFFile(), c.result);
         EXPECT_EQ(smf.m_tracks.GetSize(), c.tracks);
         EXPECT_EQ(smf.m_trackLengths.GetSize(), c.tracks);
+        EXPECT_EQ(smf.m_fault, c.fault);
+    }
+}
+
+// The whole SysEx messages one track's walk hands on, and the fault it ends with.
+TEST(SMFWalk, HandsOnWholeSysExMessagesOnly)
+{
+    const std::string sysex = Hex({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
+    const Bytes one = {0xF0, kMaker, 0x01, 0xF7};
+    const std::string end = Hex({0x00, 0xFF, 0x2F, 0x00});
+    // A text event of 70,000 bytes (length 84 A2 70) full of SysEx-looking bytes.
+    std::string bigText = Hex({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70});
+    for (int i = 0; i < 70000 / 4; ++i)
+        bigText += Hex({0xF0, kMaker, 0x09, 0xF7});
+    const struct {
+        const char* name;
+        std::string track;
+        std::vector<Bytes> sent;
+        int fault;
+    } cases[] = {
+        {"a meta event over 64 KB is stepped over whole", bigText + sysex + end, {one}, kSMFNoFault},
+        {"a meta length past the track", sysex + Hex({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70, 0x41}),
+         {one}, kSMFEventPastEnd},
+        {"F7 packets continue an F0 packet",
+         Hex({0x00, 0xF0, 0x02, kMaker, 0x01, 0x10, 0xF7, 0x01, 0x02, 0x00, 0xFF, 0x01, 0x00,
+              0x10, 0xF7, 0x02, 0x03, 0xF7}) + end,
+         {{0xF0, kMaker, 0x01, 0x02, 0x03, 0xF7}}, kSMFNoFault},
+        {"an escape holding a whole message is sent as it stands",
+         Hex({0x00, 0xF7, 0x04, 0xF0, kMaker, 0x05, 0xF7}) + end, {{0xF0, kMaker, 0x05, 0xF7}},
+         kSMFNoFault},
+        {"other escaped bytes are no SysEx", Hex({0x00, 0xF7, 0x02, 0xF8, 0xFA}) + sysex + end,
+         {one}, kSMFNoFault},
+        {"a SysEx without its F7 at the track's end",
+         sysex + Hex({0x00, 0xF0, 0x02, kMaker, 0x02}) + end, {one}, kSMFUnterminatedSysEx},
+        {"a SysEx cut off by the next F0", Hex({0x00, 0xF0, 0x02, kMaker, 0x02}) + sysex + end,
+         {one}, kSMFUnterminatedSysEx},
+        {"an empty F0 event", Hex({0x00, 0xF0, 0x00}) + sysex + end, {one}, kSMFNoFault},
+        {"system common and real-time bytes take their own lengths",
+         Hex({0x00, 0xF1, 0x10, 0x00, 0xF2, 0x01, 0x02, 0x00, 0xF3, 0x05, 0x00, 0xF6, 0x00, 0xF8,
+              0x00, 0xFE}) + sysex + end,
+         {one}, kSMFNoFault},
+        {"real-time bytes keep running status",
+         Hex({0x00, 0x90, 0x3C, 0x40, 0x00, 0xF8, 0x00, 0x3E, 0x40}) + sysex + end, {one}, kSMFNoFault},
+        {"a channel event cut short", sysex + Hex({0x00, 0x90, 0x3C}), {one}, kSMFEventPastEnd},
+        {"a SysEx length past the track", sysex + Hex({0x00, 0xF0, 0x10, kMaker}), {one},
+         kSMFEventPastEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> sent;
+        const int fault = SMFWalkTrack(reinterpret_cast<const BYTE*>(c.track.data()),
+                                       static_cast<DWORD>(c.track.size()),
+                                       [&](const BYTE* message, DWORD length) {
+                                           sent.emplace_back(message, message + length);
+                                       });
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(fault, c.fault);
     }
 }
 

@@ -1,12 +1,17 @@
-// Safe saves: the old file survives every failure, links stay links, permissions are kept.
+// Safe saves: the old file survives every failure, links stay links, permissions are kept, and
+// no temporary is left behind.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "TempHome.h"
 #include "hostshim/SafeFile.h"
@@ -67,4 +72,74 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFile)
 
     // A folder that does not exist: nothing is made.
     EXPECT_FALSE(HsWriteFileSafely((dir + "/missing/x.bin").c_str(), "x", 1));
+}
+
+namespace {
+
+std::vector<std::string> Names(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(SafeFile, TemporariesAreNamedAfterTheirTargetAndLeftOnesGo)
+{
+    const std::string dir = tvtest::MakeTempDir("safe");
+    const std::string path = dir + "/data.bin";
+    tvtest::WriteFileBytes(path, "old");
+    // Left by saves that were killed: of this target, of another target.
+    tvtest::WriteFileBytes(dir + "/.data.bin.tvsave-Ab12Cd", "stale");
+    tvtest::WriteFileBytes(dir + "/.other.bin.tvsave-Ef34Gh", "another's");
+    // A live save of the same target holds its own.
+    HsSafeFile live;
+    ASSERT_TRUE(live.Begin(path.c_str()));
+    std::vector<std::string> during = Names(dir);
+    ASSERT_EQ(during.size(), 3u);
+    EXPECT_EQ(during[0].rfind(".data.bin.tvsave-", 0), 0u);
+    EXPECT_EQ(during[0].size(), std::string(".data.bin.tvsave-").size() + 6);
+
+    ASSERT_TRUE(HsWriteFileSafely(path.c_str(), "new", 3));
+    EXPECT_EQ(tvtest::ReadFileBytes(path), "new");
+    // The stale one of this target is gone; the live one and the other target's stay.
+    std::vector<std::string> after = Names(dir);
+    EXPECT_EQ(after, (std::vector<std::string>{during[0], ".other.bin.tvsave-Ef34Gh", "data.bin"}));
+    ASSERT_TRUE(live.Write("live", 4));
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(tvtest::ReadFileBytes(path), "live");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".other.bin.tvsave-Ef34Gh", "data.bin"}));
+}
+
+// A folder the saving user may not write to. The superuser may write anywhere, so as root the
+// save runs in a child that has given up root for nobody (uid 65534), in the folder it was
+// given while still root.
+TEST(SafeFile, AReadOnlyFolderKeepsTheOldFileAndTellsTheCaller)
+{
+    const std::string dir = tvtest::MakeTempDir("safe");
+    tvtest::WriteFileBytes(dir + "/data.bin", "keep me");
+    chmod((dir + "/data.bin").c_str(), 0644);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(10);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(11);
+        HsSafeFile file;
+        const bool begun = file.Begin("data.bin");
+        const bool saved = begun && file.Write("new", 3) && file.Commit();
+        _exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved; 10, 11: could not become the saving user";
+    EXPECT_EQ(tvtest::ReadFileBytes(dir + "/data.bin"), "keep me");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"data.bin"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TempHome.h"
 #include "hostshim/Files.h"
@@ -41,6 +42,8 @@ ByteString SysExMessage(unsigned char id, size_t length)
 
 struct SmfRun {
     int loaded;
+    int fault;
+    size_t before;
     RecordingBasics basics;
 };
 
@@ -51,6 +54,8 @@ void RunFile(const ByteString& file, int port, SmfRun& run)
     VTSMFFile reader(CreateFile(path.c_str(), 0, 0, nullptr, 0, 0, nullptr), port, &run.basics);
     run.loaded = reader.LoadSMFFile();
     reader.ProcessSysXData(nullptr);
+    run.fault = reader.m_file.m_fault;
+    run.before = reader.m_file.m_messagesBeforeFault;
 }
 
 }  // namespace
@@ -86,25 +91,30 @@ TEST(SMFTransmit, LongSysExIsSentWhole)
     EXPECT_EQ(run.basics.sends[0].bytes, message);
 }
 
-TEST(SMFTransmit, DamagedFilesSendWhatWasReadInFull)
+TEST(SMFTransmit, DamagedFilesSendTheWholeMessagesBeforeTheDamage)
 {
     struct Case {
         const char* name;
         ByteString file;
         int loaded;
         size_t sends;
+        int fault;
     };
     ByteString cut = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}), SmfTrack({SysExEvent(SysExMessage(2, 8))})});
     cut.resize(cut.size() - 5);
     ByteString noEnd = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}, false)});
     ByteString overlong = SmfFile({SmfTrack({{0x00, 0xF0, 0x7F, 0x7D, 0xF7}})});
+    // The first track's event runs past its end: the second track is not sent either.
+    ByteString damagedFirst = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8)), {0x00, 0xF0, 0x7F, 0x7D}}, false),
+                                       SmfTrack({SysExEvent(SysExMessage(2, 8))})});
     ByteString notSmf = {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'M', 'I', 'D', 'I'};
     const Case cases[] = {
-        {"second track cut short", cut, 2, 1},
-        {"track without an end", noEnd, 0, 1},
-        {"event longer than its track", overlong, 0, 0},
-        {"not a MIDI file", notSmf, 3, 0},
-        {"empty", {}, 2, 0},
+        {"second track cut short", cut, 2, 1, kSMFChunkPastEnd},
+        {"track without an end", noEnd, 0, 1, kSMFNoFault},
+        {"event longer than its track", overlong, 0, 0, kSMFEventPastEnd},
+        {"damage stops the sending", damagedFirst, 0, 1, kSMFEventPastEnd},
+        {"not a MIDI file", notSmf, 3, 0, kSMFNotMidiFile},
+        {"empty", {}, 2, 0, kSMFNotMidiFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +122,46 @@ TEST(SMFTransmit, DamagedFilesSendWhatWasReadInFull)
         RunFile(c.file, 0, run);
         EXPECT_EQ(run.loaded, c.loaded);
         EXPECT_EQ(run.basics.sends.size(), c.sends);
+        EXPECT_EQ(run.fault, c.fault);
+        EXPECT_EQ(run.before, c.fault != kSMFNoFault ? c.sends : 0u);
     }
+}
+
+std::vector<std::string> g_monitorLines;
+
+void RecordMonitorLine(int port, unsigned char* bytes, unsigned int)
+{
+    if (port == 254)
+        g_monitorLines.emplace_back(reinterpret_cast<const char*>(bytes));
+}
+
+TEST(SMFTransmit, ADamagedFileIsToldOnceAndWrittenToTheMonitor)
+{
+    tvtest::FrameUnderTest f;
+    ByteString file = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}), SmfTrack({SysExEvent(SysExMessage(2, 8))})});
+    file.resize(file.size() - 5);
+    const std::string path = tvtest::MakeTempDir("smf") + "/cut.mid";
+    tvtest::WriteFileBytes(path, std::string(file.begin(), file.end()));
+    g_monitorLines.clear();
+    VTBasics::AddMidiOutMonitor(RecordMonitorLine);
+    f.frame->SMFTransmit(path.c_str(), 0);
+    VTBasics::RemoveMidiOutMonitor(RecordMonitorLine);
+    EXPECT_EQ(f.basics->sends.size(), 1u);
+    EXPECT_EQ(f.alerts.Count("Error in MIDI file."), 1);
+    EXPECT_EQ(f.alerts.Count("Error in MIDI file.\n\n" + path +
+                             "\n\nA chunk runs past the end of the file.\n"
+                             "1 SysEx message was sent before it."),
+              1);
+    ASSERT_EQ(g_monitorLines.size(), 1u);
+    EXPECT_EQ(g_monitorLines[0], "MIDI file " + path +
+                                     ": A chunk runs past the end of the file. 1 SysEx message was sent before it.");
+    // A sound file says nothing.
+    const std::string good = tvtest::MakeTempDir("smf") + "/good.mid";
+    const ByteString whole = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))})});
+    tvtest::WriteFileBytes(good, std::string(whole.begin(), whole.end()));
+    f.frame->SMFTransmit(good.c_str(), 0);
+    EXPECT_EQ(f.alerts.Count("Error in MIDI file."), 1);
+    tvtest::Pump([] { return false; }, 100);
 }
 
 TEST(MidiXTransmit, HandsTheFileToTheTransferUpToItsLastF7)

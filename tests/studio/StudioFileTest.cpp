@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "KilledSaves.h"
 #include "core/DataFile.h"
 #include "helpers/StudioTestSupport.h"
 #include "studio/StudioFile.h"
@@ -366,6 +367,19 @@ TEST_F(StudioFile, TheSummaryListsPortsAndChannels)
     EXPECT_EQ(FileBytes(DataFolder() + "/VT12.KL9.txt"),
               "Acme Tone\n\tMIDI IN Port: unassigned\n\tMIDI OUT Port: Tone Out\n"
               "\tSysEx Channel: 4\n\tMIDI Channel: 5\n\n\n");
+}
+
+// Killed with SIGKILL at random moments, a save leaves the studio file whole as one of its two
+// versions, and the next save leaves no temporary behind.
+TEST_F(StudioFile, ASaveKilledAtAnyMomentLeavesOneWholeVersion)
+{
+    m_basics.m_outPorts = {"Other Out", "Tone Out"};
+    VTDrvList* tone = AddTone();
+    ASSERT_NE(tone, nullptr);
+    tvtest::KillDuringSaves(DataFolder() + "/VT12.KL9", [&](int version) {
+        tone->m_outPortName = version == 0 ? "Tone Out" : "Other Out";
+        return m_doc.DrvSaveSetup(0) == 1;
+    });
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The main frame with one OUT port open to the instrument emulator over the test command's JACK
-// server: the menu states that need a port, MIDI panic, and a standard MIDI file sent to the
-// instrument.
+// server: the menu states that need a port, MIDI panic, and standard MIDI files sent to the
+// instrument, among them files other programs wrote.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +26,21 @@ using tvtest::FrameUnderTest;
 
 namespace {
 
-// Records the sends and pauses and lets them go on to the ports.
+// Records the sends and pauses and, unless told otherwise, lets them go on to the ports.
 class ForwardingBasics : public VTBasics {
 public:
     int SendDataPort(unsigned char* data, unsigned int length, unsigned char port) override
     {
         sent.emplace_back(data, data + length);
-        return VTBasics::SendDataPort(data, length, port);
+        return forward ? VTBasics::SendDataPort(data, length, port) : static_cast<int>(length);
     }
     void CreateDelayEvent(int port, unsigned int milliseconds) override
     {
         delays.push_back(milliseconds);
-        VTBasics::CreateDelayEvent(port, milliseconds);
+        if (forward)
+            VTBasics::CreateDelayEvent(port, milliseconds);
     }
+    bool forward = true;
     std::vector<Bytes> sent;
     std::vector<unsigned> delays;
 };
@@ -86,6 +92,69 @@ bool Enabled(CMainFrame* frame, UINT command, std::string* text = nullptr)
     if (text != nullptr)
         *text = buffer;
     return enable != 0;
+}
+
+// The standard output of a command; fails the test when it does not end well.
+std::string Output(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return text;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return text;
+}
+
+// The whole SysEx messages of midicsv's listing, in file order, of tracks 1 to lastTrack (all
+// when negative): an F0 event with the F7 packets that continue it, an F7 packet standing alone
+// when it is a whole message itself; a message without its F7 at its track's end is none.
+std::vector<Bytes> ListedSysEx(const std::string& path, int lastTrack)
+{
+    std::vector<Bytes> messages;
+    std::map<int, Bytes> pending;
+    std::istringstream lines(Output("midicsv '" + path + "'"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, ',');)
+            fields.push_back(field.substr(field.find_first_not_of(' ')));
+        if (fields.size() < 3)
+            continue;
+        const int track = std::atoi(fields[0].c_str());
+        if (lastTrack >= 0 && track > lastTrack)
+            continue;
+        Bytes& open = pending[track];
+        if (fields[2] == "End_track") {
+            open.clear();
+            continue;
+        }
+        const bool start = fields[2] == "System_exclusive";
+        if (!start && fields[2] != "System_exclusive_packet")
+            continue;
+        Bytes data;
+        for (size_t i = 4; i < fields.size(); ++i)
+            data.push_back(static_cast<uint8_t>(std::atoi(fields[i].c_str())));
+        if (start) {
+            open = data.empty() ? Bytes{} : Bytes{0xF0};
+            open.insert(open.end(), data.begin(), data.end());
+        } else if (!open.empty()) {
+            open.insert(open.end(), data.begin(), data.end());
+        } else if (data.size() >= 2 && data.front() == 0xF0 && data.back() == 0xF7) {
+            messages.push_back(data);
+        }
+        if (!open.empty() && open.back() == 0xF7) {
+            messages.push_back(open);
+            open.clear();
+        }
+    }
+    return messages;
 }
 
 }  // namespace
@@ -147,4 +216,79 @@ TEST_F(ShellMidi, StandardMidiFileReachesTheInstrumentWithItsPauses)
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[0], first);
     EXPECT_EQ(received[1], second);
+}
+
+// Standard MIDI files written at test time by other programs (csvmidi from CSV, mido), with
+// damaged copies: what reaches the instrument is what midicsv lists, and damage is told.
+TEST_F(ShellMidi, StandardMidiFilesFromOtherProgramsSendWhatMidicsvLists)
+{
+    tvtest::FrameUnderTest f;
+    const std::string folder = tvtest::MakeTempDir("corpus");
+    Output(std::string(TV_PYTHON3) + " '" + TV_SMF_CORPUS_SCRIPT + "' '" + folder + "'");
+    std::ifstream manifest(folder + "/manifest.txt");
+    ASSERT_TRUE(manifest.good());
+    // Until nothing more arrives for half a second: the sender has sent all it was given.
+    auto quiet = [&] {
+        for (size_t seen = SIZE_MAX; seen != m_session.Emulator().Received().size();) {
+            seen = m_session.Emulator().Received().size();
+            tvtest::Pump([] { return false; }, 500);
+        }
+    };
+    int files = 0;
+    std::string name, source;
+    int kept = 0, told = 0;
+    while (manifest >> name >> source >> kept >> told) {
+        SCOPED_TRACE(name);
+        ++files;
+        const std::string path = folder + "/" + name;
+        const std::vector<Bytes> expected = ListedSysEx(folder + "/" + source, kept);
+        ASSERT_FALSE(expected.empty());
+        // A 64 KB message keeps the shared test server busy for seconds, and on a loaded
+        // machine it misses a cycle on every try: that file is checked where the frame hands
+        // its messages to the port (the transport's own tests carry 64 KB over JACK).
+        bool overJack = true;
+        for (const Bytes& message : expected)
+            overJack = overJack && message.size() < 4096;
+        struct Outcome {
+            std::vector<Bytes> sent;
+            std::vector<Bytes> received;
+            int told;
+        };
+        const Outcome outcome = tvtest::UntilCleanCycles(
+            m_session.Xruns(),
+            [&] {
+                const int before = f.alerts.Count("Error in MIDI file.\n\n" + path);
+                // The frame sends through services that reach the port, as the program's do.
+                ForwardingBasics forwarding;
+                forwarding.forward = overJack;
+                VTBasics* own = f.frame->m_basics;
+                f.frame->m_basics = &forwarding;
+                f.frame->SMFTransmit(path.c_str(), 0);
+                f.frame->m_basics = own;
+                if (overJack) {
+                    m_session.Emulator().WaitForReceived(expected.size(), 10000);
+                    quiet();
+                }
+                return Outcome{forwarding.sent, m_session.Emulator().Received(),
+                               f.alerts.Count("Error in MIDI file.\n\n" + path) - before};
+            },
+            [&](const Outcome& o) {
+                return o.sent == expected && (!overJack || o.received == expected) && o.told == told;
+            },
+            [&] {
+                quiet();
+                m_session.Emulator().ClearReceived();
+            });
+        m_session.Emulator().ClearReceived();
+        EXPECT_TRUE(outcome.sent == expected) << outcome.sent.size() << " messages sent";
+        if (overJack) {
+            ASSERT_EQ(outcome.received.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(outcome.received[i] == expected[i])
+                    << "message " << i << " of " << expected.size() << ", "
+                    << outcome.received[i].size() << " bytes of " << expected[i].size();
+        }
+        EXPECT_EQ(outcome.told, told);
+    }
+    EXPECT_EQ(files, 10);
 }
