@@ -8,6 +8,7 @@
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTKbdDisplayControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
 #include "controls/VTMidiFilterControl.h"
@@ -65,7 +66,7 @@ TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateTimerContr
 TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, CreateNoteCounterControl)
 TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateKbdDisplayControl)
 TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr, CreateSliderBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateMultiToggleControl)
