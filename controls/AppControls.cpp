@@ -5,6 +5,7 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTArrayControl.h"
 #include "controls/VTBitmapControl.h"
+#include "controls/VTBlockControl.h"
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
@@ -70,7 +71,7 @@ TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, 
 TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr, CreateSliderBitmapControl)
 TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateMultiToggleControl)
-TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, DeleteBlockKLFileBitmaps, CreateBlockControl)
 TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateGridControl)
 

@@ -319,6 +319,8 @@ void MainLoadConfig(const char* file, const char* ini, bool)
     SetVstFolders(b);
     MIDIDelay = GetPrivateProfileInt(kPrefs, "MIDIDelay", 200, ini);
     MainLoadCfg(file, reinterpret_cast<char*>(b), kConfigSize);
+    // Read after the settings file, so that an older file cannot keep a stale value.
+    b[cfg::Ferrule] = GetPrivateProfileInt(kPrefs, "Ferrule", 0, ini) != 0 ? 1 : 0;
     BasicsSetPreferencesParms();
 }
 
@@ -833,6 +835,7 @@ int VTBasics::MainMemory(int v) { return ByteField(cfg::Memory, v); }
 int VTBasics::MainFileRequester(int v) { return ByteField(cfg::FileRequester, v); }
 int VTBasics::MainDfltPBayPort(int v) { return ByteField(cfg::DfltPBayPort, v); }
 int VTBasics::MainBlockMemoryWarning(int v) { return ByteField(cfg::BlockMemoryWarning, v); }
+bool VTBasics::isFerrule() { return Block()[cfg::Ferrule] != 0; }
 int VTBasics::MainDBaseAudition(int v) { return ByteField(cfg::DBaseAudition, v); }
 int VTBasics::MainZoneAudition(int v) { return ByteField(cfg::ZoneAudition, v); }
 int VTBasics::MainFollowAutomation(int v) { return ByteField(cfg::FollowAutomation, v); }
