@@ -305,6 +305,7 @@ void InitConfig(Config* block, const char* ini)
                             reinterpret_cast<char*>(b + cfg::BackgroundFile), 256, ini);
     GetPrivateProfileString(kPrefs, "Default Font", "",
                             reinterpret_cast<char*>(b + cfg::DefaultFont), 127, ini);
+    b[cfg::Ferrule] = GetPrivateProfileInt(kPrefs, "Ferrule", 0, ini) != 0 ? 1 : 0;
 }
 
 void MainLoadConfig(const char* file, const char* ini, bool)
@@ -319,8 +320,6 @@ void MainLoadConfig(const char* file, const char* ini, bool)
     SetVstFolders(b);
     MIDIDelay = GetPrivateProfileInt(kPrefs, "MIDIDelay", 200, ini);
     MainLoadCfg(file, reinterpret_cast<char*>(b), kConfigSize);
-    // Read after the settings file, so that an older file cannot keep a stale value.
-    b[cfg::Ferrule] = GetPrivateProfileInt(kPrefs, "Ferrule", 0, ini) != 0 ? 1 : 0;
     BasicsSetPreferencesParms();
 }
 
