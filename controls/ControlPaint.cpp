@@ -2,6 +2,8 @@
 
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
+#include "controls/VTControl.h"
+#include "editor/VTCallback.h"
 
 namespace {
 
@@ -37,4 +39,23 @@ void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsign
         for (int x = left; x < right; ++x)
             if (PatternBit(table, pattern, x & 7, y & 7))
                 dc.SetPixel(x, y, fore);
+}
+
+void PaintNamePlate(VTControl& control, CDC& dc, int w, int h, DWORD colour)
+{
+    const CRect all(0, 0, w, h);
+    CBrush fill(colour);
+    dc.FillRect(&all, &fill);
+    dc.GetClip();
+    dc.IntersectClipRect(0, 0, w, h);
+    dc.SetTextColor(0xFFFFFF);
+    const int oldMode = dc.SetBkMode(1);
+    CFont* font = control.GetCallback()->GetFont(1);
+    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    tagRECT box = {2, 0, w, h};
+    dc.DrawText(control.m_name, -1, &box, DT_LEFT | DT_TOP);
+    if (oldFont)
+        dc.SelectObject(oldFont);
+    dc.SetBkMode(oldMode);
+    dc.SetClip();
 }

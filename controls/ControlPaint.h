@@ -14,3 +14,8 @@ bool PatternBit(const unsigned char* table, int pattern, int x, int y);
 // Fills the rectangle with the pattern in the two colours.
 void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsigned char* table,
                  int pattern, DWORD fore, DWORD back);
+
+class VTControl;
+// The authoring plate of an invisible control: the rectangle filled with the colour and the
+// control's name at (2, 0) in the label font, white, clipped to the rectangle.
+void PaintNamePlate(VTControl& control, CDC& dc, int w, int h, DWORD colour);

@@ -8,6 +8,12 @@
 bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
                     const char* header)
 {
+    return AddGeneralRows(control, block, rows, all, header, nullptr);
+}
+
+bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
+                    const char* header, const char* blockTitle)
+{
     rows.Add(new HeaderEdit(control, nullptr, header, "General parameters common to most controls"));
     const int tab = control.GetCallback()->GetTab();
     if (tab < 1) {
@@ -16,7 +22,7 @@ bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool a
             return false;
     }
     if (tab <= 1 && block)
-        block->BuildParmEditList(rows, nullptr);
+        block->BuildParmEditList(rows, blockTitle);
     return tab != 1;
 }
 

@@ -14,6 +14,9 @@ class VTControl;
 // and the block's rows on tabs 0 and 1. False when the tab shows no type rows.
 bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
                     const char* header);
+// The same with the block's rows under their own title.
+bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
+                    const char* header, const char* blockTitle);
 
 // A row's edit callback that only redraws the control.
 void RedrawOnEdit(ParmEdit& row);

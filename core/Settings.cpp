@@ -305,6 +305,7 @@ void InitConfig(Config* block, const char* ini)
                             reinterpret_cast<char*>(b + cfg::BackgroundFile), 256, ini);
     GetPrivateProfileString(kPrefs, "Default Font", "",
                             reinterpret_cast<char*>(b + cfg::DefaultFont), 127, ini);
+    b[cfg::Ferrule] = GetPrivateProfileInt(kPrefs, "Ferrule", 0, ini) != 0 ? 1 : 0;
 }
 
 void MainLoadConfig(const char* file, const char* ini, bool)
@@ -833,6 +834,7 @@ int VTBasics::MainMemory(int v) { return ByteField(cfg::Memory, v); }
 int VTBasics::MainFileRequester(int v) { return ByteField(cfg::FileRequester, v); }
 int VTBasics::MainDfltPBayPort(int v) { return ByteField(cfg::DfltPBayPort, v); }
 int VTBasics::MainBlockMemoryWarning(int v) { return ByteField(cfg::BlockMemoryWarning, v); }
+bool VTBasics::isFerrule() { return Block()[cfg::Ferrule] != 0; }
 int VTBasics::MainDBaseAudition(int v) { return ByteField(cfg::DBaseAudition, v); }
 int VTBasics::MainZoneAudition(int v) { return ByteField(cfg::ZoneAudition, v); }
 int VTBasics::MainFollowAutomation(int v) { return ByteField(cfg::FollowAutomation, v); }

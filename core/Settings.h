@@ -185,6 +185,7 @@ constexpr unsigned IOSEditMode = 25190;
 constexpr unsigned IOSKeyboard = 25191;
 constexpr unsigned IOSIconBar = 25192;
 constexpr unsigned IOSEditorPinchScaling = 25193;
+constexpr unsigned Ferrule = 25194;       // from Preferences.ini
 }  // namespace cfg
 
 // The block (one address for the whole process). GetDfltConfig is the same block.

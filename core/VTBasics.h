@@ -527,6 +527,8 @@ public:
     // A non-empty name is stored (126 characters at most); the field, or "Verdana" when empty.
     const char* MainDefaultFont(const char* name);
     int MainBlockMemoryWarning(int v);
+    // The "Ferrule" preference: editors made by the outside template maker.
+    bool isFerrule();
     int MainDBaseAudition(int v);
     int MainZoneAudition(int v);
     int MainFollowAutomation(int v);

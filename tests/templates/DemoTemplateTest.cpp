@@ -103,7 +103,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
     // 48 Numeric controls, one to each parameter byte, then one control of each other type.
-    ASSERT_EQ(records.size(), 63u);
+    ASSERT_EQ(records.size(), 68u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -115,8 +115,9 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
         std::vector<unsigned char> again(control->SaveSize());
         control->Save(again.data(), static_cast<unsigned>(again.size()));
         EXPECT_EQ(again, record) << control->m_name;
-        // Labels and decorations bind nothing.
-        if (control->GetNumCommon() == 0)
+        // Labels and decorations bind nothing; nor do the MIDI filter, the note counter and the
+        // timer, whose bindings only run macros.
+        if (control->GetNumCommon() == 0 || std::set<int>{17, 18, 20}.count(control->m_type))
             continue;
         VTCommon* block = control->GetCommon(-1);
         ASSERT_NE(block, nullptr);
@@ -184,7 +185,11 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         source.SelectObject(&one);
         panel.BitBlt(control->m_left, control->m_top, control->m_width, control->m_height,
                      &source, 0, 0, 0);
-        // Text shows in every control: some light pixels in it.
+        // The controls fed by the instrument and the timer show nothing outside authoring; the
+        // picture controls' pictures are not loaded here.
+        if (std::set<int>{17, 18, 20, 23, 27}.count(control->m_type))
+            continue;
+        // Text shows in every other control: some light pixels in it.
         int light = 0;
         for (int y = 0; y < control->m_height; ++y)
             for (int x = 0; x < control->m_width; ++x) {

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "controls/VTCommon.h"
@@ -15,10 +14,12 @@
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Wnd.h"
 #include "templates/VTTemplate.h"
+#include "tests/controls/helpers/PanelPicture.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 
 namespace tvtest {
@@ -113,27 +114,18 @@ private:
 // module's pictures read from its folder.
 struct PanelCallback : VTCallback {
     using VTCallback::VTCallback;
-    ~PanelCallback() override
-    {
-        for (KLFileBitmap* picture : m_pictures)
-            delete picture;
-    }
     int GetMasterLayerStateForLayer(int) override { return 1; }
+    // The template's pictures from its folder in the build's resources, else the program's own.
     KLFileBitmap* LoadBitmap(const char* name) override
     {
-        const std::string path = std::string(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/") + name;
-        if (!std::filesystem::exists(path))
+        const std::string path =
+            std::string(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/") + (name ? name : "");
+        std::error_code error;
+        if (!name || !*name || !std::filesystem::is_regular_file(path, error))
             return VTCallback::LoadBitmap(name);
-        return *m_pictures.insert(new KLFileBitmap(path.c_str())).first;
+        return KLFileBitmaps.LoadKLFileBitmap(path.c_str());
     }
-    void FreeBitmap(KLFileBitmap* picture) override
-    {
-        if (m_pictures.erase(picture))
-            delete picture;
-        else
-            VTCallback::FreeBitmap(picture);
-    }
-    std::set<KLFileBitmap*> m_pictures;
+    void FreeBitmap(KLFileBitmap* bitmap) override { KLFileBitmaps.FreeKLFileBitmap(bitmap); }
 };
 
 class DemoPanel : public ::testing::Test {
@@ -207,6 +199,35 @@ TEST_F(DemoPanel, TheKnobTurnedWithTheMouseStoresItsValue)
     EXPECT_EQ(m_file->m_pBody[32], 127) << "Cutoff, byte 32 of the program";
     EXPECT_EQ(m_callback->GetData(knob->GetCommon(0)), 127);
     tvtest::SavePicture(GTK_WIDGET(gtk_widget_get_toplevel(widget)), "tonevault-controls-1");
+}
+
+// The row of controls fed by the instrument and the timer (drawn as frames only) and the two
+// picture controls, left as tonevault-controls-2.png.
+TEST_F(DemoPanel, TheRowBelowShowsThePictureSliderAndButton)
+{
+    for (int i = 0; i < m_panel.m_controls.GetSize(); ++i)
+        m_panel.m_controls.GetAt(i)->MainThreadDiskLoadInit();
+    for (int id : {160, 161, 162, 163, 164})
+        ASSERT_NE(m_panel.m_controls.GetControlByID(id), nullptr) << "control " << id;
+    constexpr int kHeight = 432;
+    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + kHeight),
+                               nullptr, 0));
+    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 736, kHeight), &m_frame, 5));
+    GtkWidget* widget = static_cast<GtkWidget*>(m_window.m_hWnd->m_native);
+    ASSERT_TRUE(tvtest::Wait([&] { return gtk_widget_get_mapped(widget); }));
+    tvtest::Settle();
+    GtkWidget* top = GTK_WIDGET(gtk_widget_get_toplevel(widget));
+    tvtest::SavePicture(top, "tonevault-controls-2");
+    // The slider's cap (its frame for the program's Resonance) and the button's grey face.
+    VTControl* slider = m_panel.m_controls.GetControlByID(163);
+    VTControl* toggle = m_panel.m_controls.GetControlByID(164);
+    EXPECT_EQ(m_callback->GetData(slider->GetCommon(0)), m_file->m_pBody[33]);
+    for (VTControl* c : {slider, toggle}) {
+        tvtest::PanelPicture alone(c->m_width, c->m_height, 0x303030);
+        c->Paint(alone.dc);
+        EXPECT_LT(alone.Count(0x303030, 0, 0, c->m_width, c->m_height), c->m_width * c->m_height / 4)
+            << c->m_name << " draws its picture over the panel";
+    }
 }
 
 }  // namespace
