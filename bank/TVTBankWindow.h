@@ -242,6 +242,26 @@ public:
     CWnd* SetWindowOf(CWnd* window);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);
+    // Whether a copy to target crosses into another set, which then tracks the move; *kind
+    // receives the target's kind.
+    bool isParentChildV2Copy(CWnd* target, int* kind);
+    // The set window's two move lists around one patch moved into another set.
+    struct MoveLists {
+        void* pair[2] = {};
+        bool tracking = false;
+    };
+    // Asks the set where patch m goes (-1: the move decides); lists keeps what the set gave.
+    int BeginLinkTracking(CWnd* target, int kind, DataFile* patch, int m, MoveLists& lists);
+    // Tells the set where the patch landed (answer, after a successful move) and releases the lists.
+    void EndLinkTracking(CWnd* target, int answer, MoveLists& lists);
+    // Copies to target the child patches the selected multis use, one bank copy per child bank
+    // whose transmit bits are clear for the patches to copy.
+    void MoveMultiChildren(CWnd* target);
+    // Every patch of bank as a single patch to window.
+    void TransferAllPatchesToWindow(DataFile* bank, CWnd* window);
+    CWnd* GetZDCollectionWindow();
+    // A bank a worker made goes into the collection patch by patch; it is freed.
+    void OpenNewBank(DataFile* bank);
 
     // ---- Saving ----
     int doFileSave(bool askAlways);
