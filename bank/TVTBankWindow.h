@@ -150,6 +150,15 @@ public:
     int doMoveTo(CWnd* target, int wholeBank, void* destSlots, int swap, bool always,
                  bool tagSource) override;
     void EditPatchInGroup(bool flag) override;
+    // Edits the first selected patch: the editor already open keeps it unless force is set or
+    // the user agrees to change; otherwise the pane or the set's editor shows it.
+    void EditPatchInGroup2(bool force);
+    // The editor (pane or set's) loads patch n, taking the file; it is freed when refused.
+    void UpdateEditWin(DataFile* patch) override;
+    void UpdateEditWin(DataFile* patch, int n);
+    // In a set: the set's editor of this bank's patch type becomes the pane and shows patch n.
+    void GroupEditMode(DataFile* patch, int n);
+    void SetPatchIconInGroup();
     void StartDrag() override;
     // A patch dropped from outside: stored at the selected patch, inserted there (the rest
     // moving down) when the insert preference, inverted by Control, says so.
@@ -193,6 +202,10 @@ public:
     void QueryDefined2(int answer);
     void doDblClk();
     void doEditMode();
+    // The edit pane follows the selection to patch p (edit mode).
+    void FollowSelectionInPane(int p);
+    // Destroys a pane the bank made, with its editor document.
+    void DestroyEditPane();
     void AfterEdit(bool background);
 
     // ---- Commands ----

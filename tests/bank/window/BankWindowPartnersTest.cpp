@@ -1,6 +1,7 @@
-// The bank window's moves through fake set windows, over the demo instrument in the studio: the
-// multis of a parent bank with their children, the set's tracking of a patch moved into another
-// set, the children of selected multis, and new banks handed to the collection.
+// The bank window with fake windows around it, over the demo instrument in the studio: the
+// multis of a parent bank moved with their children, the set's tracking of a patch moved into
+// another set, the children of selected multis, new banks handed to the collection, and the
+// editor beside the grid (the bank's own pane, or the set's editor).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
+#include "bank/BankModule.h"
 #include "core/DataFile.h"
+#include "core/VTDoc.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/Arrays.h"
@@ -121,11 +124,10 @@ protected:
         ASSERT_NE(m_bank, nullptr);
         for (int n = 0; n < kDemoPatches; ++n)
             FillPatch(m_bank, n);
-        m_doc = new VTBankDoc(m_basics, m_bank, nullptr, nullptr);
-        m_doc->inGroupKnown = 1;
-        m_doc->inGroupValue = 1;
+        m_setDoc.SetDocType(kDocTypeSet);
+        m_doc = new VTBankDoc(m_basics, m_bank, m_inSet ? &m_setDoc : nullptr, nullptr);
         m_window = new TVTBankWindow(m_doc, "", nullptr, nullptr, nullptr, nullptr, &m_frame,
-                                     nullptr, nullptr, &m_set, nullptr, &m_frame);
+                                     nullptr, nullptr, m_inSet ? &m_set : nullptr, nullptr, &m_frame);
         ASSERT_TRUE(m_window->Create(&m_frame));
         m_window->MoveWindow(0, 0, 580, 380);
     }
@@ -169,6 +171,8 @@ protected:
             program->m_legacy202 = m_childType;
     }
 
+    bool m_inSet = true;
+    VTDoc m_setDoc{nullptr, nullptr, nullptr};
     DemoStudio m_studio;
     VTBasics m_preferences;
     int m_relations = 1;
@@ -492,6 +496,245 @@ TEST_F(BankMoves, ANewBankGoesIntoTheCollectionPatchByPatch)
     m_window->SendMessage(33199, 0, reinterpret_cast<LPARAM>(m_studio.NewBank()));
     EXPECT_EQ(collection.patches.size(), expected.size());
     m_window->notifyWnd = &m_frame;
+}
+
+// ---- The editor beside the grid -----------------------------------------------------------------
+
+// The document of a fake patch editor: the patch it holds and where that came from. The bank's
+// own editor takes over each patch it loads and lets go of it when told to leave it; a set's
+// editor keeps one file and copies each patch into it.
+class FakeEditorDoc : public VTDoc {
+public:
+    explicit FakeEditorDoc(DataFile* held, bool copies = false)
+        : VTDoc(nullptr, nullptr, nullptr), file(held), copiesPatches(copies)
+    {
+    }
+    ~FakeEditorDoc() override
+    {
+        if (file != nullptr)
+            FreeDataFile(file);
+    }
+
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case 33010: return modified;
+        case 33011: return patch;
+        case 33012: return reinterpret_cast<LRESULT>(file);
+        case 33013: modified = 0; return 0;
+        case 33014:
+            if (!copiesPatches)
+                file = nullptr;  // the bank frees it
+            return 0;
+        case 33015: {
+            auto* incoming = reinterpret_cast<DataFile*>(lParam);
+            loads.push_back(wParam);
+            if (copiesPatches && file != nullptr) {
+                std::memcpy(file->m_pBody, incoming->m_pBody, std::min(file->m_bodyLen, incoming->m_bodyLen));
+                FreeDataFile(incoming);
+            } else {
+                file = incoming;
+            }
+            patch = static_cast<int>(wParam & 0xFFFF);
+            return 1;
+        }
+        case 33016:
+            patch = static_cast<int>(wParam);
+            if (lParam != 0)
+                bank = reinterpret_cast<DataFile*>(lParam);
+            return 0;
+        case 33118: return reinterpret_cast<LRESULT>(bank);
+        default: return 0;
+        }
+    }
+
+    DataFile* file;
+    bool copiesPatches;
+    DataFile* bank = nullptr;
+    int patch = -1;
+    int modified = 0;
+    std::vector<WPARAM> loads;
+};
+
+// A fake editor window: numbered messages go to its document, records are kept.
+class FakePane : public CWnd {
+public:
+    explicit FakePane(FakeEditorDoc* document) : doc(document) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message < WM_USER)
+            return CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_USER) {
+            records.push_back(*reinterpret_cast<Message*>(lParam));
+            return 0;
+        }
+        return message == 33261 ? reinterpret_cast<LRESULT>(doc) : doc->SendMessage(static_cast<int>(message), wParam, lParam);
+    }
+    FakeEditorDoc* doc;
+    std::vector<Message> records;
+};
+
+// What the bank asked of the installed editor opener, and the pane it got.
+struct Opened {
+    CWnd* frame = nullptr;
+    CWnd* owner = nullptr;
+    DataFile* windowFile = nullptr;
+    int value = -1;
+    CWnd* setQuery = nullptr;
+    CWnd* host = nullptr;
+    FakePane* pane = nullptr;
+};
+Opened g_opened;
+
+CWnd* OpenFakeEditor(DataFile* file, DataFile*, void*, CWnd* frame, const char*, CWnd* owner,
+                     DataFile* windowFile, int value, CWnd* setQuery, CWnd* host, VTDoc*)
+{
+    auto* document = new FakeEditorDoc(file);
+    document->bank = windowFile;
+    g_opened = {frame, owner, windowFile, value, setQuery, host, new FakePane(document)};
+    return g_opened.pane;
+}
+
+class BankEditPane : public BankMoves {
+protected:
+    BankEditPane() { m_inSet = false; }
+    void SetUp() override
+    {
+        BankMoves::SetUp();
+        SetBankPatchEditor(OpenFakeEditor);
+        g_opened = {};
+    }
+    void TearDown() override
+    {
+        SetBankPatchEditor(nullptr);
+        BankMoves::TearDown();
+    }
+
+    void SelectAndFollow(std::initializer_list<int> patches)
+    {
+        Select(patches);
+        m_window->ListBoxSelChange();
+    }
+};
+
+TEST_F(BankEditPane, EditModeOpensAPaneBesideTheGridThatFollowsTheSelection)
+{
+    Select({2});
+    m_window->doEditMode();
+    FakePane* pane = g_opened.pane;
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(m_window->editPane, pane);
+    EXPECT_EQ(g_opened.frame, m_window);
+    EXPECT_EQ(g_opened.owner, m_window);
+    EXPECT_EQ(g_opened.windowFile, m_bank);
+    EXPECT_EQ(g_opened.value, 2);
+    EXPECT_EQ(g_opened.setQuery, nullptr);
+    EXPECT_EQ(g_opened.host, &m_frame);
+    FakeEditorDoc* editor = pane->doc;
+    EXPECT_EQ(m_doc->editorDoc, editor);
+    EXPECT_EQ(ProgramPatch(editor->file), BankPatch(m_bank, 2));
+    EXPECT_EQ(editor->patch, 2);
+    ASSERT_EQ(pane->records.size(), 1u);
+    EXPECT_EQ(pane->records[0].m_code, ';');
+    // A visible child right of the grid and its splitter.
+    CRect grid;
+    m_window->grid.GetWindowRect(&grid);
+    CRect at;
+    pane->GetWindowRect(&at);
+    EXPECT_TRUE(pane->IsWindowVisible());
+    EXPECT_EQ(at.left, grid.right + 4);
+
+    // The next patch replaces the one the editor let go of.
+    SelectAndFollow({5});
+    EXPECT_EQ(ProgramPatch(editor->file), BankPatch(m_bank, 5));
+    const WPARAM bankId = m_doc->synth->m_instrumentId;
+    EXPECT_EQ(editor->loads, std::vector<WPARAM>{bankId << 16 | 5});
+
+    // An edited patch goes back into the bank before the editor moves on.
+    editor->modified = 1;
+    editor->file->m_pBody[4] = static_cast<BYTE>(editor->file->m_pBody[4] ^ 0x55);
+    const Bytes edited = ProgramPatch(editor->file);
+    SelectAndFollow({6});
+    EXPECT_EQ(BankPatch(m_bank, 5), edited);
+    EXPECT_EQ(editor->modified, 0);
+    EXPECT_EQ(ProgramPatch(editor->file), BankPatch(m_bank, 6));
+
+    // The patch the pane shows only shows the pane again.
+    pane->ShowWindow(SW_HIDE);
+    SelectAndFollow({6});
+    EXPECT_TRUE(pane->IsWindowVisible());
+    EXPECT_EQ(editor->loads.size(), 2u);
+
+    // An undefined patch closes the pane and its document.
+    SetUndefined(m_bank, 7);
+    SelectAndFollow({7, 8});
+    EXPECT_EQ(m_window->editPane, nullptr);
+    EXPECT_EQ(m_doc->editorDoc, nullptr);
+}
+
+TEST_F(BankEditPane, NoEditorOpensWithoutOneInstalled)
+{
+    SetBankPatchEditor(nullptr);
+    Select({2});
+    m_window->doEditMode();
+    EXPECT_EQ(m_window->editPane, nullptr);
+    EXPECT_EQ(m_doc->editorDoc, nullptr);
+}
+
+// In a set, the set's editor of the bank's patch type is the pane: the set opens it on the
+// first patch, later patches are copied into it.
+TEST_F(BankMoves, TheSetsEditorServesAsThePane)
+{
+    FakePane pane(new FakeEditorDoc(m_studio.NewProgram(), true));
+    ASSERT_TRUE(pane.Create(nullptr, "editor", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    bool opened = false;
+    std::vector<std::pair<char, intptr_t>> toSet;  // code, and argA ('v') or the value ('#')
+    Bytes handed;
+    m_set.handler = [&](UINT message, WPARAM, LPARAM, Message* record) -> LRESULT {
+        if (message == 32975)
+            return 1;
+        if (record == nullptr)
+            return 0;
+        switch (record->m_code) {
+        case 'v': toSet.emplace_back('v', IntArg(record, 0)); return 0;
+        case 'u': toSet.emplace_back('u', IntArg(record, 0)); return opened ? reinterpret_cast<LRESULT>(&pane) : 0;
+        case '#': {
+            toSet.emplace_back('#', IntArg(record, 2));
+            auto* file = static_cast<DataFile*>(record->m_args[0]);
+            handed = ProgramPatch(file);
+            FreeDataFile(file);
+            opened = true;
+            return 1;
+        }
+        default: return 0;
+        }
+    };
+    const intptr_t link = m_doc->GetLinkID();
+    Select({3});
+    m_window->doDblClk();
+    EXPECT_EQ(toSet, (std::vector<std::pair<char, intptr_t>>{
+                         {'v', 9}, {'u', link}, {'#', 1}, {'u', link}, {'v', 2}}));
+    EXPECT_EQ(handed, BankPatch(m_bank, 3));
+    EXPECT_EQ(m_window->editPane, &pane);
+    EXPECT_EQ(m_doc->editorDoc, pane.doc);
+    EXPECT_EQ(pane.doc->patch, 3);
+    EXPECT_EQ(pane.doc->bank, m_bank);
+    EXPECT_TRUE(pane.IsWindowVisible());
+
+    // The next patch is copied into the set's editor, which keeps its file.
+    DataFile* held = pane.doc->file;
+    Select({4});
+    m_window->doDblClk();
+    EXPECT_EQ(pane.doc->file, held);
+    EXPECT_EQ(ProgramPatch(held), BankPatch(m_bank, 4));
+    EXPECT_EQ(pane.doc->patch, 4);
+    EXPECT_EQ(pane.doc->loads.size(), 1u);
+
+    m_window->ClearEditPane();
+    m_doc->editorDoc = nullptr;
+    delete pane.doc;
+    pane.DestroyWindow();
+    m_set.handler = nullptr;
 }
 
 }  // namespace
