@@ -210,3 +210,9 @@ void TVTBankWindow::OpenNewBank(DataFile* bank)
     TransferAllPatchesToWindow(bank, GetZDCollectionWindow());
     FreeDataFile(bank);
 }
+
+void TVTBankWindow::AuditionNewBank(DataFile* bank, const char*)
+{
+    if (bank != nullptr)
+        FreeDataFile(bank);
+}

@@ -275,6 +275,8 @@ public:
     CWnd* GetZDCollectionWindow();
     // A bank a worker made goes into the collection patch by patch; it is freed.
     void OpenNewBank(DataFile* bank);
+    // A bank made for listening: without the audition dialog it is only freed.
+    void AuditionNewBank(DataFile* bank, const char* prefix) override;
 
     // ---- Saving ----
     int doFileSave(bool askAlways);

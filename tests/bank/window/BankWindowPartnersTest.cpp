@@ -491,9 +491,10 @@ TEST_F(BankMoves, ANewBankGoesIntoTheCollectionPatchByPatch)
     m_window->SendMessage(33199, 0, reinterpret_cast<LPARAM>(made));
     EXPECT_EQ(collection.patches, expected);
     EXPECT_EQ(m_window->busy, 0);
-    // Without a collection the bank is only freed.
+    // Without a collection the bank is only freed, as is a bank made for listening.
     m_window->notifyWnd = nullptr;
     m_window->SendMessage(33199, 0, reinterpret_cast<LPARAM>(m_studio.NewBank()));
+    m_window->SendMessage(33200, reinterpret_cast<WPARAM>("MX-"), reinterpret_cast<LPARAM>(m_studio.NewBank()));
     EXPECT_EQ(collection.patches.size(), expected.size());
     m_window->notifyWnd = &m_frame;
 }
