@@ -43,9 +43,22 @@ constexpr size_t kSetOnlyEditing = 350;
 
 void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
 
-bool Refused(const DataFile* patch) { return patch == nullptr || patch == reinterpret_cast<DataFile*>(-2); }
+bool Refused(const DataFile* patch)
+{
+    return patch == nullptr || patch == reinterpret_cast<DataFile*>(-2);
+}
+
+DataFile* EditorFile(VTDoc* editor)
+{
+    return reinterpret_cast<DataFile*>(editor->SendMessage(kEditorDataFile, 0, 0));
+}
 
 }  // namespace
+
+bool TVTBankWindow::SetShowsEditor()
+{
+    return InSet() && setWnd != nullptr && setWnd->SendMessage(kSetShowsEditor, 0, 0) != 0;
+}
 
 void TVTBankWindow::DestroyEditPane()
 {
@@ -73,9 +86,9 @@ void TVTBankWindow::FollowSelectionInPane(int p)
         }
     }
     if (VTDoc* editor = doc->editorDoc) {
-        auto* old = reinterpret_cast<DataFile*>(editor->SendMessage(kEditorDataFile, 0, 0));
+        DataFile* old = EditorFile(editor);
         if (editor->SendMessage(kEditorModified, 0, 0) != 0) {
-            auto* file = reinterpret_cast<DataFile*>(editor->SendMessage(kEditorDataFile, 0, 0));
+            DataFile* file = EditorFile(editor);
             const auto number = static_cast<int>(editor->SendMessage(kEditorPatch, 0, 0));
             doc->BankFromEdit(file, number, false);
             doc->fileRecord.modified = 1;
@@ -87,8 +100,7 @@ void TVTBankWindow::FollowSelectionInPane(int p)
         editor->SendMessage(kEditorLeave, 0, 0);
         // An editor of the bank's own lets go of its patch, which is then the bank's to free;
         // a set's editor keeps its file and copies the next patch into it.
-        const bool released =
-            old != nullptr && reinterpret_cast<DataFile*>(editor->SendMessage(kEditorDataFile, 0, 0)) != old;
+        const bool released = old != nullptr && EditorFile(editor) != old;
         QueryDefined(false);
         if (!IsDefined(p)) {
             if (setEditor == 0) {
@@ -107,8 +119,7 @@ void TVTBankWindow::FollowSelectionInPane(int p)
                 editPane->ShowWindow(SW_HIDE);
             return;
         }
-        if (editPane != nullptr && !editPane->IsWindowVisible() &&
-            (!InSet() || (setWnd != nullptr && setWnd->SendMessage(kSetShowsEditor, 0, 0) != 0)))
+        if (editPane != nullptr && !editPane->IsWindowVisible() && (!InSet() || SetShowsEditor()))
             editPane->ShowWindow(SW_SHOW);
         UpdateEditWin(patch, p);
         if (basics != nullptr && basics->MainAudition(-1) == 0)
@@ -146,7 +157,8 @@ void TVTBankWindow::FollowSelectionInPane(int p)
     GetClientRect(&client);
     const int left = gridRect.right + 4;
     if (!editPane->Create(nullptr, "", WS_VISIBLE,
-                          CRect(left, 0, std::max<int>(client.right, left + 1), std::max<int>(client.bottom, 1)),
+                          CRect(left, 0, std::max<int>(client.right, left + 1),
+                                std::max<int>(client.bottom, 1)),
                           this, 0)) {
         delete editPane;
         editPane = nullptr;
@@ -172,7 +184,14 @@ void TVTBankWindow::UpdateEditWin(DataFile* patch)
     const LRESULT n = editor != nullptr ? editor->SendMessage(kEditorPatch, 0, 0)
                       : editPane != nullptr ? editPane->SendMessage(kEditorPatch, 0, 0)
                                             : bankStat->first;
+    // The patch the editor holds now is freed once the editor has let go of it.
+    DataFile* old = editor != nullptr ? EditorFile(editor) : nullptr;
+    if (editor != nullptr)
+        editor->SendMessage(kEditorLeave, 0, 0);
+    const bool released = old != nullptr && EditorFile(editor) != old;
     UpdateEditWin(patch, static_cast<int>(n));
+    if (released)
+        FreeDataFile(old);
 }
 
 void TVTBankWindow::UpdateEditWin(DataFile* patch, int n)
@@ -189,7 +208,7 @@ void TVTBankWindow::UpdateEditWin(DataFile* patch, int n)
     const LPARAM file = reinterpret_cast<LPARAM>(patch);
     const LRESULT accepted = editor != nullptr ? editor->SendMessage(kEditorLoad, where, file)
                                                : editPane->SendMessage(kEditorLoad, where, file);
-    const bool setShows = InSet() && setWnd != nullptr && setWnd->SendMessage(kSetShowsEditor, 0, 0) != 0;
+    const bool setShows = SetShowsEditor();
     if (accepted == 0) {
         FreeDataFile(patch);
         if (!InSet() || !setShows) {
@@ -203,7 +222,8 @@ void TVTBankWindow::UpdateEditWin(DataFile* patch, int n)
         return;
     SetPatchIconInGroup();
     if (editPane != nullptr)
-        editPane->SendMessage(kEditorSource, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(dataFile));
+        editPane->SendMessage(kEditorSource, static_cast<WPARAM>(n),
+                              reinterpret_cast<LPARAM>(dataFile));
     if (setShows) {
         if (editPane != nullptr)
             editPane->ShowWindow(SW_SHOW);
@@ -245,7 +265,7 @@ void TVTBankWindow::GroupEditMode(DataFile* patch, int n)
     editPane = editor;
     setEditor = 1;
     doc->editorDoc = reinterpret_cast<VTDoc*>(editor->SendMessage(kEditorDocument, 0, 0));
-    if (InSet() && setWnd->SendMessage(kSetShowsEditor, 0, 0) != 0) {
+    if (SetShowsEditor()) {
         editor->ShowWindow(SW_SHOW);
         PostToFrame(kFramePatchEdited, 0, reinterpret_cast<LPARAM>(dataFile));
     }
@@ -255,7 +275,7 @@ void TVTBankWindow::GroupEditMode(DataFile* patch, int n)
 
 void TVTBankWindow::SetPatchIconInGroup()
 {
-    if (!InSet() || setWnd == nullptr || setWnd->SendMessage(kSetShowsEditor, 0, 0) == 0)
+    if (!SetShowsEditor())
         return;
     Message icon = NewRecord(kRecEditState);
     icon.m_args[0] = Value(kStatePatchIcon);
@@ -275,7 +295,7 @@ void TVTBankWindow::EditPatchInGroup2(bool force)
         auto* bank = reinterpret_cast<DataFile*>(editor->SendMessage(kEditorBank, 0, 0));
         if (!force && edited == p && bank == dataFile) {
             char editing[80] = {};
-            if (auto* file = reinterpret_cast<DataFile*>(editor->SendMessage(kEditorDataFile, 0, 0)))
+            if (DataFile* file = EditorFile(editor))
                 DFGetName(editing, sizeof editing, file, 0);
             char name[80] = {};
             doc->GetPatchName(name, p + (synth != nullptr ? synth->m_indexBase : 0));
@@ -290,7 +310,7 @@ void TVTBankWindow::EditPatchInGroup2(bool force)
                 answer = MessageBox(text, kCaption, MB_YESNO);
             }
             if (answer != IDYES) {
-                const bool shows = !InSet() || (setWnd != nullptr && setWnd->SendMessage(kSetShowsEditor, 0, 0) != 0);
+                const bool shows = !InSet() || SetShowsEditor();
                 if (shows && editPane != nullptr) {
                     editPane->ShowWindow(SW_SHOW);
                     if (InSet())

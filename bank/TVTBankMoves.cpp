@@ -30,6 +30,13 @@ constexpr int kReferencesPerMulti = 64;
 
 void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
 
+// The data file an editor or bank window works on.
+DataFile* DataFileOf(CWnd* window)
+{
+    return window != nullptr ? reinterpret_cast<DataFile*>(window->SendMessage(kMsgDataFile, 0, 0))
+                             : nullptr;
+}
+
 }  // namespace
 
 bool TVTBankWindow::isParentChildV2Copy(CWnd* target, int* kind)
@@ -109,8 +116,8 @@ void TVTBankWindow::MoveMultiChildren(CWnd* target)
     if (target == nullptr || synth == nullptr || synth->m_bankSelect1 == 0 || !InSet() ||
         setWnd == nullptr || !IsOneOrMoreSelected())
         return;
-    auto* editor = reinterpret_cast<CWnd*>(setWnd->SendMessage(
-        kMsgEditorForBank, static_cast<WPARAM>(bankStat->first), reinterpret_cast<LPARAM>(dataFile)));
+    auto* editor = reinterpret_cast<CWnd*>(setWnd->SendMessage(kMsgEditorForBank, bankStat->first,
+                                                               reinterpret_cast<LPARAM>(dataFile)));
     if (editor == nullptr) {
         MessageBox("Internal Error. Failed to created Multi editor,", kCaption, MB_OK);
         return;
@@ -138,15 +145,15 @@ void TVTBankWindow::MoveMultiChildren(CWnd* target)
         for (int r = 0; answer != 0 && r < references; ++r)
             children.insert(values[r]);
     }
-    const Synth* multi = GetSynth(reinterpret_cast<DataFile*>(editor->SendMessage(kMsgDataFile, 0, 0)));
+    const Synth* multi = GetSynth(DataFileOf(editor));
     if (children.empty() || multi == nullptr || multi->m_legacy202 == 0)
         return;
     CPtrArray windows;
-    setWnd->SendMessage(kMsgBankWindowsOfType, multi->m_legacy202, reinterpret_cast<LPARAM>(&windows));
+    setWnd->SendMessage(kMsgBankWindowsOfType, multi->m_legacy202,
+                        reinterpret_cast<LPARAM>(&windows));
     for (int w = 0; w < windows.GetSize(); ++w) {
         auto* window = static_cast<CWnd*>(windows[w]);
-        const DataFile* bank =
-            window != nullptr ? reinterpret_cast<DataFile*>(window->SendMessage(kMsgDataFile, 0, 0)) : nullptr;
+        const DataFile* bank = DataFileOf(window);
         const Synth* child = GetSynth(bank);
         if (child == nullptr || child->m_keepsDefinedBits == 0)
             continue;

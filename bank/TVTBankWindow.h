@@ -206,6 +206,8 @@ public:
     void FollowSelectionInPane(int p);
     // Destroys a pane the bank made, with its editor document.
     void DestroyEditPane();
+    // In a set whose window shows the editors in place of the bank (32975).
+    bool SetShowsEditor();
     void AfterEdit(bool background);
 
     // ---- Commands ----

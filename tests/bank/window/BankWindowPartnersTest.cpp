@@ -666,6 +666,13 @@ TEST_F(BankEditPane, EditModeOpensAPaneBesideTheGridThatFollowsTheSelection)
     EXPECT_TRUE(pane->IsWindowVisible());
     EXPECT_EQ(editor->loads.size(), 2u);
 
+    // A patch stored into the bank where the pane shows it reaches the pane as a copy.
+    DataFile* stored = m_studio.NewProgram();
+    std::memset(stored->m_pBody + 4, 0x21, kDemoPatchBytes);
+    EXPECT_EQ(m_doc->BankFromEdit(stored, 6, true), 7);
+    EXPECT_EQ(ProgramPatch(editor->file), ProgramPatch(stored));
+    FreeDataFile(stored);
+
     // An undefined patch closes the pane and its document.
     SetUndefined(m_bank, 7);
     SelectAndFollow({7, 8});
