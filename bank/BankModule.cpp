@@ -302,3 +302,13 @@ CWnd* VTBankEdit(DataFile* bank, DataFile* typeTemplate, void*, CWnd* parent, co
     delete window;
     return nullptr;
 }
+
+// ---- The patch editor a bank opens ----------------------------------------------------------
+
+namespace {
+BankPatchEditor g_patchEditor = nullptr;
+}  // namespace
+
+void SetBankPatchEditor(BankPatchEditor editor) { g_patchEditor = editor; }
+
+BankPatchEditor GetBankPatchEditor() { return g_patchEditor; }

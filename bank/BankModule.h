@@ -62,3 +62,15 @@ CWnd* VTBankEdit(DataFile* bank, DataFile* typeTemplate, void* ignored, CWnd* pa
 // no services object can be made.
 VTBankDoc* CreateVTBankDoc(CWnd* window, DataFile* bank, VTBasics* basics, VTDoc* parent,
                            VTDoc* owner);
+
+// ---- The patch editor a bank opens ----------------------------------------------------------
+
+// Opens a patch editor for file, with VTPatchEdit's arguments: with a host window the editor
+// comes back uncreated, for the bank window to embed as its edit pane. Null when no editor
+// was made; the editor has then disposed of the file.
+using BankPatchEditor = CWnd* (*)(DataFile* file, DataFile* second, void* opaque, CWnd* frame,
+                                  const char* path, CWnd* owner, DataFile* windowFile, int value,
+                                  CWnd* setQuery, CWnd* host, VTDoc* document);
+// The editor layer installs it at start-up; without one a bank opens no editor. Null removes it.
+void SetBankPatchEditor(BankPatchEditor editor);
+BankPatchEditor GetBankPatchEditor();

@@ -159,6 +159,8 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         busy = 0;
         if (message == 33200)
             AuditionNewBank(reinterpret_cast<DataFile*>(lParam), reinterpret_cast<const char*>(wParam));
+        else if (message == 33199)
+            OpenNewBank(reinterpret_cast<DataFile*>(lParam));
         else if (lParam != 0 && message != 33203)
             FreeDataFile(reinterpret_cast<DataFile*>(lParam));
         ListBoxSelChange();
@@ -283,8 +285,9 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
             bankStat->bits[patch / 8] = static_cast<BYTE>(1u << (patch % 8));
         record->m_args[2] = reinterpret_cast<void*>(-1);
         const int result = doMoveTo(target, 0, nullptr, 0, false, false);
-        if (result >= 0 && target != nullptr && WindowKind(target) == kKindBank)
-            static_cast<TVTBank*>(target)->BankBackground(true);
+        // Another subsystem's window may answer as a bank without being one.
+        if (auto* bank = dynamic_cast<TVTBank*>(target); result >= 0 && bank != nullptr)
+            bank->BankBackground(true);
         return result;
     }
     case '8': skipSaveQuery = 1; *handled = false; return 0;

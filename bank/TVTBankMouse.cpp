@@ -473,8 +473,9 @@ int TVTBankWindow::MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots)
         store.m_args[0] = target;
         store.m_args[2] = Value(value);
         SendRecord(editor, store);
-        if (WindowKind(target) == kKindBank)
-            static_cast<TVTBank*>(target)->BankBackground(true);
+        // Another subsystem's window may answer as a bank without being one.
+        if (auto* bank = dynamic_cast<TVTBank*>(target))
+            bank->BankBackground(true);
     }
     return result;
 }
@@ -552,6 +553,8 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
     }
     int slot = -1;
     int result = -1;
+    int kind = 0;
+    const bool crossing = isParentChildV2Copy(target, &kind);
     for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
         if (!BitSet(bankStat->bits, sizeof bankStat->bits, m))
             continue;
@@ -573,8 +576,8 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
                 break;
             }
             value = slot + 1;
-            if (swap != 0 && WindowKind(target) == kKindBank) {
-                auto* other = static_cast<TVTBankWindow*>(target);
+            auto* other = dynamic_cast<TVTBankWindow*>(target);
+            if (swap != 0 && other != nullptr) {
                 DataFile* back = other->doc->CreatePatch(slot, nullptr);
                 if (back == nullptr || back == reinterpret_cast<DataFile*>(-2)) {
                     MessageBox("Transfer failed! The sizes of the SysEx buffers are different",
@@ -600,10 +603,17 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
                 xtra->m_child = m;
             }
         }
+        MoveLists lists;
+        if (crossing) {
+            const int place = BeginLinkTracking(target, kind, patch, static_cast<int>(m), lists);
+            if (place >= 0)
+                value = place + 1;
+        }
         Message move = NewRecord('#');
         move.m_args[0] = patch;
         move.m_args[2] = Value(value);
         const auto answer = static_cast<int>(SendRecord(target, move));
+        EndLinkTracking(target, answer, lists);
         result = answer;
         if (answer < 0) {
             basics->MonitorMsg("Patch move failed for some reason....");

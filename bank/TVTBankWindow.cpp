@@ -32,8 +32,6 @@ constexpr int kInfoLineHeight = 16;
 constexpr int kSplitterWidth = 4;
 constexpr UINT kFrameTitle = 32867;
 constexpr UINT kEditorModified = 33010;
-constexpr UINT kEditorPatch = 33011;
-constexpr UINT kEditorBank = 33118;
 constexpr UINT kParentChildMode = 33134;
 constexpr UINT kCancelCommand = 3;
 
@@ -222,6 +220,8 @@ TVTBankWindow::TVTBankWindow(VTBankDoc* document, const char* folder, void* even
 
 TVTBankWindow::~TVTBankWindow()
 {
+    if (setEditor == 0)
+        DestroyEditPane();
     if (doc->background != nullptr)
         doc->background->window = nullptr;
     if (doc->GetDocWnd() == this)
@@ -454,9 +454,7 @@ void TVTBankWindow::OnClose()
 {
     if (!InSet() && editPane != nullptr && setEditor == 0) {
         editPane->SendMessage(WM_CLOSE);
-        delete editPane;
-        editPane = nullptr;
-        doc->editorDoc = nullptr;
+        DestroyEditPane();
     }
     if (buttonBar != nullptr) {
         buttonBar->SendMessage(WM_CLOSE);
@@ -765,17 +763,7 @@ void TVTBankWindow::ListBoxSelChange()
     }
     if (doc->editMode == 0 || bankStat->selected == 0)
         return;
-    const int p = bankStat->first;
-    if (editPane != nullptr && editPane->m_hWnd != nullptr) {
-        const auto edited = static_cast<int>(editPane->SendMessage(kEditorPatch, 0, 0));
-        auto* bank = reinterpret_cast<DataFile*>(editPane->SendMessage(kEditorBank, 0, 0));
-        if (edited == p && bank == dataFile) {
-            if (!editPane->IsWindowVisible())
-                editPane->ShowWindow(SW_SHOW);
-            return;
-        }
-    }
-    // The patch editor opens no window yet: nothing follows the selection.
+    FollowSelectionInPane(bankStat->first);
 }
 
 void TVTBankWindow::RealListBoxSelChange()
@@ -882,10 +870,12 @@ void TVTBankWindow::QueryDefined2(int answer)
     GridSetFocus();
 }
 
-void TVTBankWindow::EditPatchInGroup(bool)
+void TVTBankWindow::EditPatchInGroup(bool force)
 {
-    if (IsOneOrMoreSelected())
-        QueryDefined(true);
+    if (!IsOneOrMoreSelected())
+        return;
+    QueryDefined(true);
+    EditPatchInGroup2(force);
 }
 
 void TVTBankWindow::doEditMode()

@@ -150,6 +150,15 @@ public:
     int doMoveTo(CWnd* target, int wholeBank, void* destSlots, int swap, bool always,
                  bool tagSource) override;
     void EditPatchInGroup(bool flag) override;
+    // Edits the first selected patch: the editor already open keeps it unless force is set or
+    // the user agrees to change; otherwise the pane or the set's editor shows it.
+    void EditPatchInGroup2(bool force);
+    // The editor (pane or set's) loads patch n, taking the file; it is freed when refused.
+    void UpdateEditWin(DataFile* patch) override;
+    void UpdateEditWin(DataFile* patch, int n);
+    // In a set: the set's editor of this bank's patch type becomes the pane and shows patch n.
+    void GroupEditMode(DataFile* patch, int n);
+    void SetPatchIconInGroup();
     void StartDrag() override;
     // A patch dropped from outside: stored at the selected patch, inserted there (the rest
     // moving down) when the insert preference, inverted by Control, says so.
@@ -193,6 +202,12 @@ public:
     void QueryDefined2(int answer);
     void doDblClk();
     void doEditMode();
+    // The edit pane follows the selection to patch p (edit mode).
+    void FollowSelectionInPane(int p);
+    // Destroys a pane the bank made, with its editor document.
+    void DestroyEditPane();
+    // In a set whose window shows the editors in place of the bank (32975).
+    bool SetShowsEditor();
     void AfterEdit(bool background);
 
     // ---- Commands ----
@@ -242,6 +257,28 @@ public:
     CWnd* SetWindowOf(CWnd* window);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);
+    // Whether a copy to target crosses into another set, which then tracks the move; *kind
+    // receives the target's kind.
+    bool isParentChildV2Copy(CWnd* target, int* kind);
+    // The set window's two move lists around one patch moved into another set.
+    struct MoveLists {
+        void* pair[2] = {};
+        bool tracking = false;
+    };
+    // Asks the set where patch m goes (-1: the move decides); lists keeps what the set gave.
+    int BeginLinkTracking(CWnd* target, int kind, DataFile* patch, int m, MoveLists& lists);
+    // Tells the set where the patch landed (answer, after a successful move) and releases the lists.
+    void EndLinkTracking(CWnd* target, int answer, MoveLists& lists);
+    // Copies to target the child patches the selected multis use, one bank copy per child bank
+    // whose transmit bits are clear for the patches to copy.
+    void MoveMultiChildren(CWnd* target);
+    // Every patch of bank as a single patch to window.
+    void TransferAllPatchesToWindow(DataFile* bank, CWnd* window);
+    CWnd* GetZDCollectionWindow();
+    // A bank a worker made goes into the collection patch by patch; it is freed.
+    void OpenNewBank(DataFile* bank);
+    // A bank made for listening: without the audition dialog it is only freed.
+    void AuditionNewBank(DataFile* bank, const char* prefix) override;
 
     // ---- Saving ----
     int doFileSave(bool askAlways);

@@ -2,6 +2,7 @@
 // single instrument; and the installation of every layer's services at start-up.
 #include "shell/ShellServices.h"
 
+#include "bank/BankModule.h"
 #include "bank/BankServices.h"
 #include "core/LayerServices.h"
 #include "hostshim/App.h"
@@ -84,6 +85,7 @@ void InstallLayerServices()
     InstallStudioServices();
     InstallBankServices();
     InstallEditorBankMix();
+    SetBankPatchEditor(VTPatchEdit);
     InstallSetServices();
     static AppShellServices shell;
     SetShellServices(&shell);
