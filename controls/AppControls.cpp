@@ -11,6 +11,7 @@
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
+#include "controls/VTSliderControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
 #include "controls/VTTextControl.h"
@@ -47,7 +48,7 @@ TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateKnobControl)
 TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateTextControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
-TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateSliderControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
                 CreateButtonControl)
