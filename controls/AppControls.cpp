@@ -14,6 +14,7 @@
 #include "controls/VTSliderControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTSysXFilterControl.h"
 #include "controls/VTTextControl.h"
 #include "controls/VTToggleControl.h"
 #include "controls/VTXYSliderControl.h"
@@ -61,7 +62,7 @@ TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, Creat
 TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateSysXFilterControl)
 TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
