@@ -8,6 +8,7 @@
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTHelpControl.h"
 #include "controls/VTKnobControl.h"
 #include "controls/VTLevelControl.h"
 #include "controls/VTNumericControl.h"
@@ -68,7 +69,7 @@ TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr,
 TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, DeleteHelpBitmaps, CreateHelpControl)
 TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateGridControl)
 
 const GetInfoFn EntryFns[kControlTypeCount] = {
