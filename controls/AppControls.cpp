@@ -7,6 +7,7 @@
 #include "controls/VTBitmapControl.h"
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
+#include "controls/VTCustomControl.h"
 #include "controls/VTGridControl.h"
 #include "controls/VTHelpControl.h"
 #include "controls/VTKnobControl.h"
@@ -66,7 +67,7 @@ TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, Cre
 TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateSysXFilterControl)
 TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr, CreateNoControl)
-TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateCustomControl)
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, nullptr, CreateNoControl)
 TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, DeleteHelpBitmaps, CreateHelpControl)

@@ -20,13 +20,6 @@ const char* const kHelpTypeNames[] = {"PDF"};
 
 KLFileBitmap* g_shared = nullptr;  // "HelpButton.png", for every help button
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 void OnBitmap(ParmEdit& row)
 {
     auto& help = *static_cast<VTHelpControl*>(row.m_pControl);
@@ -86,11 +79,8 @@ void VTHelpControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
         return;
     // Each field is read only while the record holds it; the rest keep their defaults.
-    for (char* text : {m_bitmapFile, m_helpFile}) {
-        if (!r.Has(1))
-            return;
-        ReadText(r, text);
-    }
+    if (!r.Text(m_bitmapFile) || !r.Text(m_helpFile))
+        return;
     m_helpType = static_cast<BYTE>(r.Byte(m_helpType));
     m_pageNumber = static_cast<int>(r.Long(static_cast<unsigned>(m_pageNumber)));
     m_helpDriver = static_cast<WORD>(r.Word(m_helpDriver));

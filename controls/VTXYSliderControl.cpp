@@ -28,13 +28,6 @@ const char* const kKnobNames[] = {"Solid Color (Rectangle)", "Bitmap", "Solid Co
                                   "Alternate (Ellipse/Rect)", "Alternate (Rect/Ellipse)"};
 const char* const kTilingNames[] = {"Stretch Bitmap", "Tile Bitmap"};
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 VTXYSliderControl& Of(ParmEdit& row) { return *static_cast<VTXYSliderControl*>(row.m_pControl); }
 
 template <int N>
@@ -134,10 +127,10 @@ void VTXYSliderControl::Load(unsigned char* buffer, unsigned size)
     m_transparentColor = r.Long();
     m_popupId = r.Long();
     m_popupOffset = static_cast<int>(r.Long());
-    if (m_backgroundStyle == 1 && r.Has(1))
-        ReadText(r, m_backgroundName);
-    if (m_knobStyle == 1 && r.Has(1))
-        ReadText(r, m_knobName);
+    if (m_backgroundStyle == 1)
+        r.Text(m_backgroundName);
+    if (m_knobStyle == 1)
+        r.Text(m_knobName);
     m_displayNumbers = static_cast<BYTE>(r.Byte(m_displayNumbers));
     m_hideGrid = static_cast<BYTE>(r.Byte(m_hideGrid));
 }
