@@ -4,15 +4,10 @@
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/Messages.h"
 
 namespace {
 
-constexpr UINT kCommand = 202;
-constexpr UINT kLButtonDown = 206;
-constexpr UINT kLButtonUp = 210;
-constexpr UINT kPaint = 226;
-constexpr UINT kLButtonDblClk = 229;
-constexpr UINT kMouseMove = 260;
 constexpr COLORREF kFace = 0xC0C0C0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kBlack = 0;
@@ -34,15 +29,15 @@ bool PlainButton::isInButton(CPoint point)
 int PlainButton::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case kLButtonDown:
-    case kLButtonDblClk:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         m_pressed = 1;
         m_inside = 1;
         Invalidate(FALSE);
         SetCapture();
         CWnd::MessageMap(message, wParam, lParam);
         return 1;
-    case kMouseMove: {
+    case WM_MOUSEMOVE: {
         const BYTE inside = isInButton(PointOf(lParam)) ? 1 : 0;
         if (inside != m_inside) {
             m_inside = inside;
@@ -51,7 +46,7 @@ int PlainButton::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         CWnd::MessageMap(message, wParam, lParam);
         return 1;
     }
-    case kLButtonUp:
+    case WM_LBUTTONUP:
         if (m_pressed) {
             m_pressed = 0;
             Invalidate(FALSE);
@@ -59,14 +54,14 @@ int PlainButton::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             // A release outside the window clicks nothing.
             if (isInButton(PointOf(lParam))) {
                 if (CWnd* parent = GetParent())
-                    parent->SendMessage(kCommand,
+                    parent->SendMessage(WM_COMMAND,
                                         static_cast<WPARAM>(GetDlgCtrlID()) | kButtonClicked << 16,
                                         reinterpret_cast<LPARAM>(GetSafeHwnd()));
             }
         }
         CWnd::MessageMap(message, wParam, lParam);
         return 1;
-    case kPaint:
+    case WM_PAINT:
         OnPaint();
         return 1;
     default:
@@ -118,7 +113,7 @@ void PlainButton::PaintFace(CDC& dc, int w, int h)
 
 int VTButtonCtrl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kCommand && (wParam >> 16 & 0xFFFF) == kButtonClicked) {
+    if (message == WM_COMMAND && (wParam >> 16 & 0xFFFF) == kButtonClicked) {
         if (m_pControl)
             m_pControl->OnActivate();
         return 1;

@@ -10,6 +10,7 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/Messages.h"
 #include "templates/ParmEdit.h"
 
 namespace {
@@ -18,8 +19,6 @@ const char kTag[4] = {'S', 'L', 'D', 'R'};
 constexpr unsigned kTail = 12;
 constexpr DWORD kVerticalStyle = 0x10000;
 constexpr DWORD kHorizontalStyle = 0x20000;
-constexpr UINT kRightButtonDown = 205;
-constexpr UINT kLeftButtonDown = 206;
 
 }  // namespace
 
@@ -176,7 +175,7 @@ void VTSliderControl::ShowWindow(int show)
 void VTSliderControl::ParentNotify(unsigned code, int, int)
 {
     const bool control = (static_cast<unsigned short>(GetKeyState(1)) & 0x8000) != 0;
-    if (code == kRightButtonDown || (code == kLeftButtonDown && control))
+    if (code == WM_RBUTTONDOWN || (code == WM_LBUTTONDOWN && control))
         m_pCallback->CreateTextEditWindow(this, 0, true);
 }
 

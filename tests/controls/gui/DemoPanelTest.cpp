@@ -161,9 +161,9 @@ TEST_F(DemoPanel, TheKnobTurnedWithTheMouseStoresItsValue)
     button->GetString(caption, sizeof caption);
     EXPECT_STREQ(caption, "Send");
     // A frame of the template's own size, the panel filling it.
-    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + 364),
+    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + 420),
                                nullptr, 0));
-    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 736, 364), &m_frame, 5));
+    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 736, 420), &m_frame, 5));
     GtkWidget* widget = static_cast<GtkWidget*>(m_window.m_hWnd->m_native);
     ASSERT_TRUE(tvtest::Wait([&] { return gtk_widget_get_mapped(widget); }));
     GdkWindow* window = gtk_widget_get_window(widget);
