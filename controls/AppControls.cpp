@@ -8,8 +8,10 @@
 #include "controls/VTBlockControl.h"
 #include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
+#include "controls/VTCustomControl.h"
 #include "controls/VTGraphControl.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTHelpControl.h"
 #include "controls/VTKbdDisplayControl.h"
 #include "controls/VTKeyboardControl.h"
 #include "controls/VTKnobControl.h"
@@ -21,12 +23,15 @@
 #include "controls/VTNumericControl.h"
 #include "controls/VTRangeControl.h"
 #include "controls/VTSliderBitmapControl.h"
+#include "controls/VTSliderControl.h"
 #include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTSysXFilterControl.h"
 #include "controls/VTTabControl.h"
 #include "controls/VTTextControl.h"
 #include "controls/VTTimerControl.h"
 #include "controls/VTToggleControl.h"
+#include "controls/VTXYSliderControl.h"
 #include "hostshim/App.h"
 
 namespace {
@@ -59,25 +64,25 @@ TV_CONTROL_TYPE(GetInfo_Graph, 6, "Graph", "GRPH", 4, nullptr, CreateGraphContro
 TV_CONTROL_TYPE(GetInfo_Knob, 7, "Knob", "KNOB", 4, nullptr, CreateKnobControl)
 TV_CONTROL_TYPE(GetInfo_Text, 8, "Text", "TEXT", 4, nullptr, CreateTextControl)
 TV_CONTROL_TYPE(GetInfo_Bitmap, 9, "Bitmap", "BMAP", 4, nullptr, CreateBitmapControl)
-TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Slider, 10, "Slider", "SLDR", 4, nullptr, CreateSliderControl)
 TV_CONTROL_TYPE(GetInfo_Tab, 11, "Tab", "TAB ", 4, nullptr, CreateTabControl)
 TV_CONTROL_TYPE(GetInfo_Button, 12, "Button", "BTTN", 4, DeleteLocalKLFileBitmaps,
                 CreateButtonControl)
 TV_CONTROL_TYPE(GetInfo_Keyboard, 13, "Virtual Keyboard", "KYBD", 4, nullptr, CreateKeyboardControl)
 TV_CONTROL_TYPE(GetInfo_Array, 14, "Array", "ARRY", 4, nullptr, CreateArrayControl)
 TV_CONTROL_TYPE(GetInfo_Range, 15, "Range Slider", "RANG", 4, nullptr, CreateRangeControl)
-TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_XYSlider, 16, "XY Slider", "XYSL", 0, nullptr, CreateXYSliderControl)
 TV_CONTROL_TYPE(GetInfo_MidiFilter, 17, "MIDI Filter", "MFLT", 4, nullptr, CreateMidiFilterControl)
 TV_CONTROL_TYPE(GetInfo_Timer, 18, "Timer", "TIMR", 4, nullptr, CreateTimerControl)
 TV_CONTROL_TYPE(GetInfo_MultiBitmap, 19, "Multi Bitmap", "MBMP", 4, nullptr, CreateMultiBitmapControl)
 TV_CONTROL_TYPE(GetInfo_NoteCounter, 20, "Note Counter", "NCNT", 4, nullptr, CreateNoteCounterControl)
-TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_SysXFilter, 21, "SysX Filter", "SYSX", 4, nullptr, CreateSysXFilterControl)
 TV_CONTROL_TYPE(GetInfo_KbdDisplay, 22, "Keyboard Display", "KBDD", 4, nullptr, CreateKbdDisplayControl)
 TV_CONTROL_TYPE(GetInfo_SliderBitmap, 23, "Slider (Bitmap)", "SLDB", 4, nullptr, CreateSliderBitmapControl)
-TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Custom, 26, "Custom", "CSTM", 4, nullptr, CreateCustomControl)
 TV_CONTROL_TYPE(GetInfo_MultiToggle, 27, "Multi Toggle", "MTOG", 4, nullptr, CreateMultiToggleControl)
 TV_CONTROL_TYPE(GetInfo_Block, 28, "Block Edit Popup", "BLCK", 4, DeleteBlockKLFileBitmaps, CreateBlockControl)
-TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, nullptr, CreateNoControl)
+TV_CONTROL_TYPE(GetInfo_Help, 29, "Help Button", "HELP", 4, DeleteHelpBitmaps, CreateHelpControl)
 TV_CONTROL_TYPE(GetInfo_Grid, 30, "Grid", "GRID", 4, nullptr, CreateGridControl)
 
 const GetInfoFn EntryFns[kControlTypeCount] = {

@@ -1,5 +1,7 @@
 #include "controls/ControlRows.h"
 
+#include <climits>
+
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
@@ -38,4 +40,18 @@ CStringArray ColourNames(VTCallback* callback)
         names.Add(name);
     }
     return names;
+}
+
+void AddPopupRows(VTControl& control, CPtrArray& rows, unsigned char* style, unsigned* id,
+                  int* offset)
+{
+    static const char* const names[] = {"Value",    "Percentage", "Control Link",
+                                        ".ini File", "Use RMB",   "No Response"};
+    rows.Add(new HeaderEdit(control, nullptr, "Popup Parameters", "Set the Popup Parameters"));
+    rows.Add(new UByteListEdit(style, ListNames(names), 0, control, nullptr, "Popup Style",
+                               "Select the display style of the popup", nullptr));
+    rows.Add(new ULongEdit(id, 0, INT_MAX, control, nullptr, "Popup ID",
+                           "The ID of the control to get values from", nullptr));
+    rows.Add(new SLongEdit(offset, -INT_MAX, INT_MAX, control, nullptr, "Popup Offset",
+                           "The Offset to get the correct value from the control", nullptr));
 }

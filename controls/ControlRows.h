@@ -22,3 +22,8 @@ bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool a
 void RedrawOnEdit(ParmEdit& row);
 // The sixteen pen colours' names, for the pen rows (empty names without a callback).
 CStringArray ColourNames(VTCallback* callback);
+
+// The pop-up rows of the value types: header "Popup Parameters", then Popup Style (the six
+// names), Popup ID and Popup Offset.
+void AddPopupRows(VTControl& control, CPtrArray& rows, unsigned char* style, unsigned* id,
+                  int* offset);

@@ -99,6 +99,18 @@ public:
     }
     const unsigned char* At() const { return m_p; }
     void Skip(unsigned n) { m_p += n < Left() ? n : Left(); }
+    // A length byte and the characters the record holds of them into out (256 bytes),
+    // terminated; false (out untouched) when not even the length byte is left.
+    bool Text(char* out)
+    {
+        if (!Has(1))
+            return false;
+        const unsigned length = Byte();
+        const unsigned n = length < Left() ? length : Left();
+        Bytes(out, n);
+        out[n] = 0;
+        return true;
+    }
 
 private:
     const unsigned char* m_p;

@@ -9,6 +9,7 @@
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
+#include "editor/EdDocMessages.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
 #include "hostshim/Wnd.h"
@@ -27,7 +28,6 @@ constexpr UINT kMsgEditorRunMacroWXYZ = 33203;
 constexpr UINT kMsgLayerState = 33193;
 constexpr UINT kMsgInPlaceEditing = 33200;
 
-constexpr int kCustomControlType = 26;
 constexpr int kLocalIntCount = 20;
 
 VTCallback& Callback(VTControl* control) { return *control->GetCallback(); }
@@ -154,11 +154,14 @@ int VTAccess::ExecuteFn(int id, int function, int a, int b, int c, int d, bool* 
 {
     if (found)
         *found = false;
-    // Only a custom control with a loaded library answers; none is in the program yet.
+    // Only a custom control with a loaded library answers.
     VTControl* control = Callback(m_pControl).GetControl(id);
-    if (!control || control->m_type != kCustomControlType)
+    VTCustomInterface* library = control ? CustomLibraryOf(control) : nullptr;
+    if (!library)
         return 0;
-    return 0;
+    if (found)
+        *found = true;
+    return static_cast<int>(library->Fn(function, a, b, c, d));
 }
 
 int VTAccess::ExecuteFnEx(int driver, int id, int function, int a, int b, int c, int d,

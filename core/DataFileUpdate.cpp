@@ -520,10 +520,10 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     GetDefn(s, defn, sizeof defn);
     char instruments[256];
     MainGetInstrPath(instruments, sizeof instruments);
-    const std::string folder = std::string(instruments) + "/" + defn;
     if (defn[0] == 0 || instruments[0] == 0)
         return;
-    if (!IsPlainName(defn) || !PathInsideFolder(instruments, folder.c_str(), true)) {
+    const std::string folder = PlainNameInFolder(instruments, defn);
+    if (folder.empty()) {
         OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain folder "
                           "name in the instrument folder was refused");
         return;

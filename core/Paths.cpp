@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/LayerServices.h"
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
 #include "hostshim/Menu.h"
@@ -670,6 +671,22 @@ const char* VTBasics::MainTemplatePath()
 {
     MessageBox(nullptr, "MainTemplatePath() calling legacy fn!", "Tonevault", 1);
     return "";
+}
+
+std::string PlainNameInFolder(const char* folder, const char* name, const char* ending)
+{
+    if (!IsPlainName(name) || folder == nullptr || folder[0] == 0)
+        return {};
+    for (const char* c = name; *c; ++c) {
+        if (static_cast<unsigned char>(*c) < 32 || *c == 127)
+            return {};
+    }
+    std::string path = folder;
+    if (path.back() != '/' && path.back() != '\\')
+        path += '/';
+    path += name;
+    path += ending ? ending : "";
+    return PathInsideFolder(folder, path.c_str(), true) ? path : std::string();
 }
 
 bool PathInsideFolder(const char* folder, const char* path, bool directly)

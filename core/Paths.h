@@ -2,6 +2,8 @@
 // instrument and data folders, their registry keys, and the INI files read at start-up.
 #pragma once
 
+#include <string>
+
 // The maker and product names of the registry keys and the folder levels.
 constexpr const char* kCompanyDefault = "Orvane";
 constexpr const char* kProductName = "Omnitone";
@@ -55,6 +57,10 @@ void CreateDirectoryRecursive(char* path);
 // Whether path (Windows or POSIX form), with symbolic links followed, lies inside folder: at any
 // depth, or directly in it when `directly`. A path that cannot be resolved is not inside.
 bool PathInsideFolder(const char* folder, const char* path, bool directly = false);
+// The path of a name taken from data, with its ending, directly inside folder: empty unless the
+// name is plain (IsPlainName, no control characters) and the path, links followed, stays
+// directly inside the folder. The path need not exist.
+std::string PlainNameInFolder(const char* folder, const char* name, const char* ending = "");
 
 // The codes listed in a "… Remove" section of Preferences.ini ("Count", then the keys "0", "1",
 // … in hexadecimal; empty entries skipped), plus 1 each when the section begins with

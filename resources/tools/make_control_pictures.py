@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the editor controls' own pictures into VTBmp as plain PNG files: the generic toggle
-pictures (for toggles far from the skin pictures' shape). Standard library only (pngwrite.py).
+pictures (for toggles far from the skin pictures' shape) and the help buttons' shared picture. Standard library only (pngwrite.py).
 The output is kept in the repository, so the build does not need this script."""
 import os
 from pngwrite import write_png
@@ -24,7 +24,35 @@ def toggle(lit):
     return width, height, pixel
 
 
+QUESTION = ["01110",
+            "10001",
+            "00001",
+            "00010",
+            "00100",
+            "00000",
+            "00100"]
+
+
+def help_button():
+    """A blue disc with a white question mark, 15 by 15, on the panel grey."""
+    size = 15
+
+    def pixel(x, y):
+        gx, gy = x - 5, y - 4
+        if 0 <= gx < 5 and 0 <= gy < 7 and QUESTION[gy][gx] == "1":
+            return (255, 255, 255)
+        d = (x - 7) ** 2 + (y - 7) ** 2
+        if d <= 6.2 ** 2:
+            return (40, 90, 190)
+        if d <= 7.4 ** 2:
+            return (20, 50, 120)
+        return (192, 192, 192)
+    return size, size, pixel
+
+
 def main():
+    width, height, pixel = help_button()
+    write_png(os.path.join(OUT, "HelpButton.png"), width, height, pixel)
     folder = os.path.join(OUT, "VT11")
     os.makedirs(folder, exist_ok=True)
     for name, lit in (("Toggle On.png", True), ("Toggle Off.png", False)):

@@ -34,7 +34,7 @@ using tvtest::TestWnd;
 namespace {
 
 // The demo program's panel: 48 Numeric controls and one control of each other type.
-constexpr int kDemoControls = 68;
+constexpr int kDemoControls = 73;
 
 // A patch file the open takes over, with a definition name unless told otherwise.
 DataFile* NewPatch(const char* definition = "Demo/Patch.klt")

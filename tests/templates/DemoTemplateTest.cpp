@@ -103,7 +103,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
     // 48 Numeric controls, one to each parameter byte, then one control of each other type.
-    ASSERT_EQ(records.size(), 68u);
+    ASSERT_EQ(records.size(), 73u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -197,8 +197,12 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
                 HsGetImagePixel(oneInfo.bmImage, x, y, rgba);
                 light += rgba[0] > 0xC0 || rgba[1] > 0xC0 ? 1 : 0;
             }
-        // The keyboard and the multi-bitmap show only pictures, which this panel leaves out.
-        if (std::memcmp(record.data(), "KYBD", 4) != 0 && std::memcmp(record.data(), "MBMP", 4) != 0)
+        // Except where nothing of the control's own shows here: the keyboard and the
+        // multi-bitmap show only pictures, which this panel leaves out; a slider's native window
+        // is not made, the SysEx filter shows only in the designer, a help button's picture is not
+        // loaded, a custom control has no library.
+        static const std::set<std::string> kNoOwnText = {"KYBD", "MBMP", "SLDR", "SYSX", "HELP", "CSTM"};
+        if (!kNoOwnText.count(std::string(reinterpret_cast<const char*>(record.data()), 4)))
             EXPECT_GT(light, 10) << control->m_name;
     }
     if (const char* folder = std::getenv("TV_TEST_OUTPUT"); folder && folder[0])
