@@ -36,10 +36,6 @@
 
 namespace {
 
-// The factory of a type whose control class is not in the program yet: it makes nothing, so
-// records of that type load as failed.
-VTControl* CreateNoControl(VTCallback&) { return nullptr; }
-
 #define TV_CONTROL_TYPE(function, id, name, tag, version, cleanup, factory)                   \
     ControlInfo* function()                                                                    \
     {                                                                                          \

@@ -88,15 +88,6 @@ public:
         unsigned char b[4];
         return Bytes(b, 4) ? (unsigned(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3]) : fallback;
     }
-    // A length byte and at most that many characters the record holds, into out (256 bytes),
-    // terminated.
-    void Text(char* out)
-    {
-        const unsigned n = Byte();
-        const unsigned have = n < Left() ? n : Left();
-        Bytes(out, have);
-        out[have] = 0;
-    }
     const unsigned char* At() const { return m_p; }
     void Skip(unsigned n) { m_p += n < Left() ? n : Left(); }
     // A length byte and the characters the record holds of them into out (256 bytes),
