@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/PictureNames.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
@@ -239,13 +240,10 @@ KLFileBitmap* VTCallback::EnvGridBitmap() { return ::EnvGridBitmap; }
 
 KLFileBitmap* VTCallback::LoadBitmap(const char* name)
 {
-    if (!name || !*name || !EditDocument())
+    // Names come from template records of downloaded modules: an absolute name or one climbing
+    // out through ".." loads nothing, and the control draws its fallback.
+    if (!EditDocument() || !IsContainedPictureName(name))
         return nullptr;
-    if (name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':')) {
-        KLFileBitmap* bitmap = nullptr;
-        LoadKLBitmap(m_pBasics, name, &bitmap);
-        return bitmap;
-    }
     char instruments[256] = {}, resources[256] = {}, definition[256] = {};
     if (m_pBasics) {
         m_pBasics->MainGetInstrPath(instruments, sizeof instruments);

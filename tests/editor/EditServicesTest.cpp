@@ -246,6 +246,49 @@ TEST(EditServices, OnlyPdfManualsOfTheProgramOrItsInstrumentsOpen)
     delete basics;
 }
 
+TEST(EditServices, TemplatePicturesLoadOnlyFromInsideTheirFolders)
+{
+    // A 1 x 1 PNG.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+        0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+        0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+        0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::string root = TempFolder("pictures");
+    auto* basics = new FolderBasics;
+    basics->instruments = root + "/instruments";
+    fs::create_directories(basics->instruments + "/Demo/sub");
+    for (const std::string& file : {basics->instruments + "/Demo/pic.png", basics->instruments + "/Demo/sub/pic.png",
+                                    basics->instruments + "/outside.png", root + "/elsewhere.png"})
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    tvtest::FakeDocument document;
+    basics->SetDoc(document.AsDoc());
+    tvtest::PatchFile data;
+    SetDefn(data.synth(), "Demo\\Synth.klt");
+    VTCallback cb(nullptr, nullptr, nullptr, data.file, basics);
+    struct Case {
+        std::string name;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"pic.png", true},
+        {"sub\\pic.png", true},
+        {"../outside.png", false},
+        {"sub/../../outside.png", false},
+        {"..\\outside.png", false},
+        {root + "/elsewhere.png", false},  // absolute names are never used as they stand
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        KLFileBitmap* picture = cb.LoadBitmap(c.name.c_str());
+        EXPECT_EQ(picture != nullptr, c.loads) << c.name;
+        if (picture)
+            cb.FreeBitmap(picture);
+    }
+    delete basics;
+}
+
 TEST(EditServices, TheEditorTakesTheSizeOfItsControlsAndAMargin)
 {
     tvtest::EditorHarness h;
