@@ -145,11 +145,8 @@ void VTKbdDisplayControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
     for (char* name : m_names) {
-        if (!r.Has(1))
+        if (!r.Text(name))
             break;
-        const unsigned n = std::min(r.Byte(), r.Left());
-        r.Bytes(name, n);
-        name[n] = 0;
     }
     m_noteOffset = static_cast<signed char>(r.Byte(static_cast<BYTE>(m_noteOffset)));
     m_reportDrag = static_cast<BYTE>(r.Byte(m_reportDrag));

@@ -29,15 +29,6 @@ constexpr PictureRow kPictureRows[kMultiToggleStates] = {
     {"Alt Down", 9},    {"Alt Down Hover", 7}, {"Alt Down Pressed", 11},
 };
 
-void ReadText(record::Reader& r, char* text)
-{
-    if (!r.Has(1))
-        return;
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 void CopyText(char* out, int size, const char* text)
 {
     if (!out || size <= 0)
@@ -114,10 +105,10 @@ void VTMultiToggleControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
     for (char* name : m_names)
-        ReadText(r, name);
+        r.Text(name);
     m_vvar = static_cast<WORD>(r.Word(m_vvar));
-    ReadText(r, m_upText);
-    ReadText(r, m_downText);
+    r.Text(m_upText);
+    r.Text(m_downText);
     // Older records end before the two flags.
     m_clickOnDown = static_cast<BYTE>(r.Byte(m_clickOnDown));
     m_noMouseOver = static_cast<BYTE>(r.Byte(m_noMouseOver));
