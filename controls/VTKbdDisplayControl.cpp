@@ -113,10 +113,7 @@ void VTKbdDisplayControl::ReloadPicture(int index)
 
 unsigned VTKbdDisplayControl::SaveSize()
 {
-    unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 8;
-    for (const char* name : m_names)
-        size += 1 + static_cast<unsigned>(strnlen(name, 255));
-    return size + 10;
+    return QuickSaveSize(m_pCommon, record::TextsSize(m_names) + 10);
 }
 
 void VTKbdDisplayControl::FlipThis() { FlipWord(m_vvar); }

@@ -75,10 +75,8 @@ void VTMultiToggleControl::LoadAllBitmaps()
 
 unsigned VTMultiToggleControl::SaveSize()
 {
-    unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 8;
-    for (const char* name : m_names)
-        size += 1 + static_cast<unsigned>(strnlen(name, 255));
-    return size + static_cast<unsigned>(strnlen(m_upText, 255) + strnlen(m_downText, 255)) + 6;
+    return QuickSaveSize(m_pCommon, record::TextsSize(m_names) + record::TextSize(m_upText) +
+                                        record::TextSize(m_downText) + 4);
 }
 
 void VTMultiToggleControl::FlipThis() { FlipWord(m_vvar); }
