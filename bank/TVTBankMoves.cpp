@@ -43,8 +43,9 @@ bool TVTBankWindow::isParentChildV2Copy(CWnd* target, int* kind)
 {
     if (kind != nullptr)
         *kind = 0;
-    // The program has no mode for an outside template maker, so only library mode decides.
-    if (target == nullptr || target == this || doc->libraryMode == 0)
+    // Outside library mode, and for the outside template maker's editors, copies keep no links.
+    if (target == nullptr || target == this || doc->libraryMode == 0 ||
+        (basics != nullptr && basics->isFerrule()))
         return false;
     const int answer = WindowKind(target, -1);
     if (kind != nullptr)

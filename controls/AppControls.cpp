@@ -30,6 +30,7 @@
 #include "controls/VTTabControl.h"
 #include "controls/VTTextControl.h"
 #include "controls/VTTimerControl.h"
+#include "controls/VTTransparentBitmapControl.h"
 #include "controls/VTToggleControl.h"
 #include "controls/VTXYSliderControl.h"
 #include "hostshim/App.h"
@@ -119,6 +120,14 @@ ControlInfo* FindControlInfo(const unsigned char* tag)
     return nullptr;
 }
 
+ControlInfo* FindRecordControlInfo(const unsigned char* tag)
+{
+    if (ControlInfo* info = FindControlInfo(tag))
+        return info;
+    ControlInfo* beside = GetInfo_TransparentBitmap();
+    return tag && std::memcmp(beside->m_tag, tag, 4) == 0 ? beside : nullptr;
+}
+
 ControlInfo* FindControlInfoById(int typeId)
 {
     for (ControlInfo* info : AppControls()) {
@@ -144,7 +153,7 @@ std::vector<DWORD> NewerControlTypes(const unsigned char* body, unsigned length)
 {
     std::vector<DWORD> newer;
     for (unsigned at = 0; body && at + 8 <= length; at += 8) {
-        const ControlInfo* info = FindControlInfo(body + at);
+        const ControlInfo* info = FindRecordControlInfo(body + at);
         if (!info)
             continue;
         const DWORD word = DWORD(body[at + 4]) << 24 | DWORD(body[at + 5]) << 16 |

@@ -33,6 +33,9 @@ void FillAppControls();
 const std::vector<ControlInfo*>& AppControls();
 // The first type whose tag equals the four bytes; null when none.
 ControlInfo* FindControlInfo(const unsigned char* tag);
+// The type a template record's tag names: the table's, or a type built beside the table that
+// templates may hold but the designer does not offer ("TBMP"); null when none.
+ControlInfo* FindRecordControlInfo(const unsigned char* tag);
 // The first type with that type id; null when none.
 ControlInfo* FindControlInfoById(int typeId);
 // The type at a registry position; null beyond the end.

@@ -43,12 +43,15 @@ CStringArray ColourNames(VTCallback* callback)
 }
 
 void AddPopupRows(VTControl& control, CPtrArray& rows, unsigned char* style, unsigned* id,
-                  int* offset)
+                  int* offset, unsigned styles)
 {
     static const char* const names[] = {"Value",    "Percentage", "Control Link",
                                         ".ini File", "Use RMB",   "No Response"};
+    CStringArray shown = ListNames(names);
+    while (static_cast<unsigned>(shown.GetSize()) > styles)
+        shown.RemoveAt(shown.GetSize() - 1);
     rows.Add(new HeaderEdit(control, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(style, ListNames(names), 0, control, nullptr, "Popup Style",
+    rows.Add(new UByteListEdit(style, shown, 0, control, nullptr, "Popup Style",
                                "Select the display style of the popup", nullptr));
     rows.Add(new ULongEdit(id, 0, INT_MAX, control, nullptr, "Popup ID",
                            "The ID of the control to get values from", nullptr));

@@ -23,7 +23,7 @@ void RedrawOnEdit(ParmEdit& row);
 // The sixteen pen colours' names, for the pen rows (empty names without a callback).
 CStringArray ColourNames(VTCallback* callback);
 
-// The pop-up rows of the value types: header "Popup Parameters", then Popup Style (the six
-// names), Popup ID and Popup Offset.
+// The pop-up rows of the value types: header "Popup Parameters", then Popup Style (the first
+// `styles` of the six names), Popup ID and Popup Offset.
 void AddPopupRows(VTControl& control, CPtrArray& rows, unsigned char* style, unsigned* id,
-                  int* offset);
+                  int* offset, unsigned styles = 6);

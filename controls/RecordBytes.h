@@ -8,6 +8,18 @@
 
 namespace record {
 
+// The bytes Writer::Text writes for a text.
+inline unsigned TextSize(const char* text) { return 1 + static_cast<unsigned>(strnlen(text, 255)); }
+// The same for a table of texts.
+template <size_t N>
+unsigned TextsSize(const char (&texts)[N][256])
+{
+    unsigned size = 0;
+    for (const char* text : texts)
+        size += TextSize(text);
+    return size;
+}
+
 class Writer {
 public:
     Writer(unsigned char* buffer, unsigned size)

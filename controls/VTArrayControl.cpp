@@ -44,13 +44,6 @@ constexpr auto OnEdit = RedrawOnEdit;
 void OnBackground(ParmEdit& row) { static_cast<VTArrayControl*>(row.m_pControl)->ReloadBackground(); }
 void OnElements(ParmEdit& row) { static_cast<VTArrayControl*>(row.m_pControl)->ReloadElements(); }
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 struct Properties {
     DWORD elementCount;
     BYTE pixelsPerElement, backgroundType, displayStyle, transparent, rounding, usePopup,
@@ -196,12 +189,12 @@ void VTArrayControl::Load(unsigned char* buffer, unsigned size)
     if (m_transparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_backgroundType == 0 && r.Has(1))
-        ReadText(r, m_backgroundName);
+        r.Text(m_backgroundName);
     if (usesBitmaps()) {
         if (r.Has(1))
-            ReadText(r, m_elementName);
+            r.Text(m_elementName);
         if (r.Has(1))
-            ReadText(r, m_editedName);
+            r.Text(m_editedName);
     }
     if (!r.Has(2))
         return;
@@ -214,7 +207,7 @@ void VTArrayControl::Load(unsigned char* buffer, unsigned size)
     m_offGridMin = static_cast<BYTE>(r.Byte());
     m_offGridMax = static_cast<BYTE>(r.Byte());
     if (r.Has(1))
-        ReadText(r, m_outOfRange);
+        r.Text(m_outOfRange);
 }
 
 // ---- Elements ---------------------------------------------------------------------------------

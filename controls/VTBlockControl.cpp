@@ -32,15 +32,6 @@ bool InertIn(VTBasics* basics)
     return type == 5 && !basics->isFerrule();
 }
 
-void ReadText(record::Reader& r, char* text)
-{
-    if (!r.Has(1))
-        return;
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 }  // namespace
 
 void DeleteBlockKLFileBitmaps() { g_shared = nullptr; }
@@ -104,8 +95,8 @@ void VTBlockControl::Load(unsigned char* buffer, unsigned size)
     record::Reader r(nullptr, 0);
     if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
         return;
-    ReadText(r, m_blockName);
-    ReadText(r, m_pictureName);
+    r.Text(m_blockName);
+    r.Text(m_pictureName);
 }
 
 // ---- Mouse and painting -----------------------------------------------------------------------

@@ -38,13 +38,6 @@ const char* const TabTitles[16] = {
 constexpr auto OnEdit = RedrawOnEdit;
 void OnReload(ParmEdit& row) { static_cast<VTGridControl*>(row.m_pControl)->ReloadBitmaps(); }
 
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 }  // namespace
 
 VTControl* CreateGridControl(VTCallback& callback) { return new VTGridControl(callback); }
@@ -146,14 +139,14 @@ void VTGridControl::Load(unsigned char* buffer, unsigned size)
     if (m_transparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_displayStyle == 0 && r.Has(1))
-        ReadText(r, m_displayName);
+        r.Text(m_displayName);
     if (m_selectStyle == 1 && r.Has(1))
-        ReadText(r, m_highlightName);
+        r.Text(m_highlightName);
     r.Byte();  // the text count, always 16
     for (char* tab : m_tabs) {
         if (!r.Has(1))
             return;
-        ReadText(r, tab);
+        r.Text(tab);
     }
     m_rounding = static_cast<BYTE>(r.Byte(m_rounding));
     if (r.Left() < 3)

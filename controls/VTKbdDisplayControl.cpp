@@ -113,10 +113,7 @@ void VTKbdDisplayControl::ReloadPicture(int index)
 
 unsigned VTKbdDisplayControl::SaveSize()
 {
-    unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 8;
-    for (const char* name : m_names)
-        size += 1 + static_cast<unsigned>(strnlen(name, 255));
-    return size + 10;
+    return QuickSaveSize(m_pCommon, record::TextsSize(m_names) + 10);
 }
 
 void VTKbdDisplayControl::FlipThis() { FlipWord(m_vvar); }
@@ -145,11 +142,8 @@ void VTKbdDisplayControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
     for (char* name : m_names) {
-        if (!r.Has(1))
+        if (!r.Text(name))
             break;
-        const unsigned n = std::min(r.Byte(), r.Left());
-        r.Bytes(name, n);
-        name[n] = 0;
     }
     m_noteOffset = static_cast<signed char>(r.Byte(static_cast<BYTE>(m_noteOffset)));
     m_reportDrag = static_cast<BYTE>(r.Byte(m_reportDrag));

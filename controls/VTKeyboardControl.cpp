@@ -68,10 +68,7 @@ void VTKeyboardControl::ReloadPicture(int index)
 
 unsigned VTKeyboardControl::SaveSize()
 {
-    unsigned size = VTControl::SaveSize() + 8 + 20;
-    for (const char* name : m_names)
-        size += 1 + static_cast<unsigned>(strnlen(name, 255));
-    return size;
+    return QuickSaveSize(nullptr, record::TextsSize(m_names) + 20);
 }
 
 void VTKeyboardControl::FlipThis()

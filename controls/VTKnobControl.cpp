@@ -23,8 +23,6 @@ namespace {
 const char kTag[4] = {'K', 'N', 'O', 'B'};
 
 const char* const kTransparencyNames[] = {"Off", "RealTime Transparent", "Static Transparent"};
-const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
-                                   ".ini File", "Use RMB",    "No Response"};
 const char* const kPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
                                      "3) 50% A Pen",   "4) 40% A Pen",   "5) 30% A Pen",
                                      "6) 20% A Pen",   "7) 10% A Pen"};
@@ -398,13 +396,7 @@ void VTKnobControl::BuildParmEditList(CPtrArray& rows, bool all)
                                nullptr));
     rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
-                               "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
-                           "The ID of the control to get values from", nullptr));
-    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
-                           "The Offset to get the correct value from the control", nullptr));
+    AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
     rows.Add(new HeaderEdit(*this, nullptr, "Old Knob Parameters", "Knob specific parameters"));
     rows.Add(new UByteListEdit(&m_displayPattern, ListNames(kPatternNames), 0, *this, nullptr,
                                "Display Pattern", "Select the pattern for the Knob/knob",

@@ -30,18 +30,9 @@ const char* const kForegroundNames[] = {"Skin", "Bitmap", "Solid Color", "LED Bi
 const char* const kPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
                                      "3) 50% A Pen",   "4) 40% A Pen",   "5) 30% A Pen",
                                      "6) 20% A Pen",   "7) 10% A Pen"};
-const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
-                                   ".ini File", "Use RMB",    "No Response"};
 constexpr BYTE kEditedStylePens[16] = {3, 3, 2, 13, 4, 5, 3, 14, 3, 3, 2, 13, 3, 3, 13, 3};
 
 bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
-
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
 
 // The display properties the clipboard carries.
 struct Properties {
@@ -170,9 +161,9 @@ void VTLevelControl::Load(unsigned char* buffer, unsigned size)
     for (int i = 0; i < 6; ++i)
         *options[i] = static_cast<BYTE>(r.Byte(*options[i]));
     if (UseBkBitmap() && r.Has(1))
-        ReadText(r, m_bkName);
+        r.Text(m_bkName);
     if (UseFgBitmap() && r.Has(1))
-        ReadText(r, m_fgName);
+        r.Text(m_fgName);
     if (m_bkTransparent || m_fgTransparent)
         m_transparentColor = r.Long(m_transparentColor);
     m_rounding = static_cast<BYTE>(r.Byte(m_rounding));
@@ -485,11 +476,5 @@ void VTLevelControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new CheckEdit(&m_tiling, OnEdit, *this, nullptr, "Tiling", "Tile the display"));
     rows.Add(new SWordEdit(&m_multiWidth, 1, 32767, *this, nullptr, "MultiBitmap Width",
                            "The width of each bitmap in a multibitmap", OnEdit));
-    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
-                               "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
-                           "The ID of the control to get values from", nullptr));
-    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
-                           "The Offset to get the correct value from the control", nullptr));
+    AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
 }

@@ -29,15 +29,6 @@ constexpr PictureRow kPictureRows[kMultiToggleStates] = {
     {"Alt Down", 9},    {"Alt Down Hover", 7}, {"Alt Down Pressed", 11},
 };
 
-void ReadText(record::Reader& r, char* text)
-{
-    if (!r.Has(1))
-        return;
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
-
 void CopyText(char* out, int size, const char* text)
 {
     if (!out || size <= 0)
@@ -84,10 +75,8 @@ void VTMultiToggleControl::LoadAllBitmaps()
 
 unsigned VTMultiToggleControl::SaveSize()
 {
-    unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 8;
-    for (const char* name : m_names)
-        size += 1 + static_cast<unsigned>(strnlen(name, 255));
-    return size + static_cast<unsigned>(strnlen(m_upText, 255) + strnlen(m_downText, 255)) + 6;
+    return QuickSaveSize(m_pCommon, record::TextsSize(m_names) + record::TextSize(m_upText) +
+                                        record::TextSize(m_downText) + 4);
 }
 
 void VTMultiToggleControl::FlipThis() { FlipWord(m_vvar); }
@@ -114,10 +103,10 @@ void VTMultiToggleControl::Load(unsigned char* buffer, unsigned size)
     if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
         return;
     for (char* name : m_names)
-        ReadText(r, name);
+        r.Text(name);
     m_vvar = static_cast<WORD>(r.Word(m_vvar));
-    ReadText(r, m_upText);
-    ReadText(r, m_downText);
+    r.Text(m_upText);
+    r.Text(m_downText);
     // Older records end before the two flags.
     m_clickOnDown = static_cast<BYTE>(r.Byte(m_clickOnDown));
     m_noMouseOver = static_cast<BYTE>(r.Byte(m_noMouseOver));

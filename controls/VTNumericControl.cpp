@@ -29,7 +29,6 @@ const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font
 const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
 const char* const kEncircleNames[] = {"Off", "Encircle", "Lower Bar"};
 const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
-const char* const kPopupNames[] = {"Value", "Percentage", "Control Link", ".ini File"};
 const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 
 int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
@@ -39,13 +38,6 @@ int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
 }
 
 constexpr auto OnEdit = RedrawOnEdit;
-
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
-}
 
 // The display fields that copying properties carries from one control to another.
 struct Properties {
@@ -234,7 +226,7 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_background == 1 && r.Has(1))
-        ReadText(r, m_backgroundBitmap);
+        r.Text(m_backgroundBitmap);
     for (BYTE* b : {&m_rounding, &m_drawIcon, &m_fontSelect, &m_tiling})
         *b = static_cast<BYTE>(r.Byte(*b));
     if (!r.Has(1))
@@ -258,20 +250,20 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     for (char* text : {m_minText, m_maxText, m_prependText, m_appendText}) {
         if (!r.Has(1))
             return;
-        ReadText(r, text);
+        r.Text(text);
     }
     if (!r.Has(1))
         return;
     m_noFrame = static_cast<BYTE>(r.Byte());
     if (!r.Has(1))
         return;
-    ReadText(r, m_zeroText);
+    r.Text(m_zeroText);
     if (!r.Has(1))
         return;
     m_encircle = static_cast<BYTE>(r.Byte());
     m_encirclePen = static_cast<BYTE>(r.Byte(m_encirclePen));
     if (r.Has(1))
-        ReadText(r, m_outOfRange);
+        r.Text(m_outOfRange);
 }
 
 // ---- Values -----------------------------------------------------------------------------------
@@ -572,13 +564,7 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new CheckEdit(&m_drawIcon, OnEdit, *this, nullptr, "Draw Icon",
                            "Draw an icon representing the type of editing on the right hand "
                            "side"));
-    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
-                               "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
-                           "The ID of the control to get values from", nullptr));
-    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
-                           "The Offset to get the correct value from the control", nullptr));
+    AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset, 4);
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
                             "Set the Bitmap Font Parameters"));
     rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,

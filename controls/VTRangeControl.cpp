@@ -30,7 +30,7 @@ const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
                                    ".ini File", "Use RMB",    "No Response"};
 const char* const kDirectionNames[] = {"Left/Right", "Up/Down"};
 
-unsigned TextSize(const char* text) { return 1 + static_cast<unsigned>(strnlen(text, 255)); }
+using record::TextSize;
 
 // The display fields the designer's property clipboard carries (not the bindings).
 struct Properties {

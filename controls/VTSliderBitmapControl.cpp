@@ -20,8 +20,6 @@ namespace {
 
 const char kTag[4] = {'S', 'L', 'D', 'B'};
 const char* const kStyleNames[] = {"Vertical", "Horizontal"};
-const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
-                                   ".ini File", "Use RMB",    "No Response"};
 
 bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
 
@@ -286,11 +284,5 @@ void VTSliderBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new CheckEdit(&m_swapInput, nullptr, *this, nullptr, "Swap input",
                            "swap standard input - makes things compatible with old style "
                            "formatted graphics"));
-    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
-                               "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
-                           "The ID of the control to get values from", nullptr));
-    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
-                           "The Offset to get the correct value from the control", nullptr));
+    AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
 }

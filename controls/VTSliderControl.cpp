@@ -121,8 +121,7 @@ void VTSliderControl::NewDispGadget()
     if (!HasWindow() || !m_pCommon)
         return;
     const long long value = m_pCallback->GetData(m_pCommon);
-    const long long position = m_vertical ? m_pCommon->m_max + m_pCommon->m_min - value
-                                          : value - m_pCommon->m_min;
+    const long long position = m_vertical ? m_pCommon->m_max - value : value - m_pCommon->m_min;
     m_window.SetPos(static_cast<int>(position));
 }
 

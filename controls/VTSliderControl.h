@@ -1,10 +1,11 @@
 // VTSliderControl: one parameter edited with a native slider window placed over the control's
 // rectangle; the control keeps the window in step with the value and the designer's moves.
+// The window's positions run 0..Max-Min: Value-Min, mirrored (Max-Value) when vertical.
 // Its record is "SLDR".
 #pragma once
 
 #include "controls/VTControl.h"
-#include "hostshim/Controls.h"
+#include "controls/VTVSliderCtrl.h"
 
 class VTSliderControl : public VTControl {
 public:
@@ -58,7 +59,8 @@ public:
     CRect PlacedRect();
 
     VTCommon* m_pCommon = nullptr;
-    CSliderCtrl m_window;
+    // Scroll reports the editor forwards to the window become stored, sent values.
+    VTVSliderCtrl m_window{*this};
     BYTE m_vertical = 0;
     BYTE m_volumeFill = 0;
     BYTE m_rounding = 0;

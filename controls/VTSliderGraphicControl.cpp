@@ -29,8 +29,6 @@ const char* const kDirectionNames[] = {"Up/Down", "Left/Right"};
 const char* const kPartStyleNames[] = {"Bitmap", "Solid Color", "Background"};
 const char* const kKnobStyleNames[] = {"Bitmap", "Solid Color"};
 const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
-const char* const kPopupNames[] = {"Value", "Percentage", "Control Link", ".ini File",
-                                   "Use RMB", "No Response"};
 const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
                                   "Custom Font 1",  "Custom Font 2", "Custom Font 3",
                                   "Custom Font 4",  "Custom Font 5"};
@@ -40,13 +38,6 @@ template <int N>
 void OnReload(ParmEdit& row)
 {
     static_cast<VTSliderGraphicControl*>(row.m_pControl)->ReloadBitmap(N);
-}
-
-void ReadText(record::Reader& r, char* text)
-{
-    const unsigned n = std::min(r.Byte(), r.Left());
-    r.Bytes(text, n);
-    text[n] = 0;
 }
 
 // The fields that copying properties carries, with the block's pens and the frame style.
@@ -201,7 +192,7 @@ void VTSliderGraphicControl::Load(unsigned char* buffer, unsigned size)
         *b = static_cast<BYTE>(r.Byte(*b));
     for (int n = 0; n < 3; ++n) {
         if (*StyleOf(n) == 0 && r.Has(1))
-            ReadText(r, NameOf(n));
+            r.Text(NameOf(n));
     }
     if (AnyTransparent())
         m_transparentColor = r.Long(m_transparentColor);
@@ -612,13 +603,7 @@ void VTSliderGraphicControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "set value to the mouse even if not click on knob"));
     rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
                                "Using tiling for bitmaps", OnEdit));
-    rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
-    rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
-                               "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
-                           "The ID of the control to get values from", nullptr));
-    rows.Add(new SLongEdit(&m_popupOffset, -INT_MAX, INT_MAX, *this, nullptr, "Popup Offset",
-                           "The Offset to get the correct value from the control", nullptr));
+    AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
     rows.Add(new HeaderEdit(*this, nullptr, "Embed Number", "Set the embeded number parameters"));
     rows.Add(new CheckEdit(&m_embedNumber, OnEdit, *this, nullptr, "Embed Number",
                            "when checked, number is embedded in slide bar"));

@@ -21,9 +21,9 @@ VTCommon* VTVSliderCtrl::Binding() { return m_pOwner ? m_pOwner->GetCommon(-1) :
 
 int VTVSliderCtrl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CScrollBar* bar = lParam && reinterpret_cast<CWnd*>(lParam) != this
-                          ? reinterpret_cast<CScrollBar*>(lParam)
-                          : nullptr;
+    // The editor forwards a report with the slider's own handle: no other bar is meant then.
+    CWnd* from = lParam ? CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr;
+    CScrollBar* bar = from != nullptr && from != this ? reinterpret_cast<CScrollBar*>(from) : nullptr;
     const UINT code = static_cast<UINT>(wParam & 0xFFFF);
     const UINT position = static_cast<UINT>(wParam >> 16 & 0xFFFF);
     switch (message) {
@@ -66,8 +66,9 @@ void VTVSliderCtrl::Report(UINT code, UINT position, bool vertical)
         EndGesture();
         return;
     }
-    // Vertical positions mirror values (max + min - value: the maximum at the top); steps are
-    // taken on the values themselves, up being larger.
+    // Positions run 0..max-min as the owner's range gives them: value - min, mirrored to
+    // max - value when vertical (the maximum at the top); steps are taken on the values
+    // themselves, up being larger.
     const long long min = block->m_min;
     const long long max = block->m_max;
     long long v = m_pOwner->GetCallback()->GetData(block);
@@ -76,7 +77,7 @@ void VTVSliderCtrl::Report(UINT code, UINT position, bool vertical)
     else if (code <= 3)
         v = v > min ? v - 1 : v;
     else if (code <= 5)
-        v = vertical ? max - static_cast<long long>(position) + min : position + min;
+        v = vertical ? max - static_cast<long long>(position) : position + min;
     else
         v = (code == 7) != vertical ? min : max;
     Apply(block, v);

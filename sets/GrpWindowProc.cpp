@@ -43,11 +43,6 @@ constexpr size_t kXtraSize = sizeof(DFXtra);
 
 VTDataList* AsEntry(LPARAM value) { return reinterpret_cast<VTDataList*>(value); }
 
-bool SameUnitType(const Synth* a, const Synth* b)
-{
-    return a != nullptr && b != nullptr && std::memcmp(a->m_unitType, b->m_unitType, sizeof a->m_unitType) == 0;
-}
-
 bool Visible(CWnd* window) { return window != nullptr && window->m_hWnd != nullptr && window->IsWindowVisible(); }
 
 // Copies a part of the source into the same part of the target when both have it.

@@ -538,7 +538,7 @@ int OverrideLayerValue = 0;
 void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
 {
     const unsigned length = Long(record + 4);
-    ControlInfo* info = FindControlInfo(record);
+    ControlInfo* info = FindRecordControlInfo(record);
     const bool newer =
         std::find(m_newerTypes.begin(), m_newerTypes.end(), ControlTag(record)) != m_newerTypes.end();
     VTControl* control = info && !newer && info->m_factory ? info->m_factory(callback) : nullptr;

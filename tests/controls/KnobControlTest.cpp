@@ -34,9 +34,7 @@ void SetLength(std::vector<unsigned char>& bytes)
 }
 
 // A picture the test paints, handed to the knob as a loaded file.
-struct TestBitmap : KLFileBitmap {
-    explicit TestBitmap(Picture& picture) : KLFileBitmap("") { m_image.SetImage(picture.image); }
-};
+using TestBitmap = tvtest::PictureBitmap;
 
 // Skin pictures and the shared knob pictures the test chooses; picture loads are recorded.
 struct PictureCallback : tvtest::RecordingCallback {

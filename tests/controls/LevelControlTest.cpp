@@ -18,15 +18,9 @@ namespace {
 using Picture = tvtest::PanelPicture;
 using tvtest::Rgb;
 
-struct TestBitmap : KLFileBitmap {
-    explicit TestBitmap(Picture& picture) : KLFileBitmap("") { m_image.SetImage(picture.image); }
-};
+using TestBitmap = tvtest::PictureBitmap;
 
-struct FramelessCallback : tvtest::RecordingCallback {
-    using RecordingCallback::RecordingCallback;
-    int GetFrameWidth(VTControl*) override { return 0; }
-    void FreeBitmap(KLFileBitmap*) override {}
-};
+using tvtest::FramelessCallback;
 
 class LevelControlTest : public tvtest::ControlFixture {
 protected:

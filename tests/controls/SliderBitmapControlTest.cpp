@@ -20,15 +20,9 @@ using Picture = tvtest::PanelPicture;
 using tvtest::Rgb;
 using tvtest::SavedRecord;
 
-struct TestBitmap : KLFileBitmap {
-    explicit TestBitmap(Picture& picture) : KLFileBitmap("") { m_image.SetImage(picture.image); }
-};
+using TestBitmap = tvtest::PictureBitmap;
 
-struct FramelessCallback : tvtest::RecordingCallback {
-    using RecordingCallback::RecordingCallback;
-    int GetFrameWidth(VTControl*) override { return 0; }
-    void FreeBitmap(KLFileBitmap*) override {}
-};
+using tvtest::FramelessCallback;
 
 class SliderBitmapControlTest : public tvtest::ControlFixture {
 protected:

@@ -117,12 +117,15 @@ TEST_F(SliderControlTest, AShortRecordKeepsTheDefaultsAndAnotherTagReadsNothing)
 
 TEST_F(SliderControlTest, TheWindowFollowsTheValueOnItsOwnScale)
 {
+    // Positions lie in the window's range 0..max-min: value-min, mirrored when vertical.
     struct Case {
         int vertical, min, max, value, position;
     };
     for (const Case& c : {Case{1, 0, 127, 100, 27}, Case{0, 0, 127, 100, 100},
-                          Case{0, 10, 20, 15, 5}}) {
-        SCOPED_TRACE(c.vertical);
+                          Case{0, 10, 20, 15, 5}, Case{1, 10, 20, 12, 8}, Case{1, 10, 20, 20, 0},
+                          Case{1, -64, 63, -64, 127}, Case{0, -64, 63, 0, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.vertical << " " << c.min << ".." << c.max << " "
+                                        << c.value);
         auto slider = Make();
         slider->m_vertical = static_cast<BYTE>(c.vertical);
         slider->m_left = 10;
@@ -143,6 +146,13 @@ TEST_F(SliderControlTest, TheWindowFollowsTheValueOnItsOwnScale)
         callback->values[slider->m_pCommon] = c.min;
         slider->Invalidate(false);
         EXPECT_EQ(slider->m_window.GetPos(), c.vertical ? c.max - c.min : 0);
+        // Dragging the thumb to the value's position, as the editor forwards it, stores the
+        // value again: the window's range and the positions agree.
+        const WPARAM drag = static_cast<WPARAM>(c.position) << 16 | 5;
+        slider->m_window.SendMessage(c.vertical ? 221 : 220, drag,
+                                     reinterpret_cast<LPARAM>(slider->m_window.GetSafeHwnd()));
+        EXPECT_EQ(callback->values[slider->m_pCommon], c.value);
+        EXPECT_EQ(slider->m_window.GetPos(), c.position);
         slider->Destroy();
         EXPECT_FALSE(slider->HasWindow());
     }

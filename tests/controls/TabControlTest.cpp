@@ -19,9 +19,7 @@ using tvtest::PanelPicture;
 using tvtest::Rgb;
 using tvtest::SavedRecord;
 
-struct TestBitmap : KLFileBitmap {
-    explicit TestBitmap(PanelPicture& picture) : KLFileBitmap("") { m_image.SetImage(picture.image); }
-};
+using TestBitmap = tvtest::PictureBitmap;
 
 struct TabCallback : tvtest::RecordingCallback {
     using RecordingCallback::RecordingCallback;

@@ -74,9 +74,10 @@ TEST_F(VSliderCtrlTest, ReportsStoreTheirValueWithinTheBounds)
     };
     for (const Case& c : {Case{220, 5, 30, 12, 20}, Case{220, 0, 0, 12, 13}, Case{220, 0, 0, 20, 20},
                           Case{220, 2, 0, 12, 11}, Case{220, 7, 0, 15, 10}, Case{220, 8, 0, 15, 20},
-                          // Vertical positions mirror values: max + min - position.
-                          Case{221, 5, 0, 12, 20}, Case{221, 5, 15, 12, 15},
-                          Case{221, 5, 30, 12, 10}, Case{221, 7, 0, 15, 20},
+                          // Vertical positions mirror values inside 0..max-min: max - position.
+                          Case{221, 5, 0, 12, 20}, Case{221, 5, 5, 12, 15},
+                          Case{221, 5, 10, 12, 10}, Case{221, 5, 30, 12, 10},
+                          Case{221, 7, 0, 15, 20},
                           Case{221, 0, 0, 15, 16}}) {
         order.values[&block()] = c.before;
         slider.MessageMap(c.message, Report(c.code, c.position), 0);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/VTTransparentBitmapControl.h"
 #include "tests/templates/helpers/TemplateFiles.h"
 
 namespace {
@@ -164,6 +165,25 @@ TEST_F(TemplateLoaderTest, ControlTypeVersionsAndUnknownChunks)
             EXPECT_EQ(t.m_layers[1].size(), 1u);
         }
     }
+}
+
+TEST_F(TemplateLoaderTest, ATransparentBitmapLoadsThoughItIsNotInTheTable)
+{
+    VTTransparentBitmapControl saved(*callback);
+    saved.m_id = 7;
+    saved.m_staticTransparency = 40;
+    Bytes record(saved.SaveSize());
+    saved.Save(record.data(), static_cast<unsigned>(record.size()));
+    ASSERT_EQ(FindControlInfo(record.data()), nullptr) << "the designer does not offer the type";
+
+    VTTemplate t;
+    ASSERT_TRUE(Load(t, Template({record})));
+    ASSERT_EQ(Count(t), 1);
+    auto* loaded = dynamic_cast<VTTransparentBitmapControl*>(t.m_controls.GetAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_id, 7);
+    EXPECT_EQ(loaded->m_staticTransparency, 40);
+    EXPECT_EQ(t.GetControlByID(7), loaded);
 }
 
 TEST(TemplateDescrambler, TablesRunOnFromRecordToRecord)

@@ -16,6 +16,7 @@
 #include "bank/BankModule.h"
 #include "core/DataFile.h"
 #include "core/VTDoc.h"
+#include "core/Settings.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/Arrays.h"
@@ -325,9 +326,11 @@ TEST_F(BankMoves, ASetTracksAPatchMovedIntoAnotherSet)
         std::vector<BYTE> toSet;
         int value;  // the value the patch came with
         int released;
+        bool ferrule = false;  // the "Ferrule" preference
     };
     const Case cases[] = {
         {"bank of another set", kKindBank, true, 2, 0, {142, 143}, 7, 2},
+        {"bank of another set, Ferrule", kKindBank, true, 2, 0, {}, 0, 0, true},
         {"bank of the same set", kKindBank, false, 2, 0, {}, 0, 0},
         {"collection", kKindCollection, true, 2, 0, {146, 143}, 0, 2},
         {"one list only", kKindBank, true, 1, 0, {}, 0, 1},
@@ -335,6 +338,7 @@ TEST_F(BankMoves, ASetTracksAPatchMovedIntoAnotherSet)
     };
     m_doc->libraryMode = 1;
     for (const Case& c : cases) {
+        m_basics->GetConfig()->m_bytes[cfg::Ferrule] = c.ferrule ? 1 : 0;
         FakeWnd otherSet;
         Receiver target;
         target.kind = c.kind;

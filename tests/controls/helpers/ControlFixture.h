@@ -108,6 +108,13 @@ public:
     void SetCurrentGadget(VTControl* control) override { current = control; }
 };
 
+// Pictured controls without the editor's frame, whose test pictures are not freed.
+struct FramelessCallback : RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    int GetFrameWidth(VTControl*) override { return 0; }
+    void FreeBitmap(KLFileBitmap*) override {}
+};
+
 // A control with a number of blocks of its own.
 class TestControl : public VTControl {
 public:

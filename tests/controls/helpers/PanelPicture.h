@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/KLFileBitmap.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 
@@ -74,6 +75,11 @@ struct PanelPicture {
     void* image = nullptr;
     CBitmap bitmap;
     CDC dc;
+};
+
+// A loaded picture file showing a panel picture, for controls that draw their pictures.
+struct PictureBitmap : KLFileBitmap {
+    explicit PictureBitmap(PanelPicture& picture) : KLFileBitmap("") { m_image.SetImage(picture.image); }
 };
 
 }  // namespace tvtest
