@@ -24,12 +24,6 @@ int64_t Arg(const Message* r, int i)
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(r->m_args[i]));
 }
 
-WORD IdOf(const DataFile* file)
-{
-    const Synth* synth = GetSynth(file);
-    return synth != nullptr ? synth->m_instrumentId : 0;
-}
-
 bool EditorVisible(VTDataList* entry)
 {
     return entry != nullptr && entry->m_pEditorWnd != nullptr &&
