@@ -117,7 +117,7 @@ struct Shared {
             queries.push_back(i % 2 == 0 ? doc.PatchName(files[random() % files.size()])
                                          : "Missing " + std::to_string(i));
     }
-    std::vector<DataFile*> files;  // the originals; the collection holds copies
+    std::vector<DataFile*> files;  // the generated patches, kept for the queries; the collection holds copies
     VTDBaseDoc doc;
     std::vector<std::string> queries;
 };
