@@ -209,10 +209,11 @@ TEST_F(DemoPanel, TheRowBelowShowsThePictureSliderAndButton)
         m_panel.m_controls.GetAt(i)->MainThreadDiskLoadInit();
     for (int id : {160, 161, 162, 163, 164})
         ASSERT_NE(m_panel.m_controls.GetControlByID(id), nullptr) << "control " << id;
-    constexpr int kHeight = 432;
-    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + 736, 40 + kHeight),
-                               nullptr, 0));
-    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 736, kHeight), &m_frame, 5));
+    // The whole template, so that the picture shows this row wherever the panel puts it.
+    const int w = m_panel.m_wndo.m_width;
+    const int h = m_panel.m_wndo.m_height;
+    ASSERT_TRUE(m_frame.Create(nullptr, "Demo Program", 0, CRect(40, 40, 40 + w, 40 + h), nullptr, 0));
+    ASSERT_TRUE(m_window.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, w, h), &m_frame, 5));
     GtkWidget* widget = static_cast<GtkWidget*>(m_window.m_hWnd->m_native);
     ASSERT_TRUE(tvtest::Wait([&] { return gtk_widget_get_mapped(widget); }));
     tvtest::Settle();
