@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "collection/CutList.h"
-#include "collection/MoveInfo.h"
 #include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
@@ -23,6 +22,8 @@
 #include "sets/GrpModule.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
+#include "sets/MoveInfo.h"
+#include "sets/TVTGrpWindow.h"
 
 namespace {
 
@@ -670,7 +671,7 @@ void VTDBaseDoc::CopyEntryWithChildren(VTDataList* entry, CWnd* target, int answ
     if (children->GetCount() > 0) {
         const auto* bank = target != nullptr ? reinterpret_cast<DataFile*>(target->SendMessage(33012, 0, 0)) : nullptr;
         const DWORD id = GetSynth(bank) != nullptr ? GetSynth(bank)->m_instrumentId : 0;
-        parents->Add("", id, answer - 1, setWnd, id, answer - 1);
+        parents->Add("", static_cast<int>(id), answer - 1, dynamic_cast<TVTGrp*>(setWnd), static_cast<int>(id), answer - 1);
         setWnd->SendMessage(33175, reinterpret_cast<WPARAM>(parents), reinterpret_cast<LPARAM>(children));
     }
     if (target != nullptr) {
@@ -726,8 +727,8 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* l
                 continue;
             }
             const DFXtra* cx = GetXtra(child->m_pDataFile);
-            list->Add(childName.c_str(), cx->m_parent, static_cast<int>(cx->m_child), setWnd, cx->m_parent,
-                      static_cast<int>(n - 1));
+            list->Add(childName.c_str(), static_cast<int>(cx->m_parent), static_cast<int>(cx->m_child),
+                      dynamic_cast<TVTGrp*>(setWnd), static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
             copied = true;
             if (!isParent(child))
                 continue;
@@ -740,8 +741,8 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* l
             }
             CopyChildrenOnPath(child, setWnd, second, path);
             if (second->GetCount() > 0) {
-                first->Add(childName.c_str(), cx->m_parent, static_cast<int>(cx->m_child), setWnd, cx->m_parent,
-                           static_cast<int>(n - 1));
+                first->Add(childName.c_str(), static_cast<int>(cx->m_parent), static_cast<int>(cx->m_child),
+                           dynamic_cast<TVTGrp*>(setWnd), static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
                 setWnd->SendMessage(33175, reinterpret_cast<WPARAM>(first), reinterpret_cast<LPARAM>(second));
             }
             delete first;

@@ -17,6 +17,7 @@
 class CPtrArray;
 class CStringArray;
 class CWnd;
+class MoveInfo;
 class VTDataList;
 class VTGrpDoc;
 struct DataFile;
@@ -191,7 +192,7 @@ public:
     // preference on).
     void CopyParentsWithChildren(CWnd* target, int answer);
     void CopyEntryWithChildren(VTDataList* entry, CWnd* target, int answer);
-    bool CopyChildren(VTDataList* entry, CWnd* target, class MoveInfo* list);
+    bool CopyChildren(VTDataList* entry, CWnd* target, MoveInfo* list);
 
     // ---- saving ----
     int FileSave() { return FileSaveWithResult(); }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "collection/CutList.h"
-#include "collection/MoveInfo.h"
 #include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
 #include "core/disk/CollectionFiles.h"
@@ -20,6 +19,7 @@
 #include "hostshim/Wnd.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/support/TempHome.h"
+#include "sets/MoveInfo.h"
 
 namespace {
 
@@ -311,10 +311,10 @@ public:
             return static_cast<LRESULT>(copied.size());
         case 33175: {
             std::string line;
-            for (const MoveInfo::Move& m : reinterpret_cast<MoveInfo*>(w)->moves)
-                line += "P:" + m.name + " ";
-            for (const MoveInfo::Move& m : reinterpret_cast<MoveInfo*>(l)->moves)
-                line += "C:" + m.name + " ";
+            for (int i = 0; i < reinterpret_cast<MoveInfo*>(w)->GetCount(); ++i)
+                line += "P:" + std::string(reinterpret_cast<MoveInfo*>(w)->names[i]) + " ";
+            for (int i = 0; i < reinterpret_cast<MoveInfo*>(l)->GetCount(); ++i)
+                line += "C:" + std::string(reinterpret_cast<MoveInfo*>(l)->names[i]) + " ";
             applied.push_back(line);
             return 0;
         }
