@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,10 +42,15 @@ inline void KillDuringSaves(const std::string& path, const std::function<bool(in
         return count;
     };
     std::mt19937 random(20261215);
-    // Anywhere in the first three saves after the saving process started.
-    std::uniform_int_distribution<long> delayUs(0, 3 * oneSave + 1000);
+    // Anywhere in the first three saves after the saving process started. On a loaded machine
+    // the child may not run again for a while after saying so: while no kill has fallen inside
+    // a save, the window widens and a few more kills are made.
+    long windowUs = 3 * oneSave + 1000;
     int leftBehind = 0;
-    for (int kill = 0; kill < kills; ++kill) {
+    for (int kill = 0; kill < kills || (leftBehind == 0 && kill < 4 * kills); ++kill) {
+        if (leftBehind == 0 && kill > 0 && kill % 20 == 0)
+            windowUs = std::min(windowUs * 2, 500000L);
+        std::uniform_int_distribution<long> delayUs(0, windowUs);
         SCOPED_TRACE("kill " + std::to_string(kill));
         int started[2];
         ASSERT_EQ(pipe(started), 0);
