@@ -614,10 +614,17 @@ BOOL TVTGrp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
         return TRUE;
+    // The platform answers a window without a parent window with itself or the main window,
+    // whose parent is the main window again: the walk ends at a window that is its own parent.
     auto owns = [](CWnd* component, CWnd* window) {
-        for (CWnd* w = window; w != nullptr; w = w->GetParent())
+        for (CWnd* w = window; w != nullptr;) {
             if (w == component)
                 return true;
+            CWnd* parent = w->GetParent();
+            if (parent == w)
+                return false;
+            w = parent;
+        }
         return false;
     };
     // Then, until one takes it: the component window holding the focus, the selected

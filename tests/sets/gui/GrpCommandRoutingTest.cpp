@@ -1,6 +1,8 @@
 // The set window's command routing under a display: a command state the set window does not
-// give itself is asked of the selected component's window, then of the first component window
-// shown, and only of that one, until one of them gives it.
+// give itself is asked of the component window holding the keyboard, of the selected
+// component's window, then of the first component window shown, and only of that one, until
+// one of them gives it; the keyboard in a window of no component (up to the main window) asks
+// none of them first.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -51,7 +53,7 @@ struct Case {
 
 }  // namespace
 
-TEST(GrpCommandRouting, ComponentsAreAskedSelectedThenFirstShown)
+TEST(GrpCommandRouting, ComponentsAreAskedFromTheKeyboardsTheSelectedThenTheFirstShown)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     auto* doc = new VTGrpDoc(AllocVTBasics(nullptr));
@@ -102,6 +104,30 @@ TEST(GrpCommandRouting, ComponentsAreAskedSelectedThenFirstShown)
     QuietUI ui;
     EXPECT_EQ(window.OnCmdMsg(9100, 0, nullptr, &ui), FALSE);
     EXPECT_EQ(asked, std::vector<CWnd*>{&components[1]});
+
+    // The keyboard in a window inside the third component's: that component first.
+    window.ownedCtl->SetCurSel(0);
+    tvtest::TestWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 10, 10), &components[2], 0));
+    inner.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &inner);
+    asked.clear();
+    EXPECT_EQ(window.OnCmdMsg(9003, 0, nullptr, &ui), TRUE);
+    EXPECT_EQ(asked, std::vector<CWnd*>{&components[2]});
+    // The keyboard in a window outside every component, below the main window, which is its
+    // own parent.
+    CWinApp app;
+    app.m_pMainWnd = &parent;
+    tvtest::TestWnd outside;
+    ASSERT_TRUE(outside.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 0));
+    outside.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &outside);
+    asked.clear();
+    EXPECT_EQ(window.OnCmdMsg(9100, 0, nullptr, &ui), FALSE);
+    EXPECT_EQ(asked, (std::vector<CWnd*>{&components[0], &components[1]}));
+    app.m_pMainWnd = nullptr;
+    outside.DestroyWindow();
+    inner.DestroyWindow();
 
     for (int i = 0; i < 3; ++i) {
         doc->dataLists[i]->m_pEditorWnd = nullptr;
