@@ -71,6 +71,15 @@ void TVTGrpParts::ShowComponentWindow(VTDataList* entry)
 
 void TVTGrpParts::ShowEditor(VTDataList* entry) { ShowDLWindow(entry); }
 
+void TVTGrpParts::HideComponentWindowsBut(VTDataList* entry)
+{
+    if (doc == nullptr)
+        return;
+    for (VTDataList* other : doc->dataLists)
+        if (other != entry && other->m_pEditorWnd != nullptr && other->m_pEditorWnd->IsWindowVisible())
+            other->m_pEditorWnd->ShowWindow(SW_HIDE);
+}
+
 // ---- Opening and showing --------------------------------------------------------------------------
 
 CWnd* TVTGrpParts::OpenEditWin(VTDataList* given, int show, int hidden)
@@ -173,9 +182,7 @@ void TVTGrpParts::ListBoxSelChangeOpenEditor(VTDataList* entry)
     const bool autoLayout = doc->autoLayout != 0;
     if (autoLayout) {
         if (entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible()) {
-            for (VTDataList* other : doc->dataLists)
-                if (other != entry && other->m_pEditorWnd != nullptr && other->m_pEditorWnd->IsWindowVisible())
-                    other->m_pEditorWnd->ShowWindow(SW_HIDE);
+            HideComponentWindowsBut(entry);
             entry->m_pEditorWnd->SetFocus();
             return;
         }
@@ -188,9 +195,7 @@ void TVTGrpParts::ListBoxSelChangeOpenEditor(VTDataList* entry)
                 doc->fileInfo->modified = 1;
             break;
         }
-        for (VTDataList* other : doc->dataLists)
-            if (other != entry && other->m_pEditorWnd != nullptr)
-                other->m_pEditorWnd->ShowWindow(SW_HIDE);
+        HideComponentWindowsBut(entry);
     }
     if (!autoLayout || OpensWithoutData(entry->m_pDataFile) || !QueryDefined(0, entry))
         OpenEditor2(entry);

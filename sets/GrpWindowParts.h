@@ -125,6 +125,8 @@ public:
     void ListBoxSelChangeOpenEditor(VTDataList* entry);
     void ListBoxSelChangeOpenEditor(int index) override;
     void ShowEditor(VTDataList* entry) override;
+    // One component at a time: hides every component window but the entry's.
+    void HideComponentWindowsBut(VTDataList* entry);
     void OpenEditor2(VTDataList* entry);
     void OpenEditor3(VTDataList* entry);
     bool QueryDefined(int zero, VTDataList* entry);

@@ -614,22 +614,36 @@ BOOL TVTGrp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
         return TRUE;
+    // The platform answers a window without a parent window with itself or the main window,
+    // whose parent is the main window again: the walk ends at a window that is its own parent.
     auto owns = [](CWnd* component, CWnd* window) {
-        for (CWnd* w = window; w != nullptr; w = w->GetParent())
+        for (CWnd* w = window; w != nullptr;) {
             if (w == component)
                 return true;
+            CWnd* parent = w->GetParent();
+            if (parent == w)
+                return false;
+            w = parent;
+        }
         return false;
     };
+    // Then, until one takes it: the component window holding the focus, the selected
+    // component's window, the first component window shown.
+    CWnd* asked[3] = {};
     CWnd* active = GetFocus();
     VTDataList* list = doc != nullptr ? doc->GrpBuildDataList() : nullptr;
-    for (VTDataList* entry = list; entry != nullptr && active != nullptr; entry = entry->m_pNext)
+    for (VTDataList* entry = list; entry != nullptr && active != nullptr && asked[0] == nullptr; entry = entry->m_pNext)
         if (entry->m_pEditorWnd != nullptr && owns(entry->m_pEditorWnd, active))
-            return entry->m_pEditorWnd->OnCmdMsg(id, code, extra, handlerInfo);
-    if (VTDataList* selected = SelectedEntry(); selected != nullptr && selected->m_pEditorWnd != nullptr)
-        return selected->m_pEditorWnd->OnCmdMsg(id, code, extra, handlerInfo);
-    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+            asked[0] = entry->m_pEditorWnd;
+    if (VTDataList* selected = SelectedEntry())
+        asked[1] = selected->m_pEditorWnd;
+    for (VTDataList* entry = list; entry != nullptr && asked[2] == nullptr; entry = entry->m_pNext)
         if (Visible(entry->m_pEditorWnd))
-            return entry->m_pEditorWnd->OnCmdMsg(id, code, extra, handlerInfo);
+            asked[2] = entry->m_pEditorWnd;
+    for (int i = 0; i < 3; ++i)
+        if (asked[i] != nullptr && std::find(asked, asked + i, asked[i]) == asked + i &&
+            asked[i]->OnCmdMsg(id, code, extra, handlerInfo))
+            return TRUE;
     return FALSE;
 }
 

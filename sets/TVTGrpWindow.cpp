@@ -594,8 +594,14 @@ int TVTGrp::SelectedIndex() { return ownedCtl->GetCurSel(); }
 void TVTGrp::SelectIndex(int index, bool runSelectionChange)
 {
     ownedCtl->SetCurSel(index);
-    if (runSelectionChange)
+    if (runSelectionChange) {
         ListBoxSelChange(true);
+        return;
+    }
+    // A component window shown from outside the list (a bank patch opened in the set's
+    // editor) is the selected one; the window of the component selected before goes.
+    if (doc != nullptr && doc->autoLayout != 0)
+        HideComponentWindowsBut(SelectedEntry());
 }
 
 void TVTGrp::RedrawComponents() { ownedCtl->Refresh(); }

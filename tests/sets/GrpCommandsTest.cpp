@@ -305,25 +305,33 @@ TEST_F(SetCommands, AFileWithTheToolsExtensionIsNotRead)
 TEST_F(SetCommands, ClosingAsksOnlyForAModifiedSet)
 {
     Build({Part{1}});
+    const std::string folder = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp";
+    // A folder that is a file takes no set, whoever runs the test.
+    std::fclose(std::fopen((folder + "/blocker").c_str(), "w"));
     struct Case {
         const char* name;
         bool modified;
         bool noPrompt;
         bool borrowed;
         int answer;
+        std::string folder;  // where Save writes the set
         int mayClose;
         int questions;
         int verified;  // the set no longer asks
     };
     const Case cases[] = {
-        {"unmodified", false, false, false, 2, 1, 0, 0},
-        {"modified, cancelled", true, false, false, 2, 0, 1, 0},
-        {"modified, not saved", true, false, false, 3, 1, 1, 1},
-        {"closing without asking", true, true, false, 2, 1, 0, 0},
-        {"borrowed document", true, false, true, 2, 1, 0, 0},
+        {"unmodified", false, false, false, 2, folder, 1, 0, 0},
+        {"modified, cancelled", true, false, false, 2, folder, 0, 1, 0},
+        {"modified, not saved", true, false, false, 3, folder, 1, 1, 1},
+        {"modified, saved", true, false, false, 4, folder, 1, 1, 1},
+        {"modified, the save fails", true, false, false, 4, folder + "/blocker", 0, 1, 0},
+        {"closing without asking", true, true, false, 2, folder, 1, 0, 0},
+        {"borrowed document", true, false, true, 2, folder, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::snprintf(doc.fileRecord.folder, sizeof doc.fileRecord.folder, "%s", c.folder.c_str());
+        std::snprintf(doc.fileRecord.name, sizeof doc.fileRecord.name, "%s", "Closing.kls");
         doc.closeVerified = 0;
         doc.fileInfo->modified = c.modified ? 1 : 0;
         window.noSavePrompt = c.noPrompt ? 1 : 0;
@@ -334,6 +342,8 @@ TEST_F(SetCommands, ClosingAsksOnlyForAModifiedSet)
         EXPECT_EQ(basics->questions, c.questions);
         EXPECT_EQ(doc.CanCloseVerified(), c.verified);
     }
+    EXPECT_GE(alerts.size(), 1u) << "the failed write is told";
+    alerts.clear();
 }
 
 TEST_F(SetCommands, ClosingWhileReceivingWaitsForTheTransfer)

@@ -1,5 +1,6 @@
 // The set window walked as a user walks it under the display: F3 on a set of two instruments
-// shows the second, and a set saved with Save Set As comes back with File > Open.
+// shows the second, a set saved with Save Set As comes back with File > Open, and a double
+// click on a bank patch shows the program's editor in place of the bank window.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,10 +18,12 @@
 #include <vector>
 
 #include "TempHome.h"
+#include "bank/TVTBankWindow.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
@@ -179,4 +183,102 @@ TEST(SetWindowWalk, ASetSavedWithSaveSetAsReopensWithFileOpen)
     EXPECT_EQ(seen.panels.size(), 2u);
     EXPECT_EQ(seen.setName, "Walked Set.kls");
     EXPECT_EQ(seen.models, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
+}
+
+namespace {
+
+// The component of the set whose model is `model`; null without one.
+VTDataList* ComponentOf(TVTGrp& set, const char* model)
+{
+    for (VTDataList* entry = set.doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
+        if (const Synth* synth = GetSynth(entry->m_pDataFile); synth != nullptr && std::string(synth->m_model) == model)
+            return entry;
+    return nullptr;
+}
+
+// A press, a release and the double click at a point of a window, as a double click comes.
+void DoubleClick(CWnd& window, CPoint at)
+{
+    const LPARAM where = static_cast<LPARAM>(at.y) << 16 | at.x;
+    window.SendMessage(WM_LBUTTONDOWN, 0, where);
+    window.SendMessage(WM_LBUTTONUP, 0, where);
+    window.SendMessage(WM_LBUTTONDBLCLK, 0, where);
+}
+
+// Which of the two component windows were visible at a step of the walk.
+struct Shown {
+    bool bank = false;
+    bool editor = false;
+};
+
+struct BankPatchWalk {
+    Shown atBank;
+    Shown afterPatch;
+    std::string selected;  // the model the component list selects at the end
+    bool pictureSaved = false;
+};
+
+}  // namespace
+
+TEST(SetWindowWalk, ADoubleClickOnABankPatchShowsTheEditorInPlaceOfTheBank)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    BankPatchWalk seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = SetWindowOf(frame);
+        if (set == nullptr)
+            return;
+        VTDataList* program = ComponentOf(*set, "Demo Program");
+        VTDataList* bank = ComponentOf(*set, "Demo Bank");
+        if (program == nullptr || bank == nullptr)
+            return;
+        // The bank holds data, as after Initialize, so no question comes between.
+        if (DFXtra* xtra = GetXtra(bank->m_pDataFile))
+            xtra->m_notDefined = 0;
+        if (bank->m_pDataFile->m_pBdef != nullptr)
+            std::memset(bank->m_pDataFile->m_pBdef, 0, bank->m_pDataFile->m_bdefLen);
+        auto visible = [](VTDataList* entry) {
+            return entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible() != FALSE;
+        };
+        // The bank's row in the component list.
+        CPoint row(-1, -1);
+        for (Instrument* instrument : set->ownedCtl->instruments)
+            for (VTComponent* component : instrument->components)
+                if (component->GetDataFile() == bank->m_pDataFile)
+                    row = CPoint(component->x + component->width / 2, component->y + component->height / 2);
+        if (row.x < 0)
+            return;
+        DoubleClick(*set->ownedCtl, row);
+        RunUntil([&] { return visible(bank); });
+        seen.atBank = {visible(bank), visible(program)};
+        auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd);
+        if (window == nullptr)
+            return;
+        // The third patch's cell in the bank's grid.
+        CRect grid;
+        window->grid.GetClientRect(&grid);
+        CPoint cell(-1, -1);
+        for (int y = 0; y < grid.bottom && cell.x < 0; y += 2)
+            for (int x = 0; x < grid.right && cell.x < 0; x += 2)
+                if (window->grid.HitTest(CPoint(x, y)) == 2)
+                    cell = CPoint(x + 4, y + 4);
+        if (cell.x < 0)
+            return;
+        DoubleClick(window->grid, cell);
+        RunUntil([&] { return visible(program) && !visible(bank); });
+        seen.afterPatch = {visible(bank), visible(program)};
+        if (VTDataList* selected = set->GetDataList())
+            seen.selected = GetSynth(selected->m_pDataFile)->m_model;
+        const char* folder = std::getenv("TV_TEST_OUTPUT");
+        const std::string path =
+            std::string(folder != nullptr ? folder : "/tmp") + "/tonevault-set-bank-patch-edited.png";
+        seen.pictureSaved = HsSaveWindowPng(&frame, path.c_str()) != 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.atBank.bank);
+    EXPECT_FALSE(seen.atBank.editor);
+    EXPECT_FALSE(seen.afterPatch.bank) << "the bank window stays under the editor";
+    EXPECT_TRUE(seen.afterPatch.editor);
+    EXPECT_EQ(seen.selected, "Demo Program");
+    EXPECT_TRUE(seen.pictureSaved);
 }

@@ -16,6 +16,9 @@
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "sets/SetInstrument.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
@@ -47,6 +50,13 @@ struct Seen {
     CRect frame;    // the whole window, menu bar included
     CRect client;   // the client window's area
     CRect screen;   // the screen's usable area
+    // The set window: its icon bar, the instrument whose picture heads the list, and the
+    // first component's editor beside the list.
+    bool iconBar = false;
+    std::string instrument;
+    bool picture = false;
+    bool editorShown = false;
+    int editorLeft = -1;
 };
 
 }  // namespace
@@ -61,9 +71,23 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
         seen.title = static_cast<const char*>(title);
         CWnd* set = frame.m_client.SetWindow();
         auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
-        for (; list != nullptr; list = list->m_pNext)
-            if (const Synth* synth = GetSynth(list->m_pDataFile))
+        for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+            if (const Synth* synth = GetSynth(entry->m_pDataFile))
                 seen.components.emplace_back(synth->m_model);
+        if (auto* grp = dynamic_cast<TVTGrp*>(set)) {
+            seen.iconBar = grp->iconBar != nullptr && grp->iconBar->IsWindowVisible();
+            if (!grp->ownedCtl->instruments.empty()) {
+                seen.instrument = grp->ownedCtl->instruments.front()->name;
+                seen.picture = grp->ownedCtl->instruments.front()->picture != nullptr;
+            }
+        }
+        if (CWnd* editor = list != nullptr ? list->m_pEditorWnd : nullptr) {
+            seen.editorShown = editor->IsWindowVisible() != FALSE;
+            CRect placed;
+            editor->GetWindowRect(&placed);
+            set->ScreenToClient(&placed);
+            seen.editorLeft = placed.left;
+        }
         frame.GetWindowRect(&seen.frame);
         frame.m_client.GetWindowRect(&seen.client);
         seen.screen = CRect(GetSystemMetrics(20), GetSystemMetrics(21),
@@ -78,6 +102,11 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
     EXPECT_TRUE(run.alerts.empty()) << (run.alerts.empty() ? std::string() : run.alerts.front());
     EXPECT_EQ(seen.title, "Tonevault");
     EXPECT_EQ(seen.components, (std::vector<std::string>{"Demo Program", "Demo Bank"}));
+    EXPECT_TRUE(seen.iconBar);
+    EXPECT_EQ(seen.instrument, "Demo Synth");
+    EXPECT_TRUE(seen.picture);
+    EXPECT_TRUE(seen.editorShown) << "the Demo Program editor beside the list";
+    EXPECT_EQ(seen.editorLeft, 184);
     EXPECT_TRUE(seen.pictureSaved);
 
     // The set area is the preferences' 960 by 700 with the three panes around it (120 and 200
