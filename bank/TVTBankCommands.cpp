@@ -25,11 +25,7 @@ constexpr int kNameEntry = 33;
 
 using namespace bankcmd;
 
-// Commands whose dialogs or workers are not built yet: shown, never enabled.
-constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSort, kAutoName,
-                            kUndo, kFind, kFindAgain};
-
-bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
+bool NotYet(UINT id) { return !bankcmd::IsBuilt(id); }
 
 // The bank's extension ("*" without one) and the folder the open dialogs start in: the data
 // folder joined with the instrument's subfolder.
@@ -81,6 +77,11 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
                  !plugin && reinterpret_cast<const BYTE*>(synth)[350] == 0 && type != 5;
         break;
     case kEditMode: break;
+    case kMixAll: enable = MixAllEnable() != 0; break;
+    case kMix: enable = RandomizationEnable() != 0; break;
+    case kBlend: enable = doc->BlendEnable(busy != 0); break;
+    case kGenerate: enable = Gen4Enable() != 0; break;
+    case kMorph: enable = MorphEnable() != 0; break;
     case kMoveTo: enable = doc->pluginEnvironment == 0 && defined && !plugin && type != 5; break;
     case kCrossReference:
         enable = type != 2 && type != 5 && synth != nullptr && synth->m_bankSelect1 != 0 && InSet();

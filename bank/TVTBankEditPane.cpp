@@ -74,6 +74,20 @@ void TVTBankWindow::DestroyEditPane()
     doc->editorDoc = nullptr;
 }
 
+bool TVTBankWindow::CreateEditorChild(CWnd* editor)
+{
+    CRect gridRect;
+    grid.GetWindowRect(&gridRect);
+    ScreenToClient(&gridRect);
+    CRect client;
+    GetClientRect(&client);
+    const int left = gridRect.right + 4;
+    return editor->Create(nullptr, "", WS_VISIBLE,
+                          CRect(left, 0, std::max<int>(client.right, left + 1),
+                                std::max<int>(client.bottom, 1)),
+                          this, 0) != 0;
+}
+
 void TVTBankWindow::FollowSelectionInPane(int p)
 {
     if (editPane != nullptr && editPane->m_hWnd != nullptr) {
@@ -150,16 +164,7 @@ void TVTBankWindow::FollowSelectionInPane(int p)
     if (editPane == nullptr)
         return;
     setEditor = 0;
-    CRect gridRect;
-    grid.GetWindowRect(&gridRect);
-    ScreenToClient(&gridRect);
-    CRect client;
-    GetClientRect(&client);
-    const int left = gridRect.right + 4;
-    if (!editPane->Create(nullptr, "", WS_VISIBLE,
-                          CRect(left, 0, std::max<int>(client.right, left + 1),
-                                std::max<int>(client.bottom, 1)),
-                          this, 0)) {
+    if (!CreateEditorChild(editPane)) {
         delete editPane;
         editPane = nullptr;
         return;

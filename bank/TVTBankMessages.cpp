@@ -161,8 +161,8 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AuditionNewBank(reinterpret_cast<DataFile*>(lParam), reinterpret_cast<const char*>(wParam));
         else if (message == 33199)
             OpenNewBank(reinterpret_cast<DataFile*>(lParam));
-        else if (lParam != 0 && message != 33203)
-            FreeDataFile(reinterpret_cast<DataFile*>(lParam));
+        else if (message == 33201)
+            OpenNewPatch(reinterpret_cast<DataFile*>(lParam));
         ListBoxSelChange();
         if (closeAfterResult != 0 && (message == 33199 || message == 33201))
             CloseFrame();

@@ -10,6 +10,7 @@
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDoc.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/MsgBox.h"
 
@@ -22,6 +23,8 @@ constexpr UINT kMsgBankWindowsOfType = 33071;
 constexpr UINT kMsgEditorForBank = 33072;
 constexpr UINT kMsgDataFile = 33012;
 constexpr UINT kMsgCollectionWindow = 33022;
+constexpr UINT kMsgPatchMade = 33074;       // to the notify window
+constexpr UINT kMsgWindowForPatch = 33196;  // to the set document
 constexpr BYTE kRecBeforeMove = 142;
 constexpr BYTE kRecAfterMove = 143;
 constexpr BYTE kRecToCollection = 146;
@@ -217,6 +220,30 @@ void TVTBankWindow::OpenNewBank(DataFile* bank)
         return;
     TransferAllPatchesToWindow(bank, GetZDCollectionWindow());
     FreeDataFile(bank);
+}
+
+void TVTBankWindow::OpenNewPatch(DataFile* patch)
+{
+    if (patch == nullptr)
+        return;
+    if (InSet()) {
+        if (notifyWnd != nullptr)
+            notifyWnd->SendMessage(kMsgPatchMade, 0, reinterpret_cast<LPARAM>(patch));
+        VTDoc* set = basics != nullptr ? basics->GetGrpDoc() : nullptr;
+        auto* window = set != nullptr ? reinterpret_cast<CWnd*>(set->SendMessage(kMsgWindowForPatch, 0, 0))
+                                      : nullptr;
+        if (window != nullptr) {
+            // The window takes the patch.
+            Message move = NewRecord('#');
+            move.m_args[0] = patch;
+            move.m_args[2] = Value(1);
+            SendRecord(window, move);
+            if (!window->IsWindowVisible())
+                window->ShowWindow(SW_SHOW);
+            return;
+        }
+    }
+    FreeDataFile(patch);
 }
 
 void TVTBankWindow::AuditionNewBank(DataFile* bank, const char*)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "bank/BankModule.h"
 #include "bank/VTBankDoc.h"
@@ -741,26 +742,33 @@ BYTE TVTBankWindow::Gen4Enable()
                : 0;
 }
 
+void TVTBankWindow::UpdateButtonBar()
+{
+    if (buttonBar == nullptr)
+        return;
+    bool edit = false;
+    if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0)
+        edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0 : GetLinkID() != 0 && !IsRom();
+    const std::pair<UINT, bool> states[] = {
+        {bankcmd::kSendSelected, MidiSendEnable() != 0},
+        {bankcmd::kEditMode, edit},
+        {bankcmd::kMixAll, MixAllEnable() != 0},
+        {bankcmd::kMix, RandomizationEnable() != 0},
+        {bankcmd::kBlend, RandomizationEnable() != 0},
+        {bankcmd::kGenerate, Gen4Enable() != 0},
+        {bankcmd::kMorph, MorphEnable() != 0},
+        {bankcmd::kSettings, true},
+    };
+    for (const auto& [command, enable] : states)
+        buttonBar->EnableButton(command, enable && bankcmd::IsBuilt(command));
+}
+
 void TVTBankWindow::ListBoxSelChange()
 {
     dragging = 0;
     ClearPointer();
     AssignBankStat();
-    if (buttonBar != nullptr) {
-        buttonBar->EnableButton(bankcmd::kSendSelected, MidiSendEnable() != 0);
-        bool edit = false;
-        if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0) {
-            edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0
-                           : GetLinkID() != 0 && !IsRom();
-        }
-        buttonBar->EnableButton(bankcmd::kEditMode, edit);
-        buttonBar->EnableButton(bankcmd::kMixAll, MixAllEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kMix, RandomizationEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kBlend, RandomizationEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kGenerate, Gen4Enable() != 0);
-        buttonBar->EnableButton(bankcmd::kMorph, MorphEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kSettings, true);
-    }
+    UpdateButtonBar();
     if (doc->editMode == 0 || bankStat->selected == 0)
         return;
     FollowSelectionInPane(bankStat->first);
