@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -15,6 +16,9 @@
 #include "core/codec/PatchNames.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+
+using bankops::Refused;
+using bankops::Value;
 
 namespace {
 
@@ -41,12 +45,6 @@ constexpr int kStateEditing = 9;
 constexpr int kStatePatchIcon = 2;
 constexpr size_t kSetOnlyEditing = 350;
 
-void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
-
-bool Refused(const DataFile* patch)
-{
-    return patch == nullptr || patch == reinterpret_cast<DataFile*>(-2);
-}
 
 DataFile* EditorFile(VTDoc* editor)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -86,7 +87,7 @@ int TVTBankWindow::BankEditSingle(CWnd* target, int inPlace, int patch, int stan
     EnterCriticalSection(&doc->editLock);
     DataFile* file = doc->CreatePatch(patch, nullptr);
     int result = 0;
-    if (file == nullptr || file == reinterpret_cast<DataFile*>(-2)) {
+    if (bankops::Refused(file)) {
         if (target == nullptr)
             editorWnd = nullptr;
     } else if (target != nullptr) {

@@ -1,5 +1,6 @@
 // TVTBankWindow: construction, creation, layout, painting, activation and closing; the grid's
 // contents, the selection record and the enable tests.
+#include "bank/BankOpsSupport.h"
 #include "bank/TVTBankWindow.h"
 
 #include <algorithm>
@@ -60,11 +61,6 @@ constexpr size_t kSetOnlyEditing = 350;
 BYTE SynthByte(const Synth* synth, size_t offset)
 {
     return synth != nullptr ? reinterpret_cast<const BYTE*>(synth)[offset] : 0;
-}
-
-bool BitSet(const BYTE* bits, DWORD length, unsigned n)
-{
-    return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
 }
 
 }  // namespace
@@ -648,8 +644,7 @@ void TVTBankWindow::AssignBankStat()
         if (grid.GetSel(static_cast<int>(i)) == 0)
             continue;
         // The record keeps bits for patches 0-1023 only.
-        if (i < sizeof bankStat->bits * 8)
-            bankStat->bits[i / 8] |= static_cast<BYTE>(1u << (i % 8));
+        bankops::SetBitOf(bankStat->bits, i, true);
         if (!found)
             first = static_cast<int>(i);
         found = true;
@@ -666,7 +661,7 @@ bool TVTBankWindow::IsMultipleSelected() const { return bankStat->count > 1; }
 
 bool TVTBankWindow::IsDefined(int n) const
 {
-    return dataFile == nullptr || !BitSet(dataFile->m_pBdef, dataFile->m_bdefLen, static_cast<unsigned>(n));
+    return dataFile == nullptr || !bankops::BdefBit(dataFile, static_cast<unsigned>(n));
 }
 
 bool TVTBankWindow::EachSelectedIsDefined() const
