@@ -615,7 +615,8 @@ BOOL TVTGrp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
         return TRUE;
     auto owns = [](CWnd* component, CWnd* window) {
-        for (CWnd* w = window; w != nullptr; w = w->GetParent())
+        // The main window answers itself as its parent: the walk ends there.
+        for (CWnd* w = window, *above = nullptr; w != nullptr && w != above; above = w, w = w->GetParent())
             if (w == component)
                 return true;
         return false;
