@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/InstrumentIni.h"
+#include "bank/BankOpsSupport.h"
 #include "bank/BankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
@@ -41,18 +42,6 @@ InitValues ReadIndexedValues(const char* section, unsigned count, const char* in
             values.emplace_back(static_cast<int>(i), value);
     }
     return values;
-}
-
-bool BitSet(const DataFile* file, unsigned n)
-{
-    return file->m_pBdef != nullptr && n / 8 < file->m_bdefLen &&
-           ((file->m_pBdef[n / 8] >> (n % 8)) & 1) != 0;
-}
-
-void ClearBit(DataFile* file, unsigned n)
-{
-    if (file->m_pBdef != nullptr && n / 8 < file->m_bdefLen)
-        file->m_pBdef[n / 8] &= static_cast<BYTE>(~(1u << (n % 8)));
 }
 
 }  // namespace
@@ -127,11 +116,11 @@ void VTBankDoc::InitBank()
     const unsigned patches = synth->m_patchCount;
     if (synth->m_usesPatchBits != 0) {
         for (unsigned n = 0; n < patches && n / 8 < bankFile->m_bdefLen; ++n) {
-            if (!BitSet(bankFile, n))
+            if (!bankops::BdefBit(bankFile, n))
                 continue;
             for (const auto& [i, value] : values)
                 WriteInitByte(*this, n, i, value);
-            ClearBit(bankFile, n);
+            bankops::SetBitIn(bankFile->m_pBdef, bankFile->m_bdefLen, n, false);
         }
         return;
     }
@@ -200,7 +189,7 @@ int VTBankDoc::InitPatch(int n)
     } else {
         return 0;
     }
-    ClearBit(bankFile, static_cast<unsigned>(n));
+    bankops::SetBitIn(bankFile->m_pBdef, bankFile->m_bdefLen, static_cast<unsigned>(n), false);
     if (TVTBank* window = GetWnd())
         window->Invalidate();
     return 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/InstrumentIni.h"
+#include "bank/BankOpsSupport.h"
 #include "bank/BankWindow.h"
 #include "bank/Converters.h"
 #include "bank/VTBankDoc.h"
@@ -57,12 +58,6 @@ int PatchFromFloat(float value, unsigned count)
         return -1;
     const int n = static_cast<int>(value);
     return static_cast<unsigned>(n) < count ? n : -1;
-}
-
-bool BdefBit(const DataFile* file, unsigned n)
-{
-    return file != nullptr && file->m_pBdef != nullptr && n / 8 < file->m_bdefLen &&
-           ((file->m_pBdef[n / 8] >> (n % 8)) & 1) != 0;
 }
 
 bool BlankName(const char* name)
@@ -272,7 +267,7 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     case 33192: return GetLocalSync() ? 1 : 0;
     case 33193: {
         if (synth != nullptr && synth->m_usesPatchBits != 0)
-            return BdefBit(bankFile, static_cast<unsigned>(wParam)) ? 1 : 0;
+            return bankops::BdefBit(bankFile, static_cast<unsigned>(wParam)) ? 1 : 0;
         const DFXtra* x = GetXtra(bankFile);
         return x != nullptr ? x->m_notDefined : 0;
     }
@@ -305,7 +300,7 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         return 0;
     case 33205: {
         DataFile* patch = CreatePatch(n, nullptr);
-        return patch == reinterpret_cast<DataFile*>(-2) ? 0 : reinterpret_cast<LRESULT>(patch);
+        return patch == bankops::NoPatchType() ? 0 : reinterpret_cast<LRESULT>(patch);
     }
     default: break;
     }
@@ -441,14 +436,14 @@ LRESULT VTBankDoc::FindPlaceFor(const char* name)
     char found[VTBasics::kPatchNameSize + 64];
     if (name != nullptr && name[0] != 0) {
         for (unsigned n = 0; n < count; ++n) {
-            if (BdefBit(bankFile, n))
+            if (bankops::BdefBit(bankFile, n))
                 continue;
             if (GetPatchName(found, static_cast<int>(n) + display) && std::strcmp(found, name) == 0)
                 return n;
         }
     }
     for (unsigned n = 0; n < count; ++n)
-        if (BdefBit(bankFile, n))
+        if (bankops::BdefBit(bankFile, n))
             return n;
     for (unsigned n = 0; n < count; ++n) {
         found[0] = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankWindow.h"
 #include "bank/Converters.h"
 #include "bank/VTBankDoc.h"
@@ -39,8 +40,6 @@ constexpr UINT kMsgEditorSaved = 33013;
 
 constexpr int kVerifyCancel = 2;
 constexpr int kVerifySkip = 1;
-
-DataFile* const kNoPatchType = reinterpret_cast<DataFile*>(static_cast<intptr_t>(-2));
 
 BYTE SynthByte(const Synth* s, int offset) { return reinterpret_cast<const BYTE*>(s)[offset]; }
 void SetSynthByte(Synth* s, int offset, BYTE value) { reinterpret_cast<BYTE*>(s)[offset] = value; }
@@ -170,7 +169,7 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
         return nullptr;
     const unsigned linkId = GetLinkID();
     if (linkId == 0)
-        return kNoPatchType;
+        return bankops::NoPatchType();
 
     DataFile* patch = nullptr;
     char instrument[sizeof DFXtra::m_instrumentName + 1] = {};
@@ -182,7 +181,7 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
         basics->MonitorMsg("  Operation cancelled!!");
         if (patch != nullptr)
             FreeDataFile(patch);
-        return kNoPatchType;
+        return bankops::NoPatchType();
     }
     Synth* ps = GetSynth(patch);
     if (ps == nullptr) {
@@ -387,8 +386,7 @@ int VTBankDoc::BankFromEdit(DataFile* patch, int n, bool updateEditor)
     fileRecord.modified = 1;
     ClearLocalSync();
     if (chosenHere) {
-        if (static_cast<size_t>(n / 8) < sizeof bankStat->bits)
-            bankStat->bits[n / 8] &= static_cast<BYTE>(~(1u << (n % 8)));
+        bankops::SetBitOf(bankStat->bits, static_cast<unsigned>(n), false);
         window->GridSelect(n, false);
         window->ListBoxSelChange();
     }

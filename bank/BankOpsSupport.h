@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "bank/VTBankDoc.h"
@@ -40,20 +41,42 @@ inline unsigned PatchOffset(const Synth* s, unsigned n)
     return logical > UINT32_MAX ? UINT32_MAX : BankRealOfs(s, static_cast<unsigned>(logical));
 }
 
-inline bool BitOf(const BYTE* bits, unsigned n)
+// Bit n of a bit set of length bytes (BDEF, TDEF, selections); false, and left alone, past
+// its end or without one.
+inline bool BitIn(const BYTE* bits, size_t length, unsigned n)
 {
-    return n < kSelectionPatches && ((bits[n / 8] >> (n % 8)) & 1) != 0;
+    return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
 }
 
-inline void SetBitOf(BYTE* bits, unsigned n, bool on)
+inline void SetBitIn(BYTE* bits, size_t length, unsigned n, bool on)
 {
-    if (n >= kSelectionPatches)
+    if (bits == nullptr || n / 8 >= length)
         return;
     if (on)
         bits[n / 8] |= static_cast<BYTE>(1u << (n % 8));
     else
         bits[n / 8] &= static_cast<BYTE>(~(1u << (n % 8)));
 }
+
+// The selection bits of BankStat.
+inline bool BitOf(const BYTE* bits, unsigned n) { return BitIn(bits, kSelectionPatches / 8, n); }
+
+inline void SetBitOf(BYTE* bits, unsigned n, bool on) { SetBitIn(bits, kSelectionPatches / 8, n, on); }
+
+// The BDEF bit of patch n: set for a patch not defined.
+inline bool BdefBit(const DataFile* file, unsigned n)
+{
+    return file != nullptr && BitIn(file->m_pBdef, file->m_bdefLen, n);
+}
+
+// What CreatePatch answers when the bank has no patch type to make.
+inline DataFile* NoPatchType() { return reinterpret_cast<DataFile*>(static_cast<intptr_t>(-2)); }
+
+// No patch was made: null, or no patch type.
+inline bool Refused(const DataFile* patch) { return patch == nullptr || patch == NoPatchType(); }
+
+// A number carried in a message record's pointer-sized argument.
+inline void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 // Patches of a bank the selection bits can name.
 inline unsigned SelectablePatches(const Synth* s)

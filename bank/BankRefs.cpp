@@ -102,8 +102,8 @@ bool MapReferences(CWnd* editor, const References& refs, size_t count, int low, 
                 continue;
             Message record{};
             record.m_code = '6';
-            record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(r));
-            record.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(fresh));
+            record.m_args[0] = bankops::Value(r);
+            record.m_args[2] = bankops::Value(fresh);
             SendRecord(editor, record);
             changed = true;
             break;
@@ -131,7 +131,7 @@ int ParentChildSwap(TVTBank* self, DataFile* selfBank, bool libraryMode, CWnd* d
     CWnd* set = self->SetWindow();
     Message ask{};
     ask.m_code = '2';
-    ask.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(s->m_legacy202));
+    ask.m_args[0] = bankops::Value(s->m_legacy202);
     auto* partner = reinterpret_cast<DataFile*>(SendRecord(set, ask));
     const Synth* ps = GetSynth(partner);
     if (ps == nullptr)
@@ -185,7 +185,7 @@ int ParentChildSwap(TVTBank* self, DataFile* selfBank, bool libraryMode, CWnd* d
                     Message store{};
                     store.m_code = '9';
                     store.m_args[0] = window;
-                    store.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(m + 1));
+                    store.m_args[2] = bankops::Value(m + 1);
                     SendRecord(editor, store);
                 }
             }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
@@ -25,12 +26,6 @@ constexpr int kReceive = 1;
 constexpr int kStatusReceiveOne = 2;
 constexpr int kStatusStopped = 2;
 constexpr int kStatusSkipped = 3;
-constexpr size_t kSelectionBits = sizeof BankStat::bits * 8;
-
-bool BitSet(const BYTE* bits, unsigned n)
-{
-    return n < kSelectionBits && ((bits[n / 8] >> (n % 8)) & 1) != 0;
-}
 
 // An element list that flags patch n alone, attached to the bank.
 void AttachOnePatch(DataFile* bank, unsigned count, unsigned n)
@@ -85,8 +80,7 @@ void VTBankDoc::Synchronize(bool send)
         std::memcpy(saved, bankStat->bits, sizeof saved);
         std::memset(bankStat->bits, 0, sizeof bankStat->bits);
         for (unsigned n : syncList.Patches())
-            if (n < kSelectionBits)
-                bankStat->bits[n / 8] |= static_cast<BYTE>(1u << (n % 8));
+            bankops::SetBitOf(bankStat->bits, n, true);
         doOnSelectedPatchSend(true, false);
         std::memcpy(bankStat->bits, saved, sizeof saved);
     }
@@ -104,7 +98,7 @@ void VTBankDoc::doOnSelectedPatchSend(bool force, bool showStatus)
     const unsigned count = PatchCount();
     bool anySelected = false;
     for (unsigned n = 0; n < count && !anySelected; ++n)
-        anySelected = BitSet(bankStat->bits, n);
+        anySelected = bankops::BitOf(bankStat->bits, n);
 
     if (synth->m_usesPatchBits != 0 && (anySelected || force)) {
         auto* list = new CDWordArray;
@@ -112,7 +106,7 @@ void VTBankDoc::doOnSelectedPatchSend(bool force, bool showStatus)
         bool unselected = false;
         unsigned bytes = 0;
         for (unsigned n = 0; n < count; ++n) {
-            const bool selected = BitSet(bankStat->bits, n);
+            const bool selected = bankops::BitOf(bankStat->bits, n);
             (*list)[static_cast<int>(n)] =
                 selected && VTBankNotDefined::GetPatchDefined(bankFile, static_cast<int>(n)) ? 1
                                                                                              : 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -25,11 +26,7 @@ constexpr int kNameEntry = 33;
 
 using namespace bankcmd;
 
-// Commands whose dialogs or workers are not built yet: shown, never enabled.
-constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSort, kAutoName,
-                            kUndo, kFind, kFindAgain};
-
-bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
+bool NotYet(UINT id) { return !bankcmd::IsBuilt(id); }
 
 // The bank's extension ("*" without one) and the folder the open dialogs start in: the data
 // folder joined with the instrument's subfolder.
@@ -43,11 +40,6 @@ void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8],
     char sub[sizeof synth->m_folder + 1] = {};
     std::memcpy(sub, synth->m_folder, sizeof synth->m_folder);
     FileAppendPath(start, sub);
-}
-
-bool BitSet(const BYTE* bits, DWORD length, unsigned n)
-{
-    return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
 }
 
 }  // namespace
@@ -81,6 +73,11 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
                  !plugin && reinterpret_cast<const BYTE*>(synth)[350] == 0 && type != 5;
         break;
     case kEditMode: break;
+    case kMixAll: enable = MixAllEnable() != 0; break;
+    case kMix: enable = RandomizationEnable() != 0; break;
+    case kBlend: enable = doc->BlendEnable(busy != 0); break;
+    case kGenerate: enable = Gen4Enable() != 0; break;
+    case kMorph: enable = MorphEnable() != 0; break;
     case kMoveTo: enable = doc->pluginEnvironment == 0 && defined && !plugin && type != 5; break;
     case kCrossReference:
         enable = type != 2 && type != 5 && synth != nullptr && synth->m_bankSelect1 != 0 && InSet();
@@ -423,12 +420,6 @@ void TVTBankWindow::OnTransmitBits(UINT id)
     BYTE* bits = dataFile->m_pTdef;
     const DWORD length = dataFile->m_tdefLen;
     const unsigned count = std::min<unsigned>(PatchCount(), length * 8);
-    auto set = [&](unsigned n, bool on) {
-        if (on)
-            bits[n / 8] |= static_cast<BYTE>(1u << (n % 8));
-        else
-            bits[n / 8] &= static_cast<BYTE>(~(1u << (n % 8)));
-    };
     switch (id) {
     case kTransmitAll: std::memset(bits, 0, length); break;
     case kTransmitSelected:
@@ -438,12 +429,12 @@ void TVTBankWindow::OnTransmitBits(UINT id)
         std::memset(bits, selected ? 0xFF : 0, length);
         for (unsigned i = 0; i < count; ++i)
             if (grid.GetSel(static_cast<int>(i)) != 0)
-                set(i, !selected);
+                bankops::SetBitIn(bits, length, i, !selected);
         break;
     }
     case kSelectTransmitted:
         for (unsigned i = 0; i < PatchCount(); ++i)
-            grid.SetSel(static_cast<int>(i), BitSet(bits, length, i) ? 0 : 1);
+            grid.SetSel(static_cast<int>(i), bankops::BitIn(bits, length, i) ? 0 : 1);
         ListBoxSelChange();
         Redisplay();
         return;
@@ -531,7 +522,7 @@ void TVTBankWindow::OnImportNames()
     }
     const unsigned count = std::min<unsigned>(PatchCount(), DWORD{other->m_patchCount});
     for (unsigned i = 0; i < count && i < sizeof bankStat->bits * 8; ++i) {
-        if (!BitSet(bankStat->bits, sizeof bankStat->bits, i))
+        if (!bankops::BitOf(bankStat->bits, i))
             continue;
         const size_t at = static_cast<size_t>(i) * kNameEntry;
         if (at + kNameEntry <= read->m_nameLen && at + kNameEntry <= dataFile->m_nameLen)

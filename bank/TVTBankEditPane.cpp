@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -15,6 +16,9 @@
 #include "core/codec/PatchNames.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+
+using bankops::Refused;
+using bankops::Value;
 
 namespace {
 
@@ -41,12 +45,6 @@ constexpr int kStateEditing = 9;
 constexpr int kStatePatchIcon = 2;
 constexpr size_t kSetOnlyEditing = 350;
 
-void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
-
-bool Refused(const DataFile* patch)
-{
-    return patch == nullptr || patch == reinterpret_cast<DataFile*>(-2);
-}
 
 DataFile* EditorFile(VTDoc* editor)
 {
@@ -72,6 +70,20 @@ void TVTBankWindow::DestroyEditPane()
     // An embedded editor does not own its document: the bank that made it does.
     delete editor;
     doc->editorDoc = nullptr;
+}
+
+bool TVTBankWindow::CreateEditorChild(CWnd* editor)
+{
+    CRect gridRect;
+    grid.GetWindowRect(&gridRect);
+    ScreenToClient(&gridRect);
+    CRect client;
+    GetClientRect(&client);
+    const int left = gridRect.right + 4;
+    return editor->Create(nullptr, "", WS_VISIBLE,
+                          CRect(left, 0, std::max<int>(client.right, left + 1),
+                                std::max<int>(client.bottom, 1)),
+                          this, 0) != 0;
 }
 
 void TVTBankWindow::FollowSelectionInPane(int p)
@@ -150,16 +162,7 @@ void TVTBankWindow::FollowSelectionInPane(int p)
     if (editPane == nullptr)
         return;
     setEditor = 0;
-    CRect gridRect;
-    grid.GetWindowRect(&gridRect);
-    ScreenToClient(&gridRect);
-    CRect client;
-    GetClientRect(&client);
-    const int left = gridRect.right + 4;
-    if (!editPane->Create(nullptr, "", WS_VISIBLE,
-                          CRect(left, 0, std::max<int>(client.right, left + 1),
-                                std::max<int>(client.bottom, 1)),
-                          this, 0)) {
+    if (!CreateEditorChild(editPane)) {
         delete editPane;
         editPane = nullptr;
         return;

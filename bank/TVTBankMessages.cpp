@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -161,8 +162,8 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AuditionNewBank(reinterpret_cast<DataFile*>(lParam), reinterpret_cast<const char*>(wParam));
         else if (message == 33199)
             OpenNewBank(reinterpret_cast<DataFile*>(lParam));
-        else if (lParam != 0 && message != 33203)
-            FreeDataFile(reinterpret_cast<DataFile*>(lParam));
+        else if (message == 33201)
+            OpenNewPatch(reinterpret_cast<DataFile*>(lParam));
         ListBoxSelChange();
         if (closeAfterResult != 0 && (message == 33199 || message == 33201))
             CloseFrame();
@@ -239,7 +240,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
         *handled = false;
         return 0;
     case '1':
-        record->m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(synth != nullptr ? synth->m_instrumentId : 0));
+        record->m_args[2] = bankops::Value(synth != nullptr ? synth->m_instrumentId : 0);
         SetFlagWord(record, InSet() ? 1 : 0);
         return reinterpret_cast<LRESULT>(setWnd);
     case '3':
@@ -262,7 +263,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
             char name[80] = {};
             const int number = static_cast<int>(i) + synth->m_indexBase;
             if (doc->GetPatchName(name, number) && std::strcmp(name, wanted) == 0) {
-                record->m_args[1] = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+                record->m_args[1] = bankops::Value(number);
                 return 1;
             }
         }
@@ -281,8 +282,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
         bankStat->selected = 1;
         bankStat->first = bankStat->last = static_cast<WORD>(patch);
         bankStat->count = 1;
-        if (patch < static_cast<int>(sizeof bankStat->bits * 8))
-            bankStat->bits[patch / 8] = static_cast<BYTE>(1u << (patch % 8));
+        bankops::SetBitOf(bankStat->bits, static_cast<unsigned>(patch), true);
         record->m_args[2] = reinterpret_cast<void*>(-1);
         const int result = doMoveTo(target, 0, nullptr, 0, false, false);
         // Another subsystem's window may answer as a bank without being one.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "hostshim/Arrays.h"
 #include "studio/VTStudioDoc.h"
@@ -20,15 +21,13 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 
+using bankops::Refused;
+using bankops::Value;
+
 namespace {
 
 constexpr int kSplitterWidth = 4;
 constexpr UINT kSelectUnderMouse = 33022;
-
-bool BitSet(const BYTE* bits, size_t length, unsigned n)
-{
-    return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
-}
 
 }  // namespace
 
@@ -38,7 +37,7 @@ int TVTBankWindow::WindowKind(CWnd* target, int pointer)
         return 0;
     Message record{};
     record.m_code = '"';
-    record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(pointer));
+    record.m_args[0] = Value(pointer);
     return static_cast<int>(target->SendMessage(WM_USER, 1, reinterpret_cast<LPARAM>(&record)));
 }
 
@@ -189,7 +188,7 @@ void TVTBankWindow::OnLButtonUp(UINT keys, CPoint point)
             case kKindEditor:
                 if (grid.GetSelCount() == 1) {
                     Message load = NewRecord('U');
-                    load.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(bankStat->first));
+                    load.m_args[2] = Value(bankStat->first);
                     SendRecord(target, load);
                     doMoveTo(target, 0, nullptr, 0, true, false);
                 }
@@ -289,7 +288,7 @@ void TVTBankWindow::DiskLoad(const char* path)
     }
     Message move = NewRecord('#');
     move.m_args[0] = file;
-    move.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+    move.m_args[2] = Value(value);
     SendRecord(this, move);
 }
 
@@ -307,14 +306,12 @@ LRESULT Send(CWnd* target, Message& record)
     return target != nullptr ? target->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record)) : 0;
 }
 
-void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
-
 // The next set bit of a 1024-bit slot set after slot; 1024 when none is left.
 int NextSlot(const BYTE* slots, int slot)
 {
     do
         ++slot;
-    while (slot < 1024 && ((slots[slot / 8] >> (slot % 8)) & 1) == 0);
+    while (slot < 1024 && !bankops::BitOf(slots, static_cast<unsigned>(slot)));
     return slot;
 }
 
@@ -398,7 +395,7 @@ int TVTBankWindow::MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots)
     int done = 0;
     int result = kMultisDone;
     for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
-        if (((bankStat->bits[m / 8] >> (m % 8)) & 1) == 0 || !IsDefined(static_cast<int>(m)))
+        if (!bankops::BitOf(bankStat->bits, m) || !IsDefined(static_cast<int>(m)))
             continue;
         if (gauge)
             gauge->SetPos(++done);
@@ -556,10 +553,10 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
     int kind = 0;
     const bool crossing = isParentChildV2Copy(target, &kind);
     for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
-        if (!BitSet(bankStat->bits, sizeof bankStat->bits, m))
+        if (!bankops::BitOf(bankStat->bits, m))
             continue;
         DataFile* patch = doc->CreatePatch(static_cast<int>(m), nullptr);
-        if (patch == reinterpret_cast<DataFile*>(-2))
+        if (patch == bankops::NoPatchType())
             return -2;
         if (patch == nullptr) {
             MessageBox("The associated Patch component for this\nBank Editor must be in\nthe Studio Setup!",
@@ -579,7 +576,7 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
             auto* other = dynamic_cast<TVTBankWindow*>(target);
             if (swap != 0 && other != nullptr) {
                 DataFile* back = other->doc->CreatePatch(slot, nullptr);
-                if (back == nullptr || back == reinterpret_cast<DataFile*>(-2)) {
+                if (bankops::Refused(back)) {
                     MessageBox("Transfer failed! The sizes of the SysEx buffers are different",
                                kCaption, MB_OK);
                     FreeDataFile(patch);

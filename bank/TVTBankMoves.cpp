@@ -6,12 +6,17 @@
 #include <set>
 #include <vector>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDoc.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/MsgBox.h"
+
+using bankops::Refused;
+using bankops::Value;
 
 namespace {
 
@@ -22,13 +27,13 @@ constexpr UINT kMsgBankWindowsOfType = 33071;
 constexpr UINT kMsgEditorForBank = 33072;
 constexpr UINT kMsgDataFile = 33012;
 constexpr UINT kMsgCollectionWindow = 33022;
+constexpr UINT kMsgPatchMade = 33074;       // to the notify window
+constexpr UINT kMsgWindowForPatch = 33196;  // to the set document
 constexpr BYTE kRecBeforeMove = 142;
 constexpr BYTE kRecAfterMove = 143;
 constexpr BYTE kRecToCollection = 146;
 // References a multi answers at most (16-bit numbers).
 constexpr int kReferencesPerMulti = 64;
-
-void* Value(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 // The data file an editor or bank window works on.
 DataFile* DataFileOf(CWnd* window)
@@ -128,7 +133,7 @@ void TVTBankWindow::MoveMultiChildren(CWnd* target)
     int references = 0;
     const unsigned last = std::min<unsigned>(PatchCount(), sizeof bankStat->bits * 8);
     for (unsigned m = 0; m < last; ++m) {
-        if (((bankStat->bits[m / 8] >> (m % 8)) & 1) == 0 || !IsDefined(static_cast<int>(m)))
+        if (!bankops::BitOf(bankStat->bits, m) || !IsDefined(static_cast<int>(m)))
             continue;
         BankEditSingle(editor, 0, static_cast<int>(m), 0);
         int16_t values[kReferencesPerMulti] = {};
@@ -172,7 +177,7 @@ void TVTBankWindow::MoveMultiChildren(CWnd* target)
             if (n < 0 || static_cast<DWORD>(n) >= child->m_patchCount ||
                 static_cast<DWORD>(n / 8) >= copy->m_tdefLen)
                 continue;
-            copy->m_pTdef[n / 8] = static_cast<BYTE>(copy->m_pTdef[n / 8] & ~(1u << (n % 8)));
+            bankops::SetBitIn(copy->m_pTdef, copy->m_tdefLen, static_cast<unsigned>(n), false);
             marked = true;
         }
         if (!marked) {
@@ -180,9 +185,8 @@ void TVTBankWindow::MoveMultiChildren(CWnd* target)
             continue;
         }
         for (DWORD n = 0; n < child->m_patchCount && n / 8 < copy->m_tdefLen; ++n)
-            if (bank->m_pBdef != nullptr && n / 8 < bank->m_bdefLen &&
-                ((bank->m_pBdef[n / 8] >> (n % 8)) & 1) != 0)
-                copy->m_pTdef[n / 8] = static_cast<BYTE>(copy->m_pTdef[n / 8] | (1u << (n % 8)));
+            if (bankops::BdefBit(bank, n))
+                bankops::SetBitIn(copy->m_pTdef, copy->m_tdefLen, n, true);
         Message move = NewRecord('#');
         move.m_args[0] = copy;
         SendRecord(target, move);
@@ -196,7 +200,7 @@ void TVTBankWindow::TransferAllPatchesToWindow(DataFile* bank, CWnd* window)
         return;
     for (DWORD n = 0; n < s->m_patchCount; ++n) {
         DataFile* patch = doc->CreatePatch(static_cast<int>(n), bank);
-        if (patch == nullptr || patch == reinterpret_cast<DataFile*>(-2))
+        if (bankops::Refused(patch))
             continue;
         Message move = NewRecord('#');
         move.m_args[0] = patch;
@@ -217,6 +221,30 @@ void TVTBankWindow::OpenNewBank(DataFile* bank)
         return;
     TransferAllPatchesToWindow(bank, GetZDCollectionWindow());
     FreeDataFile(bank);
+}
+
+void TVTBankWindow::OpenNewPatch(DataFile* patch)
+{
+    if (patch == nullptr)
+        return;
+    if (InSet()) {
+        if (notifyWnd != nullptr)
+            notifyWnd->SendMessage(kMsgPatchMade, 0, reinterpret_cast<LPARAM>(patch));
+        VTDoc* set = basics != nullptr ? basics->GetGrpDoc() : nullptr;
+        auto* window = set != nullptr ? reinterpret_cast<CWnd*>(set->SendMessage(kMsgWindowForPatch, 0, 0))
+                                      : nullptr;
+        if (window != nullptr) {
+            // The window takes the patch.
+            Message move = NewRecord('#');
+            move.m_args[0] = patch;
+            move.m_args[2] = Value(1);
+            SendRecord(window, move);
+            if (!window->IsWindowVisible())
+                window->ShowWindow(SW_SHOW);
+            return;
+        }
+    }
+    FreeDataFile(patch);
 }
 
 void TVTBankWindow::AuditionNewBank(DataFile* bank, const char*)

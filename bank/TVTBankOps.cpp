@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -77,7 +78,7 @@ void TVTBankWindow::RotateRangeUp()
 
 void TVTBankWindow::SetCurrentPatch(int n) { currentPatch = n; }
 
-int TVTBankWindow::BankEditSingle(CWnd* editor, int, int patch, int)
+int TVTBankWindow::BankEditSingle(CWnd* target, int inPlace, int patch, int standalone)
 {
     if (patch < 0)
         patch = currentPatch >= 0 ? currentPatch : (IsOneOrMoreSelected() ? bankStat->first : -1);
@@ -85,17 +86,45 @@ int TVTBankWindow::BankEditSingle(CWnd* editor, int, int patch, int)
         return 0;
     EnterCriticalSection(&doc->editLock);
     DataFile* file = doc->CreatePatch(patch, nullptr);
-    LeaveCriticalSection(&doc->editLock);
-    if (file == nullptr || file == reinterpret_cast<DataFile*>(-2))
-        return 0;
-    if (editor != nullptr) {
+    int result = 0;
+    if (bankops::Refused(file)) {
+        if (target == nullptr)
+            editorWnd = nullptr;
+    } else if (target != nullptr) {
         Message record = NewRecord('#');
         record.m_args[0] = file;
-        return static_cast<int>(SendRecord(editor, record));
+        result = static_cast<int>(SendRecord(target, record));
+    } else {
+        editorWnd = OpenEditor(file, inPlace != 0, patch, standalone != 0);
+        result = editorWnd != nullptr ? 1 : 0;
     }
-    // No editor window opens from a bank yet: the patch made for it is given back.
-    FreeDataFile(file);
-    return 0;
+    LeaveCriticalSection(&doc->editLock);
+    return result;
+}
+
+CWnd* TVTBankWindow::OpenEditor(DataFile* file, bool inPlace, int patch, bool standalone)
+{
+    const BankPatchEditor open = GetBankPatchEditor();
+    if (open == nullptr) {
+        FreeDataFile(file);
+        return nullptr;
+    }
+    if (!inPlace) {
+        // An editor in a frame of its own: of a copy, or tied to this bank's patch.
+        if (standalone)
+            return open(file, nullptr, nullptr, notifyWnd, nullptr, nullptr, nullptr, 0, nullptr,
+                        nullptr, nullptr);
+        return open(file, nullptr, nullptr, notifyWnd, nullptr, GetParent(), dataFile, patch, setWnd,
+                    nullptr, nullptr);
+    }
+    // In place the opener hands the editor back for this window to hold.
+    CWnd* editor = open(file, nullptr, nullptr, this, nullptr, GetParent(), dataFile, patch, setWnd,
+                        notifyWnd != nullptr ? notifyWnd : this, nullptr);
+    if (editor != nullptr && editor->m_hWnd == nullptr && !CreateEditorChild(editor)) {
+        delete editor;
+        return nullptr;
+    }
+    return editor;
 }
 
 int TVTBankWindow::SysCharWidth()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "bank/BankOpsSupport.h"
 #include "bank/BankModule.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -99,7 +100,7 @@ int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways
                 base[synth != nullptr && synth->m_patchCount >= 100 ? 247 : 248] = 0;
                 written = 1;
                 for (unsigned i = 0; i < 1024 && synth != nullptr && i < synth->m_patchCount; ++i) {
-                    if ((bank->bankStat->bits[i / 8] >> (i % 8) & 1) == 0)
+                    if (!bankops::BitOf(bank->bankStat->bits, i))
                         continue;
                     char each[300];
                     std::snprintf(each, sizeof each, "%s%u", base, i);

@@ -1,10 +1,12 @@
 // TVTBankWindow: construction, creation, layout, painting, activation and closing; the grid's
 // contents, the selection record and the enable tests.
+#include "bank/BankOpsSupport.h"
 #include "bank/TVTBankWindow.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "bank/BankModule.h"
 #include "bank/VTBankDoc.h"
@@ -59,11 +61,6 @@ constexpr size_t kSetOnlyEditing = 350;
 BYTE SynthByte(const Synth* synth, size_t offset)
 {
     return synth != nullptr ? reinterpret_cast<const BYTE*>(synth)[offset] : 0;
-}
-
-bool BitSet(const BYTE* bits, DWORD length, unsigned n)
-{
-    return bits != nullptr && n / 8 < length && ((bits[n / 8] >> (n % 8)) & 1) != 0;
 }
 
 }  // namespace
@@ -647,8 +644,7 @@ void TVTBankWindow::AssignBankStat()
         if (grid.GetSel(static_cast<int>(i)) == 0)
             continue;
         // The record keeps bits for patches 0-1023 only.
-        if (i < sizeof bankStat->bits * 8)
-            bankStat->bits[i / 8] |= static_cast<BYTE>(1u << (i % 8));
+        bankops::SetBitOf(bankStat->bits, i, true);
         if (!found)
             first = static_cast<int>(i);
         found = true;
@@ -665,7 +661,7 @@ bool TVTBankWindow::IsMultipleSelected() const { return bankStat->count > 1; }
 
 bool TVTBankWindow::IsDefined(int n) const
 {
-    return dataFile == nullptr || !BitSet(dataFile->m_pBdef, dataFile->m_bdefLen, static_cast<unsigned>(n));
+    return dataFile == nullptr || !bankops::BdefBit(dataFile, static_cast<unsigned>(n));
 }
 
 bool TVTBankWindow::EachSelectedIsDefined() const
@@ -741,26 +737,33 @@ BYTE TVTBankWindow::Gen4Enable()
                : 0;
 }
 
+void TVTBankWindow::UpdateButtonBar()
+{
+    if (buttonBar == nullptr)
+        return;
+    bool edit = false;
+    if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0)
+        edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0 : GetLinkID() != 0 && !IsRom();
+    const std::pair<UINT, bool> states[] = {
+        {bankcmd::kSendSelected, MidiSendEnable() != 0},
+        {bankcmd::kEditMode, edit},
+        {bankcmd::kMixAll, MixAllEnable() != 0},
+        {bankcmd::kMix, RandomizationEnable() != 0},
+        {bankcmd::kBlend, RandomizationEnable() != 0},
+        {bankcmd::kGenerate, Gen4Enable() != 0},
+        {bankcmd::kMorph, MorphEnable() != 0},
+        {bankcmd::kSettings, true},
+    };
+    for (const auto& [command, enable] : states)
+        buttonBar->EnableButton(command, enable && bankcmd::IsBuilt(command));
+}
+
 void TVTBankWindow::ListBoxSelChange()
 {
     dragging = 0;
     ClearPointer();
     AssignBankStat();
-    if (buttonBar != nullptr) {
-        buttonBar->EnableButton(bankcmd::kSendSelected, MidiSendEnable() != 0);
-        bool edit = false;
-        if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0) {
-            edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0
-                           : GetLinkID() != 0 && !IsRom();
-        }
-        buttonBar->EnableButton(bankcmd::kEditMode, edit);
-        buttonBar->EnableButton(bankcmd::kMixAll, MixAllEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kMix, RandomizationEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kBlend, RandomizationEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kGenerate, Gen4Enable() != 0);
-        buttonBar->EnableButton(bankcmd::kMorph, MorphEnable() != 0);
-        buttonBar->EnableButton(bankcmd::kSettings, true);
-    }
+    UpdateButtonBar();
     if (doc->editMode == 0 || bankStat->selected == 0)
         return;
     FollowSelectionInPane(bankStat->first);

@@ -107,6 +107,18 @@ constexpr UINT kCancelDrag = 32897;
 constexpr UINT kHelp = 1011;
 constexpr UINT kBack = 32917;
 constexpr UINT kQuickMenu = 33586;
+
+// Commands whose dialogs or workers are not built yet: shown, never enabled, on the menus and
+// on the button bar alike.
+constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSort, kAutoName,
+                            kUndo, kFind, kFindAgain};
+constexpr bool IsBuilt(UINT id)
+{
+    for (UINT notYet : kNotYet)
+        if (notYet == id)
+            return false;
+    return true;
+}
 }  // namespace bankcmd
 
 class TVTBankWindow : public TVTBank, public MidiPortEnable {
@@ -175,7 +187,9 @@ public:
     void RotateRangeDown() override;
     void RotateRangeUp() override;
     void SetCurrentPatch(int n) override;
-    int BankEditSingle(CWnd* editor, int a, int b, int c) override;
+    // Patch (the current or first selected when negative) to target as sub-code '#', or,
+    // without a target, into an editor; 0 when nothing was handed over or opened.
+    int BankEditSingle(CWnd* target, int inPlace, int patch, int standalone) override;
     int SysCharWidth() override;
 
     // ---- Window ----
@@ -197,6 +211,9 @@ public:
     BYTE RandomizationEnable();
     BYTE MorphEnable();
     BYTE Gen4Enable();
+    // The button bar's states after a selection change; a command not built yet keeps its
+    // button disabled, as on the menus.
+    void UpdateButtonBar();
     BYTE QueryDefined(bool init);
     // The answer to QueryDefined's question (4: initialise).
     void QueryDefined2(int answer);
@@ -204,6 +221,12 @@ public:
     void doEditMode();
     // The edit pane follows the selection to patch p (edit mode).
     void FollowSelectionInPane(int p);
+    // Creates an editor the opener handed back as a visible child right of the grid, to the
+    // right edge and full height.
+    bool CreateEditorChild(CWnd* editor);
+    // Opens an editor on file (taken) through the installed opener: in place inside this
+    // window, or in a frame of its own, tied to patch of this bank or (standalone) a copy.
+    CWnd* OpenEditor(DataFile* file, bool inPlace, int patch, bool standalone);
     // Destroys a pane the bank made, with its editor document.
     void DestroyEditPane();
     // In a set whose window shows the editors in place of the bank (32975).
@@ -277,6 +300,9 @@ public:
     CWnd* GetZDCollectionWindow();
     // A bank a worker made goes into the collection patch by patch; it is freed.
     void OpenNewBank(DataFile* bank);
+    // A patch a worker made: in a set it is announced to the notify window (33074) and goes to
+    // the window the set document gives (33196), shown; elsewhere, or without one, it is freed.
+    void OpenNewPatch(DataFile* patch);
     // A bank made for listening: without the audition dialog it is only freed.
     void AuditionNewBank(DataFile* bank, const char* prefix) override;
 

@@ -1,5 +1,6 @@
 // VTBankDoc: construction, the VTDoc slots, backups, the snapshot, file replacement and
 // destruction.
+#include "bank/BankOpsSupport.h"
 #include "bank/VTBankDoc.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ void SyncList::AddStateElements(const unsigned char* bits)
 {
     if (bits == nullptr)
         return;
-    for (unsigned n = 0; n < 128 * 8; ++n)
-        if ((bits[n / 8] >> (n % 8)) & 1)
+    for (unsigned n = 0; n < bankops::kSelectionPatches; ++n)
+        if (bankops::BitOf(bits, n))
             Add(n);
 }
 

@@ -1,4 +1,5 @@
 // VTBankGrid: geometry, pages, painting, selection gestures and keys of the bank grid.
+#include "bank/BankOpsSupport.h"
 #include "bank/VTBankGrid.h"
 
 #include <algorithm>
@@ -610,8 +611,7 @@ void VTBankGrid::PatchName(int p, char* out, int size) const
             std::snprintf(out, size, "%.32s", dataFile->m_pName + static_cast<size_t>(p) * kNameEntry);
         return;
     }
-    if (dataFile->m_pBdef != nullptr && static_cast<DWORD>(p / 8) < dataFile->m_bdefLen &&
-        ((dataFile->m_pBdef[p / 8] >> (p % 8)) & 1) != 0 && synth->m_romData == 0)
+    if (bankops::BdefBit(dataFile, static_cast<unsigned>(p)) && synth->m_romData == 0)
         return;
     const DWORD header = synth->m_headerSize;
     if (dataFile->m_pBody == nullptr || header >= dataFile->m_bodyLen)

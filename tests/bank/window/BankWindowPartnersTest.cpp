@@ -503,6 +503,65 @@ TEST_F(BankMoves, ANewBankGoesIntoTheCollectionPatchByPatch)
     m_window->notifyWnd = &m_frame;
 }
 
+// The set document of a patch a worker made: it names the window that takes the patch.
+class WorkerSetDoc : public VTDoc {
+public:
+    WorkerSetDoc() : VTDoc(nullptr, nullptr, nullptr) { SetDocType(kDocTypeSet); }
+    LRESULT SendMessage(int message, WPARAM, LPARAM) override
+    {
+        return message == 33196 ? reinterpret_cast<LRESULT>(window) : 0;
+    }
+    CWnd* window = nullptr;
+};
+
+// Around a bank window: the set document of a worker's patch, the window it names and the
+// notify window; what the window had is given back at the end.
+struct WorkerScene {
+    WorkerScene(VTBasics* basics, TVTBankWindow* window) : basics(basics), window(window)
+    {
+        setDoc.window = &target;
+        restoreSet = basics->GetGrpDoc();
+        restoreNotify = window->notifyWnd;
+        basics->SetGrpDoc(&setDoc);
+        window->notifyWnd = &notify;
+    }
+    ~WorkerScene()
+    {
+        basics->SetGrpDoc(restoreSet);
+        window->notifyWnd = restoreNotify;
+    }
+    VTBasics* basics;
+    TVTBankWindow* window;
+    VTDoc* restoreSet = nullptr;
+    CWnd* restoreNotify = nullptr;
+    Receiver target;
+    FakeWnd notify;
+    WorkerSetDoc setDoc;
+};
+
+// 33201: in a set the patch is announced to the notify window and moved to the window the set
+// document gives, which is shown; without that window, or outside a set, it is freed.
+TEST_F(BankMoves, APatchAWorkerMadeGoesToTheWindowTheSetGives)
+{
+    WorkerScene scene(m_basics, m_window);
+    DataFile* made = m_studio.NewProgram();
+    ASSERT_NE(made, nullptr);
+    std::memset(made->m_pBody + 4, 0x2A, kDemoPatchBytes);
+    const Bytes bytes = ProgramPatch(made);
+    m_window->busy = 1;
+    m_window->SendMessage(33201, 0, reinterpret_cast<LPARAM>(made));
+    EXPECT_EQ(scene.notify.messages, std::vector<UINT>{33074});
+    EXPECT_EQ(scene.target.patches, std::vector<Bytes>{bytes});
+    EXPECT_EQ(scene.target.values, std::vector<int>{1});
+    EXPECT_TRUE(scene.target.IsWindowVisible());
+    EXPECT_EQ(m_window->busy, 0);
+
+    scene.setDoc.window = nullptr;
+    m_window->SendMessage(33201, 0, reinterpret_cast<LPARAM>(m_studio.NewProgram()));
+    EXPECT_EQ(scene.notify.messages.size(), 2u);
+    EXPECT_EQ(scene.target.patches.size(), 1u);
+}
+
 // ---- The editor beside the grid -----------------------------------------------------------------
 
 // The document of a fake patch editor: the patch it holds and where that came from. The bank's
@@ -684,6 +743,14 @@ TEST_F(BankEditPane, EditModeOpensAPaneBesideTheGridThatFollowsTheSelection)
     EXPECT_EQ(m_doc->editorDoc, nullptr);
 }
 
+TEST_F(BankEditPane, OutsideASetAPatchAWorkerMadeIsOnlyFreed)
+{
+    WorkerScene scene(m_basics, m_window);
+    m_window->SendMessage(33201, 0, reinterpret_cast<LPARAM>(m_studio.NewProgram()));
+    EXPECT_TRUE(scene.notify.messages.empty());
+    EXPECT_TRUE(scene.target.patches.empty());
+}
+
 TEST_F(BankEditPane, NoEditorOpensWithoutOneInstalled)
 {
     SetBankPatchEditor(nullptr);
@@ -691,6 +758,70 @@ TEST_F(BankEditPane, NoEditorOpensWithoutOneInstalled)
     m_window->doEditMode();
     EXPECT_EQ(m_window->editPane, nullptr);
     EXPECT_EQ(m_doc->editorDoc, nullptr);
+}
+
+// Edit (207) and the bank's own callers without a target: an editor opens on the patch, of a
+// copy in a frame of its own, tied to the bank's patch, or in place inside the bank window.
+TEST_F(BankEditPane, EditingOnePatchOpensAnEditorOnIt)
+{
+    struct Case {
+        const char* name;
+        int inPlace;
+        int standalone;
+        CWnd* frame;
+        CWnd* owner;
+        DataFile* windowFile;
+        int value;
+        CWnd* host;
+    };
+    const Case cases[] = {
+        {"a copy", 0, 1, &m_frame, nullptr, nullptr, 0, nullptr},
+        {"the bank's patch", 0, 0, &m_frame, &m_frame, m_bank, 4, nullptr},
+        {"in place", 1, 0, m_window, &m_frame, m_bank, 4, &m_frame},
+    };
+    Select({4});
+    for (const Case& c : cases) {
+        g_opened = {};
+        EXPECT_EQ(m_window->BankEditSingle(nullptr, c.inPlace, -1, c.standalone), 1) << c.name;
+        FakePane* pane = g_opened.pane;
+        ASSERT_NE(pane, nullptr) << c.name;
+        EXPECT_EQ(m_window->editorWnd, pane) << c.name;
+        EXPECT_EQ(g_opened.frame, c.frame) << c.name;
+        EXPECT_EQ(g_opened.owner, c.owner) << c.name;
+        EXPECT_EQ(g_opened.windowFile, c.windowFile) << c.name;
+        EXPECT_EQ(g_opened.value, c.value) << c.name;
+        EXPECT_EQ(g_opened.setQuery, nullptr) << c.name;
+        EXPECT_EQ(g_opened.host, c.host) << c.name;
+        EXPECT_EQ(ProgramPatch(pane->doc->file), BankPatch(m_bank, 4)) << c.name;
+        // Only the editor held in place is a window of the bank's.
+        EXPECT_EQ(pane->m_hWnd != nullptr && pane->GetParent() == m_window, c.inPlace != 0) << c.name;
+        if (pane->m_hWnd != nullptr)
+            pane->DestroyWindow();
+        delete pane->doc;
+        delete pane;
+        m_window->editorWnd = nullptr;
+    }
+
+    // The command edits a copy of the one selected patch.
+    VTBasics::ProgramType = 3;
+    Select({2});
+    g_opened = {};
+    ASSERT_TRUE(m_window->RunCommand(bankcmd::kEdit));
+    ASSERT_NE(g_opened.pane, nullptr);
+    EXPECT_EQ(g_opened.windowFile, nullptr);
+    EXPECT_EQ(ProgramPatch(g_opened.pane->doc->file), BankPatch(m_bank, 2));
+    delete g_opened.pane->doc;
+    delete g_opened.pane;
+    m_window->editorWnd = nullptr;
+
+    // Without an opener nothing opens (the patch made is freed); nor for a patch past the bank.
+    SetBankPatchEditor(nullptr);
+    EXPECT_EQ(m_window->BankEditSingle(nullptr, 0, 2, 1), 0);
+    SetBankPatchEditor(OpenFakeEditor);
+    g_opened = {};
+    EXPECT_EQ(m_window->BankEditSingle(nullptr, 0, kDemoPatches, 1), 0);
+    EXPECT_EQ(g_opened.pane, nullptr);
+    EXPECT_EQ(m_window->editorWnd, nullptr);
 }
 
 // In a set, the set's editor of the bank's patch type is the pane: the set opens it on the

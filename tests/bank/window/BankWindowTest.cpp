@@ -175,7 +175,7 @@ protected:
         m_doc = nullptr;
     }
 
-    void Select(std::initializer_list<int> patches)
+    void Select(const std::vector<int>& patches)
     {
         m_window->grid.SetSel(-1, 0);
         for (int p : patches)
@@ -889,12 +889,30 @@ TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
     bar->EnableButton(bankcmd::kSendSelected, false);
     EXPECT_EQ(bar->FindId(middle.x, middle.y), 0);
     EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 3);
-    // Mixing needs exactly two defined patches of a bank of patches (data kind 2).
+    // The buttons follow their commands' update rules: Mix, Blend, Generate, Mix All and
+    // Morph stay disabled while their commands do nothing, even for a selection their enable
+    // tests accept, as on the menu; Settings is always enabled.
     m_doc->synth->m_instrumentKind = 2;
-    Select({1, 2});
-    m_window->ListBoxSelChange();
-    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 1);
-    Select({1});
-    m_window->ListBoxSelChange();
-    EXPECT_EQ(bar->GetButton(bankcmd::kMix)->enabled, 0);
+    using Test = BYTE (TVTBankWindow::*)();
+    struct Case {
+        std::vector<int> selection;
+        UINT command;
+        Test test;     // the command's enable test, which accepts the selection
+        bool enabled;  // the button
+    };
+    const Case cases[] = {
+        {{1, 2}, bankcmd::kMix, &TVTBankWindow::RandomizationEnable, false},
+        {{1, 2}, bankcmd::kBlend, &TVTBankWindow::RandomizationEnable, false},
+        {{1, 2, 3, 4}, bankcmd::kGenerate, &TVTBankWindow::Gen4Enable, false},
+        {{1}, bankcmd::kSettings, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        Select(c.selection);
+        m_window->ListBoxSelChange();
+        if (c.test != nullptr)
+            EXPECT_NE((m_window->*c.test)(), 0) << "command " << c.command;
+        EXPECT_EQ(bar->GetButton(c.command)->enabled, c.enabled ? 1 : 0) << "command " << c.command;
+        EXPECT_EQ(bar->GetButton(c.command)->enabled != 0, Enabled(c.command))
+            << "the button and the menu disagree on " << c.command;
+    }
 }

@@ -64,6 +64,13 @@ std::string PatchName(VTBankDoc* doc, int n)
     return name;
 }
 
+// The state a menu item is given.
+class MenuState : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != 0; }
+    bool enabled = false;
+};
+
 }  // namespace
 
 TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames)
@@ -90,6 +97,8 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
     bool ended = false;
     std::string first;
     std::string last;
+    bool copyAnswered = false;
+    bool copyEnabled = false;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CWnd* set = frame.m_client.SetWindow();
         // A new set with ports receives its components first.
@@ -132,6 +141,13 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         last = PatchName(doc, 15);
         bank->grid.Select(2);
         tvtest::Pump([] { return false; }, 300);
+        // A menu asks the set window, which hands the command to the component holding the
+        // focus; the walk up from the focus ends at the main window.
+        bank->grid.SetFocus();
+        MenuState copy;
+        LRESULT handled = 0;
+        copyAnswered = set->OnCmdMsg(57634, 0, &handled, &copy) != FALSE;
+        copyEnabled = copy.enabled;
         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-bank-window");
     });
     EXPECT_EQ(run.status, 0);
@@ -142,5 +158,7 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
     EXPECT_TRUE(ended) << "the receive did not end";
     EXPECT_EQ(first, "Emulated 1");
     EXPECT_EQ(last, "Emulated 16");
+    EXPECT_TRUE(copyAnswered) << "the set window did not hand Copy to the bank";
+    EXPECT_TRUE(copyEnabled) << "Copy is disabled with one defined patch selected";
     session.Close();
 }
