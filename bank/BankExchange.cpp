@@ -385,6 +385,7 @@ int VTBankDoc::BankFromEdit(DataFile* patch, int n, bool updateEditor)
             window->UpdateEditWin(copy);
     }
     fileRecord.modified = 1;
+    TellCollectionChanged(this);
     ClearLocalSync();
     if (chosenHere) {
         if (static_cast<size_t>(n / 8) < sizeof bankStat->bits)
