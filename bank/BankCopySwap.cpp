@@ -291,6 +291,7 @@ void VTBankDoc::BankCopySwap(int swap, BankStat* destination)
     if (moved != -2) {
         std::snprintf(undoLabel, sizeof undoLabel, "%s patches", what);
         fileRecord.modified = 1;
+        TellCollectionChanged(this);
         if (swap != 0)
             window->SetVerifyParentChild(0);
         return;
@@ -339,8 +340,10 @@ void VTBankDoc::BankCopySwap(int swap, BankStat* destination)
     if (swap != 0)
         UpdateReferencesOnSwap(m, &mark);
     std::snprintf(undoLabel, sizeof undoLabel, "%s %d patches", what, pairs);
-    if (pairs != 0)
+    if (pairs != 0) {
         fileRecord.modified = 1;
+        TellCollectionChanged(this);
+    }
     if (swap != 0 && !sameWindow)
         markWindow->Invalidate();
     if (swap != 0)

@@ -88,8 +88,10 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         case -100:
             if (basics != nullptr &&
                 basics->UpdateTags(bankFile, static_cast<char*>(record->m_args[0]),
-                                   static_cast<char*>(record->m_args[1])))
+                                   static_cast<char*>(record->m_args[1]))) {
                 fileRecord.modified = 1;
+                TellCollectionChanged(this);
+            }
             return 0;
         case -103:
             if (basics != nullptr)

@@ -384,6 +384,7 @@ int VTBankDoc::BankFromEdit(DataFile* patch, int n, bool updateEditor)
             window->UpdateEditWin(copy);
     }
     fileRecord.modified = 1;
+    TellCollectionChanged(this);
     ClearLocalSync();
     if (chosenHere) {
         bankops::SetBitOf(bankStat->bits, static_cast<unsigned>(n), false);

@@ -84,6 +84,7 @@ int VTBankDoc::ImportTextNames(const char* path)
             std::memcpy(entry, names[i].data(), std::min<size_t>(names[i].size(), kNameChars));
             fileRecord.modified = 1;
         }
+        TellCollectionChanged(this);
     }
     if (TVTBank* window = GetWnd())
         window->Redisplay();
@@ -215,6 +216,7 @@ bool VTBankDoc::OpenIntoBank(DataFile* read)
     if (window != nullptr)
         window->RecalcParentChildLine_NameChange(-1, false);
     fileRecord.modified = 1;
+    TellCollectionChanged(this);
     ClearLocalSync();
     if (window != nullptr)
         window->Invalidate();

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "core/DataFile.h"
+#include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "core/disk/VTDataList.h"
 #include "midi/OtAMidi.h"
@@ -64,21 +65,13 @@ std::string UsesText(const DataFile* file)
 std::string DBaseBuildName(const DataFile* file)
 {
     const Synth* synth = GetSynth(file);
-    if (file == nullptr)
+    if (synth == nullptr)
         return {};
-    if (file->m_pName != nullptr && file->m_nameLen != 0)
-        return Part(file->m_pName, std::min<DWORD>(file->m_nameLen, 32));
-    if (synth == nullptr || synth->m_nameLength == 0 || file->m_pBody == nullptr ||
-        synth->m_headerSize > file->m_bodyLen)
-        return {};
-    char name[256] = {};
-    BankDispString(synth, file->m_pBody + synth->m_headerSize, static_cast<int>(file->m_bodyLen - synth->m_headerSize),
-                   name, sizeof name, static_cast<int>(std::min<DWORD>(synth->m_nameLength, 255)), 0,
-                   synth->m_nameOffset, synth->m_nameEncoding);
-    std::string text(name);
-    while (!text.empty() && (text.back() == ' ' || text.back() == 0))
-        text.pop_back();
-    return text;
+    // The decoder reads as far as the Synth data length: a shorter body gives no name from it.
+    const bool whole = file->m_pBody != nullptr && file->m_bodyLen >= synth->m_dataLength;
+    char name[VTBasics::kPatchNameSize] = {};
+    BuildName(synth, file->m_pName, whole ? file->m_pBody : nullptr, name);
+    return name;
 }
 
 std::string Column1Str(const DataFile* file, const DBaseCellMode& mode)
@@ -104,7 +97,7 @@ std::string GetItemText(const DataFile* file, int column, const DBaseCellMode& m
         return {};
     switch (column) {
     case 0:
-        if (mode.compact || synth->m_keepsDefinedBits == 0)
+        if (mode.compact || !IsBankFile(file))
             return DBaseBuildName(file);
         return Part(file->m_pFile, file->m_fileLen);
     case 1:

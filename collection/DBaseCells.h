@@ -17,8 +17,8 @@ struct DBaseCellMode {
     bool hosted = false;      // inside a plug-in host
 };
 
-// The first patch name: the first names-part name (32 characters at most), else the name in the
-// data after the header with trailing blanks removed.
+// The patch name every row and lookup of the collection uses: BuildName over the data file's
+// names part and data.
 std::string DBaseBuildName(const DataFile* file);
 // The "Type" column.
 std::string Column1Str(const DataFile* file, const DBaseCellMode& mode);

@@ -308,7 +308,7 @@ void VTDBaseDoc::FindByTag(DBaseFindRecord* record)
                     found.push_back(entry);
     }
     RefreshPositions();
-    std::sort(found.begin(), found.end(), [this](VTDataList* a, VTDataList* b) { return m_pos[a] < m_pos[b]; });
+    std::sort(found.begin(), found.end(), [this](VTDataList* a, VTDataList* b) { return m_cached[a].pos < m_cached[b].pos; });
     for (VTDataList* entry : found) {
         if (record->names != nullptr)
             record->names->Add(CString(m_cached[entry].key.name.c_str()));
@@ -348,7 +348,8 @@ bool VTDBaseDoc::DiskLoadOrLink(bool link, const char* path)
                 return false;
             IOSetPointer();
             char match[32] = {};
-            const int read = basics->DiskRead(0, name, folder, match, file, 0);
+            // The program's own data files, as every window writes them (a member form).
+            const int read = basics->DiskRead(1, name, folder, match, file, 0);
             ClearPointer();
             if (!read) {
                 FreeDataFile(file);
@@ -395,8 +396,8 @@ bool VTDBaseDoc::DiskSaveOrLink(bool link, const char* path)
     IOSetPointer();
     const WORD linkFlag = file->m_linkFlag;
     file->m_linkFlag = 0;  // the full data goes to the file
-    // A whole file of its own, not a collection member, so that it loads again.
-    const int written = basics->DiskWrite(0, folder, name, file, 0);
+    // As every window writes a data file, so that each of them (and DiskLoadOrLink) reads it.
+    const int written = basics->DiskWrite(1, folder, name, file, 0);
     file->m_linkFlag = linkFlag;
     // Only a file that was written can stand for the entry.
     if (written && link) {

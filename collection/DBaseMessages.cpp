@@ -32,6 +32,15 @@ bool EditorVisible(VTDataList* entry)
 
 }  // namespace
 
+VTDataList* VTDBaseDoc::EntryOfChild(VTDoc* child)
+{
+    if (child == nullptr)
+        return nullptr;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [child](VTDataList* entry) { return entry->m_pChildDoc == child; });
+    return it != m_entries.end() ? *it : nullptr;
+}
+
 VTDataList* VTDBaseDoc::CurrentEntry()
 {
     return GetDataList();
@@ -47,9 +56,7 @@ void VTDBaseDoc::ForwardMessage(int message, WPARAM wParam, LPARAM lParam)
 void VTDBaseDoc::DistributeMessage(int n, bool banksOnly)
 {
     for (VTDataList* entry = DBaseBuildDataList(); entry != nullptr; entry = entry->m_pNext) {
-        const Synth* synth = GetSynth(entry->m_pDataFile);
-        const bool take = !banksOnly || entry->m_pDataFile == nullptr ||
-                          (synth != nullptr && synth->m_keepsDefinedBits != 0);
+        const bool take = !banksOnly || entry->m_pDataFile == nullptr || IsBankFile(entry->m_pDataFile);
         if (take && entry->m_pEditorWnd != nullptr)
             entry->m_pEditorWnd->SendMessage(static_cast<UINT>(n + 32767), banksOnly ? 1 : 0, 0);
     }
@@ -228,9 +235,7 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
             m_view->ListBoxSelChange();
         }
         VTDataList* current = CurrentEntry();
-        const Synth* synth = current != nullptr ? GetSynth(current->m_pDataFile) : nullptr;
-        if (current != nullptr && current->m_pEditorWnd != nullptr && synth != nullptr &&
-            synth->m_keepsDefinedBits != 0)
+        if (current != nullptr && current->m_pEditorWnd != nullptr && IsBankFile(current->m_pDataFile))
             current->m_pEditorWnd->SendMessage(33025, static_cast<WPARAM>(Arg(r, 1)), 0);
         return 1;
     }
@@ -344,9 +349,13 @@ LRESULT VTDBaseDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             m_view->SetClosing();
         return 0;
     case 32972:
-        // Also what a child document says when it changed its data: names are read again.
+        // A child document that changed its data names itself: its entry's name and tags are
+        // read again. Said by anyone else, every entry's are.
         m_dirty = 1;
-        KeysChanged();
+        if (VTDataList* entry = EntryOfChild(reinterpret_cast<VTDoc*>(lParam)))
+            EntryChanged(entry);
+        else
+            KeysChanged();
         return 0;
     case 32987:
         if (m_view != nullptr)

@@ -8,6 +8,7 @@
 
 #include "bank/BankModule.h"
 #include "bank/VTBankDoc.h"
+#include "collection/DBaseCells.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/codec/PatchNames.h"
@@ -79,7 +80,6 @@ void VTDBaseDoc::ClearAll()
     std::vector<VTDataList*> entries;
     entries.swap(m_entries);
     m_cached.clear();
-    m_pos.clear();
     m_byFile.clear();
     m_byId.clear();
     m_byIdName.clear();
@@ -107,20 +107,17 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         const size_t total = m_entries.size() + count;
         m_entries.reserve(total);
         m_cached.reserve(total);
-        m_pos.reserve(total);
         m_byFile.reserve(total);
         m_byName.reserve(total);
         m_byIdName.reserve(total);
     }
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
-        if (m_posValid)
-            m_pos[entry] = m_entries.size();
         m_entries.push_back(entry);
         if (entry->m_pChildDoc != nullptr) {
             entry->m_pChildDoc->SetParentDoc(this);
             entry->m_pChildDoc->SetOwnerDoc(this);
         }
-        Index(entry);
+        Index(entry, m_entries.size() - 1);
     }
     return CreateChildDocs();
 }
@@ -143,10 +140,9 @@ bool VTDBaseDoc::CreateChildDoc(VTDataList* entry)
     DataFile* file = entry->m_pDataFile;
     if (file == nullptr)
         return false;
-    const Synth* synth = GetSynth(file);
     CWnd* owner = basics->GetMDIFrame();
     VTDoc* child = nullptr;
-    if (synth != nullptr && synth->m_keepsDefinedBits != 0)
+    if (IsBankFile(file))
         child = CreateVTBankDoc(owner, file, basics, nullptr, nullptr);
     else if (VTEditDoc* editor = CreateVTEditDoc(owner, file, basics, nullptr, nullptr)) {
         editor->m_ownsDataFile = 1;  // the entry's data file is the child's from now on
@@ -194,8 +190,8 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
 int VTDBaseDoc::IndexOf(VTDataList* entry)
 {
     RefreshPositions();
-    auto it = m_pos.find(entry);
-    return it != m_pos.end() ? static_cast<int>(it->second) : -1;
+    auto it = m_cached.find(entry);
+    return it != m_cached.end() ? static_cast<int>(it->second.pos) : -1;
 }
 
 DataFile* VTDBaseDoc::GetDataFile()
@@ -222,24 +218,20 @@ int VTDBaseDoc::GetDataFileCount()
 
 std::string VTDBaseDoc::PatchName(DataFile* file)
 {
-    Synth* synth = GetSynth(file);
-    if (synth == nullptr)
-        return {};
-    char name[256] = {};
-    basics->BuildName(synth, file->m_pName, file->m_pBody, name);
-    return name;
+    return DBaseBuildName(file);
 }
 
-void VTDBaseDoc::Index(VTDataList* entry)
+void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
 {
     Cached c;
+    c.pos = pos;
     DataFile* file = entry->m_pDataFile;
     if (file != nullptr) {
         m_byFile[file] = entry;
         const Synth* synth = GetSynth(file);
         c.hasFile = true;
         c.file = file;
-        c.bank = synth != nullptr && synth->m_keepsDefinedBits != 0;
+        c.bank = IsBankFile(file);
         c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
         if (const DFXtra* xtra = GetXtra(file)) {
             c.xParent = xtra->m_parent;
@@ -288,18 +280,14 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
             RemoveFrom(m_byTypeTag, DBaseTypeTagKey(c.dataType, tag), entry);
     }
     m_cached.erase(it);
-    m_pos.erase(entry);
 }
 
 void VTDBaseDoc::EntryChanged(VTDataList* entry)
 {
-    const auto it = m_pos.find(entry);
-    const bool hadPos = it != m_pos.end();
-    const size_t pos = hadPos ? it->second : 0;
+    const auto it = m_cached.find(entry);
+    const size_t pos = it != m_cached.end() ? it->second.pos : 0;
     Unindex(entry);
-    if (hadPos)
-        m_pos[entry] = pos;
-    Index(entry);
+    Index(entry, pos);
 }
 
 void VTDBaseDoc::RefreshKeys()
@@ -317,18 +305,17 @@ void VTDBaseDoc::RefreshKeys()
     m_byTypeTag.clear();
     m_byBankId.clear();
     m_firstById.clear();
-    for (VTDataList* entry : m_entries)
-        Index(entry);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        Index(m_entries[i], i);
+    m_posValid = true;
 }
 
 void VTDBaseDoc::RefreshPositions()
 {
     if (m_posValid)
         return;
-    m_pos.clear();
-    m_pos.reserve(m_entries.size());
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_pos[m_entries[i]] = i;
+        m_cached[m_entries[i]].pos = i;
     m_posValid = true;
 }
 
@@ -341,9 +328,10 @@ VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, bool plainOnly)
     if (bucket->size() > 1)
         RefreshPositions();
     for (VTDataList* entry : *bucket) {
-        if (plainOnly && m_cached[entry].bank)
+        const Cached& c = m_cached[entry];
+        if (plainOnly && c.bank)
             continue;
-        const size_t pos = bucket->size() > 1 ? m_pos[entry] : 0;
+        const size_t pos = c.pos;
         if (first == nullptr || pos < firstPos) {
             first = entry;
             firstPos = pos;
@@ -356,7 +344,7 @@ std::vector<VTDataList*> VTDBaseDoc::InOrder(const Bucket& bucket)
 {
     std::vector<VTDataList*> entries(bucket.begin(), bucket.end());
     RefreshPositions();
-    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return m_pos[a] < m_pos[b]; });
+    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return m_cached[a].pos < m_cached[b].pos; });
     return entries;
 }
 
@@ -443,8 +431,8 @@ void VTDBaseDoc::UpdateChildPatchNames(const char* oldName, const char* newName)
     if (oldName == nullptr || newName == nullptr)
         return;
     for (VTDataList* entry : m_entries) {
-        const Synth* synth = GetSynth(entry->m_pDataFile);
-        if (synth == nullptr || synth->m_keepsDefinedBits != 0 || GetXtra(entry->m_pDataFile) == nullptr)
+        if (GetSynth(entry->m_pDataFile) == nullptr || IsBankFile(entry->m_pDataFile) ||
+            GetXtra(entry->m_pDataFile) == nullptr)
             continue;
         for (int i = 0; i < kChildNames; ++i)
             if (std::strncmp(GetChildPatchName(entry, i), oldName, kChildName) == 0 &&
@@ -493,8 +481,7 @@ bool VTDBaseDoc::TestForBackgroundProcessing()
                 return true;
             continue;
         }
-        const Synth* synth = GetSynth(entry->m_pDataFile);
-        if (synth != nullptr && synth->m_keepsDefinedBits != 0 && entry->m_pEditorWnd != nullptr &&
+        if (IsBankFile(entry->m_pDataFile) && entry->m_pEditorWnd != nullptr &&
             entry->m_pEditorWnd->SendMessage(33019, 0, 0) != 0) {
             ::MessageBox(CWnd::FromHandlePermanent(GetMainWndHandle()),
                          "Please wait until the Bank Editor\nhas finished background processing "
@@ -558,8 +545,7 @@ int VTDBaseDoc::FileSaveIt()
     VTDataList* first = DBaseBuildDataList();
     SetXtra(first);
     for (VTDataList* entry = first; entry != nullptr; entry = entry->m_pNext) {
-        const Synth* synth = GetSynth(entry->m_pDataFile);
-        bool bankOrSet = entry->m_pDataFile == nullptr || (synth != nullptr && synth->m_keepsDefinedBits);
+        const bool bankOrSet = entry->m_pDataFile == nullptr || IsBankFile(entry->m_pDataFile);
         if (bankOrSet && entry->m_pEditorWnd != nullptr)
             entry->m_pEditorWnd->SendMessage(254 + 32767, 1, 0);
     }

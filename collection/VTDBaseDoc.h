@@ -22,8 +22,6 @@ class VTDataList;
 class VTGrpDoc;
 struct DataFile;
 
-constexpr int kDocTypeCollection = 17003;
-
 // What the document needs of its window and list. The window implements it; the document works
 // without one (null), as it does headless and in tests.
 class DBaseView {
@@ -240,6 +238,8 @@ private:
     VTDataList* CopyEntry(VTDataList* entry, bool createDocuments);
     bool DriverParameter(VTDataList* entry, int index, int64_t* value, bool set);
     VTDataList* CurrentEntry();
+    // The entry whose child document this is, or null.
+    VTDataList* EntryOfChild(VTDoc* child);
     struct Cached {
         bool hasFile = false;
         const DataFile* file = nullptr;
@@ -249,8 +249,9 @@ private:
         DWORD xChild = 0;
         std::string dataType;     // the Synth text at 342
         std::string tags[8];      // the first 15 characters of each tag slot
+        size_t pos = 0;           // the place in the array, while m_posValid
     };
-    void Index(VTDataList* entry);
+    void Index(VTDataList* entry, size_t pos);
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();
@@ -264,11 +265,12 @@ private:
     std::vector<VTDataList*> m_entries;
     DBaseView* m_view = nullptr;
     std::unordered_map<VTDataList*, Cached> m_cached;
-    std::unordered_map<VTDataList*, size_t> m_pos;
     bool m_posValid = true;
     bool m_keysStale = false;
-    size_t m_childrenDone = 0;
-    std::unordered_map<WORD, VTDataList*> m_firstById;  // answers of FindById until a change  // entries [0, m_childrenDone) have their child documents
+    size_t m_childrenDone = 0;  // entries [0, m_childrenDone) have their child documents
+    // Answers of FindById until a change: the first of an id's bucket is found by position, and
+    // a bucket may hold every entry.
+    std::unordered_map<WORD, VTDataList*> m_firstById;
     std::unordered_map<const DataFile*, VTDataList*> m_byFile;
     std::unordered_map<WORD, Bucket> m_byId;
     std::unordered_map<DBaseKey, Bucket, DBaseKeyHash> m_byIdName;

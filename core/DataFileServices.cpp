@@ -343,7 +343,7 @@ void VTBasics::SetPatchName(DataFile* file, int index, char* name)
                     s->m_nameOffset, s->m_nameEncoding);
 }
 
-void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* out)
+void BuildName(const Synth* synth, const char* name, const unsigned char* data, char* out)
 {
     if (out == nullptr)
         return;
@@ -355,10 +355,15 @@ void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* ou
     if (synth == nullptr || data == nullptr || synth->m_nameLength == 0)
         return;
     // One patch at offset 0, bounded by the Synth data length.
-    ::BankDispString(synth, data, DataLength(synth), out, kPatchNameSize,
+    ::BankDispString(synth, data, DataLength(synth), out, VTBasics::kPatchNameSize,
                    std::min(ClampInt(synth->m_nameLength), kNameMax), 0, synth->m_nameOffset,
                    synth->m_nameEncoding);
     TrimRight(out);
+}
+
+void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* out)
+{
+    ::BuildName(synth, name, data, out);
 }
 
 void VTBasics::LoadPatchNames(DataFile* file)

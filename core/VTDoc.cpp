@@ -51,6 +51,13 @@ int DocInstrumentId(VTDoc* doc)
     return synth != nullptr ? synth->m_instrumentId : -1;
 }
 
+void TellCollectionChanged(VTDoc* doc)
+{
+    VTDoc* parent = doc != nullptr ? doc->GetParentDoc() : nullptr;
+    if (parent != nullptr && parent->GetDocType() == kDocTypeCollection)
+        parent->SendMessage(32972, 0, reinterpret_cast<LPARAM>(doc));
+}
+
 BackupData::BackupData(DataFile* copy, const char* text) : file(copy)
 {
     if (text != nullptr)

@@ -12,6 +12,7 @@ struct DataFile;
 // Document type numbers, as the windows answer them to sub-code 34.
 constexpr int kDocTypeBank = 17000;
 constexpr int kDocTypeEditor = 17001;
+constexpr int kDocTypeCollection = 17003;
 
 // One undo step of a document: a deep copy of its data and the label of what was done.
 struct BackupData {
@@ -73,3 +74,6 @@ public:
 
 // The instrument id of a document's data file (Synth offset 198); -1 without one.
 int DocInstrumentId(VTDoc* doc);
+// Tells the collection holding doc that doc's data changed (message 32972, lParam doc), so that
+// it reads the entry's name and tags again. A set keeps none and is not told.
+void TellCollectionChanged(VTDoc* doc);

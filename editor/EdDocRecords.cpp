@@ -249,6 +249,7 @@ LRESULT VTEditDoc::PlaceDataFile(DataFile*& file, bool error, WPARAM wParam)
                         static_cast<size_t>(count));
     }
     CopyDataFileProperties(file);
+    TellCollectionChanged(this);  // the name and tags came with the patch
     const int storeMode =
         m_storeModeSet ? m_storeModeSet - 1 : m_pBasics ? m_pBasics->MainStoreIn(-1) : 0;
     if (storeMode == 0)

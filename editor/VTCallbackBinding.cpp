@@ -262,6 +262,8 @@ void VTCallback::SetDirty(bool dirty)
 {
     if (m_pExtras && m_privateDirty == 0)
         m_pExtras->m_modified = dirty ? 1 : 0;
+    if (dirty && m_pEdit != nullptr)
+        TellCollectionChanged(m_pEdit->m_pDoc);
 }
 
 // ---- Conversions and maps -------------------------------------------------------------------------

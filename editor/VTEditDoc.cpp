@@ -126,6 +126,7 @@ void VTEditDoc::Dirty()
 {
     m_dirty = 1;
     m_extras.m_modified = 1;
+    TellCollectionChanged(this);
 }
 
 // ---- VTDoc side -----------------------------------------------------------------------------------

@@ -270,7 +270,7 @@ bool CMainFrame::RunCommand(UINT command)
         OnNewEditorOrLibrary(command);
         return true;
     case 532:
-        if (CWnd* dbase = VTDBase(kDBaseNew, GetVTExeInstance(), this, nullptr, nullptr)) {
+        if (auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseNew, GetVTExeInstance(), this, nullptr, nullptr))) {
             if (!dbase->Create(nullptr, "", 3, CRect(40, 60, 440, 360), nullptr, 0))
                 delete dbase;
         }

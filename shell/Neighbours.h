@@ -7,6 +7,7 @@
 
 #include "bank/BankModule.h"
 #include "collection/CutList.h"
+#include "collection/DBaseModule.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
@@ -23,8 +24,9 @@ constexpr int kDBaseNew = 0;
 constexpr int kDBaseFile = 1;
 constexpr int kDBaseClient = 0xC000;
 
-// A collection window object for folder\name, not yet created; null when it cannot be made.
-CWnd* VTDBase(int mode, HMODULE resource, CWnd* frame, const char* folder, const char* name);
+// The collection's own entry points (VTDBase) are collection/DBaseModule.h; this installs the
+// stand-in window they construct.
+void InstallDBaseWindow();
 // mode 1 starts recording a tag change; mode 0 stops and reports whether a tag was renamed,
 // with its old and new text.
 void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString* newTag);

@@ -1,11 +1,12 @@
 // The least of the collection window that the client's panes hold, over the real collection
-// document: it loads the collection file, stores what reaches it and saves it. The collection
+// document that VTDBase made and loaded: it stores what reaches it and saves it. The collection
 // window replaces this file.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "collection/DBaseCells.h"
+#include "collection/DBaseModule.h"
 #include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
@@ -34,29 +35,11 @@ void PaintPane(CDC& dc, const CRect& client, COLORREF background, const char* ti
     dc.TextOut(6, 13, title);
 }
 
-// The collection pane: a real collection document behind the stand-in's face. Stores reach it
-// as record code 35 (one data file) or 155 (an array of them).
+// The collection pane: a real collection document, made and loaded by VTDBase, behind the
+// stand-in's face. Stores reach it as record code 35 (one data file) or 155 (an array of them).
 class TVTDBase : public CWnd, public DBaseView {
 public:
-    TVTDBase(CWnd* frame, const char* folder, const char* name) : m_frame(frame)
-    {
-        VTBasics* basics = AllocVTBasics(frame);
-        if (basics == nullptr)
-            return;
-        m_doc = new VTDBaseDoc(basics);
-        m_doc->SetView(this);
-        if (folder == nullptr || name == nullptr) {
-            char data[256] = {};
-            basics->MainGetDataPath(data, sizeof data);
-            m_doc->SetFile(FormatText("%s/Collections", data), "New");
-            return;
-        }
-        m_doc->SetFile(folder, name);
-        VTDataList* chain = nullptr;
-        if (TFileName(FormatText("%s/%s", folder, name)).Exists() &&
-            basics->DiskDataBaseRead(6, m_doc->m_folder, m_doc->m_fileName, &chain))
-            m_doc->Add(chain);
-    }
+    TVTDBase(CWnd* frame, VTDBaseDoc* doc) : m_frame(frame), m_doc(doc) { m_doc->SetView(this); }
     ~TVTDBase() override
     {
         // A frame that is being destroyed is told of nothing more.
@@ -150,8 +133,7 @@ private:
 
 }  // namespace
 
-CWnd* VTDBase(int mode, HMODULE, CWnd* frame, const char* folder, const char* name)
+void InstallDBaseWindow()
 {
-    return new TVTDBase(frame, mode == kDBaseNew ? nullptr : folder, mode == kDBaseNew ? nullptr : name);
+    SetDBaseWindowMaker([](const DBaseWindowArgs& args) -> CWnd* { return new TVTDBase(args.owner, args.doc); });
 }
-

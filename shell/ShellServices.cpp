@@ -87,6 +87,7 @@ void InstallLayerServices()
     InstallEditorBankMix();
     SetBankPatchEditor(VTPatchEdit);
     InstallSetServices();
+    InstallDBaseWindow();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);

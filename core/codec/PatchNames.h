@@ -26,6 +26,10 @@ void BankDispCreateStr(const Synth* synth, const BYTE* bank, int length, unsigne
 // ignored; a null header means the file's own.
 void DFGetName(char* dest, int destSize, const DataFile* file, int index,
                const Synth* synth = nullptr);
+// The patch name of a data file into `out` (VTBasics::kPatchNameSize bytes): `names` when it is
+// not empty (80 characters at most), else the name of the patch at offset 0 of `data`, which
+// holds at least the Synth data length, with trailing blanks and zeros removed.
+void BuildName(const Synth* synth, const char* names, const unsigned char* data, char* out);
 // Index of the upper-cased character in the 32-character table of encoding 20; 31 when absent.
 int GetVSChar(char character);
 

@@ -229,7 +229,7 @@ TEST(Links, SetFilesLoadAsSetsSysExUnlinkedDataFilesAsLinks)
     DBaseFreeData(chain);
     tvtest::WriteFileBytes(folder + "/Raw.syx", std::string("\xF0\x7E\x00\x06\x01\xF7", 6));
     DataFile* data = MakePatch({.name = "Solo"});
-    ASSERT_TRUE(c.basics->DiskWrite(0, const_cast<char*>(folder.c_str()), const_cast<char*>("Solo.DAT"), data, 0));
+    ASSERT_TRUE(c.basics->DiskWrite(1, const_cast<char*>(folder.c_str()), const_cast<char*>("Solo.DAT"), data, 0));
     FreeDataFile(data);
     EXPECT_TRUE(c.doc.DiskLoadOrLink(true, (folder + "/Two.KLS").c_str()));
     EXPECT_TRUE(c.doc.DiskLoadOrLink(true, (folder + "/Raw.syx").c_str()));
@@ -261,9 +261,17 @@ TEST(Links, SaveLinkLinksOnlyAfterAWrite)
     EXPECT_STREQ(file->m_linkFile, "");
     EXPECT_TRUE(c.doc.DiskSaveOrLink(false, (folder + "/Plain.DAT").c_str()));
     EXPECT_EQ(file->m_linkFlag, 0);
-    // What was saved loads again as an entry.
+    // What was saved reads back as the program's windows read a data file...
+    DataFile* back = AllocDataFile();
+    EXPECT_TRUE(c.basics->DiskRead(1, const_cast<char*>("Plain.DAT"), const_cast<char*>(folder.c_str()),
+                                   const_cast<char*>(""), back, 0));
+    EXPECT_EQ(c.doc.PatchName(back), "Keep");
+    FreeDataFile(back);
+    // ...and loads again as an entry, with its extension record.
     EXPECT_TRUE(c.doc.DiskLoadOrLink(false, (folder + "/Plain.DAT").c_str()));
-    EXPECT_EQ(c.doc.GetDataFileCount(), 2);
+    ASSERT_EQ(c.doc.GetDataFileCount(), 2);
+    EXPECT_EQ(c.doc.PatchName(c.doc.GetDataFile(1)), "Keep 1");  // numbered beside "Keep"
+    EXPECT_NE(GetXtra(c.doc.GetDataFile(1)), nullptr);
     EXPECT_TRUE(c.doc.DiskSaveOrLink(true, (folder + "/Keep.DAT").c_str()));
     EXPECT_EQ(file->m_linkFlag, 1);
     EXPECT_STREQ(file->m_linkFile, "Keep.DAT");

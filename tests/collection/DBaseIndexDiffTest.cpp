@@ -149,18 +149,21 @@ TEST(DBaseIndexes, FollowEveryStepOfASeededRun)
     doc.m_storeMode = 0;
     Compare(doc, random, "store");
     for (int round = 0; round < 3; ++round) {
-        // Rename (and now and then move to another instrument) through the child documents: they
-        // edit the entry's own data and say so.
+        // Rename through the child documents: each takes a patch of another name and other tags
+        // into the entry's own data, as a drop on its editor does, and tells the collection.
         for (int i = 0; i < 40; ++i) {
             VTDataList* e = doc.Entries()[random() % doc.Entries().size()];
             ASSERT_NE(e->m_pChildDoc, nullptr);
             DataFile* file = e->m_pChildDoc->GetDataFile();
             ASSERT_EQ(file, e->m_pDataFile);
-            std::strcpy(file->m_pName, Name(random).c_str());
-            std::strcpy(file->m_pFind + 16 * (random() % 8), Tag(random).c_str());
-            if (random() % 4 == 0)
-                GetSynth(file)->m_instrumentId = static_cast<WORD>(7 + random() % 4);
-            e->m_pChildDoc->GetParentDoc()->SendMessage(32972, 0, 0);
+            DataFile* patch = RandomPatch(random);
+            GetSynth(patch)->m_instrumentId = GetSynth(file)->m_instrumentId;
+            const std::string name = patch->m_pName;
+            Message place{};
+            place.m_code = 35;
+            place.m_args[0] = patch;
+            e->m_pChildDoc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&place));
+            ASSERT_EQ(doc.PatchName(file), name);
         }
         Compare(doc, random, "rename");
         Select(doc, random, 30);
@@ -181,6 +184,52 @@ TEST(DBaseIndexes, FollowEveryStepOfASeededRun)
     }
     HsSetAlertHook(nullptr, nullptr);
     DBaseFreeCutDataList();
+}
+
+// What a child document changes reaches the lookups without anyone else telling the collection.
+TEST(DBaseIndexes, ChildDocumentsTellTheirChanges)
+{
+    auto* basics = new TestBasics;
+    basics->environment = 0;
+    basics->programType = 2;
+    VTDBaseDoc doc(basics);
+    HsSetAlertHook([](const HsAlert&, void*) { return 0; }, nullptr);
+    DataFile* bank = MakePatch({.name = "Bank", .id = 9, .bank = true});
+    AllocChunk(&bank->m_pFind, &bank->m_findLen, 128);
+    std::strcpy(bank->m_pFind, "Bass");
+    colltest::Store(doc, bank);
+    colltest::Store(doc, MakePatch({.name = "Old", .id = 7}));
+    ASSERT_EQ(doc.GetDataFileCount(), 2);
+    VTDataList* bankEntry = doc.Entries()[0];
+    VTDataList* patchEntry = doc.Entries()[1];
+    ASSERT_NE(bankEntry->m_pChildDoc, nullptr);
+    ASSERT_NE(patchEntry->m_pChildDoc, nullptr);
+    auto found = [&doc](const char* tag) {
+        CPtrArray entries;
+        DBaseFindRecord record{tag, 0, nullptr, "", &entries};
+        doc.SendMessage(33069, 0, reinterpret_cast<LPARAM>(&record));
+        return entries.GetSize();
+    };
+    ASSERT_EQ(found("Bass"), 1);
+
+    // The bank renames a tag (record code -100).
+    Message rename{};
+    rename.m_code = static_cast<BYTE>(-100);
+    rename.m_args[0] = const_cast<char*>("Bass");
+    rename.m_args[1] = const_cast<char*>("Keys");
+    bankEntry->m_pChildDoc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&rename));
+    EXPECT_EQ(found("Bass"), 0);
+    EXPECT_EQ(found("Keys"), 1);
+
+    // The editor takes a patch of another name.
+    Message place{};
+    place.m_code = 35;
+    place.m_args[0] = MakePatch({.name = "New", .id = 7});
+    patchEntry->m_pChildDoc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&place));
+    EXPECT_EQ(doc.FindByIdName(7, "Old"), nullptr);
+    EXPECT_EQ(doc.FindByIdName(7, "New"), patchEntry);
+    EXPECT_TRUE(doc.VerifyName("New", nullptr));
+    HsSetAlertHook(nullptr, nullptr);
 }
 
 }  // namespace

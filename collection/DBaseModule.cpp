@@ -1,0 +1,233 @@
+// The collection module's entry points, its shared menu and keys, and the placement of frames.
+#include "collection/DBaseModule.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "collection/VTDBaseDoc.h"
+#include "core/SmallServices.h"
+#include "core/VTBasics.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/Geometry.h"
+#include "hostshim/Menu.h"
+#include "hostshim/Wnd.h"
+
+namespace {
+
+DBaseWindowMaker g_maker = nullptr;
+void* g_menu = nullptr;
+void* g_accel = nullptr;
+
+constexpr int kKindNew = 0;
+constexpr int kKindEntries = 2;
+constexpr int kKindUncreated = 3;
+
+// Restores the resource handle the call found, whatever its outcome.
+class ModuleResources {
+public:
+    ModuleResources() : m_previous(AfxGetResourceHandle())
+    {
+        if (HMODULE module = VTDBaseInstance())
+            AfxSetResourceHandle(module);
+    }
+    ~ModuleResources() { AfxSetResourceHandle(m_previous); }
+    ModuleResources(const ModuleResources&) = delete;
+    ModuleResources& operator=(const ModuleResources&) = delete;
+
+private:
+    HMODULE m_previous;
+};
+
+CWnd* MakeWindow(const DBaseWindowArgs& args)
+{
+    CWnd* window = g_maker != nullptr ? g_maker(args) : nullptr;
+    if (window == nullptr)
+        delete args.doc;
+    return window;
+}
+
+// The "Collections" folder of the data folder.
+void CollectionsFolder(VTBasics* services, char* folder, size_t size)
+{
+    char data[256] = {};
+    services->MainGetDataPath(data, sizeof data);
+    std::snprintf(folder, size, "%s/Collections", data);
+}
+
+// Asks for the collection to load; false when cancelled. The owner learns the chosen path.
+bool AskCollectionPath(CWnd* owner, char* folder, char* name)
+{
+    CFileDialog panel(true, "KLC", nullptr, 263, "Collection (*.KLC)|*.KLC;*.KLD|All Files (*.*)|*.*|", owner);
+    panel.m_ofn.lpstrInitialDir = folder;
+    panel.m_ofn.lpstrTitle = "Load Collection...";
+    if (panel.DoModal() != IDOK)
+        return false;
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", static_cast<const char*>(panel.GetPathName()));
+    GenSplitFileName(path, folder, name);
+    if (owner != nullptr) {
+        Message opened{};
+        opened.m_code = 69;
+        opened.m_args[0] = path;
+        owner->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&opened));
+    }
+    return true;
+}
+
+}  // namespace
+
+void SetDBaseWindowMaker(DBaseWindowMaker maker) { g_maker = maker; }
+
+void* VTDBaseMenu(void* menu) { return menu != nullptr ? (g_menu = menu) : g_menu; }
+void* VTDBaseAccel(void* accel) { return accel != nullptr ? (g_accel = accel) : g_accel; }
+HMODULE VTDBaseInstance() { return AfxGetInstanceHandle(); }
+CFont* VTDBaseArialFont() { return nullptr; }
+void VTDBaseRemoveMenuItems(VTBasics*, void*) {}
+
+UINT VTDBaseGetMenuID(VTBasics* services)
+{
+    switch (services != nullptr ? services->MainProgramType(-1) : 0) {
+    case 0: return 53;
+    case 3:
+    case 4: return 14005;
+    case 5: return 14004;
+    default: return 0;
+    }
+}
+
+UINT VTDBaseGetAccelID(VTBasics* services)
+{
+    switch (services != nullptr ? services->MainProgramType(-1) : 0) {
+    case 3:
+    case 4: return 14005;
+    case 5: return 14004;
+    default: return 53;
+    }
+}
+
+void* CreateBitmaps(VTBasics* services)
+{
+    if (void* stored = VTDBaseAccel(nullptr))
+        return stored;
+    const auto number = static_cast<uintptr_t>(VTDBaseGetAccelID(services));
+    HACCEL table = LoadAccelerators(VTDBaseInstance(), reinterpret_cast<const char*>(number));
+    return table != nullptr ? VTDBaseAccel(table) : nullptr;
+}
+
+void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const char* nameIn, void* hostData)
+{
+    const ModuleResources resources;
+    VTBasics* services = AllocVTBasics(owner);
+    if (services == nullptr)
+        return nullptr;
+    CreateBitmaps(services);
+    auto* doc = new VTDBaseDoc(services);
+
+    char folder[256] = {};
+    char name[256] = {};
+    CollectionsFolder(services, folder, sizeof folder);
+    if (mode == kKindNew || hostData != nullptr) {
+        std::snprintf(name, sizeof name, "New");
+    } else if (folderIn != nullptr && folderIn[0] != 0 && nameIn != nullptr && nameIn[0] != 0) {
+        std::snprintf(folder, sizeof folder, "%s", folderIn);
+        std::snprintf(name, sizeof name, "%s", nameIn);
+    } else if (!AskCollectionPath(owner, folder, name)) {
+        delete doc;
+        return nullptr;
+    }
+    doc->SetFile(folder, name);
+
+    VTDataList* chain = nullptr;
+    if (mode != kKindNew && hostData == nullptr) {
+        char path[600];
+        std::snprintf(path, sizeof path, "%s/%s", folder, name);
+        const bool missing = !TFileName(path).Exists();
+        if (!((mode & kDBaseNewIfMissing) != 0 && missing)) {
+            IOSetPointer();
+            const bool read = services->DiskDataBaseRead(6, doc->m_folder, doc->m_fileName, &chain) != 0;
+            ClearPointer();
+            if (!read) {
+                delete doc;
+                return nullptr;
+            }
+        }
+    }
+    if (mode == kKindEntries) {
+        delete doc;
+        return chain;
+    }
+    doc->Add(chain);
+
+    const bool unframed = mode == kKindUncreated || (mode & kDBaseUnframed) != 0 || hostData != nullptr;
+    if (!unframed && owner == nullptr) {
+        delete doc;
+        return nullptr;
+    }
+    // Framing belongs to the window: until it frames itself, the caller creates the window.
+    return MakeWindow({doc, folder, name, data, owner, hostData, false, nullptr});
+}
+
+void* VTDBASEEDIT(int mode, void* data, CWnd* owner, const char* folder, const char* fileName)
+{
+    return VTDBase(mode, data, owner, folder, fileName, nullptr);
+}
+
+int DBASEEDIT(void*, CWnd* owner, void*, void* data, CWnd** out)
+{
+    const ModuleResources resources;
+    VTBasics* services = AllocVTBasics(owner);
+    if (services == nullptr)
+        return 0;
+    CreateBitmaps(services);
+    CWnd* window = MakeWindow({new VTDBaseDoc(services), "", "", data, owner, nullptr, false, nullptr});
+    if (out != nullptr)
+        *out = window;
+    return 1;
+}
+
+extern "C" CWnd* OpenDBaseInMFX(CWnd* owner, void* data, VTDataList** entries, const char* path)
+{
+    VTBasics* services = AllocVTBasics(owner);
+    if (services == nullptr)
+        return nullptr;
+    auto* doc = new VTDBaseDoc(services);
+    if (entries != nullptr && *entries != nullptr)
+        doc->Add(*entries);
+    char folder[256] = {};
+    char name[256] = {};
+    if (path != nullptr && path[0] != 0)
+        GenSplitFileName(path, folder, name);
+    doc->SetFile(folder, name);
+    doc->m_ownedElsewhere = 1;
+    return MakeWindow({doc, folder, name, data, owner, nullptr, true, entries});
+}
+
+DBasePlace DBasePlacement(DBasePlace place, bool isNew, bool activeChildNormal, const tagRECT* free,
+                          int clientWidth, int clientHeight)
+{
+    if (!activeChildNormal)
+        return place;
+    if (isNew && free != nullptr) {
+        place.x = free->left;
+        place.width = std::min(place.width, free->right - free->left);
+    }
+    if (place.x >= clientWidth - 8)
+        place.x = clientWidth - 32;
+    if (place.y >= clientHeight - 8)
+        place.y = clientHeight - 32;
+    return place;
+}
+
+bool DBaseAskFreePlace(CWnd* owner, tagRECT* free)
+{
+    if (owner == nullptr || free == nullptr)
+        return false;
+    Message ask{};
+    ask.m_code = 106;
+    ask.m_args[2] = free;
+    return owner->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&ask)) != 0;
+}
