@@ -15,6 +15,8 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
+#include "helpers/XUser.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Frame.h"
 #include "hostshim/Wnd.h"
@@ -472,6 +474,62 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
         Key(window, GDK_KEY_RELEASE, c.keyval, c.state);
         EXPECT_EQ(child.calls.back().message, WM_KEYUP);
     }
+}
+
+TEST_F(Windows, AClickWhereChildrenOverlapGoesToTheOneOnTopInTheLayersOrder)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    TestWnd frame;
+    PaintedWnd a;
+    PaintedWnd b;
+    b.colour = kGreen;
+    CButton c;
+    MakeFrameWithChild(frame, a, CRect(20, 20, 120, 120));
+    ASSERT_TRUE(b.Create(nullptr, "", WS_VISIBLE, CRect(70, 70, 170, 170), &frame, 6));
+    ASSERT_TRUE(c.Create("C", WS_VISIBLE, CRect(95, 95, 195, 125), &frame, 7));
+    ASSERT_TRUE(Wait([&] { return b.paints > 0; }));
+    Settle();
+    // Who took a click at (105, 105), where all three lie: "a", "b" or the button "c".
+    auto clicked = [&] {
+        a.calls.clear();
+        b.calls.clear();
+        frame.calls.clear();
+        // Apart by more than a double click's time: each a click of its own.
+        Settle(600);
+        user.MoveTo(WidgetOf(frame), 105, 105);
+        user.Press();
+        user.Release();
+        std::string who;
+        if (a.Count(WM_LBUTTONDOWN) > 0)
+            who += "a";
+        if (b.Count(WM_LBUTTONDOWN) > 0)
+            who += "b";
+        for (const MsgCall& call : frame.calls)
+            if (call.message == WM_COMMAND && call.wParam == (static_cast<WPARAM>(BN_CLICKED) << 16 | 7))
+                who += "c";
+        return who;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"the last made", [] {}, "c"},
+        {"a to the top", [&] { a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "a"},
+        {"c to the top", [&] { c.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "c"},
+        {"c just below b, under a", [&] { c.SetWindowPos(&b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "a"},
+        {"a to the bottom", [&] { a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "b"},
+        {"b just below c", [&] { b.SetWindowPos(&c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "c"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        Settle(50);
+        EXPECT_EQ(clicked(), step.expected);
+    }
+    c.DestroyWindow();
 }
 
 TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
