@@ -52,6 +52,25 @@ void OnSliderMoved(GtkRange* range, gpointer data)
     });
 }
 
+// ---- button-press-event, button-release-event, key-release-event ----------------------
+
+// Seen before the range's own handlers, which take these events; the event goes on to them.
+gboolean OnSliderPressed(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<HsSliderPeer*>(data)->m_held = true;
+    return FALSE;
+}
+
+gboolean OnSliderReleased(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    HsSafeCall("CWndView::onScroll()", [&] {
+        auto* slider = static_cast<HsSliderPeer*>(data);
+        if (event->type == GDK_KEY_RELEASE ? slider->m_moved : slider->m_held)
+            slider->UserEnded();
+    });
+    return FALSE;
+}
+
 // ---- clicked ----------------------------------------------------------------------------
 
 void OnStepUp(GtkButton*, gpointer data)
@@ -144,9 +163,36 @@ int HsSliderPeer::Position() const
 void HsSliderPeer::UserMoved(double value)
 {
     m_value = value;
-    const WPARAM wParam = static_cast<WPARAM>(HsMakeLParam(SB_THUMBTRACK, Position()));
+    m_moved = true;
+    Report(static_cast<WPARAM>(HsMakeLParam(SB_THUMBTRACK, Position())));
+    // A wheel step is a whole gesture: nothing is held that would end it later.
+    GdkEvent* event = gtk_get_current_event();
+    const bool wheel = event != nullptr && event->type == GDK_SCROLL;
+    if (event != nullptr)
+        gdk_event_free(event);
+    if (wheel && !m_held)
+        UserEnded();
+}
+
+void HsSliderPeer::UserEnded()
+{
+    m_held = false;
+    m_moved = false;
+    Report(SB_ENDSCROLL);
+}
+
+void HsSliderPeer::Report(WPARAM wParam) const
+{
     DispatchToMessageMap(HsWindowAbove(m_view), Vertical() ? WM_VSCROLL : WM_HSCROLL, wParam,
                          reinterpret_cast<LPARAM>(m_view));
+}
+
+void HsSliderPeer::ConnectGesture(GtkWidget* scale)
+{
+    ConnectTo(scale, "value-changed", G_CALLBACK(OnSliderMoved));
+    ConnectTo(scale, "button-press-event", G_CALLBACK(OnSliderPressed));
+    ConnectTo(scale, "button-release-event", G_CALLBACK(OnSliderReleased));
+    ConnectTo(scale, "key-release-event", G_CALLBACK(OnSliderReleased));
 }
 
 void HsSliderPeer::ShowTicks()
@@ -172,7 +218,7 @@ GtkWidget* HsSliderPeer::Build()
     // The maximum lies at the top of a vertical slider.
     gtk_range_set_inverted(GTK_RANGE(scale), vertical);
     Dress(scale, false);
-    ConnectTo(scale, "value-changed", G_CALLBACK(OnSliderMoved));
+    ConnectGesture(scale);
     return scale;
 }
 
@@ -182,7 +228,7 @@ void HsSliderPeer::Take(GtkWidget* widget)
     m_min = gtk_adjustment_get_lower(range);
     m_max = gtk_adjustment_get_upper(range);
     m_value = gtk_adjustment_get_value(range);
-    ConnectTo(widget, "value-changed", G_CALLBACK(OnSliderMoved));
+    ConnectGesture(widget);
 }
 
 // ---- the stepper peer -------------------------------------------------------------------

@@ -85,13 +85,41 @@ LPARAM PointInCapture(double rootX, double rootY)
     return HsMakeLParam(point.x, point.y);
 }
 
+// Raises the windows the children's widgets keep in the parent's window, child by child in the
+// layer's order, each child's windows keeping their own order: where children overlap, a click
+// goes to the one that draws on top. A control's widget has no window of its own, only input
+// windows, which would otherwise stay wherever they were made.
 void Restack(HWND parent)
 {
+    GtkWidget* holder = HsWidgetOf(parent);
+    if (holder == nullptr || !gtk_widget_get_has_window(holder) || !gtk_widget_get_realized(holder))
+        return;
+    GList* topFirst = gdk_window_get_children(gtk_widget_get_window(holder));
+    std::vector<GdkWindow*> lowestFirst;
+    for (GList* node = g_list_last(topFirst); node != nullptr; node = node->prev)
+        lowestFirst.push_back(GDK_WINDOW(node->data));
+    g_list_free(topFirst);
     for (HWND child : parent->m_children) {
         GtkWidget* widget = HsWidgetOf(child);
-        if (widget != nullptr && gtk_widget_get_has_window(widget) && gtk_widget_get_realized(widget))
-            gdk_window_raise(gtk_widget_get_window(widget));
+        if (widget == nullptr)
+            continue;
+        for (GdkWindow* window : lowestFirst) {
+            gpointer owner = nullptr;
+            gdk_window_get_user_data(window, &owner);
+            if (owner != nullptr && (owner == widget || gtk_widget_is_ancestor(GTK_WIDGET(owner), widget)))
+                gdk_window_raise(window);
+        }
     }
+}
+
+// A control's input windows exist once it is mapped: its place among its siblings follows.
+void OnControlMapped(GtkWidget* widget, gpointer)
+{
+    HsSafeCall("CWndView::restack()", [&] {
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        if (parent != nullptr && IsViewWidget(parent) && AsView(parent)->view != nullptr)
+            Restack(AsView(parent)->view);
+    });
 }
 
 void AllocateChild(HWND child)
@@ -661,6 +689,8 @@ void Attach(HWND view, GtkWidget* parent)
     GtkWidget* widget = HsMakeViewWidget(view);
     view->m_native = widget;
     gtk_widget_set_parent(widget, parent);
+    if (!IsViewWidget(widget))
+        g_signal_connect_after(widget, "map", G_CALLBACK(OnControlMapped), nullptr);
     gtk_widget_set_visible(widget, !view->m_hidden);
     for (HWND child : view->m_children)
         Attach(child, widget);

@@ -34,7 +34,7 @@ using tvtest::TestWnd;
 namespace {
 
 // The demo program's panel: 48 Numeric controls and one control of each other type.
-constexpr int kDemoControls = 73;
+constexpr int kDemoControls = 74;
 
 // A patch file the open takes over, with a definition name unless told otherwise.
 DataFile* NewPatch(const char* definition = "Demo/Patch.klt")
@@ -546,8 +546,10 @@ TEST(EditModule, ARandomMacroBuildsEachPatchInsteadOfTheRule)
         if (i == 0) {
             std::ofstream(basics->root + "/Demo Synth/Demo Program.ini")
                 << "[Random]\nMix=7\nBlend=300\n";
+            // Template macros only: the panel's own bindings run theirs too.
             basics->macro = [&macros](const tvtest::MacroRun& run) {
-                macros.push_back(run.code[4]);
+                if (!run.edit)
+                    macros.push_back(run.code[4]);
                 return 0;
             };
         }

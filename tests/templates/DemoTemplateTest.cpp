@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/ControlInfo.h"
+#include "controls/VTArrayControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
@@ -103,7 +104,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
     // 48 Numeric controls, one to each parameter byte, then one control of each other type.
-    ASSERT_EQ(records.size(), 73u);
+    ASSERT_EQ(records.size(), 74u);
     std::set<unsigned> offsets;
     for (const auto& record : records) {
         const ControlInfo* info = FindControlInfo(record.data());
@@ -207,6 +208,31 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
     }
     if (const char* folder = std::getenv("TV_TEST_OUTPUT"); folder && folder[0])
         EXPECT_TRUE(HsSaveImagePng(info.bmImage, (std::string(folder) + "/demo-program-panel.png").c_str()));
+}
+
+TEST_F(DemoTemplateTest, TheEnvelopeArrayReachesTheEightEnvelopeBytesThroughItsVariable)
+{
+    std::vector<unsigned char> file = DemoTemplate();
+    VTTemplate t;
+    ASSERT_TRUE(t.LoadTemplateBuffer(*callback, file.data(), static_cast<unsigned>(file.size()), "",
+                                     nullptr, false, nullptr, true));
+    VTArrayControl* array = nullptr;
+    for (int i = 0; i < t.m_controls.GetSize(); ++i)
+        if (auto* found = dynamic_cast<VTArrayControl*>(t.m_controls.GetAt(i)))
+            array = found;
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->m_elementCount, 8u);
+    EXPECT_EQ(array->DrawnCount(), 8) << "every element fits the width";
+    for (int i = 0; i < 8; ++i)
+        dump[36 + i] = static_cast<unsigned char>(10 * i + 3);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(array->ElementValue(i), 10 * i + 3) << "element " << i;
+    array->SetElement(5, 99);
+    EXPECT_EQ(dump[41], 99) << "Amp Decay";
+    EXPECT_EQ(dump[40], 43);
+    EXPECT_EQ(dump[42], 63);
+    EXPECT_EQ(dump[0], 0xF0) << "nothing written outside the envelope";
+    t.m_controls.DeleteAll();
 }
 
 }  // namespace

@@ -274,11 +274,16 @@ struct HsSliderPeer : HsControlPeer {
     // The position the program sees: from the top of a vertical slider.
     int Position() const;
     void UserMoved(double value);
+    // The end of a gesture: the release of a press on the slider, of a key that moved it, or
+    // a wheel step.
+    void UserEnded();
 
     double m_min = 0;
     double m_max = 100;
     double m_value = 0;
     int m_ticks = 0;
+    bool m_held = false;   // a button was pressed on the slider and not yet released
+    bool m_moved = false;  // moved since the last end
 
 protected:
     GtkWidget* Build() override;
@@ -286,6 +291,8 @@ protected:
 
 private:
     void ShowTicks();
+    void Report(WPARAM wParam) const;
+    void ConnectGesture(GtkWidget* scale);
 };
 
 struct HsStepperPeer : HsControlPeer {

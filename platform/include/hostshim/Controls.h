@@ -36,6 +36,7 @@ constexpr UINT SB_LINEUP = 2;
 constexpr UINT SB_PAGEUP = 3;
 constexpr UINT SB_THUMBPOSITION = 4;
 constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_ENDSCROLL = 6;  // a slider's gesture ended: released, or a wheel step
 
 // List-box results.
 constexpr int LB_ERR = -1;
@@ -319,7 +320,9 @@ public:
 };
 
 // A slider, vertical when taller than wide, where position 0 is at the top. The user's moves
-// reach the parent as 220 (horizontal) or 221 (vertical) with position << 16 | SB_THUMBTRACK.
+// reach the parent as 220 (horizontal) or 221 (vertical) with position << 16 | SB_THUMBTRACK,
+// and the end of each gesture (the release of a press on the slider or of a key that moved
+// it, a wheel step) as SB_ENDSCROLL.
 class HS_API CSliderCtrl : public HsControlWnd {
 public:
     CSliderCtrl();

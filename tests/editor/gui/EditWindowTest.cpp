@@ -13,6 +13,7 @@
 #include "TempHome.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
+#include "controls/VTSliderControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/KLFileBitmap.h"
@@ -26,6 +27,7 @@
 #include "hostshim/Gdi.h"
 #include "tests/controls/helpers/PanelPicture.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
@@ -524,5 +526,56 @@ TEST_F(EditWindow, SizingStoresTheFramePlacementOutsidePlugins)
         EXPECT_EQ(extras->m_winHeight, 480);
         EXPECT_EQ(synth->m_winWidth, 640);
         EXPECT_EQ(synth->m_winHeight, 480);
+    }
+}
+
+// ---- A slider dragged with the pointer --------------------------------------------------------
+
+TEST_F(EditWindow, ASliderSendingOnReleaseSendsOnceAtTheEndOfEachDrag)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    Editor editor;
+    auto* services = static_cast<FolderBasics*>(editor.doc->m_pBasics);
+    services->macro = [](const tvtest::MacroRun&) { return 0; };
+    auto* slider = new VTSliderControl(*editor.doc->Callback());  // the document's
+    slider->m_id = 1;
+    slider->m_left = 20;
+    slider->m_top = 20;
+    slider->m_width = 204;
+    slider->m_height = 28;
+    VTCommon& block = *slider->GetCommon(0);
+    block.m_commMode = 1;  // "Macro on release"
+    const BYTE transmit[] = {0xF0, 0x43, 0xF7};
+    const BYTE activate[] = {0x01};
+    VTCommon::DupBuffer(block.m_pTransmit, block.m_transmitLength, transmit, sizeof transmit);
+    VTCommon::DupBuffer(block.m_pActivate, block.m_activateLength, activate, sizeof activate);
+    editor.doc->m_controls.Add(slider);
+    editor.Open(400, 200, 400, 200);
+    GtkWidget* scale = HsWidgetOf(slider->m_window.m_hWnd);
+    ASSERT_NE(scale, nullptr);
+
+    auto runsOf = [&](const BYTE* code) {
+        int n = 0;
+        for (const tvtest::MacroRun& run : services->MacroRuns())
+            n += run.code == code;
+        return n;
+    };
+    // Taking the focus activates the control once, apart from the drags.
+    slider->m_window.SetFocus();
+    tvtest::Settle(50);
+    const int activatedBefore = runsOf(block.m_pActivate);
+    for (int drag = 1; drag <= 2; ++drag) {
+        SCOPED_TRACE(drag);
+        const int before = editor.doc->Callback()->GetData(&block);
+        user.MoveTo(scale, drag == 1 ? 30 : 170, 12);
+        user.Press();
+        for (int step = 1; step <= 4; ++step)
+            user.MoveTo(scale, drag == 1 ? 30 + 30 * step : 170 - 30 * step, 12);
+        EXPECT_NE(editor.doc->Callback()->GetData(&block), before) << "stored while dragged";
+        EXPECT_EQ(runsOf(block.m_pTransmit), drag - 1) << "nothing sent before the release";
+        user.Release();
+        EXPECT_EQ(runsOf(block.m_pTransmit), drag);
+        EXPECT_EQ(runsOf(block.m_pActivate), activatedBefore + drag) << "the Activate macro once per drag";
     }
 }

@@ -18,6 +18,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "helpers/GdkInput.h"
+#include "helpers/XUser.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -273,6 +274,79 @@ TEST_F(ControlsOnScreen, TheProgramsChangesNeverNotifyAndTheUsersDo)
         EXPECT_EQ(heard[0].lParam, reinterpret_cast<LPARAM>(control->m_hWnd));
         EXPECT_TRUE(c.followed(*control));
         control->DestroyWindow();
+    }
+}
+
+// ---- the end of a slider's gesture ------------------------------------------------------
+
+// What the user does to a slider, through the display's pointer and keyboard.
+struct Gesture {
+    const char* name;
+    std::function<void(tvtest::XUser&, GtkWidget*)> act;
+    bool moves;  // the slider moves, so position reports come before the end
+    int ends;    // end notices heard
+};
+
+TEST_F(ControlsOnScreen, ASliderTellsTheEndOfEachGestureOnce)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    CButton other;
+    ASSERT_TRUE(other.Create("Other", WS_VISIBLE, CRect(10, 200, 100, 224), &frame, kId + 1));
+    const std::vector<Gesture> gestures = {
+        {"a drag", [](tvtest::XUser& u, GtkWidget* s) {
+             u.MoveTo(s, 20, 12);
+             u.Press();
+             for (int x = 40; x <= 120; x += 20)
+                 u.MoveTo(s, x, 12);
+             u.Release();
+         }, true, 1},
+        {"a click on the track", [](tvtest::XUser& u, GtkWidget* s) {
+             u.MoveTo(s, 150, 12);
+             u.Press();
+             u.Release();
+         }, true, 1},
+        {"two wheel steps", [](tvtest::XUser& u, GtkWidget* s) {
+             u.MoveTo(s, 100, 12);
+             for (unsigned wheel : {4u, 4u}) {
+                 u.Press(wheel);
+                 u.Release(wheel);
+             }
+         }, true, 2},
+        {"an arrow key", [](tvtest::XUser& u, GtkWidget* s) {
+             gtk_widget_grab_focus(s);
+             u.Key(GDK_KEY_Right);
+         }, true, 1},
+        {"a press elsewhere released over the slider", [&](tvtest::XUser& u, GtkWidget* s) {
+             u.MoveTo(WidgetOf(other), 10, 10);
+             u.Press();
+             u.MoveTo(s, 100, 12);
+             u.Release();
+         }, false, 0},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        CSliderCtrl slider;
+        ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(10, 10, 210, 34), &frame, kId));
+        slider.SetRange(0, 127);
+        slider.SetPos(64);
+        tvtest::Settle(50);
+        frame.calls.clear();
+        g.act(user, WidgetOf(slider));
+        tvtest::Settle(50);
+        std::vector<UINT> codes;
+        for (const MsgCall& call : Heard(frame))
+            if (call.message == WM_HSCROLL && call.lParam == reinterpret_cast<LPARAM>(slider.m_hWnd))
+                codes.push_back(static_cast<UINT>(call.wParam & 0xFFFF));
+        const auto ends = std::count(codes.begin(), codes.end(), SB_ENDSCROLL);
+        EXPECT_EQ(ends, g.ends);
+        if (g.moves) {
+            ASSERT_GE(codes.size(), 2u);
+            EXPECT_EQ(codes.front(), SB_THUMBTRACK);
+            EXPECT_EQ(codes.back(), SB_ENDSCROLL) << "nothing after the end";
+            EXPECT_NE(slider.GetPos(), 64);
+        }
+        slider.DestroyWindow();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
@@ -15,8 +16,11 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
+#include "helpers/XUser.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Frame.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -472,6 +476,94 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
         Key(window, GDK_KEY_RELEASE, c.keyval, c.state);
         EXPECT_EQ(child.calls.back().message, WM_KEYUP);
     }
+}
+
+TEST_F(Windows, AClickWhereChildrenOverlapGoesToTheOneOnTopInTheLayersOrder)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    TestWnd frame;
+    PaintedWnd a;
+    PaintedWnd b;
+    b.colour = kGreen;
+    CButton c;
+    MakeFrameWithChild(frame, a, CRect(20, 20, 120, 120));
+    ASSERT_TRUE(b.Create(nullptr, "", WS_VISIBLE, CRect(70, 70, 170, 170), &frame, 6));
+    ASSERT_TRUE(c.Create("C", WS_VISIBLE, CRect(95, 95, 195, 125), &frame, 7));
+    ASSERT_TRUE(Wait([&] { return b.paints > 0; }));
+    Settle();
+    // Who took a click at (105, 105), where all three lie: "a", "b" or the button "c".
+    auto clicked = [&] {
+        a.calls.clear();
+        b.calls.clear();
+        frame.calls.clear();
+        // Apart by more than a double click's time: each a click of its own.
+        Settle(600);
+        user.MoveTo(WidgetOf(frame), 105, 105);
+        user.Press();
+        user.Release();
+        std::string who;
+        if (a.Count(WM_LBUTTONDOWN) > 0)
+            who += "a";
+        if (b.Count(WM_LBUTTONDOWN) > 0)
+            who += "b";
+        for (const MsgCall& call : frame.calls)
+            if (call.message == WM_COMMAND && call.wParam == (static_cast<WPARAM>(BN_CLICKED) << 16 | 7))
+                who += "c";
+        return who;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"the last made", [] {}, "c"},
+        {"a to the top", [&] { a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "a"},
+        {"c to the top", [&] { c.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "c"},
+        {"c just below b, under a", [&] { c.SetWindowPos(&b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "a"},
+        {"a to the bottom", [&] { a.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "b"},
+        {"b just below c", [&] { b.SetWindowPos(&c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "c"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        Settle(50);
+        EXPECT_EQ(clicked(), step.expected);
+    }
+    c.DestroyWindow();
+}
+
+TEST_F(Windows, NumberedIconsFromTheResourceFolderShowOnTheTopLevelWindow)
+{
+    auto numbered = [](uintptr_t id) { return LoadIcon(nullptr, reinterpret_cast<const char*>(id)); };
+    HICON large = numbered(55);
+    HICON small = numbered(155);
+    ASSERT_NE(large, nullptr) << "Icon_55.png in the resource folder";
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(numbered(55), large) << "one shared handle";
+    EXPECT_EQ(numbered(54321), nullptr) << "no such file";
+    EXPECT_EQ(LoadIcon(nullptr, "Icon_55"), nullptr) << "names are not icons here";
+
+    TestWnd frame;
+    PaintedWnd child;
+    MakeFrameWithChild(frame, child, CRect(10, 10, 50, 50));
+    auto sizes = [&] {
+        std::vector<int> widths;
+        GList* icons = gtk_window_get_icon_list(GTK_WINDOW(GtkWindowOf(frame)));
+        for (GList* node = icons; node != nullptr; node = node->next)
+            widths.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(node->data)));
+        g_list_free(icons);
+        std::sort(widths.begin(), widths.end());
+        return widths;
+    };
+    EXPECT_EQ(frame.SetIcon(large, TRUE), nullptr);
+    EXPECT_EQ(frame.SetIcon(small, FALSE), nullptr);
+    EXPECT_EQ(sizes(), (std::vector<int>{16, 32}));
+    EXPECT_EQ(frame.SetIcon(nullptr, TRUE), large) << "the previous one";
+    EXPECT_EQ(sizes(), std::vector<int>{16});
+    EXPECT_EQ(child.SetIcon(large, TRUE), nullptr) << "a child shows none";
+    EXPECT_EQ(sizes(), std::vector<int>{16});
 }
 
 TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)

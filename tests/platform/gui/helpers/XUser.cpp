@@ -1,0 +1,77 @@
+#include "XUser.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "GdkInput.h"
+
+namespace tvtest {
+
+namespace {
+
+Display* Of(void* display) { return static_cast<Display*>(display); }
+
+}  // namespace
+
+XUser::XUser() : m_display(XOpenDisplay(nullptr))
+{
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (m_display != nullptr && !XTestQueryExtension(Of(m_display), &event, &error, &major, &minor)) {
+        XCloseDisplay(Of(m_display));
+        m_display = nullptr;
+    }
+}
+
+XUser::~XUser()
+{
+    if (m_display != nullptr)
+        XCloseDisplay(Of(m_display));
+}
+
+bool XUser::Ready() const { return m_display != nullptr; }
+
+void XUser::MoveTo(GtkWidget* widget, int x, int y)
+{
+    GtkAllocation at{};
+    gtk_widget_get_allocation(widget, &at);
+    int originX = 0;
+    int originY = 0;
+    // A widget without a window of its own is placed in the window it draws into.
+    gdk_window_get_origin(gtk_widget_get_window(widget), &originX, &originY);
+    if (gtk_widget_get_has_window(widget))
+        at.x = at.y = 0;
+    XTestFakeMotionEvent(Of(m_display), -1, originX + at.x + x, originY + at.y + y, CurrentTime);
+    Settle();
+}
+
+void XUser::Press(unsigned button)
+{
+    XTestFakeButtonEvent(Of(m_display), button, True, CurrentTime);
+    Settle();
+}
+
+void XUser::Release(unsigned button)
+{
+    XTestFakeButtonEvent(Of(m_display), button, False, CurrentTime);
+    Settle();
+}
+
+void XUser::Key(unsigned keyval)
+{
+    const KeyCode code = XKeysymToKeycode(Of(m_display), keyval);
+    XTestFakeKeyEvent(Of(m_display), code, True, CurrentTime);
+    Settle();
+    XTestFakeKeyEvent(Of(m_display), code, False, CurrentTime);
+    Settle();
+}
+
+void XUser::Settle()
+{
+    XSync(Of(m_display), False);
+    tvtest::Settle(40);
+}
+
+}  // namespace tvtest

@@ -1,0 +1,32 @@
+// A user at the display's pointer and keyboard, through the X server's XTEST extension: the
+// events come from the server as a person's would, with the grabs and focus that go with them.
+// Each step waits until the server has taken it and the main loop has run a little.
+#pragma once
+
+#include "gtk/private/WrapGtk.h"
+
+namespace tvtest {
+
+class XUser {
+public:
+    XUser();
+    ~XUser();
+    XUser(const XUser&) = delete;
+    XUser& operator=(const XUser&) = delete;
+
+    // False when the display or its XTEST extension is missing.
+    bool Ready() const;
+    // Moves the pointer to x, y of the widget (its allocation's corner is 0, 0).
+    void MoveTo(GtkWidget* widget, int x, int y);
+    void Press(unsigned button = 1);
+    void Release(unsigned button = 1);
+    // Presses and releases the key of the GDK key value.
+    void Key(unsigned keyval);
+
+private:
+    void Settle();
+
+    void* m_display;
+};
+
+}  // namespace tvtest
