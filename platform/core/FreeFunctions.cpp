@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,7 +23,6 @@
 #include "core/private/FreeFunctionsImpl.h"
 #include "core/private/Log.h"
 #include "core/private/PathConv.h"
-#include "core/private/Resources.h"
 #include "core/private/View.h"
 #include "gtk/private/MsgTranslate.h"
 #include "hostshim/App.h"
@@ -425,24 +422,7 @@ HANDLE LoadBitmap(HINSTANCE module, const char* name)
     return LoadImage(module, reinterpret_cast<UINT_PTR>(name), 0);
 }
 
-HICON LoadIcon(HINSTANCE, const char* name)
-{
-    // Only numbered icons exist: "Icon_<id>.png" of the resource folder. Each file gets one
-    // handle for the life of the process, as loaded icons are shared and never destroyed.
-    const auto id = reinterpret_cast<uintptr_t>(name);
-    if (id == 0 || id > 0xFFFF)
-        return nullptr;
-    const std::string path = HsFindResourceFile("Icon_" + std::to_string(id) + ".png");
-    if (path.empty())
-        return nullptr;
-    static std::mutex lock;
-    static std::map<std::string, std::unique_ptr<HICON__>> icons;
-    std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<HICON__>& icon = icons[path];
-    if (!icon)
-        icon = std::make_unique<HICON__>(HICON__{path});
-    return icon.get();
-}
+HICON LoadIcon(HINSTANCE, const char*) { return nullptr; }
 
 int LoadString(HINSTANCE, UINT, char* buffer, int size)
 {

@@ -478,16 +478,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
 
 BOOL CWnd::ModifyStyleEx(DWORD, DWORD, UINT) { return TRUE; }
 DWORD CWnd::GetStyle() const { return m_dwStyle; }
-HICON CWnd::SetIcon(HICON icon, BOOL big)
-{
-    if (!IsValidWindowPtr(m_pWindow))
-        return nullptr;
-    HICON& slot = m_pWindow->m_icons[big ? 0 : 1];
-    HICON previous = slot;
-    slot = icon;
-    HsNativeWindowIcons(m_pWindow);
-    return previous;
-}
+HICON CWnd::SetIcon(HICON, BOOL) { return nullptr; }
 BOOL CWnd::OpenClipboard() { return TRUE; }
 BOOL CWnd::EnableToolTips(BOOL) { return FALSE; }
 

@@ -292,7 +292,6 @@ bool HsNativeMakeWindow(HsTopWindow* window)
         gtk_window_set_keep_above(gtkWindow, TRUE);
     gtk_window_set_decorated(gtkWindow, window->m_framed);
     gtk_window_set_title(gtkWindow, window->m_title.c_str());
-    HsNativeWindowIcons(window);
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     gtk_window_move(gtkWindow, window->m_x, window->m_y);
     Request(native, window);
@@ -447,21 +446,6 @@ void HsNativeWindowTitle(HsTopWindow* window)
 {
     if (GtkWindow* gtkWindow = GtkWindowOf(window))
         gtk_window_set_title(gtkWindow, window->m_title.c_str());
-}
-
-void HsNativeWindowIcons(HsTopWindow* window)
-{
-    GtkWindow* gtkWindow = GtkWindowOf(window);
-    if (gtkWindow == nullptr)
-        return;
-    GList* pictures = nullptr;
-    for (HICON icon : window->m_icons)
-        if (icon != nullptr)
-            if (GdkPixbuf* picture = gdk_pixbuf_new_from_file(icon->path.c_str(), nullptr))
-                pictures = g_list_append(pictures, picture);
-    // The window manager picks the size it shows from the list.
-    gtk_window_set_icon_list(gtkWindow, pictures);
-    g_list_free_full(pictures, g_object_unref);
 }
 
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,

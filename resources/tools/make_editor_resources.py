@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """Draws the pictures every patch editor shares into VTBmp (plain PNG files; a ".bmp" name is
-read as the PNG of the same name) and the editor frame's icons (Icon_55.png large, Icon_155.png
-small), and writes the block copy and snippet name dialogs ("DLG_12015.ui", "DLG_12037.ui").
+read as the PNG of the same name) and writes the block copy and snippet name dialogs
+("DLG_12015.ui", "DLG_12037.ui").
 Standard library only; the output is kept in the repository."""
 import math
 import os
 
 from make_dialogs import control, dialog, label
-from make_set_pictures import CLEAR, in_round_rect
 from make_skin_pictures import OUT, framed, shade, write_png
 
 RES = os.path.dirname(OUT)
@@ -28,32 +27,7 @@ def knob(size):
     return pixel
 
 
-def editor_icon(size):
-    """The patch editor's icon: a panel with a knob and two sliders on a dark face."""
-    def pixel(x, y):
-        u = x * 32 // size
-        v = y * 32 // size
-        if not in_round_rect(u, v, 1, 1, 30, 30, 5):
-            return CLEAR
-        if not in_round_rect(u, v, 2, 2, 29, 29, 4):
-            return (60, 60, 70, 255)
-        r = math.hypot(u - 10.5, v - 11.5)
-        if r <= 6:
-            return (250, 250, 250, 255) if abs(u - 10.5) < 1 and v < 10 else (200, 120, 50, 255)
-        for left, knob in ((19, 20), (24, 12)):
-            if left <= u <= left + 3 and knob <= v <= knob + 3:
-                return (230, 236, 246, 255)
-            if left + 1 <= u <= left + 2 and 5 <= v <= 26:
-                return (20, 20, 24, 255)
-        if 5 <= u <= 15 and 21 <= v <= 26:
-            return (90, 200, 120, 255) if v > 21 and u < 15 else (40, 110, 60, 255)
-        return (110, 112, 124, 255)
-    return pixel
-
-
 def main():
-    write_png(os.path.join(RES, "Icon_55.png"), 32, 32, editor_icon(32), alpha=True)
-    write_png(os.path.join(RES, "Icon_155.png"), 16, 16, editor_icon(16), alpha=True)
     write_png(os.path.join(OUT, "Knob16.png"), 16, 16, knob(16))
     write_png(os.path.join(OUT, "Knob8.png"), 8, 8, knob(8))
     write_png(os.path.join(OUT, "Env-Point.png"), 7, 7,

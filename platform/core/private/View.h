@@ -106,11 +106,6 @@ struct HsControl {
 };
 
 // A top-level window: the frame around a content view.
-// A loaded icon: the picture file it shows.
-struct HICON__ {
-    std::string path;
-};
-
 struct HsTopWindow {
     HWND m_contentView = nullptr;  // holds a reference
     CWnd* m_delegateWnd = nullptr; // the window object the window's events go to
@@ -127,7 +122,6 @@ struct HsTopWindow {
     bool m_acceptsFiles = false;   // the delegate takes dropped file names
     HWND m_firstResponder = nullptr;  // the view with the keyboard focus, or null
     std::string m_title;
-    HICON__* m_icons[2] = {};      // large and small (SetIcon); shared, never freed here
     void* m_native = nullptr;      // the toolkit's window, attached by the GTK side
 };
 

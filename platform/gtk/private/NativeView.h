@@ -26,8 +26,6 @@ void HsNativeWindowToFront(HsTopWindow* window, bool makeKey);
 void HsNativeWindowToBack(HsTopWindow* window);
 void HsNativeWindowBelow(HsTopWindow* window, HsTopWindow* above);
 void HsNativeWindowTitle(HsTopWindow* window);
-// Shows the window's icons (HsTopWindow::m_icons) as the GtkWindow's; none clears them.
-void HsNativeWindowIcons(HsTopWindow* window);
 // The smallest and largest size the user may give the window.
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,
                               int maxHeight);

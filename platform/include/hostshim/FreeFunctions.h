@@ -151,8 +151,6 @@ HS_API short HsKeyStateOf(int key, UINT modifiers);
 HS_API HANDLE LoadImage(HINSTANCE module, UINT_PTR id, UINT type, int width = 0, int height = 0,
                         UINT flags = 0);
 HS_API HANDLE LoadBitmap(HINSTANCE module, const char* name);
-// The numbered icon "Icon_<id>.png" of the resource folder (name a number, as MAKEINTRESOURCE
-// gives it), shared for the process; null for a name or when the file is missing.
 HS_API HICON LoadIcon(HINSTANCE module, const char* name);
 HS_API int LoadString(HINSTANCE module, UINT id, char* buffer, int size);
 HS_API void FreeResource(HANDLE handle);

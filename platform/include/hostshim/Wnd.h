@@ -280,8 +280,6 @@ public:
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     DWORD GetStyle() const;
-    // A top-level window's large (big) or small icon, or none for null; the previous one, or
-    // null (also for a window that is not top-level, which shows none).
     HICON SetIcon(HICON icon, BOOL big);
     BOOL OpenClipboard();
     BOOL EnableToolTips(BOOL enable = TRUE);

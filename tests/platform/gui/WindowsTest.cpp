@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
@@ -20,7 +19,6 @@
 #include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Frame.h"
-#include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -532,38 +530,6 @@ TEST_F(Windows, AClickWhereChildrenOverlapGoesToTheOneOnTopInTheLayersOrder)
         EXPECT_EQ(clicked(), step.expected);
     }
     c.DestroyWindow();
-}
-
-TEST_F(Windows, NumberedIconsFromTheResourceFolderShowOnTheTopLevelWindow)
-{
-    auto numbered = [](uintptr_t id) { return LoadIcon(nullptr, reinterpret_cast<const char*>(id)); };
-    HICON large = numbered(55);
-    HICON small = numbered(155);
-    ASSERT_NE(large, nullptr) << "Icon_55.png in the resource folder";
-    ASSERT_NE(small, nullptr);
-    EXPECT_EQ(numbered(55), large) << "one shared handle";
-    EXPECT_EQ(numbered(54321), nullptr) << "no such file";
-    EXPECT_EQ(LoadIcon(nullptr, "Icon_55"), nullptr) << "names are not icons here";
-
-    TestWnd frame;
-    PaintedWnd child;
-    MakeFrameWithChild(frame, child, CRect(10, 10, 50, 50));
-    auto sizes = [&] {
-        std::vector<int> widths;
-        GList* icons = gtk_window_get_icon_list(GTK_WINDOW(GtkWindowOf(frame)));
-        for (GList* node = icons; node != nullptr; node = node->next)
-            widths.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(node->data)));
-        g_list_free(icons);
-        std::sort(widths.begin(), widths.end());
-        return widths;
-    };
-    EXPECT_EQ(frame.SetIcon(large, TRUE), nullptr);
-    EXPECT_EQ(frame.SetIcon(small, FALSE), nullptr);
-    EXPECT_EQ(sizes(), (std::vector<int>{16, 32}));
-    EXPECT_EQ(frame.SetIcon(nullptr, TRUE), large) << "the previous one";
-    EXPECT_EQ(sizes(), std::vector<int>{16});
-    EXPECT_EQ(child.SetIcon(large, TRUE), nullptr) << "a child shows none";
-    EXPECT_EQ(sizes(), std::vector<int>{16});
 }
 
 TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
