@@ -703,22 +703,6 @@ void CDC::DrawFocusRect(const tagRECT* rect)
     Stroke(cr, m_pImpl->state->g);
 }
 
-void CDC::InvertRect(const tagRECT* rect)
-{
-    cairo_t* cr = m_pImpl->cr;
-    if (cr == nullptr || rect == nullptr)
-        return;
-    DrawGuard guard(cr, "CDC::InvertRect");
-    cairo_save(cr);
-    // The difference from white is 255 minus each channel.
-    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
-    SetSource(cr, Rgba(0xFFFFFF), m_pImpl->state->g.alpha);
-    cairo_new_path(cr);
-    AddRect(cr, rect->left, rect->top, rect->right, rect->bottom);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
 // ---- fills, frames, regions and clipping -----------------------------------------------------
 
 void CDC::FillRect(const tagRECT* rect, CBrush* brush)

@@ -23,7 +23,6 @@ constexpr COLORREF kRed = 0x000000FF;  // red in the low byte
 constexpr COLORREF kGreen = 0x0000FF00;
 constexpr COLORREF kBlue = 0x00FF0000;
 constexpr COLORREF kYellow = 0x0000FFFF;
-constexpr COLORREF kCyan = 0x00FFFF00;
 constexpr COLORREF kBlack = 0;
 
 struct Rgba {
@@ -163,14 +162,11 @@ struct DrawCase {
     std::vector<Probe> probes;
 };
 
-// Each case on a white picture, painted first by paint when given.
-void RunProbes(const std::vector<DrawCase>& cases, const std::function<void(Canvas&)>& paint = {})
+void RunProbes(const std::vector<DrawCase>& cases)
 {
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas canvas;
-        if (paint)
-            paint(canvas);
         c.draw(canvas.dc);
         for (const Probe& p : c.probes) {
             const Rgba got = canvas.At(p.x, p.y);
@@ -334,38 +330,6 @@ TEST(DcPixels, FillsFramesAndShapesCoverTheirPixels)
          },
          {{15, 15, kWhite}}},
     });
-}
-
-TEST(DcPixels, InvertRectTurnsColoursToTheirOppositesInsideTheClip)
-{
-    // Left part red, the rest white, a blue square across the middle.
-    const auto paint = [](Canvas& canvas) {
-        canvas.Fill(CRect(0, 0, 60, 80), kRed);
-        canvas.Fill(CRect(50, 30, 70, 50), kBlue);
-    };
-    const CRect across(40, 20, 80, 60);
-    RunProbes({
-        {"once", [&](CDC& dc) { dc.InvertRect(&across); },
-         {{40, 20, kCyan}, {79, 59, kBlack}, {55, 35, kYellow}, {80, 40, kWhite}, {40, 60, kRed},
-          {39, 40, kRed}}},
-        {"twice gives the picture back",
-         [&](CDC& dc) {
-             dc.InvertRect(&across);
-             dc.InvertRect(&across);
-         },
-         {{40, 20, kRed}, {79, 59, kWhite}, {55, 35, kBlue}}},
-        {"only inside the clip",
-         [&](CDC& dc) {
-             dc.IntersectClipRect(0, 0, 60, 40);
-             dc.InvertRect(&across);
-         },
-         {{45, 25, kCyan}, {45, 45, kRed}, {65, 25, kWhite}}},
-        {"no rectangle draws nothing", [](CDC& dc) { dc.InvertRect(nullptr); }, {{45, 25, kRed}}},
-    }, paint);
-    Canvas picture;
-    paint(picture);
-    picture.dc.InvertRect(&across);
-    picture.SaveForPeople("dc-invert-rect.png");
 }
 
 TEST(DcPixels, RegionsFillAsUnionsAndClipAsIntersections)

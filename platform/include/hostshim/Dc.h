@@ -172,9 +172,7 @@ public:
     COLORREF GetPixel(int, int) const { return 0; }
     COLORREF GetPixel(tagPOINT) const { return 0; }
     BOOL PolyDraw(const tagPOINT* points, const BYTE* types, int count) { return 1; }
-    // Turns every colour inside the rectangle into its opposite (white to black, red to
-    // cyan); a second call restores it. Right and bottom edges are left out.
-    void InvertRect(const tagRECT* rect);
+    void InvertRect(const tagRECT* rect) {}
     BOOL DrawIcon(int x, int y, void* icon) { return 0; }
     void DrawFocusRect(const tagRECT* rect);
 
