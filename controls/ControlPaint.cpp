@@ -17,14 +17,22 @@ constexpr int kBayer8[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 
 
 }  // namespace
 
-bool PatternBit(const unsigned char* table, int pattern, int x, int y)
+PatternRows MakePatternRows(const unsigned char* table, int pattern)
 {
+    PatternRows made{};
     bool empty = true;
     for (int i = 0; table && i < 8; ++i)
         empty = empty && table[i] == 0;
-    if (!empty)
-        return table[y] & (0x80 >> x);
-    return kBayer8[y][x] < kPatternShare[pattern & 7];
+    for (int y = 0; y < 8; ++y) {
+        if (!empty) {
+            made.rows[y] = table[y];
+            continue;
+        }
+        for (int x = 0; x < 8; ++x)
+            if (kBayer8[y][x] < kPatternShare[pattern & 7])
+                made.rows[y] |= static_cast<unsigned char>(0x80 >> x);
+    }
+    return made;
 }
 
 void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsigned char* table,
@@ -35,9 +43,10 @@ void FillPattern(CDC& dc, int left, int top, int right, int bottom, const unsign
     dc.FillRect(&area, &base);
     if ((pattern & 7) <= 1)
         return;
+    const PatternRows rows = MakePatternRows(table, pattern);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (PatternBit(table, pattern, x & 7, y & 7))
+            if (rows.Bit(x, y))
                 dc.SetPixel(x, y, fore);
 }
 
@@ -51,7 +60,7 @@ void PaintNamePlate(VTControl& control, CDC& dc, int w, int h, DWORD colour)
     dc.SetTextColor(0xFFFFFF);
     const int oldMode = dc.SetBkMode(1);
     CFont* font = control.GetCallback()->GetFont(1);
-    CFont* oldFont = font ? dc.SelectObject(font) : nullptr;
+    CFont* oldFont = dc.SelectObject(font ? font : StockParameterFont());
     tagRECT box = {2, 0, w, h};
     dc.DrawText(control.m_name, -1, &box, DT_LEFT | DT_TOP);
     if (oldFont)

@@ -10,6 +10,7 @@
 #include "controls/ControlColours.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -82,16 +83,9 @@ VTArrayControl::VTArrayControl(VTCallback& callback) : VTControl(callback)
 VTArrayControl::~VTArrayControl()
 {
     delete m_pCommon;
-    Release(m_pBackground);
-    Release(m_pElement);
-    Release(m_pEdited);
-}
-
-void VTArrayControl::Release(KLFileBitmap*& bitmap)
-{
-    if (bitmap)
-        m_pCallback->FreeBitmap(bitmap);
-    bitmap = nullptr;
+    ReleasePicture(*m_pCallback, m_pBackground);
+    ReleasePicture(*m_pCallback, m_pElement);
+    ReleasePicture(*m_pCallback, m_pEdited);
 }
 
 bool VTArrayControl::usesBitmaps() const
@@ -101,35 +95,22 @@ bool VTArrayControl::usesBitmaps() const
 
 void VTArrayControl::ReloadBackground()
 {
-    Release(m_pBackground);
-    if (m_backgroundType == 0 && m_backgroundName[0])
-        m_pBackground = m_pCallback->LoadBitmap(m_backgroundName);
+    ReloadPicture(*m_pCallback, m_pBackground, m_backgroundName, m_backgroundType == 0);
     Invalidate(false);
 }
 
 void VTArrayControl::ReloadElements()
 {
-    Release(m_pElement);
-    Release(m_pEdited);
-    if (usesBitmaps()) {
-        if (m_elementName[0])
-            m_pElement = m_pCallback->LoadBitmap(m_elementName);
-        if (m_editedName[0])
-            m_pEdited = m_pCallback->LoadBitmap(m_editedName);
-    }
+    ReloadPicture(*m_pCallback, m_pElement, m_elementName, usesBitmaps());
+    ReloadPicture(*m_pCallback, m_pEdited, m_editedName, usesBitmaps());
     Invalidate(false);
 }
 
 void VTArrayControl::MainThreadDiskLoadInit()
 {
-    if (!m_pBackground && m_backgroundType == 0 && m_backgroundName[0])
-        m_pBackground = m_pCallback->LoadBitmap(m_backgroundName);
-    if (usesBitmaps()) {
-        if (!m_pElement && m_elementName[0])
-            m_pElement = m_pCallback->LoadBitmap(m_elementName);
-        if (!m_pEdited && m_editedName[0])
-            m_pEdited = m_pCallback->LoadBitmap(m_editedName);
-    }
+    LoadPicture(*m_pCallback, m_pBackground, m_backgroundName, m_backgroundType == 0);
+    LoadPicture(*m_pCallback, m_pElement, m_elementName, usesBitmaps());
+    LoadPicture(*m_pCallback, m_pEdited, m_editedName, usesBitmaps());
 }
 
 // ---- Record -----------------------------------------------------------------------------------

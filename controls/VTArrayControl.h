@@ -83,7 +83,6 @@ public:
 
 private:
     void DrawOutOfRange(CDC& dc, CRect* rect);
-    void Release(KLFileBitmap*& bitmap);
 };
 
 VTControl* CreateArrayControl(VTCallback& callback);

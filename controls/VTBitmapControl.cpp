@@ -7,6 +7,7 @@
 #include "controls/ControlColours.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
@@ -90,17 +91,11 @@ VTBitmapControl::VTBitmapControl(VTCallback& callback) : VTControl(callback)
     m_style = 1;
 }
 
-VTBitmapControl::~VTBitmapControl()
-{
-    if (m_pBitmap)
-        m_pCallback->FreeBitmap(m_pBitmap);
-}
+VTBitmapControl::~VTBitmapControl() { ReleasePicture(*m_pCallback, m_pBitmap); }
 
 void VTBitmapControl::CreateTheBitmap()
 {
-    if (m_pBitmap)
-        m_pCallback->FreeBitmap(m_pBitmap);
-    m_pBitmap = m_bitmapType == 0 ? m_pCallback->LoadBitmap(m_bitmapFile) : nullptr;
+    ReloadPicture(*m_pCallback, m_pBitmap, m_bitmapFile, m_bitmapType == 0);
 }
 
 void VTBitmapControl::SetStyle(int style)

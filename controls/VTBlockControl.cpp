@@ -6,7 +6,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
@@ -46,28 +46,18 @@ VTBlockControl::VTBlockControl(VTCallback& callback) : VTControl(callback)
     m_inert = InertIn(callback.GetVTBasics()) ? 1 : 0;
 }
 
-VTBlockControl::~VTBlockControl()
-{
-    if (m_pPicture)
-        m_pCallback->FreeBitmap(m_pPicture);
-}
+VTBlockControl::~VTBlockControl() { ReleasePicture(*m_pCallback, m_pPicture); }
 
-// Names from downloaded templates load only inside the template or resource folder.
 void VTBlockControl::MainThreadDiskLoadInit()
 {
     if (!g_shared)
         g_shared = m_pCallback->LoadBitmap(kSharedPicture);
-    if (!m_pPicture && m_pictureName[0] && IsContainedPictureName(m_pictureName))
-        m_pPicture = m_pCallback->LoadBitmap(m_pictureName);
+    LoadPicture(*m_pCallback, m_pPicture, m_pictureName);
 }
 
 void VTBlockControl::ReloadPicture()
 {
-    if (m_pPicture)
-        m_pCallback->FreeBitmap(m_pPicture);
-    m_pPicture = nullptr;
-    if (m_pictureName[0] && IsContainedPictureName(m_pictureName))
-        m_pPicture = m_pCallback->LoadBitmap(m_pictureName);
+    ::ReloadPicture(*m_pCallback, m_pPicture, m_pictureName);
     Invalidate(false);
 }
 

@@ -9,7 +9,7 @@
 #include "controls/ControlPaint.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
@@ -67,24 +67,9 @@ VTButtonControl::VTButtonControl(VTCallback& callback) : VTControl(callback)
 VTButtonControl::~VTButtonControl()
 {
     delete m_pCommon;
-    Release(m_pUp);
-    Release(m_pDown);
-    Release(m_pFocus);
-}
-
-void VTButtonControl::Release(KLFileBitmap*& picture)
-{
-    if (picture)
-        m_pCallback->FreeBitmap(picture);
-    picture = nullptr;
-}
-
-// Names from downloaded templates load only inside the template or resource folder.
-void VTButtonControl::Reload(KLFileBitmap*& picture, const char* name)
-{
-    Release(picture);
-    if (IsContainedPictureName(name))
-        picture = m_pCallback->LoadBitmap(name);
+    ReleasePicture(*m_pCallback, m_pUp);
+    ReleasePicture(*m_pCallback, m_pDown);
+    ReleasePicture(*m_pCallback, m_pFocus);
 }
 
 // ---- Record -----------------------------------------------------------------------------------
@@ -250,14 +235,9 @@ void VTButtonControl::GetString(char* out, int size)
 
 void VTButtonControl::MainThreadDiskLoadInit()
 {
-    const struct {
-        KLFileBitmap*& picture;
-        const char* name;
-    } own[] = {{m_pUp, m_upName}, {m_pDown, m_downName}, {m_pFocus, m_focusName}};
-    for (const auto& p : own) {
-        if (p.name[0])
-            Reload(p.picture, p.name);
-    }
+    LoadPicture(*m_pCallback, m_pUp, m_upName);
+    LoadPicture(*m_pCallback, m_pDown, m_downName);
+    LoadPicture(*m_pCallback, m_pFocus, m_focusName);
     if (!g_sharedDown)
         g_sharedDown = m_pCallback->LoadBitmap("VT11\\VT11_BTN_D.png");
     if (!g_sharedUp)
@@ -356,9 +336,9 @@ void VTButtonControl::Copy(VTControl& source, bool newId, bool)
     std::memcpy(m_downName, other.m_downName, sizeof m_downName);
     std::memcpy(m_focusName, other.m_focusName, sizeof m_focusName);
     m_designerOnly = other.m_designerOnly;
-    Reload(m_pUp, m_upName);
-    Reload(m_pDown, m_downName);
-    Reload(m_pFocus, m_focusName);
+    ReloadPicture(*m_pCallback, m_pUp, m_upName);
+    ReloadPicture(*m_pCallback, m_pDown, m_downName);
+    ReloadPicture(*m_pCallback, m_pFocus, m_focusName);
 }
 
 void VTButtonControl::CopyCommon(VTCommon& block, int n)
@@ -373,7 +353,7 @@ void VTButtonControl::OnPicture(ParmEdit& row)
     auto* b = static_cast<VTButtonControl*>(row.m_pControl);
     KLFileBitmap** pictures[3] = {&b->m_pUp, &b->m_pDown, &b->m_pFocus};
     const char* names[3] = {b->m_upName, b->m_downName, b->m_focusName};
-    b->Reload(*pictures[N], names[N]);
+    ReloadPicture(*b->m_pCallback, *pictures[N], names[N]);
     b->Invalidate(false);
 }
 

@@ -72,8 +72,6 @@ public:
 private:
     void Activate() { VTControl::OnActivate(); }
     bool Inside(const CPoint& point) const;
-    void Release(KLFileBitmap*& picture);
-    void Reload(KLFileBitmap*& picture, const char* name);
     void DrawBevel(CDC& dc, int w, int h, bool down);
     void DrawCaption(CDC& dc, int w, int h, bool down);
     // A picture row's change: its picture loaded again from the new name, redrawn.

@@ -10,6 +10,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "editor/VTCallback.h"
@@ -82,27 +83,18 @@ VTCharStrControl::VTCharStrControl(VTCallback& callback) : VTControl(callback)
 VTCharStrControl::~VTCharStrControl()
 {
     delete m_pCommon;
-    ReleaseBitmap();
-}
-
-void VTCharStrControl::ReleaseBitmap()
-{
-    if (m_pBitmap)
-        m_pCallback->FreeBitmap(m_pBitmap);
-    m_pBitmap = nullptr;
+    ReleasePicture(*m_pCallback, m_pBitmap);
 }
 
 void VTCharStrControl::OnBitmapEdit()
 {
-    ReleaseBitmap();
-    MainThreadDiskLoadInit();
+    ReloadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
     Invalidate(false);
 }
 
 void VTCharStrControl::MainThreadDiskLoadInit()
 {
-    if (m_background == 1 && m_backgroundBitmap[0] && !m_pBitmap)
-        m_pBitmap = m_pCallback->LoadBitmap(m_backgroundBitmap);
+    LoadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
 }
 
 // ---- Record -----------------------------------------------------------------------------------

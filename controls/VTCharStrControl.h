@@ -115,7 +115,6 @@ private:
     // The control whose table supplies the entries: this one, a linked one, or null.
     VTCharStrControl* TableOwner();
     void OnBitmapEdit();
-    void ReleaseBitmap();
 };
 
 VTControl* CreateCharStrControl(VTCallback& callback);

@@ -8,6 +8,7 @@
 #include "controls/ControlColours.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -57,28 +58,21 @@ VTGridControl::VTGridControl(VTCallback& callback) : VTControl(callback)
 VTGridControl::~VTGridControl()
 {
     delete m_pCommon;
-    for (KLFileBitmap* bitmap : {m_pDisplay, m_pHighlight})
-        if (bitmap)
-            m_pCallback->FreeBitmap(bitmap);
+    ReleasePicture(*m_pCallback, m_pDisplay);
+    ReleasePicture(*m_pCallback, m_pHighlight);
 }
 
 void VTGridControl::ReloadBitmaps()
 {
-    for (KLFileBitmap** bitmap : {&m_pDisplay, &m_pHighlight}) {
-        if (*bitmap)
-            m_pCallback->FreeBitmap(*bitmap);
-        *bitmap = nullptr;
-    }
-    MainThreadDiskLoadInit();
+    ReloadPicture(*m_pCallback, m_pDisplay, m_displayName, m_displayStyle == 0);
+    ReloadPicture(*m_pCallback, m_pHighlight, m_highlightName, m_selectStyle == 1);
     Invalidate(false);
 }
 
 void VTGridControl::MainThreadDiskLoadInit()
 {
-    if (!m_pDisplay && m_displayStyle == 0 && m_displayName[0])
-        m_pDisplay = m_pCallback->LoadBitmap(m_displayName);
-    if (!m_pHighlight && m_selectStyle == 1 && m_highlightName[0])
-        m_pHighlight = m_pCallback->LoadBitmap(m_highlightName);
+    LoadPicture(*m_pCallback, m_pDisplay, m_displayName, m_displayStyle == 0);
+    LoadPicture(*m_pCallback, m_pHighlight, m_highlightName, m_selectStyle == 1);
 }
 
 // ---- Record -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "core/KLFileBitmap.h"
 #include "core/VTBasics.h"
@@ -43,11 +44,7 @@ VTHelpControl::VTHelpControl(VTCallback& callback) : VTControl(callback)
     m_inert = program >= 5 && program <= 8 ? 1 : 0;
 }
 
-VTHelpControl::~VTHelpControl()
-{
-    if (m_pImage)
-        m_pCallback->FreeBitmap(m_pImage);
-}
+VTHelpControl::~VTHelpControl() { ReleasePicture(*m_pCallback, m_pImage); }
 
 // ---- Record -----------------------------------------------------------------------------------
 
@@ -113,19 +110,13 @@ void VTHelpControl::PaintControl(CDC& dc, CDC&, int w, int h)
         picture->StretchBlt(&dc, 0, 0, w, h, 0, 0, picture->GetWidth(), picture->GetHeight());
 }
 
-void VTHelpControl::ReloadBitmap()
-{
-    if (m_pImage)
-        m_pCallback->FreeBitmap(m_pImage);
-    m_pImage = m_bitmapFile[0] ? m_pCallback->LoadBitmap(m_bitmapFile) : nullptr;
-}
+void VTHelpControl::ReloadBitmap() { ReloadPicture(*m_pCallback, m_pImage, m_bitmapFile); }
 
 void VTHelpControl::MainThreadDiskLoadInit()
 {
     if (!g_shared)
         g_shared = m_pCallback->LoadBitmap("HelpButton.png");
-    if (m_bitmapFile[0])
-        ReloadBitmap();
+    LoadPicture(*m_pCallback, m_pImage, m_bitmapFile);
 }
 
 // ---- Designer ---------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/KeyboardTables.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
 #include "editor/VTCallback.h"
@@ -19,14 +20,7 @@ namespace {
 
 const char kTag[4] = {'K', 'B', 'D', 'D'};
 constexpr int kPixelOffsetMap[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-constexpr int kWhiteMap[7] = {0, 2, 4, 5, 7, 9, 11};
-// x of each note within an octave, in sevenths of the octave step.
-constexpr int kSevenths[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-// x of each note in the plain 84-pixel octave.
-constexpr int kOfs[12] = {0, 7, 12, 19, 24, 36, 43, 48, 55, 60, 67, 72};
 constexpr unsigned kBlackMask = 0x54A;
-constexpr int kPlainOctave = 84;
-constexpr int kPlainKeyHeight = 24;
 enum { kUpAll = 0, kUpWhiteDown = 1, kUpBlackDown = 2, kLowAll = 3, kLowWhiteDown = 4,
        kLowBlackDown = 5 };
 
@@ -85,27 +79,20 @@ VTKbdDisplayControl::VTKbdDisplayControl(VTCallback& callback) : VTControl(callb
 
 VTKbdDisplayControl::~VTKbdDisplayControl()
 {
-    for (KLFileBitmap* picture : m_pPictures)
-        if (picture)
-            m_pCallback->FreeBitmap(picture);
+    for (KLFileBitmap*& picture : m_pPictures)
+        ReleasePicture(*m_pCallback, picture);
     delete m_pCommon;
 }
 
-// Names from downloaded templates load only inside the template or resource folder.
 void VTKbdDisplayControl::MainThreadDiskLoadInit()
 {
     for (int i = 0; i < kKbdPictures; ++i)
-        if (!m_pPictures[i] && m_names[i][0] && IsContainedPictureName(m_names[i]))
-            m_pPictures[i] = m_pCallback->LoadBitmap(m_names[i]);
+        LoadPicture(*m_pCallback, m_pPictures[i], m_names[i]);
 }
 
 void VTKbdDisplayControl::ReloadPicture(int index)
 {
-    if (m_pPictures[index])
-        m_pCallback->FreeBitmap(m_pPictures[index]);
-    m_pPictures[index] = nullptr;
-    if (m_names[index][0] && IsContainedPictureName(m_names[index]))
-        m_pPictures[index] = m_pCallback->LoadBitmap(m_names[index]);
+    ::ReloadPicture(*m_pCallback, m_pPictures[index], m_names[index]);
     Invalidate(false);
 }
 
@@ -260,15 +247,7 @@ void VTKbdDisplayControl::RButtonUp(int flags, CPoint& point)
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-void VTKbdDisplayControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    PaintControl(dc, dc, m_width, m_height);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_frameStyle != 0 && m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+void VTKbdDisplayControl::Paint(CDC& dc) { PaintFramed(*this, dc, false, m_frameStyle != 0); }
 
 // Pressed keys and the octave pictures both count octaves from the octave of Min Value, so that
 // a range starting above the first octave lines up with its clicks.

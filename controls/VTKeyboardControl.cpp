@@ -8,6 +8,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/KeyboardTables.h"
 #include "controls/PictureSlots.h"
 #include "core/KLFileBitmap.h"
 #include "editor/VTCallback.h"
@@ -18,11 +19,7 @@
 namespace {
 
 const char kTag[4] = {'K', 'Y', 'B', 'D'};
-constexpr int kWhiteMap[7] = {0, 2, 4, 5, 7, 9, 11};
 constexpr int kBlack[5] = {1, 3, 6, 8, 10};
-// x of each semitone in sevenths of an octave; black keys sit on the boundary to their left.
-constexpr int kSevenths[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-constexpr int kOfs[12] = {0, 7, 12, 19, 24, 36, 43, 48, 55, 60, 67, 72};
 // White keys of a partial octave by its extra notes.
 constexpr int kExtraWhite[12] = {0, 1, 0, 2, 0, 3, 4, 0, 5, 0, 6, 0};
 
@@ -125,9 +122,15 @@ void VTKeyboardControl::Load(unsigned char* buffer, unsigned size)
 
 // ---- Notes ------------------------------------------------------------------------------------
 
-int VTKeyboardControl::OctaveWidth() { return m_pictures[0] ? m_pictures[0]->GetWidth() - 1 : 84; }
+int VTKeyboardControl::OctaveWidth()
+{
+    return m_pictures[0] ? m_pictures[0]->GetWidth() - 1 : kPlainOctave;
+}
 
-int VTKeyboardControl::KeyHeight() { return m_pictures[0] ? m_pictures[0]->GetHeight() : 24; }
+int VTKeyboardControl::KeyHeight()
+{
+    return m_pictures[0] ? m_pictures[0]->GetHeight() : kPlainKeyHeight;
+}
 
 int VTKeyboardControl::ExtraWidth() { return kExtraWhite[m_extraNotes % 12] * (OctaveWidth() / 7); }
 
@@ -253,15 +256,7 @@ void VTKeyboardControl::MIDIFlow(unsigned message, int)
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-void VTKeyboardControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    PaintControl(dc, dc, m_width, m_height);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_frameStyle && m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+void VTKeyboardControl::Paint(CDC& dc) { PaintFramed(*this, dc, false, m_frameStyle != 0); }
 
 void VTKeyboardControl::PaintControl(CDC& dc, CDC&, int w, int)
 {
@@ -317,7 +312,7 @@ void VTKeyboardControl::PaintNote(CDC& dc, int note, int flag, bool black)
     if (!m_pictures[0]) {
         CBrush blue(0xFF0000);
         CBrush* old = dc.SelectObject(&blue);
-        const int left = o * 84 + kOfs[s] + 4;
+        const int left = o * kPlainOctave + kOfs[s] + 4;
         if (black)
             dc.RoundRect(left, 4, left + 4, 12, 2, 2);
         else

@@ -10,7 +10,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
 #include "core/VTBasics.h"
@@ -93,14 +93,7 @@ VTKnobControl::VTKnobControl(VTCallback& callback) : VTControl(callback)
 VTKnobControl::~VTKnobControl()
 {
     delete m_pCommon;
-    ReleaseBitmap();
-}
-
-void VTKnobControl::ReleaseBitmap()
-{
-    if (m_pKnobBitmap)
-        m_pCallback->FreeBitmap(m_pKnobBitmap);
-    m_pKnobBitmap = nullptr;
+    ReleasePicture(*m_pCallback, m_pKnobBitmap);
 }
 
 // ---- Record -----------------------------------------------------------------------------------
@@ -200,7 +193,7 @@ void VTKnobControl::Load(unsigned char* buffer, unsigned size)
 
 int VTKnobControl::Steps()
 {
-    const int range = GetRange(m_pCommon);
+    const int range = RangeCount(*this, m_pCommon);
     return range == 1 ? 1 : range - 1;
 }
 
@@ -308,7 +301,7 @@ void VTKnobControl::LButtonDown(int flags, CPoint& point)
 
 void VTKnobControl::MouseMove(int flags, CPoint& point)
 {
-    if (GetRange(m_pCommon) <= 256 && KnobEditMode() == 0) {
+    if (RangeCount(*this, m_pCommon) <= 256 && KnobEditMode() == 0) {
         VTControl::MouseMove(flags, point);
         return;
     }
@@ -369,16 +362,13 @@ void VTKnobControl::PasteProperties()
 
 void VTKnobControl::OnBitmapEdit()
 {
-    ReleaseBitmap();
-    MainThreadDiskLoadInit();
+    ReloadPicture(*m_pCallback, m_pKnobBitmap, m_customKnob);
     Invalidate(false);
 }
 
 void VTKnobControl::MainThreadDiskLoadInit()
 {
-    // Names from downloaded templates load only inside the template or resource folder.
-    if (!m_pKnobBitmap && IsContainedPictureName(m_customKnob))
-        m_pKnobBitmap = m_pCallback->LoadBitmap(m_customKnob);
+    LoadPicture(*m_pCallback, m_pKnobBitmap, m_customKnob);
 }
 
 void VTKnobControl::BuildParmEditList(CPtrArray& rows, bool all)

@@ -76,7 +76,6 @@ private:
     int KnobEditMode();
     void PaintDrawn(CDC& dc, int w, int h);
     void OnBitmapEdit();
-    void ReleaseBitmap();
 };
 
 VTControl* CreateKnobControl(VTCallback& callback);

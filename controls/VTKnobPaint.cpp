@@ -104,11 +104,12 @@ void VTKnobControl::PaintDrawn(CDC& dc, int w, int h)
     if ((m_displayPattern & 7) > 1 && w > 2 && h > 2) {
         const double rx = (w - 1) / 2.0 - 1;
         const double ry = (h - 1) / 2.0 - 1;
+        const PatternRows rows = MakePatternRows(table, m_displayPattern);
         for (int y = 1; y < h - 2; ++y)
             for (int x = 1; x < w - 2; ++x) {
                 const double ex = (x + 0.5 - (w - 1) / 2.0) / rx;
                 const double ey = (y + 0.5 - (h - 1) / 2.0) / ry;
-                if (ex * ex + ey * ey <= 1 && PatternBit(table, m_displayPattern, x & 7, y & 7))
+                if (ex * ex + ey * ey <= 1 && rows.Bit(x, y))
                     dc.SetPixel(x, y, fore);
             }
     }

@@ -10,7 +10,7 @@
 #include "controls/ControlPaint.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
 #include "core/KLFileBitmap.h"
@@ -67,33 +67,22 @@ VTLevelControl::VTLevelControl(VTCallback& callback) : VTControl(callback)
 VTLevelControl::~VTLevelControl()
 {
     delete m_pCommon;
-    Release(m_pBk);
-    Release(m_pFg);
+    ReleasePicture(*m_pCallback, m_pBk);
+    ReleasePicture(*m_pCallback, m_pFg);
 }
 
-void VTLevelControl::Release(KLFileBitmap*& picture)
-{
-    if (picture)
-        m_pCallback->FreeBitmap(picture);
-    picture = nullptr;
-}
-
-// Both pictures again from their names; names from downloaded templates load only inside the
-// template or resource folder.
+// Both pictures again from their names.
 void VTLevelControl::Reload()
 {
-    Release(m_pBk);
-    Release(m_pFg);
-    MainThreadDiskLoadInit();
+    ReloadPicture(*m_pCallback, m_pBk, m_bkName, UseBkBitmap());
+    ReloadPicture(*m_pCallback, m_pFg, m_fgName, UseFgBitmap());
     Invalidate(false);
 }
 
 void VTLevelControl::MainThreadDiskLoadInit()
 {
-    if (UseBkBitmap() && !m_pBk && IsContainedPictureName(m_bkName))
-        m_pBk = m_pCallback->LoadBitmap(m_bkName);
-    if (UseFgBitmap() && !m_pFg && IsContainedPictureName(m_fgName))
-        m_pFg = m_pCallback->LoadBitmap(m_fgName);
+    LoadPicture(*m_pCallback, m_pBk, m_bkName, UseBkBitmap());
+    LoadPicture(*m_pCallback, m_pFg, m_fgName, UseFgBitmap());
 }
 
 // ---- Record -----------------------------------------------------------------------------------
@@ -226,19 +215,7 @@ int VTLevelControl::SetText(const char* text)
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-void VTLevelControl::Paint(CDC& dc)
-{
-    if (GetHide())
-        return;
-    if (m_rounding)
-        SetRoundRectClipping(dc, dc, 3, 3);
-    PaintControl(dc, dc, m_width, m_height);
-    if (m_rounding)
-        ClearClipping(dc);
-    m_pCallback->FrameGadget(&dc, this);
-    if (m_selected)
-        m_pCallback->DrawActiveFrame(&dc, this);
-}
+void VTLevelControl::Paint(CDC& dc) { PaintFramed(*this, dc, m_rounding != 0); }
 
 void VTLevelControl::PaintControl(CDC& dc, CDC& source, int w, int h)
 {

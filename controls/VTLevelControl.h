@@ -66,7 +66,6 @@ public:
 
 private:
     void Reload();
-    void Release(KLFileBitmap*& picture);
     void DrawBar(CDC& dc, KLFileBitmap* picture, int fw, int iw, int ih, int top, int right,
                  int v, int n);
 };

@@ -7,7 +7,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
 #include "editor/VTCallback.h"
@@ -55,20 +55,13 @@ VTMultiToggleControl::~VTMultiToggleControl()
 {
     delete m_pCommon;
     for (KLFileBitmap*& picture : m_pPictures)
-        if (picture)
-            m_pCallback->FreeBitmap(picture);
+        ReleasePicture(*m_pCallback, picture);
 }
 
-// Names from downloaded templates load only inside the template or resource folder.
 void VTMultiToggleControl::LoadAllBitmaps()
 {
-    for (int i = 0; i < kMultiToggleStates; ++i) {
-        if (m_pPictures[i])
-            m_pCallback->FreeBitmap(m_pPictures[i]);
-        m_pPictures[i] = nullptr;
-        if (m_names[i][0] && IsContainedPictureName(m_names[i]))
-            m_pPictures[i] = m_pCallback->LoadBitmap(m_names[i]);
-    }
+    for (int i = 0; i < kMultiToggleStates; ++i)
+        ReloadPicture(*m_pCallback, m_pPictures[i], m_names[i]);
 }
 
 // ---- Record -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/VTBasics.h"
@@ -151,14 +152,7 @@ VTNumericControl::VTNumericControl(VTCallback& callback) : VTControl(callback)
 VTNumericControl::~VTNumericControl()
 {
     delete m_pCommon;
-    ReleaseBitmap();
-}
-
-void VTNumericControl::ReleaseBitmap()
-{
-    if (m_pBitmap)
-        m_pCallback->FreeBitmap(m_pBitmap);
-    m_pBitmap = nullptr;
+    ReleasePicture(*m_pCallback, m_pBitmap);
 }
 
 // ---- Record -----------------------------------------------------------------------------------
@@ -485,16 +479,13 @@ void VTNumericControl::SetStyle(int style)
 
 void VTNumericControl::OnBitmapEdit()
 {
-    ReleaseBitmap();
-    if (m_background == 1 && m_backgroundBitmap[0])
-        m_pBitmap = m_pCallback->LoadBitmap(m_backgroundBitmap);
+    ReloadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
     Invalidate(false);
 }
 
 void VTNumericControl::MainThreadDiskLoadInit()
 {
-    if (m_background == 1 && m_backgroundBitmap[0] && !m_pBitmap)
-        m_pBitmap = m_pCallback->LoadBitmap(m_backgroundBitmap);
+    LoadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
 }
 
 void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)

@@ -120,7 +120,6 @@ private:
     void DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colour);
     void DrawIcon(CDC& dc, int w, int h, DWORD colour);
     void OnBitmapEdit();
-    void ReleaseBitmap();
 };
 
 VTControl* CreateNumericControl(VTCallback& callback);

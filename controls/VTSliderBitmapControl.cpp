@@ -8,7 +8,7 @@
 
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
-#include "controls/PictureNames.h"
+#include "controls/PictureSlots.h"
 #include "controls/VTCommon.h"
 #include "controls/ValueEntry.h"
 #include "core/KLFileBitmap.h"
@@ -45,23 +45,17 @@ VTSliderBitmapControl::VTSliderBitmapControl(VTCallback& callback) : VTControl(c
 VTSliderBitmapControl::~VTSliderBitmapControl()
 {
     delete m_pCommon;
-    if (m_pPicture)
-        m_pCallback->FreeBitmap(m_pPicture);
+    ReleasePicture(*m_pCallback, m_pPicture);
 }
 
-// Names from downloaded templates load only inside the template or resource folder.
 void VTSliderBitmapControl::MainThreadDiskLoadInit()
 {
-    if (!m_pPicture && m_bitmapName[0] && IsContainedPictureName(m_bitmapName))
-        m_pPicture = m_pCallback->LoadBitmap(m_bitmapName);
+    LoadPicture(*m_pCallback, m_pPicture, m_bitmapName);
 }
 
 void VTSliderBitmapControl::Reload()
 {
-    if (m_pPicture)
-        m_pCallback->FreeBitmap(m_pPicture);
-    m_pPicture = nullptr;
-    MainThreadDiskLoadInit();
+    ReloadPicture(*m_pCallback, m_pPicture, m_bitmapName);
     Invalidate(false);
 }
 

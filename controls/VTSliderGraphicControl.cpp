@@ -10,6 +10,7 @@
 #include "controls/ControlColours.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -101,11 +102,8 @@ VTSliderGraphicControl::VTSliderGraphicControl(VTCallback& callback) : VTControl
 VTSliderGraphicControl::~VTSliderGraphicControl()
 {
     delete m_pCommon;
-    for (KLFileBitmap*& bitmap : m_bitmaps) {
-        if (bitmap)
-            m_pCallback->FreeBitmap(bitmap);
-        bitmap = nullptr;
-    }
+    for (KLFileBitmap*& bitmap : m_bitmaps)
+        ReleasePicture(*m_pCallback, bitmap);
 }
 
 BYTE* VTSliderGraphicControl::StyleOf(int n)
@@ -120,20 +118,14 @@ char* VTSliderGraphicControl::NameOf(int n)
 
 void VTSliderGraphicControl::ReloadBitmap(int n)
 {
-    if (m_bitmaps[n])
-        m_pCallback->FreeBitmap(m_bitmaps[n]);
-    m_bitmaps[n] = nullptr;
-    if (*StyleOf(n) == 0 && NameOf(n)[0])
-        m_bitmaps[n] = m_pCallback->LoadBitmap(NameOf(n));
+    ReloadPicture(*m_pCallback, m_bitmaps[n], NameOf(n), *StyleOf(n) == 0);
     Invalidate(false);
 }
 
 void VTSliderGraphicControl::MainThreadDiskLoadInit()
 {
-    for (int n = 0; n < 3; ++n) {
-        if (!m_bitmaps[n] && *StyleOf(n) == 0 && NameOf(n)[0])
-            m_bitmaps[n] = m_pCallback->LoadBitmap(NameOf(n));
-    }
+    for (int n = 0; n < 3; ++n)
+        LoadPicture(*m_pCallback, m_bitmaps[n], NameOf(n), *StyleOf(n) == 0);
 }
 
 // ---- Record -----------------------------------------------------------------------------------

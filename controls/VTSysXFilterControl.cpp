@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "controls/ControlColours.h"
+#include "controls/ControlPaint.h"
 #include "controls/ControlDocuments.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
@@ -266,18 +266,8 @@ void VTSysXFilterControl::Paint(CDC& dc)
 
 void VTSysXFilterControl::PaintControl(CDC& dc, CDC&, int w, int h)
 {
-    if (!m_pCallback->GetWJMode())
-        return;
-    CRect all(0, 0, w, h);
-    CBrush dark(0x7F0000);
-    dc.FillRect(&all, &dark);
-    CFont* font = m_pCallback->GetFont(1);
-    CFont* old = dc.SelectObject(font ? font : StockParameterFont());
-    dc.SetTextColor(0xFFFFFF);
-    dc.SetBkMode(1);
-    dc.DrawText(m_name, -1, &all, 0);
-    if (old)
-        dc.SelectObject(old);
+    if (m_pCallback->GetWJMode())
+        PaintNamePlate(*this, dc, w, h, 0x7F0000);
 }
 
 void VTSysXFilterControl::Copy(VTControl& source, bool newId, bool)
@@ -301,11 +291,7 @@ void VTSysXFilterControl::CopyCommon(VTCommon& block, int n)
 
 void VTSysXFilterControl::BuildParmEditList(CPtrArray& rows, bool all)
 {
-    const bool more = AddGeneralRows(*this, nullptr, rows, all, "SysX Filter Control");
-    const int tab = m_pCallback->GetTab();
-    if ((more || tab == 1) && tab <= 1 && m_pCommon)
-        m_pCommon->BuildParmEditList(rows, "Common (Activate)");
-    if (!more)
+    if (!AddGeneralRows(*this, m_pCommon, rows, all, "SysX Filter Control", "Common (Activate)"))
         return;
     const Names& names = TheNames();
     rows.Add(new HeaderEdit(*this, nullptr, "SysX Filter Parameters",

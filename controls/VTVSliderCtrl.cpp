@@ -98,17 +98,9 @@ void VTVSliderCtrl::OnVScroll(UINT code, UINT position, CScrollBar* bar)
 void VTVSliderCtrl::EndGesture()
 {
     VTCommon* block = Binding();
-    VTCallback* callback = m_pOwner ? m_pOwner->GetCallback() : nullptr;
-    if (!block || !callback)
+    if (!block)
         return;
-    const int mode = block->GetCommMode();
-    if (mode == 1 || mode == 4) {
-        callback->MidiMacroTBuf(block, callback->GetData(block));
-    } else if (mode == 2) {
-        callback->MidiPatchBay();
-        callback->MidiSendDataFile();
-    }
-    callback->MidiPlayPort();
+    block->OnLButtonUp();
     m_firstReport = 1;
 }
 

@@ -10,6 +10,7 @@
 #include "controls/ControlColours.h"
 #include "controls/ControlRows.h"
 #include "controls/ControlShared.h"
+#include "controls/PictureSlots.h"
 #include "controls/RecordBytes.h"
 #include "controls/VTCommon.h"
 #include "core/KLFileBitmap.h"
@@ -58,10 +59,8 @@ VTXYSliderControl::~VTXYSliderControl()
 {
     delete m_pX;
     delete m_pY;
-    for (KLFileBitmap** picture : {&m_pBackground, &m_pKnob}) {
-        if (*picture)
-            m_pCallback->FreeBitmap(*picture);
-    }
+    ReleasePicture(*m_pCallback, m_pBackground);
+    ReleasePicture(*m_pCallback, m_pKnob);
 }
 
 // ---- Record -----------------------------------------------------------------------------------
@@ -165,11 +164,10 @@ int VTXYSliderControl::AxisPos(VTCommon* block, int edit)
     const int fw = m_pCallback->GetFrameWidth(this);
     if (!block)
         return fw;
-    int low = 0;
-    const long long range = GetRange(block, &low);
+    const long long range = RangeCount(*this, block);
     if (range <= 1)
         return fw;
-    long long k = static_cast<long long>(m_pCallback->GetData(block)) - low;
+    long long k = static_cast<long long>(m_pCallback->GetData(block)) - GetLowVal(block);
     if (block->m_max < block->m_min)
         k = range - k - 1;
     return static_cast<int>(fw + static_cast<long long>(edit) * k / (range - 1));
@@ -387,12 +385,10 @@ void VTXYSliderControl::PaintControl(CDC& dc, CDC& source, int w, int h)
 
 void VTXYSliderControl::ReloadBitmap(int n)
 {
-    KLFileBitmap*& picture = n == 0 ? m_pBackground : m_pKnob;
-    const char* name = n == 0 ? m_backgroundName : m_knobName;
-    const BYTE style = n == 0 ? m_backgroundStyle : m_knobStyle;
-    if (picture)
-        m_pCallback->FreeBitmap(picture);
-    picture = style == 1 && name[0] ? m_pCallback->LoadBitmap(name) : nullptr;
+    if (n == 0)
+        ReloadPicture(*m_pCallback, m_pBackground, m_backgroundName, m_backgroundStyle == 1);
+    else
+        ReloadPicture(*m_pCallback, m_pKnob, m_knobName, m_knobStyle == 1);
 }
 
 void VTXYSliderControl::CreateFont()
@@ -403,8 +399,8 @@ void VTXYSliderControl::CreateFont()
 
 void VTXYSliderControl::MainThreadDiskLoadInit()
 {
-    ReloadBitmap(0);
-    ReloadBitmap(1);
+    LoadPicture(*m_pCallback, m_pBackground, m_backgroundName, m_backgroundStyle == 1);
+    LoadPicture(*m_pCallback, m_pKnob, m_knobName, m_knobStyle == 1);
     CreateFont();
 }
 

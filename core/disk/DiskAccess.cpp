@@ -215,16 +215,14 @@ HANDLE OpenExisting(const char* name)
 // Where a save of name must land: the existing file (found as the layer finds it, in any letter
 // case), or a new name in the existing folder. Empty when there is no such folder or the name is
 // a folder.
-std::string SaveTarget(const char* name, struct stat* existing, bool* exists)
+std::string SaveTarget(const char* name)
 {
-    *exists = false;
     if (HANDLE h = OpenExisting(name)) {
         int fd = static_cast<int>(reinterpret_cast<intptr_t>(h));
         std::string path;
-        if (fstat(fd, existing) == 0 && S_ISREG(existing->st_mode)) {
+        struct stat existing;
+        if (fstat(fd, &existing) == 0 && S_ISREG(existing.st_mode))
             path = PathOfDescriptor(fd);
-            *exists = !path.empty();
-        }
         CloseHandle(h);
         return path;
     }
@@ -340,9 +338,7 @@ int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex)
     DWORD type;
     bool own;
     GetMacFileTypeAndCreator(typeIndex, &type, &own);
-    struct stat existing {};
-    bool exists = false;
-    std::string target = SaveTarget(name, &existing, &exists);
+    const std::string target = SaveTarget(name);
     if (target.empty())
         return kDiskCreateError;
     // The save keeps the old file's permissions and, where allowed, its owner.
@@ -360,14 +356,11 @@ int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex)
     return kDiskOk;
 }
 
-bool DiskSaveWhole(const char* name, const void* data, size_t length, int typeIndex)
+bool DiskSaveWhole(const char* name, const void* data, size_t length, int)
 {
-    HANDLE file = nullptr;
-    if (DiskOpenWrite(name, &file, typeIndex) != kDiskOk)
-        return false;
-    OpenDiskFile* f = Find(file);
-    const bool written = f != nullptr && WriteAll(f->fd, static_cast<const BYTE*>(data), length);
-    return CloseAny(file, written) && written;
+    // Files carry no type code on this platform.
+    const std::string target = name != nullptr && *name ? SaveTarget(name) : std::string();
+    return !target.empty() && HsWriteFileSafely(target.c_str(), data, length);
 }
 
 int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex)

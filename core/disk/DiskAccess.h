@@ -58,8 +58,9 @@ const char* DiskErrorText(int code);
 // file only when DiskAccessClose is given code 0 (or DiskClose is called), so that a failed save
 // leaves the old file as it was. A bare name lies in the current folder.
 int DiskOpenWrite(const char* name, HANDLE* file, int typeIndex);
-// Saves bytes as the whole of the named file, through DiskOpenWrite's temporary file: true once
-// they are in place; on failure the old file stays as it was and nothing is reported.
+// Saves bytes as the whole of the named file, found as DiskOpenWrite finds it, through a
+// temporary file and one rename: true once they are in place; on failure the old file stays as
+// it was and nothing is reported.
 bool DiskSaveWhole(const char* name, const void* data, size_t length, int typeIndex);
 // Saves the current folder, changes to directory, then DiskOpenWrite.
 int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex);

@@ -225,6 +225,7 @@ TEST_F(DiskSave, RefusesToCreateWhereNoFileCanBe)
         EXPECT_EQ(DiskWriteOpen(&out, c.dir.c_str(), c.name, kTypeDataFile), kDiskCreateError);
         EXPECT_EQ(out, nullptr);
         DiskDirectoryFix(nullptr, 0);
+        EXPECT_FALSE(DiskSaveWhole((c.dir + "/" + c.name).c_str(), "y", 1, kTypeDataFile));
     }
     EXPECT_EQ(Read("plain"), "a file");
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder")));
@@ -246,6 +247,12 @@ TEST_F(DiskSave, KeepsTheOldFilesNamePermissionsAndLinks)
     EXPECT_EQ(Save(Dir(), "link.syx", "two"), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(Path("link.syx")));
     EXPECT_EQ(Read("Bank.SYX"), "two");
+    // A whole save in one call finds its file the same way.
+    EXPECT_TRUE(DiskSaveWhole(Path("bank.syx").c_str(), "three", 5, kTypeDataFile));
+    EXPECT_EQ(Read("Bank.SYX"), "three");
+    EXPECT_FALSE(std::filesystem::exists(Path("bank.syx")));
+    ASSERT_EQ(stat(Path("Bank.SYX").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(DiskSave, SeeksBackIntoWhatIsBuffered)
