@@ -90,7 +90,7 @@ std::string BankPatchName(VTBasics* services, const DataFile* file, const Synth*
     if (file->m_pBody == nullptr || file->m_bodyLen <= s->m_headerSize)
         return std::string();
     char name[81] = {};
-    const int n = static_cast<int>(std::min<DWORD>(s->m_nameLength, sizeof name - 1));
+    const int n = static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, sizeof name - 1));
     const unsigned logical = static_cast<unsigned>(i) * s->m_patchStride + s->m_paramOffset;
     BankDispString(s, file->m_pBody + s->m_headerSize, static_cast<int>(file->m_bodyLen - s->m_headerSize), name,
                    sizeof name, n, services->BankRealOfs(const_cast<Synth*>(s), logical), s->m_nameOffset,
@@ -583,7 +583,7 @@ std::string DefaultLongName(VTBasics* services, const DataFile* file, const Synt
         return std::string();
     char name[81] = {};
     BankDispString(s, file->m_pBody + s->m_headerSize, static_cast<int>(file->m_bodyLen - s->m_headerSize), name,
-                   sizeof name, static_cast<int>(std::min<DWORD>(s->m_nameLength, sizeof name - 1)), 0,
+                   sizeof name, static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, sizeof name - 1)), 0,
                    s->m_nameOffset, s->m_nameEncoding);
     return Trimmed(name);
 }

@@ -89,8 +89,9 @@ int RunSettingsSheet(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* ser
     VTSettingsCustomizeMidi customizeMidi(services, midiDrivers);
     VTSettingsCustomizePch customizePch(services, patchDrivers);
     VTSettingsDevice device(services, file);
-    info.m_patchIndex = patchIndex;
-    properties.m_patchIndex = patchIndex;
+    // A caller with no patch chosen passes -1: the texts of the first patch are shown.
+    info.m_patchIndex = patchIndex >= 0 ? patchIndex : 0;
+    properties.m_patchIndex = info.m_patchIndex;
 
     SettingsPageChoice choice;
     choice.pages = pages;

@@ -403,6 +403,32 @@ TEST_F(BankSettings, AnEmptyLongNameTakesThePatchNameEvenWhenCancelled)
 {
     EXPECT_EQ(Run(0x08, [](const OpenSheet& open) { open.Press("2"); }, 2), 0);
     EXPECT_STREQ(file->m_pLnam + 2 * 256, "");  // the third patch has no name
-    EXPECT_EQ(Run(0x08, [](const OpenSheet& open) { open.Press("2"); }, 0), 0);
+    // No patch chosen by the caller (-1): the first patch's texts.
+    EXPECT_EQ(Run(0x08, [](const OpenSheet& open) { open.Press("2"); }, -1), 0);
     EXPECT_STREQ(file->m_pLnam, "Brass Section Big");
+}
+
+// Names kept in the patch bytes are read from them for the patch list.
+TEST_F(SettingsSheet, ABanksPatchListReadsNamesFromItsData)
+{
+    Synth* s = S();
+    s->m_keepsDefinedBits = 1;
+    s->m_patchCount = 2;
+    s->m_patchStride = 8;
+    s->m_nameLength = 6;
+    s->m_headerSize = 2;
+    ASSERT_TRUE(AllocChunk(&file->m_pBody, &file->m_bodyLen, 18, "\xF0\x01Strings Choir  "));
+    std::vector<std::string> patches;
+    EXPECT_EQ(Run(0x08,
+                  [&](const OpenSheet& open) {
+                      auto* properties = open.Find<VTSettingsProperties>();
+                      ASSERT_NE(properties, nullptr);
+                      for (int i = 0; i < properties->m_patches.GetCount(); ++i) {
+                          CString line;
+                          properties->m_patches.GetText(i, line);
+                          patches.emplace_back(static_cast<const char*>(line));
+                      }
+                  }),
+              0);
+    EXPECT_EQ(patches, (std::vector<std::string>{"1 String", "2 Choir"}));
 }
