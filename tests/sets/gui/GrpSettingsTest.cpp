@@ -11,22 +11,14 @@
 #include "hostshim/Controls.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTSettingsSheet.h"
-#include "tests/platform/helpers/TestWnd.h"
 #include "tests/sets/helpers/MinimalSetWindow.h"
 #include "tests/sets/helpers/SetComponents.h"
+#include "tests/studio/helpers/SheetAnswer.h"
 
 namespace {
 
 using setstest::MakeChain;
 using setstest::Part;
-
-CPropertySheet* ShownSheet()
-{
-    for (CWnd* wnd = CWnd::getLastCreatedCWnd(); wnd != nullptr; wnd = wnd->m_pParentWnd)
-        if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd))
-            return sheet->m_pWindow != nullptr && sheet->m_pSheetController != nullptr ? sheet : nullptr;
-    return nullptr;
-}
 
 class SetSettings : public ::testing::Test {
 protected:
@@ -52,29 +44,12 @@ protected:
     // Opens the settings of component 0 and answers the sheet on its MIDI page.
     void Open(const std::function<void(CPropertySheet&, VTSettingsMidi&)>& answer)
     {
-        bool answered = false;
-        tvtest::TestWnd timer;
-        timer.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
-            CPropertySheet* sheet = message == WM_TIMER ? ShownSheet() : nullptr;
-            if (sheet == nullptr)
-                return 1;
-            self.KillTimer(1);
-            answered = true;
-            EXPECT_EQ(sheet->m_pages.GetSize(), 1);
-            auto* midi = dynamic_cast<VTSettingsMidi*>(static_cast<CPropertyPage*>(sheet->m_pages.GetAt(0)));
-            if (midi != nullptr)
-                answer(*sheet, *midi);
-            else
-                ADD_FAILURE() << "no MIDI page";
-            if (sheet->m_bEnded == 0)
-                sheet->SendMessage(WM_COMMAND, IDCANCEL, 0);
-            return 1;
-        };
-        timer.Create(nullptr, "answer", 0, CRect(0, 0, 10, 10), nullptr, 0);
-        timer.SetTimer(1, 50, nullptr);
-        doc.OpenUpdateSettings(0);
-        timer.DestroyWindow();
-        EXPECT_TRUE(answered);
+        EXPECT_TRUE(tvtest::AnswerSheet([&] { doc.OpenUpdateSettings(0); }, [&](CPropertySheet& sheet) {
+            ASSERT_EQ(sheet.m_pages.GetSize(), 1);
+            auto* midi = dynamic_cast<VTSettingsMidi*>(static_cast<CPropertyPage*>(sheet.m_pages.GetAt(0)));
+            ASSERT_NE(midi, nullptr);
+            answer(sheet, *midi);
+        }));
     }
 
     VTGrpDoc doc{AllocVTBasics(nullptr)};

@@ -17,7 +17,7 @@
 #include "hostshim/Dialog.h"
 #include "studio/VTSettingsSheet.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
-#include "tests/platform/helpers/TestWnd.h"
+#include "tests/studio/helpers/SheetAnswer.h"
 
 namespace {
 
@@ -95,14 +95,6 @@ struct OpenSheet {
     }
 };
 
-CPropertySheet* ShownSheet()
-{
-    for (CWnd* wnd = CWnd::getLastCreatedCWnd(); wnd != nullptr; wnd = wnd->m_pParentWnd)
-        if (auto* sheet = dynamic_cast<CPropertySheet*>(wnd))
-            return sheet->m_pWindow != nullptr && sheet->m_pSheetController != nullptr ? sheet : nullptr;
-    return nullptr;
-}
-
 class SettingsSheet : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,25 +125,10 @@ protected:
     // Opens the sheet through the services object and answers it once it shows; the result.
     int Run(unsigned pages, const std::function<void(const OpenSheet&)>& answer, int patch = 0)
     {
-        bool answered = false;
-        tvtest::TestWnd timer;
-        timer.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
-            CPropertySheet* sheet = message == WM_TIMER ? ShownSheet() : nullptr;
-            if (sheet == nullptr || HsRunningModalDialogs() == 0)
-                return 1;
-            self.KillTimer(1);
-            answered = true;
-            answer(OpenSheet{sheet});
-            // An answer that did not end the sheet cancels it.
-            if (sheet->m_bEnded == 0)
-                sheet->SendMessage(WM_COMMAND, IDCANCEL, 0);
-            return 1;
-        };
-        timer.Create(nullptr, "answer", 0, CRect(0, 0, 10, 10), nullptr, 0);
-        timer.SetTimer(1, 50, nullptr);
-        const int result = basics.StatRequest(nullptr, file, &basics, pages, patch, nullptr, nullptr, nullptr);
-        timer.DestroyWindow();
-        EXPECT_TRUE(answered);
+        int result = -1;
+        EXPECT_TRUE(tvtest::AnswerSheet(
+            [&] { result = basics.StatRequest(nullptr, file, &basics, pages, patch, nullptr, nullptr, nullptr); },
+            [&](CPropertySheet& sheet) { answer(OpenSheet{&sheet}); }));
         return result;
     }
 
