@@ -11,6 +11,7 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDrvList.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/Segments.h"
 #include "hostshim/App.h"
@@ -25,11 +26,20 @@ namespace {
 class PortBasics : public VTBasics {
 public:
     int MidiInPortsCount() override { return 2; }
-    int MidiOutPortsCount() override { return 3; }
     void InGetPortName(int port, char* name) override { Name(name, "In", port, 2); }
-    void OutGetPortName(int port, char* name) override { Name(name, "Out", port, 3); }
+    void OutGetPortName(int port, char* name) override
+    {
+        if (outPortsChosen && port >= 0 && port < 2)
+            std::snprintf(name, 256, "%s", port == 0 ? "out c" : "Out A");
+        else
+            Name(name, "Out", port, outPortsChosen ? 0 : 3);
+    }
+    int MidiOutPortsCount() override { return outPortsChosen ? 2 : 3; }
+    // The OUT port dialog: the user keeps "Out C" and "Out A", in that order.
+    int MidiOutPorts(CWnd*) override { return outPortsChosen = true, 1; }
     int PatchBayMode(int) override { return patchBay; }
     int patchBay = 0;
+    bool outPortsChosen = false;
 
 private:
     static void Name(char* name, const char* kind, int port, int count)
@@ -123,11 +133,14 @@ protected:
     Synth* S() { return file->m_pShdr; }
 
     // Opens the sheet through the services object and answers it once it shows; the result.
-    int Run(unsigned pages, const std::function<void(const OpenSheet&)>& answer, int patch = 0)
+    int Run(unsigned pages, const std::function<void(const OpenSheet&)>& answer, int patch = 0,
+            CPtrArray* midiDrivers = nullptr, CPtrArray* patchDrivers = nullptr)
     {
         int result = -1;
         EXPECT_TRUE(tvtest::AnswerSheet(
-            [&] { result = basics.StatRequest(nullptr, file, &basics, pages, patch, nullptr, nullptr, nullptr); },
+            [&] {
+                result = basics.StatRequest(nullptr, file, &basics, pages, patch, midiDrivers, patchDrivers, nullptr);
+            },
             [&](CPropertySheet& sheet) { answer(OpenSheet{&sheet}); }));
         return result;
     }
@@ -408,4 +421,106 @@ TEST_F(SettingsSheet, ABanksPatchListReadsNamesFromItsData)
                   }),
               0);
     EXPECT_EQ(patches, (std::vector<std::string>{"1 String", "2 Choir"}));
+}
+
+// The OUT port dialog run from the page: the list is filled again and the port of the same
+// name, in any case, stays chosen.
+TEST_F(SettingsSheet, ThePortButtonKeepsThePortOfTheSameName)
+{
+    std::vector<std::string> after;
+    EXPECT_EQ(Run(0x01,
+                  [&](const OpenSheet& open) {
+                      auto* midi = open.Find<VTSettingsMidi>();
+                      ASSERT_NE(midi, nullptr);
+                      open.Press("1008");
+                      after = open.Rows(midi->m_out);
+                      EXPECT_EQ(midi->m_out.GetCurSel(), 1);
+                      open.Press("1");
+                  }),
+              1);
+    EXPECT_EQ(after, (std::vector<std::string>{"unassigned", "out c", "Out A"}));
+    EXPECT_EQ(S()->m_portOut, 0);
+    EXPECT_STREQ(file->m_pMpot, "out c");
+}
+
+// A synth record of a driver template with its model, patch range and patch.
+DataFile* Driver(const char* model, BYTE channel, int lowest, int highest, int patch)
+{
+    DataFile* driver = AllocDataFile();
+    AllocChunk(&driver->m_pShdr, &driver->m_shdrLen, sizeof(Synth));
+    Synth* s = driver->m_pShdr;
+    std::strcpy(s->m_model, model);
+    s->m_auditionChannel = channel;
+    s->m_minDeviceLow = static_cast<BYTE>(lowest);
+    s->m_maxDeviceLow = static_cast<BYTE>(highest);
+    s->m_deviceId = static_cast<BYTE>(patch);
+    return driver;
+}
+
+TEST_F(SettingsSheet, TheDriverPagesKeepAChannelAndAPatchPerDriver)
+{
+    DataFile* tone = Driver("Tone", 0, 0, 0, 0);
+    DataFile* drum = Driver("Drum", 9, 0, 0, 0);
+    CPtrArray midiDrivers;
+    midiDrivers.Add(tone);
+    midiDrivers.Add(drum);
+    VTDrvList node;
+    node.m_pDataFile = Driver("Tone", 0, 1, 4, 2);
+    node.m_deviceIdNames = {CString(""), CString("Warm"), CString("Cold")};  // 3 and 4 unnamed
+    CPtrArray patchDrivers;
+    patchDrivers.Add(&node);
+
+    std::vector<std::string> channelRows, patchRows, values;
+    bool channelsEnabledAtStart = true, channelsEnabledAfterChoice = false;
+    const int result = Run(
+        0x01,
+        [&](const OpenSheet& open) {
+            ASSERT_EQ(open.sheet->m_pages.GetSize(), 3);
+            auto* channels = open.Find<VTSettingsCustomizeMidi>();
+            auto* patches = open.Find<VTSettingsCustomizePch>();
+            ASSERT_TRUE(channels != nullptr && patches != nullptr);
+            channelsEnabledAtStart = channels->m_channels.IsWindowEnabled() != 0;
+            channels->m_drivers.SetCurSel(1);
+            channels->SendMessage(WM_COMMAND, 2062 | LBN_SELCHANGE << 16, 0);
+            EXPECT_TRUE(tvtest::Wait([&] { return channels->m_channels.GetCurSel() == 9; }));
+            channelsEnabledAfterChoice = gtk_widget_get_sensitive(open.Widget("2060")) != 0;
+            channels->m_channels.SetCurSel(3);
+            channels->SendMessage(WM_COMMAND, 2060 | CBN_SELCHANGE << 16, 0);
+            for (int i = 0; i < channels->m_drivers.GetCount(); ++i) {
+                CString line;
+                channels->m_drivers.GetText(i, line);
+                channelRows.emplace_back(static_cast<const char*>(line));
+            }
+            open.ShowPage(1);
+            tvtest::SavePicture(open.Window(), "studio-settings-midi-channels");
+
+            patches->m_drivers.SetCurSel(0);
+            patches->SendMessage(WM_COMMAND, 2061 | LBN_SELCHANGE << 16, 0);
+            EXPECT_TRUE(tvtest::Wait([&] { return patches->m_values.GetCount() > 0; }));
+            values = open.Rows(patches->m_values);
+            EXPECT_EQ(patches->m_values.GetCurSel(), 1);
+            patches->m_values.SetCurSel(2);
+            patches->SendMessage(WM_COMMAND, 2063 | CBN_SELCHANGE << 16, 0);
+            for (int i = 0; i < patches->m_drivers.GetCount(); ++i) {
+                CString line;
+                patches->m_drivers.GetText(i, line);
+                patchRows.emplace_back(static_cast<const char*>(line));
+            }
+            open.ShowPage(2);
+            tvtest::SavePicture(open.Window(), "studio-settings-patches");
+            open.Press("1");
+        },
+        0, &midiDrivers, &patchDrivers);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(channelsEnabledAtStart);
+    EXPECT_TRUE(channelsEnabledAfterChoice);
+    EXPECT_EQ(channelRows, (std::vector<std::string>{"Tone  (MIDI Ch: 1)", "Drum  (MIDI Ch: 4)"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"Warm", "Cold", "3", "4"}));
+    EXPECT_EQ(patchRows, (std::vector<std::string>{"Tone  (Custom value: 3)"}));
+    EXPECT_EQ(drum->m_pShdr->m_auditionChannel, 3);
+    EXPECT_EQ(tone->m_pShdr->m_auditionChannel, 0);
+    EXPECT_EQ(node.m_pDataFile->m_pShdr->m_deviceId, 3);
+    for (DataFile* driver : {tone, drum, node.m_pDataFile})
+        FreeDataFile(driver);
+    node.m_pDataFile = nullptr;
 }
