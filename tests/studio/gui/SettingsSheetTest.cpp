@@ -524,3 +524,36 @@ TEST_F(SettingsSheet, TheDriverPagesKeepAChannelAndAPatchPerDriver)
         FreeDataFile(driver);
     node.m_pDataFile = nullptr;
 }
+
+// A single patch keeps its name in its data: the info page shows it and writes the new name
+// back there, padded to its length; the notes go to the patch's COMM text.
+TEST_F(SettingsSheet, TheInfoPageWritesASinglePatchsNameIntoItsData)
+{
+    Synth* s = S();
+    s->m_nameLength = 6;
+    s->m_nameOffset = 2;
+    s->m_headerSize = 1;
+    s->m_lastReceiveTime = 86400 * 365;
+    ASSERT_TRUE(AllocChunk(&file->m_pBody, &file->m_bodyLen, 12, "\xF0\x41\x10" "Bass  \xF7\x00\x00"));
+    ASSERT_TRUE(AllocChunk(&file->m_pComm, &file->m_commLen, 256));
+    std::string shown, stamp;
+    EXPECT_EQ(Run(0x04,
+                  [&](const OpenSheet& open) {
+                      auto* info = open.Find<VTSettingsInfo>();
+                      ASSERT_NE(info, nullptr);
+                      CString text;
+                      info->GetDlgItemText(109, text);
+                      shown = static_cast<const char*>(text);
+                      info->GetDlgItemText(118, text);
+                      stamp = static_cast<const char*>(text);
+                      open.Type("109", "Organ");
+                      open.Type("110", "Drawbars out");
+                      open.Press("1");
+                  }),
+              1);
+    EXPECT_EQ(shown, "Bass");
+    EXPECT_NE(stamp.find("1971"), std::string::npos) << stamp;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(file->m_pBody) + 3, 6), "Organ ");
+    EXPECT_EQ(file->m_pBody[9], 0xF7);
+    EXPECT_STREQ(file->m_pComm, "Drawbars out");
+}
