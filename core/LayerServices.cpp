@@ -16,6 +16,7 @@ VTShellServices g_neutralShell;
 std::atomic<VTTransportServices*> g_transport{nullptr};
 std::atomic<VTStudioServices*> g_studio{nullptr};
 std::atomic<VTShellServices*> g_shell{nullptr};
+std::atomic<SettingsSheetFn> g_settingsSheet{nullptr};
 
 template <typename T>
 T& Installed(const std::atomic<T*>& slot, T& neutral)
@@ -32,6 +33,8 @@ void SetShellServices(VTShellServices* services) { g_shell = services; }
 VTTransportServices& TransportServices() { return Installed(g_transport, g_neutralTransport); }
 VTStudioServices& StudioServices() { return Installed(g_studio, g_neutralStudio); }
 VTShellServices& ShellServices() { return Installed(g_shell, g_neutralShell); }
+void SetSettingsSheet(SettingsSheetFn sheet) { g_settingsSheet = sheet; }
+SettingsSheetFn SettingsSheet() { return g_settingsSheet.load(std::memory_order_acquire); }
 
 // ---- Transport ----------------------------------------------------------------------------------
 

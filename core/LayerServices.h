@@ -7,6 +7,7 @@
 
 #include "hostshim/Types.h"
 
+class CPtrArray;
 class CWnd;
 class VTBasics;
 class VTIOWin;
@@ -132,3 +133,11 @@ void SetShellServices(VTShellServices* services);
 VTTransportServices& TransportServices();
 VTStudioServices& StudioServices();
 VTShellServices& ShellServices();
+
+// The instrument settings sheet (the studio's), run for the data-file form of
+// VTBasics::StatRequest on self: 1 after OK, else 0. Null puts back the neutral answer, 0.
+using SettingsSheetFn = int (*)(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
+                                unsigned pages, int patchIndex, CPtrArray* midiDrivers,
+                                CPtrArray* patchDrivers);
+void SetSettingsSheet(SettingsSheetFn sheet);
+SettingsSheetFn SettingsSheet();

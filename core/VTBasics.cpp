@@ -414,6 +414,15 @@ bool VTBasics::GetInstrumentPath(char* instrument, char* out)
 
 void VTBasics::DrvUpdateDataFile(DataFile* file) { StudioServices().DrvUpdateDataFile(file); }
 
+// The set document is not needed by the sheet.
+int VTBasics::StatRequest(CWnd* parent, DataFile* file, VTBasics* services, unsigned int pages,
+                          int patch, CPtrArray* midiDrivers, CPtrArray* patchDrivers, VTGrpDoc*)
+{
+    const SettingsSheetFn sheet = SettingsSheet();
+    return sheet != nullptr ? sheet(*this, parent, file, services, pages, patch, midiDrivers, patchDrivers)
+                            : 0;
+}
+
 int VTBasics::VerifySave(CWnd* parent, char* name) { return ShellServices().VerifySave(parent, name); }
 
 int VTBasics::MainConfigMonotrack() { return ShellServices().ConfigMonotrack(*this); }

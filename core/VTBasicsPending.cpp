@@ -22,8 +22,3 @@ int VTBasics::StatRequest(Synth*, char*, char*, char*, unsigned int, unsigned in
 {
     return 0;
 }
-int VTBasics::StatRequest(CWnd*, DataFile*, VTBasics*, unsigned int, int, CPtrArray*, CPtrArray*,
-                          VTGrpDoc*)
-{
-    return 0;
-}

@@ -45,21 +45,28 @@ VTGrpDoc::~VTGrpDoc()
 
 // ---- the components ----------------------------------------------------------------------------
 
+bool VTGrpDoc::Append(VTDataList* list, bool withChildren)
+{
+    bool all = true;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
+        dataLists.push_back(entry);
+        if (withChildren)
+            all = CreateChildDoc(entry) && all;
+    }
+    return all;
+}
+
+// The children come after the automation list, so that an editor in a VST host takes it.
 bool VTGrpDoc::Add(VTDataList* list)
 {
-    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
-        dataLists.push_back(entry);
+    Append(list, false);
     LoadAutomationManager();
     return CreateChildDocs();
 }
 
 bool VTGrpDoc::AddOnly(VTDataList* list)
 {
-    bool all = true;
-    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
-        dataLists.push_back(entry);
-        all = CreateChildDoc(entry) && all;
-    }
+    const bool all = Append(list, true);
     LoadAutomationManager();
     return all;
 }

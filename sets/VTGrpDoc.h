@@ -213,6 +213,9 @@ public:
     int WriteVstFxb(const char* target, char* folder);
 
 private:
+    // The part Add and AddOnly share: appends the chain, with children each entry's child at
+    // once; true when every new entry got one (always without children).
+    bool Append(VTDataList* list, bool withChildren);
     // Frees an entry with its child document, or its data file when it has none.
     void DeleteEntry(VTDataList* entry);
     // Parts of SendMessage.

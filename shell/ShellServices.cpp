@@ -19,6 +19,7 @@
 #include "shell/VTApp.h"
 #include "studio/StudioServices.h"
 #include "studio/StudioWindows.h"
+#include "studio/VTSettingsSheet.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void InstallLayerServices()
     InstallMidiTransport();
     InstallDocumentMacros();
     InstallStudioServices();
+    InstallSettingsSheet();
     InstallBankServices();
     InstallEditorBankMix();
     SetBankPatchEditor(VTPatchEdit);

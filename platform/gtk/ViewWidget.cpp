@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/private/View.h"
+#include "gtk/private/ControlBinding.h"
 #include "gtk/private/DcImpl.h"
 #include "gtk/private/MsgTranslate.h"
 #include "gtk/private/NativeView.h"
@@ -787,6 +788,9 @@ void HsNativeViewVisible(HWND view)
         gtk_widget_set_visible(widget, !view->m_hidden);
         if (!view->m_hidden)
             AllocateChild(view);
+    } else if (GtkWidget* control = HsDialogControlWidget(view)) {
+        // A dialog's control is its layout's widget, which the view does not hold.
+        gtk_widget_set_visible(control, !view->m_hidden);
     }
 }
 

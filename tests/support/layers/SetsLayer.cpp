@@ -4,8 +4,9 @@
 #include "midi/Transport.h"
 #include "sets/SetServices.h"
 #include "studio/StudioServices.h"
+#include "studio/VTSettingsSheet.h"
 
 namespace {
-const bool g_installed = (InstallMidiTransport(), InstallStudioServices(), InstallBankServices(),
-                          InstallSetServices(), true);
+const bool g_installed = (InstallMidiTransport(), InstallStudioServices(), InstallSettingsSheet(),
+                          InstallBankServices(), InstallSetServices(), true);
 }  // namespace
