@@ -481,10 +481,16 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         // The transmit window of the program's send closes before the next send is taken.
         tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
         tvtest::Pump([] { return false; }, 500);
-        ASSERT_TRUE(SelectRow(set, kDemoBank));
-        set->SendMessage(WM_COMMAND, kSetSend, 0);
         const Bytes sent = BodyOf(bankEntry->m_pDataFile);
-        tvtest::Pump([&] { return instrument->Bank() == sent; }, 10000);
+        // A send that lost bytes while the server missed a cycle proves nothing: sent again.
+        tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                SelectRow(set, kDemoBank);
+                set->SendMessage(WM_COMMAND, kSetSend, 0);
+                return tvtest::Pump([&] { return instrument->Bank() == sent; }, 10000);
+            },
+            [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
         const Bytes memory = instrument->Memory();
         memoryBank.assign(memory.begin(), memory.begin() + DemoInstrument::kBankBytes);
     });
