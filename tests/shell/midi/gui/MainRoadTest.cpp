@@ -334,16 +334,17 @@ void FirstStart(const std::string& folder)
             instrument->SetMemory(RoadMemory(*instrument, "Road"));
             const Bytes bank = instrument->Bank();
             ASSERT_TRUE(SelectRow(set, kDemoBank));
-            session.Emulator().DelayReply(0, 1500);
+            // Late, but inside the receive's time-out (the reply's wire time and 500 ms).
+            session.Emulator().DelayReply(0, 300);
             set->SendMessage(WM_COMMAND, kSetReceive, 0);
             const bool statusShown = tvtest::Pump(
                 [&] {
                     auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr;
                     return status != nullptr && status->IsWindowVisible();
                 },
-                3000);
+                1000);
             EXPECT_TRUE(statusShown) << "no receive status window";
-            SaveScreen(frame, "tonevault-road-2-receiving");
+            tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-road-2-receiving");
             ASSERT_TRUE(tvtest::Pump([&] { return set->doc->receiveMode == 0 && BodyOf(bankEntry->m_pDataFile) == bank; },
                                      kWaitMs))
                 << "the bank did not arrive whole";
@@ -442,7 +443,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     const tvtest::ChildResult first = tvtest::RunInChild([&] {
         FirstStart(folder);
         return ::testing::Test::HasFailure() ? 1 : 0;
-    });
+    }, 150000);
     ASSERT_EQ(first.exitCode, 0) << "the first start failed:\n" << first.errorOutput;
     const Bytes savedProgram = ReadBytes(folder + "/program");
     const Bytes savedBank = ReadBytes(folder + "/bank");
