@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ struct ChildResult {
 };
 
 // body runs in the child; what it returns is the child's exit code. The child ends with _exit,
-// so nothing of the parent's process (its leak check, its JACK clients) runs twice.
-inline ChildResult RunInChild(const std::function<int()>& body)
+// so nothing of the parent's process (its leak check, its JACK clients) runs twice. A child
+// still running after timeoutMs (0: no limit) is killed, and its standard error says so.
+inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 0)
 {
     const std::string path = MakeTempDir("child") + "/stderr.txt";
     std::fflush(nullptr);
@@ -50,12 +52,29 @@ inline ChildResult RunInChild(const std::function<int()>& body)
     }
     ChildResult result;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+    if (pid < 0)
         return result;
+    bool killed = false;
+    for (int waited = 0;; waited += 50) {
+        const pid_t ended = waitpid(pid, &status, timeoutMs > 0 ? WNOHANG : 0);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return result;
+        if (waited >= timeoutMs) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            killed = true;
+            break;
+        }
+        usleep(50 * 1000);
+    }
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     std::ifstream in(path);
     result.errorOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (killed)
+        result.errorOutput += "(killed after " + std::to_string(timeoutMs) + " ms)\n";
     return result;
 }
 

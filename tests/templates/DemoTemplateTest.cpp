@@ -122,7 +122,10 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
             continue;
         VTCommon* block = control->GetCommon(-1);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(block->m_commMode, 2) << control->m_name;
+        // The knob sends each change as a parameter message; the others send the whole dump.
+        const bool knob = std::strcmp(control->m_name, "Cutoff Knob") == 0;
+        EXPECT_EQ(block->m_commMode, knob ? 0 : 2) << control->m_name;
+        EXPECT_EQ(block->m_transmitLength > 0, knob) << control->m_name;
         EXPECT_EQ(block->m_retrieveOffset, block->m_storeOffset);
         if (std::memcmp(record.data(), "NUMB", 4) == 0)
             offsets.insert(block->m_retrieveOffset);

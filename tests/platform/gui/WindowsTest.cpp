@@ -20,6 +20,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Frame.h"
 #include "hostshim/Wnd.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using tvtest::MsgCall;
@@ -119,25 +120,6 @@ void Click(GtkWidget* widget, GdkEventType type, guint button, guint state, doub
     event->button.button = button;
     event->button.state = state;
     gdk_event_set_device(event, Pointer());
-    Deliver(event);
-}
-
-void Key(GtkWidget* window, GdkEventType type, guint keyval, guint state)
-{
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = state;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                          keyval, &keys, &count) && count > 0) {
-        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-        g_free(keys);
-    }
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     Deliver(event);
 }
 
@@ -464,14 +446,14 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         child.calls.clear();
-        Key(window, GDK_KEY_PRESS, c.keyval, c.state);
+        tvtest::Key(window, GDK_KEY_PRESS, c.keyval, c.state);
         ASSERT_EQ(child.calls.size(), c.expected.size());
         for (size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(child.calls[i].message, c.expected[i].message);
             EXPECT_EQ(child.calls[i].wParam, c.expected[i].wParam);
             EXPECT_EQ(child.calls[i].lParam, c.expected[i].lParam);
         }
-        Key(window, GDK_KEY_RELEASE, c.keyval, c.state);
+        tvtest::Key(window, GDK_KEY_RELEASE, c.keyval, c.state);
         EXPECT_EQ(child.calls.back().message, WM_KEYUP);
     }
 }

@@ -14,6 +14,8 @@ constexpr uint8_t kProgramDump = 0x10;
 constexpr uint8_t kProgramAsk = 0x11;
 constexpr uint8_t kBankDump = 0x12;
 constexpr uint8_t kBankAsk = 0x13;
+constexpr uint8_t kParameter = 0x14;
+constexpr size_t kNameBytes = 16;
 constexpr size_t kHead = 4;  // F0 7D device command
 
 Bytes NamedPatch(const char* name)
@@ -54,7 +56,7 @@ uint8_t DemoInstrument::Sum(const uint8_t* bytes, size_t count)
 Bytes DemoInstrument::Message(uint8_t device, uint8_t command, const Bytes& data)
 {
     Bytes message = {0xF0, kManufacturer, device, command};
-    if (command == kProgramDump || command == kBankDump) {
+    if (command == kProgramDump || command == kBankDump || command == kParameter) {
         message.insert(message.end(), data.begin(), data.end());
         message.push_back(Sum(data.data(), data.size()));
     }
@@ -102,9 +104,21 @@ std::vector<DemoInstrument::Reply> DemoInstrument::Answer(const Bytes& m)
         if (count == kBankBytes && whole)
             std::copy(m.begin() + kHead, m.end() - 2, m_memory.begin());
         return {};
+    case kParameter:
+        if (count == 2 && whole && m[kHead] < kPatchBytes - kNameBytes)
+            m_memory[kBankBytes + kNameBytes + m[kHead]] = m[kHead + 1];
+        return {};
     default:
         return {};
     }
+}
+
+std::vector<DemoInstrument::Reply> DemoInstrument::Channel(const Bytes& m)
+{
+    if (m.size() == 2 && m[0] == (0xC0 | m_device) && m[1] < kPatches)
+        std::copy(m_memory.begin() + long(m[1] * kPatchBytes), m_memory.begin() + long((m[1] + 1) * kPatchBytes),
+                  m_memory.begin() + kBankBytes);
+    return {};
 }
 
 }  // namespace tvtest

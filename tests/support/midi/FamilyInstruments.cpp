@@ -108,6 +108,8 @@ void Attach(InstrumentEmulator& emulator, std::shared_ptr<FamilyInstrument> inst
 
 Replies MessageInstrument::Take(const Bytes& bytes)
 {
+    if (m_message.empty() && !bytes.empty() && bytes[0] >= 0x80 && bytes[0] < kSysEx)
+        return Channel(bytes);
     Replies replies;
     for (uint8_t b : bytes) {
         if (b >= 0xF8)

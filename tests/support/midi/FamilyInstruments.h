@@ -43,6 +43,8 @@ class MessageInstrument : public FamilyInstrument {
 protected:
     std::vector<Reply> Take(const Bytes& bytes) final;
     virtual std::vector<Reply> Answer(const Bytes& message) = 0;
+    // A channel message (one event, status 80 to EF first); none by default.
+    virtual std::vector<Reply> Channel(const Bytes&) { return {}; }
 
 private:
     Bytes m_message;

@@ -67,6 +67,27 @@ inline void Motion(GdkWindow* window, double x, double y, guint32 time, guint st
     Deliver(event);
 }
 
+// A key press or release on the GTK window, with the key's hardware code as the keyboard gives it.
+inline void Key(GtkWidget* window, GdkEventType type, guint keyval, guint state)
+{
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        g_free(keys);
+    }
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    Deliver(event);
+}
+
 inline bool Wait(const std::function<bool()>& done, int ms = 5000) { return HsRunMainLoopUntil(done, ms); }
 inline void Settle(int ms = 100) { HsRunMainLoopUntil([] { return false; }, ms); }
 

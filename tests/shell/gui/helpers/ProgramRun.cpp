@@ -26,7 +26,11 @@ namespace {
 // The application object with the scenario run a moment after start-up.
 class ScenarioApp : public CVTApp {
 public:
-    explicit ScenarioApp(const std::function<void(CMainFrame&)>& scenario) : m_scenario(scenario) {}
+    ScenarioApp(const std::function<void(CMainFrame&)>& scenario,
+                const std::function<void(CMainFrame&)>& quit, bool& quitForced)
+        : m_scenario(scenario), m_quit(quit), m_quitForced(quitForced)
+    {
+    }
 
     BOOL InitInstance() override
     {
@@ -36,6 +40,19 @@ public:
         m_watcher.onMessage = [this](TestWnd& self, UINT message, WPARAM wParam, LPARAM) {
             if (message != WM_TIMER)
                 return 0;
+            if (wParam == 3) {
+                self.KillTimer(3);
+                if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+                    m_quit(*frame);
+                self.SetTimer(4, 15000, nullptr);
+                return 1;
+            }
+            if (wParam == 4) {
+                self.KillTimer(4);
+                m_quitForced = true;
+                PostQuitMessage(0);
+                return 1;
+            }
             if (wParam == 2) {
                 // A set the scenario changed is given up unsaved when the program quits.
                 if (auto* question = dynamic_cast<VerifySaveDlg*>(CWnd::getLastCreatedCWnd()))
@@ -45,6 +62,10 @@ public:
             self.KillTimer(1);
             if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
                 m_scenario(*frame);
+            if (m_quit) {
+                self.SetTimer(3, 50, nullptr);
+                return 1;
+            }
             self.SetTimer(2, 200, nullptr);
             PostQuitMessage(0);
             return 1;
@@ -62,6 +83,8 @@ public:
 
 private:
     std::function<void(CMainFrame&)> m_scenario;
+    std::function<void(CMainFrame&)> m_quit;
+    bool& m_quitForced;
     TestWnd m_watcher;
 };
 
@@ -80,7 +103,8 @@ int AnswerAlert(const HsAlert& alert, void* context)
 
 }  // namespace
 
-ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario)
+ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
+                      const std::function<void(CMainFrame& frame)>& quit)
 {
     ProgramRun run;
     setenv("TONEVAULT_DEBUG", "1", 1);
@@ -93,7 +117,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario)
     close(file);
 
     {
-        ScenarioApp app(scenario);
+        ScenarioApp app(scenario, quit, run.quitForced);
         run.status = RunProgramWith(app);
     }
 

@@ -28,6 +28,7 @@
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/midi/gui/DemoSetRows.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
@@ -38,24 +39,6 @@ namespace {
 
 constexpr WORD kDemoBank = 7002;
 constexpr int kBankLeft = 184;
-
-// The component control of the set window and the middle of the demo bank's row in it; null
-// without one.
-VTGroupCustomCtl* BankRow(CWnd* set, CPoint& middle)
-{
-    // The list fills the left of the window below the icon bar.
-    auto* control = set != nullptr ? dynamic_cast<VTGroupCustomCtl*>(set->ChildWindowFromPoint(CPoint(90, 150)))
-                                   : nullptr;
-    if (control == nullptr)
-        return nullptr;
-    for (Instrument* instrument : control->instruments)
-        for (VTComponent* row : instrument->components)
-            if (const Synth* synth = GetSynth(row->GetDataFile()); synth && synth->m_instrumentId == kDemoBank) {
-                middle = CPoint(row->x + row->width / 2, row->y + row->height / 2);
-                return control;
-            }
-    return nullptr;
-}
 
 std::string PatchName(VTBankDoc* doc, int n)
 {
@@ -107,8 +90,8 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
                                  20000))
             << "the new set's receive did not end";
         CPoint middle;
-        VTGroupCustomCtl* rows = BankRow(set, middle);
-        ASSERT_NE(rows, nullptr) << "the demo set has no bank";
+        VTGroupCustomCtl* rows = tvtest::Components(set);
+        ASSERT_TRUE(tvtest::RowMiddle(rows, kDemoBank, middle)) << "the demo set has no bank";
         // As a double click comes: the press selects the row, the second click opens it.
         const LPARAM at = static_cast<LPARAM>(middle.y) << 16 | middle.x;
         rows->SendMessage(WM_LBUTTONDOWN, 0, at);
@@ -117,11 +100,7 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         CRect area;
         set->GetClientRect(&area);
         tvtest::Pump([] { return false; }, 300);
-        VTDataList* entry = nullptr;
-        for (auto* list = reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)); list != nullptr;
-             list = list->m_pNext)
-            if (const Synth* synth = GetSynth(list->m_pDataFile); synth && synth->m_instrumentId == kDemoBank)
-                entry = list;
+        VTDataList* entry = tvtest::EntryOf(set, kDemoBank);
         ASSERT_NE(entry, nullptr);
         auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
         ASSERT_NE(bank, nullptr) << "no bank window for the bank";

@@ -1,0 +1,509 @@
+// The main road as a musician walks it, in the real program over the test command's JACK
+// server with the demo instrument emulated, under a display: receive the bank with the set's
+// Receive command, see it, double-click a patch into the editor, keep the set and quit with
+// Ctrl+Q, start again and send program and bank back. The first start runs in a child process
+// of its own, so the second is a fresh start of the program as a user's is.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "TempHome.h"
+#include "bank/TVTBankWindow.h"
+#include "bank/VTBankDoc.h"
+#include "bank/VTBankGrid.h"
+#include "controls/VTCommon.h"
+#include "controls/VTControl.h"
+#include "core/DataFile.h"
+#include "core/EdExtras.h"
+#include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
+#include "editor/VTControlArray.h"
+#include "gtk/private/NativeWidgets.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "midi/DemoInstrument.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "midi/TransferStatus.h"
+#include "sets/SetInstrument.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
+#include "sets/VTGrpDoc.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/shell/midi/gui/DemoSetRows.h"
+#include "tests/shell/midi/gui/EmulatorPorts.h"
+
+using tvtest::Bytes;
+using tvtest::DemoInstrument;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr WORD kDemoProgram = 7001;
+constexpr WORD kDemoBank = 7002;
+constexpr size_t kDumpHead = 4;  // F0 7D device command
+// The patch double-clicked in the bank.
+constexpr int kChosenPatch = 5;
+constexpr UINT kSetReceive = 35782;
+constexpr UINT kSetSend = 400;
+
+// A bank whose every patch differs from the others in name and parameters, each parameter
+// inside the range of the control that shows it (the smallest range on the panel is 0..1).
+Bytes RoadMemory(const DemoInstrument& instrument, const char* prefix)
+{
+    Bytes memory = instrument.Memory();
+    for (size_t patch = 0; patch < DemoInstrument::kPatches; ++patch) {
+        uint8_t* p = memory.data() + patch * DemoInstrument::kPatchBytes;
+        char name[17];
+        std::snprintf(name, sizeof name, "%s %-*zu", prefix, int(15 - std::strlen(prefix)), patch + 1);
+        std::memcpy(p, name, 16);
+        for (size_t i = 16; i < DemoInstrument::kPatchBytes; ++i)
+            p[i] = uint8_t((patch * 7 + i * 3) % 2);
+        // The knob's byte and the levels get wider values, still inside their ranges.
+        p[16 + 12] = uint8_t(20 + patch * 5);
+        p[16 + 3] = uint8_t(100 - patch);
+    }
+    return memory;
+}
+
+Bytes BodyOf(const DataFile* file)
+{
+    return file != nullptr && file->m_pBody != nullptr
+               ? Bytes(file->m_pBody, file->m_pBody + file->m_bodyLen)
+               : Bytes{};
+}
+
+GtkWidget* WidgetOf(CWnd* window) { return window != nullptr ? HsWidgetOf(window->m_hWnd) : nullptr; }
+
+// A click, or a double click, at x, y of the window as the window system delivers it.
+void Click(CWnd* window, int x, int y, bool twice = false)
+{
+    GtkWidget* widget = WidgetOf(window);
+    if (widget == nullptr)
+        return;
+    GdkWindow* at = gtk_widget_get_window(widget);
+    static guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    time += 2000;
+    for (int click = 0; click < (twice ? 2 : 1); ++click) {
+        tvtest::Button(at, GDK_BUTTON_PRESS, x, y, time);
+        if (click == 1)
+            tvtest::Button(at, GDK_2BUTTON_PRESS, x, y, time);
+        tvtest::Button(at, GDK_BUTTON_RELEASE, x, y, time + 10, GDK_BUTTON1_MASK);
+        time += 60;
+    }
+}
+
+// Selects the component of that driver id with a click on its row.
+bool SelectRow(CWnd* set, WORD id)
+{
+    VTGroupCustomCtl* control = tvtest::Components(set);
+    CPoint middle;
+    if (!tvtest::RowMiddle(control, id, middle))
+        return false;
+    Click(control, middle.x, middle.y);
+    tvtest::Pump([] { return false; }, 200);
+    return true;
+}
+
+// Ctrl+Q pressed on the main window.
+void PressControlQ(CMainFrame& frame)
+{
+    GtkWidget* window = HsNativeOf(frame.m_pWindow)->window;
+    tvtest::Key(window, GDK_KEY_PRESS, GDK_KEY_q, GDK_CONTROL_MASK);
+    tvtest::Key(window, GDK_KEY_RELEASE, GDK_KEY_q, GDK_CONTROL_MASK);
+}
+
+void SaveScreen(CMainFrame& frame, const char* name)
+{
+    tvtest::Pump([] { return false; }, 300);
+    tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, name);
+}
+
+// The bank window's grid point of patch p (not its page header); false when none shows it.
+bool PatchPoint(VTBankGrid& grid, int p, CPoint& point)
+{
+    CRect area;
+    grid.GetClientRect(&area);
+    for (int y = 2; y < area.Height(); y += 3)
+        for (int x = 2; x < area.Width(); x += 6) {
+            bool header = false;
+            if (grid.GetPatch(CPoint(x, y), &header) == p && !header) {
+                point = CPoint(x + 20, y + 4);
+                return true;
+            }
+        }
+    return false;
+}
+
+// Every control of the editor bound by a plain offset into the dump shows the dump's byte there.
+std::vector<std::string> ControlsAgainstBytes(TVTEdit& editor, const BYTE* dump, size_t size, int* compared)
+{
+    std::vector<std::string> wrong;
+    *compared = 0;
+    VTControlArray* controls = editor.m_pControls;
+    for (int i = 0; controls != nullptr && i < controls->GetSize(); ++i) {
+        VTControl* control = controls->GetAt(i);
+        for (int b = 0; control != nullptr && b < control->GetNumCommon(); ++b) {
+            VTCommon* block = control->GetCommon(b);
+            if (block == nullptr || block->m_useRetrieveMacro != 0 || block->m_bitMask != 0 ||
+                block->m_convert != 0 || block->m_pMap != nullptr || block->m_retrieveOffset < 20 ||
+                block->m_retrieveOffset >= size - 2)
+                continue;
+            const int shown = block->m_pCallback->GetData(block);
+            ++*compared;
+            if (shown != dump[block->m_retrieveOffset])
+                wrong.push_back(std::string(control->m_name) + " shows " + std::to_string(shown) + " for byte " +
+                                std::to_string(dump[block->m_retrieveOffset]));
+        }
+    }
+    return wrong;
+}
+
+// The first bytes of each message, for a failure's text.
+std::string Heads(const std::vector<Bytes>& messages)
+{
+    std::string text;
+    for (const Bytes& message : messages) {
+        char part[32];
+        std::snprintf(part, sizeof part, "[%zu:", message.size());
+        text += part;
+        for (size_t i = 0; i < message.size() && i < 4; ++i) {
+            std::snprintf(part, sizeof part, " %02X", message[i]);
+            text += part;
+        }
+        text += "]";
+    }
+    return text;
+}
+
+// The cutoff knob: its place on the panel, its byte in the dump and its parameter number.
+constexpr int kKnobLeft = 8;
+constexpr int kKnobTop = 306;
+constexpr int kKnobSize = 48;
+constexpr size_t kKnobByte = 32;
+constexpr uint8_t kKnobParameter = 12;
+constexpr double kWireMsPerByte = 1000.0 / 3125;
+
+// Presses on the knob, drags round it clockwise and lets go, with pointer events as the window
+// system gives them, one after another as fast as they come. The instrument gets the knob's
+// parameter change for every value the knob took, in order (the press sends the value it set,
+// and once more: a click always sends); nothing else; and never faster than the wire.
+struct Turn {
+    std::vector<Bytes> sent;      // the messages of the values the knob took, in order
+    std::vector<Bytes> received;  // the SysEx the instrument received meanwhile
+    std::vector<std::chrono::steady_clock::time_point> times;
+    int value = -1;               // the knob's last value
+};
+
+Turn TurnOnce(TVTEdit& editor, tvtest::InstrumentEmulator& emulator, GdkWindow* window)
+{
+    Turn turn;
+    BYTE* patch = editor.m_pExtras->m_pPatch;
+    emulator.ClearReceived();
+    const double cx = kKnobLeft + kKnobSize / 2 - editor.m_scrollX;
+    const double cy = kKnobTop + kKnobSize / 2 - editor.m_scrollY;
+    auto at = [&](int degrees, double* x, double* y) {
+        *x = cx + 18 * std::cos(degrees * M_PI / 180);
+        *y = cy - 18 * std::sin(degrees * M_PI / 180);
+    };
+    guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+    std::vector<int> values;
+    double x = 0;
+    double y = 0;
+    at(200, &x, &y);
+    const int before = patch[kKnobByte];
+    tvtest::Button(window, GDK_BUTTON_PRESS, x, y, time);
+    int value = patch[kKnobByte];
+    if (value != before)
+        values.push_back(value);
+    values.push_back(value);
+    for (int degrees = 197; degrees >= 95; degrees -= 3) {
+        at(degrees, &x, &y);
+        tvtest::Motion(window, x, y, ++time, GDK_BUTTON1_MASK);
+        if (patch[kKnobByte] != value) {
+            value = patch[kKnobByte];
+            values.push_back(value);
+        }
+    }
+    tvtest::Button(window, GDK_BUTTON_RELEASE, x, y, ++time, GDK_BUTTON1_MASK);
+    for (int v : values)
+        turn.sent.push_back(DemoInstrument::Message(0, 0x14, {kKnobParameter, uint8_t(v)}));
+    emulator.WaitForReceived(turn.sent.size(), 5000);
+    tvtest::Pump([] { return false; }, 300);
+    const std::vector<Bytes> received = emulator.Received();
+    const auto receivedTimes = emulator.ReceivedTimes();
+    for (size_t i = 0; i < received.size(); ++i)
+        if (!received[i].empty() && received[i][0] == 0xF0) {
+            turn.received.push_back(received[i]);
+            turn.times.push_back(receivedTimes[i]);
+        }
+    turn.value = value;
+    return turn;
+}
+
+// Presses on the knob, drags round it clockwise and lets go, with pointer events as the window
+// system gives them, one after another as fast as they come. The instrument gets the knob's
+// parameter change for every value the knob took, in order (the press sends the value it set,
+// and once more: a click always sends); nothing else; and never faster than the wire. A turn
+// that lost a message while the server missed a cycle proves nothing and is turned again.
+void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& instrument)
+{
+    BYTE* patch = editor.m_pExtras->m_pPatch;
+    const Bytes before(patch, patch + 70);
+    GtkWidget* widget = WidgetOf(&editor);
+    ASSERT_NE(widget, nullptr);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    const Turn turn = tvtest::UntilCleanCycles(
+        session.Xruns(), [&] { return TurnOnce(editor, session.Emulator(), window); },
+        [](const Turn& t) { return t.received == t.sent; }, [&] { session.Emulator().WaitIdle(5000); });
+    EXPECT_GT(turn.sent.size(), 20u) << "the turn went through few values";
+    EXPECT_EQ(turn.received, turn.sent) << "the knob's messages, one per step in order, and nothing else";
+    if (turn.times.size() > 1) {
+        const double spanMs = std::chrono::duration<double, std::milli>(turn.times.back() - turn.times.front()).count();
+        // The server delivers in cycles of 256 frames (5.3 ms): two cycles of slack.
+        EXPECT_GE(spanMs, double(turn.times.size() - 1) * 8 * kWireMsPerByte - 11) << "faster than the wire";
+    }
+    const Bytes after(patch, patch + 70);
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i != kKnobByte)
+            EXPECT_EQ(after[i], before[i]) << "byte " << i << " changed by the knob";
+    EXPECT_EQ(after[kKnobByte], turn.value);
+    EXPECT_EQ(instrument.EditBuffer()[kKnobByte - kDumpHead], turn.value) << "the instrument's edit buffer";
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+// The first start: steps 1 to 5. What the set keeps is left in folder for the second start.
+void FirstStart(const std::string& folder)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvroad"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    instrument->SetMemory(RoadMemory(*instrument, "Start"));
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    std::string savedPath;
+    const tvtest::ProgramRun run = tvtest::RunProgram(
+        [&](CMainFrame& frame) {
+            // 1. The set window of the demo instrument's new set, its components received.
+            auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+            ASSERT_NE(set, nullptr) << "no set window";
+            ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs))
+                << "the new set's receive did not end";
+            VTDataList* program = tvtest::EntryOf(set, kDemoProgram);
+            VTDataList* bankEntry = tvtest::EntryOf(set, kDemoBank);
+            ASSERT_NE(program, nullptr);
+            ASSERT_NE(bankEntry, nullptr);
+            SaveScreen(frame, "tonevault-road-1-start");
+
+            // 2. The instrument's bank changed meanwhile; the set's Receive brings it, the
+            // receive status window over the set while the reply is on its way.
+            instrument->SetMemory(RoadMemory(*instrument, "Road"));
+            const Bytes bank = instrument->Bank();
+            ASSERT_TRUE(SelectRow(set, kDemoBank));
+            // Late, but inside the receive's time-out (the reply's wire time and 500 ms).
+            session.Emulator().DelayReply(0, 300);
+            set->SendMessage(WM_COMMAND, kSetReceive, 0);
+            const bool statusShown = tvtest::Pump(
+                [&] {
+                    auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr;
+                    return status != nullptr && status->IsWindowVisible();
+                },
+                1000);
+            EXPECT_TRUE(statusShown) << "no receive status window";
+            tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-road-2-receiving");
+            ASSERT_TRUE(tvtest::Pump([&] { return set->doc->receiveMode == 0 && BodyOf(bankEntry->m_pDataFile) == bank; },
+                                     kWaitMs))
+                << "the bank did not arrive whole";
+
+            // The bank's window shows the 16 names.
+            CPoint middle;
+            VTGroupCustomCtl* rows = tvtest::Components(set);
+            ASSERT_TRUE(tvtest::RowMiddle(rows, kDemoBank, middle));
+            Click(rows, middle.x, middle.y, true);
+            tvtest::Pump([&] { return dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd) != nullptr; }, 3000);
+            auto* bankWindow = dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd);
+            ASSERT_NE(bankWindow, nullptr) << "no bank window";
+            ASSERT_EQ(bankWindow->grid.GetCount(), 16);
+            for (int p = 0; p < 16; ++p) {
+                char name[80] = {};
+                bankWindow->doc->GetPatchName(name, p + bankWindow->doc->synth->m_indexBase);
+                char expected[17];
+                std::snprintf(expected, sizeof expected, "Road %d", p + 1);
+                EXPECT_EQ(std::string(name), expected) << "patch " << p;
+            }
+            EXPECT_EQ(BodyOf(bankWindow->dataFile), bank) << "the bank window's bytes";
+            SaveScreen(frame, "tonevault-road-2-bank");
+
+            // 3. A double click on a patch makes it the set's program, sends it to the edit
+            // buffer, and the editor shows it.
+            const size_t dumpsBefore = instrument->ProgramDumpsTaken();
+            CPoint cell;
+            ASSERT_TRUE(PatchPoint(bankWindow->grid, kChosenPatch, cell));
+            Click(&bankWindow->grid, cell.x, cell.y, true);
+            const Bytes patch(bank.begin() + kDumpHead + kChosenPatch * DemoInstrument::kPatchBytes,
+                              bank.begin() + kDumpHead + (kChosenPatch + 1) * DemoInstrument::kPatchBytes);
+            auto programBytes = [&] {
+                const Bytes body = BodyOf(program->m_pDataFile);
+                return body.size() >= kDumpHead + patch.size()
+                           ? Bytes(body.begin() + kDumpHead, body.begin() + kDumpHead + patch.size())
+                           : Bytes{};
+            };
+            EXPECT_TRUE(tvtest::Pump([&] { return programBytes() == patch; }, 3000))
+                << "the patch did not become the set's program";
+            EXPECT_TRUE(tvtest::Pump([&] { return instrument->EditBuffer() == patch; }, 5000))
+                << "the patch did not reach the edit buffer (" << instrument->ProgramDumpsTaken() - dumpsBefore
+                << " dumps; received " << Heads(session.Emulator().Received()) << ")";
+            auto* editor = dynamic_cast<TVTEdit*>(program->m_pEditorWnd);
+            if (editor == nullptr && bankWindow->editPane != nullptr)
+                editor = dynamic_cast<TVTEdit*>(bankWindow->editPane);
+            ASSERT_NE(editor, nullptr) << "no editor for the program";
+            tvtest::Pump([&] { return editor->IsWindowVisible() != FALSE; }, 3000);
+            EXPECT_TRUE(editor->IsWindowVisible());
+            ASSERT_NE(editor->m_pExtras->m_pPatch, nullptr);
+            EXPECT_EQ(Bytes(editor->m_pExtras->m_pPatch + kDumpHead,
+                            editor->m_pExtras->m_pPatch + kDumpHead + patch.size()),
+                      patch)
+                << "the editor's patch";
+            int compared = 0;
+            EXPECT_EQ(ControlsAgainstBytes(*editor, editor->m_pExtras->m_pPatch, 70, &compared),
+                      std::vector<std::string>{});
+            EXPECT_GT(compared, 48) << "the controls bound to the parameters";
+            SaveScreen(frame, "tonevault-road-3-editor");
+
+            // 4. The knob turned with the mouse sends each step as a parameter change.
+            TurnTheKnob(*editor, session, *instrument);
+            SaveScreen(frame, "tonevault-road-4-knob");
+
+            // 5. Save Set As into the data folder.
+            struct Answer {
+                std::string path;
+            } answer;
+            HsSetFilePanelHook(
+                [](const HsFilePanel& panel, void* context) -> const char* {
+                    auto* a = static_cast<Answer*>(context);
+                    a->path = std::string(panel.initialFolder != nullptr ? panel.initialFolder : "") + "/Road Set.kls";
+                    return a->path.c_str();
+                },
+                &answer);
+            frame.SendMessage(WM_COMMAND, kCmdSetSaveAs, 0);
+            HsSetFilePanelHook(nullptr, nullptr);
+            savedPath = answer.path;
+            EXPECT_TRUE(!savedPath.empty() && access(savedPath.c_str(), R_OK) == 0) << savedPath;
+            WriteBytes(folder + "/program", BodyOf(program->m_pDataFile));
+            WriteBytes(folder + "/bank", BodyOf(bankEntry->m_pDataFile));
+        },
+        PressControlQ);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.quitForced) << "Ctrl+Q did not end the program";
+    EXPECT_EQ(run.alerts, std::vector<std::string>{});
+    std::ofstream(folder + "/saved") << savedPath;
+    session.Close();
+}
+
+}  // namespace
+
+TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
+{
+    const std::string folder = tvtest::MakeTempDir("road");
+    // The first start in a child; its failures are its own test output.
+    const tvtest::ChildResult first = tvtest::RunInChild([&] {
+        FirstStart(folder);
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    }, 150000);
+    ASSERT_EQ(first.exitCode, 0) << "the first start failed:\n" << first.errorOutput;
+    const Bytes savedProgram = ReadBytes(folder + "/program");
+    const Bytes savedBank = ReadBytes(folder + "/bank");
+    const std::string savedPath = ReadText(folder + "/saved");
+    ASSERT_FALSE(savedProgram.empty());
+    ASSERT_FALSE(savedBank.empty());
+
+    // 5. The second start reopens the set; 6. program and bank go back to the instrument.
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvroad"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    std::string setName;
+    Bytes program;
+    Bytes bank;
+    Bytes editBuffer;
+    Bytes memoryBank;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        ASSERT_NE(set, nullptr);
+        tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs);
+        setName = std::string(set->doc->fileInfo->name) + " / " + static_cast<const char*>(frame.m_setName);
+        VTDataList* programEntry = tvtest::EntryOf(set, kDemoProgram);
+        VTDataList* bankEntry = tvtest::EntryOf(set, kDemoBank);
+        ASSERT_NE(programEntry, nullptr);
+        ASSERT_NE(bankEntry, nullptr);
+        program = BodyOf(programEntry->m_pDataFile);
+        bank = BodyOf(bankEntry->m_pDataFile);
+        ASSERT_TRUE(SelectRow(set, kDemoProgram));
+        set->SendMessage(WM_COMMAND, kSetSend, 0);
+        tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 5000);
+        editBuffer = instrument->EditBuffer();
+        // The transmit window of the program's send closes before the next send is taken.
+        tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
+        tvtest::Pump([] { return false; }, 500);
+        const Bytes sent = BodyOf(bankEntry->m_pDataFile);
+        // A send that lost bytes while the server missed a cycle proves nothing: sent again.
+        tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                SelectRow(set, kDemoBank);
+                set->SendMessage(WM_COMMAND, kSetSend, 0);
+                return tvtest::Pump([&] { return instrument->Bank() == sent; }, 10000);
+            },
+            [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
+        const Bytes memory = instrument->Memory();
+        memoryBank.assign(memory.begin(), memory.begin() + DemoInstrument::kBankBytes);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(setName, "Road Set.kls / Road Set") << savedPath;
+    EXPECT_EQ(program, savedProgram) << "the reopened set's program";
+    EXPECT_EQ(bank, savedBank) << "the reopened set's bank";
+    ASSERT_GE(program.size(), kDumpHead + DemoInstrument::kPatchBytes);
+    EXPECT_EQ(editBuffer, Bytes(program.begin() + kDumpHead, program.begin() + kDumpHead + DemoInstrument::kPatchBytes))
+        << "the edit buffer after Send";
+    ASSERT_GE(bank.size(), kDumpHead + DemoInstrument::kBankBytes);
+    EXPECT_EQ(memoryBank, Bytes(bank.begin() + kDumpHead, bank.begin() + kDumpHead + DemoInstrument::kBankBytes))
+        << "the instrument's memory after Send";
+    session.Close();
+}
