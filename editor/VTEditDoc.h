@@ -361,7 +361,8 @@ private:
     void Dirty();
 
     DataFile* m_pDataFile = nullptr;
-    Synth* m_pInfo = nullptr;
+    // The instrument record is the template's own (VTTemplate::m_pInfo): one field, so the
+    // template's INI paths and host parameters follow the edited file.
     std::unique_ptr<VTCallback> m_pCallback;
     std::vector<bool> m_layers = std::vector<bool>(kLayerStates, true);
     std::vector<bool> m_masterLayers = std::vector<bool>(kMasterLayers, true);
