@@ -3,6 +3,7 @@
 // number maps, masks and store macros apply, and hand it to the new bank.
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,10 +15,14 @@
 #include "core/VTBasics.h"
 #include "controls/VTCustomInterface.h"
 #include "core/InstrumentIni.h"
+#include "editor/EdDocInternal.h"
 #include "editor/EdDocMessages.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/Wnd.h"
+
+using eddoc::Binding;
 
 namespace {
 
@@ -26,12 +31,16 @@ constexpr BYTE kRecMoveTo = 35;
 constexpr int kMsgLoadTemplate = 33223;
 constexpr int kMsgMixAndBlend = 33224;
 constexpr int kMsgMixAll = 33225;
+constexpr int kMsgGen4 = 33226;
 constexpr int kMsgMorph = 33227;
 constexpr int kMsgBankFile = 33012;
+constexpr UINT kMsgRecordPosted = 32777;
+// Moves into a document of this type carry flag 1.
+constexpr int kDocTypeOther = 17002;
 constexpr double kRandMax = 2147483647.0;
 constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
 // The generator kinds a panel library is asked about.
-constexpr int kKindMix = 0, kKindMixAll = 1, kKindBlend = 2, kKindMorph = 4;
+constexpr int kKindMix = 0, kKindMixAll = 1, kKindBlend = 2, kKindGen4 = 3, kKindMorph = 4;
 
 intptr_t Number(void* entry) { return reinterpret_cast<intptr_t>(entry); }
 
@@ -81,7 +90,64 @@ VTCommon* SourceBinding(VTEditDoc& source, const VTControl* control, int k)
     return other && k < other->GetNumCommon() ? other->GetCommon(k) : nullptr;
 }
 
+// A draw of the system's generator in 0..range-1.
+int Draw(double range)
+{
+    return std::min(static_cast<int>(range) - 1, static_cast<int>(std::rand() * range / kRandMax));
+}
+
+// The control that switches which part of a multi-part patch the others show, and its step.
+struct DisplayControl {
+    int id = 0;
+    int cycle = 1;
+};
+
+DisplayControl ReadDisplayControl(const char* ini, int instrument)
+{
+    char idKey[24], cycleKey[24];
+    std::snprintf(idKey, sizeof idKey, "ID %d", instrument);
+    std::snprintf(cycleKey, sizeof cycleKey, "Cycle %d", instrument);
+    DisplayControl display;
+    display.id = InstrumentIniInt("Display Control", idKey, 0, ini);
+    if (display.id != 0) {
+        display.cycle = InstrumentIniInt("Display Control", cycleKey, 1, ini);
+        return display;
+    }
+    display.id = InstrumentIniInt("Display Control", "ID", 0, ini);
+    display.cycle = InstrumentIniInt("Display Control", "Cycle", 1, ini);
+    return display;
+}
+
+// The ids of keys <prefix>0, <prefix>1, ... up to "Number" of a section.
+std::vector<int> IdList(const char* ini, const char* section, const char* prefix)
+{
+    std::vector<int> ids;
+    const int count = std::clamp(InstrumentIniInt(section, "Number", 0, ini), 0, 65535);
+    for (int i = 0; i < count; ++i) {
+        char key[24];
+        std::snprintf(key, sizeof key, "%s%d", prefix, i);
+        ids.push_back(InstrumentIniInt(section, key, 0, ini));
+    }
+    return ids;
+}
+
 }  // namespace
+
+// What tells the four generators apart.
+struct VTEditDoc::GeneratorRun {
+    int kind;
+    const char* key;  // of section "Random"
+    int count;
+    VTDoc* destination;
+    bool post;        // a destination with a window gets the record posted
+    bool fits;        // the list holds what the generator needs for its patches
+    std::vector<VTEditDoc*> sources;
+    std::function<VTEditDoc&(int patch)> start;
+    // Before a generator macro builds the patch and before the built-in rule.
+    std::function<void(int patch)> perPatch;
+    std::function<void(VTControl& control)> rule;
+    std::function<void()> afterPatch;
+};
 
 void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }
 
@@ -101,12 +167,41 @@ bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
 
 int VTEditDoc::GeneratorMacro(const char* key)
 {
-    char ini[520];
-    if (!CreateIni(ini, sizeof ini))
+    char ini[256];
+    if (!BuildIniFile(ini, true))
         return 0;
     const int macro = InstrumentIniInt("Random", key, 0, ini);
     // Only 1 to 255 name a template macro; anything else keeps the built-in rule.
     return static_cast<unsigned>(macro - 1) < 255 ? macro : 0;
+}
+
+std::vector<VTControl*> VTEditDoc::BuildControlListForRandomization(int displayId)
+{
+    std::vector<VTControl*> list;
+    char ini[256];
+    const bool hasIni = BuildIniFile(ini, true);
+    if (hasIni) {
+        const std::vector<int> only = IdList(ini, "Slide IDs", "Id");
+        if (!only.empty()) {
+            for (int id : only)
+                if (VTControl* control = GetControlByID(id))
+                    list.push_back(control);
+            return list;
+        }
+    }
+    std::vector<int> excluded = hasIni ? IdList(ini, "No Slide IDs", "ID") : std::vector<int>{};
+    if (displayId != 0)
+        excluded.push_back(displayId);
+    for (int c = 0; c < m_controls.GetSize(); ++c) {
+        VTControl* control = m_controls.GetAt(c);
+        VTCommon* binding = control && control->GetNumCommon() == 1 ? Binding(control) : nullptr;
+        if (!binding || control->isAllBackground() || control->m_excludeFromWindowSize ||
+            binding->m_randomizeType > 1 ||
+            std::find(excluded.begin(), excluded.end(), control->m_id) != excluded.end())
+            continue;
+        list.push_back(control);
+    }
+    return list;
 }
 
 void VTEditDoc::StartFrom(VTEditDoc& source)
@@ -117,33 +212,103 @@ void VTEditDoc::StartFrom(VTEditDoc& source)
                     std::min(from->m_bodyLen, m_pDataFile->m_bodyLen));
 }
 
-void VTEditDoc::DeliverPatch(VTDoc* destination, int number)
+void VTEditDoc::DeliverPatch(VTDoc* destination, int number, bool post)
 {
     DataFile* copy = m_pBasics && m_pDataFile ? m_pBasics->AllocDataDup(m_pDataFile) : nullptr;
-    if (!copy || !destination)
+    if (!copy || !destination) {
+        FreeDataFile(copy);
         return;
+    }
+    // A new patch belongs to no bank position.
+    copy->m_linkPatch = 0;
+    copy->m_linkFlag = 0;
     Message record = {};
     record.m_code = kRecMoveTo;
+    record.m_flags = destination->GetDocType() == kDocTypeOther ? 1 : 0;
     record.m_args[0] = copy;
     record.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+    if (CWnd* window = post ? destination->GetDocWnd() : nullptr) {
+        // The window frees the record with free() once it has handled it.
+        auto* posted = static_cast<Message*>(std::calloc(1, sizeof(Message)));
+        if (posted) {
+            *posted = record;
+            if (window->PostMessage(kMsgRecordPosted, 0, reinterpret_cast<LPARAM>(posted)))
+                return;
+            std::free(posted);
+        }
+        FreeDataFile(copy);
+        return;
+    }
     destination->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-void VTEditDoc::CopyEachBinding(const std::function<VTEditDoc*()>& pick)
+LRESULT VTEditDoc::RunGenerator(const GeneratorRun& run, void** list)
 {
-    for (int c = 0; c < m_controls.GetSize(); ++c) {
-        VTControl* control = m_controls.GetAt(c);
-        if (!control)
-            continue;
-        for (int k = 0; k < control->GetNumCommon(); ++k) {
-            VTEditDoc* source = pick();
-            VTCommon* from = source ? SourceBinding(*source, control, k) : nullptr;
-            if (from && control->GetCommon(k))
-                m_pCallback->SetDataOnly(control->GetCommon(k),
-                                         source->Callback()->GetData(from), false);
-        }
+    LRESULT result = 0;
+    if (LibraryGenerates(run.kind, list, result))
+        return result;
+    if (!run.fits)
+        return run.count > 0 ? 1 : 0;
+    m_generatorKind = run.kind;
+    m_generatorSources = run.sources;
+    LoadSubTemplates();
+    for (VTEditDoc* source : run.sources)
+        source->LoadSubTemplates();
+
+    char ini[256];
+    const DisplayControl display =
+        BuildIniFile(ini, true) && m_pInfo ? ReadDisplayControl(ini, m_pInfo->m_instrumentId)
+                                           : DisplayControl{};
+    if (display.cycle == 0)
+        return 1;
+    const std::vector<VTControl*> controls = BuildControlListForRandomization(display.id);
+    VTControl* shown = display.id != 0 ? GetControlByID(display.id) : nullptr;
+    int low = 0, high = 0, steps = 1;
+    if (shown) {
+        shown->GetMinMax(low, high);
+        steps = std::max(1, (high - low + 1) / display.cycle);
     }
+    const int macro = GeneratorMacro(run.key);
+
+    m_mixing = true;
+    for (int i = 0; i < run.count; ++i) {
+        StartFrom(run.start(i));
+        if (run.perPatch)
+            run.perPatch(i);
+        if (macro) {
+            ExecuteMacro(macro);
+        } else {
+            for (int s = 0; s < steps; ++s) {
+                if (shown) {
+                    const int value = s * display.cycle + low;
+                    for (VTEditDoc* doc : run.sources)
+                        if (VTCommon* binding = Binding(doc->GetControlByID(display.id)))
+                            doc->Callback()->SetDataOnly(binding, value, false);
+                    m_pCallback->SetDataOnly(Binding(shown), value, false);
+                }
+                for (VTControl* control : controls)
+                    run.rule(*control);
+            }
+        }
+        DeliverPatch(run.destination, i + 1, run.post);
+        if (run.afterPatch)
+            run.afterPatch();
+    }
+    m_mixing = false;
+    return 0;
 }
+
+namespace {
+
+// Copies binding k of `to` from its namesake in source, raw.
+void CopyBinding(VTCallback& callback, VTControl& to, int k, VTEditDoc* source)
+{
+    VTCommon* from = source ? SourceBinding(*source, &to, k) : nullptr;
+    if (from && to.GetCommon(k))
+        callback.SetDataOnly(to.GetCommon(k), source->Callback()->GetData(from), false);
+}
+
+}  // namespace
 
 LRESULT VTEditDoc::MixAndBlend(void** list)
 {
@@ -151,58 +316,96 @@ LRESULT VTEditDoc::MixAndBlend(void** list)
         return 1;
     auto* a = static_cast<VTEditDoc*>(list[1]);
     auto* b = static_cast<VTEditDoc*>(list[2]);
-    int threshold = static_cast<int>(Number(list[3]));
     const int count = static_cast<int>(Number(list[4]));
     const bool blend = Number(list[5]) == 1;
-    LRESULT result = 0;
-    if (LibraryGenerates(blend ? kKindBlend : kKindMix, list, result))
-        return result;
-    const int macro = GeneratorMacro(blend ? "Blend" : "Mix");
-    m_mixing = true;
-    for (int i = 0; i < count; ++i) {
-        StartFrom(blend ? (i < count / 2 ? *a : *b) : (i % 2 == 0 ? *a : *b));
-        if (macro)
-            ExecuteMacro(macro);
-        else
-            CopyEachBinding([&] {
-                const int x = static_cast<int>(std::rand() * 10000.0 / kRandMax);
-                return threshold <= x ? b : a;
-            });
-        DeliverPatch(static_cast<VTDoc*>(list[0]), i + 1);
-        if (blend)
-            threshold += 10000 / count;
-    }
-    m_mixing = false;
-    return 0;
+    m_mixThreshold = static_cast<int>(Number(list[3]));
+    GeneratorRun run{blend ? kKindBlend : kKindMix, blend ? "Blend" : "Mix", count,
+                     static_cast<VTDoc*>(list[0]), true, a && b, {a, b}, nullptr, nullptr,
+                     nullptr, nullptr};
+    run.start = [&](int i) -> VTEditDoc& {
+        return blend ? (i < count / 2 ? *a : *b) : (i % 2 == 0 ? *a : *b);
+    };
+    run.rule = [&](VTControl& control) {
+        for (int k = 0; k < control.GetNumCommon(); ++k)
+            CopyBinding(*m_pCallback, control, k, m_mixThreshold <= Draw(10000.0) ? b : a);
+    };
+    run.afterPatch = [&] {
+        if (blend && count > 0)
+            m_mixThreshold += 10000 / count;
+    };
+    return RunGenerator(run, list);
 }
 
 LRESULT VTEditDoc::MixAll(void** list, int entries)
 {
     if (!list || !m_pCallback || entries < 5)
         return 1;
-    const int count = static_cast<int>(Number(list[0]));
     std::vector<VTEditDoc*> sources;
     for (int e = 3; e < entries; ++e)
-        sources.push_back(static_cast<VTEditDoc*>(list[e]));
+        if (list[e])
+            sources.push_back(static_cast<VTEditDoc*>(list[e]));
     const int n = static_cast<int>(sources.size());
-    LRESULT result = 0;
-    if (LibraryGenerates(kKindMixAll, list, result))
-        return result;
-    const int macro = GeneratorMacro("MixAll");
-    m_mixing = true;
-    for (int i = 0; i < count; ++i) {
-        StartFrom(*sources[static_cast<size_t>(i % n)]);
-        if (macro)
-            ExecuteMacro(macro);
-        else
-            CopyEachBinding([&] {
-                const int k = std::min(n - 1, static_cast<int>(std::rand() * double(n) / kRandMax));
-                return sources[static_cast<size_t>(k)];
-            });
-        DeliverPatch(static_cast<VTDoc*>(list[1]), i + 1);
-    }
-    m_mixing = false;
-    return 0;
+    GeneratorRun run{kKindMixAll, "MixAll", static_cast<int>(Number(list[0])),
+                     static_cast<VTDoc*>(list[1]), true, n >= 2, sources, nullptr, nullptr,
+                     nullptr, nullptr};
+    run.start = [&](int i) -> VTEditDoc& { return *sources[static_cast<size_t>(i % n)]; };
+    run.rule = [&](VTControl& control) {
+        for (int k = 0; k < control.GetNumCommon(); ++k)
+            CopyBinding(*m_pCallback, control, k, sources[static_cast<size_t>(Draw(n))]);
+    };
+    return RunGenerator(run, list);
+}
+
+LRESULT VTEditDoc::Gen4(void** list)
+{
+    if (!list || !m_pCallback)
+        return 1;
+    const int count = static_cast<int>(Number(list[0]));
+    const auto* xs = static_cast<const CDWordArray*>(list[1]);
+    const auto* ys = static_cast<const CDWordArray*>(list[2]);
+    const auto* modes = static_cast<const CDWordArray*>(list[3]);
+    std::vector<VTEditDoc*> sources;
+    for (int e = 6; e < 10; ++e)
+        if (list[e])
+            sources.push_back(static_cast<VTEditDoc*>(list[e]));
+    // One point per patch, each coordinate a percentage, and all four corners.
+    bool fits = xs && ys && modes && sources.size() == 4 && xs->GetSize() >= count &&
+                ys->GetSize() >= count && modes->GetSize() >= count;
+    for (int i = 0; fits && i < count; ++i)
+        fits = (*xs)[i] <= 100 && (*ys)[i] <= 100;
+    GeneratorRun run{kKindGen4, "Gen4", count, static_cast<VTDoc*>(list[4]), false, fits,
+                     sources, nullptr, nullptr, nullptr, nullptr};
+    run.start = [&](int i) -> VTEditDoc& { return *sources[static_cast<size_t>(i % 4)]; };
+    run.perPatch = [&](int i) {
+        m_gen4Random = static_cast<int>((*modes)[i]);
+        m_gen4Y = m_gen4YWeight = static_cast<int>((*ys)[i]);
+        m_gen4X = static_cast<int>((*xs)[i]);
+        m_gen4Split1 = 100;
+        m_gen4Split2 = m_gen4X + 100;
+        m_gen4Total = 200;
+    };
+    run.rule = [&](VTControl& control) {
+        if (m_gen4Random) {
+            for (int k = 0; k < control.GetNumCommon(); ++k) {
+                const int t = Draw(200.0);
+                const int corner = t < m_gen4Y ? 0 : t < m_gen4Split1 ? 1 : t < m_gen4Split2 ? 2 : 3;
+                CopyBinding(*m_pCallback, control, k, sources[static_cast<size_t>(corner)]);
+            }
+            return;
+        }
+        // The weighted average of the four corners' main values; a corner without the
+        // control adds nothing.
+        const int weights[4] = {m_gen4Y, 100 - m_gen4Y, m_gen4X, 100 - m_gen4X};
+        int64_t sum = 0;
+        for (size_t c = 0; c < 4; ++c)
+            if (VTCommon* from = SourceBinding(*sources[c], &control, 0))
+                sum += static_cast<int64_t>(weights[c]) * sources[c]->Callback()->GetData(from);
+        const int value = static_cast<int>(sum / 200);
+        for (int k = 0; k < control.GetNumCommon(); ++k)
+            if (VTCommon* binding = control.GetCommon(k))
+                m_pCallback->SetDataOnly(binding, value, false);
+    };
+    return RunGenerator(run, list);
 }
 
 LRESULT VTEditDoc::Morph(void** list)
@@ -212,43 +415,35 @@ LRESULT VTEditDoc::Morph(void** list)
     auto* a = static_cast<VTEditDoc*>(list[1]);
     auto* b = static_cast<VTEditDoc*>(list[2]);
     const int count = static_cast<int>(Number(list[4]));
-    LRESULT result = 0;
-    if (LibraryGenerates(kKindMorph, list, result))
-        return result;
-    const int macro = GeneratorMacro("Morph");
-    m_mixing = true;
-    for (int i = 0; i < count; ++i) {
-        StartFrom(i < count / 2 ? *a : *b);
-        if (macro) {
-            ExecuteMacro(macro);
-            DeliverPatch(static_cast<VTDoc*>(list[0]), i + 1);
-            continue;
+    GeneratorRun run{kKindMorph, "Morph", count, static_cast<VTDoc*>(list[0]), true, a && b,
+                     {a, b}, nullptr, nullptr, nullptr, nullptr};
+    run.start = [&](int i) -> VTEditDoc& { return i < count / 2 ? *a : *b; };
+    run.perPatch = [&](int i) {
+        m_morphStep = i;
+        m_morphCount = count;
+    };
+    run.rule = [&](VTControl& control) {
+        VTCommon* main = control.GetCommon(0);
+        if (!main || main->m_randomizeType != 0 || control.m_type == kTypeString ||
+            control.m_type == kTypeGraph)
+            return;
+        VTCommon* fromA = SourceBinding(*a, &control, 0);
+        VTCommon* fromB = SourceBinding(*b, &control, 0);
+        if (!fromA || !fromB)
+            return;
+        const int va = a->Callback()->GetData(fromA);
+        const int vb = b->Callback()->GetData(fromB);
+        const int i = m_morphStep;
+        int v = i < count / 2 ? va : vb;
+        if (control.m_type != kTypeToggle) {
+            const double exact = va + static_cast<double>(vb - va) / count * i;
+            v = static_cast<int>(exact);
+            const double fraction = exact - v;
+            v += exact >= 0 && fraction > 0.49 ? 1 : exact < 0 && fraction < -0.49 ? -1 : 0;
         }
-        for (int c = 0; c < m_controls.GetSize(); ++c) {
-            VTControl* control = m_controls.GetAt(c);
-            VTCommon* main = control ? control->GetCommon(0) : nullptr;
-            if (!main || main->m_randomizeType != 0 || control->m_type == kTypeString ||
-                control->m_type == kTypeGraph)
-                continue;
-            VTCommon* fromA = SourceBinding(*a, control, 0);
-            VTCommon* fromB = SourceBinding(*b, control, 0);
-            if (!fromA || !fromB)
-                continue;
-            const int va = a->Callback()->GetData(fromA);
-            const int vb = b->Callback()->GetData(fromB);
-            int v = i < count / 2 ? va : vb;
-            if (control->m_type != kTypeToggle) {
-                const double exact = va + static_cast<double>(vb - va) / count * i;
-                v = static_cast<int>(exact);
-                const double fraction = exact - v;
-                v += exact >= 0 && fraction > 0.49 ? 1 : exact < 0 && fraction < -0.49 ? -1 : 0;
-            }
-            m_pCallback->SetDataOnly(main, v, false);
-        }
-        DeliverPatch(static_cast<VTDoc*>(list[0]), i + 1);
-    }
-    m_mixing = false;
-    return 0;
+        m_pCallback->SetDataOnly(main, v, false);
+    };
+    return RunGenerator(run, list);
 }
 
 bool VTEditDoc::GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -260,6 +455,9 @@ bool VTEditDoc::GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case kMsgMixAll:
         result = MixAll(list, static_cast<int>(wParam));
+        return true;
+    case kMsgGen4:
+        result = Gen4(list);
         return true;
     case kMsgMorph:
         result = Morph(list);

@@ -12,7 +12,10 @@ namespace eddoc {
 
 constexpr int kRecordMessage = 0x8000;
 constexpr int kTypeNumeric = 0;
+constexpr int kTypeText = 8;
+constexpr int kTypeTab = 11;
 constexpr int kTypeCustom = 26;
+constexpr int kTypeGrid = 30;
 constexpr const char* kCaption = "Editor Window";
 
 inline intptr_t Arg(const Message* record, int n)

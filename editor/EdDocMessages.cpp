@@ -16,6 +16,8 @@
 #include "controls/VTCustomInterface.h"
 #include "controls/VTNumericControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTTabControl.h"
+#include "controls/VTTextControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "editor/EdDocInternal.h"
@@ -234,6 +236,13 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
             charStr->m_bitmapNumber = static_cast<BYTE>(value);
         else if (string)
             string->m_bitmapNumber = static_cast<BYTE>(value);
+        else if (auto* text = byW && byW->m_type == kTypeText ? dynamic_cast<VTTextControl*>(byW)
+                                                              : nullptr)
+            text->m_bitmapNumber = static_cast<BYTE>(value);
+        // A Tab's titles take their bitmap font from the same kind of entry.
+        else if (auto* tab = byW && byW->m_type == kTypeTab ? dynamic_cast<VTTabControl*>(byW)
+                                                            : nullptr)
+            tab->m_bitmapNumber = static_cast<BYTE>(value);
         return true;
     case 33148:
         if (numeric)

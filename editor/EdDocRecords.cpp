@@ -11,6 +11,7 @@
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
 #include "controls/VTGridControl.h"
+#include "controls/VTTabControl.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
@@ -692,11 +693,17 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
             list->m_numStrings = static_cast<short>(value);
             list->Invalidate(false);
         }
-        if (control->m_type == 30) {
-            static_cast<VTGridControl*>(control)->m_iniList = static_cast<WORD>(value);
+        if (auto* grid = control->m_type == kTypeGrid ? dynamic_cast<VTGridControl*>(control)
+                                                      : nullptr) {
+            grid->m_iniList = static_cast<WORD>(value);
             control->Invalidate(false);
         }
-        // The Tab control's entry count comes with that type.
+        // A Tab's one 16-bit field: the string list its titles come from.
+        if (auto* tab = control->m_type == kTypeTab ? dynamic_cast<VTTabControl*>(control)
+                                                    : nullptr) {
+            tab->m_iniList = static_cast<WORD>(value);
+            control->Invalidate(false);
+        }
         return 0;
     case 7:
         if (auto* from = CharStrOf(control))

@@ -1,26 +1,18 @@
 #include "editor/SyxHolder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <string>
+#include <climits>
+#include <vector>
 
 #include "core/VTBasics.h"
-#include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "studio/StudioSupport.h"
 
 int SyxHolder::Load(const char* path)
 {
     Clear();
-    std::string posix = path ? path : "";
-    Win2PosixPath(posix.data(), false);
-    std::FILE* file = std::fopen(posix.c_str(), "rb");
-    if (file == nullptr)
-        return errno ? errno : ENOENT;
     std::vector<BYTE> bytes;
-    BYTE chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    if (!path || !studio::ReadWholeFile(path, &bytes, LONG_MAX))
+        return -1;
     if (!bytes.empty() && !LoadBytes(bytes.data(), bytes.size()))
         MessageBox(nullptr, "No SysX Data!", "Editor", MB_OK);
     return 0;

@@ -13,7 +13,7 @@ class VTBasics;
 class SyxHolder {
 public:
     // Replaces the contents with the file's messages: 0 when read (an empty file or one without
-    // SysEx holds nothing), else the error of opening it.
+    // SysEx holds nothing), -1 when it cannot be read.
     int Load(const char* path);
     // The messages of bytes: each F0 starts one, running to the next F0; bytes after the last
     // F7 are left out. False, holding nothing, when the bytes hold no SysEx.

@@ -87,9 +87,12 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
         basics->SetEditMacros(m_extras.m_pMacros);
         basics->SetDoc(this);
     }
+    // The template shares the services object and the callback before anything reads its INI.
+    VTTemplate::m_pBasics = basics;
     if (file) {
         m_pCallback = std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, file, basics);
         m_pCallback->SetTemplate(this);
+        VTTemplate::m_pCallback = m_pCallback.get();
     }
     m_pInfo = GetSynth(file);
     m_extras.m_pDataFile = file;
@@ -97,6 +100,8 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
     if (file && m_pInfo && file->m_pBody)
         m_extras.m_pPatch = file->m_pBody + m_pInfo->m_headerSize;
     FillSynthVariables();
+    ConfigMultiStringList();
+    ConfigMultiTable();
     AllocBuffers(false);
     AutoLoadTemplate();
 }
@@ -105,6 +110,7 @@ VTEditDoc::~VTEditDoc()
 {
     m_controls.DeleteAll();
     DeleteBackupArray();
+    VTTemplate::m_pCallback = nullptr;
     m_pCallback.reset();
     if (m_ownsDataFile)
         FreeDataFile(m_pDataFile);
@@ -229,6 +235,7 @@ void VTEditDoc::ResetDataPtrs()
         m_pCallback =
             std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, m_pDataFile, m_pBasics);
         m_pCallback->SetTemplate(this);
+        VTTemplate::m_pCallback = m_pCallback.get();
     }
     m_pCallback->SetDataPtr(m_pDataFile->m_pBody);
     m_pCallback->SetInfo(m_pInfo);

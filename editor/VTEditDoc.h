@@ -225,10 +225,14 @@ public:
 
     // ---- Patch generators for the bank editor (EdBankMix.cpp) ----
     // Each builds the list's number of patches in this document's data from the sources'
-    // control values and hands each copy to the list's bank document; 0 when done.
+    // control values and hands each copy to the list's bank document: 0 when done, 1 when
+    // nothing was made (a "Cycle" of 0, a list that does not fit), or the answer of the panel
+    // library that builds them itself.
     LRESULT MixAndBlend(void** list);
     // entries: the list's length (the sources run to its end).
     LRESULT MixAll(void** list, int entries);
+    // Four sources weighed per patch by the X, Y and mode lists (CDWordArray, one value each).
+    LRESULT Gen4(void** list);
     LRESULT Morph(void** list);
     bool GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // A "Custom" control's library that builds the generator's patches itself runs instead;
@@ -236,10 +240,23 @@ public:
     bool LibraryGenerates(int kind, void** list, LRESULT& result);
     // The template macro of section "Random" that builds each patch; 0 for the built-in rule.
     int GeneratorMacro(const char* key);
-    void StartFrom(VTEditDoc& source);
-    void DeliverPatch(VTDoc* destination, int number);
-    // Every binding of every control takes the value of its namesake in the picked source.
-    void CopyEachBinding(const std::function<VTEditDoc*()>& pick);
+    // The controls the generators change: those "Slide IDs" lists when it lists any, else
+    // every editing control of one randomisable binding outside "No Slide IDs" and the
+    // display control (displayId, 0 none).
+    std::vector<VTControl*> BuildControlListForRandomization(int displayId);
+    // What the running generator works with; generator macros read it.
+    std::vector<VTEditDoc*> m_generatorSources;
+    int m_generatorKind = 0;
+    int m_mixThreshold = 0;
+    int m_gen4Random = 0;
+    int m_gen4Y = 0;
+    int m_gen4Split1 = 0;
+    int m_gen4Split2 = 0;
+    int m_gen4Total = 0;
+    int m_gen4X = 0;
+    int m_gen4YWeight = 0;
+    int m_morphStep = 0;
+    int m_morphCount = 0;
     // Releases the controls and shows every layer again; the next LoadTemplate loads anew.
     void ReleaseTemplate();
     bool TemplateLoaded() const { return m_templateLoaded != 0; }
@@ -359,9 +376,17 @@ private:
     int DataLength() const;
     BYTE* PatchBytes() const;
     void Dirty();
+    struct GeneratorRun;
+    // The frame all four generators share: library first, the control list, the display
+    // control's steps, each patch built and delivered.
+    LRESULT RunGenerator(const GeneratorRun& run, void** list);
+    void StartFrom(VTEditDoc& source);
+    // Without `post` the record is sent even to a destination with a window.
+    void DeliverPatch(VTDoc* destination, int number, bool post);
 
     DataFile* m_pDataFile = nullptr;
-    Synth* m_pInfo = nullptr;
+    // The instrument record is the template's own (VTTemplate::m_pInfo): one field, so the
+    // template's INI paths and host parameters follow the edited file.
     std::unique_ptr<VTCallback> m_pCallback;
     std::vector<bool> m_layers = std::vector<bool>(kLayerStates, true);
     std::vector<bool> m_masterLayers = std::vector<bool>(kMasterLayers, true);

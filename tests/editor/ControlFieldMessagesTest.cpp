@@ -1,10 +1,42 @@
-// The editor document's messages and parameter operations on the fields of String List and
-// String controls.
+// The editor document's messages and parameter operations on the fields of controls: String
+// List and String controls, then every control type against every field message.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "MessageFixture.h"
+#include "controls/VTArrayControl.h"
+#include "controls/VTBitmapControl.h"
+#include "controls/VTBlockControl.h"
+#include "controls/VTButtonControl.h"
 #include "controls/VTCharStrControl.h"
+#include "controls/VTCustomControl.h"
+#include "controls/VTGraphControl.h"
+#include "controls/VTGridControl.h"
+#include "controls/VTHelpControl.h"
+#include "controls/VTKbdDisplayControl.h"
+#include "controls/VTKeyboardControl.h"
+#include "controls/VTKnobControl.h"
+#include "controls/VTLevelControl.h"
+#include "controls/VTMidiFilterControl.h"
+#include "controls/VTMultiBitmapControl.h"
+#include "controls/VTMultiToggleControl.h"
+#include "controls/VTNoteCounterControl.h"
+#include "controls/VTNumericControl.h"
+#include "controls/VTRangeControl.h"
+#include "controls/VTSliderBitmapControl.h"
+#include "controls/VTSliderControl.h"
+#include "controls/VTSliderGraphicControl.h"
 #include "controls/VTStringControl.h"
+#include "controls/VTSysXFilterControl.h"
+#include "controls/VTTabControl.h"
+#include "controls/VTTextControl.h"
+#include "controls/VTTimerControl.h"
+#include "controls/VTToggleControl.h"
+#include "controls/VTTransparentBitmapControl.h"
+#include "controls/VTXYSliderControl.h"
 
 using tvtest::MessageFixture;
 
@@ -79,4 +111,152 @@ TEST(ControlFieldMessages, FieldsOfStringListsAndStrings)
     int beyond[4] = {30, 5, 1, 1};
     Message ini = Record(116, 0, 0, reinterpret_cast<intptr_t>(beyond));
     f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&ini));  // past the entries: a trace only
+}
+
+namespace {
+
+std::vector<unsigned char> Saved(VTControl& control)
+{
+    std::vector<unsigned char> bytes(control.SaveSize());
+    control.Save(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return bytes;
+}
+
+constexpr int kRecord = 0x8000;
+
+// Bitmap # of the types that have one (saved only while their bitmap font is on), else -1.
+int BitmapNumber(VTControl& control)
+{
+    if (auto* c = dynamic_cast<VTNumericControl*>(&control))
+        return c->m_bitmapNumber;
+    if (auto* c = dynamic_cast<VTCharStrControl*>(&control))
+        return c->m_bitmapNumber;
+    if (auto* c = dynamic_cast<VTStringControl*>(&control))
+        return c->m_bitmapNumber;
+    if (auto* c = dynamic_cast<VTTextControl*>(&control))
+        return c->m_bitmapNumber;
+    if (auto* c = dynamic_cast<VTTabControl*>(&control))
+        return c->m_bitmapNumber;
+    if (auto* c = dynamic_cast<VTGridControl*>(&control))
+        return c->m_bitmapNumber;
+    return -1;
+}
+
+// A field message sent about control 40 (control 41 is one more of the same type).
+struct Probe {
+    char letter;  // what a type lists when the message changes its record
+    const char* label;
+    std::function<LRESULT(MessageFixture&)> send;
+};
+
+}  // namespace
+
+// Each field message changes the saved record of exactly the types that have its field, and
+// leaves every other type (and its second control) as it was; the pop-up fields are read
+// through their accessors. Messages for Custom controls only report a missing library.
+TEST(ControlFieldMessages, EachTypeTakesOnlyTheFieldsItHas)
+{
+    struct Type {
+        const char* name;
+        VTControl* (*factory)(VTCallback&);
+        const char* changes;  // letters of the probes that change it; P: keeps a pop-up
+    };
+    const Type types[] = {
+        {"Numeric", CreateNumericControl, "OBCP"},
+        {"String List", CreateCharStrControl, "OBCDN"},
+        {"String", CreateStringControl, "B"},
+        {"Text", CreateTextControl, "B"},
+        {"Tab", CreateTabControl, "BN"},
+        {"Array", CreateArrayControl, "A"},
+        {"Grid", CreateGridControl, "N"},
+        {"Knob", CreateKnobControl, "P"},
+        {"Level", CreateLevelControl, "P"},
+        {"Range", CreateRangeControl, "P"},
+        {"Bitmap slider", CreateSliderBitmapControl, "P"},
+        {"Graphic slider", CreateSliderGraphicControl, "P"},
+        {"Slider", CreateSliderControl, "P"},
+        {"XY slider", CreateXYSliderControl, "P"},
+        {"Toggle", CreateToggleControl, ""},
+        {"Button", CreateButtonControl, ""},
+        {"Bitmap", CreateBitmapControl, ""},
+        {"SysEx filter", CreateSysXFilterControl, ""},
+        {"Help", CreateHelpControl, ""},
+        {"Custom", CreateCustomControl, ""},
+        {"Graph", CreateGraphControl, ""},
+        {"Keyboard", CreateKeyboardControl, ""},
+        {"Multi-bitmap", CreateMultiBitmapControl, ""},
+        {"Transparent bitmap", CreateTransparentBitmapControl, ""},
+        {"Timer", CreateTimerControl, ""},
+        {"MIDI filter", CreateMidiFilterControl, ""},
+        {"Note counter", CreateNoteCounterControl, ""},
+        {"Multi-toggle", CreateMultiToggleControl, ""},
+        {"Keyboard display", CreateKbdDisplayControl, ""},
+        {"Block", CreateBlockControl, ""},
+    };
+    const auto record = [](MessageFixture& f, BYTE code, intptr_t a1, intptr_t a2, intptr_t a3) {
+        Message m = Record(code, a1, a2, a3);
+        return f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&m));
+    };
+    const Probe probes[] = {
+        {'O', "33139 offset", [](MessageFixture& f) { return f.Send(33139, 40, 5); }},
+        {'B', "33147 bitmap #", [](MessageFixture& f) { return f.Send(33147, 40, 3); }},
+        {'C', "33148 click step", [](MessageFixture& f) { return f.Send(33148, 40, 1); }},
+        {'D', "33207 disable table", [](MessageFixture& f) { return f.Send(33207, 40, 9); }},
+        {'A', "33204 element count", [](MessageFixture& f) { return f.Send(33204, 40, 12); }},
+        {'N', "88 operation 2", [&](MessageFixture& f) { return record(f, 88, 40, 2, 3); }},
+        {'-', "88 operation 7", [&](MessageFixture& f) { return record(f, 88, 40, 7, 41); }},
+        {'-', "88 operation 14", [&](MessageFixture& f) { return record(f, 88, 40, 14, 41); }},
+        {'-', "code 114", [&](MessageFixture& f) { return record(f, 114, 0, 0, 40); }},
+        {'-', "code 116", [&](MessageFixture& f) {
+             static int values[4] = {40, 0, 1, 1};
+             return record(f, 116, 0, 0, reinterpret_cast<intptr_t>(values));
+         }},
+        {'-', "33181 table", [](MessageFixture& f) { return f.Send(33181, 40, 1); }},
+        {'L', "33109 function", [](MessageFixture& f) {
+             int values[6] = {40, 1, 2, 3, 4, 5};
+             return f.Send(33109, 0, reinterpret_cast<LPARAM>(values));
+         }},
+        {'L', "33213 patch list", [](MessageFixture& f) {
+             void* pointers[2] = {};
+             return f.Send(33213, 40, reinterpret_cast<LPARAM>(pointers));
+         }},
+    };
+    for (const Type& type : types) {
+        for (const Probe& probe : probes) {
+            MessageFixture f;
+            VTControl* control = type.factory(*f.doc.Callback());
+            VTControl* second = type.factory(*f.doc.Callback());
+            control->m_id = 40;
+            second->m_id = 41;
+            f.doc.m_controls.Add(control);
+            f.doc.m_controls.Add(second);
+            f.doc.BuildControlsByID();
+            const std::vector<unsigned char> before = Saved(*control);
+            const std::vector<unsigned char> secondBefore = Saved(*second);
+            EXPECT_EQ(probe.send(f), 0) << type.name << ", " << probe.label;
+            const bool changes = std::string(type.changes).find(probe.letter) != std::string::npos;
+            if (probe.letter == 'B' && BitmapNumber(*control) >= 0)
+                EXPECT_EQ(BitmapNumber(*control), changes ? 3 : 0) << type.name;
+            else
+                EXPECT_EQ(Saved(*control) != before, changes) << type.name << ", " << probe.label;
+            EXPECT_EQ(Saved(*second), secondBefore) << type.name << ", " << probe.label;
+            const bool reported = probe.letter == 'L' && std::string(type.name) == "Custom";
+            EXPECT_EQ(f.basics->MonitorLines().size(), reported ? 3u : 0u)
+                << type.name << ", " << probe.label;
+        }
+
+        // The pop-up identifier and offset of 33117 reach only the types that keep them.
+        MessageFixture f;
+        VTControl* control = type.factory(*f.doc.Callback());
+        control->m_id = 40;
+        f.doc.m_controls.Add(control);
+        f.doc.BuildControlsByID();
+        int id[2] = {40, 77};
+        int offset[2] = {40, -5};
+        f.Send(33117, 2, reinterpret_cast<LPARAM>(id));
+        f.Send(33117, 0, reinterpret_cast<LPARAM>(offset));
+        const bool popup = std::string(type.changes).find('P') != std::string::npos;
+        EXPECT_EQ(control->GetPopupID(), popup ? 77u : 0u) << type.name;
+        EXPECT_EQ(control->GetPopupOffset(), popup ? -5 : 0) << type.name;
+    }
 }

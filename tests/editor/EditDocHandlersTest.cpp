@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "MessageFixture.h"
+#include "TempHome.h"
 #include "controls/VTCustomInterface.h"
 #include "core/VTBasics.h"
 #include "editor/EdDocMessages.h"
@@ -146,6 +147,21 @@ TEST(EditDocHandlers, HeldSysExSplitsAtEachStartByte)
     holder.LoadBytes(three, sizeof three);
     EXPECT_EQ(holder.GetElementData(0, 2), 0xF7);
     EXPECT_EQ(holder.GetElementData(0, 3), -1);
+}
+
+TEST(EditDocHandlers, TheHolderReadsItsMessagesFromAFile)
+{
+    const std::string folder = tvtest::MakeTempDir("syx");
+    const std::string path = folder + "/Two.syx";
+    tvtest::WriteFileBytes(path, std::string("\xF0\x01\xF7\xF0\x02\x03\xF7", 7));
+    SyxHolder holder;
+    EXPECT_EQ(holder.Load(path.c_str()), 0);
+    ASSERT_EQ(holder.Count(), 2);
+    EXPECT_EQ(holder.GetElementBytes(1), 4u);
+    EXPECT_EQ(holder.GetElementData(1, 2), 0x03);
+    EXPECT_NE(holder.Load((folder + "/Missing.syx").c_str()), 0);
+    EXPECT_EQ(holder.Count(), 0);
+    EXPECT_NE(holder.Load(nullptr), 0);
 }
 
 TEST(EditDocHandlers, AHeldMessageGoesToTheInstrumentsOutputPort)

@@ -1,9 +1,14 @@
 // The editor document: its variables, copies, recall buffers, backups, layers and byte copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "DocFixture.h"
+#include "TempHome.h"
 #include "core/DataFile.h"
 #include "editor/VTCallback.h"
 
@@ -162,4 +167,49 @@ TEST(EditDoc, CopiesBytesOnlyWithinThePatch)
         const int at = c.to >= 0 && c.to < kPatchSize ? c.to : 0;
         EXPECT_EQ(f.data.patch()[at], c.copies ? c.from + 1 : at + 1);
     }
+}
+
+namespace {
+
+// Services whose instrument folder is a folder of the test.
+class InstrumentFolderBasics : public tvtest::SendCountingBasics {
+public:
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", root.c_str()) > 0;
+    }
+    std::string root = tvtest::MakeTempDir("instruments");
+};
+
+}  // namespace
+
+// The document is its own template: the template's instrument record, INI path, tables and
+// string lists follow the edited file from construction on, before any template is loaded.
+TEST(EditDoc, TheTemplateSideReadsTheEditedInstrumentsIni)
+{
+    auto* basics = new InstrumentFolderBasics;
+    std::filesystem::create_directories(basics->root + "/Demo");
+    tvtest::WriteFileBytes(basics->root + "/Demo/Synth.ini",
+                           "[ID Limit]\nVST Id Custom Base=40\n[StringList 3]\n2=Bright\n");
+    tvtest::PatchFile data;
+    SetDefn(data.synth(), "Demo\\Synth.klt");
+    VTEditDoc doc(basics, data.file);
+
+    EXPECT_EQ(doc.GetInfo(), data.synth());
+    char ini[256];
+    ASSERT_TRUE(doc.BuildIniFile(ini, true));
+    std::string path = ini;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_EQ(path, basics->root + "/Demo/Synth.ini");
+    doc.SetPluginIdBase();
+    EXPECT_EQ(doc.m_pluginIdOffset, 40);
+    char entry[64] = {};
+    doc.m_multiStringList.GetEntry(3, 2, entry, "");
+    EXPECT_STREQ(entry, "Bright");
+
+    // Another file placed in the editor is the template's record too.
+    tvtest::PatchFile other;
+    doc.SetDataFile(other.file);
+    EXPECT_EQ(doc.GetInfo(), other.synth());
+    doc.SetDataFile(data.file);
 }
