@@ -4,6 +4,7 @@
 #include "bank/VTBankDoc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -239,11 +240,14 @@ void VTBankDoc::SetDataFile(DataFile* file)
     ResetDataPtrs();
     if (TVTBank* window = GetWnd()) {
         window->SetBankFile(file, synth);
-        // The window frees the record when it has handled it.
-        auto* record = new Message{};
+        // The window frees the record with free() when it has handled it, as for every
+        // poster of 32777.
+        auto* record = static_cast<Message*>(std::calloc(1, sizeof(Message)));
+        if (record == nullptr)
+            return;
         record->m_code = 'y';
         if (window->PostToWindow(32777, 0, reinterpret_cast<LPARAM>(record)) == FALSE)
-            delete record;
+            std::free(record);
     }
 }
 
