@@ -233,8 +233,16 @@ bool TVTBankWindow::RunCommand(UINT id)
     case kWriteBankInit: doc->WriteBankInit(); return true;
     case kPatchInitToClip: OnPatchInitToClip(); return true;
     case kOpenInto: FileOpen(); return true;
-    case kSave: doFileSave(false); return true;
+    case kSave:
     case kSaveAs:
+        // In a set these items save the set, as their states say.
+        if (setWnd != nullptr)
+            setWnd->SendMessage(WM_COMMAND, id, 0);
+        else if (id == kSave)
+            doFileSave(false);
+        else
+            doFileSaveAs(false);
+        return true;
     case kSaveCopy: doFileSaveAs(false); return true;
     case kClose:
         if (CWnd* frame = GetParentFrame(); frame != nullptr && frame != notifyWnd)

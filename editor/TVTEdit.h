@@ -269,6 +269,10 @@ public:
     bool UpdateCommand(UINT id, CCmdUI* ui);
     // Runs a command; false for commands the map does not take.
     bool RunCommand(UINT id);
+    // Whether this editor is the content of its own editor window.
+    bool IsSeparateEditor();
+    // Save, Save As and Print of an editor inside a set belong to the set window.
+    bool PassesFileToSet();
 
     LRESULT OnRecord(Message* record, WPARAM wParam, LPARAM lParam);
     void OnReceiveDone();

@@ -150,6 +150,12 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->Enable(FALSE);
         return true;
     }
+    if ((id == 57603 || id == 57604) && PassesFileToSet()) {
+        // The set window gives the state; the item stays the editor's so the choice comes here.
+        m_pGrpWnd->OnCmdMsg(id, 0, nullptr, ui);
+        ui->SetFnDefined(TRUE);
+        return true;
+    }
     if (id == 57602) {
         if (!inSet) {
             ui->Enable(TRUE);
@@ -209,8 +215,26 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
 
 // ---- Commands -----------------------------------------------------------------------------------
 
+bool TVTEdit::IsSeparateEditor()
+{
+    if (m_isPluginView || m_hWnd == nullptr)
+        return false;
+    CWnd* parent = GetParent();
+    return parent != nullptr && parent->GetParent() == m_pOwnerWnd;
+}
+
+bool TVTEdit::PassesFileToSet()
+{
+    return m_pDoc != nullptr && m_pDoc->inGroup() && m_pGrpWnd != nullptr && m_pDoc->m_pluginEnvironment == 0 &&
+           !IsSeparateEditor();
+}
+
 bool TVTEdit::RunCommand(UINT id)
 {
+    if ((id == 57603 || id == 57604) && PassesFileToSet()) {
+        m_pGrpWnd->SendMessage(WM_COMMAND, id, 0);
+        return true;
+    }
     if (NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) || (id >= 26000 && id <= 29999))
         return true;
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;

@@ -558,9 +558,11 @@ CWnd* CWnd::GetParent() const
         return m_pParentWnd;
     if (!Live(m_hWnd))
         return nullptr;
+    // Upward walks end: a view answers its parent view's window, the main window none.
     if (m_hWnd->m_parent != nullptr)
-        return GetControlReference(m_hWnd);
-    return HsMainWnd();
+        return GetParentWnd(m_hWnd);
+    CWnd* main = HsMainWnd();
+    return main != this ? main : nullptr;
 }
 
 CWnd* GetParentWnd(HWND view)

@@ -239,13 +239,13 @@ TEST_F(WndGeometry, ParentsAndHitTesting)
     EXPECT_FALSE(child.IsChild(&frame));
     EXPECT_FALSE(frame.IsChild(&frame));
 
-    // A control attached without a parent pointer answers itself.
+    // A control attached without a parent pointer answers its parent view's window, never itself.
     HWND bare = HWND__::Make(0, 0, 5, 5);
     frame.m_hWnd->AddChild(bare);
     HsReleaseView(bare);
     CWnd control;
     control.Attach(bare);
-    EXPECT_EQ(control.GetParent(), &control);
+    EXPECT_EQ(control.GetParent(), &frame);
 
     struct Case {
         const char* name;
