@@ -614,8 +614,8 @@ BOOL TVTGrp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
         return TRUE;
-    // The platform answers a window without a parent window with itself or the main window,
-    // whose parent is the main window again: the walk ends at a window that is its own parent.
+    // A top-level window may answer the main window as its parent: the walk ends at a
+    // window without a parent or one that is its own.
     auto owns = [](CWnd* component, CWnd* window) {
         for (CWnd* w = window; w != nullptr;) {
             if (w == component)
