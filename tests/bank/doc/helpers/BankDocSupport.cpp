@@ -75,8 +75,9 @@ bool BdefBit(const DataFile* file, unsigned n)
 BOOL FakeBank::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam)
 {
     Record("post", message, static_cast<long long>(wParam));
+    // As the bank window does.
     if (message == 32777)
-        delete reinterpret_cast<Message*>(lParam);
+        std::free(reinterpret_cast<Message*>(lParam));
     return TRUE;
 }
 
