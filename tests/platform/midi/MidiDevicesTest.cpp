@@ -783,3 +783,31 @@ TEST_F(MidiEmulator, DropsOrDelaysOneReplyWhenTold)
     EXPECT_EQ(o.afterDelay, answer);
     EXPECT_LT(o.afterDelayMs, 500);
 }
+
+TEST_F(MidiEmulator, DropsAMessageWhoseF7NeverCameWhenTheNextOneStarts)
+{
+    // As when the server lost the event with the F7: the next message must still be heard on
+    // its own, and answered without later traffic.
+    const Bytes cut = {0xF0, 0x7E, 0x7F, 0x06};
+    const Bytes inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    struct Outcome {
+        std::vector<Bytes> received;
+        std::vector<Message> answers;
+    };
+    const std::vector<Message> answer = {SysEx(kInquiryAnswer)};
+    const Outcome o = Exchange([&] {
+        m_emulator->ClearReceived();
+        Bytes copy = cut;
+        tagMIDIHDR header{};
+        FillHeader(header, copy);
+        EXPECT_GE(SendSysEx(header, 5000), 0);
+        Outcome outcome;
+        outcome.answers = Inquire(0x7F, 3000);
+        outcome.received = m_emulator->Received();
+        return outcome;
+    }, [&](const Outcome& got) {
+        return got.received == std::vector<Bytes>{inquiry} && got.answers == answer;
+    });
+    EXPECT_EQ(o.received, std::vector<Bytes>{inquiry});
+    EXPECT_EQ(o.answers, answer);
+}

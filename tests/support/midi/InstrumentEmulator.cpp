@@ -295,13 +295,17 @@ int InstrumentEmulator::OnProcess(uint32_t frames, void* self)
 }
 
 // Only queues; answers go out from the worker, which may wait. A SysEx message that comes in
-// pieces is joined again: it is one message until an event ends with its F7.
+// pieces is joined again: it is one message until an event ends with its F7. A status byte
+// that starts an event ends a message whose F7 never came (lost with a missed server cycle),
+// as on an instrument: joined to what follows, it would hold back the next message too.
 void InstrumentEmulator::Arrived(const uint8_t* bytes, size_t size,
                                  std::chrono::steady_clock::time_point time)
 {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_toAnswer.push_back({Bytes(bytes, bytes + size), false});
+        if (bytes[0] >= 0x80 && bytes[0] != 0xF7 && bytes[0] < 0xF8)
+            m_partial.clear();
         const bool sysEx = !m_partial.empty() || bytes[0] == 0xF0;
         m_partial.insert(m_partial.end(), bytes, bytes + size);
         if (!sysEx || m_partial.back() == 0xF7) {

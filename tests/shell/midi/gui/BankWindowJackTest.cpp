@@ -20,6 +20,7 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "midi/TransferStatus.h"
 #include "sets/SetInstrument.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
@@ -112,12 +113,25 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         expectedPlace = tvtest::PlaceText(kBankLeft, 0, area.Width() - kBankLeft, area.Height());
         patches = bank->grid.GetCount();
         VTBankDoc* doc = bank->doc;
-        bank->SendMessage(WM_COMMAND, 35782, 0);
-        started = doc->receiving != 0;
-        // The transfer's end reaches the window as 32988, which clears the receive.
-        ended = tvtest::Pump([&] { return doc->receiving == 0; }, 10000);
-        first = PatchName(doc, 0);
-        last = PatchName(doc, 15);
+        // A request or reply lost while the server missed a cycle leaves the receive waiting
+        // for its status window, as for a dump started on the instrument: Cancel there ends
+        // it, as a user's would, and Get is tried again.
+        tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                bank->SendMessage(WM_COMMAND, 35782, 0);
+                started = doc->receiving != 0;
+                // The transfer's end reaches the window as 32988, which clears the receive.
+                ended = tvtest::Pump([&] { return doc->receiving == 0; }, 10000);
+                if (!ended && doc->GetBasics()->m_midiInStatus != nullptr) {
+                    doc->GetBasics()->m_midiInStatus->SendMessage(WM_COMMAND, kStatusCancel, 0);
+                    tvtest::Pump([&] { return doc->receiving == 0; }, 5000);
+                }
+                first = PatchName(doc, 0);
+                last = PatchName(doc, 15);
+                return ended && first == "Emulated 1" && last == "Emulated 16";
+            },
+            [](bool right) { return right; }, [&] { session.Emulator().WaitIdle(5000); });
         bank->grid.Select(2);
         tvtest::Pump([] { return false; }, 300);
         // A menu asks the set window, which hands the command to the component holding the
