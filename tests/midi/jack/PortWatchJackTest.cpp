@@ -70,7 +70,7 @@ protected:
     {
         const std::string why = m_session.Open("tvwatch");
         if (m_session.Skipped())
-            GTEST_SKIP() << why;
+            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         const std::string ini = tvtest::MakeTempDir("watch") + "/VT.ini";
         SetInAMidiIniPath(ini.c_str());

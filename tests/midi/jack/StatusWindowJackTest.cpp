@@ -63,7 +63,7 @@ protected:
     {
         const std::string why = m_session.Open("tvstatus");
         if (m_session.Skipped())
-            GTEST_SKIP() << why;
+            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         m_emulator = &m_session.Emulator();
         InAMidiInitialize();

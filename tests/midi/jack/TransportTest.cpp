@@ -78,7 +78,7 @@ protected:
     {
         const std::string why = m_session.Open("tvports");
         if (m_session.Skipped())
-            GTEST_SKIP() << why;
+            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         m_emulator = &m_session.Emulator();
 

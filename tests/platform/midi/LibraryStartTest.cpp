@@ -9,7 +9,7 @@
 TEST(LibraryStart, OneModuleRecordAndMidiRunning)
 {
     if (!tvtest::JackServerReachable())
-        GTEST_SKIP() << "no JACK server";
+        GTEST_FAIL() << "no JACK server";
     const HMODULE first = KLCore_Initialize();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(KLCore_Initialize(), first);

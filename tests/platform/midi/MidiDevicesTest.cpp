@@ -317,11 +317,11 @@ protected:
     void SetUp() override
     {
         if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
-            GTEST_SKIP() << "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
+            GTEST_FAIL() << "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
         // Before the layer's first MIDI call, which chooses the driver for the process.
         setenv("TONEVAULT_MIDI_API", "jack", 1);
         if (!tvtest::JackServerReachable())
-            GTEST_SKIP() << "the JACK server named by JACK_DEFAULT_SERVER does not answer";
+            GTEST_FAIL() << "the JACK server named by JACK_DEFAULT_SERVER does not answer";
         m_serverLock = std::make_unique<tvtest::JackServerLock>();
         ASSERT_TRUE(m_serverLock->Held()) << "another test held the JACK server too long";
         const std::string name = UniqueClientName();

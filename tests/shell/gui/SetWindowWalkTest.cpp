@@ -119,9 +119,14 @@ TEST(SetWindowWalk, F3OnATwoInstrumentSetShowsTheSecondInstrument)
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
         XSync(display, False);
         // The activation that follows hands the keyboard to the editor; the click takes it.
+        // On a loaded machine the activation may come later still: the click is repeated
+        // until the list keeps the keyboard.
         RunUntil([] { return false; }, 500);
-        set->ownedCtl->SetFocus();
-        seen.listFocused = CWnd::GetFocus() == set->ownedCtl;
+        for (int tries = 0; tries < 5 && !seen.listFocused; ++tries) {
+            set->ownedCtl->SetFocus();
+            RunUntil([] { return false; }, 300);
+            seen.listFocused = CWnd::GetFocus() == set->ownedCtl;
+        }
         const KeyCode f3 = XKeysymToKeycode(display, XK_F3);
         XTestFakeKeyEvent(display, f3, True, 0);
         XTestFakeKeyEvent(display, f3, False, 0);

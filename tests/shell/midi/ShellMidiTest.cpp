@@ -52,7 +52,7 @@ protected:
     {
         const std::string why = m_session.Open("tvshell");
         if (m_session.Skipped())
-            GTEST_SKIP() << why;
+            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         tvtest::ConfigureShellPaths();
         VTBasics paths;
