@@ -330,14 +330,30 @@ TEST_F(ControlsOnScreen, ASliderTellsTheEndOfEachGestureOnce)
         ASSERT_TRUE(slider.Create(WS_VISIBLE, CRect(10, 10, 210, 34), &frame, kId));
         slider.SetRange(0, 127);
         slider.SetPos(64);
+        // The pointer must find the slider on the screen: a loaded display maps it late.
+        GtkWidget* widget = WidgetOf(slider);
+        HsRunMainLoopUntil([&] {
+            GdkWindow* window = gtk_widget_get_window(widget);
+            return gtk_widget_get_mapped(widget) && window != nullptr && gdk_window_is_viewable(window);
+        }, 3000);
         tvtest::Settle(50);
         frame.calls.clear();
-        g.act(user, WidgetOf(slider));
-        tvtest::Settle(50);
-        std::vector<UINT> codes;
-        for (const MsgCall& call : Heard(frame))
-            if (call.message == WM_HSCROLL && call.lParam == reinterpret_cast<LPARAM>(slider.m_hWnd))
-                codes.push_back(static_cast<UINT>(call.wParam & 0xFFFF));
+        g.act(user, widget);
+        auto heardCodes = [&] {
+            std::vector<UINT> codes;
+            for (const MsgCall& call : Heard(frame))
+                if (call.message == WM_HSCROLL && call.lParam == reinterpret_cast<LPARAM>(slider.m_hWnd))
+                    codes.push_back(static_cast<UINT>(call.wParam & 0xFFFF));
+            return codes;
+        };
+        // The display delivers the events when it gets to them; then a little more time shows
+        // that nothing comes after the end.
+        HsRunMainLoopUntil([&] {
+            const auto codes = heardCodes();
+            return std::count(codes.begin(), codes.end(), SB_ENDSCROLL) >= g.ends && (g.ends > 0 || !g.moves);
+        }, 3000);
+        tvtest::Settle(100);
+        const std::vector<UINT> codes = heardCodes();
         const auto ends = std::count(codes.begin(), codes.end(), SB_ENDSCROLL);
         EXPECT_EQ(ends, g.ends);
         if (g.moves) {
