@@ -336,9 +336,6 @@ TEST_F(ControlsOnScreen, ASliderTellsTheEndOfEachGestureOnce)
             GdkWindow* window = gtk_widget_get_window(widget);
             return gtk_widget_get_mapped(widget) && window != nullptr && gdk_window_is_viewable(window);
         }, 3000);
-        tvtest::Settle(50);
-        frame.calls.clear();
-        g.act(user, widget);
         auto heardCodes = [&] {
             std::vector<UINT> codes;
             for (const MsgCall& call : Heard(frame))
@@ -346,13 +343,24 @@ TEST_F(ControlsOnScreen, ASliderTellsTheEndOfEachGestureOnce)
                     codes.push_back(static_cast<UINT>(call.wParam & 0xFFFF));
             return codes;
         };
-        // The display delivers the events when it gets to them; then a little more time shows
-        // that nothing comes after the end.
-        HsRunMainLoopUntil([&] {
-            const auto codes = heardCodes();
-            return std::count(codes.begin(), codes.end(), SB_ENDSCROLL) >= g.ends && (g.ends > 0 || !g.moves);
-        }, 3000);
-        tvtest::Settle(100);
+        // Other tests share the display and may map a window over this one, which then takes
+        // the pointer: the frame is raised first, and a gesture nothing heard is made again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            gdk_window_raise(gtk_widget_get_window(gtk_widget_get_toplevel(widget)));
+            tvtest::Settle(50);
+            frame.calls.clear();
+            g.act(user, widget);
+            // The display delivers the events when it gets to them; then a little more time
+            // shows that nothing comes after the end.
+            HsRunMainLoopUntil([&] {
+                const auto codes = heardCodes();
+                return std::count(codes.begin(), codes.end(), SB_ENDSCROLL) >= g.ends && (g.ends > 0 || !g.moves);
+            }, 3000);
+            tvtest::Settle(100);
+            if (!g.moves || !heardCodes().empty())
+                break;
+            slider.SetPos(64);
+        }
         const std::vector<UINT> codes = heardCodes();
         const auto ends = std::count(codes.begin(), codes.end(), SB_ENDSCROLL);
         EXPECT_EQ(ends, g.ends);
