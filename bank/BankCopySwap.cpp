@@ -290,8 +290,7 @@ void VTBankDoc::BankCopySwap(int swap, BankStat* destination)
     const char* what = swap != 0 ? "Swap" : "Copy";
     if (moved != -2) {
         std::snprintf(undoLabel, sizeof undoLabel, "%s patches", what);
-        fileRecord.modified = 1;
-        TellCollectionChanged(this);
+        MarkChanged();
         if (swap != 0)
             window->SetVerifyParentChild(0);
         return;
@@ -341,8 +340,7 @@ void VTBankDoc::BankCopySwap(int swap, BankStat* destination)
         UpdateReferencesOnSwap(m, &mark);
     std::snprintf(undoLabel, sizeof undoLabel, "%s %d patches", what, pairs);
     if (pairs != 0) {
-        fileRecord.modified = 1;
-        TellCollectionChanged(this);
+        MarkChanged();
     }
     if (swap != 0 && !sameWindow)
         markWindow->Invalidate();

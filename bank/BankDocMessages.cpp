@@ -89,8 +89,7 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             if (basics != nullptr &&
                 basics->UpdateTags(bankFile, static_cast<char*>(record->m_args[0]),
                                    static_cast<char*>(record->m_args[1]))) {
-                fileRecord.modified = 1;
-                TellCollectionChanged(this);
+                MarkChanged();
             }
             return 0;
         case -103:

@@ -383,8 +383,7 @@ int VTBankDoc::BankFromEdit(DataFile* patch, int n, bool updateEditor)
         if (DataFile* copy = basics->AllocDataDup(patch))
             window->UpdateEditWin(copy);
     }
-    fileRecord.modified = 1;
-    TellCollectionChanged(this);
+    MarkChanged();
     ClearLocalSync();
     if (chosenHere) {
         bankops::SetBitOf(bankStat->bits, static_cast<unsigned>(n), false);

@@ -74,6 +74,7 @@ int VTBankDoc::ImportTextNames(const char* path)
     }
     if (synth != nullptr && synth->m_namesInNamePart != 0 && bankFile->m_pName != nullptr) {
         const size_t count = std::min<size_t>(names.size(), SelectablePatches(synth));
+        bool renamed = false;
         for (size_t i = 0; i < count; ++i) {
             if (!BitOf(bankStat->bits, static_cast<unsigned>(i)))
                 continue;
@@ -82,9 +83,10 @@ int VTBankDoc::ImportTextNames(const char* path)
                 break;
             std::memset(entry, 0, kNameEntry);
             std::memcpy(entry, names[i].data(), std::min<size_t>(names[i].size(), kNameChars));
-            fileRecord.modified = 1;
+            renamed = true;
         }
-        TellCollectionChanged(this);
+        if (renamed)
+            MarkChanged();
     }
     if (TVTBank* window = GetWnd())
         window->Redisplay();
@@ -215,8 +217,7 @@ bool VTBankDoc::OpenIntoBank(DataFile* read)
         std::memcpy(bankFile->m_pBdef, read->m_pBdef, std::min(bankFile->m_bdefLen, read->m_bdefLen));
     if (window != nullptr)
         window->RecalcParentChildLine_NameChange(-1, false);
-    fileRecord.modified = 1;
-    TellCollectionChanged(this);
+    MarkChanged();
     ClearLocalSync();
     if (window != nullptr)
         window->Invalidate();

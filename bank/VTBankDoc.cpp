@@ -122,6 +122,13 @@ void VTBankDoc::SetParentDoc(VTDoc* parent)
 
 int VTBankDoc::GetDirty() { return fileRecord.modified; }
 void VTBankDoc::ClearDirty() { fileRecord.modified = 0; }
+
+void VTBankDoc::MarkChanged()
+{
+    fileRecord.modified = 1;
+    TellCollectionChanged(this);
+}
+
 DataFile* VTBankDoc::GetDataFile() { return bankFile; }
 DataFile* VTBankDoc::GetDataFile(int) { return bankFile; }
 

@@ -123,6 +123,8 @@ public:
     DataFile* GetDataFileCopy(int index) override;
     int GetDataFileCount() override;
     void ClearDirty() override;
+    // The bank changed: unsaved, and a collection holding it reads its name and tags again.
+    void MarkChanged();
     int CanClose() override;
 
     // ---- Document (BankDocInit.cpp, VTBankDoc.cpp) ----

@@ -67,10 +67,8 @@ std::string DBaseBuildName(const DataFile* file)
     const Synth* synth = GetSynth(file);
     if (synth == nullptr)
         return {};
-    // The decoder reads as far as the Synth data length: a shorter body gives no name from it.
-    const bool whole = file->m_pBody != nullptr && file->m_bodyLen >= synth->m_dataLength;
     char name[VTBasics::kPatchNameSize] = {};
-    BuildName(synth, file->m_pName, whole ? file->m_pBody : nullptr, name);
+    BuildName(synth, file, name);
     return name;
 }
 

@@ -692,10 +692,10 @@ bool VTDBaseDoc::CopyChildren(VTDataList* entry, CWnd* target, MoveInfo* list)
         return false;
     std::vector<VTDataList*> path;
     (void)target;
-    return CopyChildrenOnPath(entry, setWnd, list, path);
+    return CopyChildrenOnPath(entry, setWnd, dynamic_cast<TVTGrp*>(setWnd), list, path);
 }
 
-bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* list,
+bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, TVTGrp* group, MoveInfo* list,
                                     std::vector<VTDataList*>& path)
 {
     const DFXtra* xtra = entry != nullptr ? GetXtra(entry->m_pDataFile) : nullptr;
@@ -729,7 +729,7 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* l
             }
             const DFXtra* cx = GetXtra(child->m_pDataFile);
             list->Add(childName.c_str(), static_cast<int>(cx->m_parent), static_cast<int>(cx->m_child),
-                      dynamic_cast<TVTGrp*>(setWnd), static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
+                      group, static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
             copied = true;
             if (!isParent(child))
                 continue;
@@ -740,10 +740,10 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* l
                 delete second;
                 continue;
             }
-            CopyChildrenOnPath(child, setWnd, second, path);
+            CopyChildrenOnPath(child, setWnd, group, second, path);
             if (second->GetCount() > 0) {
                 first->Add(childName.c_str(), static_cast<int>(cx->m_parent), static_cast<int>(cx->m_child),
-                           dynamic_cast<TVTGrp*>(setWnd), static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
+                           group, static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
                 setWnd->SendMessage(33175, reinterpret_cast<WPARAM>(first), reinterpret_cast<LPARAM>(second));
             }
             delete first;

@@ -34,11 +34,12 @@ bool EditorVisible(VTDataList* entry)
 
 VTDataList* VTDBaseDoc::EntryOfChild(VTDoc* child)
 {
-    if (child == nullptr)
+    // Said on every stored value of an editor: found through the child's data file, the entry's
+    // own, while the indexes hold it.
+    if (child == nullptr || m_keysStale)
         return nullptr;
-    auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                           [child](VTDataList* entry) { return entry->m_pChildDoc == child; });
-    return it != m_entries.end() ? *it : nullptr;
+    auto it = m_byFile.find(child->GetDataFile());
+    return it != m_byFile.end() && it->second->m_pChildDoc == child ? it->second : nullptr;
 }
 
 VTDataList* VTDBaseDoc::CurrentEntry()
@@ -353,7 +354,7 @@ LRESULT VTDBaseDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         // read again. Said by anyone else, every entry's are.
         m_dirty = 1;
         if (VTDataList* entry = EntryOfChild(reinterpret_cast<VTDoc*>(lParam)))
-            EntryChanged(entry);
+            EntryStale(entry);
         else
             KeysChanged();
         return 0;

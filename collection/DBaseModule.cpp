@@ -22,10 +22,6 @@ DBaseWindowMaker g_maker = nullptr;
 void* g_menu = nullptr;
 void* g_accel = nullptr;
 
-constexpr int kKindNew = 0;
-constexpr int kKindEntries = 2;
-constexpr int kKindUncreated = 3;
-
 // Restores the resource handle the call found, whatever its outcome.
 class ModuleResources {
 public:
@@ -130,7 +126,7 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
     char folder[256] = {};
     char name[256] = {};
     CollectionsFolder(services, folder, sizeof folder);
-    if (mode == kKindNew || hostData != nullptr) {
+    if (mode == kDBaseNew || hostData != nullptr) {
         std::snprintf(name, sizeof name, "New");
     } else if (folderIn != nullptr && folderIn[0] != 0 && nameIn != nullptr && nameIn[0] != 0) {
         std::snprintf(folder, sizeof folder, "%s", folderIn);
@@ -142,7 +138,7 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
     doc->SetFile(folder, name);
 
     VTDataList* chain = nullptr;
-    if (mode != kKindNew && hostData == nullptr) {
+    if (mode != kDBaseNew && hostData == nullptr) {
         char path[600];
         std::snprintf(path, sizeof path, "%s/%s", folder, name);
         const bool missing = !TFileName(path).Exists();
@@ -156,13 +152,13 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
             }
         }
     }
-    if (mode == kKindEntries) {
+    if (mode == kDBaseEntries) {
         delete doc;
         return chain;
     }
     doc->Add(chain);
 
-    const bool unframed = mode == kKindUncreated || (mode & kDBaseUnframed) != 0 || hostData != nullptr;
+    const bool unframed = mode == kDBaseUncreated || (mode & kDBaseUnframed) != 0 || hostData != nullptr;
     if (!unframed && owner == nullptr) {
         delete doc;
         return nullptr;

@@ -11,7 +11,12 @@ class VTDBaseDoc;
 class VTDataList;
 struct tagRECT;
 
-// Bits of VTDBase's mode beside the kind (0 new, 1 load, 2 the entries only, 3 uncreated).
+// The kinds of VTDBase's mode.
+constexpr int kDBaseNew = 0;
+constexpr int kDBaseFile = 1;        // loaded from a file
+constexpr int kDBaseEntries = 2;     // the entries read, no window
+constexpr int kDBaseUncreated = 3;   // the window is only constructed
+// Bits of VTDBase's mode beside the kind.
 constexpr int kDBaseNewIfMissing = 0x4000;  // a missing file gives an empty collection of that name
 constexpr int kDBaseUnframed = 0x8000;      // the window is only constructed; the caller places it
 

@@ -79,16 +79,7 @@ void VTDBaseDoc::ClearAll()
     // Out of the indexes first: a child document frees the data file the index is keyed by.
     std::vector<VTDataList*> entries;
     entries.swap(m_entries);
-    m_cached.clear();
-    m_byFile.clear();
-    m_byId.clear();
-    m_byIdName.clear();
-    m_byName.clear();
-    m_byXtraName.clear();
-    m_byType.clear();
-    m_byTypeTag.clear();
-    m_byBankId.clear();
-    m_firstById.clear();
+    ClearIndexes();
     m_posValid = true;
     m_childrenDone = 0;
     for (VTDataList* entry : entries)
@@ -184,6 +175,7 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
         m_posValid = false;
     m_childrenDone = std::min(m_childrenDone, static_cast<size_t>(it - m_entries.begin()));
     m_entries.erase(it);
+    m_staleEntries.erase(entry);
     Unindex(entry);
 }
 
@@ -284,6 +276,7 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
 
 void VTDBaseDoc::EntryChanged(VTDataList* entry)
 {
+    m_staleEntries.erase(entry);
     const auto it = m_cached.find(entry);
     const size_t pos = it != m_cached.end() ? it->second.pos : 0;
     Unindex(entry);
@@ -292,9 +285,24 @@ void VTDBaseDoc::EntryChanged(VTDataList* entry)
 
 void VTDBaseDoc::RefreshKeys()
 {
-    if (!m_keysStale)
+    if (!m_keysStale && m_staleEntries.empty())
         return;
-    m_keysStale = false;
+    if (m_keysStale) {
+        m_keysStale = false;
+        ClearIndexes();
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            Index(m_entries[i], i);
+        m_posValid = true;
+        return;
+    }
+    std::unordered_set<VTDataList*> stale;
+    stale.swap(m_staleEntries);
+    for (VTDataList* entry : stale)
+        EntryChanged(entry);
+}
+
+void VTDBaseDoc::ClearIndexes()
+{
     m_cached.clear();
     m_byFile.clear();
     m_byId.clear();
@@ -305,9 +313,7 @@ void VTDBaseDoc::RefreshKeys()
     m_byTypeTag.clear();
     m_byBankId.clear();
     m_firstById.clear();
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        Index(m_entries[i], i);
-    m_posValid = true;
+    m_staleEntries.clear();
 }
 
 void VTDBaseDoc::RefreshPositions()

@@ -18,6 +18,7 @@ class CPtrArray;
 class CStringArray;
 class CWnd;
 class MoveInfo;
+class TVTGrp;
 class VTDataList;
 class VTGrpDoc;
 struct DataFile;
@@ -134,6 +135,8 @@ public:
     void EntryChanged(VTDataList* entry);
     // Every cached key is read again at the next lookup (an edit the document did not see).
     void KeysChanged() { m_keysStale = true; }
+    // That entry's keys are read again at the next lookup: an editor says so on every stored value.
+    void EntryStale(VTDataList* entry) { m_staleEntries.insert(entry); }
 
     // ---- child patch names ----
     static const char* GetChildPatchName(VTDataList* entry, int index);
@@ -230,7 +233,8 @@ private:
     LRESULT RecordMessage(WPARAM a, Message* record);
     void Shift(int step);
     VTGrpDoc* CopySet(VTDoc* set, bool createDocuments);
-    bool CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, MoveInfo* list,
+    // group is setWnd as the set window the moves name (null for any other window).
+    bool CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, TVTGrp* group, MoveInfo* list,
                             std::vector<VTDataList*>& path);
     void AddRowFor(VTDataList* entry);
     void RefillRows();
@@ -238,8 +242,9 @@ private:
     VTDataList* CopyEntry(VTDataList* entry, bool createDocuments);
     bool DriverParameter(VTDataList* entry, int index, int64_t* value, bool set);
     VTDataList* CurrentEntry();
-    // The entry whose child document this is, or null.
+    // The entry whose child document this is, or null (also while every key is to be read again).
     VTDataList* EntryOfChild(VTDoc* child);
+    void ClearIndexes();
     struct Cached {
         bool hasFile = false;
         const DataFile* file = nullptr;
@@ -267,6 +272,7 @@ private:
     std::unordered_map<VTDataList*, Cached> m_cached;
     bool m_posValid = true;
     bool m_keysStale = false;
+    std::unordered_set<VTDataList*> m_staleEntries;  // re-indexed at the next lookup
     size_t m_childrenDone = 0;  // entries [0, m_childrenDone) have their child documents
     // Answers of FindById until a change: the first of an id's bucket is found by position, and
     // a bucket may hold every entry.

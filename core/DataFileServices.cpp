@@ -361,6 +361,16 @@ void BuildName(const Synth* synth, const char* name, const unsigned char* data, 
     TrimRight(out);
 }
 
+void BuildName(const Synth* synth, const DataFile* file, char* out)
+{
+    if (file == nullptr) {
+        BuildName(synth, nullptr, nullptr, out);
+        return;
+    }
+    const bool whole = synth != nullptr && file->m_pBody != nullptr && file->m_bodyLen >= synth->m_dataLength;
+    BuildName(synth, file->m_pName, whole ? file->m_pBody : nullptr, out);
+}
+
 void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* out)
 {
     ::BuildName(synth, name, data, out);

@@ -29,7 +29,7 @@ unsigned char FlagOf(LRESULT type)
     switch (type) {
     case kDocTypeBank: return kTransferBanks;
     case kDocTypeOther: return kTransferOther;
-    case kDocTypePatchEditor: return kTransferEditors;
+    case kDocTypeEditor: return kTransferEditors;
     case kDocTypeCollection: return kTransferCollections;
     case kDocTypeSet: return kTransferSets;
     default: return 0;

@@ -5,15 +5,10 @@
 
 #include <cstdint>
 
+#include "core/VTDoc.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
-
-// Document types, as windows answer sub-code 34 of the message record.
-constexpr int kDocTypeBank = 17000;
-constexpr int kDocTypePatchEditor = 17001;
-constexpr int kDocTypeOther = 17002;
-constexpr int kDocTypeCollection = 17003;
 
 // Filter bits of a transfer request; 0 accepts every type.
 constexpr unsigned char kTransferBanks = 0x01;

@@ -12,6 +12,7 @@ struct DataFile;
 // Document type numbers, as the windows answer them to sub-code 34.
 constexpr int kDocTypeBank = 17000;
 constexpr int kDocTypeEditor = 17001;
+constexpr int kDocTypeOther = 17002;
 constexpr int kDocTypeCollection = 17003;
 
 // One undo step of a document: a deep copy of its data and the label of what was done.

@@ -35,8 +35,6 @@ constexpr int kMsgGen4 = 33226;
 constexpr int kMsgMorph = 33227;
 constexpr int kMsgBankFile = 33012;
 constexpr UINT kMsgRecordPosted = 32777;
-// Moves into a document of this type carry flag 1.
-constexpr int kDocTypeOther = 17002;
 constexpr double kRandMax = 2147483647.0;
 constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
 // The generator kinds a panel library is asked about.

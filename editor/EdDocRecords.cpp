@@ -16,6 +16,7 @@
 #include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
 #include "core/codec/StorageFormats.h"
 #include "editor/EdDocInternal.h"
 #include "editor/EdDocMessages.h"
@@ -250,11 +251,13 @@ LRESULT VTEditDoc::PlaceDataFile(DataFile*& file, bool error, WPARAM wParam)
                         static_cast<size_t>(count));
     }
     CopyDataFileProperties(file);
-    TellCollectionChanged(this);  // the name and tags came with the patch
     const int storeMode =
         m_storeModeSet ? m_storeModeSet - 1 : m_pBasics ? m_pBasics->MainStoreIn(-1) : 0;
-    if (storeMode == 0)
+    // The name and tags came with the patch; with a store mode, Dirty() below says so.
+    if (storeMode == 0) {
         ClearDirty();
+        TellCollectionChanged(this);
+    }
     InitializeVariablesAndRefresh(2);
     CheckNewPatch();
     if (DFXtra* own = GetXtra(m_pDataFile))
@@ -286,7 +289,7 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
                 return true;
             control->GetString(buffer, 256);
         } else if (m_pBasics && m_pDataFile) {
-            m_pBasics->BuildName(m_pInfo, m_pDataFile->m_pName, PatchBytes(), buffer);
+            ::BuildName(m_pInfo, m_pDataFile, buffer);
         }
         result = 1;
         return true;

@@ -12,6 +12,7 @@
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "editor/VTEditModule.h"
@@ -589,7 +590,7 @@ void TVTGrpParts::DiskSaveOrLink(bool link)
     if (synth->m_patchCount > 1) {
         DataName(file, name, sizeof name);
     } else {
-        basics->BuildName(synth, file->m_pName, file->m_pBody, name);
+        ::BuildName(synth, file, name);
         if (name[0] == 0 && file->m_pFile != nullptr)
             std::snprintf(name, sizeof name, "%.255s", file->m_pFile);
     }

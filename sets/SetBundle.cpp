@@ -7,6 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
+#include "core/codec/PatchNames.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/VTDataList.h"
@@ -147,7 +148,7 @@ int VTGrpDoc::BundleFileSave(char* type, char* subfolder)
     char initialName[256] = {};
     Synth* synth = GetSynth(first);
     if (synth != nullptr && !IsBankFile(first) && first->m_pBody != nullptr)
-        basics->BuildName(synth, first->m_pName, first->m_pBody, initialName);
+        ::BuildName(synth, first, initialName);
     char start[256] = {};
     StartFolder(basics, first, subfolder, start);
     CFileDialog panel(false, types.extension, initialName, kSavePanelFlags, types.filter, basics->GetMDIFrame());

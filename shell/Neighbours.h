@@ -20,10 +20,6 @@ struct DataFile;
 
 // ---- collection ------------------------------------------------------------------------------
 
-constexpr int kDBaseNew = 0;
-constexpr int kDBaseFile = 1;
-constexpr int kDBaseClient = 0xC000;
-
 // The collection's own entry points (VTDBase) are collection/DBaseModule.h; this installs the
 // stand-in window they construct.
 void InstallDBaseWindow();

@@ -177,7 +177,8 @@ void VTClient::OpenDBase()
         m_basics->MainGetDataPath(data, sizeof data);
     CString folder;
     folder = FormatText("%s/Collections", data);
-    auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseClient, GetVTExeInstance(), m_frame, folder, "Default.klc"));
+    auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseNewIfMissing | kDBaseUnframed, GetVTExeInstance(), m_frame,
+                                             folder, "Default.klc"));
     if (dbase == nullptr || !dbase->Create(nullptr, "", kVisibleChild, CRect(0, 0, 10, 10), &m_dbaseHost, 3)) {
         delete dbase;
         m_dbaseHost.SendMessage(WM_CLOSE, 0, 0);

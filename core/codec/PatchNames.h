@@ -30,6 +30,9 @@ void DFGetName(char* dest, int destSize, const DataFile* file, int index,
 // not empty (80 characters at most), else the name of the patch at offset 0 of `data`, which
 // holds at least the Synth data length, with trailing blanks and zeros removed.
 void BuildName(const Synth* synth, const char* names, const unsigned char* data, char* out);
+// BuildName of a data file's NAME entry and body: a body shorter than the Synth data length
+// gives no name from the data instead of being read past its end.
+void BuildName(const Synth* synth, const DataFile* file, char* out);
 // Index of the upper-cased character in the 32-character table of encoding 20; 31 when absent.
 int GetVSChar(char character);
 

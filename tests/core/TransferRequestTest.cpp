@@ -107,7 +107,7 @@ TEST_F(Desk, RequestOffersTheDataWindowsItsFlagsAccept)
     DataWnd* requester = Add(top, "TVTBank", kDocTypeBank, CRect(0, 0, 10, 10), "Requester");
     Add(top, "TVTBank", kDocTypeBank, CRect(0, 0, 10, 10), "User Bank");
     Add(top, "TVTBank", kDocTypeBank, CRect(0, 0, 10, 10), "ROM Bank", true);
-    Add(top, "TVTEdit", kDocTypePatchEditor, CRect(0, 0, 10, 10), "Editor");
+    Add(top, "TVTEdit", kDocTypeEditor, CRect(0, 0, 10, 10), "Editor");
     Add(top, "TVTDBase", kDocTypeCollection, CRect(0, 0, 10, 10), "Collection");
     Add(top, "TVTGrp", kDocTypeSet, CRect(0, 0, 10, 10), "Set");
     Add(top, "Other", 12345, CRect(0, 0, 10, 10), "Not data");
@@ -160,7 +160,7 @@ TEST_F(Desk, DropFindsTheDataWindowAndTheOneAroundIt)
 {
     DataWnd* set = Add(top, "TVTGrp", kDocTypeSet, CRect(0, 0, 300, 300));
     DataWnd* bank = Add(*set, "TVTBank", kDocTypeBank, CRect(10, 10, 150, 150));
-    DataWnd* editor = Add(*set, "TVTEdit", kDocTypePatchEditor, CRect(160, 10, 290, 150));
+    DataWnd* editor = Add(*set, "TVTEdit", kDocTypeEditor, CRect(160, 10, 290, 150));
     // A plain window between the desk and a bank is searched through.
     DataWnd* pane = Add(top, "CWnd", 0, CRect(320, 0, 600, 300));
     DataWnd* paneBank = Add(*pane, "TVTBank", kDocTypeBank, CRect(10, 10, 200, 200));

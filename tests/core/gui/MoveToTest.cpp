@@ -37,7 +37,7 @@ protected:
     {
         ASSERT_TRUE(HsInitGtk()) << "no display";
         ASSERT_TRUE(desk.Create(nullptr, "desk", WS_VISIBLE, CRect(0, 0, 600, 400), nullptr, 0));
-        for (auto [type, title] : {std::pair{kDocTypeBank, "Bank A"}, {kDocTypePatchEditor, "Editor B"},
+        for (auto [type, title] : {std::pair{kDocTypeBank, "Bank A"}, {kDocTypeEditor, "Editor B"},
                                    {kDocTypeSet, "Set C"}}) {
             windows.push_back(std::make_unique<DataWnd>(type));
             ASSERT_TRUE(windows.back()->Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 50, 50), &desk, 0));
