@@ -16,7 +16,6 @@ VTShellServices g_neutralShell;
 std::atomic<VTTransportServices*> g_transport{nullptr};
 std::atomic<VTStudioServices*> g_studio{nullptr};
 std::atomic<VTShellServices*> g_shell{nullptr};
-std::atomic<SettingsSheetFn> g_settingsSheet{nullptr};
 
 template <typename T>
 T& Installed(const std::atomic<T*>& slot, T& neutral)
@@ -33,8 +32,6 @@ void SetShellServices(VTShellServices* services) { g_shell = services; }
 VTTransportServices& TransportServices() { return Installed(g_transport, g_neutralTransport); }
 VTStudioServices& StudioServices() { return Installed(g_studio, g_neutralStudio); }
 VTShellServices& ShellServices() { return Installed(g_shell, g_neutralShell); }
-void SetSettingsSheet(SettingsSheetFn sheet) { g_settingsSheet = sheet; }
-SettingsSheetFn SettingsSheet() { return g_settingsSheet.load(std::memory_order_acquire); }
 
 // ---- Transport ----------------------------------------------------------------------------------
 
@@ -150,6 +147,11 @@ bool VTStudioServices::GetInstrumentPath(const char*, char* out)
 }
 void VTStudioServices::DrvUpdateDataFile(DataFile*) {}
 int VTStudioServices::ReallocVariableSizeData(DataFile*) { return 0; }
+int VTStudioServices::StatRequest(VTBasics&, CWnd*, DataFile*, VTBasics*, unsigned, int,
+                                  CPtrArray*, CPtrArray*)
+{
+    return 0;
+}
 
 // ---- Shell --------------------------------------------------------------------------------------
 

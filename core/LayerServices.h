@@ -114,6 +114,11 @@ public:
     // Grows a variable-size data file to its driver's largest size before a receive: 1, or 0
     // when no driver gives one.
     virtual int ReallocVariableSizeData(DataFile* file);
+    // The instrument settings sheet, run for the data-file form of VTBasics::StatRequest on
+    // self: 1 after OK, else 0.
+    virtual int StatRequest(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
+                            unsigned pages, int patch, CPtrArray* midiDrivers,
+                            CPtrArray* patchDrivers);
 };
 
 // The application shell: its questions and the single instrument's configuration.
@@ -133,11 +138,3 @@ void SetShellServices(VTShellServices* services);
 VTTransportServices& TransportServices();
 VTStudioServices& StudioServices();
 VTShellServices& ShellServices();
-
-// The instrument settings sheet (the studio's), run for the data-file form of
-// VTBasics::StatRequest on self: 1 after OK, else 0. Null puts back the neutral answer, 0.
-using SettingsSheetFn = int (*)(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
-                                unsigned pages, int patchIndex, CPtrArray* midiDrivers,
-                                CPtrArray* patchDrivers);
-void SetSettingsSheet(SettingsSheetFn sheet);
-SettingsSheetFn SettingsSheet();

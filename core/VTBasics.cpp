@@ -418,9 +418,8 @@ void VTBasics::DrvUpdateDataFile(DataFile* file) { StudioServices().DrvUpdateDat
 int VTBasics::StatRequest(CWnd* parent, DataFile* file, VTBasics* services, unsigned int pages,
                           int patch, CPtrArray* midiDrivers, CPtrArray* patchDrivers, VTGrpDoc*)
 {
-    const SettingsSheetFn sheet = SettingsSheet();
-    return sheet != nullptr ? sheet(*this, parent, file, services, pages, patch, midiDrivers, patchDrivers)
-                            : 0;
+    return StudioServices().StatRequest(*this, parent, file, services, pages, patch, midiDrivers,
+                                        patchDrivers);
 }
 
 int VTBasics::VerifySave(CWnd* parent, char* name) { return ShellServices().VerifySave(parent, name); }

@@ -19,7 +19,6 @@
 #include "shell/VTApp.h"
 #include "studio/StudioServices.h"
 #include "studio/StudioWindows.h"
-#include "studio/VTSettingsSheet.h"
 
 namespace {
 
@@ -84,7 +83,6 @@ void InstallLayerServices()
     InstallMidiTransport();
     InstallDocumentMacros();
     InstallStudioServices();
-    InstallSettingsSheet();
     InstallBankServices();
     InstallEditorBankMix();
     SetBankPatchEditor(VTPatchEdit);

@@ -31,7 +31,12 @@ CString PartText(const char* part, DWORD length)
     return CString(text);
 }
 
-// Writes the text into a part that is present, cut to the part and zero-filled.
+bool SameField(const char* a, const char* b, size_t size) { return std::strncmp(a, b, size) == 0; }
+
+}  // namespace
+
+namespace studio {
+
 void SetPartText(char* part, DWORD length, const char* text)
 {
     if (part == nullptr || length == 0)
@@ -59,9 +64,7 @@ int PortCount(VTBasics* services, bool in)
     return in ? services->MidiInPortsCount() : services->MidiOutPortsCount();
 }
 
-bool SameField(const char* a, const char* b, size_t size) { return std::strncmp(a, b, size) == 0; }
-
-}  // namespace
+}  // namespace studio
 
 int VTStudioDoc::ResolvePortName(bool in, const CString& name, const char* instrument)
 {

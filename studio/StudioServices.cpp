@@ -2,6 +2,7 @@
 #include "studio/StudioServices.h"
 
 #include "core/LayerServices.h"
+#include "studio/VTSettingsSheet.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -18,6 +19,13 @@ public:
     int ReallocVariableSizeData(DataFile* file) override
     {
         return StudioDoc.ReallocVariableSizeData(file);
+    }
+    int StatRequest(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
+                    unsigned pages, int patch, CPtrArray* midiDrivers,
+                    CPtrArray* patchDrivers) override
+    {
+        return RunSettingsSheet(self, parent, file, services, pages, patch, midiDrivers,
+                                patchDrivers);
     }
 };
 

@@ -1,5 +1,5 @@
-// Small helpers shared by the studio's files: texts cut to their fields, name comparison, module
-// INI values, paths made from data and the studio's message boxes.
+// Small helpers shared by the studio's files: texts cut to their fields, name comparison, MIDI
+// port names, module INI values, paths made from data and the studio's message boxes.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
 
+class VTBasics;
 class VTDrvList;
 struct Synth;
 
@@ -27,6 +28,12 @@ void CopyText(char (&out)[N], const char* text)
 
 bool SameName(const char* a, const char* b);  // any case
 bool SameExact(const char* a, const char* b);
+
+// Writes the text into a part that is present, cut to the part and zero-filled.
+void SetPartText(char* part, DWORD length, const char* text);
+// The name of a MIDI port of the services ("" without services) and how many there are.
+CString PortName(VTBasics* services, bool in, int port);
+int PortCount(VTBasics* services, bool in);
 
 // A module INI text of at most maxChars characters ("" by default).
 CString IniText(const char* file, const char* key, int maxChars = 255,

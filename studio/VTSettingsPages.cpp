@@ -2,7 +2,6 @@
 // per-driver MIDI channels and patches, and the device instance. Each writes into its subject
 // only from OnApply, which the sheet calls for pages flagged as modified.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -41,30 +40,12 @@ std::string EntryText(const char* entry, int width)
     return entry != nullptr ? std::string(entry, strnlen(entry, static_cast<size_t>(width))) : std::string();
 }
 
-void CopyInto(char* part, DWORD length, const char* text)
-{
-    if (part == nullptr || length == 0)
-        return;
-    std::strncpy(part, text, length - 1);
-    part[length - 1] = 0;
-}
-
 std::string Trimmed(std::string text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool SameNoCase(const CString& a, const CString& b)
-{
-    const char* x = a;
-    const char* y = b;
-    for (; *x != 0 && *y != 0; ++x, ++y)
-        if (std::tolower(static_cast<unsigned char>(*x)) != std::tolower(static_cast<unsigned char>(*y)))
-            return false;
-    return *x == *y;
 }
 
 int Held(int value, int low, int high) { return std::max(low, std::min(value, high)); }
@@ -83,18 +64,10 @@ bool HasSysExChoice(const Synth* s) { return SysExLowest(s) != SysExHighest(s) &
 bool HasPatchChoice(const Synth* s) { return s->m_hasDeviceId != 0 && s->m_model[0] != 0; }
 
 // The name of patch i of a bank, by the NAME part or decoded from BODY.
-std::string BankPatchName(VTBasics* services, const DataFile* file, const Synth* s, int i)
+std::string BankPatchName(VTBasics* services, DataFile* file, int i)
 {
-    if (s->m_namesInNamePart != 0)
-        return EntryText(Entry(file->m_pName, file->m_nameLen, i, kNameEntry), kNameEntry - 1);
-    if (file->m_pBody == nullptr || file->m_bodyLen <= s->m_headerSize)
-        return std::string();
-    char name[81] = {};
-    const int n = static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, sizeof name - 1));
-    const unsigned logical = static_cast<unsigned>(i) * s->m_patchStride + s->m_paramOffset;
-    BankDispString(s, file->m_pBody + s->m_headerSize, static_cast<int>(file->m_bodyLen - s->m_headerSize), name,
-                   sizeof name, n, services->BankRealOfs(const_cast<Synth*>(s), logical), s->m_nameOffset,
-                   s->m_nameEncoding);
+    char name[VTBasics::kPatchNameSize] = {};
+    services->GetPatchName(file, i, name);
     return name;
 }
 
@@ -188,22 +161,16 @@ void VTSettingsMidi::DoDataExchange(CDataExchange* dx)
 void VTSettingsMidi::FillIn()
 {
     m_in.ResetContent();
-    for (int port = 0; port < m_services->MidiInPortsCount(); ++port) {
-        char name[256] = {};
-        m_services->InGetPortName(port, name);
-        m_in.AddString(name);
-    }
+    for (int port = 0; port < studio::PortCount(m_services, true); ++port)
+        m_in.AddString(studio::PortName(m_services, true, port));
 }
 
 void VTSettingsMidi::FillOut()
 {
     m_out.ResetContent();
     m_out.AddString("unassigned");
-    for (int port = 0; port < m_services->MidiOutPortsCount(); ++port) {
-        char name[256] = {};
-        m_services->OutGetPortName(port, name);
-        m_out.AddString(name);
-    }
+    for (int port = 0; port < studio::PortCount(m_services, false); ++port)
+        m_out.AddString(studio::PortName(m_services, false, port));
 }
 
 BOOL VTSettingsMidi::OnInitDialog()
@@ -281,7 +248,7 @@ void VTSettingsMidi::ChoosePortsAgain(bool in)
     for (int row = in ? 0 : 1; row < list.GetCount(); ++row) {
         CString name;
         list.GetLBText(row, name);
-        if (SameNoCase(name, remembered)) {
+        if (studio::SameName(name, remembered)) {
             chosen = row;
             break;
         }
@@ -318,11 +285,8 @@ BOOL VTSettingsMidi::OnApply()
     if (in >= 0 && in != m_shownIn) {
         s->m_portIn = static_cast<BYTE>(in);
         ReportPort(m_services, kPortRequestIn, in);
-        if (m_file->m_pMpin != nullptr) {
-            char name[256] = {};
-            m_services->InGetPortName(in, name);
-            CopyInto(m_file->m_pMpin, m_file->m_mpinLen, name);
-        }
+        studio::SetPartText(m_file->m_pMpin, m_file->m_mpinLen,
+                            studio::PortName(m_services, true, in));
     }
     const int outRow = m_out.GetCurSel();
     if (outRow >= 0 && static_cast<BYTE>(outRow - 1) != m_shownOut) {
@@ -330,12 +294,8 @@ BOOL VTSettingsMidi::OnApply()
         const int out = outRow - 1;
         s->m_portOut = static_cast<BYTE>(out < 0 ? kNoPort : out);
         ReportPort(m_services, kPortRequestOut, s->m_portOut);
-        if (m_file->m_pMpot != nullptr) {
-            char name[256] = {};
-            if (out >= 0)
-                m_services->OutGetPortName(out, name);
-            CopyInto(m_file->m_pMpot, m_file->m_mpotLen, name);
-        }
+        studio::SetPartText(m_file->m_pMpot, m_file->m_mpotLen,
+                            out >= 0 ? studio::PortName(m_services, false, out) : CString());
     }
     m_shownIn = s->m_portIn;
     m_shownOut = s->m_portOut;
@@ -395,11 +355,10 @@ BOOL VTSettingsPatchBay::OnInitDialog()
         return result;
     if (m_services->GetOPTData() == nullptr) {
         m_port.ResetContent();
-        for (int port = 0; port < m_services->MidiOutPortsCount(); ++port) {
-            char name[256] = {};
-            m_services->OutGetPortName(port, name);
+        for (int port = 0; port < studio::PortCount(m_services, false); ++port) {
             char line[300];
-            std::snprintf(line, sizeof line, "%d. %s", port + 1, name);
+            std::snprintf(line, sizeof line, "%d. %s", port + 1,
+                          static_cast<const char*>(studio::PortName(m_services, false, port)));
             m_port.AddString(line);
         }
     }
@@ -442,11 +401,8 @@ BOOL VTSettingsPatchBay::OnApply()
         s->m_patchBay = static_cast<BYTE>(m_controller.GetCurSel());
     if (m_revert.GetCurSel() >= 0)
         s->m_patchBayRevert = static_cast<BYTE>(m_revert.GetCurSel());
-    if (m_file->m_pMpby != nullptr) {
-        char name[256] = {};
-        m_services->OutGetPortName(s->m_patchBayPort, name);
-        CopyInto(m_file->m_pMpby, m_file->m_mpbyLen, name);
-    }
+    studio::SetPartText(m_file->m_pMpby, m_file->m_mpbyLen,
+                        studio::PortName(m_services, false, s->m_patchBayPort));
     BYTE bits = s->m_patchBayBits & ~7;
     bits |= IsDlgButtonChecked(kBayOn) != 0 ? 1 : 0;
     bits |= IsDlgButtonChecked(kBayManual) != 0 ? 2 : 0;
@@ -570,10 +526,10 @@ char* TextEntry(DataFile* file, int which, int patch)
 }
 
 // The name a long name starts from when it is empty.
-std::string DefaultLongName(VTBasics* services, const DataFile* file, const Synth* s, int patch)
+std::string DefaultLongName(VTBasics* services, DataFile* file, const Synth* s, int patch)
 {
     if (studio::IsBankFormat(s))
-        return Trimmed(BankPatchName(services, file, s, patch));
+        return Trimmed(BankPatchName(services, file, patch));
     if (s->m_namesInNamePart != 0) {
         const std::string name = EntryText(Entry(file->m_pName, file->m_nameLen, 0, kNameEntry), kNameEntry - 1);
         if (!name.empty())
@@ -616,7 +572,7 @@ void VTSettingsProperties::FillTexts()
         }
         // An empty long name starts as the patch name, written at once.
         if (kFirstText + i == kLongName && text[0] == 0 && s != nullptr)
-            CopyInto(text, kTextEntry, DefaultLongName(m_services, m_file, s, m_patchIndex).c_str());
+            studio::CopyText(text, kTextEntry, DefaultLongName(m_services, m_file, s, m_patchIndex).c_str());
         SetDlgItemText(kFirstText + i, EntryText(text, kTextEntry - 1).c_str());
         m_texts[i].SetLimitText(kTextEntry - 1);
     }
@@ -634,7 +590,7 @@ BOOL VTSettingsProperties::OnInitDialog()
         for (int i = 0; i < static_cast<int>(s->m_patchCount); ++i) {
             char number[32] = {};
             MakeNumberStr(s, number, sizeof number, i);
-            std::string name = BankPatchName(m_services, m_file, s, i);
+            std::string name = BankPatchName(m_services, m_file, i);
             if (s->m_namesInNamePart != 0)
                 name = name.substr(0, kNameShownInList);
             m_patches.AddString(Trimmed(std::string(number) + " " + name).c_str());

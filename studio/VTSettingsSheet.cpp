@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/DataFile.h"
-#include "core/LayerServices.h"
 #include "core/VTBasics.h"
 
 namespace {
@@ -116,5 +115,3 @@ int RunSettingsSheet(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* ser
         parent->SetFocus();
     return result == 1 ? 1 : 0;
 }
-
-void InstallSettingsSheet() { SetSettingsSheet(RunSettingsSheet); }

@@ -1,6 +1,6 @@
 // The instrument settings sheet: a modal property sheet whose pages write the device settings,
 // texts and per-driver values straight into the data file (or drivers) the caller gives. The
-// services object reaches it through the installed function (InstallSettingsSheet).
+// services object reaches it through the studio services (InstallStudioServices).
 #pragma once
 
 #include <vector>
@@ -45,9 +45,6 @@ CString SettingsTitle(const DataFile* file, int programType);
 int RunSettingsSheet(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
                      unsigned pages, int patchIndex, CPtrArray* midiDrivers,
                      CPtrArray* patchDrivers);
-
-// Puts RunSettingsSheet in place for the services objects (again is harmless).
-void InstallSettingsSheet();
 
 // What every page shares: its resource, class name and the services object.
 class VTSettingsPageBase : public CPropertyPage {

@@ -4,9 +4,8 @@
 #include "midi/Transport.h"
 #include "sets/SetServices.h"
 #include "studio/StudioServices.h"
-#include "studio/VTSettingsSheet.h"
 
 namespace {
-const bool g_installed = (InstallMidiTransport(), InstallStudioServices(), InstallSettingsSheet(),
-                          InstallBankServices(), InstallSetServices(), true);
+const bool g_installed = (InstallMidiTransport(), InstallStudioServices(), InstallBankServices(),
+                          InstallSetServices(), true);
 }  // namespace
