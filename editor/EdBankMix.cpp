@@ -23,6 +23,7 @@
 #include "hostshim/Wnd.h"
 
 using eddoc::Binding;
+using eddoc::SetArg;
 
 namespace {
 
@@ -226,7 +227,7 @@ void VTEditDoc::DeliverPatch(VTDoc* destination, int number, bool post)
     record.m_code = kRecMoveTo;
     record.m_flags = destination->GetDocType() == kDocTypeOther ? 1 : 0;
     record.m_args[0] = copy;
-    record.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+    SetArg(&record, 2, number);
     if (CWnd* window = post ? destination->GetDocWnd() : nullptr) {
         // The window frees the record with free() once it has handled it.
         auto* posted = static_cast<Message*>(std::calloc(1, sizeof(Message)));
