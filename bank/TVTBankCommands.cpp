@@ -526,7 +526,7 @@ void TVTBankWindow::OnImportNames()
         return;
     }
     const unsigned count = std::min<unsigned>(PatchCount(), DWORD{other->m_patchCount});
-    for (unsigned i = 0; i < count && i < sizeof bankStat->bits * 8; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
         if (!bankops::BitOf(bankStat->bits, i))
             continue;
         const size_t at = static_cast<size_t>(i) * kNameEntry;
