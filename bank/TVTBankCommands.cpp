@@ -48,6 +48,10 @@ void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8],
 
 bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
 {
+    if (NotYet(id)) {
+        ui->Enable(FALSE);
+        return true;
+    }
     const int type = basics != nullptr ? basics->MainProgramType(-1) : 5;
     const bool plugin = basics != nullptr && basics->MainEnvironment(-1) != 0;
     const int selected = grid.GetSelCount();
@@ -73,11 +77,6 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
                  !plugin && reinterpret_cast<const BYTE*>(synth)[350] == 0 && type != 5;
         break;
     case kEditMode: break;
-    case kMixAll: enable = MixAllEnable() != 0; break;
-    case kMix: enable = RandomizationEnable() != 0; break;
-    case kBlend: enable = doc->BlendEnable(busy != 0); break;
-    case kGenerate: enable = Gen4Enable() != 0; break;
-    case kMorph: enable = MorphEnable() != 0; break;
     case kMoveTo: enable = doc->pluginEnvironment == 0 && defined && !plugin && type != 5; break;
     case kCrossReference:
         enable = type != 2 && type != 5 && synth != nullptr && synth->m_bankSelect1 != 0 && InSet();
@@ -158,7 +157,7 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
                      basics->MainBankDnDExtMode(-1) == static_cast<int>(id - kDragExtPaste));
         break;
     default:
-        if (NotYet(id) || (id >= kPlayChord && id <= kPlayNote8) ||
+        if ((id >= kPlayChord && id <= kPlayNote8) ||
             (id >= kExport0 && id <= kExport7) || id == kExport8 || id == kExport9 ||
             id == kWriteBankInit || id == kPatchInitToClip || id == kOpenInto || id == kPrintBank ||
             id == kCancelDrag || id == kHelp || id == kBack || id == kQuickMenu ||
@@ -166,8 +165,6 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
             break;
         return false;
     }
-    if (NotYet(id))
-        enable = false;
     ui->Enable(enable ? TRUE : FALSE);
     return true;
 }
@@ -529,7 +526,7 @@ void TVTBankWindow::OnImportNames()
         return;
     }
     const unsigned count = std::min<unsigned>(PatchCount(), DWORD{other->m_patchCount});
-    for (unsigned i = 0; i < count && i < sizeof bankStat->bits * 8; ++i) {
+    for (unsigned i = 0; i < count; ++i) {
         if (!bankops::BitOf(bankStat->bits, i))
             continue;
         const size_t at = static_cast<size_t>(i) * kNameEntry;

@@ -21,7 +21,6 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 
-using bankops::Refused;
 using bankops::Value;
 
 namespace {
@@ -394,7 +393,7 @@ int TVTBankWindow::MoveMultis(CWnd* target, CWnd* targetSet, const BYTE* slots)
     int slot = -1;
     int done = 0;
     int result = kMultisDone;
-    for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
+    for (unsigned m = 0; m < PatchCount(); ++m) {
         if (!bankops::BitOf(bankStat->bits, m) || !IsDefined(static_cast<int>(m)))
             continue;
         if (gauge)
@@ -552,7 +551,7 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
     int result = -1;
     int kind = 0;
     const bool crossing = isParentChildV2Copy(target, &kind);
-    for (unsigned m = 0; m < PatchCount() && m < sizeof bankStat->bits * 8; ++m) {
+    for (unsigned m = 0; m < PatchCount(); ++m) {
         if (!bankops::BitOf(bankStat->bits, m))
             continue;
         DataFile* patch = doc->CreatePatch(static_cast<int>(m), nullptr);

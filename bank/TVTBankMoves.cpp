@@ -15,7 +15,6 @@
 #include "hostshim/Arrays.h"
 #include "hostshim/MsgBox.h"
 
-using bankops::Refused;
 using bankops::Value;
 
 namespace {

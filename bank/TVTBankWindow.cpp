@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "bank/BankModule.h"
@@ -744,18 +745,19 @@ void TVTBankWindow::UpdateButtonBar()
     bool edit = false;
     if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0)
         edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0 : GetLinkID() != 0 && !IsRom();
-    const std::pair<UINT, bool> states[] = {
-        {bankcmd::kSendSelected, MidiSendEnable() != 0},
-        {bankcmd::kEditMode, edit},
-        {bankcmd::kMixAll, MixAllEnable() != 0},
-        {bankcmd::kMix, RandomizationEnable() != 0},
-        {bankcmd::kBlend, RandomizationEnable() != 0},
-        {bankcmd::kGenerate, Gen4Enable() != 0},
-        {bankcmd::kMorph, MorphEnable() != 0},
-        {bankcmd::kSettings, true},
+    // A rule is asked only for a built command: the others stay disabled.
+    const std::pair<UINT, std::function<bool()>> states[] = {
+        {bankcmd::kSendSelected, [this] { return MidiSendEnable() != 0; }},
+        {bankcmd::kEditMode, [edit] { return edit; }},
+        {bankcmd::kMixAll, [this] { return MixAllEnable() != 0; }},
+        {bankcmd::kMix, [this] { return RandomizationEnable() != 0; }},
+        {bankcmd::kBlend, [this] { return RandomizationEnable() != 0; }},
+        {bankcmd::kGenerate, [this] { return Gen4Enable() != 0; }},
+        {bankcmd::kMorph, [this] { return MorphEnable() != 0; }},
+        {bankcmd::kSettings, [] { return true; }},
     };
     for (const auto& [command, enable] : states)
-        buttonBar->EnableButton(command, enable && bankcmd::IsBuilt(command));
+        buttonBar->EnableButton(command, bankcmd::IsBuilt(command) && enable());
 }
 
 void TVTBankWindow::ListBoxSelChange()

@@ -23,6 +23,7 @@
 #include "hostshim/Wnd.h"
 
 using eddoc::Binding;
+using eddoc::SetArg;
 
 namespace {
 
@@ -224,7 +225,7 @@ void VTEditDoc::DeliverPatch(VTDoc* destination, int number, bool post)
     record.m_code = kRecMoveTo;
     record.m_flags = destination->GetDocType() == kDocTypeOther ? 1 : 0;
     record.m_args[0] = copy;
-    record.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(number));
+    SetArg(&record, 2, number);
     if (CWnd* window = post ? destination->GetDocWnd() : nullptr) {
         // The window frees the record with free() once it has handled it.
         auto* posted = static_cast<Message*>(std::calloc(1, sizeof(Message)));
@@ -317,9 +318,13 @@ LRESULT VTEditDoc::MixAndBlend(void** list)
     const int count = static_cast<int>(Number(list[4]));
     const bool blend = Number(list[5]) == 1;
     m_mixThreshold = static_cast<int>(Number(list[3]));
-    GeneratorRun run{blend ? kKindBlend : kKindMix, blend ? "Blend" : "Mix", count,
-                     static_cast<VTDoc*>(list[0]), true, a && b, {a, b}, nullptr, nullptr,
-                     nullptr, nullptr};
+    GeneratorRun run{.kind = blend ? kKindBlend : kKindMix,
+                     .key = blend ? "Blend" : "Mix",
+                     .count = count,
+                     .destination = static_cast<VTDoc*>(list[0]),
+                     .post = true,
+                     .fits = a && b,
+                     .sources = {a, b}};
     run.start = [&](int i) -> VTEditDoc& {
         return blend ? (i < count / 2 ? *a : *b) : (i % 2 == 0 ? *a : *b);
     };
@@ -343,9 +348,13 @@ LRESULT VTEditDoc::MixAll(void** list, int entries)
         if (list[e])
             sources.push_back(static_cast<VTEditDoc*>(list[e]));
     const int n = static_cast<int>(sources.size());
-    GeneratorRun run{kKindMixAll, "MixAll", static_cast<int>(Number(list[0])),
-                     static_cast<VTDoc*>(list[1]), true, n >= 2, sources, nullptr, nullptr,
-                     nullptr, nullptr};
+    GeneratorRun run{.kind = kKindMixAll,
+                     .key = "MixAll",
+                     .count = static_cast<int>(Number(list[0])),
+                     .destination = static_cast<VTDoc*>(list[1]),
+                     .post = true,
+                     .fits = n >= 2,
+                     .sources = sources};
     run.start = [&](int i) -> VTEditDoc& { return *sources[static_cast<size_t>(i % n)]; };
     run.rule = [&](VTControl& control) {
         for (int k = 0; k < control.GetNumCommon(); ++k)
@@ -371,8 +380,13 @@ LRESULT VTEditDoc::Gen4(void** list)
                 ys->GetSize() >= count && modes->GetSize() >= count;
     for (int i = 0; fits && i < count; ++i)
         fits = (*xs)[i] <= 100 && (*ys)[i] <= 100;
-    GeneratorRun run{kKindGen4, "Gen4", count, static_cast<VTDoc*>(list[4]), false, fits,
-                     sources, nullptr, nullptr, nullptr, nullptr};
+    GeneratorRun run{.kind = kKindGen4,
+                     .key = "Gen4",
+                     .count = count,
+                     .destination = static_cast<VTDoc*>(list[4]),
+                     .post = false,
+                     .fits = fits,
+                     .sources = sources};
     run.start = [&](int i) -> VTEditDoc& { return *sources[static_cast<size_t>(i % 4)]; };
     run.perPatch = [&](int i) {
         m_gen4Random = static_cast<int>((*modes)[i]);
@@ -413,8 +427,13 @@ LRESULT VTEditDoc::Morph(void** list)
     auto* a = static_cast<VTEditDoc*>(list[1]);
     auto* b = static_cast<VTEditDoc*>(list[2]);
     const int count = static_cast<int>(Number(list[4]));
-    GeneratorRun run{kKindMorph, "Morph", count, static_cast<VTDoc*>(list[0]), true, a && b,
-                     {a, b}, nullptr, nullptr, nullptr, nullptr};
+    GeneratorRun run{.kind = kKindMorph,
+                     .key = "Morph",
+                     .count = count,
+                     .destination = static_cast<VTDoc*>(list[0]),
+                     .post = true,
+                     .fits = a && b,
+                     .sources = {a, b}};
     run.start = [&](int i) -> VTEditDoc& { return i < count / 2 ? *a : *b; };
     run.perPatch = [&](int i) {
         m_morphStep = i;

@@ -34,10 +34,18 @@ inline int High16(uint64_t value) { return static_cast<int>((value >> 16) & 0xFF
 // The binding of a control: its first parameter block.
 inline VTCommon* Binding(VTControl* control) { return control ? control->GetCommon(0) : nullptr; }
 
+// The control as the class of its type, or null: the type is checked first, as controls of
+// other types may share a base with T.
+template <class T>
+T* ControlAs(VTControl* control, int type)
+{
+    return control && control->m_type == type ? dynamic_cast<T*>(control) : nullptr;
+}
+
 // The control as a String List (type 4), or null.
 inline VTCharStrControl* CharStrOf(VTControl* control)
 {
-    return control && control->m_type == 4 ? dynamic_cast<VTCharStrControl*>(control) : nullptr;
+    return ControlAs<VTCharStrControl>(control, 4);
 }
 
 // A name joined to a folder: a relative path, which may begin with the separator the join would

@@ -55,10 +55,9 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
     VTControl* byW = GetControlByID(static_cast<int>(wParam));
     VTControl* byL = GetControlByID(static_cast<int>(lParam));
     const int value = static_cast<int>(lParam);
-    auto* numeric = byW && byW->m_type == kTypeNumeric ? dynamic_cast<VTNumericControl*>(byW)
-                                                        : nullptr;
+    auto* numeric = ControlAs<VTNumericControl>(byW, kTypeNumeric);
     VTCharStrControl* charStr = CharStrOf(byW);
-    auto* string = byW && byW->m_type == 5 ? dynamic_cast<VTStringControl*>(byW) : nullptr;
+    auto* string = ControlAs<VTStringControl>(byW, 5);
     // The first control with exactly one binding that matches.
     auto findBinding = [&](auto&& matches) -> LRESULT {
         for (int i = 0; i < m_controls.GetSize(); ++i) {
@@ -236,12 +235,10 @@ bool VTEditDoc::ControlMessage(int message, WPARAM wParam, LPARAM lParam, LRESUL
             charStr->m_bitmapNumber = static_cast<BYTE>(value);
         else if (string)
             string->m_bitmapNumber = static_cast<BYTE>(value);
-        else if (auto* text = byW && byW->m_type == kTypeText ? dynamic_cast<VTTextControl*>(byW)
-                                                              : nullptr)
+        else if (auto* text = ControlAs<VTTextControl>(byW, kTypeText))
             text->m_bitmapNumber = static_cast<BYTE>(value);
         // A Tab's titles take their bitmap font from the same kind of entry.
-        else if (auto* tab = byW && byW->m_type == kTypeTab ? dynamic_cast<VTTabControl*>(byW)
-                                                            : nullptr)
+        else if (auto* tab = ControlAs<VTTabControl>(byW, kTypeTab))
             tab->m_bitmapNumber = static_cast<BYTE>(value);
         return true;
     case 33148:

@@ -696,14 +696,12 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
             list->m_numStrings = static_cast<short>(value);
             list->Invalidate(false);
         }
-        if (auto* grid = control->m_type == kTypeGrid ? dynamic_cast<VTGridControl*>(control)
-                                                      : nullptr) {
+        if (auto* grid = ControlAs<VTGridControl>(control, kTypeGrid)) {
             grid->m_iniList = static_cast<WORD>(value);
             control->Invalidate(false);
         }
         // A Tab's one 16-bit field: the string list its titles come from.
-        if (auto* tab = control->m_type == kTypeTab ? dynamic_cast<VTTabControl*>(control)
-                                                    : nullptr) {
+        if (auto* tab = ControlAs<VTTabControl>(control, kTypeTab)) {
             tab->m_iniList = static_cast<WORD>(value);
             control->Invalidate(false);
         }

@@ -36,8 +36,6 @@ bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
     if (m_templateLoaded || !m_pCallback || !MainTemplatePath(path, sizeof path))
         return false;
     SetBasics(m_pBasics);
-    m_pCallback->SetTemplate(this);
-    VTTemplate::m_pCallback = m_pCallback.get();
     ++m_loadingCount;
     const bool loaded =
         VTTemplate::LoadTemplate(*m_pCallback, path, progress, false, nullptr, true);

@@ -80,7 +80,7 @@ bool MatchesId(const VTControl* control, int id)
 
 
 VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* owner)
-    : VTDoc(basics, parent, owner), m_pBasics(basics), m_pDataFile(file)
+    : VTDoc(basics, parent, owner), m_pDataFile(file)
 {
     SetDocType(kDocTypeEditor);
     if (basics) {
@@ -88,12 +88,9 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
         basics->SetDoc(this);
     }
     // The template shares the services object and the callback before anything reads its INI.
-    VTTemplate::m_pBasics = basics;
-    if (file) {
-        m_pCallback = std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, file, basics);
-        m_pCallback->SetTemplate(this);
-        VTTemplate::m_pCallback = m_pCallback.get();
-    }
+    m_pBasics = basics;
+    if (file)
+        MakeCallback();
     m_pInfo = GetSynth(file);
     m_extras.m_pDataFile = file;
     // A component without data (length 0) has no body: no patch to point at.
@@ -216,6 +213,13 @@ void VTEditDoc::AllocBuffers(bool fromData)
                              : m_unedited.data() + m_pInfo->m_headerSize;
 }
 
+void VTEditDoc::MakeCallback()
+{
+    m_pCallback = std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, m_pDataFile, m_pBasics);
+    m_pCallback->SetTemplate(this);
+    VTTemplate::m_pCallback = m_pCallback.get();
+}
+
 void VTEditDoc::ResetDataPtrs()
 {
     if (!m_pDataFile) {
@@ -231,12 +235,8 @@ void VTEditDoc::ResetDataPtrs()
     m_pInfo = GetSynth(m_pDataFile);
     m_extras.m_pDataFile = m_pDataFile;
     m_extras.m_pPatch = m_pInfo && m_pDataFile->m_pBody ? m_pDataFile->m_pBody + m_pInfo->m_headerSize : nullptr;
-    if (!m_pCallback) {
-        m_pCallback =
-            std::make_unique<VTCallback>(nullptr, nullptr, &m_extras, m_pDataFile, m_pBasics);
-        m_pCallback->SetTemplate(this);
-        VTTemplate::m_pCallback = m_pCallback.get();
-    }
+    if (!m_pCallback)
+        MakeCallback();
     m_pCallback->SetDataPtr(m_pDataFile->m_pBody);
     m_pCallback->SetInfo(m_pInfo);
     const size_t length = static_cast<size_t>(DataLength());

@@ -284,7 +284,6 @@ public:
     VTCallback* Callback() const { return m_pCallback.get(); }
     Synth* Info() const { return m_pInfo; }
 
-    VTBasics* m_pBasics;
     std::vector<std::unique_ptr<BackupData>> m_backups;
     CString m_undoLabel = "Original Patch";
     int m_skinStyle = 0;
@@ -342,6 +341,8 @@ private:
         DWORD due;
     };
 
+    // The callback the document owns, linked both ways with the template.
+    void MakeCallback();
     void Recall(int n, bool swap);
     void ShowHideWhere(int show, const std::function<bool(const VTControl*)>& matches);
     void Monitor(const char* text);
