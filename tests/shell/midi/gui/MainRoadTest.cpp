@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,23 +267,6 @@ void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& 
     EXPECT_EQ(instrument.EditBuffer()[kKnobByte - kDumpHead], turn.value) << "the instrument's edit buffer";
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path)
-{
-    const std::string text = ReadText(path);
-    return Bytes(text.begin(), text.end());
-}
-
 // The first start: steps 1 to 5. What the set keeps is left in folder for the second start.
 void FirstStart(const std::string& folder)
 {
@@ -405,14 +386,16 @@ void FirstStart(const std::string& folder)
             HsSetFilePanelHook(nullptr, nullptr);
             savedPath = answer.path;
             EXPECT_TRUE(!savedPath.empty() && access(savedPath.c_str(), R_OK) == 0) << savedPath;
-            WriteBytes(folder + "/program", BodyOf(program->m_pDataFile));
-            WriteBytes(folder + "/bank", BodyOf(bankEntry->m_pDataFile));
+            const Bytes programBody = BodyOf(program->m_pDataFile);
+            const Bytes bankBody = BodyOf(bankEntry->m_pDataFile);
+            tvtest::WriteFileBytes(folder + "/program", std::string(programBody.begin(), programBody.end()));
+            tvtest::WriteFileBytes(folder + "/bank", std::string(bankBody.begin(), bankBody.end()));
         },
         PressControlQ);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.quitForced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.alerts, std::vector<std::string>{});
-    std::ofstream(folder + "/saved") << savedPath;
+    tvtest::WriteFileBytes(folder + "/saved", savedPath);
     session.Close();
 }
 
@@ -427,9 +410,11 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         return ::testing::Test::HasFailure() ? 1 : 0;
     }, 150000);
     ASSERT_EQ(first.exitCode, 0) << "the first start failed:\n" << first.errorOutput;
-    const Bytes savedProgram = ReadBytes(folder + "/program");
-    const Bytes savedBank = ReadBytes(folder + "/bank");
-    const std::string savedPath = ReadText(folder + "/saved");
+    const std::string programText = tvtest::ReadFileBytes(folder + "/program");
+    const std::string bankText = tvtest::ReadFileBytes(folder + "/bank");
+    const Bytes savedProgram(programText.begin(), programText.end());
+    const Bytes savedBank(bankText.begin(), bankText.end());
+    const std::string savedPath = tvtest::ReadFileBytes(folder + "/saved");
     ASSERT_FALSE(savedProgram.empty());
     ASSERT_FALSE(savedBank.empty());
 
