@@ -142,10 +142,8 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
             const std::string path = folder + "/" + names[focus] + ".kls";
             at.bySaveAs = choose(57604, path);
             at.bySave = choose(57603, path);
-            if (focus == kEditor) {
-                const char* out = std::getenv("TV_TEST_OUTPUT");
-                HsSaveWindowPng(&frame, (std::string(out != nullptr ? out : "/tmp") + "/tonevault-set-saved-from-editor.png").c_str());
-            }
+            if (focus == kEditor)
+                tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-set-saved-from-editor");
         }
     });
     EXPECT_EQ(run.status, 0);
