@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/private/View.h"
@@ -90,36 +91,69 @@ LPARAM PointInCapture(double rootX, double rootY)
 // layer's order, each child's windows keeping their own order: where children overlap, a click
 // goes to the one that draws on top. A control's widget has no window of its own, only input
 // windows, which would otherwise stay wherever they were made.
+// Each window is matched to its child once, through its owner's nearest ancestor among the
+// children's widgets: a panel of many controls has many windows.
 void Restack(HWND parent)
 {
     GtkWidget* holder = HsWidgetOf(parent);
     if (holder == nullptr || !gtk_widget_get_has_window(holder) || !gtk_widget_get_realized(holder))
         return;
-    GList* topFirst = gdk_window_get_children(gtk_widget_get_window(holder));
-    std::vector<GdkWindow*> lowestFirst;
-    for (GList* node = g_list_last(topFirst); node != nullptr; node = node->prev)
-        lowestFirst.push_back(GDK_WINDOW(node->data));
-    g_list_free(topFirst);
+    std::unordered_map<GtkWidget*, size_t> place;
+    size_t n = 0;
     for (HWND child : parent->m_children) {
-        GtkWidget* widget = HsWidgetOf(child);
-        if (widget == nullptr)
-            continue;
-        for (GdkWindow* window : lowestFirst) {
-            gpointer owner = nullptr;
-            gdk_window_get_user_data(window, &owner);
-            if (owner != nullptr && (owner == widget || gtk_widget_is_ancestor(GTK_WIDGET(owner), widget)))
-                gdk_window_raise(window);
-        }
+        if (GtkWidget* widget = HsWidgetOf(child))
+            place[widget] = n;
+        ++n;
     }
+    struct Stacked {
+        size_t child;
+        GdkWindow* window;
+    };
+    std::vector<Stacked> order;
+    GList* topFirst = gdk_window_get_children(gtk_widget_get_window(holder));
+    for (GList* node = g_list_last(topFirst); node != nullptr; node = node->prev) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(node->data), &owner);
+        for (auto* widget = static_cast<GtkWidget*>(owner); widget != nullptr && widget != holder;
+             widget = gtk_widget_get_parent(widget))
+            if (const auto found = place.find(widget); found != place.end()) {
+                order.push_back({found->second, GDK_WINDOW(node->data)});
+                break;
+            }
+    }
+    g_list_free(topFirst);
+    // Lowest first within a child, so each child's windows keep their own order.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Stacked& a, const Stacked& b) { return a.child < b.child; });
+    for (const Stacked& stacked : order)
+        gdk_window_raise(stacked.window);
+}
+
+constexpr const char* kRestackPendingKey = "hostshim-restack-pending";
+
+gboolean RestackWhenIdle(gpointer data)
+{
+    HsSafeCall("CWndView::restack()", [&] {
+        auto* holder = static_cast<GtkWidget*>(data);
+        g_object_set_data(G_OBJECT(holder), kRestackPendingKey, nullptr);
+        HWND view = AsView(holder)->view;
+        if (view != nullptr && HsViewIsLive(view))
+            Restack(view);
+    });
+    return G_SOURCE_REMOVE;
 }
 
 // A control's input windows exist once it is mapped: its place among its siblings follows.
+// A panel maps all its controls at once, so the parent is restacked once, when they are done.
 void OnControlMapped(GtkWidget* widget, gpointer)
 {
     HsSafeCall("CWndView::restack()", [&] {
         GtkWidget* parent = gtk_widget_get_parent(widget);
-        if (parent != nullptr && IsViewWidget(parent) && AsView(parent)->view != nullptr)
-            Restack(AsView(parent)->view);
+        if (parent == nullptr || !IsViewWidget(parent) || AsView(parent)->view == nullptr ||
+            g_object_get_data(G_OBJECT(parent), kRestackPendingKey) != nullptr)
+            return;
+        g_object_set_data(G_OBJECT(parent), kRestackPendingKey, GINT_TO_POINTER(1));
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, RestackWhenIdle, g_object_ref(parent), g_object_unref);
     });
 }
 

@@ -69,8 +69,6 @@ protected:
     void SetUp() override
     {
         const std::string why = m_session.Open("tvwatch");
-        if (m_session.Skipped())
-            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         const std::string ini = tvtest::MakeTempDir("watch") + "/VT.ini";
         SetInAMidiIniPath(ini.c_str());

@@ -62,8 +62,6 @@ protected:
     void SetUp() override
     {
         const std::string why = m_session.Open("tvstatus");
-        if (m_session.Skipped())
-            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         m_emulator = &m_session.Emulator();
         InAMidiInitialize();

@@ -77,8 +77,6 @@ protected:
     void SetUp() override
     {
         const std::string why = m_session.Open("tvports");
-        if (m_session.Skipped())
-            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         m_emulator = &m_session.Emulator();
 

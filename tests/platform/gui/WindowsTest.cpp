@@ -15,12 +15,12 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
-#include "helpers/XUser.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Frame.h"
 #include "hostshim/Wnd.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using tvtest::MsgCall;
@@ -89,38 +89,6 @@ COLORREF PixelAt(GtkWidget* window, int x, int y)
     const COLORREF colour = PixelAt(image, x, y);
     cairo_surface_destroy(image);
     return colour;
-}
-
-// Sends a GDK event to the widget's window as the window system would.
-void Deliver(GdkEvent* event)
-{
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
-
-GdkDevice* Pointer()
-{
-    return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-}
-
-void Click(GtkWidget* widget, GdkEventType type, guint button, guint state, double x, double y,
-           guint32 time)
-{
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-    event->button.send_event = TRUE;
-    event->button.time = time;
-    event->button.x = x;
-    event->button.y = y;
-    gint rootX = 0, rootY = 0;
-    gdk_window_get_root_coords(event->button.window, static_cast<int>(x), static_cast<int>(y),
-                               &rootX, &rootY);
-    event->button.x_root = rootX;
-    event->button.y_root = rootY;
-    event->button.button = button;
-    event->button.state = state;
-    gdk_event_set_device(event, Pointer());
-    Deliver(event);
 }
 
 class Windows : public ::testing::Test {
@@ -387,12 +355,13 @@ TEST_F(Windows, InputOnAChildViewArrivesAsTheLayersMessages)
         SCOPED_TRACE(c.name);
         child.calls.clear();
         time += 5000;  // far from the last case's clicks
+        GdkWindow* at = gtk_widget_get_window(widget);
         for (int click = 0; click < (c.doubleClick ? 2 : 1); ++click) {
-            Click(widget, GDK_BUTTON_PRESS, c.button, c.state, 25, 12, time + click * 50);
+            tvtest::Button(at, GDK_BUTTON_PRESS, 25, 12, time + click * 50, c.state, c.button);
             if (click == 1)
-                Click(widget, GDK_2BUTTON_PRESS, c.button, c.state, 25, 12, time + click * 50);
-            Click(widget, GDK_BUTTON_RELEASE, c.button, c.state | HsButtonMask(static_cast<int>(c.button)), 25, 12,
-                  time + click * 50 + 10);
+                tvtest::Button(at, GDK_2BUTTON_PRESS, 25, 12, time + click * 50, c.state, c.button);
+            tvtest::Button(at, GDK_BUTTON_RELEASE, 25, 12, time + click * 50 + 10,
+                           c.state | HsButtonMask(static_cast<int>(c.button)), c.button);
         }
         std::vector<UINT> seen;
         for (UINT message : child.Messages())
@@ -422,8 +391,8 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
     wheel->scroll.x = 7;
     wheel->scroll.y = 9;
     wheel->scroll.state = GDK_MOD1_MASK;  // Option: ten times the amount
-    gdk_event_set_device(wheel, Pointer());
-    Deliver(wheel);
+    gdk_event_set_device(wheel, tvtest::Pointer());
+    tvtest::Deliver(wheel);
     ASSERT_EQ(child.Count(WM_MOUSEWHEEL), 1);
     EXPECT_EQ(child.calls.back().wParam, static_cast<WPARAM>(HsMakeLParam(0, -1200)));
     EXPECT_EQ(child.calls.back().lParam, Pack(7, 9));

@@ -8,8 +8,7 @@
 
 TEST(LibraryStart, OneModuleRecordAndMidiRunning)
 {
-    if (!tvtest::JackServerReachable())
-        GTEST_FAIL() << "no JACK server";
+    ASSERT_TRUE(tvtest::JackServerReachable()) << "no JACK server";
     const HMODULE first = KLCore_Initialize();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(KLCore_Initialize(), first);

@@ -311,17 +311,16 @@ std::string UniqueClientName()
 }
 
 // The MIDI tests need a JACK server: the test command starts one and exports
-// JACK_DEFAULT_SERVER. Without it they are skipped.
+// JACK_DEFAULT_SERVER. Without it they fail.
 class MidiDevices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
-            GTEST_FAIL() << "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
+        ASSERT_NE(std::getenv("JACK_DEFAULT_SERVER"), nullptr)
+            << "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
         // Before the layer's first MIDI call, which chooses the driver for the process.
         setenv("TONEVAULT_MIDI_API", "jack", 1);
-        if (!tvtest::JackServerReachable())
-            GTEST_FAIL() << "the JACK server named by JACK_DEFAULT_SERVER does not answer";
+        ASSERT_TRUE(tvtest::JackServerReachable()) << "the JACK server named by JACK_DEFAULT_SERVER does not answer";
         m_serverLock = std::make_unique<tvtest::JackServerLock>();
         ASSERT_TRUE(m_serverLock->Held()) << "another test held the JACK server too long";
         const std::string name = UniqueClientName();
@@ -711,7 +710,7 @@ protected:
     void SetUp() override
     {
         MidiDevices::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (HasFatalFailure())
             return;
         m_emulator->AnswerDeviceInquiry(InstrumentEmulator::Identity{});
         OpenBothWays();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,18 +26,10 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 
 namespace {
-
-// The component of the set whose model is `model`; null without one.
-VTDataList* ComponentOf(TVTGrp& set, const char* model)
-{
-    for (VTDataList* entry = set.doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
-        if (const Synth* synth = GetSynth(entry->m_pDataFile); synth != nullptr && std::string(synth->m_model) == model)
-            return entry;
-    return nullptr;
-}
 
 // The item of a menu shell whose command number is id; null without one.
 GtkWidget* ItemOf(GtkWidget* shell, UINT id)
@@ -53,15 +44,6 @@ GtkWidget* ItemOf(GtkWidget* shell, UINT id)
     }
     g_list_free(children);
     return found;
-}
-
-// A press, a release and the double click at a point of a window, as a double click comes.
-void DoubleClick(CWnd& window, CPoint at)
-{
-    const LPARAM where = static_cast<LPARAM>(at.y) << 16 | at.x;
-    window.SendMessage(WM_LBUTTONDOWN, 0, where);
-    window.SendMessage(WM_LBUTTONUP, 0, where);
-    window.SendMessage(WM_LBUTTONDBLCLK, 0, where);
 }
 
 // The state of one File item after the File menu was opened.
@@ -97,19 +79,16 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
     const std::string folder = tvtest::MakeTempDir("saved sets");
     FocusSeen seen[3];
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        TVTGrp* set = tvtest::SetWindowOf(frame);
         GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
         if (set == nullptr || bar == nullptr)
             return;
-        VTDataList* program = ComponentOf(*set, "Demo Program");
-        VTDataList* bank = ComponentOf(*set, "Demo Bank");
-        if (program == nullptr || bank == nullptr)
+        VTDataList* program = tvtest::EntryOf(set, tvtest::kDemoProgram);
+        VTDataList* bank = tvtest::EntryOf(set, tvtest::kDemoBank);
+        CPoint bankRow;
+        if (program == nullptr || bank == nullptr || !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, bankRow))
             return;
-        // The bank holds data, as after Initialize, so no question comes between.
-        if (DFXtra* xtra = GetXtra(bank->m_pDataFile))
-            xtra->m_notDefined = 0;
-        if (bank->m_pDataFile->m_pBdef != nullptr)
-            std::memset(bank->m_pDataFile->m_pBdef, 0, bank->m_pDataFile->m_bdefLen);
+        tvtest::MarkBankDefined(bank);
         GtkWidget* fileTitle = tvtest::FindMenuItem(bar, "File");
         auto state = [&](UINT id) {
             ItemState item;
@@ -139,17 +118,10 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
             saved.setFile = std::filesystem::exists(path);
             return saved;
         };
-        auto row = [&](VTDataList* entry) {
-            for (Instrument* instrument : set->ownedCtl->instruments)
-                for (VTComponent* component : instrument->components)
-                    if (component->GetDataFile() == entry->m_pDataFile)
-                        return CPoint(component->x + component->width / 2, component->y + component->height / 2);
-            return CPoint(-1, -1);
-        };
         for (int focus : {kEditor, kList, kBank}) {
             CWnd* target = set->ownedCtl;
             if (focus == kBank) {
-                DoubleClick(*set->ownedCtl, row(bank));
+                tvtest::DoubleClick(*set->ownedCtl, bankRow);
                 tvtest::Wait([&] { return bank->m_pEditorWnd != nullptr && bank->m_pEditorWnd->IsWindowVisible(); });
                 auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd);
                 if (window == nullptr)
@@ -170,10 +142,8 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
             const std::string path = folder + "/" + names[focus] + ".kls";
             at.bySaveAs = choose(57604, path);
             at.bySave = choose(57603, path);
-            if (focus == kEditor) {
-                const char* out = std::getenv("TV_TEST_OUTPUT");
-                HsSaveWindowPng(&frame, (std::string(out != nullptr ? out : "/tmp") + "/tonevault-set-saved-from-editor.png").c_str());
-            }
+            if (focus == kEditor)
+                tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-set-saved-from-editor");
         }
     });
     EXPECT_EQ(run.status, 0);

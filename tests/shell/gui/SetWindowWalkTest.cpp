@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +29,7 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
 
@@ -57,8 +57,6 @@ bool RunUntil(const std::function<bool()>& done, int ms = 5000)
     }
     return done();
 }
-
-TVTGrp* SetWindowOf(CMainFrame& frame) { return dynamic_cast<TVTGrp*>(frame.m_client.SetWindow()); }
 
 std::vector<std::string> Models(CWnd* set)
 {
@@ -104,7 +102,7 @@ TEST(SetWindowWalk, F3OnATwoInstrumentSetShowsTheSecondInstrument)
     ASSERT_NE(display, nullptr);
     F3Seen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        TVTGrp* set = SetWindowOf(frame);
+        TVTGrp* set = tvtest::SetWindowOf(frame);
         if (set == nullptr)
             return;
         AddSecondInstrument(*set);
@@ -192,24 +190,6 @@ TEST(SetWindowWalk, ASetSavedWithSaveSetAsReopensWithFileOpen)
 
 namespace {
 
-// The component of the set whose model is `model`; null without one.
-VTDataList* ComponentOf(TVTGrp& set, const char* model)
-{
-    for (VTDataList* entry = set.doc->GrpBuildDataList(); entry != nullptr; entry = entry->m_pNext)
-        if (const Synth* synth = GetSynth(entry->m_pDataFile); synth != nullptr && std::string(synth->m_model) == model)
-            return entry;
-    return nullptr;
-}
-
-// A press, a release and the double click at a point of a window, as a double click comes.
-void DoubleClick(CWnd& window, CPoint at)
-{
-    const LPARAM where = static_cast<LPARAM>(at.y) << 16 | at.x;
-    window.SendMessage(WM_LBUTTONDOWN, 0, where);
-    window.SendMessage(WM_LBUTTONUP, 0, where);
-    window.SendMessage(WM_LBUTTONDBLCLK, 0, where);
-}
-
 // Which of the two component windows were visible at a step of the walk.
 struct Shown {
     bool bank = false;
@@ -230,46 +210,31 @@ TEST(SetWindowWalk, ADoubleClickOnABankPatchShowsTheEditorInPlaceOfTheBank)
     ASSERT_TRUE(HsInitGtk()) << "no display";
     BankPatchWalk seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        TVTGrp* set = SetWindowOf(frame);
+        TVTGrp* set = tvtest::SetWindowOf(frame);
         if (set == nullptr)
             return;
-        VTDataList* program = ComponentOf(*set, "Demo Program");
-        VTDataList* bank = ComponentOf(*set, "Demo Bank");
+        VTDataList* program = tvtest::EntryOf(set, tvtest::kDemoProgram);
+        VTDataList* bank = tvtest::EntryOf(set, tvtest::kDemoBank);
         if (program == nullptr || bank == nullptr)
             return;
-        // The bank holds data, as after Initialize, so no question comes between.
-        if (DFXtra* xtra = GetXtra(bank->m_pDataFile))
-            xtra->m_notDefined = 0;
-        if (bank->m_pDataFile->m_pBdef != nullptr)
-            std::memset(bank->m_pDataFile->m_pBdef, 0, bank->m_pDataFile->m_bdefLen);
+        tvtest::MarkBankDefined(bank);
         auto visible = [](VTDataList* entry) {
             return entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible() != FALSE;
         };
-        // The bank's row in the component list.
-        CPoint row(-1, -1);
-        for (Instrument* instrument : set->ownedCtl->instruments)
-            for (VTComponent* component : instrument->components)
-                if (component->GetDataFile() == bank->m_pDataFile)
-                    row = CPoint(component->x + component->width / 2, component->y + component->height / 2);
-        if (row.x < 0)
+        CPoint row;
+        if (!tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, row))
             return;
-        DoubleClick(*set->ownedCtl, row);
+        tvtest::DoubleClick(*set->ownedCtl, row);
         RunUntil([&] { return visible(bank); });
         seen.atBank = {visible(bank), visible(program)};
         auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd);
         if (window == nullptr)
             return;
         // The third patch's cell in the bank's grid.
-        CRect grid;
-        window->grid.GetClientRect(&grid);
-        CPoint cell(-1, -1);
-        for (int y = 0; y < grid.bottom && cell.x < 0; y += 2)
-            for (int x = 0; x < grid.right && cell.x < 0; x += 2)
-                if (window->grid.HitTest(CPoint(x, y)) == 2)
-                    cell = CPoint(x + 4, y + 4);
-        if (cell.x < 0)
+        CPoint cell;
+        if (!tvtest::PatchPoint(window->grid, 2, cell))
             return;
-        DoubleClick(window->grid, cell);
+        tvtest::DoubleClick(window->grid, cell);
         RunUntil([&] { return visible(program) && !visible(bank); });
         seen.afterPatch = {visible(bank), visible(program)};
         if (VTDataList* selected = set->GetDataList())

@@ -51,8 +51,6 @@ protected:
     void SetUp() override
     {
         const std::string why = m_session.Open("tvshell");
-        if (m_session.Skipped())
-            GTEST_FAIL() << why;
         ASSERT_EQ(why, "");
         tvtest::ConfigureShellPaths();
         VTBasics paths;

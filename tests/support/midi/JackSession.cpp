@@ -9,14 +9,12 @@ namespace tvtest {
 
 std::string JackSession::Open(const std::string& clientPrefix)
 {
-    m_skipped = true;
     if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
         return "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
     // Before the layer's first MIDI call, which chooses the driver for the process.
     setenv("TONEVAULT_MIDI_API", "jack", 1);
     if (!JackServerReachable())
         return "the JACK server named by JACK_DEFAULT_SERVER does not answer";
-    m_skipped = false;
     m_serverLock = std::make_unique<JackServerLock>();
     if (!m_serverLock->Held())
         return "another test held the JACK server too long";

@@ -12,17 +12,14 @@ namespace tvtest {
 
 class JackSession {
 public:
-    // Empty when the session is open. Otherwise why not; Skipped() tells a missing server
-    // (the test is skipped) from a failure.
+    // Empty when the session is open, otherwise why not: the test fails with it.
     std::string Open(const std::string& clientPrefix);
-    bool Skipped() const { return m_skipped; }
     void Close();
 
     InstrumentEmulator& Emulator() { return *m_emulator; }
     JackXrunWatch& Xruns() { return *m_xruns; }
 
 private:
-    bool m_skipped = false;
     std::unique_ptr<JackServerLock> m_serverLock;
     std::unique_ptr<JackXrunWatch> m_xruns;
     std::unique_ptr<InstrumentEmulator> m_emulator;

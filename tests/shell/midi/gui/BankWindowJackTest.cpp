@@ -28,8 +28,8 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
-#include "tests/shell/midi/gui/DemoSetRows.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
@@ -38,7 +38,6 @@ using tvtest::DemoInstrument;
 
 namespace {
 
-constexpr WORD kDemoBank = 7002;
 constexpr int kBankLeft = 184;
 
 std::string PatchName(VTBankDoc* doc, int n)
@@ -92,16 +91,13 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
             << "the new set's receive did not end";
         CPoint middle;
         VTGroupCustomCtl* rows = tvtest::Components(set);
-        ASSERT_TRUE(tvtest::RowMiddle(rows, kDemoBank, middle)) << "the demo set has no bank";
-        // As a double click comes: the press selects the row, the second click opens it.
-        const LPARAM at = static_cast<LPARAM>(middle.y) << 16 | middle.x;
-        rows->SendMessage(WM_LBUTTONDOWN, 0, at);
-        rows->SendMessage(WM_LBUTTONUP, 0, at);
-        rows->SendMessage(WM_LBUTTONDBLCLK, 0, at);
+        ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle)) << "the demo set has no bank";
+        // The press selects the row, the double click opens it.
+        tvtest::DoubleClick(*rows, middle);
         CRect area;
         set->GetClientRect(&area);
         tvtest::Pump([] { return false; }, 300);
-        VTDataList* entry = tvtest::EntryOf(set, kDemoBank);
+        VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
         ASSERT_NE(entry, nullptr);
         auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
         ASSERT_NE(bank, nullptr) << "no bank window for the bank";

@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,9 +42,9 @@
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
-#include "tests/shell/midi/gui/DemoSetRows.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 
 using tvtest::Bytes;
@@ -55,8 +53,6 @@ using tvtest::DemoInstrument;
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr WORD kDemoProgram = 7001;
-constexpr WORD kDemoBank = 7002;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
 // The patch double-clicked in the bank.
 constexpr int kChosenPatch = 5;
@@ -133,22 +129,6 @@ void SaveScreen(CMainFrame& frame, const char* name)
 {
     tvtest::Pump([] { return false; }, 300);
     tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, name);
-}
-
-// The bank window's grid point of patch p (not its page header); false when none shows it.
-bool PatchPoint(VTBankGrid& grid, int p, CPoint& point)
-{
-    CRect area;
-    grid.GetClientRect(&area);
-    for (int y = 2; y < area.Height(); y += 3)
-        for (int x = 2; x < area.Width(); x += 6) {
-            bool header = false;
-            if (grid.GetPatch(CPoint(x, y), &header) == p && !header) {
-                point = CPoint(x + 20, y + 4);
-                return true;
-            }
-        }
-    return false;
 }
 
 // Every control of the editor bound by a plain offset into the dump shows the dump's byte there.
@@ -287,23 +267,6 @@ void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& 
     EXPECT_EQ(instrument.EditBuffer()[kKnobByte - kDumpHead], turn.value) << "the instrument's edit buffer";
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes ReadBytes(const std::string& path)
-{
-    const std::string text = ReadText(path);
-    return Bytes(text.begin(), text.end());
-}
-
 // The first start: steps 1 to 5. What the set keeps is left in folder for the second start.
 void FirstStart(const std::string& folder)
 {
@@ -319,12 +282,12 @@ void FirstStart(const std::string& folder)
     const tvtest::ProgramRun run = tvtest::RunProgram(
         [&](CMainFrame& frame) {
             // 1. The set window of the demo instrument's new set, its components received.
-            auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+            TVTGrp* set = tvtest::SetWindowOf(frame);
             ASSERT_NE(set, nullptr) << "no set window";
             ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs))
                 << "the new set's receive did not end";
-            VTDataList* program = tvtest::EntryOf(set, kDemoProgram);
-            VTDataList* bankEntry = tvtest::EntryOf(set, kDemoBank);
+            VTDataList* program = tvtest::EntryOf(set, tvtest::kDemoProgram);
+            VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
             ASSERT_NE(program, nullptr);
             ASSERT_NE(bankEntry, nullptr);
             SaveScreen(frame, "tonevault-road-1-start");
@@ -333,7 +296,7 @@ void FirstStart(const std::string& folder)
             // receive status window over the set while the reply is on its way.
             instrument->SetMemory(RoadMemory(*instrument, "Road"));
             const Bytes bank = instrument->Bank();
-            ASSERT_TRUE(SelectRow(set, kDemoBank));
+            ASSERT_TRUE(SelectRow(set, tvtest::kDemoBank));
             // Late, but inside the receive's time-out (the reply's wire time and 500 ms).
             session.Emulator().DelayReply(0, 300);
             set->SendMessage(WM_COMMAND, kSetReceive, 0);
@@ -352,7 +315,7 @@ void FirstStart(const std::string& folder)
             // The bank's window shows the 16 names.
             CPoint middle;
             VTGroupCustomCtl* rows = tvtest::Components(set);
-            ASSERT_TRUE(tvtest::RowMiddle(rows, kDemoBank, middle));
+            ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));
             Click(rows, middle.x, middle.y, true);
             tvtest::Pump([&] { return dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd) != nullptr; }, 3000);
             auto* bankWindow = dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd);
@@ -372,7 +335,7 @@ void FirstStart(const std::string& folder)
             // buffer, and the editor shows it.
             const size_t dumpsBefore = instrument->ProgramDumpsTaken();
             CPoint cell;
-            ASSERT_TRUE(PatchPoint(bankWindow->grid, kChosenPatch, cell));
+            ASSERT_TRUE(tvtest::PatchPoint(bankWindow->grid, kChosenPatch, cell));
             Click(&bankWindow->grid, cell.x, cell.y, true);
             const Bytes patch(bank.begin() + kDumpHead + kChosenPatch * DemoInstrument::kPatchBytes,
                               bank.begin() + kDumpHead + (kChosenPatch + 1) * DemoInstrument::kPatchBytes);
@@ -423,14 +386,16 @@ void FirstStart(const std::string& folder)
             HsSetFilePanelHook(nullptr, nullptr);
             savedPath = answer.path;
             EXPECT_TRUE(!savedPath.empty() && access(savedPath.c_str(), R_OK) == 0) << savedPath;
-            WriteBytes(folder + "/program", BodyOf(program->m_pDataFile));
-            WriteBytes(folder + "/bank", BodyOf(bankEntry->m_pDataFile));
+            const Bytes programBody = BodyOf(program->m_pDataFile);
+            const Bytes bankBody = BodyOf(bankEntry->m_pDataFile);
+            tvtest::WriteFileBytes(folder + "/program", std::string(programBody.begin(), programBody.end()));
+            tvtest::WriteFileBytes(folder + "/bank", std::string(bankBody.begin(), bankBody.end()));
         },
         PressControlQ);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.quitForced) << "Ctrl+Q did not end the program";
     EXPECT_EQ(run.alerts, std::vector<std::string>{});
-    std::ofstream(folder + "/saved") << savedPath;
+    tvtest::WriteFileBytes(folder + "/saved", savedPath);
     session.Close();
 }
 
@@ -445,9 +410,11 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         return ::testing::Test::HasFailure() ? 1 : 0;
     }, 150000);
     ASSERT_EQ(first.exitCode, 0) << "the first start failed:\n" << first.errorOutput;
-    const Bytes savedProgram = ReadBytes(folder + "/program");
-    const Bytes savedBank = ReadBytes(folder + "/bank");
-    const std::string savedPath = ReadText(folder + "/saved");
+    const std::string programText = tvtest::ReadFileBytes(folder + "/program");
+    const std::string bankText = tvtest::ReadFileBytes(folder + "/bank");
+    const Bytes savedProgram(programText.begin(), programText.end());
+    const Bytes savedBank(bankText.begin(), bankText.end());
+    const std::string savedPath = tvtest::ReadFileBytes(folder + "/saved");
     ASSERT_FALSE(savedProgram.empty());
     ASSERT_FALSE(savedBank.empty());
 
@@ -465,17 +432,17 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     Bytes editBuffer;
     Bytes memoryBank;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        TVTGrp* set = tvtest::SetWindowOf(frame);
         ASSERT_NE(set, nullptr);
         tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs);
         setName = std::string(set->doc->fileInfo->name) + " / " + static_cast<const char*>(frame.m_setName);
-        VTDataList* programEntry = tvtest::EntryOf(set, kDemoProgram);
-        VTDataList* bankEntry = tvtest::EntryOf(set, kDemoBank);
+        VTDataList* programEntry = tvtest::EntryOf(set, tvtest::kDemoProgram);
+        VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
         ASSERT_NE(programEntry, nullptr);
         ASSERT_NE(bankEntry, nullptr);
         program = BodyOf(programEntry->m_pDataFile);
         bank = BodyOf(bankEntry->m_pDataFile);
-        ASSERT_TRUE(SelectRow(set, kDemoProgram));
+        ASSERT_TRUE(SelectRow(set, tvtest::kDemoProgram));
         set->SendMessage(WM_COMMAND, kSetSend, 0);
         tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 5000);
         editBuffer = instrument->EditBuffer();
@@ -487,7 +454,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         tvtest::UntilCleanCycles(
             session.Xruns(),
             [&] {
-                SelectRow(set, kDemoBank);
+                SelectRow(set, tvtest::kDemoBank);
                 set->SendMessage(WM_COMMAND, kSetSend, 0);
                 return tvtest::Pump([&] { return instrument->Bank() == sent; }, 10000);
             },
