@@ -17,6 +17,7 @@
 #include "core/Paths.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTControlArray.h"
 #include "editor/VTEditModule.h"
 #include "gtk/private/MainQueue.h"
 #include "hostshim/App.h"
@@ -36,11 +37,12 @@ constexpr int kPaintWaitMs = 10000;
 VTBasics& Services()
 {
     static VTBasics* basics = [] {
+        // The first services object clears the process's paths: they are set after it.
+        auto* made = new VTBasics;
+        made->MainProgramType(5);
         mainSetResourcePath(kResources.c_str());
         std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s/Instruments",
                       kResources.c_str());
-        auto* made = new VTBasics;
-        made->MainProgramType(5);
         return made;
     }();
     return *basics;
@@ -84,13 +86,14 @@ DataFile* DemoProgram()
 }
 
 // Opens the editor and waits for its first paint; the time taken, or a negative number when no
-// editor opened or it never painted.
+// editor opened, it built no controls or it never painted.
 double OpenAndClose(Frame& frame, DataFile* program)
 {
     const Clock::time_point start = Clock::now();
     auto* editor = dynamic_cast<TVTEdit*>(VTPatchEdit(program, nullptr, nullptr, &frame));
     const bool painted =
-        editor != nullptr && HsRunMainLoopUntil([&] { return editor->m_painted != 0; }, kPaintWaitMs);
+        editor != nullptr && HsRunMainLoopUntil([&] { return editor->m_painted != 0; }, kPaintWaitMs) &&
+        editor->m_pControls != nullptr && editor->m_pControls->GetSize() > 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (editor != nullptr) {
         // The editor frees its document; the data file stays the caller's.
@@ -135,7 +138,7 @@ void OpenTheDemoEditor(benchmark::State& state)
     }
     const double first = OpenAndClose(frame, program);
     if (first < 0) {
-        state.SkipWithError("the demo editor did not open and paint");
+        state.SkipWithError("the demo editor did not open, build its controls and paint");
         FreeDataFile(program);
         frame.DestroyWindow();
         return;
@@ -144,7 +147,7 @@ void OpenTheDemoEditor(benchmark::State& state)
     for (auto _ : state) {
         const double seconds = OpenAndClose(frame, program);
         if (seconds < 0) {
-            state.SkipWithError("the demo editor did not open and paint");
+            state.SkipWithError("the demo editor did not open, build its controls and paint");
             break;
         }
         state.SetIterationTime(seconds);
