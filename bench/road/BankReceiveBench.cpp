@@ -3,7 +3,9 @@
 // stores it in the bank, its end makes the backup. The emulator answers at the MIDI wire rate,
 // 3,125 bytes a second, as the instrument's cable carries it; the program paces its request at
 // its default speed, the same rate. Beside the time stands the wire time of the bytes the two
-// sides exchanged in the same run (target: within 1.1x of it).
+// sides exchanged in the same run (target: within 1.1x of it). A receive that went wrong while the
+// server missed a cycle is received again, as the tests do; one that went wrong otherwise stops
+// the run with an error.
 // Needs the JACK server named by JACK_DEFAULT_SERVER; without it the run stops with an error.
 #include <benchmark/benchmark.h>
 

@@ -92,7 +92,8 @@ double OpenAndClose(Frame& frame, DataFile* program)
     const Clock::time_point start = Clock::now();
     auto* editor = dynamic_cast<TVTEdit*>(VTPatchEdit(program, nullptr, nullptr, &frame));
     const bool painted =
-        editor != nullptr && HsRunMainLoopUntil([&] { return editor->m_painted != 0; }, kPaintWaitMs) &&
+        editor != nullptr &&
+        HsRunMainLoopUntil([&] { return editor->m_painted != 0; }, kPaintWaitMs) &&
         editor->m_pControls != nullptr && editor->m_pControls->GetSize() > 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (editor != nullptr) {

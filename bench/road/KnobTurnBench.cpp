@@ -1,9 +1,10 @@
 // The demo program's Cutoff knob turned through its 128 values, 0 to 127, with the mouse on the
-// knob (pressed on the value 0, where it stands, then moved from value to value): each value goes out as the
-// parameter change the knob's transmit macro builds, paced by the transport at its default speed,
-// 3,125 bytes a second, to the demo instrument on the emulator over the JACK server. Every
-// message must reach it, once and in order, or the run stops with an error. The figure is the
-// messages a second, from the press to the last message's arrival, beside the pacing's limit.
+// knob (pressed on the value 0, where it stands, then moved from value to value): each value goes
+// out as the parameter change the knob's transmit macro builds, paced by the transport at its
+// default speed, 3,125 bytes a second, to the demo instrument on the emulator over the JACK
+// server. Every message must reach it, once and in order, or the run stops with an error (a turn
+// that lost one while the server missed a cycle is turned again, as the tests do). The figure is
+// the messages a second, from the press to the last message's arrival, beside the pacing's limit.
 // Needs the JACK server named by JACK_DEFAULT_SERVER; without it the run stops with an error.
 #include <benchmark/benchmark.h>
 
@@ -111,7 +112,8 @@ void TurnTheCutoffKnobThroughItsValues(benchmark::State& state)
         *doc->Callback(), TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/Demo Program.klt",
         nullptr, false, nullptr, true);
     VTKnobControl* knob = loaded ? CutoffKnob(*doc) : nullptr;
-    const std::vector<CPoint> points = knob != nullptr ? PointsOfValues(*knob) : std::vector<CPoint>{};
+    const std::vector<CPoint> points =
+        knob != nullptr ? PointsOfValues(*knob) : std::vector<CPoint>{};
     if (points.empty()) {
         state.SkipWithError(!loaded          ? "the demo template did not load"
                             : knob == nullptr ? "the demo template has no Cutoff knob"
@@ -180,8 +182,7 @@ void TurnTheCutoffKnobThroughItsValues(benchmark::State& state)
         seconds += t.seconds;
     }
     const double limit = kWireBytesPerSecond / kMessageBytes;
-    const double rate =
-        seconds > 0 ? double(state.iterations()) * kValues / seconds : 0;
+    const double rate = seconds > 0 ? double(state.iterations()) * kValues / seconds : 0;
     state.counters["msg_per_s"] = rate;
     state.counters["limit_msg_per_s"] = limit;
     state.counters["x_limit"] = rate / limit;
