@@ -81,6 +81,13 @@ class Display:
         self.display = self.x11.XOpenDisplay(name.encode())
         if not self.display:
             raise RuntimeError(f"cannot open display {name}")
+        # Windows come and go while the program starts and closes: one listed by XQueryTree may
+        # be gone when it is asked about, which Xlib's default handler answers by ending the test.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._ignore_errors = handler_type(lambda display, event: 0)
+        self.x11.XSetErrorHandler.argtypes = [handler_type]
+        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
+        self.x11.XSetErrorHandler(self._ignore_errors)
 
     def windows(self):
         """The top-level windows on screen (without a window manager, the root's children

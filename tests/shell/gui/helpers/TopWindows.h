@@ -33,17 +33,25 @@ inline Atom AtomProperty(Display* display, Window window, Atom property)
     return value;
 }
 
+// Windows come and go (the program's and other clients' of the display): one listed by XQueryTree
+// may be gone by the time it is asked about, which Xlib's default handler answers by ending the test.
+inline int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
+
 inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
 {
     std::vector<TopWindow> found;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(IgnoreGoneWindow);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        XSetErrorHandler(previous);
         return found;
+    }
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -68,6 +76,8 @@ inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
     }
     if (children != nullptr)
         XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
 }
 
