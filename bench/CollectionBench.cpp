@@ -184,7 +184,9 @@ void BM_Load_Collection(benchmark::State& state)
     }
     state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
 }
-BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond);
+// Three rounds: the first pays for pages the process never touched, the next ones run in a
+// heap that holds the memory, as a long-running program's does.
+BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The core's reader alone, without the document's indexes: where a slow load's time goes.
 void BM_Load_ReaderOnly(benchmark::State& state)
@@ -202,7 +204,7 @@ void BM_Load_ReaderOnly(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Load_Fread(benchmark::State& state)
 {
@@ -324,7 +326,7 @@ void BM_Store_KLMoveTo(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Store_KLMoveTo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_KLMoveTo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Store_VectorAndHash(benchmark::State& state)
 {
