@@ -198,6 +198,22 @@ void BM_Load_ReaderOnly(benchmark::State& state)
         if (!DiskDataBaseRead(&basics, 6, saved.folder.c_str(), "Bench.klc", &chain))
             state.SkipWithError("the collection file did not load");
         state.PauseTiming();
+        double held = 0;
+        double extension = 0;
+        double texts = 0;
+        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext) {
+            const DataFile* f = e->m_pDataFile;
+            extension += f->m_xtraLen;
+            texts += f->m_authLen + f->m_cprtLen + f->m_songLen + f->m_mscnLen + f->m_bandLen + f->m_lnamLen +
+                     f->m_mpinLen + f->m_mpotLen + f->m_mpbyLen + f->m_commLen;
+            held += sizeof(DataFile) + f->m_shdrLen + f->m_findLen + f->m_bodyLen + f->m_nameLen +
+                    f->m_fileLen + f->m_tranLen + f->m_recvLen + f->m_audiLen + f->m_bdefLen + f->m_tdefLen;
+        }
+        // What each loaded entry holds: the record with its data parts, the settings extension,
+        // and the text parts (comments, credits, port names).
+        state.counters["held/entry"] = (held + extension + texts) / kEntries;
+        state.counters["extension/entry"] = extension / kEntries;
+        state.counters["texts/entry"] = texts / kEntries;
         for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
             FreeDataFile(e->m_pDataFile);
         FreeDataList(chain);

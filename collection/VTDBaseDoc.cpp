@@ -100,6 +100,7 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         m_byFile.reserve(total);
         m_byName.reserve(total);
         m_byIdName.reserve(total);
+        m_byXtraName.reserve(total);
     }
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
         m_entries.push_back(entry);
