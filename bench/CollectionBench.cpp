@@ -184,7 +184,9 @@ void BM_Load_Collection(benchmark::State& state)
     }
     state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
 }
-BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond);
+// Three rounds: the first pays for pages the process never touched, the next ones run in a
+// heap that holds the memory, as a long-running program's does.
+BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The core's reader alone, without the document's indexes: where a slow load's time goes.
 void BM_Load_ReaderOnly(benchmark::State& state)
@@ -196,13 +198,29 @@ void BM_Load_ReaderOnly(benchmark::State& state)
         if (!DiskDataBaseRead(&basics, 6, saved.folder.c_str(), "Bench.klc", &chain))
             state.SkipWithError("the collection file did not load");
         state.PauseTiming();
+        double held = 0;
+        double extension = 0;
+        double texts = 0;
+        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext) {
+            const DataFile* f = e->m_pDataFile;
+            extension += f->m_xtraLen;
+            texts += f->m_authLen + f->m_cprtLen + f->m_songLen + f->m_mscnLen + f->m_bandLen + f->m_lnamLen +
+                     f->m_mpinLen + f->m_mpotLen + f->m_mpbyLen + f->m_commLen;
+            held += sizeof(DataFile) + f->m_shdrLen + f->m_findLen + f->m_bodyLen + f->m_nameLen +
+                    f->m_fileLen + f->m_tranLen + f->m_recvLen + f->m_audiLen + f->m_bdefLen + f->m_tdefLen;
+        }
+        // What each loaded entry holds: the record with its data parts, the settings extension,
+        // and the text parts (comments, credits, port names).
+        state.counters["held/entry"] = (held + extension + texts) / kEntries;
+        state.counters["extension/entry"] = extension / kEntries;
+        state.counters["texts/entry"] = texts / kEntries;
         for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
             FreeDataFile(e->m_pDataFile);
         FreeDataList(chain);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_ReaderOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Load_Fread(benchmark::State& state)
 {
@@ -324,7 +342,7 @@ void BM_Store_KLMoveTo(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Store_KLMoveTo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_KLMoveTo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Store_VectorAndHash(benchmark::State& state)
 {

@@ -292,19 +292,19 @@ void VTDBaseDoc::FindByTag(DBaseFindRecord* record)
     if (record == nullptr || record->instrument == nullptr)
         return;
     RefreshKeys();
-    const std::string type(record->instrument);
+    const std::string_view type(record->instrument);
     std::vector<VTDataList*> found;
     if (record->slot == 8) {
         if (auto it = m_byType.find(type); it != m_byType.end())
             found.assign(it->second.begin(), it->second.end());
     } else {
-        const std::string tag(record->tag != nullptr ? record->tag : "", record->tag != nullptr ? strnlen(record->tag, 15) : 0);
+        const std::string_view tag(record->tag != nullptr ? record->tag : "", record->tag != nullptr ? strnlen(record->tag, 15) : 0);
         // A tag of 16 characters or more matches no slot: a slot holds 15.
         const bool tooLong = record->tag != nullptr && std::strlen(record->tag) > 15;
-        if (auto it = m_byTypeTag.find(DBaseTypeTagKey(type, tag)); it != m_byTypeTag.end() && !tooLong)
+        if (auto it = m_byTypeTag.find(DBaseTypeTagView{type, tag}); it != m_byTypeTag.end() && !tooLong)
             for (VTDataList* entry : it->second)
                 if (record->slot < 0 || record->slot > 7 ||
-                    m_cached[entry].tags[record->slot] == tag)
+                    m_cached[entry].Tag(record->slot) == tag)
                     found.push_back(entry);
     }
     RefreshPositions();

@@ -31,20 +31,19 @@ void CopyText(char* out, size_t size, const char* text)
     std::snprintf(out, size, "%s", text != nullptr ? text : "");
 }
 
-template <typename Map, typename Key>
-void RemoveFrom(Map& map, const Key& key, VTDataList* entry)
-{
-    auto it = map.find(key);
-    if (it == map.end())
-        return;
-    it->second.erase(entry);
-    if (it->second.empty())
-        map.erase(it);
-}
+// The owned key of a bucket made for a looked-up view.
+std::string OwnedKey(std::string_view view) { return std::string(view); }
+DBaseKey OwnedKey(const DBaseKey& key) { return key; }
+DBaseXtraKey OwnedKey(const DBaseXtraView& view) { return {view.parent, view.child, std::string(view.name)}; }
+DBaseTypeTagKey OwnedKey(const DBaseTypeTagView& view) { return {std::string(view.type), std::string(view.tag)}; }
 
-std::string XtraKey(DWORD parent, DWORD child, const std::string& name)
+template <class Map, class View>
+DBaseBucket& BucketOf(Map& map, const View& view)
 {
-    return std::to_string(parent) + ':' + std::to_string(child) + ':' + name;
+    auto it = map.find(view);
+    if (it == map.end())
+        it = map.emplace(OwnedKey(view), DBaseBucket{}).first;
+    return it->second;
 }
 
 }  // namespace
@@ -101,6 +100,7 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         m_byFile.reserve(total);
         m_byName.reserve(total);
         m_byIdName.reserve(total);
+        m_byXtraName.reserve(total);
     }
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
         m_entries.push_back(entry);
@@ -213,42 +213,105 @@ std::string VTDBaseDoc::PatchName(DataFile* file)
     return DBaseBuildName(file);
 }
 
+uint32_t DBaseBucket::Push(VTDataList* entry)
+{
+    if (m_first == nullptr) {
+        m_first = entry;
+        return 0;
+    }
+    m_more.push_back(entry);
+    return static_cast<uint32_t>(m_more.size());
+}
+
+VTDataList* DBaseBucket::RemoveAt(uint32_t place)
+{
+    if (m_more.empty()) {
+        m_first = nullptr;
+        return nullptr;
+    }
+    VTDataList* last = m_more.back();
+    m_more.pop_back();
+    if (place == m_more.size() + 1)
+        return nullptr;  // the last one itself went
+    (place == 0 ? m_first : m_more[place - 1]) = last;
+    return last;
+}
+
+void VTDBaseDoc::Put(Bucket& bucket, VTDataList* entry, Cached& c, int index)
+{
+    c.place[index] = bucket.Push(entry);
+}
+
+template <class Map, class Key>
+void VTDBaseDoc::Take(Map& map, const Key& key, const Cached& c, int index)
+{
+    const uint32_t place = c.place[index];
+    if (place == kNotIn)
+        return;
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    if (VTDataList* moved = it->second.RemoveAt(place)) {
+        Cached& m = m_cached.find(moved)->second;
+        int at = index;
+        // In a tag bucket the moved entry is there through its own slot holding that tag.
+        if (index >= kTagIndex)
+            for (int slot = 0; slot < 8; ++slot)
+                if (m.place[kTagIndex + slot] != kNotIn && m.Tag(slot) == c.Tag(index - kTagIndex)) {
+                    at = kTagIndex + slot;
+                    break;
+                }
+        m.place[at] = place;
+    }
+    if (it->second.empty())
+        map.erase(it);
+}
+
 void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
 {
-    Cached c;
+    // The entry's record first: the buckets' moves find it there.
+    auto [at, fresh] = m_cached.try_emplace(entry);
+    Cached& c = at->second;
+    if (!fresh)
+        c = Cached{};
+    std::fill(std::begin(c.place), std::end(c.place), kNotIn);
     c.pos = pos;
     DataFile* file = entry->m_pDataFile;
-    if (file != nullptr) {
-        m_byFile[file] = entry;
-        const Synth* synth = GetSynth(file);
-        c.hasFile = true;
-        c.file = file;
-        c.bank = IsBankFile(file);
-        c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
-        if (const DFXtra* xtra = GetXtra(file)) {
-            c.xParent = xtra->m_parent;
-            c.xChild = xtra->m_child;
-        }
-        // Only an entry appended behind the first of its id leaves that answer as it is.
-        if (m_entries.empty() || m_entries.back() != entry)
-            m_firstById.erase(c.key.id);
-        m_byId[c.key.id].insert(entry);
-        m_byIdName[c.key].insert(entry);
-        m_byName[c.key.name].insert(entry);
-        if (!c.bank && GetXtra(file) != nullptr)
-            m_byXtraName[XtraKey(c.xParent, c.xChild, c.key.name)].insert(entry);
-        if (synth != nullptr)
-            c.dataType.assign(synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
-        m_byType[c.dataType].insert(entry);
-        if (GetXtra(file) != nullptr)
-            m_byBankId[c.xParent].insert(entry);
-        for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
-            const char* tag = file->m_pFind + 16 * slot;
-            c.tags[slot].assign(tag, strnlen(tag, 15));
-            m_byTypeTag[DBaseTypeTagKey(c.dataType, c.tags[slot])].insert(entry);
-        }
+    if (file == nullptr)
+        return;
+    m_byFile[file] = entry;
+    const Synth* synth = GetSynth(file);
+    c.hasFile = true;
+    c.file = file;
+    c.bank = IsBankFile(file);
+    c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
+    const DFXtra* xtra = GetXtra(file);
+    if (xtra != nullptr) {
+        c.xParent = xtra->m_parent;
+        c.xChild = xtra->m_child;
     }
-    m_cached[entry] = std::move(c);
+    // Only an entry appended behind the first of its id leaves that answer as it is.
+    if (m_entries.empty() || m_entries.back() != entry)
+        m_firstById.erase(c.key.id);
+    Put(m_byId[c.key.id], entry, c, kIdIndex);
+    Put(BucketOf(m_byIdName, c.key), entry, c, kIdNameIndex);
+    Put(BucketOf(m_byName, c.key.name), entry, c, kNameIndex);
+    if (!c.bank && xtra != nullptr)
+        Put(BucketOf(m_byXtraName, DBaseXtraView{c.xParent, c.xChild, c.key.name}), entry, c, kXtraIndex);
+    if (synth != nullptr)
+        std::memcpy(c.dataType, synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
+    Put(BucketOf(m_byType, c.DataType()), entry, c, kTypeIndex);
+    if (xtra != nullptr)
+        Put(m_byBankId[c.xParent], entry, c, kBankIndex);
+    for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
+        const char* tag = file->m_pFind + 16 * slot;
+        std::memcpy(c.tags[slot], tag, strnlen(tag, 15));
+        bool repeated = false;
+        for (int before = 0; before < slot && !repeated; ++before)
+            repeated = c.Tag(before) == c.Tag(slot);
+        if (!repeated)
+            Put(BucketOf(m_byTypeTag, DBaseTypeTagView{c.DataType(), c.Tag(slot)}), entry, c, kTagIndex + slot);
+    }
 }
 
 void VTDBaseDoc::Unindex(VTDataList* entry)
@@ -262,14 +325,14 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
             m_byFile.erase(f);
         if (auto first = m_firstById.find(c.key.id); first != m_firstById.end() && first->second == entry)
             m_firstById.erase(first);
-        RemoveFrom(m_byId, c.key.id, entry);
-        RemoveFrom(m_byIdName, c.key, entry);
-        RemoveFrom(m_byName, c.key.name, entry);
-        RemoveFrom(m_byXtraName, XtraKey(c.xParent, c.xChild, c.key.name), entry);
-        RemoveFrom(m_byType, c.dataType, entry);
-        RemoveFrom(m_byBankId, c.xParent, entry);
-        for (const std::string& tag : c.tags)
-            RemoveFrom(m_byTypeTag, DBaseTypeTagKey(c.dataType, tag), entry);
+        Take(m_byId, c.key.id, c, kIdIndex);
+        Take(m_byIdName, c.key, c, kIdNameIndex);
+        Take(m_byName, c.key.name, c, kNameIndex);
+        Take(m_byXtraName, DBaseXtraView{c.xParent, c.xChild, c.key.name}, c, kXtraIndex);
+        Take(m_byType, c.DataType(), c, kTypeIndex);
+        Take(m_byBankId, c.xParent, c, kBankIndex);
+        for (int slot = 0; slot < 8; ++slot)
+            Take(m_byTypeTag, DBaseTypeTagView{c.DataType(), c.Tag(slot)}, c, kTagIndex + slot);
     }
     m_cached.erase(it);
 }
@@ -376,7 +439,7 @@ VTDataList* VTDBaseDoc::FindById(WORD id)
 VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byIdName.find({id, name});
+    auto it = m_byIdName.find(DBaseIdNameView{id, name});
     if (it == m_byIdName.end())
         return nullptr;
     return FirstOf(&it->second, true);
@@ -385,7 +448,7 @@ VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
 VTDataList* VTDBaseDoc::FindByXtraIdName(DWORD parent, DWORD child, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byXtraName.find(XtraKey(parent, child, name));
+    auto it = m_byXtraName.find(DBaseXtraView{parent, child, name});
     return FirstOf(it != m_byXtraName.end() ? &it->second : nullptr);
 }
 
@@ -395,11 +458,11 @@ bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
     if (name == nullptr)
         return false;
     if (file == nullptr) {
-        auto it = m_byName.find(name);
+        auto it = m_byName.find(std::string_view(name));
         return it != m_byName.end() && !it->second.empty();
     }
     const Synth* synth = GetSynth(file);
-    auto it = m_byIdName.find({synth != nullptr ? synth->m_instrumentId : WORD(0), name});
+    auto it = m_byIdName.find(DBaseIdNameView{synth != nullptr ? synth->m_instrumentId : WORD(0), name});
     return it != m_byIdName.end() && !it->second.empty();
 }
 

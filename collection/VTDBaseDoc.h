@@ -4,8 +4,11 @@
 // constant time on large collections.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -68,7 +71,6 @@ public:
 struct DBaseKey {
     WORD id = 0;
     std::string name;
-    bool operator==(const DBaseKey& other) const { return id == other.id && name == other.name; }
 };
 // The record of message 33069: find the data files of an instrument that carry a tag.
 struct DBaseFindRecord {
@@ -79,16 +81,115 @@ struct DBaseFindRecord {
     CPtrArray* entries;      // receives the entries found
 };
 
-// The key of the tag index: the Synth text at 342 and a tag of at most 15 characters.
-inline std::string DBaseTypeTagKey(const std::string& type, const std::string& tag)
-{
-    return type + '\1' + tag;
-}
+// The entries of one key, in no order: "first" is found by position. Each entry remembers its
+// place in every bucket it is in, so that taking it out swaps the last one into its place,
+// whatever the size of the bucket. Most keys (names) have one entry, held without a block.
+class DBaseBucket {
+public:
+    size_t size() const { return m_more.size() + (m_first != nullptr ? 1 : 0); }
+    bool empty() const { return m_first == nullptr; }
+    VTDataList* operator[](size_t place) const { return place == 0 ? m_first : m_more[place - 1]; }
+    // Appends the entry; answers its place.
+    uint32_t Push(VTDataList* entry);
+    // Takes out the entry at place; answers the entry now at that place (moved from the end), or
+    // null when none moved.
+    VTDataList* RemoveAt(uint32_t place);
 
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = VTDataList*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = VTDataList* const*;
+        using reference = VTDataList*;
+        Iterator(const DBaseBucket* bucket, size_t place) : m_bucket(bucket), m_place(place) {}
+        VTDataList* operator*() const { return (*m_bucket)[m_place]; }
+        Iterator& operator++()
+        {
+            ++m_place;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++m_place;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_place == other.m_place; }
+
+    private:
+        const DBaseBucket* m_bucket;
+        size_t m_place;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    VTDataList* m_first = nullptr;
+    std::vector<VTDataList*> m_more;
+};
+
+// Keys of the indexes, looked up through views so that a lookup copies no text.
+struct DBaseIdNameView {
+    WORD id;
+    std::string_view name;
+};
+struct DBaseXtraKey {
+    DWORD parent = 0;
+    DWORD child = 0;
+    std::string name;
+};
+struct DBaseXtraView {
+    DWORD parent;
+    DWORD child;
+    std::string_view name;
+};
+struct DBaseTypeTagKey {
+    std::string type;  // the Synth text at 342
+    std::string tag;   // at most 15 characters
+};
+struct DBaseTypeTagView {
+    std::string_view type;
+    std::string_view tag;
+};
 struct DBaseKeyHash {
-    size_t operator()(const DBaseKey& key) const
+    using is_transparent = void;
+    static size_t Text(std::string_view text) { return std::hash<std::string_view>()(text); }
+    size_t operator()(std::string_view text) const { return Text(text); }
+    size_t operator()(const std::string& text) const { return Text(text); }
+    size_t operator()(const char* text) const { return Text(text); }
+    size_t operator()(const DBaseKey& key) const { return (*this)(DBaseIdNameView{key.id, key.name}); }
+    size_t operator()(const DBaseIdNameView& key) const { return Text(key.name) * 31 + key.id; }
+    size_t operator()(const DBaseXtraKey& key) const { return (*this)(DBaseXtraView{key.parent, key.child, key.name}); }
+    size_t operator()(const DBaseXtraView& key) const
     {
-        return std::hash<std::string>()(key.name) * 31 + key.id;
+        return (Text(key.name) * 31 + key.parent) * 31 + key.child;
+    }
+    size_t operator()(const DBaseTypeTagKey& key) const { return (*this)(DBaseTypeTagView{key.type, key.tag}); }
+    size_t operator()(const DBaseTypeTagView& key) const { return Text(key.tag) * 31 + Text(key.type); }
+};
+struct DBaseKeyEqual {
+    using is_transparent = void;
+    static DBaseIdNameView View(const DBaseKey& k) { return {k.id, k.name}; }
+    static DBaseIdNameView View(const DBaseIdNameView& k) { return k; }
+    static DBaseXtraView View(const DBaseXtraKey& k) { return {k.parent, k.child, k.name}; }
+    static DBaseXtraView View(const DBaseXtraView& k) { return k; }
+    static DBaseTypeTagView View(const DBaseTypeTagKey& k) { return {k.type, k.tag}; }
+    static DBaseTypeTagView View(const DBaseTypeTagView& k) { return k; }
+    static std::string_view View(std::string_view k) { return k; }
+    static std::string_view View(const std::string& k) { return k; }
+    static std::string_view View(const char* k) { return k; }
+    static bool Same(std::string_view a, std::string_view b) { return a == b; }
+    static bool Same(const DBaseIdNameView& a, const DBaseIdNameView& b) { return a.id == b.id && a.name == b.name; }
+    static bool Same(const DBaseXtraView& a, const DBaseXtraView& b)
+    {
+        return a.parent == b.parent && a.child == b.child && a.name == b.name;
+    }
+    static bool Same(const DBaseTypeTagView& a, const DBaseTypeTagView& b) { return a.type == b.type && a.tag == b.tag; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        return Same(View(a), View(b));
     }
 };
 
@@ -228,8 +329,7 @@ protected:
     bool m_batchStored = false;
 
 private:
-    // The entries of one key, in no order: "first" is found by position.
-    using Bucket = std::unordered_set<VTDataList*>;
+    using Bucket = DBaseBucket;
     LRESULT RecordMessage(WPARAM a, Message* record);
     void Shift(int step);
     VTGrpDoc* CopySet(VTDoc* set, bool createDocuments);
@@ -245,6 +345,9 @@ private:
     // The entry whose child document this is, or null (also while every key is to be read again).
     VTDataList* EntryOfChild(VTDoc* child);
     void ClearIndexes();
+    // Index numbers for Cached::place.
+    enum : int { kIdIndex, kIdNameIndex, kNameIndex, kXtraIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
+    static constexpr uint32_t kNotIn = 0xFFFFFFFF;
     struct Cached {
         bool hasFile = false;
         const DataFile* file = nullptr;
@@ -252,10 +355,19 @@ private:
         DBaseKey key;
         DWORD xParent = 0;
         DWORD xChild = 0;
-        std::string dataType;     // the Synth text at 342
-        std::string tags[8];      // the first 15 characters of each tag slot
+        char dataType[13] = {};   // the Synth text at 342
+        char tags[8][16] = {};    // the first 15 characters of each tag slot
+        std::string_view DataType() const { return dataType; }
+        std::string_view Tag(int slot) const { return tags[slot]; }
         size_t pos = 0;           // the place in the array, while m_posValid
+        // The entry's place in the bucket of each index (kNotIn when not in it); a tag repeated
+        // in a later slot is in its bucket once, through its first slot.
+        uint32_t place[kIndexes];
     };
+    void Put(Bucket& bucket, VTDataList* entry, Cached& c, int index);
+    // Takes the entry out of the bucket (the map's key is erased with its last entry).
+    template <class Map, class Key>
+    void Take(Map& map, const Key& key, const Cached& c, int index);
     void Index(VTDataList* entry, size_t pos);
     void Unindex(VTDataList* entry);
     void RefreshKeys();
@@ -279,10 +391,10 @@ private:
     std::unordered_map<WORD, VTDataList*> m_firstById;
     std::unordered_map<const DataFile*, VTDataList*> m_byFile;
     std::unordered_map<WORD, Bucket> m_byId;
-    std::unordered_map<DBaseKey, Bucket, DBaseKeyHash> m_byIdName;
-    std::unordered_map<std::string, Bucket> m_byName;
-    std::unordered_map<std::string, Bucket> m_byXtraName;
-    std::unordered_map<std::string, Bucket> m_byType;     // Synth text at 342
-    std::unordered_map<std::string, Bucket> m_byTypeTag;  // text \1 tag
+    std::unordered_map<DBaseKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byIdName;
+    std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byName;
+    std::unordered_map<DBaseXtraKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byXtraName;
+    std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byType;  // Synth text at 342
+    std::unordered_map<DBaseTypeTagKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byTypeTag;
     std::unordered_map<DWORD, Bucket> m_byBankId;         // DFXtra at 56
 };

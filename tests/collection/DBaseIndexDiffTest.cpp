@@ -70,6 +70,15 @@ struct Scan {
                 return e;
         return nullptr;
     }
+    VTDataList* ByXtraIdName(DWORD parent, DWORD child, const std::string& name)
+    {
+        for (VTDataList* e : doc.Entries()) {
+            const DFXtra* x = e->m_pDataFile != nullptr ? GetXtra(e->m_pDataFile) : nullptr;
+            if (x != nullptr && !Bank(e) && x->m_parent == parent && x->m_child == child && NameOf(e) == name)
+                return e;
+        }
+        return nullptr;
+    }
     bool Verify(const std::string& name, const DataFile* file)
     {
         for (VTDataList* e : doc.Entries())
@@ -107,6 +116,8 @@ void Compare(VTDBaseDoc& doc, std::mt19937& random, const char* step)
         const std::string name = Name(random);
         const auto id = static_cast<WORD>(7 + random() % 4);
         ASSERT_EQ(doc.FindByIdName(id, name), scan.ByIdName(id, name)) << name;
+        const DWORD parent = 100 + static_cast<DWORD>(q % 40);
+        ASSERT_EQ(doc.FindByXtraIdName(parent, 0, name), scan.ByXtraIdName(parent, 0, name)) << name;
         ASSERT_EQ(doc.VerifyName(name.c_str(), nullptr), scan.Verify(name, nullptr)) << name;
         DataFile* probe = MakePatch({.id = id});
         ASSERT_EQ(doc.VerifyName(name.c_str(), probe), scan.Verify(name, probe)) << name;
