@@ -75,13 +75,19 @@ public:
             }
             return 1;
         }
+        return CWnd::MessageMap(message, wParam, lParam);
+    }
+
+    // The document's answers may be pointers (record 50 answers a data file): they pass whole.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
         if (message >= 0x8000 && m_doc != nullptr) {
             auto* record = reinterpret_cast<Message*>(lParam);
             if (message == 0x8000 && record != nullptr && (record->m_code == 35 || record->m_code == 155))
-                return static_cast<int>(StoreRecord(record));
-            return static_cast<int>(m_doc->SendMessage(static_cast<int>(message), wParam, lParam));
+                return StoreRecord(record);
+            return m_doc->SendMessage(static_cast<int>(message), wParam, lParam);
         }
-        return CWnd::MessageMap(message, wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
     }
 
 private:

@@ -48,7 +48,7 @@ int CountEntries(VTBasics* basics, const std::string& folder)
 
 struct Seen {
     bool shown = false;
-    int found = 0;         // entries of ids 1 to 3 the pane's collection answers
+    int found = 0;         // entries of ids 1 to 3 the pane's collection answers by their data file
     int afterStore = -1;   // entries in the file after one store
     bool pictureSaved = false;
 };
@@ -95,7 +95,11 @@ TEST(CollectionPane, ShowsDefaultKlcAndSavesWhatIsStored)
             Message record{};
             record.m_code = 50;
             record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(id));
-            seen.found += pane->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)) != 0 ? 1 : 0;
+            // The answer is the entry's data file, whole: a cut pointer would crash here.
+            const auto* file = reinterpret_cast<const DataFile*>(
+                pane->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)));
+            const std::string name = "Patch " + std::to_string(id);
+            seen.found += file != nullptr && file->m_pName != nullptr && name == file->m_pName ? 1 : 0;
         }
         tvtest::Pump([] { return false; }, 300);
         const char* output = std::getenv("TV_TEST_OUTPUT");
