@@ -1,8 +1,9 @@
 // The main road as a musician walks it, in the real program over the test command's JACK
 // server with the demo instrument emulated, under a display: receive the bank with the set's
 // Receive command, see it, double-click a patch into the editor, keep the set and quit with
-// Ctrl+Q, start again and send program and bank back. The first start runs in a child process
-// of its own, so the second is a fresh start of the program as a user's is.
+// Ctrl+Q, start again, send program and bank back and keep the program in the collection. The
+// first start runs in a child process of its own, so the second is a fresh start of the program
+// as a user's is.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -553,13 +554,24 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         ASSERT_NE(bankEntry, nullptr);
         program = BodyOf(programEntry->m_pDataFile);
         bank = BodyOf(bankEntry->m_pDataFile);
-        ASSERT_TRUE(SelectRow(set, tvtest::kDemoProgram));
-        set->SendMessage(WM_COMMAND, kSetSend, 0);
-        tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 5000);
+        const Bytes programData = program.size() >= kDumpHead + DemoInstrument::kPatchBytes
+                                      ? Bytes(program.begin() + kDumpHead,
+                                              program.begin() + kDumpHead + DemoInstrument::kPatchBytes)
+                                      : Bytes{};
+        // A send lost while the server missed a cycle proves nothing: sent again.
+        tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                EXPECT_TRUE(SelectRow(set, tvtest::kDemoProgram));
+                set->SendMessage(WM_COMMAND, kSetSend, 0);
+                const bool whole = tvtest::Pump([&] { return instrument->EditBuffer() == programData; }, 5000);
+                // The transmit window of the program's send closes before the next send is taken.
+                tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
+                tvtest::Pump([] { return false; }, 500);
+                return whole;
+            },
+            [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
         editBuffer = instrument->EditBuffer();
-        // The transmit window of the program's send closes before the next send is taken.
-        tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
-        tvtest::Pump([] { return false; }, 500);
         const Bytes sent = BodyOf(bankEntry->m_pDataFile);
         // A send that lost bytes while the server missed a cycle proves nothing: sent again.
         tvtest::UntilCleanCycles(
