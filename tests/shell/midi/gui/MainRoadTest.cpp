@@ -1,8 +1,9 @@
 // The main road as a musician walks it, in the real program over the test command's JACK
 // server with the demo instrument emulated, under a display: receive the bank with the set's
 // Receive command, see it, double-click a patch into the editor, keep the set and quit with
-// Ctrl+Q, start again and send program and bank back. The first start runs in a child process
-// of its own, so the second is a fresh start of the program as a user's is.
+// Ctrl+Q, start again, send program and bank back and keep the program in the collection. The
+// first start runs in a child process of its own, so the second is a fresh start of the program
+// as a user's is.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,10 +21,13 @@
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "bank/VTBankGrid.h"
+#include "collection/DBaseModule.h"
+#include "collection/VTDBaseDoc.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
+#include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
@@ -53,6 +57,8 @@ using tvtest::DemoInstrument;
 namespace {
 
 constexpr int kWaitMs = 20000;
+// A receive of the bank takes about a second; one with nothing arriving this long is stuck.
+constexpr int kReceiveTryMs = 10000;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
 // The patch double-clicked in the bank.
 constexpr int kChosenPatch = 5;
@@ -153,6 +159,20 @@ std::vector<std::string> ControlsAgainstBytes(TVTEdit& editor, const BYTE* dump,
         }
     }
     return wrong;
+}
+
+// Where two byte strings first differ, for a failure's text.
+std::string Difference(const Bytes& a, const Bytes& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i == a.size() && i == b.size())
+        return {};
+    char text[96];
+    std::snprintf(text, sizeof text, " (sizes %zu and %zu, first difference at byte %zu: %d and %d)", a.size(), b.size(), i,
+                  i < a.size() ? a[i] : -1, i < b.size() ? b[i] : -1);
+    return text;
 }
 
 // The first bytes of each message, for a failure's text.
@@ -299,18 +319,36 @@ void FirstStart(const std::string& folder)
             ASSERT_TRUE(SelectRow(set, tvtest::kDemoBank));
             // Late, but inside the receive's time-out (the reply's wire time and 500 ms).
             session.Emulator().DelayReply(0, 300);
-            set->SendMessage(WM_COMMAND, kSetReceive, 0);
-            const bool statusShown = tvtest::Pump(
+            bool statusShown = false;
+            bool pictured = false;
+            // A request or reply lost while the server missed a cycle leaves the receive waiting
+            // for its status window: Cancel there ends it, as a user's would, and Receive is
+            // chosen again.
+            const bool arrived = tvtest::UntilCleanCycles(
+                session.Xruns(),
                 [&] {
-                    auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr;
-                    return status != nullptr && status->IsWindowVisible();
+                    set->SendMessage(WM_COMMAND, kSetReceive, 0);
+                    auto status = [&]() -> CWnd* {
+                        return set->services != nullptr ? set->services->m_midiInStatus : nullptr;
+                    };
+                    if (!pictured) {
+                        statusShown = tvtest::Pump([&] { return status() != nullptr && status()->IsWindowVisible(); },
+                                                   1000);
+                        tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-road-2-receiving");
+                        pictured = true;
+                    }
+                    if (tvtest::Pump([&] { return set->doc->receiveMode == 0 && BodyOf(bankEntry->m_pDataFile) == bank; },
+                                     kReceiveTryMs))
+                        return true;
+                    if (status() != nullptr) {
+                        status()->SendMessage(WM_COMMAND, kStatusCancel, 0);
+                        tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 5000);
+                    }
+                    return false;
                 },
-                1000);
+                [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
             EXPECT_TRUE(statusShown) << "no receive status window";
-            tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-road-2-receiving");
-            ASSERT_TRUE(tvtest::Pump([&] { return set->doc->receiveMode == 0 && BodyOf(bankEntry->m_pDataFile) == bank; },
-                                     kWaitMs))
-                << "the bank did not arrive whole";
+            ASSERT_TRUE(arrived) << "the bank did not arrive whole";
 
             // The bank's window shows the 16 names.
             CPoint middle;
@@ -399,6 +437,79 @@ void FirstStart(const std::string& folder)
     session.Close();
 }
 
+// What the collection holds of the program after the store and after it was read again.
+struct Kept {
+    bool paneShown = false;
+    std::string name;        // the program's patch name
+    std::string stored;      // the name of the pane's entry after the store
+    std::string reloaded;    // the same after the pane read the file again
+    Bytes found;             // the entry found by name in the collection read from the folder
+};
+
+// The collection pane that View > Collection shows, or null; the item toggles it.
+CWnd* ShowCollection(CMainFrame& frame)
+{
+    if (frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) != 1) {
+        GtkWidget* item = tvtest::FindMenuItem(HsNativeOf(frame.m_pWindow)->menuBar, "Collection");
+        if (item != nullptr)
+            gtk_menu_item_activate(GTK_MENU_ITEM(item));
+        tvtest::Pump([] { return false; }, 200);
+    }
+    return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) == 1 ? frame.m_client.DBaseWindow() : nullptr;
+}
+
+// The patch name of the pane's entry of that instrument, as the pane answers it (empty: none).
+std::string PaneEntryName(CWnd* pane, WORD instrument)
+{
+    char name[80] = {};
+    Message record{};
+    record.m_code = 31;
+    record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(instrument));
+    record.m_args[1] = name;
+    if (pane == nullptr || pane->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)) == 0)
+        return {};
+    return name;
+}
+
+// Step 7: the program goes into the collection with the store an editor offers (what a
+// template's store macro sends), which keeps "Default.klc" at once; the pane is closed and
+// View > Collection reads the file again; the collection read from the folder finds the
+// program by its name.
+Kept KeepInCollection(CMainFrame& frame, VTDataList* programEntry)
+{
+    Kept kept;
+    CWnd* pane = ShowCollection(frame);
+    kept.paneShown = pane != nullptr;
+    const Synth* synth = GetSynth(programEntry->m_pDataFile);
+    if (pane == nullptr || synth == nullptr)
+        return kept;
+    const WORD instrument = synth->m_instrumentId;
+    // An editor's store hands its data file to its owner window (33047); the main window passes
+    // it to the pane's collection. The set window, owner of an editor inside a set, does not pass
+    // it on, so the store goes to the main window as an editor outside a set sends it.
+    frame.SendMessage(WM_FRAME_CLIENT80, 0, reinterpret_cast<LPARAM>(programEntry->m_pDataFile));
+    tvtest::Pump([] { return false; }, 200);
+    kept.stored = PaneEntryName(pane, instrument);
+
+    // Read again: the pane goes, and View > Collection makes a new one on the file.
+    frame.m_client.m_dbaseHost.SendMessage(WM_CLOSE, 0, 0);
+    tvtest::Pump([] { return false; }, 200);
+    pane = ShowCollection(frame);
+    kept.reloaded = PaneEntryName(pane, instrument);
+    SaveScreen(frame, "tonevault-road-7-collection");
+
+    char data[256] = {};
+    frame.m_client.m_basics->MainGetDataPath(data, sizeof data);
+    auto* chain = static_cast<VTDataList*>(
+        VTDBase(kDBaseEntries, nullptr, &frame, (std::string(data) + "/Collections").c_str(), "Default.klc"));
+    VTDBaseDoc collection(AllocVTBasics(&frame));  // the document owns its services
+    collection.Add(chain);
+    kept.name = collection.PatchName(programEntry->m_pDataFile);
+    if (VTDataList* found = collection.FindByIdName(instrument, kept.name))
+        kept.found = BodyOf(found->m_pDataFile);
+    return kept;
+}
+
 }  // namespace
 
 TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
@@ -427,6 +538,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
     std::string setName;
+    Kept kept;
     Bytes program;
     Bytes bank;
     Bytes editBuffer;
@@ -442,13 +554,24 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         ASSERT_NE(bankEntry, nullptr);
         program = BodyOf(programEntry->m_pDataFile);
         bank = BodyOf(bankEntry->m_pDataFile);
-        ASSERT_TRUE(SelectRow(set, tvtest::kDemoProgram));
-        set->SendMessage(WM_COMMAND, kSetSend, 0);
-        tvtest::Pump([&] { return instrument->ProgramDumpsTaken() > 0; }, 5000);
+        const Bytes programData = program.size() >= kDumpHead + DemoInstrument::kPatchBytes
+                                      ? Bytes(program.begin() + kDumpHead,
+                                              program.begin() + kDumpHead + DemoInstrument::kPatchBytes)
+                                      : Bytes{};
+        // A send lost while the server missed a cycle proves nothing: sent again.
+        tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                EXPECT_TRUE(SelectRow(set, tvtest::kDemoProgram));
+                set->SendMessage(WM_COMMAND, kSetSend, 0);
+                const bool whole = tvtest::Pump([&] { return instrument->EditBuffer() == programData; }, 5000);
+                // The transmit window of the program's send closes before the next send is taken.
+                tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
+                tvtest::Pump([] { return false; }, 500);
+                return whole;
+            },
+            [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
         editBuffer = instrument->EditBuffer();
-        // The transmit window of the program's send closes before the next send is taken.
-        tvtest::Pump([&] { return set->doc->receiveMode == 0; }, 1000);
-        tvtest::Pump([] { return false; }, 500);
         const Bytes sent = BodyOf(bankEntry->m_pDataFile);
         // A send that lost bytes while the server missed a cycle proves nothing: sent again.
         tvtest::UntilCleanCycles(
@@ -461,6 +584,9 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
             [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
         const Bytes memory = instrument->Memory();
         memoryBank.assign(memory.begin(), memory.begin() + DemoInstrument::kBankBytes);
+
+        // 7. The program into the collection, kept, read again and found by its name.
+        kept = KeepInCollection(frame, programEntry);
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(setName, "Road Set.kls / Road Set") << savedPath;
@@ -472,5 +598,13 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     ASSERT_GE(bank.size(), kDumpHead + DemoInstrument::kBankBytes);
     EXPECT_EQ(memoryBank, Bytes(bank.begin() + kDumpHead, bank.begin() + kDumpHead + DemoInstrument::kBankBytes))
         << "the instrument's memory after Send";
+    EXPECT_TRUE(kept.paneShown) << "View > Collection showed no collection";
+    EXPECT_FALSE(kept.name.empty());
+    EXPECT_EQ(kept.stored, kept.name) << "the pane's entry after the store";
+    EXPECT_EQ(kept.reloaded, kept.name) << "the pane's entry after it read the file again";
+    // The set's program keeps the checksum it came with after the knob's change; the collection
+    // keeps the dump with the checksum of its data.
+    const Bytes dump = DemoInstrument::Message(0, program[3], Bytes(program.begin() + kDumpHead, program.end() - 2));
+    EXPECT_EQ(kept.found, dump) << "the entry found by the name \"" << kept.name << "\"" << Difference(kept.found, dump);
     session.Close();
 }
