@@ -51,7 +51,9 @@ public:
     {
         return std::snprintf(buffer, static_cast<size_t>(size), "%s", root.c_str()) > 0;
     }
+    void MonitorMsg(const char* text) override { monitor.emplace_back(text); }
     std::string root;
+    std::vector<std::string> monitor;
 };
 
 // A bank document stand-in that keeps what each delivered record carries.
@@ -107,6 +109,8 @@ struct Generation {
         docs[static_cast<size_t>(doc)]->m_controls.Add(control);
         return *control;
     }
+    // The working document's services.
+    FolderBasics& Basics() { return *static_cast<FolderBasics*>(Working().GetBasics()); }
     // Logical byte n of document d.
     BYTE& Byte(int d, int n) { return files[static_cast<size_t>(d)]->patch()[n]; }
     VTEditDoc& Working() { return *docs[0]; }
@@ -324,4 +328,209 @@ TEST(Generators, EachPatchIsANewPatchOfNoBankPosition)
     ASSERT_EQ(RunMixFromB(g, 1), 0);
     ASSERT_EQ(g.bank.patches.size(), 1u);
     EXPECT_EQ(g.bank.patches[0].flags, 0);
+}
+
+namespace {
+
+constexpr int kRndLayer = 33262, kRndCtl = 33263, kRndList = 33264, kExclude = 33265;
+
+// The state a generator sets before its macro runs: kind, the fixture's documents as sources.
+void Running(Generation& g, int kind, const std::vector<int>& sources)
+{
+    g.Working().m_generatorKind = kind;
+    g.Working().m_generatorSources.clear();
+    for (int n : sources)
+        g.Working().m_generatorSources.push_back(g.Source(n));
+}
+
+VTControl& of(Generation& g) { return *g.Working().GetControlByID(20); }
+
+}  // namespace
+
+TEST(Randomiser, AControlTakesItsValueFromTheSourceItsKindPicks)
+{
+    struct Case {
+        const char* label;
+        int kind;
+        std::vector<int> sources;
+        void (*state)(VTEditDoc&);
+        int value;  // of control 20 afterwards; 5 is the working patch's own
+    };
+    const Case cases[] = {
+        {"Mix of threshold 0 takes B", 0, {1, 2}, [](VTEditDoc& d) { d.m_mixThreshold = 0; }, 20},
+        {"Mix above every draw takes A", 0, {1, 2},
+         [](VTEditDoc& d) { d.m_mixThreshold = 10000; }, 10},
+        {"Blend as Mix", 2, {1, 2}, [](VTEditDoc& d) { d.m_mixThreshold = 0; }, 20},
+        {"MixAll of one source", 1, {3}, nullptr, 30},
+        {"Gen4 drawn below Y", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Y = 200; }, 10},
+        {"Gen4 drawn below split 1", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Split1 = 200; }, 20},
+        {"Gen4 drawn below split 2", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Split2 = 200; }, 30},
+        {"Gen4 drawn past split 2", 3, {1, 2, 3, 4}, [](VTEditDoc& d) { d.m_gen4Random = 1; }, 40},
+        {"Gen4 weighted", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4YWeight = 100, d.m_gen4X = 0; }, 25},  // (10 + 40) x 100 / 200
+        {"Morph half way", 4, {1, 2},
+         [](VTEditDoc& d) { d.m_morphStep = 2, d.m_morphCount = 4; }, 15},
+        // Sizes a macro may meet outside a run of the generator.
+        {"Mix of one source", 0, {1}, nullptr, 5},
+        {"Gen4 of three corners, drawn", 3, {1, 2, 3}, [](VTEditDoc& d) { d.m_gen4Random = 1; }, 5},
+        {"Gen4 of three corners, weighted", 3, {1, 2, 3}, nullptr, 5},
+        {"Morph of one source", 4, {1}, [](VTEditDoc& d) { d.m_morphCount = 4; }, 5},
+        {"Morph of no patches", 4, {1, 2}, nullptr, 10},
+        {"MixAll of none", 1, {}, nullptr, 5},
+        {"an unknown kind", 5, {1, 2}, nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        Generation g("");
+        for (int s = 1; s <= 4; ++s)
+            g.Byte(s, 1) = static_cast<BYTE>(10 * s);
+        g.Byte(0, 1) = 5;
+        Running(g, c.kind, c.sources);
+        if (c.state)
+            c.state(g.Working());
+        g.Working().m_extras.m_vars[kEdVarEntries - 1] = 77;
+        g.Working().SendMessage(kRndCtl, 20, 0);
+        EXPECT_EQ(g.Byte(0, 1), c.value) << c.label;
+        EXPECT_EQ(g.Byte(0, 2), 0) << c.label << ": only the control asked for";
+        for (int n : c.sources)
+            EXPECT_EQ(g.Source(n)->m_extras.m_vars[kEdVarEntries - 1], 77)
+                << c.label << ": the sources see the working variables";
+        EXPECT_TRUE(g.Basics().sent.empty()) << c.label << ": nothing is transmitted";
+    }
+}
+
+TEST(Randomiser, OnlyAnEditingControlOfOneRandomisableBindingTakesPart)
+{
+    struct Case {
+        const char* label;
+        void (*prepare)(Generation&);
+        int without20;  // the document lacking control 20, -1 none
+        bool takes;
+    };
+    const Case cases[] = {
+        {"an editing control", nullptr, -1, true},
+        {"Foreground Edit", [](Generation& g) { of(g).m_style = 3; }, -1, true},
+        {"Modal", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 1; }, -1, true},
+        {"Background Ctrl", [](Generation& g) { of(g).m_style = 1; }, -1, false},
+        {"Foreground Ctrl", [](Generation& g) { of(g).m_style = 2; }, -1, false},
+        {"excluded from the window size", [](Generation& g) { of(g).m_excludeFromWindowSize = 1; },
+         -1, false},
+        {"Non-SysEx Param", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 2; }, -1,
+         false},
+        {"Not Randomizable", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 3; }, -1,
+         false},
+        {"a source without the control", nullptr, 2, false},
+        {"a working patch without it", nullptr, 0, false},
+        // The lookup by id is the template's; a removed control must not stay in it.
+        {"removed by a macro",
+         [](Generation& g) {
+             g.Working().BuildControlsByID();
+             g.Working().SendMessage(33106, 20, 0);
+         },
+         -1, false},
+    };
+    for (const Case& c : cases) {
+        Generation g("", 2, 7, c.without20);
+        g.Byte(1, 1) = 10;
+        g.Byte(2, 1) = 20;
+        g.Byte(0, 1) = 5;
+        Running(g, 0, {1, 2});
+        g.Working().m_mixThreshold = 0;
+        if (c.prepare)
+            c.prepare(g);
+        g.Working().SendMessage(kRndCtl, 20, 0);
+        EXPECT_EQ(g.Byte(0, 1), c.takes ? 20 : 5) << c.label;
+    }
+}
+
+TEST(Randomiser, AMorphRoundsEachStepAndKeepsTogglesWhole)
+{
+    struct Case {
+        const char* label;
+        int type;
+        int randomizeType;
+        std::vector<int> values;  // for steps 0 to 3 of 4, from 0 to 10
+    };
+    const Case cases[] = {
+        {"a scale", 0, 0, {0, 3, 5, 8}},  // 2.5 and 7.5 round up
+        {"a Toggle", 1, 0, {0, 0, 10, 10}},
+        {"a Button", 12, 0, {5, 5, 5, 5}},
+        {"a Custom control", 26, 0, {5, 5, 5, 5}},
+        {"Modal", 0, 1, {5, 5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        for (int step = 0; step < 4; ++step) {
+            Generation g("", 2);
+            g.Byte(1, 1) = 0;
+            g.Byte(2, 1) = 10;
+            g.Byte(0, 1) = 5;
+            VTControl* control = g.Working().GetControlByID(20);
+            control->m_type = static_cast<BYTE>(c.type);
+            control->GetCommon(0)->m_randomizeType = static_cast<BYTE>(c.randomizeType);
+            Running(g, 4, {1, 2});
+            g.Working().m_morphStep = step;
+            g.Working().m_morphCount = 4;
+            g.Working().SendMessage(kRndCtl, 20, 0);
+            EXPECT_EQ(g.Byte(0, 1), c.values[static_cast<size_t>(step)]) << c.label << ", " << step;
+        }
+    }
+
+    // The bank's morph rounds the same way.
+    Generation g("", 2);
+    g.Byte(1, 1) = 0;
+    g.Byte(2, 1) = 10;
+    void* list[] = {&g.bank, g.Source(1), g.Source(2), Entry(0), Entry(4), Entry(2)};
+    ASSERT_EQ(g.Working().SendMessage(33227, 0, reinterpret_cast<LPARAM>(list)), 0);
+    ASSERT_EQ(g.bank.patches.size(), 4u);
+    const int morphed[] = {0, 3, 5, 8};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(g.bank.patches[i].bytes[1], morphed[i]) << i;
+}
+
+TEST(Randomiser, LayersAndTablesNameTheControls)
+{
+    struct Step {
+        const char* label;
+        int exclude;  // sent as 33265 first; -1 not sent
+        int message;
+        int64_t number;
+        std::vector<int> bytes;  // of controls 9, 20 and 21 afterwards
+        size_t monitorLines;     // added by the step
+    };
+    const Step steps[] = {
+        {"layer 2", -1, kRndLayer, 2, {5, 20, 20}, 0},
+        {"layer 2 but table 7", 7, kRndLayer, 2, {5, 20, 5}, 0},
+        {"the exclusion applied once", -1, kRndLayer, 2, {5, 20, 20}, 0},
+        {"layer 0", -1, kRndLayer, 0, {7, 5, 5}, 0},
+        {"an empty layer", -1, kRndLayer, 2999, {5, 5, 5}, 0},
+        {"layer 3000", -1, kRndLayer, 3000, {5, 5, 5}, 1},
+        {"layer -1", -1, kRndLayer, -1, {5, 5, 5}, 1},
+        {"table 8, with an id of no control", -1, kRndList, 8, {5, 20, 20}, 0},
+        {"a table that does not exist", -1, kRndList, 9, {5, 5, 5}, 0},
+        {"table -1", -1, kRndList, -1, {5, 5, 5}, 0},
+        {"a table number out of range", -1, kRndList, 70000, {5, 5, 5}, 0},
+    };
+    Generation g("", 2);
+    for (int n = 0; n < 3; ++n)
+        g.Byte(2, n) = 20;
+    g.Byte(2, 0) = 7;
+    g.Working().GetControlByID(20)->m_layer = 2;
+    g.Working().GetControlByID(21)->m_layer = 2;
+    *g.Working().m_multiTable.GetTable(7) = {21};
+    *g.Working().m_multiTable.GetTable(8) = {21, 999, 20};
+    Running(g, 0, {1, 2});
+    g.Working().m_mixThreshold = 0;
+    for (const Step& s : steps) {
+        for (int n = 0; n < 3; ++n)
+            g.Byte(0, n) = 5;
+        const size_t before = g.Basics().monitor.size();
+        if (s.exclude >= 0)
+            g.Working().SendMessage(kExclude, static_cast<WPARAM>(s.exclude), 0);
+        g.Working().SendMessage(s.message, static_cast<WPARAM>(s.number), 0);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(g.Byte(0, n), s.bytes[static_cast<size_t>(n)]) << s.label << ", byte " << n;
+        EXPECT_EQ(g.Basics().monitor.size() - before, s.monitorLines) << s.label;
+    }
 }
