@@ -159,18 +159,25 @@ struct VTEditDoc::GeneratorRun {
 
 void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }
 
-bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
+VTControl* VTEditDoc::GetCustomRandomizeControl(int kind)
 {
     for (int c = 0; c < m_controls.GetSize(); ++c) {
         VTCustomInterface* library = CustomLibraryOf(m_controls.GetAt(c));
-        if (!library || !library->BankRandomizeSupport(kind))
-            continue;
-        m_mixing = true;
-        result = library->BankRandomize(kind, reinterpret_cast<uintptr_t>(list));
-        m_mixing = false;
-        return true;
+        if (library && library->BankRandomizeSupport(kind))
+            return m_controls.GetAt(c);
     }
-    return false;
+    return nullptr;
+}
+
+bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
+{
+    VTControl* control = GetCustomRandomizeControl(kind);
+    if (!control)
+        return false;
+    m_mixing = true;
+    result = CustomLibraryOf(control)->BankRandomize(kind, reinterpret_cast<uintptr_t>(list));
+    m_mixing = false;
+    return true;
 }
 
 int VTEditDoc::GeneratorMacro(const char* key)

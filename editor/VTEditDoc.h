@@ -237,6 +237,8 @@ public:
     // A "Custom" control's library that builds the generator's patches itself runs instead;
     // false when none takes the kind (0 Mix, 1 MixAll, 2 Blend, 3 Gen4, 4 Morph).
     bool LibraryGenerates(int kind, void** list, LRESULT& result);
+    // The first "Custom" control whose library builds the kind's patches itself, or null.
+    VTControl* GetCustomRandomizeControl(int kind);
     // The template macro of section "Random" that builds each patch; 0 for the built-in rule.
     int GeneratorMacro(const char* key);
     // The controls the generators change: those "Slide IDs" lists when it lists any, else
