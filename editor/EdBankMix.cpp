@@ -356,9 +356,11 @@ int VTEditDoc::Gen4Average(VTControl& control)
     // A corner without the control adds nothing.
     const int weights[4] = {m_gen4YWeight, 100 - m_gen4YWeight, m_gen4X, 100 - m_gen4X};
     int64_t sum = 0;
-    for (size_t c = 0; c < std::min<size_t>(4, m_generatorSources.size()); ++c)
-        if (VTCommon* from = SourceBinding(*m_generatorSources[c], &control, 0))
-            sum += static_cast<int64_t>(weights[c]) * m_generatorSources[c]->Callback()->GetData(from);
+    for (size_t c = 0; c < std::min<size_t>(4, m_generatorSources.size()); ++c) {
+        VTEditDoc& corner = *m_generatorSources[c];
+        if (VTCommon* from = SourceBinding(corner, &control, 0))
+            sum += static_cast<int64_t>(weights[c]) * corner.Callback()->GetData(from);
+    }
     return static_cast<int>(sum / 200);
 }
 
