@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -37,7 +39,14 @@ constexpr int kMsgMorph = 33227;
 constexpr int kMsgBankFile = 33012;
 constexpr UINT kMsgRecordPosted = 32777;
 constexpr double kRandMax = 2147483647.0;
+constexpr int kMsgRndLayer = 33262;
+constexpr int kMsgRndCtl = 33263;
+constexpr int kMsgRndList = 33264;
+constexpr int kMsgLayerExclusion = 33265;
 constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
+// What a randomiser's morph leaves as it is: types whose value is no position on a scale.
+constexpr int kNotMorphed[] = {kTypeString, kTypeGraph, 12, 13, 14, 17, 18, 19, 20, 21, 22, 26,
+                               28, 29};
 // The generator kinds a panel library is asked about.
 constexpr int kKindMix = 0, kKindMixAll = 1, kKindBlend = 2, kKindGen4 = 3, kKindMorph = 4;
 
@@ -150,18 +159,25 @@ struct VTEditDoc::GeneratorRun {
 
 void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }
 
-bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
+VTControl* VTEditDoc::GetCustomRandomizeControl(int kind)
 {
     for (int c = 0; c < m_controls.GetSize(); ++c) {
         VTCustomInterface* library = CustomLibraryOf(m_controls.GetAt(c));
-        if (!library || !library->BankRandomizeSupport(kind))
-            continue;
-        m_mixing = true;
-        result = library->BankRandomize(kind, reinterpret_cast<uintptr_t>(list));
-        m_mixing = false;
-        return true;
+        if (library && library->BankRandomizeSupport(kind))
+            return m_controls.GetAt(c);
     }
-    return false;
+    return nullptr;
+}
+
+bool VTEditDoc::LibraryGenerates(int kind, void** list, LRESULT& result)
+{
+    VTControl* control = GetCustomRandomizeControl(kind);
+    if (!control)
+        return false;
+    m_mixing = true;
+    result = CustomLibraryOf(control)->BankRandomize(kind, reinterpret_cast<uintptr_t>(list));
+    m_mixing = false;
+    return true;
 }
 
 int VTEditDoc::GeneratorMacro(const char* key)
@@ -309,6 +325,59 @@ void CopyBinding(VTCallback& callback, VTControl& to, int k, VTEditDoc* source)
 
 }  // namespace
 
+VTEditDoc* VTEditDoc::DrawnSource()
+{
+    const std::vector<VTEditDoc*>& s = m_generatorSources;
+    switch (m_generatorKind) {
+    case kKindMix:
+    case kKindBlend:
+        return s.size() == 2 ? s[m_mixThreshold <= Draw(10000.0) ? 1 : 0] : nullptr;
+    case kKindMixAll:
+        return s.empty() ? nullptr : s[static_cast<size_t>(Draw(static_cast<double>(s.size())))];
+    case kKindGen4: {
+        if (s.size() != 4)
+            return nullptr;
+        const int t = Draw(200.0);
+        return s[t < m_gen4Y ? 0 : t < m_gen4Split1 ? 1 : t < m_gen4Split2 ? 2 : 3];
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void VTEditDoc::CopyDrawnBindings(VTControl& control)
+{
+    for (int k = 0; k < control.GetNumCommon(); ++k)
+        CopyBinding(*m_pCallback, control, k, DrawnSource());
+}
+
+int VTEditDoc::Gen4Average(VTControl& control)
+{
+    // A corner without the control adds nothing.
+    const int weights[4] = {m_gen4YWeight, 100 - m_gen4YWeight, m_gen4X, 100 - m_gen4X};
+    int64_t sum = 0;
+    for (size_t c = 0; c < std::min<size_t>(4, m_generatorSources.size()); ++c) {
+        VTEditDoc& corner = *m_generatorSources[c];
+        if (VTCommon* from = SourceBinding(corner, &control, 0))
+            sum += static_cast<int64_t>(weights[c]) * corner.Callback()->GetData(from);
+    }
+    return static_cast<int>(sum / 200);
+}
+
+int VTEditDoc::MorphValue(int va, int vb, bool toggle) const
+{
+    const int i = m_morphStep;
+    const int n = m_morphCount;
+    if (n <= 0)
+        return va;
+    if (toggle)
+        return i < n / 2 ? va : vb;
+    const double exact = va + static_cast<double>(vb - va) / n * i;
+    const int v = static_cast<int>(exact);
+    const double fraction = exact - v;
+    return v + (exact >= 0 && fraction > 0.49 ? 1 : exact < 0 && fraction < -0.49 ? -1 : 0);
+}
+
 LRESULT VTEditDoc::MixAndBlend(void** list)
 {
     if (!list || !m_pCallback)
@@ -328,10 +397,7 @@ LRESULT VTEditDoc::MixAndBlend(void** list)
     run.start = [&](int i) -> VTEditDoc& {
         return blend ? (i < count / 2 ? *a : *b) : (i % 2 == 0 ? *a : *b);
     };
-    run.rule = [&](VTControl& control) {
-        for (int k = 0; k < control.GetNumCommon(); ++k)
-            CopyBinding(*m_pCallback, control, k, m_mixThreshold <= Draw(10000.0) ? b : a);
-    };
+    run.rule = [this](VTControl& control) { CopyDrawnBindings(control); };
     run.afterPatch = [&] {
         if (blend && count > 0)
             m_mixThreshold += 10000 / count;
@@ -356,10 +422,7 @@ LRESULT VTEditDoc::MixAll(void** list, int entries)
                      .fits = n >= 2,
                      .sources = sources};
     run.start = [&](int i) -> VTEditDoc& { return *sources[static_cast<size_t>(i % n)]; };
-    run.rule = [&](VTControl& control) {
-        for (int k = 0; k < control.GetNumCommon(); ++k)
-            CopyBinding(*m_pCallback, control, k, sources[static_cast<size_t>(Draw(n))]);
-    };
+    run.rule = [this](VTControl& control) { CopyDrawnBindings(control); };
     return RunGenerator(run, list);
 }
 
@@ -398,21 +461,10 @@ LRESULT VTEditDoc::Gen4(void** list)
     };
     run.rule = [&](VTControl& control) {
         if (m_gen4Random) {
-            for (int k = 0; k < control.GetNumCommon(); ++k) {
-                const int t = Draw(200.0);
-                const int corner = t < m_gen4Y ? 0 : t < m_gen4Split1 ? 1 : t < m_gen4Split2 ? 2 : 3;
-                CopyBinding(*m_pCallback, control, k, sources[static_cast<size_t>(corner)]);
-            }
+            CopyDrawnBindings(control);
             return;
         }
-        // The weighted average of the four corners' main values; a corner without the
-        // control adds nothing.
-        const int weights[4] = {m_gen4Y, 100 - m_gen4Y, m_gen4X, 100 - m_gen4X};
-        int64_t sum = 0;
-        for (size_t c = 0; c < 4; ++c)
-            if (VTCommon* from = SourceBinding(*sources[c], &control, 0))
-                sum += static_cast<int64_t>(weights[c]) * sources[c]->Callback()->GetData(from);
-        const int value = static_cast<int>(sum / 200);
+        const int value = Gen4Average(control);
         for (int k = 0; k < control.GetNumCommon(); ++k)
             if (VTCommon* binding = control.GetCommon(k))
                 m_pCallback->SetDataOnly(binding, value, false);
@@ -448,19 +500,95 @@ LRESULT VTEditDoc::Morph(void** list)
         VTCommon* fromB = SourceBinding(*b, &control, 0);
         if (!fromA || !fromB)
             return;
-        const int va = a->Callback()->GetData(fromA);
-        const int vb = b->Callback()->GetData(fromB);
-        const int i = m_morphStep;
-        int v = i < count / 2 ? va : vb;
-        if (control.m_type != kTypeToggle) {
-            const double exact = va + static_cast<double>(vb - va) / count * i;
-            v = static_cast<int>(exact);
-            const double fraction = exact - v;
-            v += exact >= 0 && fraction > 0.49 ? 1 : exact < 0 && fraction < -0.49 ? -1 : 0;
-        }
-        m_pCallback->SetDataOnly(main, v, false);
+        m_pCallback->SetDataOnly(main,
+                                 MorphValue(a->Callback()->GetData(fromA),
+                                            b->Callback()->GetData(fromB),
+                                            control.m_type == kTypeToggle),
+                                 false);
     };
     return RunGenerator(run, list);
+}
+
+void VTEditDoc::RndSyncVars()
+{
+    for (VTEditDoc* source : m_generatorSources)
+        if (source && source != this)
+            std::memcpy(source->m_extras.m_vars, m_extras.m_vars, sizeof m_extras.m_vars);
+}
+
+void VTEditDoc::RndCtl(VTControl* control)
+{
+    VTCommon* binding = control && control->GetNumCommon() == 1 ? Binding(control) : nullptr;
+    if (!binding || !m_pCallback || !control->isEditCtl() || control->m_excludeFromWindowSize ||
+        binding->m_randomizeType > 1)
+        return;
+    const bool continuous = binding->m_randomizeType == 0;
+    const int id = static_cast<int>(control->m_id);
+    if (m_generatorKind == kKindGen4 && !m_gen4Random) {
+        if (continuous && m_generatorSources.size() == 4)
+            m_pCallback->SetDataOnly(binding, Gen4Average(*control), false);
+        return;
+    }
+    if (m_generatorKind == kKindMorph) {
+        if (!continuous || m_generatorSources.size() != 2 ||
+            std::find(std::begin(kNotMorphed), std::end(kNotMorphed), control->m_type) !=
+                std::end(kNotMorphed))
+            return;
+        // One draw goes unused here, so that a morph takes its turn of the generator.
+        (void)std::rand();
+        VTControl* a = m_generatorSources[0]->GetControlByID(id);
+        VTControl* b = m_generatorSources[1]->GetControlByID(id);
+        if (Binding(a) && Binding(b))
+            m_pCallback->SetDataOnly(
+                binding, MorphValue(a->GetVal(), b->GetVal(), control->m_type == kTypeToggle),
+                false);
+        return;
+    }
+    VTEditDoc* source = DrawnSource();
+    VTControl* from = source ? source->GetControlByID(id) : nullptr;
+    if (from && (m_generatorKind != kKindGen4 || Binding(from)))
+        m_pCallback->SetDataOnly(binding, from->GetVal(), false);
+}
+
+void VTEditDoc::RndCtl(int controlId)
+{
+    RndSyncVars();
+    RndCtl(GetControlByID(controlId));
+}
+
+void VTEditDoc::RndList(int table)
+{
+    RndSyncVars();
+    // A copy: a store macro run by a value may load tables anew.
+    const std::vector<int> ids = m_multiTable.GetTableSize(table) > 0
+                                     ? *m_multiTable.GetTable(table)
+                                     : std::vector<int>{};
+    for (int id : ids)
+        RndCtl(GetControlByID(id));
+}
+
+void VTEditDoc::RndLayer(int64_t layer)
+{
+    if (layer < 0 || layer >= eddoc::kListedLayers) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Layer %lld cannot be randomized: only layers 0 to %d",
+                      static_cast<long long>(layer), eddoc::kListedLayers - 1);
+        Monitor(line);
+        return;
+    }
+    RndSyncVars();
+    const int excluded = std::exchange(m_layerExclusionTable, 0);
+    // The control array in order, as the template's layer list holds it; that list follows
+    // only a window's sorting and would still hold controls a macro has removed.
+    std::vector<VTControl*> controls;
+    for (int c = 0; c < m_controls.GetSize(); ++c) {
+        VTControl* control = m_controls.GetAt(c);
+        if (control && control->m_layer == layer &&
+            !(excluded != 0 && m_multiTable.isInTable(excluded, control->m_id)))
+            controls.push_back(control);
+    }
+    for (VTControl* control : controls)
+        RndCtl(control);
 }
 
 bool VTEditDoc::GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -478,6 +606,18 @@ bool VTEditDoc::GeneratorMessage(int message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     case kMsgMorph:
         result = Morph(list);
+        return true;
+    case kMsgRndLayer:
+        RndLayer(static_cast<int64_t>(wParam));
+        return true;
+    case kMsgRndCtl:
+        RndCtl(static_cast<int>(wParam));
+        return true;
+    case kMsgRndList:
+        RndList(static_cast<int>(wParam));
+        return true;
+    case kMsgLayerExclusion:
+        m_layerExclusionTable = static_cast<int>(wParam);
         return true;
     default:
         return false;

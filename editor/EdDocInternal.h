@@ -17,6 +17,8 @@ constexpr int kTypeTab = 11;
 constexpr int kTypeCustom = 26;
 constexpr int kTypeGrid = 30;
 constexpr const char* kCaption = "Editor Window";
+// Layers 0 to 2999 have lists of their own: only they can be moved or randomised whole.
+constexpr int kListedLayers = 3000;
 
 inline intptr_t Arg(const Message* record, int n)
 {

@@ -861,9 +861,6 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case 33261:
         result = reinterpret_cast<LRESULT>(this);
         return true;
-    case 33265:
-        m_randomSetting = static_cast<int>(wParam);
-        return true;
     case 33270: {
         char entry[256] = {};
         m_multiStringList.GetEntry(list, key, entry, "");

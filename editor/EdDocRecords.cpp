@@ -725,18 +725,19 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
 void VTEditDoc::SetCharStrEntryFromIni(int id, int entry, int list, int key)
 {
     auto* control = CharStrOf(GetControlByID(id));
+    // A template's slip, for its author: the debug trace only, standard error stays quiet.
     char trace[120];
     if (!control || control->m_table.empty()) {
         std::snprintf(trace, sizeof trace,
                       "Control %d: trying to apply a new string to control with no string memory", id);
-        OutputDebugString(trace);
+        HsDebugTrace(trace);
         return;
     }
     if (entry < 0 || entry >= control->m_numStrings) {
         std::snprintf(trace, sizeof trace,
                       "Control %d: attempting to assign a string beyond the size of the string memory",
                       id);
-        OutputDebugString(trace);
+        HsDebugTrace(trace);
         return;
     }
     char path[300] = {};

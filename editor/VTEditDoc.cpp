@@ -10,6 +10,7 @@
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "editor/EdDocInternal.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
@@ -52,7 +53,6 @@ constexpr int kMsgPlaceLayer = 33219;
 constexpr int kMsgBankType = 33240;
 constexpr int kMsgRealTime = 33277;
 
-constexpr int kMovableLayers = 3000;
 
 // Record codes with a handler here.
 constexpr BYTE kRecDocument = 34;
@@ -640,6 +640,9 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
                 return lParam ? control->m_layer == static_cast<int64_t>(wParam)
                               : control->m_id == static_cast<int64_t>(wParam);
             }) > 0) {
+            // The template's lookups by id and by layer must not keep the removed controls.
+            BuildControlsByID();
+            BuildLayerLists();
             if (m_pCallback)
                 m_pCallback->SetCurrentGadget(nullptr);
             m_controls.InvalidateVisible(true);
@@ -808,10 +811,10 @@ LRESULT VTEditDoc::ControlRange(int id, int selector)
 
 void VTEditDoc::MoveLayer(int64_t layer, DWORD offset, bool toPosition)
 {
-    if (layer < 0 || layer >= kMovableLayers) {
+    if (layer < 0 || layer >= eddoc::kListedLayers) {
         char line[80];
         std::snprintf(line, sizeof line, "Internal Error! Only layers below %d can be moved",
-                      kMovableLayers);
+                      eddoc::kListedLayers);
         Monitor(line);
         return;
     }

@@ -195,7 +195,6 @@ public:
     int m_windowWord = 0;            // 33200
     int m_windowWord2 = 0;           // 33071
     int m_docWord = 0;               // 33177
-    int m_randomSetting = 0;         // 33265
     BYTE m_controlsMidiFocus = 1;
     VTMacroOnCommand m_onCommandMacros;  // 33160
     int m_hostTransmitPending = 0;
@@ -238,12 +237,27 @@ public:
     // A "Custom" control's library that builds the generator's patches itself runs instead;
     // false when none takes the kind (0 Mix, 1 MixAll, 2 Blend, 3 Gen4, 4 Morph).
     bool LibraryGenerates(int kind, void** list, LRESULT& result);
+    // The first "Custom" control whose library builds the kind's patches itself, or null.
+    VTControl* GetCustomRandomizeControl(int kind);
     // The template macro of section "Random" that builds each patch; 0 for the built-in rule.
     int GeneratorMacro(const char* key);
     // The controls the generators change: those "Slide IDs" lists when it lists any, else
     // every editing control of one randomisable binding outside "No Slide IDs" and the
     // display control (displayId, 0 none).
     std::vector<VTControl*> BuildControlListForRandomization(int displayId);
+    // The generator macros' randomiser (33262 to 33265): each first gives the sources this
+    // document's macro variables, then lets controls take their values as the running
+    // generator picks them. RndLayer takes every control of a layer (0 to 2999; another is
+    // refused with a monitor line) but the ids of the exclusion table, which applies once.
+    void RndLayer(int64_t layer);
+    void RndCtl(int controlId);
+    // The controls of the ids of a template table, in table order.
+    void RndList(int table);
+    // Only an editing control of one randomisable binding, inside the window's size, takes a
+    // value, and only from a source that has its id.
+    void RndCtl(VTControl* control);
+    void RndSyncVars();
+    int m_layerExclusionTable = 0;
     // What the running generator works with; generator macros read it.
     std::vector<VTEditDoc*> m_generatorSources;
     int m_generatorKind = 0;
@@ -384,6 +398,15 @@ private:
     void StartFrom(VTEditDoc& source);
     // Without `post` the record is sent even to a destination with a window.
     void DeliverPatch(VTDoc* destination, int number, bool post);
+    // The source the running generator's draw picks for one value: Mix and Blend by the
+    // threshold, MixAll any, Gen4 by the point's corners; null when the sources do not fit.
+    VTEditDoc* DrawnSource();
+    // Each binding of control from the namesake in a source drawn for it.
+    void CopyDrawnBindings(VTControl& control);
+    // Gen4's weighted average of the corners' main values of control's namesakes.
+    int Gen4Average(VTControl& control);
+    // Morph's value for patch m_morphStep of m_morphCount between va and vb.
+    int MorphValue(int va, int vb, bool toggle) const;
 
     DataFile* m_pDataFile = nullptr;
     // The instrument record is the template's own (VTTemplate::m_pInfo): one field, so the

@@ -2,6 +2,8 @@
 // List and String controls, then every control type against every field message.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,9 +110,20 @@ TEST(ControlFieldMessages, FieldsOfStringListsAndStrings)
     Message zero = Record(114, 0, 0, 30);
     f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&zero));
     EXPECT_EQ(list.CharStrGetStringStripTab(1), "");
-    int beyond[4] = {30, 5, 1, 1};
-    Message ini = Record(116, 0, 0, reinterpret_cast<intptr_t>(beyond));
-    f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&ini));  // past the entries: a trace only
+    // A template's slip writes nothing to standard error in normal use.
+    unsetenv("TONEVAULT_DEBUG");
+    const std::vector<std::array<int, 4>> slips = {
+        {30, 5, 1, 1},   // past the list's entries
+        {30, -1, 1, 1},  // before them
+        {32, 0, 1, 1},   // a control without string memory
+        {99, 0, 1, 1},   // no such control
+    };
+    for (const auto& values : slips) {
+        Message ini = Record(116, 0, 0, reinterpret_cast<intptr_t>(values.data()));
+        testing::internal::CaptureStderr();
+        f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&ini));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << values[0] << "/" << values[1];
+    }
 }
 
 namespace {

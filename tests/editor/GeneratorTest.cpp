@@ -1,123 +1,27 @@
 // The editor document's patch generators over windowless documents of plain one-byte controls:
 // the four-corner generator, the display control's steps, the list of controls that take part
-// and what each delivered patch carries.
+// and what each delivered patch carries; the randomiser that generator macros drive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "DocFixture.h"
-#include "TempHome.h"
+#include "GeneratorFixture.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/Arrays.h"
 
-using tvtest::kPatchHeader;
+using tvtest::Entry;
+using tvtest::FolderBasics;
+using tvtest::Generation;
+using tvtest::RunMixFromB;
 
 namespace {
-
-constexpr int kDisplayId = 9;
-
-// A control of one binding over one logical byte of the patch.
-class ByteControl : public VTControl {
-public:
-    ByteControl(VTCallback& callback, int id, int offset, int min = 0, int max = 127)
-        : VTControl(callback), m_block(std::make_unique<VTCommon>(this, &callback))
-    {
-        m_id = static_cast<WORD>(id);
-        m_block->m_retrieveOffset = m_block->m_storeOffset = static_cast<DWORD>(offset);
-        m_block->m_min = min;
-        m_block->m_max = max;
-    }
-    int GetNumCommon() override { return 1; }
-    VTCommon* GetCommon(int n) override { return n == 0 || n == -1 ? m_block.get() : nullptr; }
-    VTCommon& Block() { return *m_block; }
-
-private:
-    std::unique_ptr<VTCommon> m_block;
-};
-
-class FolderBasics : public tvtest::SendCountingBasics {
-public:
-    explicit FolderBasics(std::string folder) : root(std::move(folder)) {}
-    int MainGetInstrPath(char* buffer, int size) override
-    {
-        return std::snprintf(buffer, static_cast<size_t>(size), "%s", root.c_str()) > 0;
-    }
-    std::string root;
-};
-
-// A bank document stand-in that keeps what each delivered record carries.
-class RecordingBank : public VTDoc {
-public:
-    RecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
-    struct Patch {
-        int number;
-        BYTE flags;
-        short link;
-        std::vector<BYTE> bytes;  // the logical patch bytes
-    };
-    LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
-    {
-        auto* record = reinterpret_cast<Message*>(lParam);
-        if (message != 0x8000 || !record || record->m_code != 35)
-            return 0;
-        auto* file = static_cast<DataFile*>(record->m_args[0]);
-        patches.push_back({static_cast<int>(reinterpret_cast<intptr_t>(record->m_args[2])),
-                           record->m_flags, file->m_linkPatch,
-                           std::vector<BYTE>(file->m_pBody + kPatchHeader,
-                                             file->m_pBody + file->m_bodyLen)});
-        FreeDataFile(file);
-        return 0;
-    }
-    std::vector<Patch> patches;
-};
-
-// A working document and `sources` source documents of one instrument whose INI holds `ini`;
-// every document has the controls 9 (display, byte 0), 20 (byte 1) and 21 (byte 2), but
-// document `without20` lacks control 20.
-struct Generation {
-    explicit Generation(const std::string& ini, int sources = 4, int displayMax = 7,
-                        int without20 = -1)
-    {
-        const std::string root = tvtest::MakeTempDir("generator");
-        std::filesystem::create_directories(root + "/Demo");
-        tvtest::WriteFileBytes(root + "/Demo/Synth.ini", ini);
-        for (int i = 0; i <= sources; ++i) {
-            files.push_back(std::make_unique<tvtest::PatchFile>());
-            SetDefn(files.back()->synth(), "Demo\\Synth.klt");
-            docs.push_back(std::make_unique<VTEditDoc>(new FolderBasics(root), files.back()->file));
-            Add(i, kDisplayId, 0, 0, displayMax);
-            if (i != without20)
-                Add(i, 20, 1);
-            Add(i, 21, 2);
-        }
-    }
-    ByteControl& Add(int doc, int id, int offset, int min = 0, int max = 127)
-    {
-        auto* control = new ByteControl(*docs[static_cast<size_t>(doc)]->Callback(), id, offset,
-                                        min, max);
-        docs[static_cast<size_t>(doc)]->m_controls.Add(control);
-        return *control;
-    }
-    // Logical byte n of document d.
-    BYTE& Byte(int d, int n) { return files[static_cast<size_t>(d)]->patch()[n]; }
-    VTEditDoc& Working() { return *docs[0]; }
-    VTEditDoc* Source(int n) { return docs[static_cast<size_t>(n)].get(); }
-
-    std::vector<std::unique_ptr<tvtest::PatchFile>> files;
-    std::vector<std::unique_ptr<VTEditDoc>> docs;
-    RecordingBank bank;
-};
-
-void* Entry(intptr_t n) { return reinterpret_cast<void*>(n); }
 
 // Runs the four-corner generator over one patch per point.
 LRESULT RunGen4(Generation& g, const std::vector<DWORD>& xs, const std::vector<DWORD>& ys,
@@ -133,13 +37,6 @@ LRESULT RunGen4(Generation& g, const std::vector<DWORD>& xs, const std::vector<D
     void* list[] = {Entry(count), &x, &y, &m, &g.bank, &g.Working(),
                     g.Source(1), g.Source(2), g.Source(3), g.Source(4)};
     return g.Working().SendMessage(33226, 0, reinterpret_cast<LPARAM>(list));
-}
-
-// Mix with share 0: every listed value comes from the second source.
-LRESULT RunMixFromB(Generation& g, int count)
-{
-    void* list[] = {&g.bank, g.Source(1), g.Source(2), Entry(0), Entry(count), Entry(0)};
-    return g.Working().SendMessage(33224, 0, reinterpret_cast<LPARAM>(list));
 }
 
 }  // namespace
@@ -324,4 +221,209 @@ TEST(Generators, EachPatchIsANewPatchOfNoBankPosition)
     ASSERT_EQ(RunMixFromB(g, 1), 0);
     ASSERT_EQ(g.bank.patches.size(), 1u);
     EXPECT_EQ(g.bank.patches[0].flags, 0);
+}
+
+namespace {
+
+constexpr int kRndLayer = 33262, kRndCtl = 33263, kRndList = 33264, kExclude = 33265;
+
+// The state a generator sets before its macro runs: kind, the fixture's documents as sources.
+void Running(Generation& g, int kind, const std::vector<int>& sources)
+{
+    g.Working().m_generatorKind = kind;
+    g.Working().m_generatorSources.clear();
+    for (int n : sources)
+        g.Working().m_generatorSources.push_back(g.Source(n));
+}
+
+VTControl& of(Generation& g) { return *g.Working().GetControlByID(20); }
+
+}  // namespace
+
+TEST(Randomiser, AControlTakesItsValueFromTheSourceItsKindPicks)
+{
+    struct Case {
+        const char* label;
+        int kind;
+        std::vector<int> sources;
+        void (*state)(VTEditDoc&);
+        int value;  // of control 20 afterwards; 5 is the working patch's own
+    };
+    const Case cases[] = {
+        {"Mix of threshold 0 takes B", 0, {1, 2}, [](VTEditDoc& d) { d.m_mixThreshold = 0; }, 20},
+        {"Mix above every draw takes A", 0, {1, 2},
+         [](VTEditDoc& d) { d.m_mixThreshold = 10000; }, 10},
+        {"Blend as Mix", 2, {1, 2}, [](VTEditDoc& d) { d.m_mixThreshold = 0; }, 20},
+        {"MixAll of one source", 1, {3}, nullptr, 30},
+        {"Gen4 drawn below Y", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Y = 200; }, 10},
+        {"Gen4 drawn below split 1", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Split1 = 200; }, 20},
+        {"Gen4 drawn below split 2", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4Random = 1, d.m_gen4Split2 = 200; }, 30},
+        {"Gen4 drawn past split 2", 3, {1, 2, 3, 4}, [](VTEditDoc& d) { d.m_gen4Random = 1; }, 40},
+        {"Gen4 weighted", 3, {1, 2, 3, 4},
+         [](VTEditDoc& d) { d.m_gen4YWeight = 100, d.m_gen4X = 0; }, 25},  // (10 + 40) x 100 / 200
+        {"Morph half way", 4, {1, 2},
+         [](VTEditDoc& d) { d.m_morphStep = 2, d.m_morphCount = 4; }, 15},
+        // Sizes a macro may meet outside a run of the generator.
+        {"Mix of one source", 0, {1}, nullptr, 5},
+        {"Gen4 of three corners, drawn", 3, {1, 2, 3}, [](VTEditDoc& d) { d.m_gen4Random = 1; }, 5},
+        {"Gen4 of three corners, weighted", 3, {1, 2, 3}, nullptr, 5},
+        {"Morph of one source", 4, {1}, [](VTEditDoc& d) { d.m_morphCount = 4; }, 5},
+        {"Morph of no patches", 4, {1, 2}, nullptr, 10},
+        {"MixAll of none", 1, {}, nullptr, 5},
+        {"an unknown kind", 5, {1, 2}, nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        Generation g("");
+        for (int s = 1; s <= 4; ++s)
+            g.Byte(s, 1) = static_cast<BYTE>(10 * s);
+        g.Byte(0, 1) = 5;
+        Running(g, c.kind, c.sources);
+        if (c.state)
+            c.state(g.Working());
+        g.Working().m_extras.m_vars[kEdVarEntries - 1] = 77;
+        g.Working().SendMessage(kRndCtl, 20, 0);
+        EXPECT_EQ(g.Byte(0, 1), c.value) << c.label;
+        EXPECT_EQ(g.Byte(0, 2), 0) << c.label << ": only the control asked for";
+        for (int n : c.sources)
+            EXPECT_EQ(g.Source(n)->m_extras.m_vars[kEdVarEntries - 1], 77)
+                << c.label << ": the sources see the working variables";
+        EXPECT_TRUE(g.Basics().sent.empty()) << c.label << ": nothing is transmitted";
+    }
+}
+
+TEST(Randomiser, OnlyAnEditingControlOfOneRandomisableBindingTakesPart)
+{
+    struct Case {
+        const char* label;
+        void (*prepare)(Generation&);
+        int without20;  // the document lacking control 20, -1 none
+        bool takes;
+    };
+    const Case cases[] = {
+        {"an editing control", nullptr, -1, true},
+        {"Foreground Edit", [](Generation& g) { of(g).m_style = 3; }, -1, true},
+        {"Modal", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 1; }, -1, true},
+        {"Background Ctrl", [](Generation& g) { of(g).m_style = 1; }, -1, false},
+        {"Foreground Ctrl", [](Generation& g) { of(g).m_style = 2; }, -1, false},
+        {"excluded from the window size", [](Generation& g) { of(g).m_excludeFromWindowSize = 1; },
+         -1, false},
+        {"Non-SysEx Param", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 2; }, -1,
+         false},
+        {"Not Randomizable", [](Generation& g) { of(g).GetCommon(0)->m_randomizeType = 3; }, -1,
+         false},
+        {"a source without the control", nullptr, 2, false},
+        {"a working patch without it", nullptr, 0, false},
+        // The lookup by id is the template's; a removed control must not stay in it.
+        {"removed by a macro",
+         [](Generation& g) {
+             g.Working().BuildControlsByID();
+             g.Working().SendMessage(33106, 20, 0);
+         },
+         -1, false},
+    };
+    for (const Case& c : cases) {
+        Generation g("", 2, 7, c.without20);
+        g.Byte(1, 1) = 10;
+        g.Byte(2, 1) = 20;
+        g.Byte(0, 1) = 5;
+        Running(g, 0, {1, 2});
+        g.Working().m_mixThreshold = 0;
+        if (c.prepare)
+            c.prepare(g);
+        g.Working().SendMessage(kRndCtl, 20, 0);
+        EXPECT_EQ(g.Byte(0, 1), c.takes ? 20 : 5) << c.label;
+    }
+}
+
+TEST(Randomiser, AMorphRoundsEachStepAndKeepsTogglesWhole)
+{
+    struct Case {
+        const char* label;
+        int type;
+        int randomizeType;
+        std::vector<int> values;  // for steps 0 to 3 of 4, from 0 to 10
+    };
+    const Case cases[] = {
+        {"a scale", 0, 0, {0, 3, 5, 8}},  // 2.5 and 7.5 round up
+        {"a Toggle", 1, 0, {0, 0, 10, 10}},
+        {"a Button", 12, 0, {5, 5, 5, 5}},
+        {"a Custom control", 26, 0, {5, 5, 5, 5}},
+        {"Modal", 0, 1, {5, 5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        for (int step = 0; step < 4; ++step) {
+            Generation g("", 2);
+            g.Byte(1, 1) = 0;
+            g.Byte(2, 1) = 10;
+            g.Byte(0, 1) = 5;
+            VTControl* control = g.Working().GetControlByID(20);
+            control->m_type = static_cast<BYTE>(c.type);
+            control->GetCommon(0)->m_randomizeType = static_cast<BYTE>(c.randomizeType);
+            Running(g, 4, {1, 2});
+            g.Working().m_morphStep = step;
+            g.Working().m_morphCount = 4;
+            g.Working().SendMessage(kRndCtl, 20, 0);
+            EXPECT_EQ(g.Byte(0, 1), c.values[static_cast<size_t>(step)]) << c.label << ", " << step;
+        }
+    }
+
+    // The bank's morph rounds the same way.
+    Generation g("", 2);
+    g.Byte(1, 1) = 0;
+    g.Byte(2, 1) = 10;
+    void* list[] = {&g.bank, g.Source(1), g.Source(2), Entry(0), Entry(4), Entry(2)};
+    ASSERT_EQ(g.Working().SendMessage(33227, 0, reinterpret_cast<LPARAM>(list)), 0);
+    ASSERT_EQ(g.bank.patches.size(), 4u);
+    const int morphed[] = {0, 3, 5, 8};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(g.bank.patches[i].bytes[1], morphed[i]) << i;
+}
+
+TEST(Randomiser, LayersAndTablesNameTheControls)
+{
+    struct Step {
+        const char* label;
+        int exclude;  // sent as 33265 first; -1 not sent
+        int message;
+        int64_t number;
+        std::vector<int> bytes;  // of controls 9, 20 and 21 afterwards
+        size_t monitorLines;     // added by the step
+    };
+    const Step steps[] = {
+        {"layer 2", -1, kRndLayer, 2, {5, 20, 20}, 0},
+        {"layer 2 but table 7", 7, kRndLayer, 2, {5, 20, 5}, 0},
+        {"the exclusion applied once", -1, kRndLayer, 2, {5, 20, 20}, 0},
+        {"layer 0", -1, kRndLayer, 0, {7, 5, 5}, 0},
+        {"an empty layer", -1, kRndLayer, 2999, {5, 5, 5}, 0},
+        {"layer 3000", -1, kRndLayer, 3000, {5, 5, 5}, 1},
+        {"layer -1", -1, kRndLayer, -1, {5, 5, 5}, 1},
+        {"table 8, with an id of no control", -1, kRndList, 8, {5, 20, 20}, 0},
+        {"a table that does not exist", -1, kRndList, 9, {5, 5, 5}, 0},
+        {"table -1", -1, kRndList, -1, {5, 5, 5}, 0},
+        {"a table number out of range", -1, kRndList, 70000, {5, 5, 5}, 0},
+    };
+    Generation g("", 2);
+    for (int n = 0; n < 3; ++n)
+        g.Byte(2, n) = 20;
+    g.Byte(2, 0) = 7;
+    g.Working().GetControlByID(20)->m_layer = 2;
+    g.Working().GetControlByID(21)->m_layer = 2;
+    *g.Working().m_multiTable.GetTable(7) = {21};
+    *g.Working().m_multiTable.GetTable(8) = {21, 999, 20};
+    Running(g, 0, {1, 2});
+    g.Working().m_mixThreshold = 0;
+    for (const Step& s : steps) {
+        for (int n = 0; n < 3; ++n)
+            g.Byte(0, n) = 5;
+        const size_t before = g.Basics().monitor.size();
+        if (s.exclude >= 0)
+            g.Working().SendMessage(kExclude, static_cast<WPARAM>(s.exclude), 0);
+        g.Working().SendMessage(s.message, static_cast<WPARAM>(s.number), 0);
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(g.Byte(0, n), s.bytes[static_cast<size_t>(n)]) << s.label << ", byte " << n;
+        EXPECT_EQ(g.Basics().monitor.size() - before, s.monitorLines) << s.label;
+    }
 }
