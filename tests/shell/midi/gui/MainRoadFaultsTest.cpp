@@ -9,14 +9,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ChildRun.h"
 #include "TempHome.h"
 #include "core/DataFile.h"
+#include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
@@ -56,6 +59,35 @@ struct Road {
     Bytes before;  // the bank as that first receive left it
     std::vector<std::string> told;  // the alerts the user is to be shown, "caption / text"
 };
+
+// The lines the program writes to its MIDI monitor (port 254 carries text), where a status
+// window's messages go too.
+std::mutex g_monitorLock;
+std::vector<std::string> g_monitorLines;
+
+void TakeMonitorLine(int port, unsigned char* bytes, unsigned int)
+{
+    if (port != 254)
+        return;
+    std::lock_guard<std::mutex> hold(g_monitorLock);
+    g_monitorLines.emplace_back(reinterpret_cast<const char*>(bytes));
+}
+
+std::vector<std::string> MonitorLines()
+{
+    std::lock_guard<std::mutex> hold(g_monitorLock);
+    return g_monitorLines;
+}
+
+// The failure texts among them.
+std::vector<std::string> FailureLines()
+{
+    std::vector<std::string> failures;
+    for (const std::string& line : MonitorLines())
+        if (line.starts_with("ERROR!"))
+            failures.push_back(line);
+    return failures;
+}
 
 VTMidiInStatus* StatusOf(Road& road)
 {
@@ -149,6 +181,7 @@ void Walk(const char* client, const std::function<void(Road&)>& walk)
             tvtest::Attach(session.Emulator(), instrument);
             tvtest::ConfigureShellPaths();
             tvtest::UseEmulatorPorts(session);
+            VTBasics::AddMidiOutMonitor(TakeMonitorLine);
             Road road;
             const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
                 road = Road{&frame, tvtest::SetWindowOf(frame), nullptr, instrument.get(), &session, {}, {}};
@@ -193,6 +226,7 @@ TEST(MainRoadFaults, LostReplyIsReceivedAgainAfterCancel)
         EXPECT_EQ(BankRequests(road), 1u) << "the request is sent once";
         ASSERT_TRUE(Press(road, &VTMidiInStatus::m_cancel)) << "Cancel did not end the receive";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after Cancel";
+        EXPECT_EQ(FailureLines(), std::vector<std::string>{}) << "a user's Cancel is no failure";
 
         EXPECT_TRUE(ReceiveWhole(road, bank)) << "the second receive";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), bank);
@@ -200,9 +234,10 @@ TEST(MainRoadFaults, LostReplyIsReceivedAgainAfterCancel)
     });
 }
 
-// The reply stops in the middle of the bank dump. The program waits for the rest with its
-// status window open; the demo bank has a fixed size, so Ok (keep what came) is not offered, and Cancel ends the receive with the bank as it
-// was.
+// The reply stops in the middle of the bank dump. The input holds a SysEx message back until
+// its F7, so the program sees nothing of it and waits with its status window open; the demo
+// bank has a fixed size, so Ok (keep what came) is not offered. Cancel ends the receive with
+// the bank as it was, and the next receive is not spoilt by the piece.
 TEST(MainRoadFaults, CutReplyLeavesTheBankAsItWas)
 {
     Walk("tvfaultcut", [](Road& road) {
@@ -214,11 +249,17 @@ TEST(MainRoadFaults, CutReplyLeavesTheBankAsItWas)
         EXPECT_FALSE(status->m_ok.IsWindowVisible()) << "Ok offered for part of a fixed-size dump";
         ASSERT_TRUE(Press(road, &VTMidiInStatus::m_cancel)) << "Cancel did not end the receive";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after a cut reply";
+        EXPECT_EQ(FailureLines(), std::vector<std::string>{}) << "a user's Cancel is no failure";
+
+        const Bytes bank = road.instrument->Bank();
+        EXPECT_TRUE(ReceiveWhole(road, bank)) << "the second receive";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), bank);
     });
 }
 
 // The instrument goes away while its dump is coming: its ports leave the server. The receive
-// ends by itself with the program's error, and nothing of the part that came is kept.
+// ends by itself with the program's error, and nothing of the part that came is kept. (The
+// part is never seen: the input holds a SysEx message back until its F7.)
 TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
 {
     Walk("tvfaultgone", [](Road& road) {
@@ -229,6 +270,15 @@ TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
         if (Receiving(road))
             Press(road, &VTMidiInStatus::m_cancel);
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after the instrument went";
+        // The failure's text goes to the status window, which closes as the receive ends, and
+        // stays in the MIDI monitor.
+        const std::vector<std::string> lines = MonitorLines();
+        const std::vector<std::string> told = {
+            "ERROR! After 3 attempts, SysX data is continually missing bytes! Continuing...",
+            "when receiving a Orvane Demo Bank", "Bytes Received: 0  Bytes Sent: 5  # of Loops: 0"};
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "MIDI IN port(s) removed"), lines.end());
+        ASSERT_GE(lines.size(), told.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - long(told.size()), lines.end()), told);
     });
 }
 
