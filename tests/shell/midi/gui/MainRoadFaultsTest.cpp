@@ -43,6 +43,9 @@ using tvtest::DemoInstrument;
 namespace {
 
 constexpr int kWaitMs = 20000;
+// A walk's time at most, inside the 180 s the test command gives each test over JACK and a
+// display, so that a stuck walk is reported with its output.
+constexpr int kChildMs = 170000;
 // Long enough for a whole bank to arrive many times over: a receive still running then waits.
 constexpr int kStallMs = 3000;
 // Where a cut reply stops: inside the bank dump, far from its end.
@@ -207,7 +210,7 @@ void Walk(const char* client, const std::function<void(Road&)>& walk)
             session.Close();
             return ::testing::Test::HasFailure() ? 1 : 0;
         },
-        150000);
+        kChildMs);
     EXPECT_EQ(child.exitCode, 0) << child.errorOutput;
 }
 
