@@ -296,6 +296,11 @@ TEST(MainRoadFaults, UnwritableSetFileIsKeptAndTheUserTold)
         const std::string folder = path.substr(0, path.rfind('/'));
         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
         ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        // Writable again however the walk ends, so that the temporary HOME can be cleared.
+        const std::shared_ptr<void> writable(nullptr, [&](void*) {
+            chmod(folder.c_str(), 0755);
+            chmod(path.c_str(), 0644);
+        });
 
         ASSERT_TRUE(ReceiveWhole(road, road.instrument->Bank()));
         road.frame->SendMessage(WM_COMMAND, kCmdSetSave, 0);
@@ -303,7 +308,5 @@ TEST(MainRoadFaults, UnwritableSetFileIsKeptAndTheUserTold)
         EXPECT_EQ(tvtest::ReadFileBytes(path), saved) << "the old set file";
         road.told = {"File Error / Attempting to access the file:\n    " + path +
                      "\n\nCaused the following error:\n    File creation error.\n"};
-        chmod(folder.c_str(), 0755);
-        chmod(path.c_str(), 0644);
     });
 }
