@@ -93,15 +93,28 @@ PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
     return plan;
 }
 
+namespace {
+
+PortRescanPlan PlanInRescan(bool openAll)
+{
+    if (InPorts[0] == nullptr)
+        return {};
+    std::vector<std::string> names;
+    for (int i = 0, open = INNUMPORTS(nullptr); i < open; ++i)
+        names.emplace_back(InPorts[i]->m_name);
+    return PlanPortRescan(names, MidiDeviceNames(true), openAll);
+}
+
+}  // namespace
+
+std::vector<int> MidiInPortsGone() { return PlanInRescan(false).dropped; }
+
 int MidiInPortsChanged()
 {
     if (InPorts[0] == nullptr)
         return 0;
     int open = INNUMPORTS(nullptr);
-    std::vector<std::string> names;
-    for (int i = 0; i < open; ++i)
-        names.emplace_back(InPorts[i]->m_name);
-    const PortRescanPlan plan = PlanPortRescan(names, MidiDeviceNames(true), PortInMap.m_openAll);
+    const PortRescanPlan plan = PlanInRescan(PortInMap.m_openAll);
     if (plan.dropped.empty() && plan.added.empty())
         return 0;
     int result = 0;

@@ -29,6 +29,8 @@ PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
 // behind them moving down one table entry; with OpenAll, new devices are opened without error
 // boxes and added to the map. Result bits kRescanRemoved and kRescanAdded.
 int MidiInPortsChanged();
+// The open IN ports whose device went, as the next rescan would drop them.
+std::vector<int> MidiInPortsGone();
 int MidiOutPortsChanged();
 
 // Start the watch once (later calls do nothing) and stop it, waiting about 10 seconds at most.

@@ -2,8 +2,10 @@
 // start-up phases and the autosave clock, the orderly close, and the desktop file.
 #include "shell/MainFrame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/SmallServices.h"
 #include "core/disk/DiskAccess.h"
@@ -468,8 +470,11 @@ void CMainFrame::OnDropFiles(HANDLE drop)
 
 void CMainFrame::UpdateMidiPortsStatusChanged()
 {
+    // A receive on a port whose device went never ends by itself, and this wait holds the main
+    // thread, so its status window's Cancel too: the rescan's closing of the port ends it.
+    const std::vector<int> gone = MidiInPortsGone();
     for (int i = 0, count = OpenInPorts(); i < count; ++i) {
-        MidiInPort* port = GetMidiInPort(i);
+        MidiInPort* port = std::find(gone.begin(), gone.end(), i) == gone.end() ? GetMidiInPort(i) : nullptr;
         for (int waits = 0; port != nullptr && port->GetReceiveState() != 0 && waits < kPortWaitLimit; ++waits)
             Sleep(1000);
     }

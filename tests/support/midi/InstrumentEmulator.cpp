@@ -123,11 +123,13 @@ InstrumentEmulator::~InstrumentEmulator()
     m_changed.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    std::lock_guard<std::mutex> hold(m_sendLock);
     m_out.reset();
 }
 
 void InstrumentEmulator::CloseInput()
 {
+    std::lock_guard<std::mutex> hold(m_inputLock);
     if (m_inClient == nullptr)
         return;
     auto* client = static_cast<jack_client_t*>(m_inClient);
@@ -227,6 +229,23 @@ void InstrumentEmulator::CutReply(size_t n, size_t keep)
     m_fault = {true, m_repliesSent + n, false, 0, keep};
 }
 
+void InstrumentEmulator::VanishInReply(size_t n, size_t keep)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_fault = {true, m_repliesSent + n, false, 0, keep, true};
+}
+
+bool InstrumentEmulator::Gone() { return m_gone; }
+
+// Both clients go, so their ports leave the server's list as an unplugged device's do.
+void InstrumentEmulator::ClosePorts()
+{
+    CloseInput();
+    std::lock_guard<std::mutex> hold(m_sendLock);
+    m_out.reset();
+    m_gone = true;
+}
+
 bool InstrumentEmulator::WaitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -237,6 +256,8 @@ bool InstrumentEmulator::WaitIdle(int timeoutMs)
 void InstrumentEmulator::Send(const Bytes& bytes)
 {
     std::lock_guard<std::mutex> hold(m_sendLock);
+    if (m_out == nullptr)
+        return;
     for (size_t sent = 0; sent < bytes.size(); sent += kChunk) {
         if (sent > 0)
             std::this_thread::sleep_for(kChunkGap);
@@ -372,6 +393,7 @@ void InstrumentEmulator::SendReply(const Reply& reply)
 {
     int delayMs = reply.delayMs;
     size_t keep = reply.bytes.size();
+    bool vanish = false;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         const size_t number = m_repliesSent++;
@@ -381,6 +403,7 @@ void InstrumentEmulator::SendReply(const Reply& reply)
                 return;
             delayMs += m_fault.delayMs;
             keep = std::min(keep, m_fault.keep);
+            vanish = m_fault.vanish;
         }
     }
     if (delayMs > 0)
@@ -389,6 +412,11 @@ void InstrumentEmulator::SendReply(const Reply& reply)
         Send(reply.bytes);
     else if (keep > 0)
         Send(Bytes(reply.bytes.begin(), reply.bytes.begin() + long(keep)));
+    if (vanish) {
+        // The kept bytes leave the port before it closes: one server cycle is 5.3 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ClosePorts();
+    }
 }
 
 }  // namespace tvtest

@@ -112,6 +112,11 @@ public:
     void DropReply(size_t n);
     void DelayReply(size_t n, int delayMs);
     void CutReply(size_t n, size_t keep);
+    // The reply n replies from now goes out cut to its first keep bytes, and then the emulator
+    // closes its ports, as an instrument switched off in the middle of a dump.
+    void VanishInReply(size_t n, size_t keep);
+    // Whether the ports were closed so.
+    bool Gone();
     // Waits until everything received so far has been answered; false on time-out.
     bool WaitIdle(int timeoutMs);
 
@@ -134,6 +139,7 @@ private:
     void Answer(const Bytes& request);
     void SendReply(const Reply& reply);
     void CloseInput();
+    void ClosePorts();
 
     struct HookEntry {
         std::vector<int> pattern;
@@ -145,6 +151,7 @@ private:
         bool drop = false;
         int delayMs = 0;
         size_t keep = SIZE_MAX;  // bytes of the reply that go out
+        bool vanish = false;     // the ports close after them
     };
     // An event as it arrived, or a message that the event completed.
     struct Incoming {
@@ -157,7 +164,9 @@ private:
     void* m_inPort = nullptr;    // jack_port_t
     std::unique_ptr<RtMidiOut> m_out;
     std::atomic<bool> m_failed{false};  // set by RtMidi's error callback
-    std::mutex m_sendLock;
+    std::mutex m_sendLock;        // also guards m_out once open
+    std::mutex m_inputLock;       // guards closing the input client
+    std::atomic<bool> m_gone{false};
 
     std::mutex m_lock;  // guards everything below
     std::condition_variable m_changed;

@@ -1,0 +1,312 @@
+// The main road's receive and save in the real program over the test command's JACK server,
+// with the demo instrument emulated, under a display, while things go wrong: a reply lost, a
+// reply cut short, the instrument gone in the middle of its dump, the set's folder made
+// read-only. Each walk is a fresh start of the program in a child process of its own.
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ChildRun.h"
+#include "TempHome.h"
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "midi/DemoInstrument.h"
+#include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+#include "midi/TransferStatus.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGrpDoc.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellMessages.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/RoadStart.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/shell/midi/gui/EmulatorPorts.h"
+
+using tvtest::Bytes;
+using tvtest::DemoInstrument;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+// A walk's time at most, inside the 180 s the test command gives each test over JACK and a
+// display, so that a stuck walk is reported with its output.
+constexpr int kChildMs = 170000;
+// Long enough for a whole bank to arrive many times over: a receive still running then waits.
+constexpr int kStallMs = 3000;
+// Where a cut reply stops: inside the bank dump, far from its end.
+constexpr size_t kCutAt = 500;
+const Bytes kBankRequest = DemoInstrument::Message(0, 0x13);
+
+// The started program with the set's first receive done.
+struct Road {
+    CMainFrame* frame = nullptr;
+    TVTGrp* set = nullptr;
+    VTDataList* bank = nullptr;
+    DemoInstrument* instrument = nullptr;
+    tvtest::JackSession* session = nullptr;
+    Bytes before;  // the bank as that first receive left it
+    std::vector<std::string> told;  // the alerts the user is to be shown, "caption / text"
+};
+
+// The lines the program writes to its MIDI monitor (port 254 carries text), where a status
+// window's messages go too.
+std::mutex g_monitorLock;
+std::vector<std::string> g_monitorLines;
+
+void TakeMonitorLine(int port, unsigned char* bytes, unsigned int)
+{
+    if (port != 254)
+        return;
+    std::lock_guard<std::mutex> hold(g_monitorLock);
+    g_monitorLines.emplace_back(reinterpret_cast<const char*>(bytes));
+}
+
+std::vector<std::string> MonitorLines()
+{
+    std::lock_guard<std::mutex> hold(g_monitorLock);
+    return g_monitorLines;
+}
+
+// The failure texts among them.
+std::vector<std::string> FailureLines()
+{
+    std::vector<std::string> failures;
+    for (const std::string& line : MonitorLines())
+        if (line.starts_with("ERROR!"))
+            failures.push_back(line);
+    return failures;
+}
+
+VTMidiInStatus* StatusOf(Road& road)
+{
+    VTBasics* services = road.set->services;
+    return services != nullptr ? dynamic_cast<VTMidiInStatus*>(services->m_midiInStatus) : nullptr;
+}
+
+bool Receiving(Road& road) { return road.set->doc->receiveMode != 0; }
+
+bool Defined(const DataFile* file)
+{
+    const DFXtra* xtra = GetXtra(file);
+    return xtra != nullptr && xtra->m_notDefined == 0;
+}
+
+// The bank's Receive, from its row of the set window.
+void StartReceive(Road& road)
+{
+    road.session->Emulator().ClearReceived();
+    ASSERT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
+    road.set->SendMessage(WM_COMMAND, tvtest::kSetReceiveCommand, 0);
+    ASSERT_TRUE(tvtest::Pump([&] { return StatusOf(road) != nullptr; }, 2000)) << "no receive status window";
+}
+
+// A button of the status window pressed as a user does; the receive ends.
+bool Press(Road& road, CButton VTMidiInStatus::*button)
+{
+    VTMidiInStatus* status = StatusOf(road);
+    if (status == nullptr)
+        return false;
+    gtk_button_clicked(GTK_BUTTON(HsWidgetOf((status->*button).m_hWnd)));
+    return tvtest::Pump([&] { return !Receiving(road); }, kWaitMs);
+}
+
+size_t BankRequests(Road& road)
+{
+    size_t count = 0;
+    for (const Bytes& message : road.session->Emulator().Received())
+        count += message == kBankRequest ? 1 : 0;
+    return count;
+}
+
+// The instrument's changed bank received whole, as a user gets it: a request or reply lost
+// while the server missed a cycle leaves the receive waiting, and Cancel and Receive again
+// end it.
+bool ReceiveWhole(Road& road, const Bytes& bank)
+{
+    return tvtest::UntilCleanCycles(
+        road.session->Xruns(),
+        [&] {
+            StartReceive(road);
+            if (!tvtest::Pump([&] { return !Receiving(road); }, kWaitMs))
+                Press(road, &VTMidiInStatus::m_cancel);
+            return tvtest::BodyOf(road.bank->m_pDataFile) == bank;
+        },
+        [](bool whole) { return whole; }, [&] { road.session->Emulator().WaitIdle(5000); });
+}
+
+// Root writes into read-only folders: the process gives up that power so that the folder's
+// mode binds it as it binds a user. Called while the process has one thread.
+void ObeyFileModes()
+{
+    if (geteuid() != 0)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+    ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+// A fresh start of the program in a child over the emulator, the instrument's bank "Start" for
+// the set's first receive and "Road" after it; the walk runs on it. The alerts the user was
+// shown meanwhile must be those the walk expects.
+void Walk(const char* client, const std::function<void(Road&)>& walk)
+{
+    const tvtest::ChildResult child = tvtest::RunInChild(
+        [&] {
+            ObeyFileModes();
+            if (!HsInitGtk())
+                ADD_FAILURE() << "no display";
+            tvtest::JackSession session;
+            const std::string opened = session.Open(client);
+            if (!opened.empty())
+                ADD_FAILURE() << opened;
+            if (::testing::Test::HasFailure())
+                return 1;
+            auto instrument = std::make_shared<DemoInstrument>(0);
+            instrument->SetMemory(tvtest::RoadMemory(*instrument, "Start"));
+            tvtest::Attach(session.Emulator(), instrument);
+            tvtest::ConfigureShellPaths();
+            tvtest::UseEmulatorPorts(session);
+            VTBasics::AddMidiOutMonitor(TakeMonitorLine);
+            Road road;
+            const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+                road = Road{&frame, tvtest::SetWindowOf(frame), nullptr, instrument.get(), &session, {}, {}};
+                ASSERT_NE(road.set, nullptr) << "no set window";
+                ASSERT_TRUE(tvtest::Pump([&] { return road.set->doc != nullptr; }, kWaitMs)) << "no set";
+                // A request or reply of the new set's receive lost while the server missed a
+                // cycle leaves it waiting: Cancel ends each wait, as a user's would.
+                for (int cancels = 0; cancels < 4 && !tvtest::Pump([&] { return !Receiving(road); }, kWaitMs / 2);
+                     ++cancels)
+                    Press(road, &VTMidiInStatus::m_cancel);
+                ASSERT_FALSE(Receiving(road)) << "the new set's receive did not end";
+                road.bank = tvtest::EntryOf(road.set, tvtest::kDemoBank);
+                ASSERT_NE(road.bank, nullptr);
+                if (tvtest::BodyOf(road.bank->m_pDataFile) != instrument->Bank())
+                    ReceiveWhole(road, instrument->Bank());
+                road.before = tvtest::BodyOf(road.bank->m_pDataFile);
+                ASSERT_EQ(road.before, instrument->Bank()) << "the first receive";
+                instrument->SetMemory(tvtest::RoadMemory(*instrument, "Road"));
+                walk(road);
+            });
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.alerts, road.told) << "what the user was told";
+            session.Close();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        kChildMs);
+    EXPECT_EQ(child.exitCode, 0) << child.errorOutput;
+}
+
+}  // namespace
+
+// The instrument's reply never comes. The program asks once and waits with its status window
+// open, as for a dump the user starts on the instrument; Cancel ends the wait with the bank as
+// it was, and a second Receive brings the instrument's bank.
+TEST(MainRoadFaults, LostReplyIsReceivedAgainAfterCancel)
+{
+    Walk("tvfaultlost", [](Road& road) {
+        const Bytes bank = road.instrument->Bank();
+        road.session->Emulator().DropReply(0);
+        StartReceive(road);
+        EXPECT_FALSE(tvtest::Pump([&] { return !Receiving(road); }, kStallMs)) << "the receive ended by itself";
+        EXPECT_EQ(BankRequests(road), 1u) << "the request is sent once";
+        ASSERT_TRUE(Press(road, &VTMidiInStatus::m_cancel)) << "Cancel did not end the receive";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after Cancel";
+        EXPECT_EQ(FailureLines(), std::vector<std::string>{}) << "a user's Cancel is no failure";
+
+        EXPECT_TRUE(ReceiveWhole(road, bank)) << "the second receive";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), bank);
+        EXPECT_TRUE(Defined(road.bank->m_pDataFile));
+    });
+}
+
+// The reply stops in the middle of the bank dump. The input holds a SysEx message back until
+// its F7, so the program sees nothing of it and waits with its status window open; the demo
+// bank has a fixed size, so Ok (keep what came) is not offered. Cancel ends the receive with
+// the bank as it was, and the next receive is not spoilt by the piece.
+TEST(MainRoadFaults, CutReplyLeavesTheBankAsItWas)
+{
+    Walk("tvfaultcut", [](Road& road) {
+        road.session->Emulator().CutReply(0, kCutAt);
+        StartReceive(road);
+        EXPECT_FALSE(tvtest::Pump([&] { return !Receiving(road); }, kStallMs)) << "the receive ended by itself";
+        VTMidiInStatus* status = StatusOf(road);
+        ASSERT_NE(status, nullptr);
+        EXPECT_FALSE(status->m_ok.IsWindowVisible()) << "Ok offered for part of a fixed-size dump";
+        ASSERT_TRUE(Press(road, &VTMidiInStatus::m_cancel)) << "Cancel did not end the receive";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after a cut reply";
+        EXPECT_EQ(FailureLines(), std::vector<std::string>{}) << "a user's Cancel is no failure";
+
+        const Bytes bank = road.instrument->Bank();
+        EXPECT_TRUE(ReceiveWhole(road, bank)) << "the second receive";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), bank);
+    });
+}
+
+// The instrument goes away while its dump is coming: its ports leave the server. The receive
+// ends by itself with the program's error, and nothing of the part that came is kept. (The
+// part is never seen: the input holds a SysEx message back until its F7.)
+TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
+{
+    Walk("tvfaultgone", [](Road& road) {
+        road.session->Emulator().VanishInReply(0, kCutAt);
+        StartReceive(road);
+        ASSERT_TRUE(tvtest::Pump([&] { return road.session->Emulator().Gone(); }, kWaitMs)) << "the emulator stayed";
+        EXPECT_TRUE(tvtest::Pump([&] { return !Receiving(road); }, kWaitMs)) << "the receive went on";
+        if (Receiving(road))
+            Press(road, &VTMidiInStatus::m_cancel);
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after the instrument went";
+        // The failure's text goes to the status window, which closes as the receive ends, and
+        // stays in the MIDI monitor.
+        const std::vector<std::string> lines = MonitorLines();
+        const std::vector<std::string> told = {
+            "ERROR! After 3 attempts, SysX data is continually missing bytes! Continuing...",
+            "when receiving a Orvane Demo Bank", "Bytes Received: 0  Bytes Sent: 5  # of Loops: 0"};
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "MIDI IN port(s) removed"), lines.end());
+        ASSERT_GE(lines.size(), told.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - long(told.size()), lines.end()), told);
+    });
+}
+
+// The set saved into the data folder, whose folder and file are then made read-only, and the
+// set changed by a receive: Save fails, the user is told, and the old file stays as it was.
+TEST(MainRoadFaults, UnwritableSetFileIsKeptAndTheUserTold)
+{
+    Walk("tvfaultsave", [](Road& road) {
+        const std::string path = tvtest::SaveSetAs(*road.frame, "Road Set.kls");
+        const std::string saved = tvtest::ReadFileBytes(path);
+        ASSERT_FALSE(saved.empty()) << "Save Set As wrote nothing at " << path;
+        const std::string folder = path.substr(0, path.rfind('/'));
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        // Writable again however the walk ends, so that the temporary HOME can be cleared.
+        const std::shared_ptr<void> writable(nullptr, [&](void*) {
+            chmod(folder.c_str(), 0755);
+            chmod(path.c_str(), 0644);
+        });
+
+        ASSERT_TRUE(ReceiveWhole(road, road.instrument->Bank()));
+        road.frame->SendMessage(WM_COMMAND, kCmdSetSave, 0);
+        tvtest::Pump([] { return false; }, 500);
+        EXPECT_EQ(tvtest::ReadFileBytes(path), saved) << "the old set file";
+        road.told = {"File Error / Attempting to access the file:\n    " + path +
+                     "\n\nCaused the following error:\n    File creation error.\n"};
+    });
+}
