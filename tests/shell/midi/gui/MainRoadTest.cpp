@@ -48,6 +48,7 @@
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/RoadStart.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 
@@ -62,66 +63,9 @@ constexpr int kReceiveTryMs = 10000;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
 // The patch double-clicked in the bank.
 constexpr int kChosenPatch = 5;
-constexpr UINT kSetReceive = 35782;
 constexpr UINT kSetSend = 400;
 
-// A bank whose every patch differs from the others in name and parameters, each parameter
-// inside the range of the control that shows it (the smallest range on the panel is 0..1).
-Bytes RoadMemory(const DemoInstrument& instrument, const char* prefix)
-{
-    Bytes memory = instrument.Memory();
-    for (size_t patch = 0; patch < DemoInstrument::kPatches; ++patch) {
-        uint8_t* p = memory.data() + patch * DemoInstrument::kPatchBytes;
-        char name[17];
-        std::snprintf(name, sizeof name, "%s %-*zu", prefix, int(15 - std::strlen(prefix)), patch + 1);
-        std::memcpy(p, name, 16);
-        for (size_t i = 16; i < DemoInstrument::kPatchBytes; ++i)
-            p[i] = uint8_t((patch * 7 + i * 3) % 2);
-        // The knob's byte and the levels get wider values, still inside their ranges.
-        p[16 + 12] = uint8_t(20 + patch * 5);
-        p[16 + 3] = uint8_t(100 - patch);
-    }
-    return memory;
-}
-
-Bytes BodyOf(const DataFile* file)
-{
-    return file != nullptr && file->m_pBody != nullptr
-               ? Bytes(file->m_pBody, file->m_pBody + file->m_bodyLen)
-               : Bytes{};
-}
-
 GtkWidget* WidgetOf(CWnd* window) { return window != nullptr ? HsWidgetOf(window->m_hWnd) : nullptr; }
-
-// A click, or a double click, at x, y of the window as the window system delivers it.
-void Click(CWnd* window, int x, int y, bool twice = false)
-{
-    GtkWidget* widget = WidgetOf(window);
-    if (widget == nullptr)
-        return;
-    GdkWindow* at = gtk_widget_get_window(widget);
-    static guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
-    time += 2000;
-    for (int click = 0; click < (twice ? 2 : 1); ++click) {
-        tvtest::Button(at, GDK_BUTTON_PRESS, x, y, time);
-        if (click == 1)
-            tvtest::Button(at, GDK_2BUTTON_PRESS, x, y, time);
-        tvtest::Button(at, GDK_BUTTON_RELEASE, x, y, time + 10, GDK_BUTTON1_MASK);
-        time += 60;
-    }
-}
-
-// Selects the component of that driver id with a click on its row.
-bool SelectRow(CWnd* set, WORD id)
-{
-    VTGroupCustomCtl* control = tvtest::Components(set);
-    CPoint middle;
-    if (!tvtest::RowMiddle(control, id, middle))
-        return false;
-    Click(control, middle.x, middle.y);
-    tvtest::Pump([] { return false; }, 200);
-    return true;
-}
 
 // Ctrl+Q pressed on the main window.
 void PressControlQ(CMainFrame& frame)
@@ -294,7 +238,7 @@ void FirstStart(const std::string& folder)
     tvtest::JackSession session;
     ASSERT_EQ(session.Open("tvroad"), "");
     auto instrument = std::make_shared<DemoInstrument>(0);
-    instrument->SetMemory(RoadMemory(*instrument, "Start"));
+    instrument->SetMemory(tvtest::RoadMemory(*instrument, "Start"));
     tvtest::Attach(session.Emulator(), instrument);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
@@ -314,9 +258,9 @@ void FirstStart(const std::string& folder)
 
             // 2. The instrument's bank changed meanwhile; the set's Receive brings it, the
             // receive status window over the set while the reply is on its way.
-            instrument->SetMemory(RoadMemory(*instrument, "Road"));
+            instrument->SetMemory(tvtest::RoadMemory(*instrument, "Road"));
             const Bytes bank = instrument->Bank();
-            ASSERT_TRUE(SelectRow(set, tvtest::kDemoBank));
+            ASSERT_TRUE(tvtest::SelectRow(set, tvtest::kDemoBank));
             // Late, but inside the receive's time-out (the reply's wire time and 500 ms).
             session.Emulator().DelayReply(0, 300);
             bool statusShown = false;
@@ -327,7 +271,7 @@ void FirstStart(const std::string& folder)
             const bool arrived = tvtest::UntilCleanCycles(
                 session.Xruns(),
                 [&] {
-                    set->SendMessage(WM_COMMAND, kSetReceive, 0);
+                    set->SendMessage(WM_COMMAND, tvtest::kSetReceiveCommand, 0);
                     auto status = [&]() -> CWnd* {
                         return set->services != nullptr ? set->services->m_midiInStatus : nullptr;
                     };
@@ -337,7 +281,7 @@ void FirstStart(const std::string& folder)
                         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-road-2-receiving");
                         pictured = true;
                     }
-                    if (tvtest::Pump([&] { return set->doc->receiveMode == 0 && BodyOf(bankEntry->m_pDataFile) == bank; },
+                    if (tvtest::Pump([&] { return set->doc->receiveMode == 0 && tvtest::BodyOf(bankEntry->m_pDataFile) == bank; },
                                      kReceiveTryMs))
                         return true;
                     if (status() != nullptr) {
@@ -354,7 +298,7 @@ void FirstStart(const std::string& folder)
             CPoint middle;
             VTGroupCustomCtl* rows = tvtest::Components(set);
             ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));
-            Click(rows, middle.x, middle.y, true);
+            tvtest::Click(rows, middle.x, middle.y, true);
             tvtest::Pump([&] { return dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd) != nullptr; }, 3000);
             auto* bankWindow = dynamic_cast<TVTBankWindow*>(bankEntry->m_pEditorWnd);
             ASSERT_NE(bankWindow, nullptr) << "no bank window";
@@ -366,7 +310,7 @@ void FirstStart(const std::string& folder)
                 std::snprintf(expected, sizeof expected, "Road %d", p + 1);
                 EXPECT_EQ(std::string(name), expected) << "patch " << p;
             }
-            EXPECT_EQ(BodyOf(bankWindow->dataFile), bank) << "the bank window's bytes";
+            EXPECT_EQ(tvtest::BodyOf(bankWindow->dataFile), bank) << "the bank window's bytes";
             SaveScreen(frame, "tonevault-road-2-bank");
 
             // 3. A double click on a patch makes it the set's program, sends it to the edit
@@ -374,11 +318,11 @@ void FirstStart(const std::string& folder)
             const size_t dumpsBefore = instrument->ProgramDumpsTaken();
             CPoint cell;
             ASSERT_TRUE(tvtest::PatchPoint(bankWindow->grid, kChosenPatch, cell));
-            Click(&bankWindow->grid, cell.x, cell.y, true);
+            tvtest::Click(&bankWindow->grid, cell.x, cell.y, true);
             const Bytes patch(bank.begin() + kDumpHead + kChosenPatch * DemoInstrument::kPatchBytes,
                               bank.begin() + kDumpHead + (kChosenPatch + 1) * DemoInstrument::kPatchBytes);
             auto programBytes = [&] {
-                const Bytes body = BodyOf(program->m_pDataFile);
+                const Bytes body = tvtest::BodyOf(program->m_pDataFile);
                 return body.size() >= kDumpHead + patch.size()
                            ? Bytes(body.begin() + kDumpHead, body.begin() + kDumpHead + patch.size())
                            : Bytes{};
@@ -410,22 +354,10 @@ void FirstStart(const std::string& folder)
             SaveScreen(frame, "tonevault-road-4-knob");
 
             // 5. Save Set As into the data folder.
-            struct Answer {
-                std::string path;
-            } answer;
-            HsSetFilePanelHook(
-                [](const HsFilePanel& panel, void* context) -> const char* {
-                    auto* a = static_cast<Answer*>(context);
-                    a->path = std::string(panel.initialFolder != nullptr ? panel.initialFolder : "") + "/Road Set.kls";
-                    return a->path.c_str();
-                },
-                &answer);
-            frame.SendMessage(WM_COMMAND, kCmdSetSaveAs, 0);
-            HsSetFilePanelHook(nullptr, nullptr);
-            savedPath = answer.path;
+            savedPath = tvtest::SaveSetAs(frame, "Road Set.kls");
             EXPECT_TRUE(!savedPath.empty() && access(savedPath.c_str(), R_OK) == 0) << savedPath;
-            const Bytes programBody = BodyOf(program->m_pDataFile);
-            const Bytes bankBody = BodyOf(bankEntry->m_pDataFile);
+            const Bytes programBody = tvtest::BodyOf(program->m_pDataFile);
+            const Bytes bankBody = tvtest::BodyOf(bankEntry->m_pDataFile);
             tvtest::WriteFileBytes(folder + "/program", std::string(programBody.begin(), programBody.end()));
             tvtest::WriteFileBytes(folder + "/bank", std::string(bankBody.begin(), bankBody.end()));
         },
@@ -506,7 +438,7 @@ Kept KeepInCollection(CMainFrame& frame, VTDataList* programEntry)
     collection.Add(chain);
     kept.name = collection.PatchName(programEntry->m_pDataFile);
     if (VTDataList* found = collection.FindByIdName(instrument, kept.name))
-        kept.found = BodyOf(found->m_pDataFile);
+        kept.found = tvtest::BodyOf(found->m_pDataFile);
     return kept;
 }
 
@@ -552,8 +484,8 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
         ASSERT_NE(programEntry, nullptr);
         ASSERT_NE(bankEntry, nullptr);
-        program = BodyOf(programEntry->m_pDataFile);
-        bank = BodyOf(bankEntry->m_pDataFile);
+        program = tvtest::BodyOf(programEntry->m_pDataFile);
+        bank = tvtest::BodyOf(bankEntry->m_pDataFile);
         const Bytes programData = program.size() >= kDumpHead + DemoInstrument::kPatchBytes
                                       ? Bytes(program.begin() + kDumpHead,
                                               program.begin() + kDumpHead + DemoInstrument::kPatchBytes)
@@ -562,7 +494,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
         tvtest::UntilCleanCycles(
             session.Xruns(),
             [&] {
-                EXPECT_TRUE(SelectRow(set, tvtest::kDemoProgram));
+                EXPECT_TRUE(tvtest::SelectRow(set, tvtest::kDemoProgram));
                 set->SendMessage(WM_COMMAND, kSetSend, 0);
                 const bool whole = tvtest::Pump([&] { return instrument->EditBuffer() == programData; }, 5000);
                 // The transmit window of the program's send closes before the next send is taken.
@@ -572,12 +504,12 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
             },
             [](bool whole) { return whole; }, [&] { session.Emulator().WaitIdle(5000); });
         editBuffer = instrument->EditBuffer();
-        const Bytes sent = BodyOf(bankEntry->m_pDataFile);
+        const Bytes sent = tvtest::BodyOf(bankEntry->m_pDataFile);
         // A send that lost bytes while the server missed a cycle proves nothing: sent again.
         tvtest::UntilCleanCycles(
             session.Xruns(),
             [&] {
-                SelectRow(set, tvtest::kDemoBank);
+                tvtest::SelectRow(set, tvtest::kDemoBank);
                 set->SendMessage(WM_COMMAND, kSetSend, 0);
                 return tvtest::Pump([&] { return instrument->Bank() == sent; }, 10000);
             },
