@@ -832,11 +832,18 @@ LRESULT TVTGrpParts::OnSetCopyToCollectionClipboard()
         basics->MonitorMsg("Set: failed to create documents on copy to clipboard");
         return 0;
     }
-    for (size_t i = 0; i + 1 < made.size(); ++i)
-        made[i]->m_pNext = made[i + 1];
-    return mainFrame != nullptr
-               ? mainFrame->SendMessage(kCollectionTakesList, 0, reinterpret_cast<LPARAM>(made.front()))
-               : 0;
+    // The collection clipboard takes the entries of a pointer array, one by one.
+    CPtrArray entries;
+    for (VTDataList* entry : made)
+        entries.Add(entry);
+    if (mainFrame == nullptr) {
+        for (VTDataList* entry : made) {
+            delete entry->m_pChildDoc;  // it owns its data
+            delete entry;
+        }
+        return 0;
+    }
+    return mainFrame->SendMessage(kCollectionTakesList, 0, reinterpret_cast<LPARAM>(&entries));
 }
 
 void TVTGrpParts::doEditMode()

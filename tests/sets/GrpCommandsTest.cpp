@@ -14,6 +14,7 @@
 #include "core/VTBasics.h"
 #include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
+#include "hostshim/Arrays.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
@@ -62,6 +63,27 @@ public:
         return 0;
     }
     std::vector<void*> offered;
+};
+
+// A main window that takes what the set hands the collection clipboard (33076): a pointer array
+// of entries, each owning its set document.
+class ClipboardFrame : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message != 33076)
+            return 0;
+        auto* entries = reinterpret_cast<CPtrArray*>(lParam);
+        for (int i = 0; entries != nullptr && i < entries->GetSize(); ++i) {
+            auto* entry = static_cast<VTDataList*>(entries->GetAt(i));
+            auto* set = dynamic_cast<VTGrpDoc*>(entry->m_pChildDoc);
+            components.push_back(set != nullptr ? static_cast<int>(set->dataLists.size()) : -1);
+            delete entry->m_pChildDoc;
+            delete entry;
+        }
+        return 1;
+    }
+    std::vector<int> components;  // of each entry's set, -1 for an entry without one
 };
 
 class SetCommands : public ::testing::Test {
@@ -390,6 +412,18 @@ TEST_F(SetCommands, OnlyAFileChosenAsLinkTakesChangesBack)
     EXPECT_FALSE(SaveChangedLink(basics, linked, nullptr));
     EXPECT_EQ(linked->m_linkChanged, 1);
     EXPECT_EQ(alerts.size(), 1u);
+}
+
+// Copy to the collection clipboard hands the main window every new entry (a crash before: the
+// window read a chain of entries as a pointer array).
+TEST_F(SetCommands, CopyToTheCollectionClipboardHandsEveryEntryOver)
+{
+    Build({Part{1}, Part{2, true, "Lead", 4}});
+    ClipboardFrame frame;
+    window.mainFrame = &frame;
+    EXPECT_EQ(window.CommandMap(WM_COMMAND, 33613, 0), 1);
+    EXPECT_EQ(frame.components, std::vector<int>{2});
+    window.mainFrame = nullptr;
 }
 
 }  // namespace
