@@ -9,7 +9,8 @@
 //   check of the same name each: within 3 times;
 // - DBaseSort beside std::stable_sort of (key, index) pairs: within 2 times;
 // - loading the collection file, beside one fread of it: within 3 times ("bytes/entry" shows the
-//   file's size per entry).
+//   file's size per entry), and beside the least a reader keeping one data-file record per entry
+//   does.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 
 #include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
+#include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/VTDataList.h"
@@ -234,6 +236,47 @@ void BM_Load_Fread(benchmark::State& state)
     state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
 }
 BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
+
+// The least a reader does that keeps every entry in a record of its own, as the data file is laid
+// out, with the entry's bytes beside it: one zeroed record and one copy per entry out of a buffer
+// already read. Whatever the reader adds is above this; the distance from this to the plain read
+// is the record layout's.
+void BM_Load_RecordFloor(benchmark::State& state)
+{
+    struct Held {
+        DataFile* record;
+        char* bytes;
+        unsigned size;
+    };
+    SavedFile& saved = Saved();
+    std::vector<unsigned char> buffer(saved.size);
+    std::vector<Held> held;
+    held.reserve(kEntries);
+    for (auto _ : state) {
+        FILE* f = std::fopen(saved.path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
+        std::fclose(f);
+        // "LIST", its length and type, then one form per entry.
+        for (size_t at = 12; at + 8 <= buffer.size();) {
+            const unsigned char* b = buffer.data() + at + 4;
+            const size_t length = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
+            const auto size = static_cast<unsigned>(std::min(length + 8, buffer.size() - at));
+            char* bytes = AllocMem(size);
+            std::memcpy(bytes, buffer.data() + at, size);
+            held.push_back({AllocDataFile(), bytes, size});
+            at += size;
+        }
+        state.PauseTiming();
+        for (const Held& h : held) {
+            FreeMem(h.record, sizeof(DataFile));
+            FreeMem(h.bytes, h.size);
+        }
+        held.clear();
+        state.ResumeTiming();
+    }
+    state.counters["held/entry"] = static_cast<double>(sizeof(DataFile)) + static_cast<double>(saved.size) / kEntries;
+}
+BENCHMARK(BM_Load_RecordFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- VerifyName ----------------------------------------------------------------------------------
 

@@ -43,7 +43,7 @@ std::string DateText(DWORD stamp)
 
 std::string UsesText(const DataFile* file)
 {
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = PeekWholeXtra(file);
     if (xtra == nullptr)
         return {};
     std::string text;
@@ -81,7 +81,7 @@ std::string Column1Str(const DataFile* file, const DBaseCellMode& mode)
     if (mode.compact)
         return model;
     std::string text = GetUnitMake(file);
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     if (!mode.hosted && xtra != nullptr &&
         StudioDoc.GetInstrumentCount(Field(xtra->m_instrumentName, sizeof xtra->m_instrumentName).c_str()) > 1)
         text += " #" + std::to_string(xtra->m_instance + 1);

@@ -521,7 +521,7 @@ private:
 
 std::string InstrumentLabel(const DataFile* file)
 {
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     if (xtra != nullptr && xtra->m_instrumentName[0] != 0)
         return std::string(xtra->m_instrumentName, strnlen(xtra->m_instrumentName, sizeof xtra->m_instrumentName));
     const Synth* synth = GetSynth(file);
@@ -562,7 +562,7 @@ void VTDBaseDoc::ImportKLXFile(const char* path)
 bool VTDBaseDoc::CreateSetWithDF(DataFile* file)
 {
     CPtrArray fresh;
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     if (xtra == nullptr || !StudioDoc.CreateNewSetInArray(fresh, xtra->m_instrumentName)) {
         FreeDataFile(file);
         for (int i = 0; i < fresh.GetSize(); ++i)
@@ -598,9 +598,9 @@ void VTDBaseDoc::ImportKLBFile(const char* path)
     VTDataList* chain = nullptr;
     if (!basics->DiskDataBaseRead(0, folder, name, &chain) || chain == nullptr)
         return;
-    const DFXtra* first = GetXtra(chain->m_pDataFile);
+    const DFXtra* first = GetXtraHead(chain->m_pDataFile);
     for (VTDataList* entry = chain->m_pNext; entry != nullptr; entry = entry->m_pNext) {
-        const DFXtra* xtra = GetXtra(entry->m_pDataFile);
+        const DFXtra* xtra = GetXtraHead(entry->m_pDataFile);
         const bool empty = first == nullptr || xtra == nullptr || first->m_instrumentName[0] == 0 ||
                            xtra->m_instrumentName[0] == 0;
         if (empty || std::strncmp(first->m_instrumentName, xtra->m_instrumentName, sizeof xtra->m_instrumentName) != 0) {
@@ -698,7 +698,8 @@ bool VTDBaseDoc::CopyChildren(VTDataList* entry, CWnd* target, MoveInfo* list)
 bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, TVTGrp* group, MoveInfo* list,
                                     std::vector<VTDataList*>& path)
 {
-    const DFXtra* xtra = entry != nullptr ? GetXtra(entry->m_pDataFile) : nullptr;
+    // An extension that holds only its head names no children.
+    const DFXtra* xtra = entry != nullptr ? PeekWholeXtra(entry->m_pDataFile) : nullptr;
     if (xtra == nullptr)
         return false;
     // Entries that name each other (or themselves) end here instead of copying forever.
@@ -727,7 +728,8 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, TVTGrp* gro
                 basics->MonitorMsg("Failed to copy child SysEx to bank");
                 continue;
             }
-            const DFXtra* cx = GetXtra(child->m_pDataFile);
+            // Every entry of the bank-id index has an extension.
+            const DFXtra* cx = GetXtraHead(child->m_pDataFile);
             list->Add(childName.c_str(), static_cast<int>(cx->m_parent), static_cast<int>(cx->m_child),
                       group, static_cast<int>(cx->m_parent), static_cast<int>(n - 1));
             copied = true;

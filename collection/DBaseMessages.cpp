@@ -254,7 +254,7 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
         if (r->m_args[2] == nullptr)
             return 0;
         for (VTDataList* entry : m_entries) {
-            const DFXtra* xtra = GetXtra(entry->m_pDataFile);
+            const DFXtra* xtra = GetXtraHead(entry->m_pDataFile);
             if (xtra != nullptr && std::strncmp(xtra->m_instrumentName, static_cast<const char*>(r->m_args[2]),
                                                 sizeof xtra->m_instrumentName) == 0)
                 GetSynth(entry->m_pDataFile)->m_channel = static_cast<BYTE>(Arg(r, 0));
@@ -274,7 +274,7 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
                     r->m_option &= ~1;
                 }
             } else if (names != nullptr && numbers != nullptr) {
-                const DFXtra* xtra = GetXtra(entry->m_pDataFile);
+                const DFXtra* xtra = GetXtraHead(entry->m_pDataFile);
                 for (int j = 0; xtra != nullptr && j < names->GetSize(); ++j)
                     if (std::strcmp(GetUnitMake(entry->m_pDataFile), names->GetAt(j)) == 0 &&
                         xtra->m_instance == numbers[j])

@@ -285,7 +285,7 @@ void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
     c.file = file;
     c.bank = IsBankFile(file);
     c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     if (xtra != nullptr) {
         c.xParent = xtra->m_parent;
         c.xChild = xtra->m_child;
@@ -470,9 +470,11 @@ bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
 
 namespace {
 
-char* ChildSlot(VTDataList* entry, int index)
+// Reading leaves an extension that holds only its head as it is: it has no child names.
+char* ChildSlot(VTDataList* entry, int index, bool forWriting)
 {
-    DFXtra* xtra = entry != nullptr ? GetXtra(entry->m_pDataFile) : nullptr;
+    const DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
+    auto* xtra = const_cast<DFXtra*>(forWriting ? GetXtra(file) : PeekWholeXtra(file));
     if (xtra == nullptr || index < 0 || index >= kChildNames)
         return nullptr;
     return index < 32 ? xtra->m_childNames[index] : xtra->m_childNamesMore[index - 32];
@@ -482,7 +484,7 @@ char* ChildSlot(VTDataList* entry, int index)
 
 const char* VTDBaseDoc::GetChildPatchName(VTDataList* entry, int index)
 {
-    char* slot = ChildSlot(entry, index);
+    char* slot = ChildSlot(entry, index, false);
     if (slot == nullptr)
         return "";
     slot[kChildName - 1] = 0;
@@ -491,7 +493,7 @@ const char* VTDBaseDoc::GetChildPatchName(VTDataList* entry, int index)
 
 void VTDBaseDoc::SetChildPatchName(VTDataList* entry, int index, const char* name)
 {
-    if (char* slot = ChildSlot(entry, index))
+    if (char* slot = ChildSlot(entry, index, true))
         CopyText(slot, kChildName, name);
 }
 
@@ -501,7 +503,7 @@ void VTDBaseDoc::UpdateChildPatchNames(const char* oldName, const char* newName)
         return;
     for (VTDataList* entry : m_entries) {
         if (GetSynth(entry->m_pDataFile) == nullptr || IsBankFile(entry->m_pDataFile) ||
-            GetXtra(entry->m_pDataFile) == nullptr)
+            PeekWholeXtra(entry->m_pDataFile) == nullptr)
             continue;
         for (int i = 0; i < kChildNames; ++i)
             if (std::strncmp(GetChildPatchName(entry, i), oldName, kChildName) == 0 &&
@@ -655,7 +657,7 @@ void VTDBaseDoc::SetXtra(VTDataList* first)
     if (synth == nullptr)
         return;
     synth->m_lastReceiveTime = basics->GetTime32();
-    if (DFXtra* xtra = GetXtra(first->m_pDataFile))
+    if (DFXtra* xtra = GetXtraHead(first->m_pDataFile))
         xtra->m_createdByReader = m_editorPane;
 }
 
@@ -671,7 +673,7 @@ void VTDBaseDoc::StampFile(DataFile* file)
     const DWORD now = basics->GetTime32();
     if (Synth* synth = GetSynth(file))
         synth->m_lastReceiveTime = now;
-    if (DFXtra* xtra = GetXtra(file))
+    if (DFXtra* xtra = GetXtraHead(file))
         xtra->m_saveTime = now;
 }
 
@@ -815,7 +817,7 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
         return 0;
     Synth* synth = GetSynth(incoming);
     // 3. A duplicate by its origin patch id.
-    if (const DFXtra* xtra = GetXtra(incoming); xtra != nullptr && xtra->m_parent != 0 && xtra->m_parent != 65535) {
+    if (const DFXtra* xtra = GetXtraHead(incoming); xtra != nullptr && xtra->m_parent != 0 && xtra->m_parent != 65535) {
         if (FindByXtraIdName(xtra->m_parent, xtra->m_child, PatchName(incoming)) != nullptr) {
             FreeDataFile(incoming);
             record->m_args[0] = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include "core/Memory.h"
 
@@ -180,6 +181,30 @@ bool IsBankFile(const DataFile* file)
 
 DFXtra* GetXtra(const DataFile* file)
 {
+    if (!file || !file->m_pXtra || file->m_xtraLen < kXtraHeadSize)
+        return nullptr;
+    if (file->m_xtraLen < sizeof(DFXtra)) {
+        // The record may be held as const: a head-only block is only how its extension is kept.
+        // Two threads asking at once grow it once.
+        static std::mutex growing;
+        std::lock_guard<std::mutex> hold(growing);
+        auto* owner = const_cast<DataFile*>(file);
+        if (file->m_xtraLen < sizeof(DFXtra) &&
+            !AllocChunk(&owner->m_pXtra, &owner->m_xtraLen, sizeof(DFXtra)))
+            return nullptr;
+    }
+    return file->m_pXtra;
+}
+
+DFXtra* GetXtraHead(const DataFile* file)
+{
+    if (!file || !file->m_pXtra || file->m_xtraLen < kXtraHeadSize)
+        return nullptr;
+    return file->m_pXtra;
+}
+
+const DFXtra* PeekWholeXtra(const DataFile* file)
+{
     if (!file || !file->m_pXtra || file->m_xtraLen < sizeof(DFXtra))
         return nullptr;
     return file->m_pXtra;
@@ -322,7 +347,7 @@ void FreeChunk(DFXtra*& part, DWORD& length) { FreeChunkRaw(part, length); }
 
 const char* GetUnitMake(const DataFile* file)
 {
-    if (const DFXtra* x = GetXtra(file)) {
+    if (const DFXtra* x = GetXtraHead(file)) {
         const char* name = FieldText(x->m_instrumentName, sizeof(x->m_instrumentName));
         if (*name)
             return name;

@@ -176,6 +176,12 @@ static_assert(offsetof(DFXtra, m_childNames) == 96);
 static_assert(offsetof(DFXtra, m_childValues) == 1120);
 static_assert(offsetof(DFXtra, m_childNamesMore) == 1632);
 
+// The settings fields before the child names. Files usually hold only these, and a data file
+// read from one keeps an extension of this size until something asks for the whole (GetXtra):
+// a large collection then does not hold 4.6 KB of zeros per entry. A present extension always
+// holds at least this much.
+constexpr DWORD kXtraHeadSize = offsetof(DFXtra, m_childNames);
+
 // One data set: a record of separately allocated parts, each a pointer and the length it was
 // allocated with (null and 0 when absent). Names in comments are the parts' IFF chunk ids.
 struct DataFile {
@@ -249,8 +255,16 @@ static_assert(sizeof(DataFile) == 904);
 
 // The header of a data file, or null when it has none or it is shorter than a Synth.
 Synth* GetSynth(const DataFile* file);
-// The extension of a data file, or null when it has none or it is shorter than a DFXtra.
+// The whole extension of a data file, or null when it has none (or memory is exhausted). An
+// extension that holds only its head is grown to a whole one first, zero-filled, so earlier
+// pointers to the head become invalid.
 DFXtra* GetXtra(const DataFile* file);
+// The extension as it is, without growing it, or null when it has none: only the fields before
+// m_childNames may be read or written through it.
+DFXtra* GetXtraHead(const DataFile* file);
+// The extension when it is whole, without growing it; null when it has none or only its head,
+// which holds no child names.
+const DFXtra* PeekWholeXtra(const DataFile* file);
 // Whether the data file holds a bank of several patches (its header keeps the defined bits).
 bool IsBankFile(const DataFile* file);
 

@@ -249,7 +249,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
     }
 
     // 8. Default names of ROM banks from "<definition>\<instrument>.ini".
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     if (!keepsBits || file->m_pBody == nullptr || x == nullptr || x->m_instrumentName[0] == 0 ||
         s->m_romData == 0 || s->m_patchChangeStyle == 0 || s->m_patchChangeStyle == 5 ||
         s->m_patchChangeStyle == 6 || s->m_defn[0] == 0)
@@ -379,7 +379,7 @@ void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* ou
 void VTBasics::LoadPatchNames(DataFile* file)
 {
     const Synth* s = GetSynth(file);
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     if (s == nullptr || x == nullptr || file->m_pName == nullptr || s->m_keepsDefinedBits == 0 ||
         s->m_patchChangeStyle < 1 || s->m_patchChangeStyle > 3)
         return;
@@ -428,7 +428,7 @@ void VTBasics::LoadPatchNames(DataFile* file)
 int VTBasics::VariableSizeBackup(DataFile* file)
 {
     Synth* s = GetSynth(file);
-    DFXtra* x = GetXtra(file);
+    DFXtra* x = GetXtraHead(file);
     if (s == nullptr || x == nullptr || (s->m_receiveFlags & 2) != 0 || x->m_notDefined != 0)
         return 0;
     ::FreeMem(m_varBackup, m_varBackupLength);
@@ -447,7 +447,7 @@ int VTBasics::VariableSizeBackup(DataFile* file)
 int VTBasics::VariableSizeRecover(DataFile* file)
 {
     Synth* s = GetSynth(file);
-    DFXtra* x = GetXtra(file);
+    DFXtra* x = GetXtraHead(file);
     if (m_varBackup == nullptr || x == nullptr)
         return 0;
     if (x->m_notDefined == 0)
@@ -540,7 +540,7 @@ int VTBasics::CreateVTDrvParmSyncAndDistribute(DataFile* file)
     if (s == nullptr)
         return 0;
     VTDrvParmSync sync{};
-    if (const DFXtra* x = GetXtra(file)) {
+    if (const DFXtra* x = GetXtraHead(file)) {
         CopyCut(sync.m_instrumentName, x->m_instrumentName, sizeof x->m_instrumentName - 1);
         sync.m_instance = x->m_instance;
     } else {
@@ -569,7 +569,7 @@ int VTBasics::ApplyVTDrvParmSync(DataFile* file, VTDrvParmSync* sync)
 bool VTBasics::bApplyVTDrvParmSync(DataFile* file, VTDrvParmSync* sync)
 {
     Synth* s = GetSynth(file);
-    DFXtra* x = GetXtra(file);
+    DFXtra* x = GetXtraHead(file);
     if (s == nullptr || x == nullptr || sync == nullptr)
         return false;
     char name[sizeof x->m_instrumentName];

@@ -488,7 +488,7 @@ int VTDataFileUpdateInterface::GetSrcByte(int from, int index)
 
 void VTDataFileUpdateInterface::SetInstrumentName(char* name)
 {
-    DFXtra* x = GetXtra(m_file);
+    DFXtra* x = GetXtraHead(m_file);
     if (x == nullptr || name == nullptr)
         return;
     std::memset(x->m_instrumentName, 0, sizeof x->m_instrumentName);

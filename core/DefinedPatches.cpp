@@ -34,7 +34,7 @@ bool PatchCountPositive(const DataFile* file)
 
 void ClearWholeFileFlag(DataFile* file)
 {
-    if (DFXtra* x = GetXtra(file))
+    if (DFXtra* x = GetXtraHead(file))
         x->m_notDefined = 0;
 }
 
@@ -61,7 +61,7 @@ bool VTBankNotDefined::isAllDefined() const
 
 bool VTBankNotDefined::isNoneDefined() const
 {
-    const DFXtra* x = GetXtra(m_pFile);
+    const DFXtra* x = GetXtraHead(m_pFile);
     if ((x && x->m_notDefined) || !PatchCountPositive(m_pFile) || !m_pFile->m_pBdef)
         return true;
     int64_t count = CountedPatches(m_pFile);
@@ -103,6 +103,6 @@ bool VTBankNotDefined::GetPatchDefined(const DataFile* file, int i)
         return false;
     if (file->m_pBdef)
         return HasBit(file, i) && !BitSet(file, i);
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     return !(x && x->m_notDefined);
 }

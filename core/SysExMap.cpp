@@ -77,7 +77,7 @@ uint64_t Combine7(const BYTE* digits, uint64_t count)
 // no per-patch bits, every patch).
 void MarkDefined(DataFile* file, uint64_t position)
 {
-    if (DFXtra* x = GetXtra(file))
+    if (DFXtra* x = GetXtraHead(file))
         x->m_notDefined = 0;
     if (file->m_pBdef == nullptr || file->m_bdefLen == 0)
         return;

@@ -378,8 +378,9 @@ LRESULT TVTGrp::KLMoveTo(Message* record)
     DataFile* into = target != nullptr && doc->GetIndexForDL(target) >= 0 ? target->m_pDataFile : nullptr;
     const Synth* own = GetSynth(into);
     if (incoming != nullptr && own != nullptr && incoming->m_dataLength == own->m_dataLength) {
-        if (into->m_pXtra != nullptr && file->m_pXtra != nullptr)
-            std::memcpy(into->m_pXtra, file->m_pXtra, std::min<size_t>({kXtraSize, into->m_xtraLen, file->m_xtraLen}));
+        const DFXtra* from = GetXtra(file);
+        if (DFXtra* to = from != nullptr ? GetXtra(into) : nullptr)
+            std::memcpy(to, from, kXtraSize);
         CopyPart(into->m_pBody, into->m_bodyLen, file->m_pBody, file->m_bodyLen);
         CopyPart(into->m_pName, into->m_nameLen, file->m_pName, file->m_nameLen);
         CopyPart(into->m_pComm, into->m_commLen, file->m_pComm, file->m_commLen);

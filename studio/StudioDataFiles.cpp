@@ -37,7 +37,7 @@ constexpr long kLargestPick = 256L << 20;
 
 void SetInstrumentOf(DataFile* file, const VTDrvList* instrument, BYTE instance)
 {
-    DFXtra* x = GetXtra(file);
+    DFXtra* x = GetXtraHead(file);
     if (x == nullptr)
         return;
     std::memset(x->m_instrumentName, 0, sizeof x->m_instrumentName);
@@ -48,7 +48,7 @@ void SetInstrumentOf(DataFile* file, const VTDrvList* instrument, BYTE instance)
 // Marks a set component: new, and inactive unless it is loaded with the set.
 void MarkComponent(DataFile* file, bool active)
 {
-    if (DFXtra* x = GetXtra(file)) {
+    if (DFXtra* x = GetXtraHead(file)) {
         x->m_createdByReader = 1;
         if (!active)
             x->m_setFlag = 1;
@@ -92,7 +92,7 @@ unsigned NamePosition(const Synth* s, int patch)
 void LoadRomBankNames(DataFile* file)
 {
     const Synth* s = GetSynth(file);
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     char defn[80];
     GetDefn(s, defn, sizeof defn);
     if (x == nullptr || !s->m_romData || s->m_patchChangeStyle == 0 ||
@@ -217,7 +217,7 @@ DataFile* VTStudioDoc::NewWorkingFile(VTDrvList* driver)
     if (t != nullptr && t->m_romData != 0) {
         if (DataFile* rom = ReadDataForROMId(driver)) {
             // A single data file on disk may come without an extension to name its owner in.
-            if (GetXtra(rom) == nullptr)
+            if (GetXtraHead(rom) == nullptr)
                 AllocChunk(&rom->m_pXtra, &rom->m_xtraLen, sizeof(DFXtra));
             SetInstrumentOf(rom, instrument, driver->m_instance);
             return rom;
@@ -272,7 +272,7 @@ int VTStudioDoc::GetNewDataFile(int id, const char* name, DataFile** out)
         return 0;
     DataFile* file = DrvLoadMidi(0, driver);
     if (file != nullptr && name != nullptr && name[0] != 0)
-        if (DFXtra* x = GetXtra(file)) {
+        if (DFXtra* x = GetXtraHead(file)) {
             std::memset(x->m_instrumentName, 0, sizeof x->m_instrumentName);
             CopyText(x->m_instrumentName, name);
         }
@@ -423,7 +423,7 @@ CWnd* VTStudioDoc::DrvAddNewDataFile(int mode, CWnd* window, VTDrvList* node)
     }
     if (mode == 0 && SendsNewFileAtOnce(s) && m_services != nullptr &&
         m_services->MainAutoDefinePatchesAndBanks(-1) == 0) {
-        const DFXtra* x = GetXtra(file);
+        const DFXtra* x = GetXtraHead(file);
         char instrument[sizeof x->m_instrumentName + 1] = {};
         if (x != nullptr)
             CopyText(instrument, x->m_instrumentName);
@@ -450,7 +450,7 @@ CWnd* VTStudioDoc::DrvAddNewDataFile(int mode, CWnd* window, VTDrvList* node)
     char defn[80];
     GetDefn(s, defn, sizeof defn);
     if (defn[0] == 0)
-        if (DFXtra* x = GetXtra(file))
+        if (DFXtra* x = GetXtraHead(file))
             x->m_notDefined = 0;
     if (g_windows == nullptr || g_windows->patchEdit == nullptr) {
         FreeDataFile(file);
@@ -503,7 +503,7 @@ void VTStudioDoc::OnOpenAndTransmit()
     // Each file is sent, its name files exported, then handed to the main window, which
     // takes it over.
     auto transmit = [&](DataFile* file) {
-        const DFXtra* x = GetXtra(file);
+        const DFXtra* x = GetXtraHead(file);
         if (x == nullptr || x->m_setFlag == 0) {
             m_services->MidiIODataFile(studio, 0, file, 1, nullptr);
             m_services->DiskMidiAuto(folder, name, file, 0, nullptr, nullptr);
@@ -626,7 +626,7 @@ int VTStudioDoc::ReallocVariableSizeData(DataFile* file)
 
 int VTStudioDoc::UpdateInstrumentName(DataFile* file)
 {
-    DFXtra* x = GetXtra(file);
+    DFXtra* x = GetXtraHead(file);
     const Synth* s = GetSynth(file);
     if (x == nullptr || s == nullptr)
         return 0;
@@ -645,7 +645,7 @@ int VTStudioDoc::UpdateInstrumentName(DataFile* file)
 void VTStudioDoc::ApplyInstrumentName(VTDrvList* node, DataFile* file)
 {
     VTDrvList* instrument = GetInstrumentDrvList(node);
-    if (GetXtra(file) != nullptr && node != nullptr)
+    if (GetXtraHead(file) != nullptr && node != nullptr)
         SetInstrumentOf(file, instrument != nullptr ? instrument : node, node->m_instance);
 }
 

@@ -283,7 +283,7 @@ VTDrvList* VTStudioDoc::BestMatchForDrvAutoUpdate(DataFile* file)
     const Synth* d = GetSynth(file);
     if (d == nullptr)
         return nullptr;
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     char name[sizeof x->m_instrumentName + 1] = {};
     if (x != nullptr)
         CopyText(name, x->m_instrumentName);
@@ -341,7 +341,7 @@ int VTStudioDoc::DrvUpdateDataFile(DataFile* file)
     Synth kept = *d;
     *d = *GetSynth(best->m_pDataFile);
     d->m_lastReceiveTime = kept.m_lastReceiveTime;
-    if (DFXtra* cx = GetXtra(copy))
+    if (DFXtra* cx = GetXtraHead(copy))
         cx->m_saveTime = kept.m_lastReceiveTime;
     d->m_dataLength = kept.m_dataLength;
     d->m_deviceId = kept.m_deviceId;
@@ -357,7 +357,7 @@ int VTStudioDoc::DrvUpdateDataFile(DataFile* file)
     d->m_auditionChannel = best->m_midiChannel;
 
     VTDrvList* instrument = GetInstrumentDrvList(best);
-    if (DFXtra* x = GetXtra(file); x != nullptr && instrument != nullptr) {
+    if (DFXtra* x = GetXtraHead(file); x != nullptr && instrument != nullptr) {
         std::memset(x->m_instrumentName, 0, sizeof x->m_instrumentName);
         CopyText(x->m_instrumentName, instrument->m_displayName);
         x->m_instance = instrument->m_instance;
@@ -439,7 +439,7 @@ void VTStudioDoc::UpdateInstrumentDataFiles(VTDrvList* instrument, int instance,
 
 void VTStudioDoc::AssignToDifferentDevice(DataFile* file)
 {
-    const DFXtra* x = GetXtra(file);
+    const DFXtra* x = GetXtraHead(file);
     if (x == nullptr)
         return;
     char name[sizeof x->m_instrumentName + 1];

@@ -841,7 +841,7 @@ constexpr int kDeviceList = 2061;
 VTSettingsDevice::VTSettingsDevice(VTBasics* services, DataFile* file)
     : VTSettingsPageBase(SettingsPage::Device, "VTSettingsDevice", services), m_file(file)
 {
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     if (xtra == nullptr)
         return;
     VTDisplayNames names;
@@ -862,7 +862,7 @@ void VTSettingsDevice::DoDataExchange(CDataExchange* dx)
 BOOL VTSettingsDevice::OnInitDialog()
 {
     const BOOL result = CPropertyPage::OnInitDialog();
-    const DFXtra* xtra = GetXtra(m_file);
+    const DFXtra* xtra = GetXtraHead(m_file);
     m_devices.ResetContent();
     for (int i = 0; i < m_lines.GetSize(); ++i) {
         m_devices.AddString(m_lines[i]);
@@ -884,7 +884,7 @@ int VTSettingsDevice::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 BOOL VTSettingsDevice::OnApply()
 {
     CancelToClose();
-    DFXtra* xtra = GetXtra(m_file);
+    DFXtra* xtra = GetXtraHead(m_file);
     const int chosen = m_devices.GetCurSel();
     if (xtra != nullptr && chosen >= 0 && chosen < DeviceCount() &&
         m_instances[static_cast<size_t>(chosen)] != xtra->m_instance) {

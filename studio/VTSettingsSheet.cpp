@@ -53,7 +53,7 @@ CString SettingsTitle(const DataFile* file, int programType)
     char model[sizeof s->m_model + 1];
     TextOf(s->m_make, make);
     TextOf(s->m_model, model);
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     char name[sizeof xtra->m_instrumentName + 1] = {};
     if (xtra != nullptr)
         TextOf(xtra->m_instrumentName, name);

@@ -302,9 +302,11 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
         FreeMem(block, size);
         return kDiskOk;
     case MakeId("XTRA"): {
-        // A short extension is read into a whole zeroed one: the byte swap and every later use
-        // then stay inside it.
-        if ((rc = read(sizeof(DFXtra))) != kDiskOk || !block)
+        // An extension without child names is kept as its zero-filled head (GetXtra grows it
+        // when asked); a longer one is read into a whole zeroed one, so the byte swap of the
+        // child values and every later use stay inside it.
+        if ((rc = read(length <= kXtraHeadSize ? kXtraHeadSize : sizeof(DFXtra))) != kDiskOk ||
+            !block)
             return rc;
         auto* x = reinterpret_cast<DFXtra*>(block);
         FlipDFXtra(x, static_cast<int>(std::min<DWORD>(length, sizeof(DFXtra))));
@@ -340,14 +342,10 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
 // The parts a member or a library form gets after reading.
 void Complete(VTBasics* basics, DataFile* data, bool asMember, int mode)
 {
-    if (asMember || mode == 1) {
-        if (!data->m_pXtra) {
-            if (AllocChunk(&data->m_pXtra, &data->m_xtraLen, sizeof(DFXtra)))
-                data->m_pXtra->m_createdByReader = 1;
-        } else if (data->m_xtraLen < sizeof(DFXtra)) {
-            AllocChunk(&data->m_pXtra, &data->m_xtraLen, sizeof(DFXtra));
-        }
-    }
+    // The extension a member gets stays a head until something asks for the whole (GetXtra).
+    if ((asMember || mode == 1) && !data->m_pXtra &&
+        AllocChunk(&data->m_pXtra, &data->m_xtraLen, kXtraHeadSize))
+        data->m_pXtra->m_createdByReader = 1;
     if (!(asMember || mode == 1 || mode == 2) || !basics)
         return;
     basics->AddDataFileComponents(data, mode, nullptr);

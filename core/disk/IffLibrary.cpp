@@ -70,7 +70,7 @@ bool LoadBankPatch(VTBasics* basics, const DataFile* shared, DataFile* member)
                                fresh->m_pBody + to, static_cast<int>(fresh->m_bodyLen - to),
                                static_cast<unsigned>(source), 0, bs->m_paramCount) != 0;
         if (ok) {
-            if (DFXtra* x = GetXtra(fresh))
+            if (DFXtra* x = GetXtraHead(fresh))
                 x->m_notDefined = 0;
         }
     } else if (ok && ss && bs && bs->m_paramCount == ss->m_paramCount) {

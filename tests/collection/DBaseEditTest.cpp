@@ -407,6 +407,46 @@ TEST(ParentChild, CopiesChildrenNestedFirstAndEndsCycles)
     EXPECT_EQ(setWnd.applied, (std::vector<std::string>{"P:Prog C:Drums ", "P: C:Prog "}));
 }
 
+// Saved and read back, entries without child names hold only the head of their extension; the
+// names of the others, the copy that follows them and a name given later all still work.
+TEST(ParentChild, ChildNamesComeBackFromTheFileAndAHeadGrowsWhenNamed)
+{
+    const std::string folder = tvtest::MakeTempDir("kids");
+    {
+        ParentChildFixture f;
+        for (const char* name : {"Combi", "Prog", "Drums", "Other"})
+            f.doc.Add(colltest::EntryOf(MakePatch({.name = name})));
+        const auto& e = f.doc.Entries();
+        Names(e[0], "Prog", 2, 1);
+        Names(e[1], "Drums", 3, 2);
+        Names(e[2], "Combi", 1, 3);
+        Names(e[3], "", 0, 2);
+        ASSERT_TRUE(DiskDataBaseWrite(f.basics, 1, folder.c_str(), "kids.klc", f.doc.DBaseBuildDataList(), false));
+    }
+    ParentChildFixture f;
+    VTDataList* chain = nullptr;
+    ASSERT_TRUE(DiskDataBaseRead(f.basics, 1, folder.c_str(), "kids.klc", &chain));
+    ASSERT_TRUE(f.doc.Add(chain));
+    const auto& e = f.doc.Entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0]->m_pDataFile->m_xtraLen, sizeof(DFXtra));
+    EXPECT_EQ(e[3]->m_pDataFile->m_xtraLen, kXtraHeadSize);
+    EXPECT_STREQ(VTDBaseDoc::GetChildPatchName(e[3], 0), "");
+    EXPECT_EQ(e[3]->m_pDataFile->m_xtraLen, kXtraHeadSize);  // reading names grows nothing
+
+    e[0]->m_selected = 1;
+    f.basics->showRelations = 1;
+    f.doc.CopyParentsWithChildren(&f.setWnd, 5);
+    ASSERT_EQ(f.setWnd.copied.size(), 2u);
+    EXPECT_EQ(f.setWnd.copied[0], e[1]);
+    EXPECT_EQ(f.setWnd.copied[1], e[2]);
+
+    VTDBaseDoc::SetChildPatchName(e[3], 40, "Late");
+    EXPECT_EQ(e[3]->m_pDataFile->m_xtraLen, sizeof(DFXtra));
+    EXPECT_STREQ(VTDBaseDoc::GetChildPatchName(e[3], 40), "Late");
+    EXPECT_EQ(GetXtra(e[3]->m_pDataFile)->m_parent, 2u);  // the head moved with it
+}
+
 TEST(ParentChild, AChildUnderAnotherNameIsNotCopied)
 {
     ParentChildFixture f;

@@ -220,14 +220,14 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
          Form("SYN9", Bytes().Chunk("SHDR", shdr).Chunk("XTRA", xtra).Chunk("BODY", body).str()),
          0, "", 0,
          [](const DataFile& d) {
-             ASSERT_EQ(d.m_xtraLen, sizeof(DFXtra));
+             ASSERT_EQ(d.m_xtraLen, kXtraHeadSize);
              EXPECT_EQ(d.m_pXtra->m_winLeft, 20);
              EXPECT_EQ(d.m_pXtra->m_winTop, 100);
              EXPECT_EQ(d.m_pXtra->m_winWidth, 400);
              EXPECT_EQ(d.m_pXtra->m_winHeight, 500);
              EXPECT_EQ(d.m_pXtra->m_bankLayout, 40);
          }},
-        {"a short extension is read into a whole zeroed one",
+        {"a short extension is kept as its zero-filled head until the whole is asked for",
          Form("SYN9", Bytes()
                           .Chunk("SHDR", shdr)
                           .Chunk("XTRA", Bytes().BE32(7).Zeros(50).BE16(0x0102).BE16(0x0304).str())
@@ -235,11 +235,18 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
                           .str()),
          0, "", 0,
          [](const DataFile& d) {
-             ASSERT_EQ(d.m_xtraLen, sizeof(DFXtra));
-             EXPECT_EQ(d.m_pXtra->m_saveTime, 7u);
-             EXPECT_EQ(d.m_pXtra->m_legacy54, 0x0102);
-             EXPECT_EQ(d.m_pXtra->m_parent, 0x03040000u);
-             EXPECT_EQ(d.m_pXtra->m_childValues[0], 0u);
+             ASSERT_EQ(d.m_xtraLen, kXtraHeadSize);
+             EXPECT_EQ(GetXtraHead(&d)->m_saveTime, 7u);
+             EXPECT_EQ(GetXtraHead(&d)->m_instance, 0);  // past the bytes the file held
+             EXPECT_EQ(PeekWholeXtra(&d), nullptr);
+             const DFXtra* x = GetXtra(&d);
+             ASSERT_NE(x, nullptr);
+             EXPECT_EQ(d.m_xtraLen, sizeof(DFXtra));
+             EXPECT_EQ(x->m_saveTime, 7u);
+             EXPECT_EQ(x->m_legacy54, 0x0102);
+             EXPECT_EQ(x->m_parent, 0x03040000u);
+             EXPECT_EQ(x->m_childValues[0], 0u);
+             EXPECT_EQ(x->m_childNamesMore[95][31], 0);
          }},
         {"a short header is extended and its setup byte set",
          Form("SYN9", Bytes().Chunk("SHDR", shdr.substr(0, 100)).Chunk("BODY", body).str()), 0,
@@ -465,7 +472,7 @@ TEST_F(IffLibrary, WritesAndReadsMembersSharingOneHeader)
     // Members and the shared form are completed with a new extension.
     ASSERT_TRUE(entries[0]->m_pDataFile->m_pXtra);
     EXPECT_EQ(entries[0]->m_pDataFile->m_pXtra->m_createdByReader, 1);
-    EXPECT_EQ(sharedBack->m_xtraLen, sizeof(DFXtra));
+    EXPECT_EQ(sharedBack->m_xtraLen, kXtraHeadSize);  // the whole comes when it is asked for
     EXPECT_EQ(+sharedBack->m_pShdr->m_instrumentId, 0x1234);
     FreeAll(list);
 }
