@@ -474,7 +474,7 @@ namespace {
 char* ChildSlot(VTDataList* entry, int index, bool forWriting)
 {
     const DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
-    auto* xtra = const_cast<DFXtra*>(forWriting ? GetXtra(file) : PeekWholeXtra(file));
+    DFXtra* xtra = forWriting ? GetXtra(file) : PeekWholeXtra(file);
     if (xtra == nullptr || index < 0 || index >= kChildNames)
         return nullptr;
     return index < 32 ? xtra->m_childNames[index] : xtra->m_childNamesMore[index - 32];

@@ -203,7 +203,7 @@ DFXtra* GetXtraHead(const DataFile* file)
     return file->m_pXtra;
 }
 
-const DFXtra* PeekWholeXtra(const DataFile* file)
+DFXtra* PeekWholeXtra(const DataFile* file)
 {
     if (!file || !file->m_pXtra || file->m_xtraLen < sizeof(DFXtra))
         return nullptr;

@@ -264,7 +264,7 @@ DFXtra* GetXtra(const DataFile* file);
 DFXtra* GetXtraHead(const DataFile* file);
 // The extension when it is whole, without growing it; null when it has none or only its head,
 // which holds no child names.
-const DFXtra* PeekWholeXtra(const DataFile* file);
+DFXtra* PeekWholeXtra(const DataFile* file);
 // Whether the data file holds a bank of several patches (its header keeps the defined bits).
 bool IsBankFile(const DataFile* file);
 

@@ -53,7 +53,6 @@ constexpr int kMsgPlaceLayer = 33219;
 constexpr int kMsgBankType = 33240;
 constexpr int kMsgRealTime = 33277;
 
-
 // Record codes with a handler here.
 constexpr BYTE kRecDocument = 34;
 constexpr BYTE kRecSavedFile = 44;

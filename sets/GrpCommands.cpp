@@ -832,10 +832,6 @@ LRESULT TVTGrpParts::OnSetCopyToCollectionClipboard()
         basics->MonitorMsg("Set: failed to create documents on copy to clipboard");
         return 0;
     }
-    // The collection clipboard takes the entries of a pointer array, one by one.
-    CPtrArray entries;
-    for (VTDataList* entry : made)
-        entries.Add(entry);
     if (mainFrame == nullptr) {
         for (VTDataList* entry : made) {
             delete entry->m_pChildDoc;  // it owns its data
@@ -843,6 +839,10 @@ LRESULT TVTGrpParts::OnSetCopyToCollectionClipboard()
         }
         return 0;
     }
+    // The collection clipboard takes the entries of a pointer array, one by one.
+    CPtrArray entries;
+    for (VTDataList* entry : made)
+        entries.Add(entry);
     return mainFrame->SendMessage(kCollectionTakesList, 0, reinterpret_cast<LPARAM>(&entries));
 }
 
