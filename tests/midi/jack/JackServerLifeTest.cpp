@@ -133,7 +133,7 @@ int WatchAcrossAServerStart(const std::string& server)
     if (frame.Count(kMsgMidiPortsChanged) != 0)
         return kReportedWithoutServer;
 
-    const pid_t jackd = tvtest::StartJackServer(server);
+    tvtest::JackServerProcess jackd(server);
     int outcome = kAllWell;
     auto emulator = std::make_unique<tvtest::InstrumentEmulator>("tvlate" + std::to_string(getpid()));
     // The server takes a moment to start; the watch's next look finds it.
@@ -151,7 +151,6 @@ int WatchAcrossAServerStart(const std::string& server)
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
     destroyCoreMIDI();
-    tvtest::StopJackServer(jackd);
     return outcome;
 }
 
@@ -159,7 +158,7 @@ int WatchAcrossAServerStop(const std::string& server)
 {
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
-    pid_t jackd = tvtest::StartJackServer(server);
+    tvtest::JackServerProcess jackd(server);
     if (!WaitForServer(10000))
         return kServerDidNotStart;
     // Left open when the server stops: its clients die with it.
@@ -174,8 +173,7 @@ int WatchAcrossAServerStop(const std::string& server)
     CreatePortMonitorThread();
 
     int outcome = kAllWell;
-    tvtest::StopJackServer(jackd);
-    jackd = -1;
+    jackd.Stop();
     if (!PumpUntil([&] { return frame.Count(kMsgMidiPortsChanged) > 0; }, 5000))
         outcome = kStopNotReported;
     else if (!(MidiInPortsChanged() & kRescanRemoved) || !(MidiOutPortsChanged() & kRescanRemoved) ||
@@ -184,7 +182,7 @@ int WatchAcrossAServerStop(const std::string& server)
     else if (HsMidiReportsPortChanges())
         outcome = kStopNotReported;
     if (outcome == kAllWell) {
-        jackd = tvtest::StartJackServer(server);
+        jackd.Start(server);
         if (!PumpUntil([] { return HsMidiReportsPortChanges(); }, 10000))
             outcome = kServerNotFoundAgain;
     }
@@ -193,7 +191,6 @@ int WatchAcrossAServerStop(const std::string& server)
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
     destroyCoreMIDI();
-    tvtest::StopJackServer(jackd);
     return outcome;
 }
 
