@@ -71,12 +71,27 @@ bool JackXrunWatch::Open(const std::string& clientName)
     if (client == nullptr)
         return false;
     m_client = client;
-    return jack_set_xrun_callback(client, OnXrun, this) == 0 && jack_activate(client) == 0;
+    // Three periods: well past the jitter of a server that runs in time.
+    const double period = double(jack_get_buffer_size(client)) / jack_get_sample_rate(client);
+    m_late = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(3 * period));
+    return jack_set_xrun_callback(client, OnXrun, this) == 0 &&
+           jack_set_process_callback(client, OnCycle, this) == 0 && jack_activate(client) == 0;
 }
 
 int JackXrunWatch::OnXrun(void* self)
 {
     ++static_cast<JackXrunWatch*>(self)->m_count;
+    return 0;
+}
+
+int JackXrunWatch::OnCycle(uint32_t, void* self)
+{
+    auto* watch = static_cast<JackXrunWatch*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (watch->m_lastCycle != std::chrono::steady_clock::time_point{} && now - watch->m_lastCycle > watch->m_late)
+        ++watch->m_count;
+    watch->m_lastCycle = now;
     return 0;
 }
 

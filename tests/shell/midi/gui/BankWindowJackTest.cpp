@@ -94,19 +94,21 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle)) << "the demo set has no bank";
         // The press selects the row, the double click opens it.
         tvtest::DoubleClick(*rows, middle);
-        CRect area;
-        set->GetClientRect(&area);
-        tvtest::Pump([] { return false; }, 300);
-        VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
-        ASSERT_NE(entry, nullptr);
-        auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
+        auto bankOf = [&]() -> TVTBankWindow* {
+            VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
+            return entry != nullptr ? dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd) : nullptr;
+        };
+        // The window opens, shows and takes its place as the click's messages and the layout run.
+        tvtest::Pump([&] {
+            TVTBankWindow* opening = bankOf();
+            return opening != nullptr && opening->IsWindowVisible() && tvtest::PlaceIn(*set, *opening) == tvtest::PlaceFrom(*set, kBankLeft);
+        }, 10000);
+        ASSERT_NE(tvtest::EntryOf(set, tvtest::kDemoBank), nullptr);
+        TVTBankWindow* bank = bankOf();
         ASSERT_NE(bank, nullptr) << "no bank window for the bank";
         shown = bank->IsWindowVisible() != FALSE;
-        CRect rect;
-        bank->GetWindowRect(&rect);
-        set->ScreenToClient(&rect);
-        placed = tvtest::PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
-        expectedPlace = tvtest::PlaceText(kBankLeft, 0, area.Width() - kBankLeft, area.Height());
+        placed = tvtest::PlaceIn(*set, *bank);
+        expectedPlace = tvtest::PlaceFrom(*set, kBankLeft);
         patches = bank->grid.GetCount();
         VTBankDoc* doc = bank->doc;
         // A request or reply lost while the server missed a cycle leaves the receive waiting
