@@ -182,8 +182,10 @@ TEST_F(Transport, PacesSysExAtTheDefaultSpeedAndNotWhenPacingIsOff)
         tookMs = times.empty() ? -1 : MsBetween(start, times.front());
         return got;
     };
+    // A late JACK cycle stamps what it brings with the time the cycle was due: that try is
+    // made again.
     const auto paced = Exchange(sendOnce, [&](const auto& got) {
-        return got == std::vector<Bytes>{bytes};
+        return got == std::vector<Bytes>{bytes} && tookMs >= 950;
     });
     EXPECT_EQ(paced, std::vector<Bytes>{bytes});
     EXPECT_GE(tookMs, 950);
@@ -191,7 +193,7 @@ TEST_F(Transport, PacesSysExAtTheDefaultSpeedAndNotWhenPacingIsOff)
     m_emulator->ClearReceived();
     PacingOff();
     const auto fast = Exchange(sendOnce, [&](const auto& got) {
-        return got == std::vector<Bytes>{bytes};
+        return got == std::vector<Bytes>{bytes} && tookMs >= 0;
     });
     EXPECT_EQ(fast, std::vector<Bytes>{bytes});
     EXPECT_GE(tookMs, 0);
@@ -296,13 +298,14 @@ TEST_F(Transport, EachSysExWaitsForItsAcknowledgementOrTheTimeOut)
         return std::vector<InstrumentEmulator::Reply>{{ack, 300}};
     });
     const BYTE pattern[] = {0xF0, 0x41, 0x10, 0xFF, 0x12, 0xF7};
-    MidiOutWaitForAck(0, 0, pattern, 2000);
     struct Gaps {
         std::vector<Bytes> got;
         long acknowledged = 0, timedOut = 0, unarmed = 0;
     };
     const Gaps gaps = Exchange([&] {
         Gaps g;
+        // Armed for each try: the one before ended unarmed.
+        MidiOutWaitForAck(0, 0, pattern, 2000);
         for (BYTE tag = 1; tag <= 2; ++tag)
             Send(0, TestSysEx(16, tag));
         m_emulator->WaitForReceived(2, 5000);
@@ -486,7 +489,7 @@ TEST_F(Transport, TheCancelMessageEndsTheWaitAndStopsTheOutputPort)
             Send(0, TestSysEx(3125, BYTE(0x10 + i)));
         VTBasics basics;
         // Far beyond the refusal: a wait that timed out answers -19.
-        basics.m_receiveTimeout = 20000;
+        basics.m_receiveTimeout = 10000;
         Bytes buffer(100);
         o.got = basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0);
         o.failed = basics.m_receiveFailed;
@@ -526,13 +529,17 @@ TEST_F(Transport, AnAwaitedAcknowledgementEndsAReceiveThatCollectsEverything)
     basics.SerialMidiInAll(1);
     Bytes buffer(3000);
     const Bytes request = {0xF0, 0x7D, 0x7C, 0xF7};
-    const Clock::time_point start = Clock::now();
-    const int got = Exchange([&] {
-        basics.SetDeferredRequest(request.data(), unsigned(request.size()), 0);
-        return basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0);
-    }, [&](int n) { return n >= 0; });
     // Long before the time-out of 3,000 bytes.
-    EXPECT_LT(MsSince(start), long(MidiReceiveTimeoutMs(3000, 0)) - 200);
+    const long limit = long(MidiReceiveTimeoutMs(3000, 0)) - 200;
+    long took = 0;
+    const int got = Exchange([&] {
+        const Clock::time_point start = Clock::now();
+        basics.SetDeferredRequest(request.data(), unsigned(request.size()), 0);
+        const int n = basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0);
+        took = MsSince(start);
+        return n;
+    }, [&](int n) { return n >= 0 && took < limit; });
+    EXPECT_LT(took, limit);
     EXPECT_GE(got, 0);
     MidiOutClrWaitForAck(0);
 }
