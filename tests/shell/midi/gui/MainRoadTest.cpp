@@ -432,6 +432,7 @@ Kept KeepInCollection(CMainFrame& frame, VTDataList* programEntry)
     frame.m_client.m_dbaseHost.SendMessage(WM_CLOSE, 0, 0);
     tvtest::Pump([&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) != 1; }, kWaitMs);
     pane = ShowCollection(frame);
+    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kWaitMs);
     kept.reloaded = PaneEntryName(pane, instrument);
     SaveScreen(frame, "tonevault-road-7-collection");
 
