@@ -10,10 +10,12 @@ class VTDoc;
 
 class TVTBank : public CWnd {
 public:
-    // Posting and visibility, as the document uses them.
-    virtual BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam)
+    // Posting and visibility, as the document uses them. release frees what the arguments own
+    // when the message never reaches the window (CWnd::PostMessage).
+    virtual BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam,
+                              void (*release)(WPARAM, LPARAM) = nullptr)
     {
-        return PostMessage(message, wParam, lParam);
+        return PostMessage(message, wParam, lParam, release);
     }
     virtual bool IsShown() { return IsWindowVisible() != FALSE; }
 

@@ -235,13 +235,13 @@ void PostToFrames(const MidiInRecord& taken, const unsigned char* block)
             }
             memcpy(record->data, block, 4 + length);
         }
-        bool posted = false;
-        for (int tries = 0; tries < 20 && !posted; ++tries)
-            posted = frame->PostMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record));
-        if (!posted) {
-            delete[] record->data;
-            delete record;
-        }
+        // The frame frees the record once it has handed it on; a record that reaches no frame
+        // (the program is closing) is freed here.
+        frame->PostMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record), [](WPARAM, LPARAM lParam) {
+            auto* dropped = reinterpret_cast<MidiInRecord*>(lParam);
+            delete[] dropped->data;
+            delete dropped;
+        });
     }
 }
 

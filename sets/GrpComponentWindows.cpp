@@ -366,8 +366,8 @@ int TVTGrpParts::DiskLoadOrLink(bool link, const char* path)
                 const size_t length = std::strlen(path) + 1;
                 char* copy = new char[length];
                 std::memcpy(copy, path, length);
-                if (!mainFrame->PostMessage(kPostDataFile, 0, reinterpret_cast<LPARAM>(copy)))
-                    delete[] copy;
+                mainFrame->PostMessage(kPostDataFile, 0, reinterpret_cast<LPARAM>(copy),
+                                       [](WPARAM, LPARAM path) { delete[] reinterpret_cast<char*>(path); });
             }
             return 0;
         }

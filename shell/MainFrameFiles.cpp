@@ -184,7 +184,7 @@ void CMainFrame::DiskTransmit(const char* path, int port)
         m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
         m_basics->DiskMidiAuto(folder, name, file, 0, nullptr, nullptr);
     }
-    PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+    PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file), &ReleasePostedDataFile);
 }
 
 void CMainFrame::DiskDBTransmit(const char* path, int port)
@@ -210,7 +210,7 @@ void CMainFrame::DiskDBTransmit(const char* path, int port)
     }
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
         if (entry->m_pDataFile != nullptr)
-            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(entry->m_pDataFile));
+            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(entry->m_pDataFile), &ReleasePostedDataFile);
     FreeDataList(list);
 }
 
@@ -254,7 +254,7 @@ void CMainFrame::MidiXTransmit(const char* path, int port)
             file->m_bodyLen = held;
             bytes = nullptr;
             m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
-            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file), &ReleasePostedDataFile);
             file = nullptr;
         } else if (!read) {
             code = kDiskReadError;

@@ -16,9 +16,10 @@ std::unique_ptr<HsRemoteReceiver> g_receiver;
 void PostToFrame(const HsRemoteCommand& command, void* frame)
 {
     auto* copy = new HsRemoteCommand(command);
-    if (!static_cast<CWnd*>(frame)->PostMessage(WM_FRAME_REMOTECOMMAND, 0,
-                                                reinterpret_cast<LPARAM>(copy)))
-        delete copy;
+    static_cast<CWnd*>(frame)->PostMessage(WM_FRAME_REMOTECOMMAND, 0, reinterpret_cast<LPARAM>(copy),
+                                           [](WPARAM, LPARAM dropped) {
+                                               delete reinterpret_cast<HsRemoteCommand*>(dropped);
+                                           });
 }
 
 }  // namespace

@@ -511,9 +511,10 @@ void VTStudioDoc::OnOpenAndTransmit()
     };
     auto handOver = [&](DataFile* file) {
         CWnd* main = AfxGetMainWnd();
-        if (main == nullptr ||
-            !main->PostMessage(WM_VT_OPENDATAFILE, 0, reinterpret_cast<LPARAM>(file)))
+        if (main == nullptr)
             FreeDataFile(file);
+        else
+            main->PostMessage(WM_VT_OPENDATAFILE, 0, reinterpret_cast<LPARAM>(file), &ReleasePostedDataFile);
     };
     if (set) {
         VTDataList* list = nullptr;

@@ -438,8 +438,19 @@ LRESULT CWnd::SendMessageDirect(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return PostMessage(message, wParam, lParam, nullptr);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam, void (*release)(WPARAM, LPARAM))
+{
     std::shared_ptr<HsWinMessage> record = MakeWinMessage(this, message, wParam, lParam);
-    return HsMainQueuePost(std::move(record)) ? TRUE : FALSE;
+    if (record != nullptr)
+        record->release = release;
+    if (HsMainQueuePost(std::move(record)))
+        return TRUE;
+    if (release != nullptr)
+        release(wParam, lParam);
+    return FALSE;
 }
 
 void HsDeliverWinMessage(HsWinMessage& message)
@@ -455,13 +466,16 @@ void HsDeliverWinMessage(HsWinMessage& message)
         const bool checkView = layer.pluginMode || target != HsMainWnd();
         deliver = CWndListVerify(target) &&
                   (!checkView || (view != nullptr && GetControlReference(view) == target));
+        // A window closed while a message to it was on its way: routine, not a fault.
         if (!deliver)
-            HsLog("Post or SendMessage sent to hWnd object not registered in ControlReference list");
+            HsTrace("message %u dropped: its window is gone", message.message);
     }
     // Held only so that the view's address could not be reused before this check.
     HsReleaseView(view);
     if (deliver)
         message.result = target->WindowProc(message.message, message.wParam, message.lParam);
+    else if (message.release != nullptr)
+        message.release(message.wParam, message.lParam);
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)
