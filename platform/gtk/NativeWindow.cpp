@@ -364,6 +364,27 @@ int HsMenuBarHeight(const HsNativeWindow* native)
     return natural;
 }
 
+int HsProgramMenuBarHeight()
+{
+    CWnd* main = HsMainWnd();
+    if (main != nullptr && IsValidWindowPtr(main->m_pWindow))
+        if (const HsNativeWindow* native = HsNativeOf(main->m_pWindow); native != nullptr && native->menuBar)
+            return HsMenuBarHeight(native);
+    // Measured once on a bar of one title, in the theme's font.
+    static int measured = -1;
+    if (measured < 0) {
+        GtkWidget* bar = gtk_menu_bar_new();
+        g_object_ref_sink(bar);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("File"));
+        gtk_widget_show_all(bar);
+        gtk_widget_get_preferred_height(bar, nullptr, &measured);
+        gtk_widget_destroy(bar);
+        g_object_unref(bar);
+        measured = std::max(measured, 0);
+    }
+    return measured;
+}
+
 void HsNativeWindowFrame(HsTopWindow* window)
 {
     GtkWindow* gtkWindow = GtkWindowOf(window);
