@@ -293,6 +293,9 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_decorated(gtkWindow, window->m_framed);
     gtk_window_set_title(gtkWindow, window->m_title.c_str());
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
+    // Positions are the window's own, a window manager's frame around it: as the layer's
+    // frames are, and so where its views really lie on the screen.
+    gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
     gtk_window_move(gtkWindow, window->m_x, window->m_y);
     Request(native, window);
 

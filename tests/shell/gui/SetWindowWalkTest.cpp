@@ -32,6 +32,9 @@
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
+#include "gtk/private/NativeWidgets.h"
 
 namespace {
 
@@ -251,4 +254,89 @@ TEST(SetWindowWalk, ADoubleClickOnABankPatchShowsTheEditorInPlaceOfTheBank)
     EXPECT_TRUE(seen.afterPatch.editor);
     EXPECT_EQ(seen.selected, "Demo Program");
     EXPECT_TRUE(seen.pictureSaved);
+}
+
+namespace {
+
+struct ContextMenuSeen {
+    bool opened = false;
+    int offsetX = -999, offsetY = -999;  // the menu's corner from the pointer
+    std::string before, after;           // the selected component's model
+};
+
+// The pop-up menu on the screen, or null.
+GtkWidget* OpenPopupMenu()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* node = windows; node != nullptr; node = node->next) {
+        GtkWidget* window = GTK_WIDGET(node->data);
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_POPUP && child != nullptr &&
+            GTK_IS_MENU(child) && gtk_widget_get_mapped(window))
+            found = window;
+    }
+    g_list_free(windows);
+    return found;
+}
+
+std::string SelectedModel(TVTGrp& set)
+{
+    VTDataList* selected = set.GetDataList();
+    return selected != nullptr ? GetSynth(selected->m_pDataFile)->m_model : "";
+}
+
+}  // namespace
+
+TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    ContextMenuSeen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        if (set == nullptr || tvtest::EntryOf(set, tvtest::kDemoBank) == nullptr)
+            return;
+        CPoint bank, program;
+        if (!tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, bank) ||
+            !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoProgram, program))
+            return;
+        GtkWidget* list = HsWidgetOf(set->ownedCtl->m_hWnd);
+        // The bank is selected with a click; then the user right-clicks the program's row.
+        user.MoveTo(list, bank.x, bank.y);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return SelectedModel(*set) == "Demo Bank"; });
+        seen.before = SelectedModel(*set);
+        user.MoveTo(list, program.x, program.y);
+        // The menu runs its own loop inside the press: it is looked at and closed from there.
+        const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
+            auto* seenHere = static_cast<ContextMenuSeen*>(data);
+            GtkWidget* menu = OpenPopupMenu();
+            if (menu == nullptr)
+                return G_SOURCE_CONTINUE;
+            seenHere->opened = true;
+            gint menuX = 0, menuY = 0, pointerX = 0, pointerY = 0;
+            gdk_window_get_origin(gtk_widget_get_window(menu), &menuX, &menuY);
+            gdk_device_get_position(tvtest::Pointer(), nullptr, &pointerX, &pointerY);
+            seenHere->offsetX = menuX - pointerX;
+            seenHere->offsetY = menuY - pointerY;
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
+            return G_SOURCE_REMOVE;
+        }, &seen);
+        user.Press(3);
+        user.Release(3);
+        RunUntil([&] { return seen.opened && OpenPopupMenu() == nullptr; });
+        if (!seen.opened)
+            g_source_remove(watch);
+        seen.after = SelectedModel(*set);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen.before, "Demo Bank");
+    ASSERT_TRUE(seen.opened);
+    // The menu's corner at the pointer; a theme's border may shift it by a pixel or two.
+    EXPECT_LE(std::abs(seen.offsetX), 4);
+    EXPECT_LE(std::abs(seen.offsetY), 4);
+    EXPECT_EQ(seen.after, "Demo Program") << "the menu acts on the row under the pointer";
 }
