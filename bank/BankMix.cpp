@@ -13,6 +13,7 @@
 #include "bank/BankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/PostedDataFile.h"
 #include "core/SmallServices.h"
 #include "core/TGuage.h"
 #include "core/VTBasics.h"

@@ -315,8 +315,6 @@ void FreeDataFile(DataFile* file)
     FreeMem(file, sizeof(DataFile));
 }
 
-void ReleasePostedDataFile(WPARAM, LPARAM lParam) { FreeDataFile(reinterpret_cast<DataFile*>(lParam)); }
-
 void SetDataFileReleaseNotify(DataFileReleaseNotify notify)
 {
     g_releaseNotify = notify;

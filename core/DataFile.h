@@ -286,9 +286,6 @@ void FreeData(DataFile* file);
 // Announces the release (see SetDataFileReleaseNotify), then frees the parts and the record.
 // Null is allowed and still announced.
 void FreeDataFile(DataFile* file);
-// The release given to CWnd::PostMessage for a message whose lParam is a data file its handler
-// takes over: frees the file of a message that never reached its window.
-void ReleasePostedDataFile(WPARAM wParam, LPARAM lParam);
 // The function FreeDataFile calls first, so that windows drop their references to the file
 // (the program sends message 33066 to its main window there). Null installs none.
 using DataFileReleaseNotify = void (*)(DataFile* file);

@@ -22,6 +22,7 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Wnd.h"
 
 using eddoc::Binding;
@@ -259,7 +260,7 @@ void VTEditDoc::DeliverPatch(VTDoc* destination, int number, bool post)
             return;
         }
         *posted = record;
-        window->PostMessage(kMsgRecordPosted, 0, reinterpret_cast<LPARAM>(posted), &ReleaseMovedPatch);
+        PostOwnedMessage(window, kMsgRecordPosted, 0, reinterpret_cast<LPARAM>(posted), &ReleaseMovedPatch);
         return;
     }
     destination->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&record));

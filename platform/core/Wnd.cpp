@@ -12,6 +12,7 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/Timers.h"
 #include "hostshim/Menu.h"
+#include "hostshim/PostOwned.h"
 
 namespace {
 
@@ -438,12 +439,12 @@ LRESULT CWnd::SendMessageDirect(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return PostMessage(message, wParam, lParam, nullptr);
+    return PostOwnedMessage(this, message, wParam, lParam, nullptr);
 }
 
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam, void (*release)(WPARAM, LPARAM))
+BOOL PostOwnedMessage(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease release)
 {
-    std::shared_ptr<HsWinMessage> record = MakeWinMessage(this, message, wParam, lParam);
+    std::shared_ptr<HsWinMessage> record = MakeWinMessage(window, message, wParam, lParam);
     if (record != nullptr)
         record->release = release;
     if (HsMainQueuePost(std::move(record)))

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/private/Log.h"
 #include "core/private/View.h"
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/DcImpl.h"
@@ -425,9 +426,9 @@ void MouseUp(HWND view, const GdkEventButton* event)
     if (CWnd* capture = CaptureTarget(view)) {
         if (event->button == 1) {
             const LPARAM point = PointInCapture(event->x_root, event->y_root);
-            std::fprintf(stderr, "mouseUp to captureWnd: %d %p (%d, %d)\n", ++g_captureUps,
-                         static_cast<void*>(capture), static_cast<int>(static_cast<int16_t>(point)),
-                         static_cast<int>(static_cast<int16_t>(point >> 16)));
+            HsTrace("mouseUp to captureWnd: %d %p (%d, %d)", ++g_captureUps, static_cast<void*>(capture),
+                    static_cast<int>(static_cast<int16_t>(point)),
+                    static_cast<int>(static_cast<int16_t>(point >> 16)));
             DispatchToMessageMap(capture, message, keyState, point);
         } else {
             DispatchToMessageMap(capture, message, keyState, Point(view, event->x, event->y));

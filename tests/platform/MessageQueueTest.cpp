@@ -13,6 +13,7 @@
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
 #include "helpers/TestWnd.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::TestWnd;
@@ -176,9 +177,9 @@ TEST_F(MessageQueue, PostToAChildDestroyedBeforeDeliveryIsDroppedQuietlyAndRelea
         auto* owned = new std::string("a generated patch");
         const auto lParam = reinterpret_cast<LPARAM>(owned);
         if (c.fromWorker)
-            std::thread([&] { target.PostMessage(kFirst, 7, lParam, &Released::Free); }).join();
+            std::thread([&] { PostOwnedMessage(&target, kFirst, 7, lParam, &Released::Free); }).join();
         else
-            target.PostMessage(kFirst, 7, lParam, &Released::Free);
+            PostOwnedMessage(&target, kFirst, 7, lParam, &Released::Free);
         target.DestroyWindow();
         if (c.rebind)
             other.Attach(view);  // the queued message keeps the view's address from reuse
@@ -197,7 +198,7 @@ TEST_F(MessageQueue, APostedMessageThatIsHandledIsNotReleased)
 {
     Released::calls.clear();
     std::string owned = "taken by the handler";
-    ASSERT_EQ(child.PostMessage(kFirst, 1, reinterpret_cast<LPARAM>(&owned), &Released::Free), TRUE);
+    ASSERT_EQ(PostOwnedMessage(&child, kFirst, 1, reinterpret_cast<LPARAM>(&owned), &Released::Free), TRUE);
     ASSERT_TRUE(HsRunMainLoopUntil([&] { return child.Count(kFirst) == 1; }, kWaitMs));
     EXPECT_TRUE(Released::calls.empty());
 }

@@ -205,11 +205,6 @@ public:
     // Safe from any thread. Always queues, also on the main thread, so the message runs
     // after the current event; 1, or 0 when the message cannot be queued.
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // The same for a message whose arguments own data that its handler takes over: when the
-    // message is never handled (it cannot be queued, or its window is gone by the time the main
-    // thread gets to it), release frees that data, on the posting thread or the main thread.
-    // Either way the caller gives the data up with this call.
-    BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam, void (*release)(WPARAM, LPARAM));
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
