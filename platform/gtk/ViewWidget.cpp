@@ -330,6 +330,13 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
             HsPaintImageView(view, cr);
             return;
         }
+        // A window's content shows the window's background where the program draws nothing:
+        // a window that asks a question before its panes exist is not left with whatever the
+        // screen held there.
+        if (view != nullptr && view->m_window != nullptr)
+            gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(widget)), cr, 0, 0,
+                                  gtk_widget_get_allocated_width(widget),
+                                  gtk_widget_get_allocated_height(widget));
         if (view == nullptr || !view->m_isCWndView || view->m_wnd == nullptr)
             return;
         CWnd* wnd = view->m_wnd;
