@@ -12,14 +12,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TempHome.h"
 #include "bank/TVTBankWindow.h"
+#include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/Gdi.h"
@@ -29,12 +35,12 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "tests/controls/helpers/PanelPicture.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
-#include "tests/platform/gui/helpers/GdkInput.h"
-#include "tests/platform/gui/helpers/XUser.h"
-#include "gtk/private/NativeWidgets.h"
 
 namespace {
 
@@ -296,8 +302,11 @@ TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt
     ContextMenuSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::SetWindowOf(frame);
-        if (set == nullptr || tvtest::EntryOf(set, tvtest::kDemoBank) == nullptr)
+        VTDataList* bankEntry = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoBank) : nullptr;
+        if (bankEntry == nullptr)
             return;
+        // A bank without data would ask what to do when selected.
+        tvtest::MarkBankDefined(bankEntry);
         CPoint bank, program;
         if (!tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, bank) ||
             !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoProgram, program))
@@ -339,4 +348,89 @@ TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt
     EXPECT_LE(std::abs(seen.offsetX), 4);
     EXPECT_LE(std::abs(seen.offsetY), 4);
     EXPECT_EQ(seen.after, "Demo Program") << "the menu acts on the row under the pointer";
+}
+
+namespace {
+
+// Pixels of the control's own picture that stand apart from its commonest colour (the box's
+// background) by a clear difference of brightness, left of the icons at its right.
+int StandingOut(VTControl& control)
+{
+    tvtest::PanelPicture face(control.m_width, control.m_height, tvtest::Rgb(0, 0, 0));
+    control.Paint(face.dc);
+    const auto bright = [](COLORREF c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+    std::map<COLORREF, int> seen;
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width - 16; ++x)
+            ++seen[face.At(x, y)];
+    COLORREF background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : seen)
+        if (n > most)
+            background = colour, most = n;
+    int standing = 0;
+    for (const auto& [colour, n] : seen)
+        if (std::abs(static_cast<int>(bright(colour)) - static_cast<int>(bright(background))) > 150)
+            standing += n;
+    return standing;
+}
+
+struct PanelSeen {
+    int labelOff = -1, labelOn = -1;
+    int valueOff = -1, valueOn = -1;
+    bool listOpened = false;
+};
+
+}  // namespace
+
+TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    constexpr int kSwitchId = 301;  // "Osc Sync Switch", a toggle with its label in the box
+    constexpr int kListId = 303;    // "Osc 2 Wave List", showing "Sine"
+    PanelSeen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* program = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoProgram) : nullptr;
+        RunUntil([&] { return program != nullptr && dynamic_cast<TVTEdit*>(program->m_pEditorWnd) != nullptr; });
+        auto* editor = program != nullptr ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        VTCallback* callback = editor != nullptr && editor->m_pDoc != nullptr ? editor->m_pDoc->Callback() : nullptr;
+        VTControl* toggle = callback != nullptr ? callback->GetControl(kSwitchId) : nullptr;
+        VTControl* list = callback != nullptr ? callback->GetControl(kListId) : nullptr;
+        if (toggle == nullptr || list == nullptr)
+            return;
+        GtkWidget* panel = HsWidgetOf(editor->m_hWnd);
+        seen.labelOff = StandingOut(*toggle);
+        seen.valueOff = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
+        user.MoveTo(panel, toggle->m_left + toggle->m_width / 3, toggle->m_top + toggle->m_height / 2);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return callback->GetData(toggle->GetCommon(-1)) != seen.valueOff; });
+        seen.valueOn = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
+        seen.labelOn = StandingOut(*toggle);
+
+        // The list's arrow at its right edge.
+        const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
+            if (GtkWidget* menu = OpenPopupMenu()) {
+                *static_cast<bool*>(data) = true;
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
+                return G_SOURCE_REMOVE;
+            }
+            return G_SOURCE_CONTINUE;
+        }, &seen.listOpened);
+        user.MoveTo(panel, list->m_left + list->m_width - 8, list->m_top + list->m_height / 2);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return seen.listOpened && OpenPopupMenu() == nullptr; });
+        if (!seen.listOpened)
+            g_source_remove(watch);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen.valueOff, 0);
+    EXPECT_EQ(seen.valueOn, 1) << "the click turned the switch on";
+    EXPECT_GT(seen.labelOff, 20) << "the label stands out from the box when off";
+    EXPECT_GT(seen.labelOn, 20) << "and when on";
+    EXPECT_TRUE(seen.listOpened) << "a click on the list's arrow opens its menu";
 }
