@@ -193,13 +193,14 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         // picture controls' pictures are not loaded here.
         if (std::set<int>{17, 18, 20, 23, 27}.count(control->m_type))
             continue;
-        // Text shows in every other control: some light pixels in it.
+        // Text shows in every other control: some light pixels in it (the palette's light grey
+        // counts).
         int light = 0;
         for (int y = 0; y < control->m_height; ++y)
             for (int x = 0; x < control->m_width; ++x) {
                 BYTE rgba[4] = {};
                 HsGetImagePixel(oneInfo.bmImage, x, y, rgba);
-                light += rgba[0] > 0xC0 || rgba[1] > 0xC0 ? 1 : 0;
+                light += rgba[0] >= 0xC0 || rgba[1] >= 0xC0 ? 1 : 0;
             }
         // Except where nothing of the control's own shows here: the keyboard and the
         // multi-bitmap show only pictures, which this panel leaves out; a slider's native window
