@@ -36,6 +36,7 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
   set(count 0)
   set(number 0)
   set(pending "")
+  set(split FALSE)
   # Closes the group being filled, named after its suite alone while the suite has one group.
   macro(tv_close_group)
     if(count GREATER 0)
@@ -57,7 +58,9 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
         set(name "${filter}")
       elseif(groups EQUAL 1)
         set(name "${suite}")
-        set(filter "${suite}.*")
+        if(NOT split)
+          set(filter "${suite}.*")
+        endif()
       else()
         set(name "${suite}/${n}")
       endif()
@@ -66,6 +69,7 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
     endforeach()
     set(pending "")
     set(number 0)
+    set(split FALSE)
   endmacro()
   foreach(line IN LISTS lines)
     string(REGEX REPLACE " *#.*" "" line "${line}")
@@ -83,7 +87,9 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
       if(test MATCHES "^DISABLED_" OR suite MATCHES "(^|/)DISABLED_")
         # Left out, as GoogleTest leaves it out.
       elseif(long)
-        # A long test runs alone, started before the others, so that it runs beside them.
+        # A long test runs alone, started before the others, so that it runs beside them; the
+        # group of its suite names the others.
+        set(split TRUE)
         string(APPEND text "add_test([==[${suite}.${test}]==] [==[${TV_GROUP_EXE}]==] "
                            "[==[--gtest_filter=${suite}.${test}]==])\n"
                            "set_tests_properties([==[${suite}.${test}]==] PROPERTIES ${properties} COST 1000)\n")
