@@ -26,6 +26,8 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
 #include "midi/TransferStatus.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
@@ -282,6 +284,37 @@ TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
         EXPECT_NE(std::find(lines.begin(), lines.end(), "MIDI IN port(s) removed"), lines.end());
         ASSERT_GE(lines.size(), told.size());
         EXPECT_EQ(std::vector<std::string>(lines.end() - long(told.size()), lines.end()), told);
+    });
+}
+
+// The instrument switched off and on again, as a user restarts it: while it is off its ports
+// are dropped and a Receive says at once that nothing can come; once it is back the program's
+// ports are open again by themselves, and the next Receive brings its bank.
+TEST(MainRoadFaults, InstrumentSwitchedOffAndOnIsHeardAgain)
+{
+    Walk("tvfaultback", [](Road& road) {
+        const auto open = [](int in, int out) {
+            return tvtest::Pump([&] { return INNUMPORTS(nullptr) == in && OUTNUMPORTS(nullptr) == out; },
+                                kWaitMs);
+        };
+        road.session->SwitchEmulatorOff();
+        ASSERT_TRUE(open(0, 0)) << "the ports of the instrument that went are still open";
+        ASSERT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
+        road.set->SendMessage(WM_COMMAND, tvtest::kSetReceiveCommand, 0);
+        tvtest::Pump([] { return false; }, 300);
+        EXPECT_FALSE(Receiving(road)) << "a receive waits on a port that is not open";
+        EXPECT_EQ(StatusOf(road), nullptr);
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before);
+        road.told = {"MIDI I/O / No MIDI IN port is open for the Orvane Demo Bank: nothing can be "
+                     "received from it.\n\nConnect the instrument, or choose its port in MIDI > "
+                     "MIDI IN Ports."};
+
+        ASSERT_EQ(road.session->SwitchEmulatorOn(), "");
+        // The same instrument, its memory kept (the walk owns it).
+        tvtest::Attach(road.session->Emulator(),
+                       std::shared_ptr<DemoInstrument>(road.instrument, [](DemoInstrument*) {}));
+        ASSERT_TRUE(open(1, 1)) << "the instrument's ports were not opened again";
+        EXPECT_TRUE(ReceiveWhole(road, road.instrument->Bank())) << "the receive after its return";
     });
 }
 
