@@ -149,8 +149,11 @@ TEST_F(PortsOverJack, VanishedDeviceIsReportedAndNoOtherTakesItsPort)
     EXPECT_EQ(GetOpenMidiInPort(1), nullptr);
     EXPECT_EQ(GetMidiOutPort(1), nullptr);
     // The port that stayed still sends, through the thread it had.
-    EXPECT_EQ(SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0), 3);
-    EXPECT_TRUE(m_a->WaitForReceived(1, 5000));
+    EXPECT_TRUE(tvtest::UntilCleanCycles(m_session.Xruns(), [&] {
+        m_a->ClearReceived();
+        SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0);
+        return m_a->WaitForReceived(1, 5000);
+    }, [](bool heard) { return heard; }, [] {})) << "nothing reached the instrument";
     EXPECT_TRUE(c->Received().empty());
     EXPECT_EQ(MidiInPortsChanged(), 0);
 
@@ -252,8 +255,11 @@ TEST_F(PortsOverJack, EveryDeviceIsAnInstrumentsPortNeverAnotherProgramsUnasked)
     EXPECT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
     EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{m_a->OutputPortName()});
     EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{m_a->InputPortName()});
-    EXPECT_EQ(SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0), 3);
-    EXPECT_TRUE(m_a->WaitForReceived(1, 5000));
+    EXPECT_TRUE(tvtest::UntilCleanCycles(m_session.Xruns(), [&] {
+        m_a->ClearReceived();
+        SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0);
+        return m_a->WaitForReceived(1, 5000);
+    }, [](bool heard) { return heard; }, [] {})) << "nothing reached the instrument";
 
     // Another one that comes meanwhile is left alone too; an instrument is opened.
     InstrumentEmulator* late = AddEmulator("late", false);

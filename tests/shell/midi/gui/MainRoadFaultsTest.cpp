@@ -102,6 +102,13 @@ VTMidiInStatus* StatusOf(Road& road)
 
 bool Receiving(Road& road) { return road.set->doc->receiveMode != 0; }
 
+// Whether the set window offers a command.
+class CommandState : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != 0; }
+    bool enabled = false;
+};
+
 bool Defined(const DataFile* file)
 {
     const DFXtra* xtra = GetXtra(file);
@@ -288,8 +295,8 @@ TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
 }
 
 // The instrument switched off and on again, as a user restarts it: while it is off its ports
-// are dropped and a Receive says at once that nothing can come; once it is back the program's
-// ports are open again by themselves, and the next Receive brings its bank.
+// are dropped and the set's Receive is off; once it is back the program's ports are open again
+// by themselves, and Receive brings its bank.
 TEST(MainRoadFaults, InstrumentSwitchedOffAndOnIsHeardAgain)
 {
     Walk("tvfaultback", [](Road& road) {
@@ -297,23 +304,24 @@ TEST(MainRoadFaults, InstrumentSwitchedOffAndOnIsHeardAgain)
             return tvtest::Pump([&] { return INNUMPORTS(nullptr) == in && OUTNUMPORTS(nullptr) == out; },
                                 kWaitMs);
         };
+        const auto receiveOn = [&] {
+            CommandState state;
+            LRESULT handled = 0;
+            road.set->OnCmdMsg(tvtest::kSetReceiveCommand, 0, &handled, &state);
+            return state.enabled;
+        };
+        ASSERT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
         road.session->SwitchEmulatorOff();
         ASSERT_TRUE(open(0, 0)) << "the ports of the instrument that went are still open";
-        ASSERT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
-        road.set->SendMessage(WM_COMMAND, tvtest::kSetReceiveCommand, 0);
-        tvtest::Pump([] { return false; }, 300);
-        EXPECT_FALSE(Receiving(road)) << "a receive waits on a port that is not open";
-        EXPECT_EQ(StatusOf(road), nullptr);
+        EXPECT_FALSE(receiveOn()) << "Receive offered with no port to the instrument";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before);
-        road.told = {"MIDI I/O / No MIDI IN port is open for the Orvane Demo Bank: nothing can be "
-                     "received from it.\n\nConnect the instrument, or choose its port in MIDI > "
-                     "MIDI IN Ports."};
 
         ASSERT_EQ(road.session->SwitchEmulatorOn(), "");
         // The same instrument, its memory kept (the walk owns it).
         tvtest::Attach(road.session->Emulator(),
                        std::shared_ptr<DemoInstrument>(road.instrument, [](DemoInstrument*) {}));
         ASSERT_TRUE(open(1, 1)) << "the instrument's ports were not opened again";
+        EXPECT_TRUE(receiveOn());
         EXPECT_TRUE(ReceiveWhole(road, road.instrument->Bank())) << "the receive after its return";
     });
 }
