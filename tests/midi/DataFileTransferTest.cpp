@@ -93,7 +93,7 @@ public:
         return reinterpret_cast<VTIOWin*>(&m_window);
     }
     void SetDataFile(VTIOWin*, DataFile*) override {}
-    bool Post(VTIOWin*, UINT message, WPARAM wParam, LPARAM lParam) override
+    bool Post(VTIOWin*, UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease) override
     {
         std::lock_guard<std::mutex> hold(m_lock);
         Posted post{message, wParam, lParam, {}};
