@@ -62,61 +62,14 @@ cleanup() {
     kill "$jack_pid" 2>/dev/null || true
     wait "$jack_pid" 2>/dev/null || true
   fi
-  sweep_jack_registry
+  # Slots of test servers that a time-out killed are freed for the next run.
+  python3 "$root/scripts/jack_reclaim.py" || true
   print_stages
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-# JACK keeps a server's slot in its registry (a few slots, for every server of the machine)
-# until the server ends as asked; a test's server killed outright (a test's time-out) keeps its
-# slot until a server of the same name starts. So the slots of the test servers that are gone
-# (named tonevault-... and tv-...) are freed before the run, which needs one, and after it: a
-# server of that name starts and is stopped as asked.
-dead_jack_servers() {
-  python3 - <<'EOF'
-import os, struct
-try:
-    with open("/dev/shm/jack-shm-registry", "rb") as f:
-        head = f.read(4096)
-except OSError:
-    raise SystemExit(0)
-# Magic, protocol, type, size, header length, entry length, then the server slots.
-if len(head) < 24 or struct.unpack_from("<I", head, 0)[0] != 0x4A41434B:
-    raise SystemExit(0)
-slots = 8
-size = (struct.unpack_from("<I", head, 16)[0] - 24) // slots
-prefix = "jack-%d:" % os.getuid()
-for i in range(slots if 260 <= size <= 272 else 0):
-    pid = struct.unpack_from("<i", head, 24 + i * size)[0]
-    name = head[28 + i * size:24 + (i + 1) * size].split(b"\0")[0].decode(errors="replace")
-    if pid <= 0 or not name.startswith(prefix) or not name.endswith(":"):
-        continue
-    try:
-        os.kill(pid, 0)
-        continue
-    except ProcessLookupError:
-        pass
-    except PermissionError:
-        continue
-    name = name[len(prefix):-1]
-    if name.startswith(("tonevault-", "tv-")):
-        print(name)
-EOF
-}
-sweep_jack_registry() {
-  local name pid
-  for name in $(dead_jack_servers 2>/dev/null); do
-    JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 \
-      >/dev/null 2>&1 &
-    pid=$!
-    JACK_DEFAULT_SERVER=$name jack_wait -w -t 10 >/dev/null 2>&1 || true
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
 
 stage install bash scripts/install-deps.sh
 
@@ -172,8 +125,10 @@ for i in $(seq "$focus_count"); do focus_displays+=("$(wait_xvfb "focus$i" "${xv
 
 # A private JACK server with a dummy driver for the MIDI tests: no sound hardware needed. It is
 # stopped as asked when this script ends, however it ends. A client that a busy machine keeps
-# from its cycle for a while is waited for (-t), not put out of the graph.
-sweep_jack_registry
+# from its cycle for a while is waited for (-t), not put out of the graph. Servers killed
+# earlier on this machine may hold every slot of JACK's registry; the tests start servers of
+# their own after this one.
+python3 "$root/scripts/jack_reclaim.py"
 export JACK_DEFAULT_SERVER=tonevault-test-$$ JACK_NO_AUDIO_RESERVATION=1
 setpriv --pdeathsig TERM jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
   >"$scratch/jackd.log" 2>&1 &

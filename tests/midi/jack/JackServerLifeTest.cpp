@@ -3,7 +3,8 @@
 // watch then looks every 2 seconds without writing anything, and it finds a server that starts
 // later (this test's own) and the devices on it. A server that stops takes its devices' ports
 // with it: the watch reports it, the rescan drops them, one line says so, and the server is
-// found again when it runs.
+// found again when it runs. Ports chosen by name that a restart of the server took are opened
+// again by the rescans that follow the watch's reports, and answer.
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
@@ -17,6 +18,7 @@
 
 #include "ChildRun.h"
 #include "TempHome.h"
+#include "core/VTBasics.h"
 #include "hostshim/Midi.h"
 #include "hostshim/Wnd.h"
 #include "midi/InAMidi.h"
@@ -26,6 +28,7 @@
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
 #include "midi/PortWatch.h"
+#include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
@@ -47,6 +50,9 @@ enum Outcome {
     kStopNotReported,
     kPortsNotDropped,
     kServerNotFoundAgain,
+    kRestartNotReported,
+    kPortsNotReopened,
+    kNoAnswerAfterRestart,
 };
 
 const char* Describe(int outcome)
@@ -65,6 +71,9 @@ const char* Describe(int outcome)
     case kStopNotReported: return "the watch did not report the server's stop";
     case kPortsNotDropped: return "the rescan did not drop the ports of the stopped server";
     case kServerNotFoundAgain: return "the server was not found again when it ran";
+    case kRestartNotReported: return "the watch did not report the restart";
+    case kPortsNotReopened: return "the chosen ports were not opened again after the restart";
+    case kNoAnswerAfterRestart: return "no answer came through the reopened ports";
     default: return "the child ended abnormally";
     }
 }
@@ -194,7 +203,81 @@ int WatchAcrossAServerStop(const std::string& server)
     return outcome;
 }
 
+int ReopenAcrossAServerRestart(const std::string& server)
+{
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    setenv("TONEVAULT_MIDI_API", "jack", 1);
+    tvtest::JackServerProcess jackd(server);
+    if (!WaitForServer(10000))
+        return kServerDidNotStart;
+    const std::string name = "tvback" + std::to_string(getpid());
+    // Left open when the server stops: its clients die with it.
+    auto* before = new tvtest::InstrumentEmulator(name);
+    tvtest::TestWnd frame;
+    if (!before->Open())
+        return kEmulatorNotOpened;
+    if (!StartInputLayer(frame))
+        return kNoFrame;
+    const std::vector<std::string> in = {before->OutputPortName()};
+    const std::vector<std::string> out = {before->InputPortName()};
+    PortInMap = PortMap{false, in};
+    PortOutMap = PortMap{false, out};
+    if (MidiPortInOpenPortsFromMap(0, false) != 1 || MidiPortOutOpenPortsFromMap(0, false) != 1)
+        return kPortsNotOpened;
+    CreatePortMonitorThread();
+
+    // Stopped and started again at once, the instrument with it: the same names come back.
+    jackd.Stop();
+    jackd.Start(server);
+    int outcome = kAllWell;
+    std::unique_ptr<tvtest::InstrumentEmulator> after;
+    if (!WaitForServer(10000)) {
+        outcome = kServerNotFoundAgain;
+    } else {
+        after = std::make_unique<tvtest::InstrumentEmulator>(name);
+        if (!after->Open())
+            outcome = kEmulatorNotOpened;
+    }
+    // Each report of the watch is followed by the rescans, as in the program.
+    int handled = 0;
+    const auto reopened = [&] {
+        if (frame.Count(kMsgMidiPortsChanged) > handled) {
+            handled = frame.Count(kMsgMidiPortsChanged);
+            MidiInPortsChanged();
+            MidiOutPortsChanged();
+        }
+        return tvtest::OpenPortNames(true) == in && tvtest::OpenPortNames(false) == out &&
+               !HsMidiConnectionsLost();
+    };
+    if (outcome == kAllWell && !PumpUntil(reopened, 15000))
+        outcome = handled == 0 ? kRestartNotReported : kPortsNotReopened;
+    if (outcome == kAllWell) {
+        after->AnswerDeviceInquiry(tvtest::InstrumentEmulator::Identity{});
+        const std::vector<BYTE> inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+        std::vector<BYTE> reply(64);
+        VTBasics basics;
+        basics.SetDeferredRequest(inquiry.data(), unsigned(inquiry.size()), 0);
+        if (basics.GetDataVector(reply.data(), unsigned(reply.size()), 0) <= 0 || reply[4] != 0x02)
+            outcome = kNoAnswerAfterRestart;
+    }
+
+    after.reset();
+    DestroyPortMonitorThread();
+    InAMidiClearFrame(&frame);
+    frame.DestroyWindow();
+    destroyCoreMIDI();
+    return outcome;
+}
+
 }  // namespace
+
+TEST(JackServerLife, ChosenPortsComeBackByThemselvesAfterTheServerRestarts)
+{
+    const std::string server = "tv-back-" + std::to_string(getpid());
+    const tvtest::ChildResult child =
+        tvtest::RunInChild([&] { return ReopenAcrossAServerRestart(server); });
+    EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode) << "\n" << child.errorOutput;
+}
 
 TEST(JackServerLife, AServerThatStopsTakesItsPortsAndIsFoundAgain)
 {
