@@ -201,12 +201,14 @@ TEST_F(Transport, PacesSysExAtTheDefaultSpeedAndNotWhenPacingIsOff)
 
 TEST_F(Transport, DelaysAfterEachSendWithTheDelayPreference)
 {
-    OtAMidiSetPreferencesParms(50, 0, 0, 0, 0);
+    OtAMidiSetPreferencesParms(100, 0, 0, 0, 0);
     const std::vector<Bytes> notes = {{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x40}, {0x90, 0x40, 0x40}};
     std::vector<Clock::time_point> times;
     // Measured over the whole run: jitter of the JACK cycles shortens one gap by what it adds
-    // to the one before it. A late cycle shortens the gaps after it: that try is made again.
-    const long least = 45 * long(notes.size() - 1);
+    // to the one before it, and a cycle a little late (below what the watch counts) delays the
+    // first stamp by up to four periods (20 ms). A later cycle shortens the gaps after it: that
+    // try is made again. A delay after the first send alone stays well below the bound.
+    const long least = 75 * long(notes.size() - 1);
     auto spread = [&] { return times.size() == notes.size() ? MsBetween(times.front(), times.back()) : 0; };
     const auto received = Exchange([&] {
         for (const Bytes& note : notes)
@@ -280,9 +282,11 @@ TEST_F(Transport, ALongSendArrivesWholeHoweverLongItTakes)
     // (1 KB every 2 ms at most) take about twice that. No time limit cuts the send.
     PacingOff();
     const Bytes dump = TestSysEx(10 * 1000 * 1000);
-    // JACK drops events between clients around a cycle it missed, which a loaded machine
-    // makes many times a second: the bytes are compared when a try ran without one. Each try
-    // takes 20 s: two at most.
+    const auto endsSysEx = [](const Bytes& message) { return message.back() == 0xF7; };
+    // JACK drops or repeats events between clients around a cycle it missed, which a loaded
+    // machine makes many times a second, and the emulator then joins the pieces into several
+    // messages: the bytes are compared when a try ran without one. Each try takes 20 s: two
+    // at most.
     std::string errors;
     std::vector<Bytes> received;
     bool clean = false;
@@ -292,16 +296,19 @@ TEST_F(Transport, ALongSendArrivesWholeHoweverLongItTakes)
         const int missed = m_session.Xruns().Count();
         testing::internal::CaptureStderr();
         Send(0, dump);
-        received = ReceivedAfter(1, 60000);
+        WaitUntil([&] { return std::ranges::any_of(m_emulator->Received(), endsSysEx); }, 60000);
+        usleep(100 * 1000);  // anything more would arrive now
+        received = m_emulator->Received();
         errors += testing::internal::GetCapturedStderr();
         clean = m_session.Xruns().Count() == missed;
     }
     EXPECT_EQ(errors.find("withdrawn"), std::string::npos) << errors;
     // (Not compared by gtest's printer: the bytes would fill the log.)
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].back(), 0xF7) << "the send's end did not come";
-    if (clean)
+    EXPECT_TRUE(std::ranges::any_of(received, endsSysEx)) << "the send's end did not come";
+    if (clean) {
+        ASSERT_EQ(received.size(), 1u);
         EXPECT_TRUE(received[0] == dump) << "a message of " << received[0].size() << " bytes";
+    }
 }
 
 TEST_F(Transport, KeepsMessagesInQueueModeUntilTheyAreOutput)

@@ -189,13 +189,7 @@ TEST(BankWindowOverJack, OneClickOnAPatchAuditionsItOnce)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::SetWindowOf(frame);
         ASSERT_NE(set, nullptr);
-        // A request or reply of the new set's receive lost while the server missed a cycle
-        // leaves it waiting: Cancel ends each wait, as a user's would.
-        const auto received = [&] { return set->doc != nullptr && set->doc->receiveMode == 0; };
-        for (int cancels = 0; cancels < 4 && !tvtest::Pump(received, 10000); ++cancels)
-            if (auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr)
-                status->SendMessage(WM_COMMAND, kStatusCancel, 0);
-        ASSERT_TRUE(received()) << "the new set's receive did not end";
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         CPoint middle;
         VTGroupCustomCtl* rows = tvtest::Components(set);
         ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));
