@@ -158,8 +158,20 @@ DWORD SMFReadVarLen(SMFCursor& cursor)
 
 bool SMFSkipMetaEvent(SMFCursor& cursor) { return StepOverMeta(cursor) != Meta::kPassed; }
 
-int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
+int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx, SMFFirstFault* first)
 {
+    SMFFirstFault found;
+    DWORD handed = 0;
+    auto setFault = [&](int kind) {
+        if (found.fault == kSMFNoFault)
+            found = {kind, handed};
+    };
+    auto hand = [&](const BYTE* message, DWORD n) {
+        ++handed;
+        onSysEx(message, n);
+    };
+    if (first != nullptr)
+        *first = found;
     if (data == nullptr)
         return kSMFNoFault;
     SMFCursor cursor{data, data + length};
@@ -168,10 +180,9 @@ int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
     DWORD running = 0;
     // An F0 packet waiting for the F7 packets that continue it.
     std::vector<BYTE> pending;
-    int fault = kSMFNoFault;
     auto dropPending = [&] {
-        if (!pending.empty() && fault == kSMFNoFault)
-            fault = kSMFUnterminatedSysEx;
+        if (!pending.empty())
+            setFault(kSMFUnterminatedSysEx);
         pending.clear();
     };
     while (cursor.m_pos < cursor.m_end) {
@@ -202,10 +213,10 @@ int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
             } else if (n >= 2 && bytes[0] == kSysEx && bytes[n - 1] == kEscape) {
                 // An escape holding a whole message goes out as it stands; other escaped
                 // bytes are no SysEx.
-                onSysEx(bytes, n);
+                hand(bytes, n);
             }
             if (!pending.empty() && pending.back() == kEscape) {
-                onSysEx(pending.data(), static_cast<DWORD>(pending.size()));
+                hand(pending.data(), static_cast<DWORD>(pending.size()));
                 pending.clear();
             }
         } else if (status >= 0xF0) {
@@ -219,13 +230,19 @@ int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx)
             whole = Skip(cursor, 1 + running);
         }
         if (!whole) {
+            // A message begun before the damage is lost with the rest of the track.
             pending.clear();
+            setFault(kSMFEventPastEnd);
+            if (first != nullptr)
+                *first = found;
             return kSMFEventPastEnd;
         }
         SMFReadVarLen(cursor);
     }
     dropPending();
-    return fault;
+    if (first != nullptr)
+        *first = found;
+    return found.fault;
 }
 
 SMFFile::SMFFile(VTInputProcessor* processor, HANDLE file) : m_processor(processor), m_file(file)
@@ -272,26 +289,56 @@ void SMFFile::WalkTracks(const SMFSysExFn& onSysEx)
     // The load stopped after the tracks read: a fault found walking them comes first.
     const int loadFault = m_fault;
     m_fault = kSMFNoFault;
+    m_messagesBeforeFault = 0;
+    m_cutTracks.clear();
+    m_laterLoadFault = kSMFNoFault;
     DWORD handed = 0;
     auto count = [&](const BYTE* message, DWORD length) {
         ++handed;
         onSysEx(message, length);
     };
     for (int t = 0; t < m_tracks.GetSize(); ++t) {
-        const int fault =
-            SMFWalkTrack(static_cast<const BYTE*>(m_tracks[t]), m_trackLengths[t], count);
-        if (fault != kSMFNoFault && m_fault == kSMFNoFault) {
-            m_fault = fault;
-            m_messagesBeforeFault = handed;
+        const DWORD before = handed;
+        SMFFirstFault first;
+        const int result =
+            SMFWalkTrack(static_cast<const BYTE*>(m_tracks[t]), m_trackLengths[t], count, &first);
+        if (first.fault != kSMFNoFault && m_fault == kSMFNoFault) {
+            m_fault = first.fault;
+            m_messagesBeforeFault = before + first.handedBefore;
         }
-        if (fault == kSMFEventPastEnd)
-            return;
+        // Damage ends its own track only: the next track is a chunk of its own length.
+        if (result == kSMFEventPastEnd)
+            m_cutTracks.push_back(t + 1);
     }
-    if (loadFault != kSMFNoFault && m_fault == kSMFNoFault) {
+    if (loadFault == kSMFNoFault)
+        return;
+    if (m_fault == kSMFNoFault) {
         m_fault = loadFault;
         m_messagesBeforeFault = handed;
+    } else {
+        m_laterLoadFault = loadFault;
     }
 }
+
+namespace {
+
+// "The rest of track 2 was not sent." or "The rests of tracks 2, 3 and 5 were not sent."
+std::string CutTracksText(const std::vector<int>& tracks, const char* done)
+{
+    if (tracks.empty())
+        return "";
+    if (tracks.size() == 1)
+        return "The rest of track " + std::to_string(tracks[0]) + " was not " + done + ".";
+    std::string text = "The rests of tracks ";
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == tracks.size() ? " and " : ", ";
+        text += std::to_string(tracks[i]);
+    }
+    return text + " were not " + done + ".";
+}
+
+}  // namespace
 
 void SMFFile::TellFault(CWnd* owner, VTBasics* basics, const char* path, const char* caption,
                         const char* done) const
@@ -305,13 +352,20 @@ void SMFFile::TellFault(CWnd* owner, VTBasics* basics, const char* path, const c
     else
         std::snprintf(count, sizeof count, "%u SysEx messages were %s before it.",
                       static_cast<unsigned>(m_messagesBeforeFault), done);
-    const std::string text = std::string("Error in MIDI file.\n\n") + file + "\n\n" +
-                             SMFFaultText(m_fault) + "\n" + count;
-    if (basics != nullptr) {
-        const std::string line = std::string("MIDI file ") + file + ": " + SMFFaultText(m_fault) +
-                                 " " + count;
-        basics->MonitorMsg(line.c_str());
+    // Every loss after the first is told too: the tracks cut short, then the file's end.
+    std::vector<std::string> lines = {SMFFaultText(m_fault), count};
+    if (!m_cutTracks.empty())
+        lines.push_back(CutTracksText(m_cutTracks, done));
+    if (m_laterLoadFault != kSMFNoFault)
+        lines.emplace_back(SMFFaultText(m_laterLoadFault));
+    std::string text = std::string("Error in MIDI file.\n\n") + file + "\n";
+    std::string line = std::string("MIDI file ") + file + ":";
+    for (const std::string& part : lines) {
+        text += "\n" + part;
+        line += " " + part;
     }
+    if (basics != nullptr)
+        basics->MonitorMsg(line.c_str());
     MessageBox(owner, text.c_str(), caption, MB_OK);
 }
 

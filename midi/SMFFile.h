@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
@@ -38,14 +39,22 @@ enum SMFFault : int {
 };
 const char* SMFFaultText(int fault);
 
+// A track's first fault and the messages its walk handed on before it.
+struct SMFFirstFault {
+    int fault = kSMFNoFault;
+    DWORD handedBefore = 0;
+};
+
 // Calls onSysEx with every whole SysEx message of the track, F0 to F7: an F0 event with the F7
 // continuation events that follow it joined on until one ends with F7; an F7 event outside
 // such a message when its bytes are a whole message themselves. A message that never reaches
 // its F7 is not handed on. The walk ends at the end-of-track event or the end of the data;
 // the result is kSMFEventPastEnd when an event runs past the data (the walk stops there),
-// kSMFUnterminatedSysEx when a message was left without its end, else kSMFNoFault.
+// kSMFUnterminatedSysEx when a message was left without its end, else kSMFNoFault. With
+// first given, it gets the track's first fault, which may come before the walk's end.
 using SMFSysExFn = std::function<void(const BYTE* message, DWORD length)>;
-int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx);
+int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx,
+                 SMFFirstFault* first = nullptr);
 
 // The results of LoadSMFFile.
 constexpr int kSMFLoaded = 0;
@@ -69,12 +78,16 @@ public:
     // Hands every whole SysEx message of the tracks read to the processor as a message from
     // port -1; true when any was placed.
     bool ProcessSysXData();
-    // Walks the tracks read in file order and hands their whole SysEx messages to onSysEx, up
-    // to the first damage; afterwards m_fault is the first fault of the file (the load's
-    // comes after every track read) and m_messagesBeforeFault the messages handed on before it.
+    // Walks the tracks read in file order and hands their whole SysEx messages to onSysEx; an
+    // event that runs past its track's end ends that track's walk, and the next track is
+    // walked. Afterwards m_fault is the first fault of the file (the load's comes after every
+    // track read), m_messagesBeforeFault the messages handed on before it, m_cutTracks the
+    // tracks whose rest was not handed on and m_laterLoadFault the load's fault when another
+    // came first.
     void WalkTracks(const SMFSysExFn& onSysEx);
     // After WalkTracks: when the file had a fault, tells the user once in a message box naming
-    // the file, the fault and the messages `done` before it, and writes it to the monitor.
+    // the file, the first fault and the messages `done` before it, the tracks whose rest was not
+    // `done` and a load fault that came after the first, and writes it to the monitor.
     void TellFault(CWnd* owner, VTBasics* basics, const char* path, const char* caption,
                    const char* done) const;
 
@@ -94,4 +107,6 @@ public:
     DWORD m_deltaMultiplier = 1;
     int m_fault = kSMFNoFault;
     DWORD m_messagesBeforeFault = 0;
+    std::vector<int> m_cutTracks;  // 1-based, in file order
+    int m_laterLoadFault = kSMFNoFault;
 };

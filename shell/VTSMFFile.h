@@ -18,8 +18,8 @@ public:
     // 0 when the header and every track were read, 2 on a read error, 3 when the first chunk
     // is not "MThd" or the header is shorter than its three words; m_file.m_fault says more.
     int LoadSMFFile();
-    // Sends the whole SysEx messages of the tracks read through the services object, up to
-    // the first damage (m_file.m_fault, m_file.m_messagesBeforeFault); 0.
+    // Sends the whole SysEx messages of the tracks read through the services object; damage
+    // ends the sending of its own track (m_file.WalkTracks says what was lost); 0.
     int ProcessSysXData(CWnd* frame);
 
     SMFFile m_file;

@@ -267,8 +267,10 @@ void OnDestroy(GtkWidget*, gpointer data)
             cairo_surface_destroy(native->backing);
         delete native;
         window->m_native = nullptr;
+        // The content's widget may outlive the window (a reference held elsewhere): it must no
+        // longer name the view, which is freed with the window's record.
         if (window->m_contentView != nullptr)
-            window->m_contentView->m_native = nullptr;
+            HsNativeViewDetach(window->m_contentView);
     });
 }
 
@@ -325,8 +327,10 @@ void HsNativeDestroyWindow(HsTopWindow* window)
         return;
     GtkWidget* widget = native->window;
     g_signal_handlers_disconnect_by_data(widget, window);
+    // The content's widget may outlive the window (a reference held elsewhere): it must no
+    // longer name the view, which is freed after the window.
     if (window->m_contentView != nullptr)
-        window->m_contentView->m_native = nullptr;
+        HsNativeViewDetach(window->m_contentView);
     window->m_native = nullptr;
     if (native->backing != nullptr)
         cairo_surface_destroy(native->backing);

@@ -19,6 +19,7 @@ import tempfile
 import time
 
 MIDI_LINE = "Tonevault: no MIDI system: "
+TEST_PID = os.getpid()
 ESCAPE = 0xFF1B
 CLIENT_MESSAGE = 33
 CURRENT_TIME = 0
@@ -148,13 +149,23 @@ class Display:
         self.x11.XCloseDisplay(self.display)
 
 
+def end_with_this_test():
+    """A Popen preexec_fn: the child gets SIGTERM when the test's process ends, however it ends,
+    so no server outlives the test (a JACK server that is not stopped keeps its slot in JACK's
+    registry of servers, which holds a few)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(1, signal.SIGTERM) != 0 or os.getppid() != TEST_PID:  # PR_SET_PDEATHSIG
+        os._exit(126)
+
+
 def start_x_server(log):
     """Starts Xvfb on a free display; the process, the display's name and the pipe's read end,
     to be closed only once the server has ended (Xvfb ends when it cannot write its number)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                                "1280x1024x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=log, stderr=log)
+                              pass_fds=(write_end,), stdout=log, stderr=log,
+                              preexec_fn=end_with_this_test)
     os.close(write_end)
     text = b""
     deadline = time.monotonic() + 15
@@ -178,7 +189,8 @@ def start_jack_server(name, log):
     """Starts a JACK server with a dummy driver under that name; the process once it answers."""
     env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_AUDIO_RESERVATION="1")
     server = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000",
-                               "-p", "256"], stdout=log, stderr=log, env=env)
+                               "-p", "256"], stdout=log, stderr=log, env=env,
+                              preexec_fn=end_with_this_test)
     if subprocess.run(["jack_wait", "-w", "-t", "15"], env=env, stdout=subprocess.DEVNULL,
                       stderr=subprocess.DEVNULL).returncode != 0:
         server.kill()

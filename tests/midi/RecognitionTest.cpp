@@ -243,26 +243,50 @@ TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo
     const std::string sysex = Hex({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
     const std::string end = Hex({0x00, 0xFF, 0x2F, 0x00});
     const Bytes placed = {0xF0, kMaker, 0x01, 0xF7};
+    // An F0 event without its F7, and an event whose length runs past its track.
+    const std::string open = Hex({0x00, 0xF0, 0x02, kMaker, 0x02});
+    const std::string pastEnd = Hex({0x00, 0xF0, 0x7F, kMaker});
     const struct {
         const char* name;
         std::string bytes;
         std::vector<Bytes> placed;
-        const char* fault;  // null: nothing is said
+        const char* fault;  // the end of what is said; null: nothing is said
     } cases[] = {
         {"a header of no tracks", Header(0) + Chunk("MTrk", sysex + end), {}, nullptr},
         {"another first chunk", Chunk("RIFF", std::string(6, '\0')) + Chunk("MTrk", sysex), {},
          "It is not a standard MIDI file.\n0 SysEx messages were read before it."},
         {"a header shorter than its three words", Chunk("MThd", std::string("\0\1\0", 3)), {},
-         "It is not a standard MIDI file."},
+         "It is not a standard MIDI file.\n0 SysEx messages were read before it."},
+        // The count stops at the damage, though the good message after it is read.
+        {"a SysEx without its end before a good one", Header(1) + Chunk("MTrk", sysex + open + sysex + end),
+         {placed, placed},
+         "A SysEx message has no end (F7) and was not sent.\n1 SysEx message was read before it."},
+        // Each damage that cost the rest of a track is told; the tracks after it are read.
+        {"a SysEx without its end, then a track cut by an event",
+         Header(3) + Chunk("MTrk", open + sysex + end) + Chunk("MTrk", sysex + pastEnd) +
+             Chunk("MTrk", sysex + end),
+         {placed, placed, placed},
+         "A SysEx message has no end (F7) and was not sent.\n0 SysEx messages were read before it.\n"
+         "The rest of track 2 was not read."},
+        {"three tracks cut by events", Header(4) + Chunk("MTrk", pastEnd) + Chunk("MTrk", sysex + pastEnd) +
+             Chunk("MTrk", sysex + end) + Chunk("MTrk", pastEnd + sysex),
+         {placed, placed},
+         "An event runs past the end of its track.\n0 SysEx messages were read before it.\n"
+         "The rests of tracks 1, 2 and 4 were not read."},
+        {"a SysEx without its end, then the file's end",
+         Header(2) + Chunk("MTrk", open + sysex) + Chunk("MTrk", sysex).substr(0, 10), {placed},
+         "A SysEx message has no end (F7) and was not sent.\n0 SysEx messages were read before it.\n"
+         "A chunk runs past the end of the file."},
         {"chunks of other kinds are stepped over",
          Header(2) + Chunk("XFIH", "\xF0\x7D\xF7") + Chunk("MTrk", sysex + end) +
              Chunk("XFIH", "") + Chunk("MTrk", sysex) + Chunk("XFKM", "abc"),
          {placed, placed}, nullptr},
         {"a chunk of another kind past the end", Header(1) + Chunk("XFIH", "abcd").substr(0, 10),
-         {}, "A chunk runs past the end of the file."},
+         {}, "A chunk runs past the end of the file.\n0 SysEx messages were read before it."},
         {"a SysEx length beyond the track",
          Header(1) + Chunk("MTrk", Hex({0x00, 0xF0, 0x7F, kMaker, 0xF7})), {},
-         "An event runs past the end of its track.\n0 SysEx messages were read before it."},
+         "An event runs past the end of its track.\n0 SysEx messages were read before it.\n"
+         "The rest of track 1 was not read."},
         {"a track ending inside a delta time",
          Header(1) + Chunk("MTrk", sysex + Hex({0x81, 0x80})), {placed}, nullptr},
         {"a track without an end-of-track event", Header(1) + Chunk("MTrk", sysex), {placed},
@@ -270,7 +294,7 @@ TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo
         {"a chunk length beyond the file", Header(2) + Chunk("MTrk", sysex) + Chunk("MTrk", sysex).substr(0, 10),
          {placed}, "A chunk runs past the end of the file.\n1 SysEx message was read before it."},
         {"a missing track", Header(3) + Chunk("MTrk", sysex) + Chunk("MTrk", sysex),
-         {placed, placed}, "The file ends before its last track.\n2 SysEx messages were read"},
+         {placed, placed}, "The file ends before its last track.\n2 SysEx messages were read before it."},
         {"data after the end of the track", Header(1) + Chunk("MTrk", end + sysex), {}, nullptr},
     };
     const std::string dir = tvtest::MakeTempDir("smf");
@@ -287,7 +311,8 @@ TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo
         if (c.fault != nullptr) {
             EXPECT_EQ(shown.back().caption, "Studio");
             EXPECT_NE(shown.back().text.find("Error in MIDI file.\n\n" + path + "\n\n"), std::string::npos);
-            EXPECT_NE(shown.back().text.find(c.fault), std::string::npos) << shown.back().text;
+            const std::string& text = shown.back().text;
+            EXPECT_TRUE(text.ends_with(c.fault)) << text;
         }
     }
 }

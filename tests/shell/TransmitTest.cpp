@@ -44,6 +44,7 @@ struct SmfRun {
     int loaded;
     int fault;
     size_t before;
+    std::vector<int> cut;
     RecordingBasics basics;
 };
 
@@ -56,6 +57,7 @@ void RunFile(const ByteString& file, int port, SmfRun& run)
     reader.ProcessSysXData(nullptr);
     run.fault = reader.m_file.m_fault;
     run.before = reader.m_file.m_messagesBeforeFault;
+    run.cut = reader.m_file.m_cutTracks;
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ TEST(SMFTransmit, LongSysExIsSentWhole)
     EXPECT_EQ(run.basics.sends[0].bytes, message);
 }
 
-TEST(SMFTransmit, DamagedFilesSendTheWholeMessagesBeforeTheDamage)
+TEST(SMFTransmit, DamagedFilesSendEveryWholeMessageOutsideTheDamage)
 {
     struct Case {
         const char* name;
@@ -99,22 +101,29 @@ TEST(SMFTransmit, DamagedFilesSendTheWholeMessagesBeforeTheDamage)
         int loaded;
         size_t sends;
         int fault;
+        size_t before;  // sent before the first fault
+        std::vector<int> cut;
     };
     ByteString cut = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}), SmfTrack({SysExEvent(SysExMessage(2, 8))})});
     cut.resize(cut.size() - 5);
     ByteString noEnd = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8))}, false)});
     ByteString overlong = SmfFile({SmfTrack({{0x00, 0xF0, 0x7F, 0x7D, 0xF7}})});
-    // The first track's event runs past its end: the second track is not sent either.
+    // The first track's event runs past its end: the second track is a chunk of its own.
     ByteString damagedFirst = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8)), {0x00, 0xF0, 0x7F, 0x7D}}, false),
                                        SmfTrack({SysExEvent(SysExMessage(2, 8))})});
+    // A message without its F7 between two whole ones, in a track that is cut later on.
+    ByteString openThenCut = SmfFile({SmfTrack({SysExEvent(SysExMessage(1, 8)), {0x00, 0xF0, 0x02, 0x7D, 0x01},
+                                                SysExEvent(SysExMessage(2, 8)), {0x00, 0x90, 0x3C}},
+                                               false)});
     ByteString notSmf = {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'M', 'I', 'D', 'I'};
     const Case cases[] = {
-        {"second track cut short", cut, 2, 1, kSMFChunkPastEnd},
-        {"track without an end", noEnd, 0, 1, kSMFNoFault},
-        {"event longer than its track", overlong, 0, 0, kSMFEventPastEnd},
-        {"damage stops the sending", damagedFirst, 0, 1, kSMFEventPastEnd},
-        {"not a MIDI file", notSmf, 3, 0, kSMFNotMidiFile},
-        {"empty", {}, 2, 0, kSMFNotMidiFile},
+        {"second track cut short", cut, 2, 1, kSMFChunkPastEnd, 1, {}},
+        {"track without an end", noEnd, 0, 1, kSMFNoFault, 0, {}},
+        {"event longer than its track", overlong, 0, 0, kSMFEventPastEnd, 0, {1}},
+        {"damage ends its own track", damagedFirst, 0, 2, kSMFEventPastEnd, 1, {1}},
+        {"a message without its end, then the track cut", openThenCut, 0, 2, kSMFUnterminatedSysEx, 1, {1}},
+        {"not a MIDI file", notSmf, 3, 0, kSMFNotMidiFile, 0, {}},
+        {"empty", {}, 2, 0, kSMFNotMidiFile, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +132,8 @@ TEST(SMFTransmit, DamagedFilesSendTheWholeMessagesBeforeTheDamage)
         EXPECT_EQ(run.loaded, c.loaded);
         EXPECT_EQ(run.basics.sends.size(), c.sends);
         EXPECT_EQ(run.fault, c.fault);
-        EXPECT_EQ(run.before, c.fault != kSMFNoFault ? c.sends : 0u);
+        EXPECT_EQ(run.before, c.before);
+        EXPECT_EQ(run.cut, c.cut);
     }
 }
 

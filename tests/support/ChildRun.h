@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,15 +34,26 @@ struct ChildResult {
     }
 };
 
+// Has the calling process sent signal when the process that started it ends, however that
+// ends; false when that process has already gone.
+inline bool EndWithParent(int signal, pid_t parent)
+{
+    return prctl(PR_SET_PDEATHSIG, signal) == 0 && getppid() == parent;
+}
+
 // body runs in the child; what it returns is the child's exit code. The child ends with _exit,
 // so nothing of the parent's process (its leak check, its JACK clients) runs twice. A child
-// still running after timeoutMs (0: no limit) is killed, and its standard error says so.
+// still running after timeoutMs (0: no limit) is killed, and its standard error says so; one
+// whose test process dies is killed with it.
 inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 0)
 {
     const std::string path = MakeTempDir("child") + "/stderr.txt";
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!EndWithParent(SIGKILL, parent))
+            _exit(121);
         const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (file < 0 || dup2(file, STDERR_FILENO) < 0)
             _exit(120);
@@ -78,30 +90,50 @@ inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 
     return result;
 }
 
-// Starts a JACK server with the dummy driver under the given name; its process id, or -1.
-inline pid_t StartJackServer(const std::string& name)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r", "48000",
-               "-p", "256", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
+// A JACK server with the dummy driver under a name of the test's own, stopped when it goes out
+// of scope. A server that ends without its SIGTERM keeps its slot in JACK's registry of
+// servers, which holds a few: it is also stopped when the process that started it ends.
+class JackServerProcess {
+public:
+    JackServerProcess() = default;
+    explicit JackServerProcess(const std::string& name) { Start(name); }
+    ~JackServerProcess() { Stop(); }
+    JackServerProcess(const JackServerProcess&) = delete;
+    JackServerProcess& operator=(const JackServerProcess&) = delete;
 
-inline void StopJackServer(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
+    // Whether the process started (not whether the server answers yet).
+    bool Start(const std::string& name)
+    {
+        Stop();
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (!EndWithParent(SIGTERM, parent))
+                _exit(126);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", "-r",
+                   "48000", "-p", "256", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return m_pid > 0;
+    }
+
+    void Stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
 
 }  // namespace tvtest

@@ -122,15 +122,6 @@ bool WaitForServer(int ms)
     return false;
 }
 
-// The test's own server, stopped however the child ends.
-struct OwnServer {
-    explicit OwnServer(const std::string& name) : pid(tvtest::StartJackServer(name)) {}
-    ~OwnServer() { tvtest::StopJackServer(pid); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-    pid_t pid;
-};
-
 int WatchAcrossAServerStart(const std::string& server)
 {
     // The machine's ALSA sequencer, where there is one, is left out by choosing JACK.
@@ -151,7 +142,7 @@ int WatchAcrossAServerStart(const std::string& server)
     if (frame.Count(kMsgMidiPortsChanged) != 0)
         return kReportedWithoutServer;
 
-    OwnServer jackd(server);
+    tvtest::JackServerProcess jackd(server);
     int outcome = kAllWell;
     auto emulator = std::make_unique<tvtest::InstrumentEmulator>("tvlate" + std::to_string(getpid()));
     // The server takes a moment to start; the watch's next look finds it.
@@ -176,7 +167,7 @@ int WatchAcrossAServerStop(const std::string& server)
 {
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
-    OwnServer jackd(server);
+    tvtest::JackServerProcess jackd(server);
     if (!WaitForServer(10000))
         return kServerDidNotStart;
     // Left open when the server stops: its clients die with it.
@@ -191,8 +182,7 @@ int WatchAcrossAServerStop(const std::string& server)
     CreatePortMonitorThread();
 
     int outcome = kAllWell;
-    tvtest::StopJackServer(jackd.pid);
-    jackd.pid = -1;
+    jackd.Stop();
     if (!PumpUntil([&] { return frame.Count(kMsgMidiPortsChanged) > 0; }, 5000))
         outcome = kStopNotReported;
     else if (!(MidiInPortsChanged() & kRescanRemoved) || !(MidiOutPortsChanged() & kRescanRemoved) ||
@@ -201,7 +191,7 @@ int WatchAcrossAServerStop(const std::string& server)
     else if (HsMidiReportsPortChanges())
         outcome = kStopNotReported;
     if (outcome == kAllWell) {
-        jackd.pid = tvtest::StartJackServer(server);
+        jackd.Start(server);
         if (!PumpUntil([] { return HsMidiReportsPortChanges(); }, 10000))
             outcome = kServerNotFoundAgain;
     }
@@ -217,7 +207,7 @@ int ReopenAcrossAServerRestart(const std::string& server)
 {
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
-    OwnServer jackd(server);
+    tvtest::JackServerProcess jackd(server);
     if (!WaitForServer(10000))
         return kServerDidNotStart;
     const std::string name = "tvback" + std::to_string(getpid());
@@ -237,8 +227,8 @@ int ReopenAcrossAServerRestart(const std::string& server)
     CreatePortMonitorThread();
 
     // Stopped and started again at once, the instrument with it: the same names come back.
-    tvtest::StopJackServer(jackd.pid);
-    jackd.pid = tvtest::StartJackServer(server);
+    jackd.Stop();
+    jackd.Start(server);
     int outcome = kAllWell;
     std::unique_ptr<tvtest::InstrumentEmulator> after;
     if (!WaitForServer(10000)) {

@@ -22,6 +22,7 @@
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "midi/OtAMidi.h"
+#include "midi/TransferStatus.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/bank/helpers/DemoBank.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
@@ -134,17 +135,49 @@ protected:
     }
 
     // Runs the main loop until the queue is idle again: no receive running, nothing queued,
-    // and the last step seen.
+    // and the last step seen; false when it stopped moving for kWaitMs. A request or reply lost
+    // while the server missed a cycle leaves its transfer waiting for good: a transfer that has
+    // not ended kLostWaitMs after such a cycle is cancelled, as a user would, and counted.
     bool RunQueue()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kLostWaitMs = std::chrono::milliseconds(10000);
+        int xruns = m_session.Xruns().Count();
+        size_t ended = m_window.ended.size();
+        Clock::time_point moved = Clock::now();
+        while (Clock::now() - moved < std::chrono::milliseconds(kWaitMs)) {
             PeekMessage(nullptr, nullptr, 0, 0, 0);
             if (m_doc.receiveMode == 0 && m_window.pendingLists.empty() && !m_window.calls.empty())
                 return true;
+            if (m_window.ended.size() != ended) {
+                ended = m_window.ended.size();
+                xruns = m_session.Xruns().Count();
+                moved = Clock::now();
+            } else if (m_session.Xruns().Count() != xruns && Clock::now() - moved > kLostWaitMs &&
+                       m_basics->m_midiInStatus != nullptr) {
+                reinterpret_cast<CWnd*>(m_basics->m_midiInStatus)->SendMessage(WM_COMMAND, kStatusCancel, 0);
+                ++m_lostWaits;
+                xruns = m_session.Xruns().Count();
+                moved = Clock::now();
+            }
             usleep(2000);
         }
         return false;
+    }
+
+    // The queue's components waiting for data again, as SetUp left them, for another try.
+    void Unreceive()
+    {
+        for (int i = 0; i < 3; ++i) {
+            GetXtra(File(i))->m_notDefined = 1;
+            m_doc.dataLists[i]->m_synchronized = 0;
+        }
+        m_window.ended.clear();
+        m_window.calls.clear();
+        m_basics->tracking.clear();
+        m_basics->m_severalQueued = false;
+        m_emulator->ClearReceived();
+        m_lostWaits = 0;
     }
 
     bool Synchronised(int i) { return m_doc.dataLists[i]->m_synchronized != 0; }
@@ -163,12 +196,18 @@ protected:
     int m_environment = 0;
     // The device number the instrument answers to; the components ask device 0.
     uint8_t m_device = 0;
+    // Transfers RunQueue cancelled after a missed server cycle.
+    int m_lostWaits = 0;
 };
 
 TEST_F(SetReceiveQueue, ComponentsArriveInListOrderAndARomBankWithAllPatchesIsNotAsked)
 {
-    m_window.MidiRecvLinkedDataList(m_doc.GrpBuildDataList());
-    ASSERT_TRUE(RunQueue());
+    // Every component has to arrive: a try with a transfer lost to a missed cycle is made again.
+    for (int tries = 0; tries == 0 || (m_lostWaits != 0 && tries < 3); ++tries) {
+        Unreceive();
+        m_window.MidiRecvLinkedDataList(m_doc.GrpBuildDataList());
+        ASSERT_TRUE(RunQueue());
+    }
     EXPECT_EQ(m_window.ended, (std::vector<DataFile*>{File(0), File(1), File(2)}));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

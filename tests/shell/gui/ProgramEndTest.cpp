@@ -37,9 +37,11 @@ using Clock = std::chrono::steady_clock;
 
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt };
 
-// Asks the window to close as a window manager's close button does.
+// Asks the window to close as a window manager's close button does; a window that went
+// meanwhile (a question the program closed itself) is left alone.
 void SendClose(Display* display, Window window)
 {
+    const tvtest::GoneWindowsIgnored ignored(display);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -51,12 +53,13 @@ void SendClose(Display* display, Window window)
     XFlush(display);
 }
 
-// Ctrl+Q typed on the keyboard into the window.
+// Ctrl+Q typed on the keyboard into the window. The server has given the window the focus
+// when XSync returns, so the program reads the focus's arrival before the keys.
 void TypeCtrlQ(Display* display, Window window)
 {
+    const tvtest::GoneWindowsIgnored ignored(display);
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
     const KeyCode q = XKeysymToKeycode(display, XK_q);
     XTestFakeKeyEvent(display, control, True, 0);

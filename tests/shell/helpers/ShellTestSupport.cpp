@@ -125,6 +125,21 @@ std::string PlaceText(int left, int top, int width, int height)
            std::to_string(height);
 }
 
+std::string PlaceIn(CWnd& parent, CWnd& window)
+{
+    CRect rect;
+    window.GetWindowRect(&rect);
+    parent.ScreenToClient(&rect);
+    return PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+std::string PlaceFrom(CWnd& parent, int left)
+{
+    CRect area;
+    parent.GetClientRect(&area);
+    return PlaceText(left, 0, area.Width() - left, area.Height());
+}
+
 std::vector<std::string> PanePlaces(int width, int height)
 {
     const int column = height - VTClient::kStatusBarHeight;

@@ -88,6 +88,10 @@ public:
 
 // A window's place as "left,top widthxheight".
 std::string PlaceText(int left, int top, int width, int height);
+// Where a window lies in its parent's client area, and where a window that takes the parent's
+// client area from x left, full height, lies.
+std::string PlaceIn(CWnd& parent, CWnd& window);
+std::string PlaceFrom(CWnd& parent, int left);
 // Where the client's panes lie with all of them shown in a frame whose client area is width by
 // height: the set list, the set area, the monitor, the collection and the client itself, each
 // from the top-left corner of the frame's client area.

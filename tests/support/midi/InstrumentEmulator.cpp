@@ -140,12 +140,27 @@ bool JackXrunWatch::Open(const std::string& clientName)
     if (client == nullptr)
         return false;
     m_client = client;
-    return jack_set_xrun_callback(client, OnXrun, this) == 0 && jack_activate(client) == 0;
+    // Three periods: well past the jitter of a server that runs in time.
+    const double period = double(jack_get_buffer_size(client)) / jack_get_sample_rate(client);
+    m_late = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(3 * period));
+    return jack_set_xrun_callback(client, OnXrun, this) == 0 &&
+           jack_set_process_callback(client, OnCycle, this) == 0 && jack_activate(client) == 0;
 }
 
 int JackXrunWatch::OnXrun(void* self)
 {
     ++static_cast<JackXrunWatch*>(self)->m_count;
+    return 0;
+}
+
+int JackXrunWatch::OnCycle(uint32_t, void* self)
+{
+    auto* watch = static_cast<JackXrunWatch*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (watch->m_lastCycle != std::chrono::steady_clock::time_point{} && now - watch->m_lastCycle > watch->m_late)
+        ++watch->m_count;
+    watch->m_lastCycle = now;
     return 0;
 }
 
@@ -372,21 +387,17 @@ void InstrumentEmulator::ClearReceived()
 int InstrumentEmulator::OnProcess(uint32_t frames, void* self)
 {
     auto* emulator = static_cast<InstrumentEmulator*>(self);
-    auto* client = static_cast<jack_client_t*>(emulator->m_inClient);
     void* buffer = jack_port_get_buffer(static_cast<jack_port_t*>(emulator->m_inPort), frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
-    // Each event's time is its frame in the cycle, not the moment this thread ran: the gaps
-    // between messages stay as they were sent, to the frame.
-    const jack_nframes_t cycleStart = jack_last_frame_time(client);
-    const jack_time_t jackNow = jack_get_time();
-    const auto steadyNow = std::chrono::steady_clock::now();
+    // An event's time is the moment the cycle brought it, read off the clock the tests read:
+    // never before it was sent. (The server's own time of the cycle is when the cycle was due,
+    // which on a busy machine comes before the cycle ran and before what it carries was sent.
+    // The senders write at the start of a cycle, so the frame in the cycle adds nothing.)
+    const auto time = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
             continue;
-        const jack_time_t at = jack_frames_to_time(client, cycleStart + event.time);
-        const auto time = steadyNow - std::chrono::microseconds(jackNow > at ? jackNow - at : 0) +
-                          std::chrono::microseconds(at > jackNow ? at - jackNow : 0);
         emulator->Arrived(event.buffer, event.size, time);
     }
     return 0;

@@ -23,9 +23,11 @@ using Bytes = std::vector<uint8_t>;
 // Whether JACK_DEFAULT_SERVER names a server that answers.
 bool JackServerReachable();
 
-// Counts the cycles the JACK server reports as missed (xruns). Around such a cycle the server
-// may drop or repeat MIDI events between clients, so an exchange that saw one proves nothing
-// about the clients.
+// Counts the cycles the JACK server reports as missed (xruns) and those that came late. Around
+// a missed cycle the server may drop or repeat MIDI events between clients; after a late one
+// (a busy machine kept the server from running) it runs the cycles it owes back to back, and
+// events sent during the wait arrive closer together than they were sent. So an exchange that
+// saw either proves nothing about the clients.
 class JackXrunWatch {
 public:
     JackXrunWatch() = default;
@@ -38,9 +40,13 @@ public:
 
 private:
     static int OnXrun(void* self);
+    static int OnCycle(uint32_t frames, void* self);
 
     void* m_client = nullptr;  // jack_client_t
     std::atomic<int> m_count{0};
+    // A cycle that starts this long after the one before came late.
+    std::chrono::steady_clock::duration m_late{};
+    std::chrono::steady_clock::time_point m_lastCycle{};  // the process thread's alone
 };
 
 // Held by one test process at a time among those that share the JACK server, so that one

@@ -1,6 +1,9 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +21,8 @@
 #include "shell/MainFrame.h"
 #include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
+
+extern char** environ;
 
 namespace tvtest {
 
@@ -101,6 +106,61 @@ int AnswerAlert(const HsAlert& alert, void* context)
     return 0;
 }
 
+// Standard error goes on to where it went and into a file as well, through a tee of its own: a
+// process that dies in the middle (an X error ends it at once) still shows its last words.
+class StandardErrorCopy {
+public:
+    explicit StandardErrorCopy(const std::string& path)
+    {
+        std::fflush(stderr);
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        m_saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, ends[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&files, m_saved, STDOUT_FILENO);
+        char tee[] = "tee";
+        std::string target = path;
+        char* argv[] = {tee, target.data(), nullptr};
+        if (posix_spawnp(&m_tee, "tee", &files, nullptr, argv, environ) != 0)
+            m_tee = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(ends[0]);
+        if (m_tee > 0)
+            dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+    }
+
+    // Standard error as it was; the file holds everything once the tee has read to the end.
+    ~StandardErrorCopy()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+        if (m_tee <= 0)
+            return;
+        // A process the program started may still hold the pipe: the tee is not waited for long.
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (waitpid(m_tee, nullptr, WNOHANG) == m_tee)
+                return;
+            usleep(10 * 1000);
+        }
+        kill(m_tee, SIGKILL);
+        waitpid(m_tee, nullptr, 0);
+    }
+
+    StandardErrorCopy(const StandardErrorCopy&) = delete;
+    StandardErrorCopy& operator=(const StandardErrorCopy&) = delete;
+
+private:
+    int m_saved = -1;
+    pid_t m_tee = -1;
+};
+
 }  // namespace
 
 ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
@@ -110,25 +170,14 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     setenv("TONEVAULT_DEBUG", "1", 1);
     HsSetAlertHook(&AnswerAlert, &run);
     const std::string errors = MakeTempDir("program") + "/stderr.txt";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(file, STDERR_FILENO);
-    close(file);
-
     {
+        StandardErrorCopy copy(errors);
         ScenarioApp app(scenario, quit, run.quitForced);
         run.status = RunProgramWith(app);
     }
-
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
     HsSetAlertHook(nullptr, nullptr);
     unsetenv("TONEVAULT_DEBUG");
-    const std::string text = ReadFileBytes(errors);
-    std::fputs(text.c_str(), stderr);
-    run.steps = TraceSteps(text);
+    run.steps = TraceSteps(ReadFileBytes(errors));
     return run;
 }
 

@@ -34,24 +34,44 @@ inline Atom AtomProperty(Display* display, Window window, Atom property)
 }
 
 // Windows come and go (the program's and other clients' of the display): one listed by XQueryTree
-// may be gone by the time it is asked about, which Xlib's default handler answers by ending the test.
+// may be gone by the time it is asked about or sent an event, which Xlib's default handler
+// answers by ending the test at its next request. While one of these is held, the errors of the
+// requests made meanwhile, and of those made before it whose errors had not come back yet, are
+// dropped.
 inline int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
+
+class GoneWindowsIgnored {
+public:
+    explicit GoneWindowsIgnored(Display* display)
+        : m_display(display), m_previous(XSetErrorHandler(IgnoreGoneWindow))
+    {
+        XSync(m_display, False);
+    }
+    ~GoneWindowsIgnored()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    GoneWindowsIgnored(const GoneWindowsIgnored&) = delete;
+    GoneWindowsIgnored& operator=(const GoneWindowsIgnored&) = delete;
+
+private:
+    Display* m_display;
+    XErrorHandler m_previous;
+};
 
 inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
 {
     std::vector<TopWindow> found;
-    XSync(display, False);
-    const auto previous = XSetErrorHandler(IgnoreGoneWindow);
+    const GoneWindowsIgnored ignored(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialogAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        XSetErrorHandler(previous);
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return found;
-    }
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
@@ -76,8 +96,6 @@ inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
     }
     if (children != nullptr)
         XFree(children);
-    XSync(display, False);
-    XSetErrorHandler(previous);
     return found;
 }
 

@@ -96,19 +96,21 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle)) << "the demo set has no bank";
         // The press selects the row, the double click opens it.
         tvtest::DoubleClick(*rows, middle);
-        CRect area;
-        set->GetClientRect(&area);
-        tvtest::Pump([] { return false; }, 300);
-        VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
-        ASSERT_NE(entry, nullptr);
-        auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
+        auto bankOf = [&]() -> TVTBankWindow* {
+            VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
+            return entry != nullptr ? dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd) : nullptr;
+        };
+        // The window opens, shows and takes its place as the click's messages and the layout run.
+        tvtest::Pump([&] {
+            TVTBankWindow* opening = bankOf();
+            return opening != nullptr && opening->IsWindowVisible() && tvtest::PlaceIn(*set, *opening) == tvtest::PlaceFrom(*set, kBankLeft);
+        }, 10000);
+        ASSERT_NE(tvtest::EntryOf(set, tvtest::kDemoBank), nullptr);
+        TVTBankWindow* bank = bankOf();
         ASSERT_NE(bank, nullptr) << "no bank window for the bank";
         shown = bank->IsWindowVisible() != FALSE;
-        CRect rect;
-        bank->GetWindowRect(&rect);
-        set->ScreenToClient(&rect);
-        placed = tvtest::PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
-        expectedPlace = tvtest::PlaceText(kBankLeft, 0, area.Width() - kBankLeft, area.Height());
+        placed = tvtest::PlaceIn(*set, *bank);
+        expectedPlace = tvtest::PlaceFrom(*set, kBankLeft);
         patches = bank->grid.GetCount();
         VTBankDoc* doc = bank->doc;
         // A request or reply lost while the server missed a cycle leaves the receive waiting
@@ -187,13 +189,7 @@ TEST(BankWindowOverJack, OneClickOnAPatchAuditionsItOnce)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::SetWindowOf(frame);
         ASSERT_NE(set, nullptr);
-        // A request or reply of the new set's receive lost while the server missed a cycle
-        // leaves it waiting: Cancel ends each wait, as a user's would.
-        const auto received = [&] { return set->doc != nullptr && set->doc->receiveMode == 0; };
-        for (int cancels = 0; cancels < 4 && !tvtest::Pump(received, 10000); ++cancels)
-            if (auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr)
-                status->SendMessage(WM_COMMAND, kStatusCancel, 0);
-        ASSERT_TRUE(received()) << "the new set's receive did not end";
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         CPoint middle;
         VTGroupCustomCtl* rows = tvtest::Components(set);
         ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));

@@ -1,10 +1,14 @@
 // The program's MIDI ports set to the session's instrument emulator alone, as a user who has
-// chosen them would leave them in the program's INI.
+// chosen them would leave them in the program's INI; the wait for a set's receive over them.
 #pragma once
 
 #include "core/VTBasics.h"
 #include "hostshim/Profile.h"
 #include "midi/JackSession.h"
+#include "midi/TransferStatus.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGrpDoc.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
 
 namespace tvtest {
 
@@ -20,6 +24,17 @@ inline void UseEmulatorPorts(JackSession& session)
     WritePrivateProfileString("Midi Out Ports", "PortCount", "1", ini);
     WritePrivateProfileString("Midi Out Ports", "PortName0",
                               session.Emulator().InputPortName().c_str(), ini);
+}
+
+// Whether the set's receive (the new set's at start-up) ended. A request or reply lost while
+// the server missed a cycle leaves it waiting: Cancel ends each wait, as a user's would.
+inline bool WaitForSetReceive(TVTGrp* set)
+{
+    const auto received = [&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; };
+    for (int cancels = 0; cancels < 4 && !Pump(received, 10000); ++cancels)
+        if (auto* status = set != nullptr && set->services != nullptr ? set->services->m_midiInStatus : nullptr)
+            status->SendMessage(WM_COMMAND, kStatusCancel, 0);
+    return received();
 }
 
 }  // namespace tvtest

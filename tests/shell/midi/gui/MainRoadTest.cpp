@@ -210,16 +210,21 @@ void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& 
     GtkWidget* widget = WidgetOf(&editor);
     ASSERT_NE(widget, nullptr);
     GdkWindow* window = gtk_widget_get_window(widget);
+    // The server delivers in cycles of 256 frames (5.3 ms): two cycles of slack. After a late
+    // cycle it delivers what waited closer together: that turn is made again.
+    auto slowEnough = [](const Turn& t) {
+        if (t.times.size() < 2)
+            return true;
+        const double spanMs = std::chrono::duration<double, std::milli>(t.times.back() - t.times.front()).count();
+        return spanMs >= double(t.times.size() - 1) * 8 * kWireMsPerByte - 11;
+    };
     const Turn turn = tvtest::UntilCleanCycles(
         session.Xruns(), [&] { return TurnOnce(editor, session.Emulator(), window); },
-        [](const Turn& t) { return t.received == t.sent; }, [&] { session.Emulator().WaitIdle(5000); });
+        [&](const Turn& t) { return t.received == t.sent && slowEnough(t); },
+        [&] { session.Emulator().WaitIdle(5000); });
     EXPECT_GT(turn.sent.size(), 20u) << "the turn went through few values";
     EXPECT_EQ(turn.received, turn.sent) << "the knob's messages, one per step in order, and nothing else";
-    if (turn.times.size() > 1) {
-        const double spanMs = std::chrono::duration<double, std::milli>(turn.times.back() - turn.times.front()).count();
-        // The server delivers in cycles of 256 frames (5.3 ms): two cycles of slack.
-        EXPECT_GE(spanMs, double(turn.times.size() - 1) * 8 * kWireMsPerByte - 11) << "faster than the wire";
-    }
+    EXPECT_TRUE(slowEnough(turn)) << "faster than the wire";
     const Bytes after(patch, patch + 70);
     for (size_t i = 0; i < after.size(); ++i)
         if (i != kKnobByte)
@@ -382,7 +387,7 @@ CWnd* ShowCollection(CMainFrame& frame)
         GtkWidget* item = tvtest::FindMenuItem(HsNativeOf(frame.m_pWindow)->menuBar, "Collection");
         if (item != nullptr)
             gtk_menu_item_activate(GTK_MENU_ITEM(item));
-        tvtest::Pump([] { return false; }, 200);
+        tvtest::Pump([&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) == 1; }, kWaitMs);
     }
     return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) == 1 ? frame.m_client.DBaseWindow() : nullptr;
 }
@@ -417,13 +422,14 @@ Kept KeepInCollection(CMainFrame& frame, VTDataList* programEntry)
     // it to the pane's collection. The set window, owner of an editor inside a set, does not pass
     // it on, so the store goes to the main window as an editor outside a set sends it.
     frame.SendMessage(WM_FRAME_CLIENT80, 0, reinterpret_cast<LPARAM>(programEntry->m_pDataFile));
-    tvtest::Pump([] { return false; }, 200);
+    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kWaitMs);
     kept.stored = PaneEntryName(pane, instrument);
 
     // Read again: the pane goes, and View > Collection makes a new one on the file.
     frame.m_client.m_dbaseHost.SendMessage(WM_CLOSE, 0, 0);
-    tvtest::Pump([] { return false; }, 200);
+    tvtest::Pump([&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) != 1; }, kWaitMs);
     pane = ShowCollection(frame);
+    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kWaitMs);
     kept.reloaded = PaneEntryName(pane, instrument);
     SaveScreen(frame, "tonevault-road-7-collection");
 

@@ -96,19 +96,17 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
         CWnd* control = set->ChildWindowFromPoint(CPoint(60, kSetHeaderHeight + 10));
         ASSERT_NE(control, nullptr) << "no component control";
         control->SendMessage(WM_LBUTTONDBLCLK, 0, PackedPoint(60, kSetHeaderHeight + row * kSetRowHeight + kSetRowHeight / 2));
-        tvtest::Pump([] { return false; }, 300);
+        // The editor opens, shows and takes its place as the click's messages and the layout run.
+        tvtest::Pump([&] {
+            auto* opening = dynamic_cast<TVTEdit*>(entry->m_pEditorWnd);
+            return opening != nullptr && opening->IsWindowVisible() && tvtest::PlaceIn(*set, *opening) == tvtest::PlaceFrom(*set, kEditorLeft);
+        }, 10000);
         auto* editor = dynamic_cast<TVTEdit*>(entry->m_pEditorWnd);
         ASSERT_NE(editor, nullptr) << "no editor for the program";
         opened = true;
-        tvtest::Pump([] { return false; }, 300);
         shown = editor->IsWindowVisible() != FALSE;
-        CRect area;
-        set->GetClientRect(&area);
-        CRect rect;
-        editor->GetWindowRect(&rect);
-        set->ScreenToClient(&rect);
-        placed = tvtest::PlaceText(rect.left, rect.top, rect.Width(), rect.Height());
-        expectedPlace = tvtest::PlaceText(kEditorLeft, 0, area.Width() - kEditorLeft, area.Height());
+        placed = tvtest::PlaceIn(*set, *editor);
+        expectedPlace = tvtest::PlaceFrom(*set, kEditorLeft);
 
         BYTE* patch = editor->m_pExtras->m_pPatch;
         ASSERT_NE(patch, nullptr);

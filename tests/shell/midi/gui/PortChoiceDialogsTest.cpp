@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TempHome.h"
@@ -180,9 +178,12 @@ TEST_F(PortChoice, WithOnePortCancelStopsItWithoutAsking)
     f.frame->SendMessage(WM_COMMAND, 430, 0);
     EXPECT_TRUE(IdleSoon(0));
     EXPECT_FALSE(shown.Answered());
-    // Longer than the hold: the SysEx behind it was thrown away.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    EXPECT_TRUE(m_session.Emulator().Received().empty());
+    // The SysEx behind the hold was thrown away: a message sent after the stop arrives alone.
+    const Bytes marker = {0xF0, 0x7D, 0x20, 0xF7};
+    Bytes sent = marker;
+    SENDDATAX(0, sent.data(), static_cast<int>(sent.size()), 0);
+    EXPECT_TRUE(m_session.Emulator().WaitForReceived(1, 10000));
+    EXPECT_EQ(m_session.Emulator().Received(), std::vector<Bytes>{marker});
 }
 
 TEST_F(PortChoice, MidiXDialogShowsTheStoredPortAndStoresTheChosenOne)

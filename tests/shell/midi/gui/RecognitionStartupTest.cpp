@@ -91,12 +91,13 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
         mainHandleIsTheFrame = frame.m_hWnd != nullptr && GetMainWndHandle() == frame.m_hWnd;
         // A new set with ports receives its components first; the dump comes after that.
         auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
-        startReceiveEnded = tvtest::Pump([&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; },
-                                         20000);
+        startReceiveEnded = tvtest::WaitForSetReceive(set);
         bankHeldItBefore = Holds(SetComponent(frame, kDemoBank), dump);
-        session.Emulator().Send(dump);
-        bankHoldsIt = tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); },
-                                   10000);
+        // A dump cut by a missed cycle is not recognised: it is sent again.
+        bankHoldsIt = tvtest::UntilCleanCycles(session.Xruns(), [&] {
+            session.Emulator().Send(dump);
+            return tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); }, 10000);
+        }, [](bool holds) { return holds; }, [] {});
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(mainHandleIsTheFrame);
