@@ -29,7 +29,7 @@ using eddoc::SetArg;
 
 namespace {
 
-constexpr int kRecordMessage = 0x8000;
+using eddoc::kRecordMessage;
 constexpr BYTE kRecMoveTo = 35;
 constexpr int kMsgLoadTemplate = 33223;
 constexpr int kMsgMixAndBlend = 33224;

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kSheetResource = "KLCore_PropertySheet";
-constexpr const char* kViewKey = "hostshim-view";
 // The sheet's controls by their number in the resource.
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
