@@ -217,8 +217,8 @@ void InitStaticVariablesOnce()
 
 void ConfigCommonPaths()
 {
-    std::snprintf(VTBasics::PreferencesIni, kPathLength, "%s%s%s", VTBasics::ResourcePath, "/",
-                  kPreferencesIniName);
+    SetPath(VTBasics::PreferencesIni,
+            (std::string(VTBasics::ResourcePath) + "/" + kPreferencesIniName).c_str());
     const char* ini = VTBasics::PreferencesIni;
     GetPrivateProfileString("Application", "Company", kCompanyDefault, VTBasics::CompanyStr,
                             kPathLength, ini);
@@ -283,7 +283,7 @@ void ConfigBasics()
         }
     }
 
-    std::snprintf(VTBasics::CodePath, kPathLength, "%s/Win32", VTBasics::ProgramPath);
+    SetPath(VTBasics::CodePath, (std::string(VTBasics::ProgramPath) + "/Win32").c_str());
 }
 
 void SetConfigStr()
@@ -471,7 +471,7 @@ int VTBasics::MainGetCodePath(char* buffer, int size)
         char program[kPathLength];
         MainGetProgramPath(program, sizeof program);
         if (program[0] != 0)
-            std::snprintf(CodePath, kPathLength, "%s/Win32", program);
+            SetPath(CodePath, (std::string(program) + "/Win32").c_str());
     }
     return CopyPathOut(buffer, size, CodePath);
 }

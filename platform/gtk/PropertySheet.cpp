@@ -79,7 +79,7 @@ struct HsSheetController {
     GtkWidget* content = nullptr;  // one reference held
     HWND pane = nullptr;           // one reference held
     std::vector<HWND> views;       // one reference each
-    std::vector<std::unique_ptr<SheetButton>> buttons;
+    std::vector<std::unique_ptr<HsControl>> buttons;  // SheetButtons
     int width = 0;
     int height = 0;
 };
