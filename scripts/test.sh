@@ -10,8 +10,15 @@ bash scripts/install-deps.sh
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=ON >/dev/null
+  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF >/dev/null
 cmake --build "$build"
+# The program as the README builds it, with gcc, optimised, and the benchmarks in the
+# configuration they measure; a gcc warning fails the run.
+release=build/gcc
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DTV_TESTS=OFF -DTV_BENCH=ON -DTV_WERROR=ON >/dev/null
+cmake --build "$release"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tonevault-test-XXXXXX")
 xvfb_pids=() jack_pid=
