@@ -23,7 +23,7 @@ constexpr unsigned kTonePauseMs = 250;
 constexpr DWORD kMacroRoom = 100000;     // room beyond the patch for the converted edit buffer
 constexpr DWORD kShortestMacro = 3;
 constexpr int kVarMidiChannel = 44;
-constexpr BYTE kCompanyYamaha = 0x43;
+constexpr BYTE kYamahaId = 0x43;
 
 // Bank-select codes of Synth bytes 289 (LSB) and 290 (MSB).
 constexpr int kCodeBankLow = -2;
@@ -196,7 +196,7 @@ int VTBankDoc::BankOut(int n, bool parentChild)
     edit->m_bodyLen = bufferSize;
 
     if (!basics->BankToEditConvert(bankFile, edit, n) &&
-        !(synth->m_manufacturerId == kCompanyYamaha &&
+        !(synth->m_manufacturerId == kYamahaId &&
           basics->BankYamahaBankToEd(bankFile, edit, static_cast<short>(n)))) {
         // The raw patch, as far as the bank holds it.
         const uint64_t logical = uint64_t(n) * patchSize;

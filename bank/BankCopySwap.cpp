@@ -23,11 +23,8 @@ BYTE MarkState[128] = {};
 
 namespace {
 
-constexpr UINT kMsgRecord = 0x8000;
 constexpr UINT kMsgPatchChanged = 33117;
 constexpr UINT kMsgEditorPatchDeleted = 33191;
-constexpr int kVerifySkip = 1;
-constexpr int kVerifyCancel = 2;
 
 // One clipboard entry. The whole type string is kept beside the bytes: a type of 8 or more
 // characters would not fit an 8-byte header, and entries are matched by it.

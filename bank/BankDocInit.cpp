@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kIniPathSize = 600;
+using bankops::kIniPathSize;
 // Keys read by index stop here, whatever a header claims as its voice byte count.
 constexpr unsigned kMaxInitKeys = 1u << 16;
 

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr UINT kMsgRecord = 0x8000;
+using bankops::kMsgRecord;
 constexpr UINT kMsgCommand = 202;
 // Where the record keeps its flag word.
-constexpr size_t kRecordFlagOffset = 36;
+using bankops::kRecordFlagOffset;
 constexpr int kMaxVstIndex = 19;
 constexpr int kPatchParameter = 2;
 constexpr int kNameBufferText = 255;

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr const char* kCaption = "Bank Editor";
-constexpr BYTE kCompanyYamaha = 0x43;
+using bankops::kCaption;
+using bankops::kCompanyYamaha;
 constexpr DWORD kTextSlot = 256;
 constexpr DWORD kTextChars = 255;
 constexpr DWORD kTagSlot = 128;
 constexpr DWORD kTagBytes = 127;
-constexpr DWORD kNameEntry = 33;
-constexpr DWORD kNameChars = 32;
+using bankops::kNameEntry;
+using bankops::kNameChars;
 constexpr int kNameBuffer = 81;
 constexpr int kSynthNumbered = 305;  // the location number follows the patch number
 
@@ -38,8 +38,8 @@ constexpr UINT kMsgEditorPatch = 33011;
 constexpr UINT kMsgEditorFile = 33012;
 constexpr UINT kMsgEditorSaved = 33013;
 
-constexpr int kVerifyCancel = 2;
-constexpr int kVerifySkip = 1;
+using bankops::kVerifyCancel;
+using bankops::kVerifySkip;
 
 BYTE SynthByte(const Synth* s, int offset) { return reinterpret_cast<const BYTE*>(s)[offset]; }
 void SetSynthByte(Synth* s, int offset, BYTE value) { reinterpret_cast<BYTE*>(s)[offset] = value; }

@@ -27,7 +27,6 @@ namespace {
 
 constexpr UINT kMsgNewBank = 33200;
 constexpr UINT kMsgNoBank = 33203;
-constexpr UINT kMsgSetParentChild = 33142;
 constexpr double kRandMax = 2147483647.0;
 
 std::atomic<BankEditorMix> g_editorMix{nullptr};

@@ -19,6 +19,26 @@ constexpr DWORD kTagSlot = 128;
 constexpr DWORD kNameEntry = 33;
 constexpr DWORD kNameChars = 32;
 
+// The bank editor's message boxes.
+constexpr const char* kCaption = "Bank Editor";
+// The flag of a recorded message, and where a record keeps its flag word.
+constexpr UINT kMsgRecord = 0x8000;
+constexpr size_t kRecordFlagOffset = 36;
+// Messages to the main window, the set and the editor.
+constexpr UINT kMsgBankWindowsOfType = 33071;
+constexpr UINT kMsgEditorForBank = 33072;
+constexpr UINT kMsgSetParentChild = 33142;
+constexpr UINT kEditorModified = 33010;
+// Answers of the question whether to go on verifying.
+constexpr int kVerifySkip = 1;
+constexpr int kVerifyCancel = 2;
+constexpr size_t kIniPathSize = 600;
+constexpr int kSplitterWidth = 4;
+// The header byte that keeps a bank to the set's editing only.
+constexpr size_t kSetOnlyEditing = 350;
+constexpr int kMaxReferences = 1024;
+constexpr BYTE kCompanyYamaha = 0x43;
+
 // The data bytes from the first patch on, bounded by the data part.
 struct BankSpan {
     BYTE* data = nullptr;

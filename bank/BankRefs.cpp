@@ -23,21 +23,15 @@ using namespace bankops;
 
 namespace {
 
-constexpr const char* kCaption = "Bank Editor";
-constexpr UINT kMsgRecord = 0x8000;
 constexpr UINT kMsgBankFile = 33012;
 constexpr UINT kMsgNames = 33069;
 constexpr UINT kMsgNamesAgain = 33070;
-constexpr UINT kMsgSetParentChild = 33142;
-constexpr UINT kMsgBankWindowsOfType = 33071;
-constexpr UINT kMsgEditorForBank = 33072;
 constexpr UINT kMsgEditorForMulti = 33073;
 constexpr UINT kMsgMultiChanged = 33099;
 constexpr UINT kMsgRecalcLine = 33143;
 constexpr UINT kMsgUsersOf = 33153;
 constexpr size_t kWarningChars = 250;
 constexpr int kMaxUsers = 25;
-constexpr int kMaxReferences = 1024;
 
 LRESULT SendRecord(CWnd* to, Message& record)
 {

@@ -23,13 +23,6 @@
 
 using namespace bankops;
 
-namespace {
-
-constexpr const char* kCaption = "Bank Editor";
-constexpr size_t kIniPathSize = 600;
-
-}  // namespace
-
 // ---- Names --------------------------------------------------------------------------------------
 
 void VTBankDoc::DisplayText(char* text, int patch)

@@ -21,8 +21,8 @@ constexpr UINT kMsgComponentSynchronized = 33101;
 constexpr UINT kMsgRequestSync = 33040;
 constexpr UINT kMsgTransmitted = 33041;
 
-constexpr int kTransmit = 0;
-constexpr int kReceive = 1;
+constexpr int kTransmitDirection = 0;
+constexpr int kReceiveDirection = 1;
 constexpr int kStatusReceiveOne = 2;
 constexpr int kStatusStopped = 2;
 constexpr int kStatusSkipped = 3;
@@ -118,7 +118,7 @@ void VTBankDoc::doOnSelectedPatchSend(bool force, bool showStatus)
         bankFile->m_pSelection = list;
         basics->OpenVTMidiOutStatusBitmap();
         MidiOutStartModal(port);
-        basics->MidiIODataFile(window, kTransmit, bankFile, showStatus ? 1 : 0, nullptr);
+        basics->MidiIODataFile(window, kTransmitDirection, bankFile, showStatus ? 1 : 0, nullptr);
         MidiOutEndModal(port);
         if (showStatus)
             basics->OpenVTMidiOutStatus(window, port, bytes);
@@ -129,7 +129,7 @@ void VTBankDoc::doOnSelectedPatchSend(bool force, bool showStatus)
     } else {
         basics->OpenVTMidiOutStatusBitmap();
         MidiOutStartModal(port);
-        basics->MidiIODataFile(window, kTransmit, bankFile, 1, nullptr);
+        basics->MidiIODataFile(window, kTransmitDirection, bankFile, 1, nullptr);
         MidiOutEndModal(port);
         basics->OpenVTMidiOutStatus(window, port, synth->m_dataLength);
         window->SendToOwner(kMsgTransmitted, 0, reinterpret_cast<LPARAM>(bankFile));
@@ -144,7 +144,7 @@ void VTBankDoc::PatchSendElement(int n)
         return;
     TVTBank* window = GetWnd();
     AttachOnePatch(bankFile, PatchCount(), static_cast<unsigned>(n));
-    basics->MidiIODataFile(window, kTransmit, bankFile, 1, nullptr);
+    basics->MidiIODataFile(window, kTransmitDirection, bankFile, 1, nullptr);
     DetachPatches(bankFile);
     if (window != nullptr)
         window->SendToOwner(kMsgTransmitted, 1, reinterpret_cast<LPARAM>(bankFile));
@@ -162,7 +162,7 @@ void VTBankDoc::PatchReceiveElement(int n)
     receivingElement = 1;
     // The list stays attached while the receive runs; its end (32988) frees it.
     AttachOnePatch(bankFile, PatchCount(), static_cast<unsigned>(n));
-    if (basics->MidiIODataFile(wnd, kReceive, bankFile, kStatusReceiveOne, nullptr) == 0) {
+    if (basics->MidiIODataFile(wnd, kReceiveDirection, bankFile, kStatusReceiveOne, nullptr) == 0) {
         receiving = 0;
         receivingElement = 0;
         basics->TrackMIDIInMode(false);
@@ -178,7 +178,7 @@ void VTBankDoc::ReceiveStart()
     receiving = 1;
     receivingElement = 0;
     basics->TrackMIDIInMode(true);
-    if (basics->MidiIODataFile(wnd, kReceive, bankFile, 1, nullptr) == 0) {
+    if (basics->MidiIODataFile(wnd, kReceiveDirection, bankFile, 1, nullptr) == 0) {
         receiving = 0;
         basics->TrackMIDIInMode(false);
     }

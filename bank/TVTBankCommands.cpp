@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kNameEntry = 33;
+using bankops::kNameEntry;
 
 using namespace bankcmd;
 

@@ -22,9 +22,9 @@ using bankops::Value;
 
 namespace {
 
-constexpr const char* kCaption = "Bank Editor";
+using bankops::kCaption;
 // Messages to the editor and its document.
-constexpr UINT kEditorModified = 33010;
+using bankops::kEditorModified;
 constexpr UINT kEditorPatch = 33011;
 constexpr UINT kEditorDataFile = 33012;
 constexpr UINT kEditorClearModified = 33013;
@@ -43,7 +43,7 @@ constexpr BYTE kRecEditState = 'v';
 constexpr BYTE kRecOpenEditor = 'o';
 constexpr int kStateEditing = 9;
 constexpr int kStatePatchIcon = 2;
-constexpr size_t kSetOnlyEditing = 350;
+using bankops::kSetOnlyEditing;
 
 
 DataFile* EditorFile(VTDoc* editor)

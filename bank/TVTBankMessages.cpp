@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr size_t kRecordFlagOffset = 36;
+using bankops::kRecordFlagOffset;
 constexpr UINT kRecordPosted = 32777;
 
-intptr_t IntArg(const Message* record, int i) { return reinterpret_cast<intptr_t>(record->m_args[i]); }
+intptr_t ArgInt(const Message* record, int i) { return reinterpret_cast<intptr_t>(record->m_args[i]); }
 
 void SetFlagWord(Message* record, DWORD flags)
 {
@@ -203,8 +203,8 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
         record->m_value = reinterpret_cast<intptr_t>(seqTrack);
         return 1;
     case 31: {
-        const auto type = static_cast<WORD>(IntArg(record, 0));
-        const auto n = static_cast<unsigned>(IntArg(record, 2) & 0xFFFF);
+        const auto type = static_cast<WORD>(ArgInt(record, 0));
+        const auto n = static_cast<unsigned>(ArgInt(record, 2) & 0xFFFF);
         auto* out = static_cast<char*>(record->m_args[1]);
         if (synth == nullptr || type != synth->m_instrumentId || n >= count || out == nullptr)
             return 0;
@@ -219,7 +219,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
         if (wParam == 1)
             return kKindBank;
         if (!InSet() && editPane != nullptr && editPane->IsWindowVisible() &&
-            IntArg(record, 0) != -1) {
+            ArgInt(record, 0) != -1) {
             POINT cursor{};
             GetCursorPos(&cursor);
             CRect pane;
@@ -252,7 +252,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
         if (record->m_args[1] == nullptr)
             return 0;
         return doc->GetPatchName(static_cast<char*>(record->m_args[1]),
-                                 static_cast<int>(IntArg(record, 0)))
+                                 static_cast<int>(ArgInt(record, 0)))
                    ? 1
                    : 0;
     case '5': {
@@ -303,7 +303,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
     case 'i': {
         const auto* name = static_cast<const char*>(record->m_args[2]);
         if (name != nullptr && synth != nullptr && std::strcmp(name, doc->GetUnitMake()) == 0)
-            synth->m_channel = static_cast<BYTE>(IntArg(record, 0));
+            synth->m_channel = static_cast<BYTE>(ArgInt(record, 0));
         *handled = false;
         return 0;
     }
@@ -336,7 +336,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
     case -108: return isMIDIXDestination(record);
     case -107:
         return ProcessOSCMessage(static_cast<CStringArray*>(record->m_args[0]),
-                                 static_cast<int>(IntArg(record, 1)));
+                                 static_cast<int>(ArgInt(record, 1)));
     case -106:
         if (basics != nullptr)
             basics->ApplyVTDrvParmSync(dataFile, static_cast<VTDrvParmSync*>(record->m_args[0]));
@@ -363,7 +363,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
 LRESULT TVTBankWindow::isMIDIXDestination(Message* record)
 {
     if (midixDestination == 0 || synth == nullptr ||
-        static_cast<WORD>(IntArg(record, 0)) != synth->m_instrumentId ||
+        static_cast<WORD>(ArgInt(record, 0)) != synth->m_instrumentId ||
         record->m_args[1] == nullptr ||
         std::strcmp(static_cast<const char*>(record->m_args[1]), doc->GetUnitMake()) != 0)
         return 0;

@@ -25,7 +25,7 @@ using bankops::Value;
 
 namespace {
 
-constexpr int kSplitterWidth = 4;
+using bankops::kSplitterWidth;
 constexpr UINT kSelectUnderMouse = 33022;
 
 }  // namespace
@@ -295,10 +295,10 @@ void TVTBankWindow::DiskLoad(const char* path)
 
 namespace {
 
-constexpr const char* kCaption = "Bank Editor";
-constexpr UINT kMsgBankWindowsOfType = 33071;
-constexpr UINT kMsgEditorForBank = 33072;
-constexpr int kMaxReferences = 1024;
+using bankops::kCaption;
+using bankops::kMsgBankWindowsOfType;
+using bankops::kMsgEditorForBank;
+using bankops::kMaxReferences;
 
 LRESULT Send(CWnd* target, Message& record)
 {

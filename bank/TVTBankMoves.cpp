@@ -19,11 +19,11 @@ using bankops::Value;
 
 namespace {
 
-constexpr const char* kCaption = "Bank Editor";
+using bankops::kCaption;
 constexpr UINT kMsgNewMoveList = 33135;
 constexpr UINT kMsgDeleteMoveList = 33136;
-constexpr UINT kMsgBankWindowsOfType = 33071;
-constexpr UINT kMsgEditorForBank = 33072;
+using bankops::kMsgBankWindowsOfType;
+using bankops::kMsgEditorForBank;
 constexpr UINT kMsgDataFile = 33012;
 constexpr UINT kMsgCollectionWindow = 33022;
 constexpr UINT kMsgPatchMade = 33074;       // to the notify window

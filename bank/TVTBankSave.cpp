@@ -30,7 +30,7 @@ bool MadeByProgram(const char* name)
 
 // The export kind of a chosen file, by its ending (the platform's dialog does not report the
 // chosen type): 0 the own format.
-int ExportKind(const char* name)
+int ExportKindOf(const char* name)
 {
     const char* dot = std::strrchr(name, '.');
     if (dot == nullptr)
@@ -85,7 +85,7 @@ int BankSave(CWnd* wnd, DataFile* file, char* name, char* folder, BYTE askAlways
                             "Save Bank As...", start, 271, wnd, useFolder, useName))
             return 0;
         RemoveInvalidFilenameChars(useName);
-        const int kind = ExportKind(useName);
+        const int kind = ExportKindOf(useName);
         if (kind != 0 && !(synth != nullptr && strcasecmp(std::strrchr(useName, '.') + 1, extension) == 0)) {
             IOSetPointer();
             int written = 0;

@@ -32,9 +32,9 @@ namespace {
 constexpr UINT kSyncTimer = 1;
 constexpr UINT kSyncTimerMs = 2000;
 constexpr int kInfoLineHeight = 16;
-constexpr int kSplitterWidth = 4;
+using bankops::kSplitterWidth;
 constexpr UINT kFrameTitle = 32867;
-constexpr UINT kEditorModified = 33010;
+using bankops::kEditorModified;
 constexpr UINT kParentChildMode = 33134;
 constexpr UINT kCancelCommand = 3;
 
@@ -57,9 +57,9 @@ constexpr BarButton kButtons[] = {
 
 // Header bytes without a field name of their own.
 constexpr size_t kAuditionOnDoubleClick = 305;
-constexpr size_t kSetOnlyEditing = 350;
+using bankops::kSetOnlyEditing;
 
-BYTE SynthByte(const Synth* synth, size_t offset)
+BYTE HeaderByte(const Synth* synth, size_t offset)
 {
     return synth != nullptr ? reinterpret_cast<const BYTE*>(synth)[offset] : 0;
 }
@@ -743,7 +743,7 @@ void TVTBankWindow::UpdateButtonBar()
     if (buttonBar == nullptr)
         return;
     bool edit = false;
-    if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0)
+    if (synth != nullptr && HeaderByte(synth, kSetOnlyEditing) == 0)
         edit = InSet() ? GetLinkID() != 0 && bankStat->selected != 0 : GetLinkID() != 0 && !IsRom();
     // A rule is asked only for a built command: the others stay disabled.
     const std::pair<UINT, std::function<bool()>> states[] = {
@@ -775,7 +775,7 @@ void TVTBankWindow::RealListBoxSelChange()
 {
     ListBoxSelChange();
     if (bankStat->selected != 0 && bankStat->count == 1) {
-        if (synth != nullptr && SynthByte(synth, kAuditionOnDoubleClick) == 0)
+        if (synth != nullptr && HeaderByte(synth, kAuditionOnDoubleClick) == 0)
             doc->Audition(bankStat->first);
         if (doc->editOnSelect != 0)
             doDblClk();
@@ -797,7 +797,7 @@ void TVTBankWindow::doDblClk()
 {
     if (GetLinkID() == 0)
         return;
-    if (synth != nullptr && SynthByte(synth, kAuditionOnDoubleClick) != 0)
+    if (synth != nullptr && HeaderByte(synth, kAuditionOnDoubleClick) != 0)
         doc->Audition(bankStat->first);
     if (InSet()) {
         EditPatchInGroup(false);
@@ -805,7 +805,7 @@ void TVTBankWindow::doDblClk()
     }
     if (IsRom())
         return;
-    if (synth != nullptr && SynthByte(synth, kSetOnlyEditing) == 0) {
+    if (synth != nullptr && HeaderByte(synth, kSetOnlyEditing) == 0) {
         QueryDefined(false);
         if (EachSelectedIsDefined()) {
             if (doc->editMode != 0)

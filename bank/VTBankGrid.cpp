@@ -25,7 +25,7 @@ constexpr UINT kTabsId = 100;
 constexpr UINT kListId = 101;
 constexpr UINT kListSelChange = 116;
 constexpr int kTabWidth = 80;
-constexpr int kNameEntry = 33;
+using bankops::kNameEntry;
 constexpr int kDragSlop = 3;
 constexpr int kTransparent = 1;
 

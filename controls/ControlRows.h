@@ -18,6 +18,12 @@ bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool a
 bool AddGeneralRows(VTControl& control, VTCommon* block, CPtrArray& rows, bool all,
                     const char* header, const char* blockTitle);
 
+// The names of the Font Select and Bitmap Font rows' choices.
+inline constexpr const char* kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
+                                             "Custom Font 1",  "Custom Font 2", "Custom Font 3",
+                                             "Custom Font 4",  "Custom Font 5"};
+inline constexpr const char* kBitmapFontNames[] = {"Off", "On", "On/Transparent"};
+
 // A row's edit callback that only redraws the control.
 void RedrawOnEdit(ParmEdit& row);
 // The sixteen pen colours' names, for the pen rows (empty names without a callback).

@@ -27,21 +27,21 @@ const char* const kBitmapTypeNames[kBitmapTypeCount] = {
 
 namespace {
 
-const char kTag[4] = {'B', 'M', 'A', 'P'};
+const char kBitmapTag[4] = {'B', 'M', 'A', 'P'};
 const char* const kPatternNames[] = {"Solid A Pen (Fore)", "Solid B Pen (Back)", "75% B Pen",
                                      "50% B Pen",          "40% B Pen",          "30% B Pen",
                                      "20% B Pen",          "10% B Pen"};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnBitmapControlEdit = RedrawOnEdit;
 
-struct Properties {
+struct BitmapProperties {
     BYTE foreColor, backColor, borderThickness, borderColor, xRounding, yRounding, frameSize,
         value;
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+BitmapProperties g_bitmapProperties;
+bool g_bitmapPropertiesSet = false;
 
-void Fill(CDC& dc, const CRect& r, DWORD colour)
+void BitmapFill(CDC& dc, const CRect& r, DWORD colour)
 {
     CBrush brush(colour);
     dc.FillRect(&r, &brush);
@@ -119,7 +119,7 @@ void VTBitmapControl::Save(unsigned char* buffer, unsigned size)
     if (!buffer || size < total)
         return;
     record::Writer w(buffer, total);
-    w.Bytes(kTag, 4);
+    w.Bytes(kBitmapTag, 4);
     w.Long(total - 8);
     const unsigned ctrl = VTControl::SaveSize();
     VTControl::Save(w.At(), ctrl);
@@ -143,7 +143,7 @@ void VTBitmapControl::Load(unsigned char* buffer, unsigned size)
 {
     // A bitmap binds nothing: its record has no "CMMN" part.
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kBitmapTag, r, false))
         return;
     m_bitmapType = static_cast<BYTE>(r.Byte(m_bitmapType));
     if (m_bitmapType) {
@@ -275,7 +275,7 @@ void VTBitmapControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const int value = m_value;
     auto titleAndBorder = [&] {
         if (value)
-            Fill(dc, CRect(0, 0, w, value), border);
+            BitmapFill(dc, CRect(0, 0, w, value), border);
         CPen pen(PS_SOLID, std::max<int>(m_borderThickness, 1), border);
         CPen* oldPen = dc.SelectObject(&pen);
         CBrush* oldBrush = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
@@ -321,7 +321,7 @@ void VTBitmapControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             DrawPicture(dc, source, picture, m_pCallback->SkinTiled(group, f), w, h);
         } else {
             Frame3d(dc, w, h, m_borderThickness, true);
-            Fill(dc, CRect(1, 1, w - 1, h - 1), fore);
+            BitmapFill(dc, CRect(1, 1, w - 1, h - 1), fore);
         }
         break;
     }
@@ -338,7 +338,7 @@ void VTBitmapControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             dc.FrameRect(&area, &brush);
             area.DeflateRect(m_borderThickness, m_borderThickness);
         }
-        Fill(dc, area, fore);
+        BitmapFill(dc, area, fore);
         break;
     }
     case 8:
@@ -365,7 +365,7 @@ void VTBitmapControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         titleAndBorder();
         break;
     case 12:
-        Fill(dc, CRect(0, 0, w, h), fore);
+        BitmapFill(dc, CRect(0, 0, w, h), fore);
         titleAndBorder();
         break;
     case 13:
@@ -373,9 +373,9 @@ void VTBitmapControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         const int t = value ? value : 1;
         const DWORD colour = skinStyle ? border : fore;
         if (type == 13)
-            Fill(dc, CRect(0, (h - t) / 2, w, (h - t) / 2 + t), colour);
+            BitmapFill(dc, CRect(0, (h - t) / 2, w, (h - t) / 2 + t), colour);
         else
-            Fill(dc, CRect((w - t) / 2, 0, (w - t) / 2 + t, h), colour);
+            BitmapFill(dc, CRect((w - t) / 2, 0, (w - t) / 2 + t, h), colour);
         break;
     }
     case 15:
@@ -445,23 +445,23 @@ void VTBitmapControl::Copy(VTControl& source, bool newId, bool)
 
 void VTBitmapControl::CopyProperties()
 {
-    g_properties = {m_foreColor, m_backColor, m_borderThickness, m_borderColor,
+    g_bitmapProperties = {m_foreColor, m_backColor, m_borderThickness, m_borderColor,
                     m_xRounding, m_yRounding, m_frameSize,       m_value};
-    g_propertiesSet = true;
+    g_bitmapPropertiesSet = true;
 }
 
 void VTBitmapControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_bitmapPropertiesSet)
         return;
-    m_foreColor = g_properties.foreColor;
-    m_backColor = g_properties.backColor;
-    m_borderThickness = g_properties.borderThickness;
-    m_borderColor = g_properties.borderColor;
-    m_xRounding = g_properties.xRounding;
-    m_yRounding = g_properties.yRounding;
-    m_frameSize = g_properties.frameSize;
-    m_value = g_properties.value;
+    m_foreColor = g_bitmapProperties.foreColor;
+    m_backColor = g_bitmapProperties.backColor;
+    m_borderThickness = g_bitmapProperties.borderThickness;
+    m_borderColor = g_bitmapProperties.borderColor;
+    m_xRounding = g_bitmapProperties.xRounding;
+    m_yRounding = g_bitmapProperties.yRounding;
+    m_frameSize = g_bitmapProperties.frameSize;
+    m_value = g_bitmapProperties.value;
 }
 
 void VTBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
@@ -480,7 +480,7 @@ void VTBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
                             "Background specific parameters"));
     const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_bitmapType, ListNames(kBitmapTypeNames), 0, *this, nullptr,
-                               "Type", "Select the type of background", OnEdit));
+                               "Type", "Select the type of background", OnBitmapControlEdit));
     rows.Add(new TextEdit(m_bitmapFile, *this, nullptr, "Bitmap File", "Enter the bitmap to load",
                           [](ParmEdit& row) {
                               static_cast<VTBitmapControl*>(row.m_pControl)->CreateTheBitmap();
@@ -488,30 +488,30 @@ void VTBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
                           },
                           0));
     rows.Add(new UByteListEdit(&m_foreColor, colours, 0, *this, nullptr, "Fore Color",
-                               "Select the color of the text", OnEdit));
+                               "Select the color of the text", OnBitmapControlEdit));
     rows.Add(new UByteListEdit(&m_backColor, colours, 0, *this, nullptr, "Back Color",
-                               "Background color used when the 'Opaque' option is set", OnEdit));
+                               "Background color used when the 'Opaque' option is set", OnBitmapControlEdit));
     rows.Add(new UByteListEdit(&m_fillPattern, ListNames(kPatternNames), 0, *this, nullptr,
                                "Fill Pattern", "The pattern to use to fill rectangles and ellipses",
-                               OnEdit));
+                               OnBitmapControlEdit));
     rows.Add(new UByteEdit(&m_borderThickness, 0, 255, *this, nullptr, "Border Thickness",
-                           "Draw a Border", OnEdit));
+                           "Draw a Border", OnBitmapControlEdit));
     rows.Add(new UByteListEdit(&m_borderColor, colours, 0, *this, nullptr, "Border Color",
-                               "Color used to draw the border", OnEdit));
-    rows.Add(new CheckEdit(&m_makeTransparent, OnEdit, *this, nullptr, "Make Transparent",
+                               "Color used to draw the border", OnBitmapControlEdit));
+    rows.Add(new CheckEdit(&m_makeTransparent, OnBitmapControlEdit, *this, nullptr, "Make Transparent",
                            "Make the background bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnBitmapControlEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new CheckEdit(&m_tiled, OnEdit, *this, nullptr, "Tiled",
+    rows.Add(new CheckEdit(&m_tiled, OnBitmapControlEdit, *this, nullptr, "Tiled",
                            "Draw the bitmap tiled instead of stretched"));
     rows.Add(new UByteEdit(&m_value, 0, 255, *this, nullptr, "Val/Image Num", "Image #/Extra Value",
-                           OnEdit));
+                           OnBitmapControlEdit));
     rows.Add(new UByteEdit(&m_xRounding, 0, 255, *this, nullptr, "X Rounding",
                            "Specify the amount of horizontal corner rounding (custom bitmaps only)",
-                           OnEdit));
+                           OnBitmapControlEdit));
     rows.Add(new UByteEdit(&m_yRounding, 0, 255, *this, nullptr, "Y Rounding",
                            "Specify the amount of vertical corner rounding (custom bitmaps only)",
-                           OnEdit));
+                           OnBitmapControlEdit));
     rows.Add(new UByteEdit(&m_frameSize, 0, 255, *this, nullptr, "Frame Size",
-                           "the size of the border to use when stretching", OnEdit));
+                           "the size of the border to use when stretching", OnBitmapControlEdit));
 }

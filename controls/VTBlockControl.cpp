@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kTag[4] = {'B', 'L', 'C', 'K'};
+const char kBlockTag[4] = {'B', 'L', 'C', 'K'};
 constexpr const char* kSharedPicture = "BlockCopyButton.png";
 // Loaded and read on the main thread only.
 KLFileBitmap* g_shared = nullptr;
@@ -74,7 +74,7 @@ void VTBlockControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kBlockTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_blockName);
     t.Text(m_pictureName);
@@ -83,7 +83,7 @@ void VTBlockControl::Save(unsigned char* buffer, unsigned size)
 void VTBlockControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kBlockTag, r, false))
         return;
     r.Text(m_blockName);
     r.Text(m_pictureName);

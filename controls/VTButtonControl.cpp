@@ -21,7 +21,7 @@
 
 namespace {
 
-const char kTag[4] = {'B', 'T', 'T', 'N'};
+const char kButtonTag[4] = {'B', 'T', 'T', 'N'};
 const char* const kModeNames[] = {"L Mouse Release",   "Graphic Release", "DONT USE",
                                   "L Mouse Down",      "L+R Mouse Release", "L+R Mouse Down"};
 
@@ -90,7 +90,7 @@ void VTButtonControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kButtonTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_caption);
     for (const char* name : {m_upName, m_downName, m_focusName})
@@ -103,7 +103,7 @@ void VTButtonControl::Save(unsigned char* buffer, unsigned size)
 void VTButtonControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kButtonTag, r))
         return;
     if (!r.Has(1))
         return;

@@ -21,22 +21,18 @@ const char* const CharStrDividers[2] = {" - ", " | "};
 
 namespace {
 
-const char kTag[4] = {'C', 'S', 'T', 'R'};
+const char kCharStrTag[4] = {'C', 'S', 'T', 'R'};
 
 const char* const kPositionNames[] = {"Left", "Right", "Center"};
 const char* const kVPositionNames[] = {"Top", "Bottom", "v Center"};
-const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
+const char* const kCharStrBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
 const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
 const char* const kBarNames[] = {"Off", "---", "Lower Bar"};
 const char* const kLevelNames[] = {"0", "1", "2"};
-const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnCharStrEdit = RedrawOnEdit;
 
-void ReadText(record::Reader& r, char* text, unsigned room)
+void CharStrReadText(record::Reader& r, char* text, unsigned room)
 {
     const unsigned n = std::min(r.Byte(), r.Left());
     const unsigned kept = std::min(n, room - 1);
@@ -46,7 +42,7 @@ void ReadText(record::Reader& r, char* text, unsigned room)
 }
 
 // The display fields that copying properties carries.
-struct Properties {
+struct CharStrProperties {
     BYTE displayPosition, fontSelect, tiling, background, makeTransparent, rounding, dropIcon;
     DWORD transparentColor;
     char backgroundBitmap[256];
@@ -55,8 +51,8 @@ struct Properties {
     BYTE forcePopupDlg, numChars;
     short numStrings;
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+CharStrProperties g_charStrProperties;
+bool g_charStrPropertiesSet = false;
 
 bool IsDigits(const char* text)
 {
@@ -123,7 +119,7 @@ void VTCharStrControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kCharStrTag);
     record::Writer t(buffer + at, total - at);
     t.Byte(m_displayPosition);
     t.Byte(m_numChars);
@@ -166,7 +162,7 @@ void VTCharStrControl::Load(unsigned char* buffer, unsigned size)
 {
     // Every length is bounded by the record's own and by the bytes given.
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kCharStrTag, r))
         return;
     m_displayPosition = static_cast<BYTE>(r.Byte(m_displayPosition));
     m_numChars = static_cast<BYTE>(std::min<unsigned>(r.Byte(m_numChars), kCharStrMaxChars));
@@ -192,7 +188,7 @@ void VTCharStrControl::Load(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_background == 1 && r.Has(1))
-        ReadText(r, m_backgroundBitmap, sizeof m_backgroundBitmap);
+        CharStrReadText(r, m_backgroundBitmap, sizeof m_backgroundBitmap);
     for (BYTE* b : {&m_rounding, &m_dropIcon, &m_fontSelect, &m_tiling})
         *b = static_cast<BYTE>(r.Byte(*b));
     if (!r.Has(1))
@@ -227,7 +223,7 @@ void VTCharStrControl::Load(unsigned char* buffer, unsigned size)
     m_displayLevels = static_cast<BYTE>(r.Byte());
     m_levelDivider = static_cast<BYTE>(r.Byte(m_levelDivider));
     if (r.Has(1))
-        ReadText(r, m_outOfRange, sizeof m_outOfRange);
+        CharStrReadText(r, m_outOfRange, sizeof m_outOfRange);
 }
 
 // ---- Entries ----------------------------------------------------------------------------------
@@ -505,20 +501,20 @@ void VTCharStrControl::CopyCommon(VTCommon& block, int n)
 
 void VTCharStrControl::CopyProperties()
 {
-    Properties& p = g_properties;
+    CharStrProperties& p = g_charStrProperties;
     p = {m_displayPosition, m_fontSelect, m_tiling, m_background, m_makeTransparent, m_rounding,
          m_dropIcon, m_transparentColor, {}, m_vDisplayPosition, m_multiLine, m_readFromIni,
          m_bitmapFont, m_bitmapNumber, m_clickStep, m_disableTable, m_forcePopupDlg, m_numChars,
          m_numStrings};
     std::memcpy(p.backgroundBitmap, m_backgroundBitmap, sizeof p.backgroundBitmap);
-    g_propertiesSet = true;
+    g_charStrPropertiesSet = true;
 }
 
 void VTCharStrControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_charStrPropertiesSet)
         return;
-    const Properties& p = g_properties;
+    const CharStrProperties& p = g_charStrProperties;
     m_displayPosition = p.displayPosition;
     m_fontSelect = p.fontSelect;
     m_tiling = p.tiling;
@@ -565,10 +561,10 @@ void VTCharStrControl::BuildParmEditList(CPtrArray& rows, bool all)
                             "String List specific parameters"));
     rows.Add(new UByteListEdit(&m_displayPosition, ListNames(kPositionNames), 0, *this, nullptr,
                                "Display Position", "Justify the text display left or right",
-                               OnEdit));
+                               OnCharStrEdit));
     rows.Add(new UByteListEdit(&m_vDisplayPosition, ListNames(kVPositionNames), 0, *this, nullptr,
                                "v Display Position", "Justify the text display vertically",
-                               OnEdit));
+                               OnCharStrEdit));
     rows.Add(new UByteEdit(&m_numChars, 0, kCharStrMaxChars, *this, nullptr, "Number of Chars",
                            "Number of characters displayed for each entry INCLUDING the "
                            "TERMINATING SPACE",
@@ -585,9 +581,9 @@ void VTCharStrControl::BuildParmEditList(CPtrArray& rows, bool all)
                                c->Invalidate(false);
                            }));
     rows.Add(new SWordEdit(&m_stringOffset, 0, 32767, *this, nullptr, "String Offset",
-                           "Offset to start in the list", OnEdit));
+                           "Offset to start in the list", OnCharStrEdit));
     rows.Add(new UWordEdit(&m_disableTable, 0, 65535, *this, nullptr, "Disable Table",
-                           "Set a table to disable individual list entries (0=Off)", OnEdit));
+                           "Set a table to disable individual list entries (0=Off)", OnCharStrEdit));
     rows.Add(new CharStrFnsEdit(*this, nullptr, "Functions",
                                 "Opens a dialog with special CharStr functions"));
     rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",
@@ -595,50 +591,50 @@ void VTCharStrControl::BuildParmEditList(CPtrArray& rows, bool all)
     auto onBitmap = [](ParmEdit& row) {
         static_cast<VTCharStrControl*>(row.m_pControl)->OnBitmapEdit();
     };
-    rows.Add(new UByteListEdit(&m_background, ListNames(kBackgroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_background, ListNames(kCharStrBackgroundNames), 0, *this, nullptr,
                                "Background", "Select the type of background", onBitmap));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnCharStrEdit));
     rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
-                               "Using tiling for bitmaps", OnEdit));
+                               "Using tiling for bitmaps", OnCharStrEdit));
     rows.Add(new TextEdit(m_backgroundBitmap, *this, nullptr, "Background Bitmap",
                           "The custom file to use for the background", onBitmap, 0));
-    rows.Add(new CheckEdit(&m_makeTransparent, OnEdit, *this, nullptr, "Make Transparent",
+    rows.Add(new CheckEdit(&m_makeTransparent, OnCharStrEdit, *this, nullptr, "Make Transparent",
                            "Make the background bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnCharStrEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
     rows.Add(new HeaderEdit(*this, nullptr, "Display Parameters",
                             "parameters controlling control display"));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+    rows.Add(new CheckEdit(&m_rounding, OnCharStrEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
-    rows.Add(new CheckEdit(&m_dropIcon, OnEdit, *this, nullptr, "Drop Icon",
+    rows.Add(new CheckEdit(&m_dropIcon, OnCharStrEdit, *this, nullptr, "Drop Icon",
                            "Display a drop down icon on the right side of the control"));
-    rows.Add(new CheckEdit(&m_multiLine, OnEdit, *this, nullptr, "MultiLine",
+    rows.Add(new CheckEdit(&m_multiLine, OnCharStrEdit, *this, nullptr, "MultiLine",
                            "Show text on multiple lines based on space or \\n"));
-    rows.Add(new CheckEdit(&m_readFromIni, OnEdit, *this, nullptr, "Read from Ini",
+    rows.Add(new CheckEdit(&m_readFromIni, OnCharStrEdit, *this, nullptr, "Read from Ini",
                            "Read from an ini file instead of storing in editor"));
-    rows.Add(new CheckEdit(&m_clickStep, OnEdit, *this, nullptr, "Click Step",
+    rows.Add(new CheckEdit(&m_clickStep, OnCharStrEdit, *this, nullptr, "Click Step",
                            "Increment value of parameter on each click"));
     rows.Add(new CheckEdit(&m_forcePopupDlg, nullptr, *this, nullptr, "Force Popup Dlg",
                            "The popup should always be the dialog and not the ment"));
     rows.Add(new UByteListEdit(&m_displayBar, ListNames(kBarNames), 0, *this, nullptr,
-                               "Display Bar", "Draw bar at bottom", OnEdit));
+                               "Display Bar", "Draw bar at bottom", OnCharStrEdit));
     const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_drawBarPen, colours, 0, *this, nullptr, "Draw Bar Pen",
-                               "Drawing color of the lower bar", OnEdit));
+                               "Drawing color of the lower bar", OnCharStrEdit));
     rows.Add(new SLongEdit(&m_drawBarCenter, -2147483647, 2147483647, *this, nullptr,
-                           "Draw Bar Center", "The number to that is the center value", OnEdit));
+                           "Draw Bar Center", "The number to that is the center value", OnCharStrEdit));
     rows.Add(new UByteListEdit(&m_displayLevels, ListNames(kLevelNames), 0, *this, nullptr,
-                               "Display Levels", "Number of display filter levels", OnEdit));
+                               "Display Levels", "Number of display filter levels", OnCharStrEdit));
     rows.Add(new UByteListEdit(&m_levelDivider, ListNames(CharStrDividers), 0, *this, nullptr,
-                               "Level Divider", "Level Divider", OnEdit));
+                               "Level Divider", "Level Divider", OnCharStrEdit));
     rows.Add(new TextEdit(m_outOfRange, *this, nullptr, "Out of Range",
-                          "Display when value out of range", OnEdit, 0));
+                          "Display when value out of range", OnCharStrEdit, 0));
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
                             "Set the Bitmap Font Parameters"));
-    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kBitmapFontNames), 0, *this, nullptr,
                                "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
-                               OnEdit));
+                               OnCharStrEdit));
     rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",
-                           "the location in the bitmap list where the font is located", OnEdit));
+                           "the location in the bitmap list where the font is located", OnCharStrEdit));
 }

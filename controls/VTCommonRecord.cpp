@@ -10,20 +10,20 @@
 
 namespace {
 
-const char kTag[4] = {'C', 'M', 'M', 'N'};
+const char kCommonRecordTag[4] = {'C', 'M', 'M', 'N'};
 
-DWORD FlipLong(DWORD v)
+DWORD Swapped32(DWORD v)
 {
     return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
 }
-WORD FlipWord(WORD v) { return static_cast<WORD>((v >> 8) | (v << 8)); }
+WORD Swapped16(WORD v) { return static_cast<WORD>((v >> 8) | (v << 8)); }
 template <typename T>
 void Flip(T& field)
 {
     if constexpr (sizeof(T) == 4)
-        field = static_cast<T>(FlipLong(static_cast<DWORD>(field)));
+        field = static_cast<T>(Swapped32(static_cast<DWORD>(field)));
     else
-        field = static_cast<T>(FlipWord(static_cast<WORD>(field)));
+        field = static_cast<T>(Swapped16(static_cast<WORD>(field)));
 }
 
 // Reads the items of a record in order against its budget, the body length, and never past the
@@ -132,7 +132,7 @@ unsigned VTCommon::SaveSize()
 void VTCommon::Save(unsigned char* buffer, unsigned size)
 {
     record::Writer w(buffer, size);
-    w.Bytes(kTag, 4);
+    w.Bytes(kCommonRecordTag, 4);
     w.Long(SaveSize() - 8);
     w.Long(m_activateLength);
     w.Bytes(m_pActivate, m_activateLength);
@@ -197,7 +197,7 @@ void VTCommon::Save(unsigned char* buffer, unsigned size)
 
 void VTCommon::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
+    if (!buffer || size < 8 || std::memcmp(buffer, kCommonRecordTag, 4) != 0) {
         MessageBox(nullptr, "Error! VTCommon::Load - \"CMMN\" not found!", "Tonevault", MB_OK);
         return;
     }

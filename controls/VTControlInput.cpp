@@ -14,7 +14,7 @@
 
 namespace {
 
-int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
+int ControlInputBasics(VTCallback* callback, int (VTBasics::*setting)(int))
 {
     VTBasics* basics = callback->GetVTBasics();
     return basics ? (basics->*setting)(-1) : 0;
@@ -38,7 +38,7 @@ int VTControl::BasicSelect(int flags, CPoint*)
     m_pCallback->CloseEditWindow();
     if (flags < 0)
         return 0;
-    if ((flags & 0x10) && Basics(m_pCallback, &VTBasics::MainShowSelectedControl)) {
+    if ((flags & 0x10) && ControlInputBasics(m_pCallback, &VTBasics::MainShowSelectedControl)) {
         SetSelected(!m_selected);
         return 1;
     }
@@ -75,9 +75,9 @@ void VTControl::RButtonDown(int flags, CPoint& point)
 
 void VTControl::MouseMove(int, CPoint& point)
 {
-    const int sensitivity = Basics(m_pCallback, &VTBasics::MainMouseSens);
+    const int sensitivity = ControlInputBasics(m_pCallback, &VTBasics::MainMouseSens);
     int step;
-    if (Basics(m_pCallback, &VTBasics::MainMouseEdit)) {
+    if (ControlInputBasics(m_pCallback, &VTBasics::MainMouseEdit)) {
         const int d = point.y - m_lastY;
         if (d <= sensitivity && -d <= sensitivity)
             return;
@@ -205,7 +205,7 @@ void VTControl::CC_NRPNSetVal(VTCommon* block, int value, int activate)
             EditDocMessage(*m_pCallback, kMsgTransmitLater, 0, 0);
     }
     Invalidate(false);
-    if (Basics(m_pCallback, &VTBasics::MainNumericPopup) == 3)
+    if (ControlInputBasics(m_pCallback, &VTBasics::MainNumericPopup) == 3)
         m_pCallback->ShowHelpForControl(this);
 }
 
@@ -317,7 +317,7 @@ void VTControl::ShowWindow(int show)
     if ((m_hidden != 0) == (hidden != 0))
         return;
     m_hidden = hidden;
-    if (Basics(m_pCallback, &VTBasics::MainEnvironment) == 0)
+    if (ControlInputBasics(m_pCallback, &VTBasics::MainEnvironment) == 0)
         InvalidateForce(false);
     else
         EditDocMessage(*m_pCallback, kMsgQueueControlRedraw, 12, m_id);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kTag[4] = {'C', 'T', 'R', 'L'};
+const char kControlRecordTag[4] = {'C', 'T', 'R', 'L'};
 
 }  // namespace
 
@@ -43,7 +43,7 @@ unsigned VTControl::SaveSize()
 void VTControl::Save(unsigned char* buffer, unsigned size)
 {
     record::Writer w(buffer, size);
-    w.Bytes(kTag, 4);
+    w.Bytes(kControlRecordTag, 4);
     w.Long(VTControl::SaveSize() - 8);
     w.Word(m_id);
     w.Word(m_oldId);
@@ -67,7 +67,7 @@ void VTControl::Save(unsigned char* buffer, unsigned size)
 
 void VTControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
+    if (!buffer || size < 8 || std::memcmp(buffer, kControlRecordTag, 4) != 0) {
         OutputDebugString("Error! VTControl::Load - \"CTRL\" not found!");
         return;
     }

@@ -36,7 +36,7 @@ void OnSized(ParmEdit& row)
     row.m_pControl->OnSize();
     Resize(*row.m_pControl->GetCallback());
 }
-void OnRedraw(ParmEdit& row) { row.m_pControl->Invalidate(false); }
+void OnControlRowsRedraw(ParmEdit& row) { row.m_pControl->Invalidate(false); }
 void OnTransparency(ParmEdit& row)
 {
     row.m_pControl->m_transparency = row.m_pControl->m_initTransparency;
@@ -89,7 +89,7 @@ void VTControl::BuildParmEditList(CPtrArray& rows, bool)
     }
     rows.Add(new UByteListEdit(&m_style, ListNames(kStyleNames), 0, *this, nullptr, "Control Style",
                                "Check for controls to place behind all editing controls",
-                               OnRedraw));
+                               OnControlRowsRedraw));
     rows.Add(new UByteEdit(&m_initTransparency, 0, 255, *this, nullptr, "Init Transparency",
                            "The transparency level for this control 0 = no transparency",
                            OnTransparency));
@@ -99,7 +99,7 @@ void VTControl::BuildParmEditList(CPtrArray& rows, bool)
                            "Assign the control to a specific layer", OnLayer));
     rows.Add(new UByteListEdit(&m_frameStyle, ListNames(kFrameNames), 0, *this, nullptr,
                                "Frame Style", "Set the type of auto framing for the control",
-                               OnRedraw));
+                               OnControlRowsRedraw));
     rows.Add(new CheckEdit(&m_lock, OnLock, *this, nullptr, "Lock",
                            "Stop control from being selected"));
     rows.Add(new CheckEdit(&m_excludeFromWindowSize, nullptr, *this, nullptr,

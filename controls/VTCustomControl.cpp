@@ -24,7 +24,7 @@
 
 namespace {
 
-const char kTag[4] = {'C', 'S', 'T', 'M'};
+const char kCustomTag[4] = {'C', 'S', 'T', 'M'};
 constexpr const char* kLibraryEnding = ".so";
 constexpr const char* kLibraryFolder = "Linux";
 
@@ -233,7 +233,7 @@ void VTCustomControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kCustomTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_libraryName);
     for (int v : m_localInts)
@@ -248,7 +248,7 @@ void VTCustomControl::Save(unsigned char* buffer, unsigned size)
 void VTCustomControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kCustomTag, r, false))
         return;
     if (!r.Text(m_libraryName))
         return;

@@ -28,11 +28,11 @@
 
 namespace {
 
-const char kTag[4] = {'G', 'R', 'P', 'H'};
+const char kGraphTag[4] = {'G', 'R', 'P', 'H'};
 const char* const kFreedomNames[] = {"none", "Rate", "Level", "Rate + Level"};
 const char* const kGrabNames[] = {"Star Bitmap", "Crosshair", "Rectangle", "Custom Bitmap"};
-const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
-const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
+const char* const kGraphBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
+const char* const kGraphTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
 
 }  // namespace
 
@@ -151,7 +151,7 @@ void VTGraphControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kGraphTag);
     const int count = std::min<int>(m_points, kMaxPoints);
     buffer[at++] = static_cast<unsigned char>(count);
     for (int i = 0; i < 2 * count; ++i) {
@@ -183,7 +183,7 @@ void VTGraphControl::Save(unsigned char* buffer, unsigned size)
 void VTGraphControl::Load(unsigned char* buffer, unsigned size)
 {
     // A point count above ten is a damaged record: nothing of it is loaded.
-    if (buffer && size >= 16 && std::memcmp(buffer, kTag, 4) == 0) {
+    if (buffer && size >= 16 && std::memcmp(buffer, kGraphTag, 4) == 0) {
         const unsigned long long at = 16ull + record::PeekLong(buffer + 12);
         if (at < size && buffer[at] > kMaxPoints) {
             OutputDebugString("Error reading GRPH header");
@@ -191,7 +191,7 @@ void VTGraphControl::Load(unsigned char* buffer, unsigned size)
         }
     }
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kGraphTag, r, false))
         return;
     m_points = static_cast<BYTE>(r.Byte(m_points));
     // Each block bounded by its own length and the record's.
@@ -707,9 +707,9 @@ void VTGraphControl::BuildParmEditList(CPtrArray& rows, bool all)
                                "Select the display style for the grab corner", RedrawOnEdit));
     rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",
                             "Parameters controlling the background display"));
-    rows.Add(new UByteListEdit(&m_bkStyle, ListNames(kBackgroundNames), 0, *this, nullptr, "Background",
+    rows.Add(new UByteListEdit(&m_bkStyle, ListNames(kGraphBackgroundNames), 0, *this, nullptr, "Background",
                                "Select the type of background", bk));
-    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kGraphTilingNames), 0, *this, nullptr, "Tiling",
                                "Using tiling for bitmaps", RedrawOnEdit));
     rows.Add(new TextEdit(m_bkName, *this, nullptr, "Background Bitmap",
                           "The custom file to use for the background", bk, 0));

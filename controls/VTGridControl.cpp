@@ -21,22 +21,18 @@
 
 namespace {
 
-const char kTag[4] = {'G', 'R', 'I', 'D'};
+const char kGridTag[4] = {'G', 'R', 'I', 'D'};
 const char* const kDirectionNames[] = {"Vertical", "Horizontal"};
 const char* const kDisplayNames[] = {"Bitmap", "Solid Color", "Background"};
 const char* const kSelectNames[] = {"None", "Alternate Bmp", "Invert"};
 const char* const kAlignNames[] = {"Left", "Center", "Right"};
-const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
 const char* const TabTitles[16] = {
     "Tab 1 Title",  "Tab 2 Title",  "Tab 3 Title",  "Tab 4 Title",  "Tab 5 Title",
     "Tab 6 Title",  "Tab 7 Title",  "Tab 8 Title",  "Tab 9 Title",  "Tab 10 Title",
     "Tab 11 Title", "Tab 12 Title", "Tab 13 Title", "Tab 14 Title", "Tab 15 Title",
     "Tab 16 Title"};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnGridEdit = RedrawOnEdit;
 void OnReload(ParmEdit& row) { static_cast<VTGridControl*>(row.m_pControl)->ReloadBitmaps(); }
 
 }  // namespace
@@ -96,7 +92,7 @@ void VTGridControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kGridTag);
     record::Writer t(buffer + at, total - at);
     for (BYTE b : {m_direction, m_displayStyle, m_selectStyle, m_alignStyle, m_transparent,
                    m_fontSelect, m_columns, m_rows})
@@ -122,7 +118,7 @@ void VTGridControl::Load(unsigned char* buffer, unsigned size)
 {
     // Every length is bounded by the record's own and by the bytes given.
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kGridTag, r))
         return;
     for (BYTE* b : {&m_direction, &m_displayStyle, &m_selectStyle, &m_alignStyle, &m_transparent,
                     &m_fontSelect, &m_columns, &m_rows})
@@ -399,12 +395,12 @@ void VTGridControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Grid Parameters", "Grid specific parameters"));
     rows.Add(new UByteEdit(&m_columns, 1, 127, *this, nullptr, "Horizontal elements",
-                           "number of elements displayed horizontally", OnEdit));
+                           "number of elements displayed horizontally", OnGridEdit));
     rows.Add(new UByteEdit(&m_rows, 1, 127, *this, nullptr, "Vertical elements",
-                           "number of elements displayed vertically", OnEdit));
+                           "number of elements displayed vertically", OnGridEdit));
     rows.Add(new UByteListEdit(&m_direction, ListNames(kDirectionNames), 0, *this, nullptr,
-                               "Direction", "Set direction of tab", OnEdit));
-    rows.Add(new CheckEdit(&m_dragEditing, OnEdit, *this, nullptr, "Enable Drag Editing",
+                               "Direction", "Set direction of tab", OnGridEdit));
+    rows.Add(new CheckEdit(&m_dragEditing, OnGridEdit, *this, nullptr, "Enable Drag Editing",
                            "allow tab to be edited by clicking and dragging the mouse"));
     rows.Add(new UByteListEdit(&m_displayStyle, ListNames(kDisplayNames), 0, *this, nullptr,
                                "Display Style", "Set the tab's display style", OnReload));
@@ -412,28 +408,28 @@ void VTGridControl::BuildParmEditList(CPtrArray& rows, bool all)
                                "Select Style", "Set how the tab displays its selected state",
                                OnReload));
     rows.Add(new UByteListEdit(&m_alignStyle, ListNames(kAlignNames), 0, *this, nullptr,
-                               "Align Style", "Select how text is displayed in the tab", OnEdit));
+                               "Align Style", "Select how text is displayed in the tab", OnGridEdit));
     rows.Add(new TextEdit(m_displayName, *this, nullptr, "Display Bitmap",
                           "The Bitmap to use for the tab", OnReload, 0));
     rows.Add(new TextEdit(m_highlightName, *this, nullptr, "Highlight Bitmap",
                           "The Bitmap to highlight the tab", OnReload, 0));
-    rows.Add(new CheckEdit(&m_transparent, OnEdit, *this, nullptr, "Make Transparent",
+    rows.Add(new CheckEdit(&m_transparent, OnGridEdit, *this, nullptr, "Make Transparent",
                            "Make the background bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnGridEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
     for (int i = 0; i < 16; ++i)
         rows.Add(new TextEdit(m_tabs[i], *this, nullptr, TabTitles[i], "The text to use for the tab",
-                              OnEdit, 0));
+                              OnGridEdit, 0));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+                               "Font Select", "Select the font to use", OnGridEdit));
+    rows.Add(new CheckEdit(&m_rounding, OnGridEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
-    rows.Add(new CheckEdit(&m_hideText, OnEdit, *this, nullptr, "Hide Text", "Don't render the text"));
+    rows.Add(new CheckEdit(&m_hideText, OnGridEdit, *this, nullptr, "Hide Text", "Don't render the text"));
     rows.Add(new UWordEdit(&m_iniList, 0, 65535, *this, nullptr, "Read from .ini",
                            "get the text from an .ini string list", nullptr));
-    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kBitmapFontNames), 0, *this, nullptr,
                                "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
-                               OnEdit));
+                               OnGridEdit));
     rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",
-                           "the location in the bitmap list where the font is located", OnEdit));
+                           "the location in the bitmap list where the font is located", OnGridEdit));
 }

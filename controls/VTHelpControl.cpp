@@ -16,10 +16,10 @@
 
 namespace {
 
-const char kTag[4] = {'H', 'E', 'L', 'P'};
+const char kHelpTag[4] = {'H', 'E', 'L', 'P'};
 const char* const kHelpTypeNames[] = {"PDF"};
 
-KLFileBitmap* g_shared = nullptr;  // "HelpButton.png", for every help button
+KLFileBitmap* g_helpShared = nullptr;  // "HelpButton.png", for every help button
 
 void OnBitmap(ParmEdit& row)
 {
@@ -32,7 +32,7 @@ void OnBitmap(ParmEdit& row)
 
 VTControl* CreateHelpControl(VTCallback& callback) { return new VTHelpControl(callback); }
 
-void DeleteHelpBitmaps() { g_shared = nullptr; }
+void DeleteHelpBitmaps() { g_helpShared = nullptr; }
 
 VTHelpControl::VTHelpControl(VTCallback& callback) : VTControl(callback)
 {
@@ -59,7 +59,7 @@ void VTHelpControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kHelpTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_bitmapFile);
     t.Text(m_helpFile);
@@ -73,7 +73,7 @@ void VTHelpControl::Save(unsigned char* buffer, unsigned size)
 void VTHelpControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kHelpTag, r, false))
         return;
     // Each field is read only while the record holds it; the rest keep their defaults.
     if (!r.Text(m_bitmapFile) || !r.Text(m_helpFile))
@@ -105,7 +105,7 @@ void VTHelpControl::Paint(CDC& dc)
 
 void VTHelpControl::PaintControl(CDC& dc, CDC&, int w, int h)
 {
-    KLFileBitmap* picture = m_pImage ? m_pImage : g_shared;
+    KLFileBitmap* picture = m_pImage ? m_pImage : g_helpShared;
     if (picture)
         picture->StretchBlt(&dc, 0, 0, w, h, 0, 0, picture->GetWidth(), picture->GetHeight());
 }
@@ -114,8 +114,8 @@ void VTHelpControl::ReloadBitmap() { ReloadPicture(*m_pCallback, m_pImage, m_bit
 
 void VTHelpControl::MainThreadDiskLoadInit()
 {
-    if (!g_shared)
-        g_shared = m_pCallback->LoadBitmap("HelpButton.png");
+    if (!g_helpShared)
+        g_helpShared = m_pCallback->LoadBitmap("HelpButton.png");
     LoadPicture(*m_pCallback, m_pImage, m_bitmapFile);
 }
 

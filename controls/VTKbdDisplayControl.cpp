@@ -18,7 +18,7 @@
 
 namespace {
 
-const char kTag[4] = {'K', 'B', 'D', 'D'};
+const char kKbdDisplayTag[4] = {'K', 'B', 'D', 'D'};
 constexpr int kPixelOffsetMap[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
 constexpr unsigned kBlackMask = 0x54A;
 enum { kUpAll = 0, kUpWhiteDown = 1, kUpBlackDown = 2, kLowAll = 3, kLowWhiteDown = 4,
@@ -51,7 +51,7 @@ KLFileBitmap* FirstOf(KLFileBitmap* const* pictures, std::initializer_list<int> 
     return nullptr;
 }
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnKbdDisplayEdit = RedrawOnEdit;
 
 template <int N>
 void OnBitmapEdit(ParmEdit& row)
@@ -110,7 +110,7 @@ void VTKbdDisplayControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kKbdDisplayTag);
     record::Writer t(buffer + at, total - at);
     for (const char* name : m_names)
         t.Text(name);
@@ -126,7 +126,7 @@ void VTKbdDisplayControl::Save(unsigned char* buffer, unsigned size)
 void VTKbdDisplayControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kKbdDisplayTag, r))
         return;
     for (char* name : m_names) {
         if (!r.Text(name))
@@ -403,20 +403,20 @@ void VTKbdDisplayControl::BuildParmEditList(CPtrArray& rows, bool all)
     for (int i = 0; i < kKbdPictures; ++i)
         rows.Add(new TextEdit(m_names[i], *this, nullptr, kPictureRows[i].label,
                               kPictureRows[i].help, kOnBitmapEdit[i], 0));
-    rows.Add(new CheckEdit(&m_reportDrag, OnEdit, *this, nullptr, "Report Drag",
+    rows.Add(new CheckEdit(&m_reportDrag, OnKbdDisplayEdit, *this, nullptr, "Report Drag",
                            "Reports when mouse is dragged"));
-    rows.Add(new CheckEdit(&m_reportLeftUp, OnEdit, *this, nullptr, "Report L Up",
+    rows.Add(new CheckEdit(&m_reportLeftUp, OnKbdDisplayEdit, *this, nullptr, "Report L Up",
                            "Reports when left mouse is released"));
-    rows.Add(new CheckEdit(&m_reportRightDown, OnEdit, *this, nullptr, "Report R Down", ""));
-    rows.Add(new CheckEdit(&m_reportRightUp, OnEdit, *this, nullptr, "Report R Up",
+    rows.Add(new CheckEdit(&m_reportRightDown, OnKbdDisplayEdit, *this, nullptr, "Report R Down", ""));
+    rows.Add(new CheckEdit(&m_reportRightUp, OnKbdDisplayEdit, *this, nullptr, "Report R Up",
                            "Reports when right mouse is released"));
     rows.Add(new SByteEdit(&m_noteOffset, 0, 11, *this, nullptr, "Note Display Offset",
                            "Shift the position of the keyboard so displays appropriately",
-                           OnEdit));
+                           OnKbdDisplayEdit));
     rows.Add(new UByteEdit(&m_lowerOctaves, 0, 9, *this, nullptr, "Lower Octaves",
-                           "Number of Octaves to display using the \"Lower\" bitmaps", OnEdit));
-    rows.Add(new UWordEdit(&m_vvar, 0, 1023, *this, nullptr, "VVariable", "", OnEdit));
-    rows.Add(new CheckEdit(&m_cleanLeftEdge, OnEdit, *this, nullptr, "Clean Left Edge",
+                           "Number of Octaves to display using the \"Lower\" bitmaps", OnKbdDisplayEdit));
+    rows.Add(new UWordEdit(&m_vvar, 0, 1023, *this, nullptr, "VVariable", "", OnKbdDisplayEdit));
+    rows.Add(new CheckEdit(&m_cleanLeftEdge, OnKbdDisplayEdit, *this, nullptr, "Clean Left Edge",
                            "when checked left edge is cleaned up with no lower black key"));
-    rows.Add(new CheckEdit(&m_cleanRightEdge, OnEdit, *this, nullptr, "Clean Right Edge", ""));
+    rows.Add(new CheckEdit(&m_cleanRightEdge, OnKbdDisplayEdit, *this, nullptr, "Clean Right Edge", ""));
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-const char kTag[4] = {'K', 'Y', 'B', 'D'};
-constexpr int kBlack[5] = {1, 3, 6, 8, 10};
+const char kKeyboardTag[4] = {'K', 'Y', 'B', 'D'};
+constexpr int kKeyboardBlack[5] = {1, 3, 6, 8, 10};
 // White keys of a partial octave by its extra notes.
 constexpr int kExtraWhite[12] = {0, 1, 0, 2, 0, 3, 4, 0, 5, 0, 6, 0};
 
@@ -79,7 +79,7 @@ void VTKeyboardControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kKeyboardTag);
     record::Writer t(buffer + at, total - at);
     for (int i = 0; i < 6; ++i)
         t.Text(m_names[i]);
@@ -97,7 +97,7 @@ void VTKeyboardControl::Save(unsigned char* buffer, unsigned size)
 void VTKeyboardControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kKeyboardTag, r, false))
         return;
     for (int i = 0; i < 6 && r.Has(1); ++i)
         r.Text(m_names[i]);
@@ -289,7 +289,7 @@ void VTKeyboardControl::PaintControl(CDC& dc, CDC&, int w, int)
                     if (octave * 12 + s <= 127)
                         PaintNote(dc, octave * 12 + s, m_noteFlags[octave * 12 + s], false);
             } else {
-                for (int s : kBlack)
+                for (int s : kKeyboardBlack)
                     if (octave * 12 + s <= 127)
                         PaintNote(dc, octave * 12 + s, m_noteFlags[octave * 12 + s], true);
             }

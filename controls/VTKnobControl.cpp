@@ -20,22 +20,19 @@
 
 namespace {
 
-const char kTag[4] = {'K', 'N', 'O', 'B'};
+const char kKnobTag[4] = {'K', 'N', 'O', 'B'};
 
 const char* const kTransparencyNames[] = {"Off", "RealTime Transparent", "Static Transparent"};
-const char* const kPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
+const char* const kKnobPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
                                      "3) 50% A Pen",   "4) 40% A Pen",   "5) 30% A Pen",
                                      "6) 20% A Pen",   "7) 10% A Pen"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
 
 bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnKnobEdit = RedrawOnEdit;
 
 // The knob's own fields that Copy and the property clipboard carry.
-struct Properties {
+struct KnobProperties {
     DWORD transparentColor = 0xC0C0C0;
     BYTE styles[6] = {};  // pattern, border, border colour, cap, cap colour, transparency
     BYTE popupStyle = 0;
@@ -45,12 +42,12 @@ struct Properties {
     BYTE embedNumber = 0;
     BYTE fontSelect = 1;
 };
-Properties g_clipboard;
+KnobProperties g_clipboard;
 bool g_clipboardFilled = false;
 
-Properties Take(const VTKnobControl& k)
+KnobProperties Take(const VTKnobControl& k)
 {
-    Properties p;
+    KnobProperties p;
     p.transparentColor = k.m_transparentColor;
     const BYTE styles[6] = {k.m_displayPattern, k.m_border,   k.m_borderColor,
                             k.m_cap,            k.m_capColor, k.m_transparencyStyle};
@@ -64,7 +61,7 @@ Properties Take(const VTKnobControl& k)
     return p;
 }
 
-void Give(const Properties& p, VTKnobControl& k)
+void Give(const KnobProperties& p, VTKnobControl& k)
 {
     k.m_transparentColor = p.transparentColor;
     BYTE* styles[6] = {&k.m_displayPattern, &k.m_border,   &k.m_borderColor,
@@ -128,7 +125,7 @@ void VTKnobControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kKnobTag);
     record::Writer t(buffer + at, total - at);
     for (BYTE b : {m_displayPattern, m_border, m_borderColor, m_cap, m_capColor,
                    m_transparencyStyle})
@@ -157,7 +154,7 @@ void VTKnobControl::Save(unsigned char* buffer, unsigned size)
 void VTKnobControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kKnobTag, r))
         return;
     for (BYTE* b : {&m_displayPattern, &m_border, &m_borderColor, &m_cap, &m_capColor,
                     &m_transparencyStyle})
@@ -387,11 +384,11 @@ void VTKnobControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new UByteListEdit(&m_transparencyStyle, ListNames(kTransparencyNames), 0, *this,
                                nullptr, "Transparency Style", "Make the knob transparent",
                                nullptr));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnKnobEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
     AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
     rows.Add(new HeaderEdit(*this, nullptr, "Old Knob Parameters", "Knob specific parameters"));
-    rows.Add(new UByteListEdit(&m_displayPattern, ListNames(kPatternNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_displayPattern, ListNames(kKnobPatternNames), 0, *this, nullptr,
                                "Display Pattern", "Select the pattern for the Knob/knob",
                                nullptr));
     rows.Add(new CheckEdit(&m_border, nullptr, *this, nullptr, "Border",
@@ -408,8 +405,8 @@ void VTKnobControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new SWordEdit(&m_maxDegree, -90, 270, *this, nullptr, "Maximum Degree Value",
                            "the maximum degrees of a custom range", nullptr));
     rows.Add(new HeaderEdit(*this, nullptr, "Embed Number", "Set the embeded number parameters"));
-    rows.Add(new CheckEdit(&m_embedNumber, OnEdit, *this, nullptr, "Embed Number",
+    rows.Add(new CheckEdit(&m_embedNumber, OnKnobEdit, *this, nullptr, "Embed Number",
                            "when checked, number is embedded in slide bar"));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnKnobEdit));
 }

@@ -22,20 +22,20 @@
 
 namespace {
 
-const char kTag[4] = {'L', 'E', 'V', 'L'};
-const char* const kDirectionNames[] = {"Up/Down", "Left/Right"};
-const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
+const char kLevelTag[4] = {'L', 'E', 'V', 'L'};
+const char* const kLevelDirectionNames[] = {"Up/Down", "Left/Right"};
+const char* const kLevelBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
 const char* const kForegroundNames[] = {"Skin", "Bitmap", "Solid Color", "LED Bitmap",
                                         "Multi BMP"};
-const char* const kPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
+const char* const kLevelPatternNames[] = {"0) Solid B Pen", "1) Solid A Pen", "2) 75% A Pen",
                                      "3) 50% A Pen",   "4) 40% A Pen",   "5) 30% A Pen",
                                      "6) 20% A Pen",   "7) 10% A Pen"};
 constexpr BYTE kEditedStylePens[16] = {3, 3, 2, 13, 4, 5, 3, 14, 3, 3, 2, 13, 3, 3, 13, 3};
 
-bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
+bool LevelStoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
 
 // The display properties the clipboard carries.
-struct Properties {
+struct LevelProperties {
     BYTE options[8];
     char bkName[256];
     char fgName[256];
@@ -45,14 +45,14 @@ struct Properties {
     int popupOffset;
     short multiWidth;
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+LevelProperties g_levelProperties;
+bool g_levelPropertiesSet = false;
 
 #define TV_LEVEL_OPTIONS(c)                                                                    \
     {&(c).m_displayPattern, &(c).m_direction, &(c).m_background, &(c).m_bkTransparent,         \
      &(c).m_foreground,     &(c).m_fgTransparent, &(c).m_rounding, &(c).m_tiling}
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnLevelEdit = RedrawOnEdit;
 
 }  // namespace
 
@@ -96,7 +96,7 @@ unsigned VTLevelControl::SaveSize()
         size += 1 + static_cast<unsigned>(strnlen(m_fgName, 255));
     if (m_bkTransparent || m_fgTransparent)
         size += 4;
-    size += StoresIdAndOffset(m_popupStyle) ? 11 : m_popupStyle == 0 ? 7 : 3;
+    size += LevelStoresIdAndOffset(m_popupStyle) ? 11 : m_popupStyle == 0 ? 7 : 3;
     if (m_foreground == 4)
         size += 2;
     return size;
@@ -106,9 +106,9 @@ void VTLevelControl::FlipThis()
 {
     if (m_bkTransparent || m_fgTransparent)
         FlipLong(m_transparentColor);
-    if (StoresIdAndOffset(m_popupStyle))
+    if (LevelStoresIdAndOffset(m_popupStyle))
         FlipLong(m_popupId);
-    if (StoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
+    if (LevelStoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
         FlipLong(reinterpret_cast<unsigned&>(m_popupOffset));
     if (m_foreground == 4)
         FlipWord(reinterpret_cast<unsigned short&>(m_multiWidth));
@@ -119,7 +119,7 @@ void VTLevelControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kLevelTag);
     record::Writer t(buffer + at, total - at);
     BYTE* options[8] = TV_LEVEL_OPTIONS(*this);
     for (int i = 0; i < 6; ++i)
@@ -133,9 +133,9 @@ void VTLevelControl::Save(unsigned char* buffer, unsigned size)
     t.Byte(m_rounding);
     t.Byte(m_tiling);
     t.Byte(m_popupStyle);
-    if (StoresIdAndOffset(m_popupStyle))
+    if (LevelStoresIdAndOffset(m_popupStyle))
         t.Long(m_popupId);
-    if (StoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
+    if (LevelStoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
         t.Long(static_cast<unsigned>(m_popupOffset));
     if (m_foreground == 4)
         t.Word(static_cast<unsigned short>(m_multiWidth));
@@ -144,7 +144,7 @@ void VTLevelControl::Save(unsigned char* buffer, unsigned size)
 void VTLevelControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kLevelTag, r))
         return;
     BYTE* options[8] = TV_LEVEL_OPTIONS(*this);
     for (int i = 0; i < 6; ++i)
@@ -160,7 +160,7 @@ void VTLevelControl::Load(unsigned char* buffer, unsigned size)
     if (!r.Has(1))
         return;
     m_popupStyle = static_cast<BYTE>(r.Byte());
-    if (StoresIdAndOffset(m_popupStyle)) {
+    if (LevelStoresIdAndOffset(m_popupStyle)) {
         m_popupId = r.Long(m_popupId);
         m_popupOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_popupOffset)));
     } else if (m_popupStyle == 0) {
@@ -397,31 +397,31 @@ void VTLevelControl::CopyProperties()
 {
     BYTE* options[8] = TV_LEVEL_OPTIONS(*this);
     for (int i = 0; i < 8; ++i)
-        g_properties.options[i] = *options[i];
-    std::memcpy(g_properties.bkName, m_bkName, sizeof m_bkName);
-    std::memcpy(g_properties.fgName, m_fgName, sizeof m_fgName);
-    g_properties.transparentColor = m_transparentColor;
-    g_properties.popupStyle = m_popupStyle;
-    g_properties.popupId = m_popupId;
-    g_properties.popupOffset = m_popupOffset;
-    g_properties.multiWidth = m_multiWidth;
-    g_propertiesSet = true;
+        g_levelProperties.options[i] = *options[i];
+    std::memcpy(g_levelProperties.bkName, m_bkName, sizeof m_bkName);
+    std::memcpy(g_levelProperties.fgName, m_fgName, sizeof m_fgName);
+    g_levelProperties.transparentColor = m_transparentColor;
+    g_levelProperties.popupStyle = m_popupStyle;
+    g_levelProperties.popupId = m_popupId;
+    g_levelProperties.popupOffset = m_popupOffset;
+    g_levelProperties.multiWidth = m_multiWidth;
+    g_levelPropertiesSet = true;
 }
 
 void VTLevelControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_levelPropertiesSet)
         return;
     BYTE* options[8] = TV_LEVEL_OPTIONS(*this);
     for (int i = 0; i < 8; ++i)
-        *options[i] = g_properties.options[i];
-    std::memcpy(m_bkName, g_properties.bkName, sizeof m_bkName);
-    std::memcpy(m_fgName, g_properties.fgName, sizeof m_fgName);
-    m_transparentColor = g_properties.transparentColor;
-    m_popupStyle = g_properties.popupStyle;
-    m_popupId = g_properties.popupId;
-    m_popupOffset = g_properties.popupOffset;
-    m_multiWidth = g_properties.multiWidth;
+        *options[i] = g_levelProperties.options[i];
+    std::memcpy(m_bkName, g_levelProperties.bkName, sizeof m_bkName);
+    std::memcpy(m_fgName, g_levelProperties.fgName, sizeof m_fgName);
+    m_transparentColor = g_levelProperties.transparentColor;
+    m_popupStyle = g_levelProperties.popupStyle;
+    m_popupId = g_levelProperties.popupId;
+    m_popupOffset = g_levelProperties.popupOffset;
+    m_multiWidth = g_levelProperties.multiWidth;
     Reload();
 }
 
@@ -431,27 +431,27 @@ void VTLevelControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     auto reload = [](ParmEdit& row) { static_cast<VTLevelControl*>(row.m_pControl)->Reload(); };
     rows.Add(new HeaderEdit(*this, nullptr, "Level Parameters", "Level specific parameters"));
-    rows.Add(new UByteListEdit(&m_direction, ListNames(kDirectionNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_direction, ListNames(kLevelDirectionNames), 0, *this, nullptr,
                                "Direction", "Set the direction of the level control", nullptr));
-    rows.Add(new UByteListEdit(&m_background, ListNames(kBackgroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_background, ListNames(kLevelBackgroundNames), 0, *this, nullptr,
                                "Background", "Select the type of background", reload));
     rows.Add(new TextEdit(m_bkName, *this, nullptr, "Bk Bitmap",
                           "The bitmap to use as a background", reload, 0));
-    rows.Add(new CheckEdit(&m_bkTransparent, OnEdit, *this, nullptr, "Bk Bmp Transprnt",
+    rows.Add(new CheckEdit(&m_bkTransparent, OnLevelEdit, *this, nullptr, "Bk Bmp Transprnt",
                            "Make the background transparent"));
     rows.Add(new UByteListEdit(&m_foreground, ListNames(kForegroundNames), 0, *this, nullptr,
                                "Foreground", "Select the type of level display", reload));
     rows.Add(new TextEdit(m_fgName, *this, nullptr, "Fg Bitmap", "", reload, 0));
-    rows.Add(new CheckEdit(&m_fgTransparent, OnEdit, *this, nullptr, "Fg Bmp Transprnt",
+    rows.Add(new CheckEdit(&m_fgTransparent, OnLevelEdit, *this, nullptr, "Fg Bmp Transprnt",
                            "Make the level bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnLevelEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new UByteListEdit(&m_displayPattern, ListNames(kPatternNames), 0, *this, nullptr,
-                               "Display Pattern", "Select the pattern for the level", OnEdit));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+    rows.Add(new UByteListEdit(&m_displayPattern, ListNames(kLevelPatternNames), 0, *this, nullptr,
+                               "Display Pattern", "Select the pattern for the level", OnLevelEdit));
+    rows.Add(new CheckEdit(&m_rounding, OnLevelEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
-    rows.Add(new CheckEdit(&m_tiling, OnEdit, *this, nullptr, "Tiling", "Tile the display"));
+    rows.Add(new CheckEdit(&m_tiling, OnLevelEdit, *this, nullptr, "Tiling", "Tile the display"));
     rows.Add(new SWordEdit(&m_multiWidth, 1, 32767, *this, nullptr, "MultiBitmap Width",
-                           "The width of each bitmap in a multibitmap", OnEdit));
+                           "The width of each bitmap in a multibitmap", OnLevelEdit));
     AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
 }

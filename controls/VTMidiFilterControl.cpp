@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kTag[4] = {'M', 'F', 'L', 'T'};
+const char kMidiFilterTag[4] = {'M', 'F', 'L', 'T'};
 const char* const kFilterNames[] = {"Note Off",   "Note On",        "Poly Aftertouch",
                                     "Controller", "Patch Change",   "Mono Aftertouch",
                                     "Pitch Wheel", "Real Time",     "Note On/Off",
@@ -62,7 +62,7 @@ void VTMidiFilterControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kMidiFilterTag);
     record::Writer t(buffer + at, total - at);
     t.Byte(m_filter);
     t.Byte(static_cast<BYTE>(m_byte1));
@@ -75,7 +75,7 @@ void VTMidiFilterControl::Save(unsigned char* buffer, unsigned size)
 void VTMidiFilterControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kMidiFilterTag, r))
         return;
     m_filter = static_cast<BYTE>(r.Byte(m_filter));
     m_byte1 = static_cast<signed char>(r.Byte(static_cast<BYTE>(m_byte1)));

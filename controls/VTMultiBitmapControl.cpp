@@ -15,8 +15,8 @@
 
 namespace {
 
-const char kTag[4] = {'M', 'B', 'M', 'P'};
-const char* const kPositionNames[] = {"Stretch",     "Center",     "Upper Left",
+const char kMultiBitmapTag[4] = {'M', 'B', 'M', 'P'};
+const char* const kMultiBitmapPositionNames[] = {"Stretch",     "Center",     "Upper Left",
                                       "Upper Right", "Lower Left", "Lower Right"};
 
 }  // namespace
@@ -56,7 +56,7 @@ void VTMultiBitmapControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kMultiBitmapTag);
     record::Writer t(buffer + at, total - at);
     t.Long(static_cast<unsigned>(m_offset));
     // The colour keeps its memory order, red first.
@@ -74,7 +74,7 @@ void VTMultiBitmapControl::Save(unsigned char* buffer, unsigned size)
 void VTMultiBitmapControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kMultiBitmapTag, r))
         return;
     m_offset = static_cast<int>(r.Long(static_cast<unsigned>(m_offset)));
     unsigned char colour[4];
@@ -215,7 +215,7 @@ void VTMultiBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "Make the background bitmap transparent"));
     rows.Add(new ColorEdit(&m_transparentColor, RedrawOnEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new UByteListEdit(&m_position, ListNames(kPositionNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_position, ListNames(kMultiBitmapPositionNames), 0, *this, nullptr,
                                "Display Position", "Justify the text display left or right", RedrawOnEdit));
     rows.Add(new UByteEdit(&m_tableMap, 0, 255, *this, nullptr, "Image Table Map",
                            "Specify the Table Map to use to select images from the Bitmap List",

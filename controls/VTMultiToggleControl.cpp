@@ -16,20 +16,20 @@
 
 namespace {
 
-const char kTag[4] = {'M', 'T', 'O', 'G'};
+const char kMultiToggleTag[4] = {'M', 'T', 'O', 'G'};
 // The designer lists the pictures by look, not by state number.
-struct PictureRow {
+struct MultiTogglePictureRow {
     const char* label;
     int state;
 };
-constexpr PictureRow kPictureRows[kMultiToggleStates] = {
+constexpr MultiTogglePictureRow kMultiTogglePictureRows[kMultiToggleStates] = {
     {"Up", 2},          {"Up Hover", 0},       {"Up Pressed", 4},
     {"Down", 3},        {"Down Hover", 1},     {"Down Pressed", 5},
     {"Alt Up", 8},      {"Alt Up Hover", 6},   {"Alt Up Pressed", 10},
     {"Alt Down", 9},    {"Alt Down Hover", 7}, {"Alt Down Pressed", 11},
 };
 
-void CopyText(char* out, int size, const char* text)
+void CopyToggleText(char* out, int size, const char* text)
 {
     if (!out || size <= 0)
         return;
@@ -79,7 +79,7 @@ void VTMultiToggleControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kMultiToggleTag);
     record::Writer t(buffer + at, total - at);
     for (const char* name : m_names)
         t.Text(name);
@@ -93,7 +93,7 @@ void VTMultiToggleControl::Save(unsigned char* buffer, unsigned size)
 void VTMultiToggleControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kMultiToggleTag, r))
         return;
     for (char* name : m_names)
         r.Text(name);
@@ -118,9 +118,9 @@ void VTMultiToggleControl::Toggle()
 void VTMultiToggleControl::GetStringForValue(char* out, int size, int value)
 {
     if (!m_pCommon)
-        CopyText(out, size, "##error##");
+        CopyToggleText(out, size, "##error##");
     else
-        CopyText(out, size, value == m_pCommon->m_min ? m_upText : m_downText);
+        CopyToggleText(out, size, value == m_pCommon->m_min ? m_upText : m_downText);
 }
 
 void VTMultiToggleControl::GetString(char* out, int size)
@@ -260,7 +260,7 @@ void VTMultiToggleControl::BuildParmEditList(CPtrArray& rows, bool all)
     };
     rows.Add(new HeaderEdit(*this, nullptr, "Multi Toggle Parameters",
                             "Multi Toggle specific parameters"));
-    for (const PictureRow& row : kPictureRows)
+    for (const MultiTogglePictureRow& row : kMultiTogglePictureRows)
         rows.Add(new TextEdit(m_names[row.state], *this, nullptr, row.label,
                               "Enter the text for the button", reload, 0));
     rows.Add(new UWordEdit(&m_vvar, 0, 2047, *this, nullptr, "VVar",

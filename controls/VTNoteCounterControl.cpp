@@ -9,10 +9,10 @@
 
 namespace {
 
-const char kTag[4] = {'N', 'C', 'N', 'T'};
+const char kNoteCounterTag[4] = {'N', 'C', 'N', 'T'};
 const char* const kExecuteNames[] = {"None", "On Step", "On Stop/Wrap"};
 const char* const kRunNames[] = {"Wrap", "1-shot"};
-constexpr int kVVarCount = 1024;
+constexpr int kCounterVarCount = 1024;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void VTNoteCounterControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kNoteCounterTag);
     record::Writer t(buffer + at, total - at);
     for (int var : {m_counterVar, m_lastNoteVar, m_mapVar})
         t.Long(static_cast<unsigned>(var));
@@ -56,7 +56,7 @@ void VTNoteCounterControl::Save(unsigned char* buffer, unsigned size)
 void VTNoteCounterControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kNoteCounterTag, r))
         return;
     for (int* var : {&m_counterVar, &m_lastNoteVar, &m_mapVar})
         *var = static_cast<int>(r.Long(static_cast<unsigned>(*var)));
@@ -72,7 +72,7 @@ void VTNoteCounterControl::Load(unsigned char* buffer, unsigned size)
 
 void VTNoteCounterControl::Publish(int var, int value)
 {
-    if (var >= 0 && var < kVVarCount)
+    if (var >= 0 && var < kCounterVarCount)
         m_pCallback->SetVVar(var, value);
 }
 
@@ -99,7 +99,7 @@ void VTNoteCounterControl::MIDIFlow(unsigned message, int port)
         return;
     Publish(m_lastNoteVar, note);
     // Four words of 32 keys; the last word must stay within the variables.
-    if (m_mapVar >= 0 && m_mapVar + note / 32 < kVVarCount) {
+    if (m_mapVar >= 0 && m_mapVar + note / 32 < kCounterVarCount) {
         const int word = m_mapVar + note / 32;
         const unsigned bit = 1u << (note % 32);
         unsigned bits = static_cast<unsigned>(m_pCallback->GetVVar(word));

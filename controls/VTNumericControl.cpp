@@ -19,29 +19,25 @@
 
 namespace {
 
-const char kTag[4] = {'N', 'U', 'M', 'B'};
+const char kNumericTag[4] = {'N', 'U', 'M', 'B'};
 
-const char* const kPositionNames[] = {"Left | Top",       "Right | Top",     "Center | Top",
+const char* const kNumericPositionNames[] = {"Left | Top",       "Right | Top",     "Center | Top",
                                       "Left | Bottom",    "Right | Bottom",  "Center | Bottom",
                                       "Left | VCenter",   "Right | VCenter", "Center | VCenter"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
-const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
+const char* const kNumericTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
 const char* const kEncircleNames[] = {"Off", "Encircle", "Lower Bar"};
-const char* const kBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
-const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
+const char* const kNumericBackgroundNames[] = {"Skin", "Bitmap", "Solid Color", "Background"};
 
-int Basics(VTCallback* callback, int (VTBasics::*setting)(int))
+int NumericBasics(VTCallback* callback, int (VTBasics::*setting)(int))
 {
     VTBasics* basics = callback->GetVTBasics();
     return basics ? (basics->*setting)(-1) : 0;
 }
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnNumericEdit = RedrawOnEdit;
 
 // The display fields that copying properties carries from one control to another.
-struct Properties {
+struct NumericProperties {
     int displayOffset;
     BYTE charWidth, displayPosition, numStyle, showSign, background, makeTransparent, rounding,
         drawIcon;
@@ -54,8 +50,8 @@ struct Properties {
     char texts[6][256];
     BYTE encircle, encirclePen;
 };
-Properties g_clipboard;
-bool g_clipboardFilled = false;
+NumericProperties g_numericClipboard;
+bool g_numericClipboardFilled = false;
 
 template <typename A, typename B>
 void CopyFields(A& to, B& from)
@@ -92,7 +88,7 @@ void CopyFields(A& to, B& from)
 
 // The clipboard seen through the control's field names.
 struct ClipboardView {
-    Properties& p;
+    NumericProperties& p;
     int& m_displayOffset = p.displayOffset;
     BYTE& m_charWidth = p.charWidth;
     BYTE& m_displayPosition = p.displayPosition;
@@ -177,7 +173,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kNumericTag);
     record::Writer t(buffer + at, total - at);
     t.Long(static_cast<unsigned>(m_displayOffset));
     for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
@@ -211,7 +207,7 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
 {
     // Every length is bounded by the record's own and by the bytes given.
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kNumericTag, r))
         return;
     m_displayOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_displayOffset)));
     for (BYTE* b : {&m_charWidth, &m_displayPosition, &m_numStyle, &m_showSign, &m_background,
@@ -315,11 +311,11 @@ void VTNumericControl::LButtonDown(int flags, CPoint& point)
     }
     if (m_pCallback->GetWJMode())
         return;
-    if (Basics(m_pCallback, &VTBasics::MainAutoPopup) && ValueCount() < 21) {
+    if (NumericBasics(m_pCallback, &VTBasics::MainAutoPopup) && ValueCount() < 21) {
         RButtonDown(flags, point);
         return;
     }
-    const int edge = Basics(m_pCallback, &VTBasics::MainTouchScreenEditing) ? 24 : 16;
+    const int edge = NumericBasics(m_pCallback, &VTBasics::MainTouchScreenEditing) ? 24 : 16;
     if (m_drawIcon && point.x > m_width - edge)
         RButtonDown(flags, point);
 }
@@ -446,16 +442,16 @@ void VTNumericControl::CopyCommon(VTCommon& block, int n)
 
 void VTNumericControl::CopyProperties()
 {
-    ClipboardView view{g_clipboard};
+    ClipboardView view{g_numericClipboard};
     CopyFields(view, *this);
-    g_clipboardFilled = true;
+    g_numericClipboardFilled = true;
 }
 
 void VTNumericControl::PasteProperties()
 {
-    if (!g_clipboardFilled)
+    if (!g_numericClipboardFilled)
         return;
-    ClipboardView view{g_clipboard};
+    ClipboardView view{g_numericClipboard};
     CopyFields(*this, view);
 }
 
@@ -496,16 +492,16 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new SLongEdit(&m_displayOffset, INT_MIN, INT_MAX, *this, nullptr, "Display Offset",
                            "The amount to add/subtract so the stored value displays like the "
                            "instrument",
-                           OnEdit));
+                           OnNumericEdit));
     rows.Add(new UByteEdit(&m_charWidth, 1, 100, *this, nullptr, "Width",
-                           "number of characters necessary to display the number", OnEdit));
-    rows.Add(new UByteListEdit(&m_displayPosition, ListNames(kPositionNames), 0, *this, nullptr,
+                           "number of characters necessary to display the number", OnNumericEdit));
+    rows.Add(new UByteListEdit(&m_displayPosition, ListNames(kNumericPositionNames), 0, *this, nullptr,
                                "Display Position", "Justify the text display left or right",
-                               OnEdit));
+                               OnNumericEdit));
     rows.Add(new UByteListEdit(&m_numStyle, ListNames(kNumericStyleNames), 0, *this, nullptr,
-                               "Style", "Select the style to display the number", OnEdit));
+                               "Style", "Select the style to display the number", OnNumericEdit));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnNumericEdit));
     struct Text {
         char* field;
         const char* label;
@@ -520,47 +516,47 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
         {m_outOfRange, "Out of Range", "Text to display for out of range value"},
     };
     for (const Text& t : texts)
-        rows.Add(new TextEdit(t.field, *this, nullptr, t.label, t.help, OnEdit, 0));
-    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
-                               "Using tiling for bitmaps", OnEdit));
-    rows.Add(new CheckEdit(&m_showSign, OnEdit, *this, nullptr, "Show Sign",
+        rows.Add(new TextEdit(t.field, *this, nullptr, t.label, t.help, OnNumericEdit, 0));
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kNumericTilingNames), 0, *this, nullptr, "Tiling",
+                               "Using tiling for bitmaps", OnNumericEdit));
+    rows.Add(new CheckEdit(&m_showSign, OnNumericEdit, *this, nullptr, "Show Sign",
                            "include a +/- sign as part of the display"));
-    rows.Add(new CheckEdit(&m_clickStep, OnEdit, *this, nullptr, "Click Step",
+    rows.Add(new CheckEdit(&m_clickStep, OnNumericEdit, *this, nullptr, "Click Step",
                            "value is incremented on each click instead of click-drag method"));
-    rows.Add(new CheckEdit(&m_noFrame, OnEdit, *this, nullptr, "No Frame",
+    rows.Add(new CheckEdit(&m_noFrame, OnNumericEdit, *this, nullptr, "No Frame",
                            "no frame box drawn when selected"));
     rows.Add(new UByteListEdit(&m_encircle, ListNames(kEncircleNames), 0, *this, nullptr,
-                               "Encircle/Low Bar", "Draw added value display", OnEdit));
+                               "Encircle/Low Bar", "Draw added value display", OnNumericEdit));
     const CStringArray colours = ColourNames(m_pCallback);
     rows.Add(new UByteListEdit(&m_encirclePen, colours, 0, *this, nullptr, "Encircle Pen",
-                               "Drawing color of the circle", OnEdit));
+                               "Drawing color of the circle", OnNumericEdit));
     rows.Add(new UByteEdit(&m_imageTableMap, 0, 255, *this, nullptr, "Image Table Map",
                            "Specify the Table Map to use to select images from the Bitmap List",
-                           OnEdit));
+                           OnNumericEdit));
     rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",
                             "Parameters controlling the background display"));
     auto onBitmap = [](ParmEdit& row) {
         static_cast<VTNumericControl*>(row.m_pControl)->OnBitmapEdit();
     };
-    rows.Add(new UByteListEdit(&m_background, ListNames(kBackgroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_background, ListNames(kNumericBackgroundNames), 0, *this, nullptr,
                                "Background", "Select the type of background", onBitmap));
     rows.Add(new TextEdit(m_backgroundBitmap, *this, nullptr, "Background Bitmap",
                           "The custom file to use for the background", onBitmap, 0));
-    rows.Add(new CheckEdit(&m_makeTransparent, OnEdit, *this, nullptr, "Make Transparent",
+    rows.Add(new CheckEdit(&m_makeTransparent, OnNumericEdit, *this, nullptr, "Make Transparent",
                            "Make the background bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnNumericEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+    rows.Add(new CheckEdit(&m_rounding, OnNumericEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
-    rows.Add(new CheckEdit(&m_drawIcon, OnEdit, *this, nullptr, "Draw Icon",
+    rows.Add(new CheckEdit(&m_drawIcon, OnNumericEdit, *this, nullptr, "Draw Icon",
                            "Draw an icon representing the type of editing on the right hand "
                            "side"));
     AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset, 4);
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
                             "Set the Bitmap Font Parameters"));
-    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kBitmapFontNames), 0, *this, nullptr,
                                "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
-                               OnEdit));
+                               OnNumericEdit));
     rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",
-                           "the location in the bitmap list where the font is located", OnEdit));
+                           "the location in the bitmap list where the font is located", OnNumericEdit));
 }

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr DWORD kFallbackBackground = 0x202020;
-constexpr DWORD kTrackColour = 0x606060;
+constexpr DWORD kNumericPaintFallbackBackground = 0x202020;
+constexpr DWORD kNumericPaintTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
-void FillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
+void NumericPaintFillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
 {
     const POINT points[3] = {a, b, c};
     CRgn region;
@@ -118,7 +118,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const int backPen = m_pCommon->m_pens[edited ? 3 : 1];
     const ::VTSkin* skin = m_pCallback->VTSkin();
     DWORD textColour = SkinColour(skin, pen);
-    DWORD fallback = kFallbackBackground;
+    DWORD fallback = kNumericPaintFallbackBackground;
     bool drawType = true;
     const bool defaultPair = (!edited && pen == 1 && backPen == 0) || (edited && pen == 2 && backPen == 0);
     if (defaultPair && skin && skin->textMode == 0) {
@@ -231,13 +231,13 @@ void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
                           ValueCount() <= 20;
         if (menu) {
             const int c = std::max(h / 2, 7);
-            FillTriangle(dc, {w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}, colour);
-            FillTriangle(dc, {w - 4, c - 2}, {w - 8, c + 2}, {w - 8, c - 2}, colour);
+            NumericPaintFillTriangle(dc, {w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}, colour);
+            NumericPaintFillTriangle(dc, {w - 4, c - 2}, {w - 8, c + 2}, {w - 8, c - 2}, colour);
         } else {
             const int c = h / 2;
             const int q = h / 4;
-            FillTriangle(dc, {w - 11, c}, {w - 4, c - q}, {w - 4, c}, colour);
-            FillTriangle(dc, {w - 11, c}, {w - 4, c + q}, {w - 4, c}, colour);
+            NumericPaintFillTriangle(dc, {w - 11, c}, {w - 4, c - q}, {w - 4, c}, colour);
+            NumericPaintFillTriangle(dc, {w - 11, c}, {w - 4, c + q}, {w - 4, c}, colour);
         }
     }
     dc.SelectObject(oldPen);
@@ -258,7 +258,7 @@ void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colo
         const int y = h - 4;
         const long long bar = n == 0 ? 1 : n;
         const long long length = w - 9;
-        CPen track(PS_SOLID, 3, kTrackColour);
+        CPen track(PS_SOLID, 3, kNumericPaintTrackColour);
         CPen value(PS_SOLID, 3, colour);
         CPen* old = dc.SelectObject(&track);
         dc.MoveTo(4, y);
@@ -276,7 +276,7 @@ void VTNumericControl::DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colo
     const Circle circle = EncircleGeometry(oval);
     if (circle.radius < 1)
         return;
-    CPen track(PS_SOLID, 2, kTrackColour);
+    CPen track(PS_SOLID, 2, kNumericPaintTrackColour);
     CPen value(PS_SOLID, 2, colour);
     CPen* old = dc.SelectObject(&track);
     dc.Arc(&circle.box, CirclePoint(n, range, circle), CirclePoint(0, range, circle));

@@ -20,28 +20,28 @@
 
 namespace {
 
-const char kTag[4] = {'R', 'A', 'N', 'G'};
-const char* const kStyleNames[] = {"Edge Click", "Click and Drag (RMB)", "Smart Select (LMB)"};
-const char* const kBackgroundNames[] = {"Solid Color", "Bitmap", "Background"};
-const char* const kForegroundNames[] = {"Solid Color", "Bitmap (Moving)", "Bitmap Stretch",
+const char kRangeTag[4] = {'R', 'A', 'N', 'G'};
+const char* const kRangeStyleNames[] = {"Edge Click", "Click and Drag (RMB)", "Smart Select (LMB)"};
+const char* const kRangeBackgroundNames[] = {"Solid Color", "Bitmap", "Background"};
+const char* const kRangeForegroundNames[] = {"Solid Color", "Bitmap (Moving)", "Bitmap Stretch",
                                         "Invert", "Bitmap (LED)"};
-const char* const kTilingNames[] = {"Stretch Bitmap", "Tile Bitmap"};
+const char* const kRangeTilingNames[] = {"Stretch Bitmap", "Tile Bitmap"};
 const char* const kPopupNames[] = {"Value",    "Percentage", "Control Link",
                                    ".ini File", "Use RMB",    "No Response"};
-const char* const kDirectionNames[] = {"Left/Right", "Up/Down"};
+const char* const kRangeDirectionNames[] = {"Left/Right", "Up/Down"};
 
 using record::TextSize;
 
 // The display fields the designer's property clipboard carries (not the bindings).
-struct Properties {
+struct RangeProperties {
     BYTE editStyle, rounding, bkStyle, fgStyle, popupStyle, transparent, tiling, grabSize,
         direction;
     DWORD transparentColor, grid, popupId;
     int popupOffset;
     char names[4][256];
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+RangeProperties g_rangeProperties;
+bool g_rangePropertiesSet = false;
 
 }  // namespace
 
@@ -113,7 +113,7 @@ void VTRangeControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    unsigned at = WriteRecordHead(*this, m_pLow, buffer, total, kTag);
+    unsigned at = WriteRecordHead(*this, m_pLow, buffer, total, kRangeTag);
     if (m_pHigh) {
         m_pHigh->Save(buffer + at, m_pHigh->SaveSize());
         at += m_pHigh->SaveSize();
@@ -139,7 +139,7 @@ void VTRangeControl::Save(unsigned char* buffer, unsigned size)
 void VTRangeControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pLow, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pLow, buffer, size, kRangeTag, r))
         return;
     // The high end's "CMMN", bounded by its own length and the record's.
     if (r.Has(8)) {
@@ -543,20 +543,20 @@ void VTRangeControl::CopyCommon(VTCommon& block, int n)
 
 void VTRangeControl::CopyProperties()
 {
-    g_properties = {m_editStyle, m_rounding, m_bkStyle, m_fgStyle, m_popupStyle, m_transparent,
+    g_rangeProperties = {m_editStyle, m_rounding, m_bkStyle, m_fgStyle, m_popupStyle, m_transparent,
                     m_tiling, m_grabSize, m_direction, m_transparentColor, m_grid, m_popupId,
                     m_popupOffset, {}};
     char* names[4] = {m_bkName, m_fgName, m_leftName, m_rightName};
     for (int i = 0; i < 4; ++i)
-        std::memcpy(g_properties.names[i], names[i], 256);
-    g_propertiesSet = true;
+        std::memcpy(g_rangeProperties.names[i], names[i], 256);
+    g_rangePropertiesSet = true;
 }
 
 void VTRangeControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_rangePropertiesSet)
         return;
-    const Properties& p = g_properties;
+    const RangeProperties& p = g_rangeProperties;
     m_editStyle = p.editStyle;
     m_rounding = p.rounding;
     m_bkStyle = p.bkStyle;
@@ -611,11 +611,11 @@ void VTRangeControl::BuildParmEditList(CPtrArray& rows, bool all)
     };
     const int gridMax = m_pLow ? std::max(1, GetRange(m_pLow) / 2) : 1;
     rows.Add(new HeaderEdit(*this, nullptr, "Range Parameters", "Graphic Slider specific parameters"));
-    rows.Add(new UByteListEdit(&m_bkStyle, ListNames(kBackgroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bkStyle, ListNames(kRangeBackgroundNames), 0, *this, nullptr,
                                "Background Style", "The display style for the object background", bk));
     rows.Add(new TextEdit(m_bkName, *this, nullptr, "Background Bitmap",
                           "The bitmap for the control background", bk, 0));
-    rows.Add(new UByteListEdit(&m_fgStyle, ListNames(kForegroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_fgStyle, ListNames(kRangeForegroundNames), 0, *this, nullptr,
                                "Foreground Style", "The display style for the object foreground", fg));
     rows.Add(new TextEdit(m_fgName, *this, nullptr, "Foreground Bitmap",
                           "The bitmap for control foreground", fg, 0));
@@ -623,11 +623,11 @@ void VTRangeControl::BuildParmEditList(CPtrArray& rows, bool all)
                           "The bitmap for the left edge foreground", left, 0));
     rows.Add(new TextEdit(m_rightName, *this, nullptr, "Right Edge Bitmap",
                           "The bitmap for the right edge foreground", right, 0));
-    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kRangeTilingNames), 0, *this, nullptr, "Tiling",
                                "Using tiling for bitmaps", RedrawOnEdit));
     rows.Add(new ULongEdit(&m_grid, 1, gridMax, *this, nullptr, "Grid",
                            "Set the editing resolution of the control", nullptr));
-    rows.Add(new UByteListEdit(&m_editStyle, ListNames(kStyleNames), 0, *this, nullptr, "Style",
+    rows.Add(new UByteListEdit(&m_editStyle, ListNames(kRangeStyleNames), 0, *this, nullptr, "Style",
                                "Select the editing style", nullptr));
     rows.Add(new UByteEdit(&m_grabSize, 1, 255, *this, nullptr, "Grab Size",
                            "Set the size of the edge grab controls for edit Style = 1", nullptr));
@@ -640,7 +640,7 @@ void VTRangeControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new HeaderEdit(*this, nullptr, "Popup Parameters", "Set the Popup Parameters"));
     rows.Add(new UByteListEdit(&m_popupStyle, ListNames(kPopupNames), 0, *this, nullptr,
                                "Popup Style", "Select the display style of the popup", nullptr));
-    rows.Add(new UByteListEdit(&m_direction, ListNames(kDirectionNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_direction, ListNames(kRangeDirectionNames), 0, *this, nullptr,
                                "Direction", "Select the direction of Range slider", nullptr));
     rows.Add(new ULongEdit(&m_popupId, 0, INT_MAX, *this, nullptr, "Popup ID",
                            "The ID of the control to get values from", nullptr));

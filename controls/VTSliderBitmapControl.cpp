@@ -18,14 +18,14 @@
 
 namespace {
 
-const char kTag[4] = {'S', 'L', 'D', 'B'};
-const char* const kStyleNames[] = {"Vertical", "Horizontal"};
+const char kSliderBitmapTag[4] = {'S', 'L', 'D', 'B'};
+const char* const kSliderBitmapStyleNames[] = {"Vertical", "Horizontal"};
 
-bool StoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
+bool SliderBitmapStoresIdAndOffset(int style) { return style >= 2 && style <= 4; }
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnSliderBitmapEdit = RedrawOnEdit;
 
-void OnBitmapEdit(ParmEdit& row) { static_cast<VTSliderBitmapControl*>(row.m_pControl)->Reload(); }
+void OnSliderBitmapBitmapEdit(ParmEdit& row) { static_cast<VTSliderBitmapControl*>(row.m_pControl)->Reload(); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ unsigned VTSliderBitmapControl::SaveSize()
                     static_cast<unsigned>(strnlen(m_bitmapName, 255));
     if (!m_makeTransparent)
         size -= 4;
-    size += StoresIdAndOffset(m_popupStyle) ? 8 : m_popupStyle == 0 ? 4 : 0;
+    size += SliderBitmapStoresIdAndOffset(m_popupStyle) ? 8 : m_popupStyle == 0 ? 4 : 0;
     return size;
 }
 
@@ -76,9 +76,9 @@ void VTSliderBitmapControl::FlipThis()
     FlipLong(m_bitmapWidth);
     if (m_makeTransparent)
         FlipLong(m_transparentColor);
-    if (StoresIdAndOffset(m_popupStyle))
+    if (SliderBitmapStoresIdAndOffset(m_popupStyle))
         FlipLong(m_popupId);
-    if (StoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
+    if (SliderBitmapStoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
         FlipLong(reinterpret_cast<unsigned&>(m_popupOffset));
 }
 
@@ -87,7 +87,7 @@ void VTSliderBitmapControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kSliderBitmapTag);
     record::Writer t(buffer + at, total - at);
     for (BYTE b : {m_displayStyle, m_makeTransparent, m_popupStyle, m_swapInput})
         t.Byte(b);
@@ -95,16 +95,16 @@ void VTSliderBitmapControl::Save(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         t.Long(m_transparentColor);
     t.Text(m_bitmapName);
-    if (StoresIdAndOffset(m_popupStyle))
+    if (SliderBitmapStoresIdAndOffset(m_popupStyle))
         t.Long(m_popupId);
-    if (StoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
+    if (SliderBitmapStoresIdAndOffset(m_popupStyle) || m_popupStyle == 0)
         t.Long(static_cast<unsigned>(m_popupOffset));
 }
 
 void VTSliderBitmapControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kSliderBitmapTag, r))
         return;
     for (BYTE* b : {&m_displayStyle, &m_makeTransparent, &m_popupStyle, &m_swapInput})
         *b = static_cast<BYTE>(r.Byte(*b));
@@ -116,7 +116,7 @@ void VTSliderBitmapControl::Load(unsigned char* buffer, unsigned size)
         r.Bytes(m_bitmapName, n);
         m_bitmapName[n] = 0;
     }
-    if (StoresIdAndOffset(m_popupStyle)) {
+    if (SliderBitmapStoresIdAndOffset(m_popupStyle)) {
         m_popupId = r.Long(m_popupId);
         m_popupOffset = static_cast<int>(r.Long(static_cast<unsigned>(m_popupOffset)));
     } else if (m_popupStyle == 0) {
@@ -264,16 +264,16 @@ void VTSliderBitmapControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Slider Parameters",
                             "Slider specific parameters"));
-    rows.Add(new UByteListEdit(&m_displayStyle, ListNames(kStyleNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_displayStyle, ListNames(kSliderBitmapStyleNames), 0, *this, nullptr,
                                "Display Style", "Make the control horizontal or vertical",
                                nullptr));
     rows.Add(new TextEdit(m_bitmapName, *this, nullptr, "Slider Bitmap File",
-                          "The slider bitmap to use with this file", OnBitmapEdit, 0));
+                          "The slider bitmap to use with this file", OnSliderBitmapBitmapEdit, 0));
     rows.Add(new ULongEdit(&m_bitmapWidth, 0, INT_MAX, *this, nullptr, "Bitmap Width",
-                           "The width of a single bitmap element within the file", OnEdit));
-    rows.Add(new CheckEdit(&m_makeTransparent, OnEdit, *this, nullptr, "Make Transparent",
+                           "The width of a single bitmap element within the file", OnSliderBitmapEdit));
+    rows.Add(new CheckEdit(&m_makeTransparent, OnSliderBitmapEdit, *this, nullptr, "Make Transparent",
                            "Make the knob transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnSliderBitmapEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
     rows.Add(new CheckEdit(&m_swapInput, nullptr, *this, nullptr, "Swap input",
                            "swap standard input - makes things compatible with old style "

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kTag[4] = {'S', 'L', 'D', 'R'};
+const char kSliderTag[4] = {'S', 'L', 'D', 'R'};
 constexpr unsigned kTail = 12;
 constexpr DWORD kVerticalStyle = 0x10000;
 constexpr DWORD kHorizontalStyle = 0x20000;
@@ -52,13 +52,13 @@ void VTSliderControl::Save(unsigned char* buffer, unsigned size)
     t.Byte(m_popupStyle);
     t.Long(m_popupId);
     t.Long(static_cast<unsigned>(m_popupOffset));
-    QuickSave(buffer, size, kTag, m_pCommon, tail, kTail);
+    QuickSave(buffer, size, kSliderTag, m_pCommon, tail, kTail);
 }
 
 void VTSliderControl::Load(unsigned char* buffer, unsigned size)
 {
     unsigned char tail[kTail] = {};
-    const int count = QuickLoad(buffer, size, kTag, m_pCommon, tail, sizeof tail);
+    const int count = QuickLoad(buffer, size, kSliderTag, m_pCommon, tail, sizeof tail);
     if (count <= 0)
         return;
     record::Reader r(tail, static_cast<unsigned>(count));

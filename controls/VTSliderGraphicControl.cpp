@@ -25,24 +25,21 @@
 
 namespace {
 
-const char kTag[4] = {'S', 'L', 'D', 'G'};
-const char* const kDirectionNames[] = {"Up/Down", "Left/Right"};
+const char kSliderGraphicTag[4] = {'S', 'L', 'D', 'G'};
+const char* const kSliderGraphicDirectionNames[] = {"Up/Down", "Left/Right"};
 const char* const kPartStyleNames[] = {"Bitmap", "Solid Color", "Background"};
 const char* const kKnobStyleNames[] = {"Bitmap", "Solid Color"};
-const char* const kTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
+const char* const kSliderGraphicTilingNames[] = {"Skin", "Stretch Bitmap", "Tile Bitmap"};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnSliderGraphicEdit = RedrawOnEdit;
 template <int N>
-void OnReload(ParmEdit& row)
+void OnSliderGraphicReload(ParmEdit& row)
 {
     static_cast<VTSliderGraphicControl*>(row.m_pControl)->ReloadBitmap(N);
 }
 
 // The fields that copying properties carries, with the block's pens and the frame style.
-struct Properties {
+struct SliderGraphicProperties {
     BYTE direction, upperStyle, upperTransparent, lowerStyle, lowerTransparent, knobStyle,
         knobTransparent, rounding, tiling;
     char names[3][256];
@@ -55,10 +52,10 @@ struct Properties {
     BYTE pens[4];
     BYTE frameStyle;
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+SliderGraphicProperties g_sliderGraphicProperties;
+bool g_sliderGraphicPropertiesSet = false;
 
-void Fill(CDC& dc, const CRect& r, DWORD colour)
+void SliderGraphicFill(CDC& dc, const CRect& r, DWORD colour)
 {
     CBrush brush(colour);
     dc.FillRect(&r, &brush);
@@ -148,7 +145,7 @@ void VTSliderGraphicControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kSliderGraphicTag);
     record::Writer t(buffer + at, total - at);
     for (BYTE b : {m_direction, m_upperStyle, m_upperTransparent, m_lowerStyle, m_lowerTransparent,
                    m_knobStyle, m_knobTransparent})
@@ -177,7 +174,7 @@ void VTSliderGraphicControl::Load(unsigned char* buffer, unsigned size)
 {
     // Every length is bounded by the record's own and by the bytes given.
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kSliderGraphicTag, r))
         return;
     for (BYTE* b : {&m_direction, &m_upperStyle, &m_upperTransparent, &m_lowerStyle,
                     &m_lowerTransparent, &m_knobStyle, &m_knobTransparent})
@@ -372,9 +369,9 @@ void VTSliderGraphicControl::DrawPart(CDC& dc, CDC& source, const CRect& part, i
     } else if (bitmap) {
         bitmap->StretchBlt(&dc, fw, fw, innerW, innerH, 0, 0, bitmap->GetWidth(), bitmap->GetHeight());
     } else if (m_direction && skinElement == 3) {
-        Fill(dc, CRect(fw, fw, fw + innerW - KnobSize(KnobBitmap()), fw + innerH), fill);
+        SliderGraphicFill(dc, CRect(fw, fw, fw + innerW - KnobSize(KnobBitmap()), fw + innerH), fill);
     } else {
-        Fill(dc, part, fill);
+        SliderGraphicFill(dc, part, fill);
     }
     dc.SetClip();
 }
@@ -419,7 +416,7 @@ void VTSliderGraphicControl::PaintControl(CDC& dc, CDC& source, int w, int h)
                                  knobRect.Height(), 0, 0, knob->GetWidth(), knob->GetHeight());
             DrawEmbeddedNumber(dc, knobRect);
         } else if (!m_embedNumber) {
-            Fill(dc, knobRect, SkinColour(skin, 0));
+            SliderGraphicFill(dc, knobRect, SkinColour(skin, 0));
             const DWORD light = GetSysColor(3);
             const DWORD dark = 0x808080;
             Bevel(dc, knobRect, light, dark);
@@ -427,7 +424,7 @@ void VTSliderGraphicControl::PaintControl(CDC& dc, CDC& source, int w, int h)
             inner.DeflateRect(2, 2);
             Bevel(dc, inner, dark, light);
         } else {
-            Fill(dc, knobRect, SkinColour(skin, pens[1]));
+            SliderGraphicFill(dc, knobRect, SkinColour(skin, pens[1]));
             DrawEmbeddedNumber(dc, knobRect);
         }
         dc.SetClip();
@@ -483,10 +480,10 @@ void VTSliderGraphicControl::Copy(VTControl& source, bool newId, bool)
     if (source.m_type != m_type)
         return;
     CopyProperties();
-    const Properties keep = g_properties;
+    const SliderGraphicProperties keep = g_sliderGraphicProperties;
     static_cast<VTSliderGraphicControl&>(source).CopyProperties();
     PasteProperties();
-    g_properties = keep;
+    g_sliderGraphicProperties = keep;
     m_frameStyle = source.m_frameStyle;
     for (int n = 0; n < 3; ++n)
         ReloadBitmap(n);
@@ -500,7 +497,7 @@ void VTSliderGraphicControl::CopyCommon(VTCommon& block, int n)
 
 void VTSliderGraphicControl::CopyProperties()
 {
-    Properties& p = g_properties;
+    SliderGraphicProperties& p = g_sliderGraphicProperties;
     p.direction = m_direction;
     p.upperStyle = m_upperStyle;
     p.upperTransparent = m_upperTransparent;
@@ -525,14 +522,14 @@ void VTSliderGraphicControl::CopyProperties()
     if (m_pCommon)
         std::memcpy(p.pens, m_pCommon->m_pens, 4);
     p.frameStyle = m_frameStyle;
-    g_propertiesSet = true;
+    g_sliderGraphicPropertiesSet = true;
 }
 
 void VTSliderGraphicControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_sliderGraphicPropertiesSet)
         return;
-    const Properties& p = g_properties;
+    const SliderGraphicProperties& p = g_sliderGraphicProperties;
     m_direction = p.direction;
     m_upperStyle = p.upperStyle;
     m_upperTransparent = p.upperTransparent;
@@ -565,40 +562,40 @@ void VTSliderGraphicControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Graphic Slider Parameters",
                             "Graphic Slider specific parameters"));
-    rows.Add(new UByteListEdit(&m_direction, ListNames(kDirectionNames), 0, *this, nullptr,
-                               "Direction", "Justify the text display left or right", OnEdit));
+    rows.Add(new UByteListEdit(&m_direction, ListNames(kSliderGraphicDirectionNames), 0, *this, nullptr,
+                               "Direction", "Justify the text display left or right", OnSliderGraphicEdit));
     rows.Add(new UByteListEdit(&m_upperStyle, ListNames(kPartStyleNames), 0, *this, nullptr,
                                "U/R Style", "The display style for above/right of the knob",
-                               OnReload<0>));
+                               OnSliderGraphicReload<0>));
     rows.Add(new TextEdit(m_upperName, *this, nullptr, "U/R Bitmap",
-                          "The bitmap for above/right of the knob", OnReload<0>, 0));
-    rows.Add(new CheckEdit(&m_upperTransparent, OnEdit, *this, nullptr, "U/R Bmp Transparent",
+                          "The bitmap for above/right of the knob", OnSliderGraphicReload<0>, 0));
+    rows.Add(new CheckEdit(&m_upperTransparent, OnSliderGraphicEdit, *this, nullptr, "U/R Bmp Transparent",
                            "Make the background bitmap transparent"));
     rows.Add(new UByteListEdit(&m_knobStyle, ListNames(kKnobStyleNames), 0, *this, nullptr,
-                               "Knob Style", "The display style for the slider knob", OnReload<2>));
+                               "Knob Style", "The display style for the slider knob", OnSliderGraphicReload<2>));
     rows.Add(new TextEdit(m_knobName, *this, nullptr, "Knob Bitmap",
-                          "The bitmap for above/right of the knob", OnReload<2>, 0));
-    rows.Add(new CheckEdit(&m_knobTransparent, OnEdit, *this, nullptr, "Knob Bmp Transparent",
+                          "The bitmap for above/right of the knob", OnSliderGraphicReload<2>, 0));
+    rows.Add(new CheckEdit(&m_knobTransparent, OnSliderGraphicEdit, *this, nullptr, "Knob Bmp Transparent",
                            "Make the background bitmap transparent"));
     rows.Add(new UByteListEdit(&m_lowerStyle, ListNames(kPartStyleNames), 0, *this, nullptr,
                                "L/L Style", "The display style for lower/left of the knob",
-                               OnReload<1>));
+                               OnSliderGraphicReload<1>));
     rows.Add(new TextEdit(m_lowerName, *this, nullptr, "L/L Bitmap",
-                          "The bitmap for lower/left of the knob", OnReload<1>, 0));
-    rows.Add(new CheckEdit(&m_lowerTransparent, OnEdit, *this, nullptr, "L/L Bmp Transparent",
+                          "The bitmap for lower/left of the knob", OnSliderGraphicReload<1>, 0));
+    rows.Add(new CheckEdit(&m_lowerTransparent, OnSliderGraphicEdit, *this, nullptr, "L/L Bmp Transparent",
                            "Make the background bitmap transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnSliderGraphicEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+    rows.Add(new CheckEdit(&m_rounding, OnSliderGraphicEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
     rows.Add(new CheckEdit(&m_lockToMouse, nullptr, *this, nullptr, "Lock to Mouse",
                            "set value to the mouse even if not click on knob"));
-    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
-                               "Using tiling for bitmaps", OnEdit));
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kSliderGraphicTilingNames), 0, *this, nullptr, "Tiling",
+                               "Using tiling for bitmaps", OnSliderGraphicEdit));
     AddPopupRows(*this, rows, &m_popupStyle, &m_popupId, &m_popupOffset);
     rows.Add(new HeaderEdit(*this, nullptr, "Embed Number", "Set the embeded number parameters"));
-    rows.Add(new CheckEdit(&m_embedNumber, OnEdit, *this, nullptr, "Embed Number",
+    rows.Add(new CheckEdit(&m_embedNumber, OnSliderGraphicEdit, *this, nullptr, "Embed Number",
                            "when checked, number is embedded in slide bar"));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnSliderGraphicEdit));
 }

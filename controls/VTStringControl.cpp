@@ -43,7 +43,7 @@ const char* const kStringVoiceTypeNames[kStringVoiceTypeCount] = {
 
 namespace {
 
-const char kTag[4] = {'S', 'T', 'R', 'G'};
+const char kStringTag[4] = {'S', 'T', 'R', 'G'};
 // Document message before an entry dialog opens; window message running the notify macro.
 constexpr int kMsgBeforeEntry = 33236;
 constexpr UINT kMsgRunNotifyMacro = 33161;
@@ -52,17 +52,13 @@ const char* const kPropertyNames[] = {
     "SysEx String", "Author", "Copyright", "Song",  "Musician", "Band",  "Notes",
     "Long Name",    "",       "Tag 1",     "Tag 2", "Tag 3",    "Tag 4", "Tag 5",
     "Tag 6",        "Tag 7",  "Tag 8",     "Allocated Name"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
 const char* const kTerminatorNames[] = {"Auto Fill", "Include Terminator"};
-const char* const kBackgroundNames[] = {"Solid Color", "Background", "Skin Bitmap (#6)"};
+const char* const kStringBackgroundNames[] = {"Solid Color", "Background", "Skin Bitmap (#6)"};
 const char* const kJustificationNames[] = {"Left", "Right", "Center"};
-const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 // The text pen of skin styles 1 to 15.
 constexpr int kStyleTextPen[15] = {3, 2, 13, 4, 5, 3, 14, 3, 3, 2, 13, 3, 3, 13, 3};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnStringEdit = RedrawOnEdit;
 
 // A data file's text part by Edit Property 1 to 7 and 17; null without it.
 char* TextPart(DataFile* file, int property, DWORD& length)
@@ -96,7 +92,7 @@ char* TagEntry(DataFile* file, int n)
     return file->m_pFind + 16 * n;
 }
 
-void CopyText(char* out, int size, const char* text, size_t limit)
+void StringCopyText(char* out, int size, const char* text, size_t limit)
 {
     if (size <= 0)
         return;
@@ -138,7 +134,7 @@ void VTStringControl::Save(unsigned char* buffer, unsigned size)
     if (!buffer || size < total)
         return;
     record::Writer w(buffer, total);
-    w.Bytes(kTag, 4);
+    w.Bytes(kStringTag, 4);
     w.Long(total - 8);
     const unsigned ctrl = VTControl::SaveSize();
     VTControl::Save(w.At(), ctrl);
@@ -169,7 +165,7 @@ void VTStringControl::Save(unsigned char* buffer, unsigned size)
 
 void VTStringControl::Load(unsigned char* buffer, unsigned size)
 {
-    if (!buffer || size < 8 || std::memcmp(buffer, kTag, 4) != 0) {
+    if (!buffer || size < 8 || std::memcmp(buffer, kStringTag, 4) != 0) {
         OutputDebugString("Error reading STRG header");
         return;
     }
@@ -231,7 +227,7 @@ void VTStringControl::GetString(char* out, int size)
     if (m_altDrvId && m_altCtlId) {
         std::vector<char> name(static_cast<size_t>(std::max(size, 256)) + 1, 0);
         m_pCallback->GetNameString(m_altDrvId, m_altCtlId, name.data());
-        CopyText(out, size, name.data(), name.size() - 1);
+        StringCopyText(out, size, name.data(), name.size() - 1);
         return;
     }
     GetNameString(out, size);
@@ -264,16 +260,16 @@ void VTStringControl::GetNameString(char* text, int size)
         while (end > 0 && name[end - 1] == ' ')
             --end;
         name[end] = 0;
-        CopyText(text, size, name.data(), end);
+        StringCopyText(text, size, name.data(), end);
         return;
     }
     DWORD length = 0;
     if (const char* part = TextPart(file, m_editProperty, length)) {
         const bool whole = m_editProperty == 6 || m_editProperty == 17;
-        CopyText(text, size, part, whole ? length - 1 : std::min<DWORD>(length, 255));
+        StringCopyText(text, size, part, whole ? length - 1 : std::min<DWORD>(length, 255));
     } else if (m_editProperty >= 9 && m_editProperty <= 16) {
         if (const char* tag = TagEntry(file, m_editProperty - 9))
-            CopyText(text, size, tag, 16);
+            StringCopyText(text, size, tag, 16);
     }
 }
 
@@ -501,40 +497,40 @@ void VTStringControl::BuildParmEditList(CPtrArray& rows, bool all)
     rows.Add(new HeaderEdit(*this, nullptr, "String Parameters", "String specific parameters"));
     rows.Add(new UByteListEdit(&m_editProperty, ListNames(kPropertyNames), 0, *this, nullptr,
                                "Edit Property", "Select whether SysX or a Property is edited",
-                               OnEdit));
+                               OnStringEdit));
     rows.Add(new UByteEdit(&m_numChars, 0, 255, *this, nullptr, "# of Characters",
                            "number of characters in the name block", nullptr));
     rows.Add(new UWordEdit(&m_numCharsLarge, 0, kStringLargeLimit, *this, nullptr,
                            "# Characters Large", "number of characters in the name block", nullptr));
     rows.Add(new UByteListEdit(&m_voiceType, ListNames(kStringVoiceTypeNames), 0, *this, nullptr,
                                "Voice Type", "Select from custom display options", nullptr));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+    rows.Add(new CheckEdit(&m_rounding, OnStringEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
     rows.Add(new UByteListEdit(&m_cTerminator, ListNames(kTerminatorNames), 0, *this, nullptr,
                                "C Terminator", "Type of termination", nullptr));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnStringEdit));
     rows.Add(new TextEdit(m_popupTitle, *this, nullptr, "Popup Title",
                           "Enter the text for the popup Dialog", nullptr, 0));
-    rows.Add(new UByteListEdit(&m_backgroundStyle, ListNames(kBackgroundNames), 0, *this, nullptr,
-                               "Background Style", "Select background style to use", OnEdit));
+    rows.Add(new UByteListEdit(&m_backgroundStyle, ListNames(kStringBackgroundNames), 0, *this, nullptr,
+                               "Background Style", "Select background style to use", OnStringEdit));
     rows.Add(new UByteListEdit(&m_justification, ListNames(kJustificationNames), 0, *this,
                                nullptr, "Text Justification",
-                               "Justify the text display left or right", OnEdit));
+                               "Justify the text display left or right", OnStringEdit));
     rows.Add(new UByteEdit(&m_notifyMacro, 0, 255, *this, nullptr, "Notify Macro",
                            "called macro when new value entered and dlg closed", nullptr));
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
                             "Set the Bitmap Font Parameters"));
-    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kBitmapFontNames), 0, *this, nullptr,
                                "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
-                               OnEdit));
+                               OnStringEdit));
     rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",
-                           "the location in the bitmap list where the font is located", OnEdit));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+                           "the location in the bitmap list where the font is located", OnStringEdit));
+    rows.Add(new ColorEdit(&m_transparentColor, OnStringEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency for a bitmap font"));
     rows.Add(new HeaderEdit(*this, nullptr, "Proxy Parameters", "Set the Bitmap Font Parameters"));
     rows.Add(new UWordEdit(&m_altDrvId, 0, 65535, *this, nullptr, "Alt Drv Id",
-                           "the Drive ID if external reference", OnEdit));
+                           "the Drive ID if external reference", OnStringEdit));
     rows.Add(new UWordEdit(&m_altCtlId, 0, 65535, *this, nullptr, "Alt Ctl Id",
-                           "the Control ID if external reference", OnEdit));
+                           "the Control ID if external reference", OnStringEdit));
 }

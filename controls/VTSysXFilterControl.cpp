@@ -22,11 +22,11 @@
 
 namespace {
 
-const char kTag[4] = {'S', 'Y', 'S', 'X'};
-constexpr unsigned kTail = 66;
+const char kSysXFilterTag[4] = {'S', 'Y', 'S', 'X'};
+constexpr unsigned kSysXFilterTail = 66;
 constexpr int kLastVVar = 8191;
 constexpr UINT kMsgPatchChanged = 32874;
-constexpr UINT kMsgSetGetDataFile = 33165;
+constexpr UINT kSysXFilterMsgSetGetDataFile = 33165;
 
 // The names of the criterion values and the labels of the 32 Byte rows, made once.
 struct Names {
@@ -88,11 +88,11 @@ VTSysXFilterControl::~VTSysXFilterControl() { delete m_pCommon; }
 
 // ---- Record -----------------------------------------------------------------------------------
 
-unsigned VTSysXFilterControl::SaveSize() { return QuickSaveSize(m_pCommon, kTail); }
+unsigned VTSysXFilterControl::SaveSize() { return QuickSaveSize(m_pCommon, kSysXFilterTail); }
 
 void VTSysXFilterControl::WriteTail(unsigned char* tail)
 {
-    record::Writer t(tail, kTail);
+    record::Writer t(tail, kSysXFilterTail);
     t.Bytes(m_bytes, 32);
     for (WORD w : {m_vvarSysExOffset, m_vvarOffset, m_vvarBytes, m_variableBase})
         t.Word(w);
@@ -127,15 +127,15 @@ void VTSysXFilterControl::ReadTail(const unsigned char* tail, unsigned count)
 
 void VTSysXFilterControl::Save(unsigned char* buffer, unsigned size)
 {
-    unsigned char tail[kTail];
+    unsigned char tail[kSysXFilterTail];
     WriteTail(tail);
-    QuickSave(buffer, size, kTag, m_pCommon, tail, kTail);
+    QuickSave(buffer, size, kSysXFilterTag, m_pCommon, tail, kSysXFilterTail);
 }
 
 void VTSysXFilterControl::Load(unsigned char* buffer, unsigned size)
 {
-    unsigned char tail[kTail] = {};
-    const int count = QuickLoad(buffer, size, kTag, m_pCommon, tail, sizeof tail);
+    unsigned char tail[kSysXFilterTail] = {};
+    const int count = QuickLoad(buffer, size, kSysXFilterTag, m_pCommon, tail, sizeof tail);
     if (count > 0)
         ReadTail(tail, static_cast<unsigned>(count));
 }
@@ -221,7 +221,7 @@ void VTSysXFilterControl::MemoryBlit(const unsigned char* data, unsigned length)
     if (!m_pCallback->inGroup())
         return;
     auto* file = reinterpret_cast<DataFile*>(SetDocMessage(
-        *m_pCallback, kMsgSetGetDataFile, static_cast<WPARAM>(static_cast<short>(id)), 0));
+        *m_pCallback, kSysXFilterMsgSetGetDataFile, static_cast<WPARAM>(static_cast<short>(id)), 0));
     if (file && file->m_pBody) {
         // Only bytes inside the message and inside that data are copied.
         for (long long i = 0; i < n; ++i) {
@@ -278,9 +278,9 @@ void VTSysXFilterControl::Copy(VTControl& source, bool newId, bool)
     if (source.m_type != m_type)
         return;
     // All 66 bytes of the fields, through their record form.
-    unsigned char tail[kTail];
+    unsigned char tail[kSysXFilterTail];
     static_cast<VTSysXFilterControl&>(source).WriteTail(tail);
-    ReadTail(tail, kTail);
+    ReadTail(tail, kSysXFilterTail);
 }
 
 void VTSysXFilterControl::CopyCommon(VTCommon& block, int n)

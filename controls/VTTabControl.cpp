@@ -20,15 +20,11 @@
 
 namespace {
 
-const char kTag[4] = {'T', 'A', 'B', ' '};
-const char* const kDirectionNames[] = {"Vertical", "Horizontal"};
-const char* const kDisplayNames[] = {"Bitmap Stretch", "Solid Color", "Background", "Bitmap Blit"};
-const char* const kSelectNames[] = {"None", "Alt Bmp Stretch", "Invert", "Alt Bmp Blit"};
-const char* const kAlignNames[] = {"Left", "Center", "Right"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
-const char* const kBitmapFontNames[] = {"Off", "On", "On/Transparent"};
+const char kTabTag[4] = {'T', 'A', 'B', ' '};
+const char* const kTabDirectionNames[] = {"Vertical", "Horizontal"};
+const char* const kTabDisplayNames[] = {"Bitmap Stretch", "Solid Color", "Background", "Bitmap Blit"};
+const char* const kTabSelectNames[] = {"None", "Alt Bmp Stretch", "Invert", "Alt Bmp Blit"};
+const char* const kTabAlignNames[] = {"Left", "Center", "Right"};
 const char* const kTabTitles[] = {"Tab 1 Title", "Tab 2 Title", "Tab 3 Title", "Tab 4 Title",
                                   "Tab 5 Title", "Tab 6 Title", "Tab 7 Title", "Tab 8 Title",
                                   "Tab 9 Title", "Tab 10 Title"};
@@ -109,7 +105,7 @@ void VTTabControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTabTag);
     record::Writer t(buffer + at, total - at);
     BYTE* options[6] = TV_TAB_OPTIONS(*this);
     for (BYTE* b : options)
@@ -134,7 +130,7 @@ void VTTabControl::Save(unsigned char* buffer, unsigned size)
 void VTTabControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTabTag, r))
         return;
     BYTE* options[6] = TV_TAB_OPTIONS(*this);
     for (BYTE* b : options)
@@ -406,16 +402,16 @@ void VTTabControl::BuildParmEditList(CPtrArray& rows, bool all)
     auto display = [](ParmEdit& row) { static_cast<VTTabControl*>(row.m_pControl)->ReloadDisplay(); };
     auto highlight = [](ParmEdit& row) { static_cast<VTTabControl*>(row.m_pControl)->ReloadHighlight(); };
     rows.Add(new HeaderEdit(*this, nullptr, "Tab Parameters", "Tab specific parameters"));
-    rows.Add(new UByteListEdit(&m_direction, ListNames(kDirectionNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_direction, ListNames(kTabDirectionNames), 0, *this, nullptr,
                                "Direction", "Set direction of tab", RedrawOnEdit));
     rows.Add(new CheckEdit(&m_dragEditing, RedrawOnEdit, *this, nullptr, "Enable Drag Editing",
                            "allow tab to be edited by clicking and dragging the mouse"));
-    rows.Add(new UByteListEdit(&m_displayStyle, ListNames(kDisplayNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_displayStyle, ListNames(kTabDisplayNames), 0, *this, nullptr,
                                "Display Style", "Set the tab's display style", display));
-    rows.Add(new UByteListEdit(&m_selectStyle, ListNames(kSelectNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_selectStyle, ListNames(kTabSelectNames), 0, *this, nullptr,
                                "Select Style", "Set how the tab displays its selected state",
                                highlight));
-    rows.Add(new UByteListEdit(&m_alignStyle, ListNames(kAlignNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_alignStyle, ListNames(kTabAlignNames), 0, *this, nullptr,
                                "Align Style", "Select how text is displayed in the tab", RedrawOnEdit));
     rows.Add(new TextEdit(m_displayName, *this, nullptr, "Display Bitmap",
                           "The Bitmap to use for the tab", display, 0));

@@ -17,20 +17,16 @@
 
 namespace {
 
-const char kTag[4] = {'T', 'E', 'X', 'T'};
+const char kTextTag[4] = {'T', 'E', 'X', 'T'};
 const char* const kHAlignNames[] = {"Left", "Right", "Center"};
 const char* const kVAlignNames[] = {"Top", "Bottom", "Center"};
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
-const char* const kEnableNames[] = {"Off", "On", "On/Transparent"};
 
 struct Look {
     BYTE settings[10];
     DWORD transparentColor;
 };
-Look g_properties;
-bool g_propertiesSet = false;
+Look g_textProperties;
+bool g_textPropertiesSet = false;
 
 void OnChangeParm(ParmEdit& row) { row.m_pControl->Invalidate(false); }
 
@@ -73,7 +69,7 @@ void VTTextControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTextTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_text);
     BYTE* settings[10] = TV_TEXT_SETTINGS(*this);
@@ -88,7 +84,7 @@ void VTTextControl::Save(unsigned char* buffer, unsigned size)
 void VTTextControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kTextTag, r, false))
         return;
     if (!r.Has(1))
         return;
@@ -260,19 +256,19 @@ void VTTextControl::CopyProperties()
 {
     BYTE* settings[10] = TV_TEXT_SETTINGS(*this);
     for (int i = 0; i < 10; ++i)
-        g_properties.settings[i] = *settings[i];
-    g_properties.transparentColor = m_transparentColor;
-    g_propertiesSet = true;
+        g_textProperties.settings[i] = *settings[i];
+    g_textProperties.transparentColor = m_transparentColor;
+    g_textPropertiesSet = true;
 }
 
 void VTTextControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_textPropertiesSet)
         return;
     BYTE* settings[10] = TV_TEXT_SETTINGS(*this);
     for (int i = 0; i < 10; ++i)
-        *settings[i] = g_properties.settings[i];
-    m_transparentColor = g_properties.transparentColor;
+        *settings[i] = g_textProperties.settings[i];
+    m_transparentColor = g_textProperties.transparentColor;
 }
 
 void VTTextControl::BuildParmEditList(CPtrArray& rows, bool all)
@@ -312,7 +308,7 @@ void VTTextControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "Allow text to be drawn on multiple lines w/out newline"));
     rows.Add(new HeaderEdit(*this, nullptr, "Bitmap Font Parameters",
                             "Set the Bitmap Font Parameters"));
-    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kEnableNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_bitmapFont, ListNames(kBitmapFontNames), 0, *this, nullptr,
                                "Enable", "Set whether to use a bitmap font stored in the Bitmap List",
                                OnChangeParm));
     rows.Add(new UByteEdit(&m_bitmapNumber, 0, 255, *this, nullptr, "Bitmap #",

@@ -16,8 +16,8 @@
 
 namespace {
 
-const char kTag[4] = {'T', 'I', 'M', 'R'};
-const char* const kModeNames[] = {"Fixed Frequency", "Use Variable"};
+const char kTimerTag[4] = {'T', 'I', 'M', 'R'};
+const char* const kTimerModeNames[] = {"Fixed Frequency", "Use Variable"};
 // A timer further behind than this many periods gives up the missed runs.
 constexpr long long kMaxCatchUp = 11;
 
@@ -50,7 +50,7 @@ void VTTimerControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kTimerTag);
     record::Writer t(buffer + at, total - at);
     t.Byte(m_timerMode);
     t.Byte(m_variable);
@@ -62,7 +62,7 @@ void VTTimerControl::Save(unsigned char* buffer, unsigned size)
 void VTTimerControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pCommon, buffer, size, kTimerTag, r))
         return;
     m_timerMode = static_cast<BYTE>(r.Byte(m_timerMode));
     m_variable = static_cast<BYTE>(r.Byte(m_variable));
@@ -115,7 +115,7 @@ void VTTimerControl::BuildParmEditList(CPtrArray& rows, bool all)
     if (!AddGeneralRows(*this, m_pCommon, rows, all, "Timer Control", "Common (Activate)"))
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Timer Parameters", "Timer specific parameters"));
-    rows.Add(new UByteListEdit(&m_timerMode, ListNames(kModeNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_timerMode, ListNames(kTimerModeNames), 0, *this, nullptr,
                                "Timer mode", "Select the mode that the timer operates in",
                                nullptr));
     rows.Add(new ULongEdit(&m_frequency, 0, INT_MAX, *this, nullptr, "Frequency (in ms)",

@@ -20,16 +20,13 @@ const char* const kToggleStyleNames[kToggleStyleCount] = {
 
 namespace {
 
-const char kTag[4] = {'T', 'O', 'G', 'L'};
+const char kToggleTag[4] = {'T', 'O', 'G', 'L'};
 constexpr unsigned kFixedTail = 15;
-const char* const kFontNames[] = {"Parameter Font", "Label Font",    "Title Font",
-                                  "Custom Font 1",  "Custom Font 2", "Custom Font 3",
-                                  "Custom Font 4",  "Custom Font 5"};
 
-constexpr auto OnEdit = RedrawOnEdit;
+constexpr auto OnToggleEdit = RedrawOnEdit;
 
 // The fields copying properties carries, the block's four pens with them.
-struct Properties {
+struct ToggleProperties {
     BYTE toggleStyle, transparent;
     short offBitmap, onBitmap;
     BYTE rounding, invert;
@@ -38,11 +35,11 @@ struct Properties {
     char text1[256], text2[256];
     BYTE pens[4];
 };
-Properties g_properties;
-bool g_propertiesSet = false;
+ToggleProperties g_toggleProperties;
+bool g_togglePropertiesSet = false;
 
 template <typename A, typename B>
-void CopyFields(A& to, const B& from)
+void ToggleCopyFields(A& to, const B& from)
 {
     to.toggleStyle = from.toggleStyle;
     to.transparent = from.transparent;
@@ -119,13 +116,13 @@ void VTToggleControl::Save(unsigned char* buffer, unsigned size)
     t.Byte(m_reserved);
     t.Text(m_text1);
     t.Text(m_text2);
-    QuickSave(buffer, size, kTag, m_pCommon, tail, static_cast<unsigned>(t.At() - tail));
+    QuickSave(buffer, size, kToggleTag, m_pCommon, tail, static_cast<unsigned>(t.At() - tail));
 }
 
 void VTToggleControl::Load(unsigned char* buffer, unsigned size)
 {
     unsigned char tail[kFixedTail + 2 * 256] = {};
-    const int count = QuickLoad(buffer, size, kTag, m_pCommon, tail, sizeof tail);
+    const int count = QuickLoad(buffer, size, kToggleTag, m_pCommon, tail, sizeof tail);
     if (count <= 0)
         return;
     // Older records end inside the fixed part: what they hold is read, the rest keeps its
@@ -289,7 +286,7 @@ void VTToggleControl::Copy(VTControl& source, bool newId, bool)
         return;
     FieldsView to{*this};
     FieldsView from{static_cast<VTToggleControl&>(source)};
-    CopyFields(to, from);
+    ToggleCopyFields(to, from);
 }
 
 void VTToggleControl::CopyCommon(VTCommon& block, int n)
@@ -301,20 +298,20 @@ void VTToggleControl::CopyCommon(VTCommon& block, int n)
 void VTToggleControl::CopyProperties()
 {
     FieldsView from{*this};
-    CopyFields(g_properties, from);
+    ToggleCopyFields(g_toggleProperties, from);
     if (m_pCommon)
-        std::memcpy(g_properties.pens, m_pCommon->m_pens, 4);
-    g_propertiesSet = true;
+        std::memcpy(g_toggleProperties.pens, m_pCommon->m_pens, 4);
+    g_togglePropertiesSet = true;
 }
 
 void VTToggleControl::PasteProperties()
 {
-    if (!g_propertiesSet)
+    if (!g_togglePropertiesSet)
         return;
     FieldsView to{*this};
-    CopyFields(to, g_properties);
+    ToggleCopyFields(to, g_toggleProperties);
     if (VTCommon* block = GetCommon(-1))
-        std::memcpy(block->m_pens, g_properties.pens, 4);
+        std::memcpy(block->m_pens, g_toggleProperties.pens, 4);
     Invalidate(false);
 }
 
@@ -324,28 +321,28 @@ void VTToggleControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "Toggle Parameters", "Toggle specific parameters"));
     rows.Add(new UByteListEdit(&m_toggleStyle, ListNames(kToggleStyleNames), 0, *this, nullptr,
-                               "Toggle Style", "Set the toggle display style", OnEdit));
+                               "Toggle Style", "Set the toggle display style", OnToggleEdit));
     rows.Add(new TextEdit(m_text1, *this, nullptr, "Text 1(Style 7, 8, 10)",
-                          "Enter the text to display in Style 7  and 8", OnEdit, 0));
+                          "Enter the text to display in Style 7  and 8", OnToggleEdit, 0));
     rows.Add(new TextEdit(m_text2, *this, nullptr, "Text 2(Sty8=on,10=off)",
-                          "Enter the text to display in Style 8 when Toggle is on", OnEdit, 0));
+                          "Enter the text to display in Style 8 when Toggle is on", OnToggleEdit, 0));
     rows.Add(new UByteListEdit(&m_fontSelect, ListNames(kFontNames), 0, *this, nullptr,
-                               "Font Select", "Select the font to use", OnEdit));
+                               "Font Select", "Select the font to use", OnToggleEdit));
     rows.Add(new SWordEdit(&m_offBitmap, 0, 10000, *this, nullptr, "Toggle Off Bitmap",
                            "when using the bitmap display style choose the bitmap reference for "
                            "the off state",
-                           OnEdit));
+                           OnToggleEdit));
     rows.Add(new SWordEdit(&m_onBitmap, 0, 10000, *this, nullptr, "Toggle On Bitmap",
                            "when using the bitmap display style choose the bitmap reference for "
                            "the on state",
-                           OnEdit));
-    rows.Add(new CheckEdit(&m_rounding, OnEdit, *this, nullptr, "Rounding",
+                           OnToggleEdit));
+    rows.Add(new CheckEdit(&m_rounding, OnToggleEdit, *this, nullptr, "Rounding",
                            "Make the background corners rounded"));
-    rows.Add(new CheckEdit(&m_transparent, OnEdit, *this, nullptr, "Transparent",
+    rows.Add(new CheckEdit(&m_transparent, OnToggleEdit, *this, nullptr, "Transparent",
                            "Make the toggle transparent"));
-    rows.Add(new ColorEdit(&m_transparentColor, OnEdit, *this, nullptr, "Transparent Color",
+    rows.Add(new ColorEdit(&m_transparentColor, OnToggleEdit, *this, nullptr, "Transparent Color",
                            "Set the color to use for transparency"));
-    rows.Add(new CheckEdit(&m_invert, OnEdit, *this, nullptr, "Invert", "Invert the display"));
-    rows.Add(new CheckEdit(&m_invertCC, OnEdit, *this, nullptr, "Invert CC Input",
+    rows.Add(new CheckEdit(&m_invert, OnToggleEdit, *this, nullptr, "Invert", "Invert the display"));
+    rows.Add(new CheckEdit(&m_invertCC, OnToggleEdit, *this, nullptr, "Invert CC Input",
                            "Invert the incoming CC Input to match the instrument internals"));
 }

@@ -30,14 +30,14 @@ constexpr signed char MiniVector[3][14][4] = {
      {2, -1, 8, -1}, {0, 0, 10, 0}, {0, 1, 10, 1}, {2, 2, 8, 2}, {1, 3, 9, 3}, {1, 4, 3, 4},
      {4, 4, 6, 4}, {7, 4, 9, 4}, {4, 5, 6, 5}}};
 
-void Fill(CDC& dc, int left, int top, int right, int bottom, DWORD colour)
+void TogglePaintFill(CDC& dc, int left, int top, int right, int bottom, DWORD colour)
 {
     const CRect area(left, top, right, bottom);
     CBrush brush(colour);
     dc.FillRect(&area, &brush);
 }
 
-void Line(CDC& dc, int x1, int y1, int x2, int y2, DWORD colour)
+void TogglePaintLine(CDC& dc, int x1, int y1, int x2, int y2, DWORD colour)
 {
     CPen pen(PS_SOLID, 1, colour);
     CPen* old = dc.SelectObject(&pen);
@@ -79,7 +79,7 @@ void VTToggleControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const int fw = m_pCallback->GetFrameWidth(this);
     const bool newMode = m_pCallback->GetNewMode();
     if (newMode && m_toggleStyle == 0)
-        Fill(dc, fw, fw, w - fw, h - fw, 0xFFFFFF);
+        TogglePaintFill(dc, fw, fw, w - fw, h - fw, 0xFFFFFF);
     const int v = m_pCallback->GetData(m_pCommon);
     const bool edited = v != m_pCallback->GetDataBackup(m_pCommon);
     const BYTE* pens = m_pCommon->m_pens;
@@ -98,7 +98,7 @@ void VTToggleControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     case 2: {
         dc.SetTextColor(SkinColour(skin, on ? pens[2] : pens[0]));
         dc.SetBkMode(1);
-        Fill(dc, fw, fw, w - fw, h - fw, SkinColour(skin, on ? pens[3] : pens[1]));
+        TogglePaintFill(dc, fw, fw, w - fw, h - fw, SkinColour(skin, on ? pens[3] : pens[1]));
         CFont* font = m_pCallback->GetFont(m_fontSelect);
         CFont* old = dc.SelectObject(font ? font : StockParameterFont());
         tagTEXTMETRIC metric = {};
@@ -126,10 +126,10 @@ void VTToggleControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         PaintBitmap(dc, source, w, h, fw, v);
         break;
     case 12:
-        Fill(dc, 0, 0, w, h, SkinColour(skin, pens[1]));
-        Fill(dc, 1, 1, w - 1, h - 1, SkinColour(skin, pens[0]));
+        TogglePaintFill(dc, 0, 0, w, h, SkinColour(skin, pens[1]));
+        TogglePaintFill(dc, 1, 1, w - 1, h - 1, SkinColour(skin, pens[0]));
         if (v == m_pCommon->m_max)
-            Fill(dc, 2, 2, w - 2, h - 2, SkinColour(skin, pens[2]));
+            TogglePaintFill(dc, 2, 2, w - 2, h - 2, SkinColour(skin, pens[2]));
         break;
     default:
         break;
@@ -140,17 +140,17 @@ void VTToggleControl::PaintBlock(CDC& dc, int x, int y, int w, int h, int fillPe
 {
     const ::VTSkin* skin = m_pCallback->VTSkin();
     if (m_pCallback->GetNewMode()) {
-        Fill(dc, x, y, x + w, y + h, fillPen == 0 ? 0xFFFFFF : SkinColour(skin, fillPen));
+        TogglePaintFill(dc, x, y, x + w, y + h, fillPen == 0 ? 0xFFFFFF : SkinColour(skin, fillPen));
         if (fillPen)
-            Fill(dc, x + 1, y + 1, x + 10, y + 4, SkinColour(skin, fillPen) | 0x808080);
+            TogglePaintFill(dc, x + 1, y + 1, x + 10, y + 4, SkinColour(skin, fillPen) | 0x808080);
         return;
     }
-    Line(dc, x, y + h, x, y, 0xFFFFFF);
-    Line(dc, x, y, x + w, y, 0xFFFFFF);
+    TogglePaintLine(dc, x, y + h, x, y, 0xFFFFFF);
+    TogglePaintLine(dc, x, y, x + w, y, 0xFFFFFF);
     const DWORD frame = SkinColour(skin, framePen);
-    Line(dc, x + w, y, x + w, y + h, frame);
-    Line(dc, x + w, y + h, x, y + h, frame);
-    Fill(dc, x + 1, y + 1, x + w, y + h, SkinColour(skin, fillPen));
+    TogglePaintLine(dc, x + w, y, x + w, y + h, frame);
+    TogglePaintLine(dc, x + w, y + h, x, y + h, frame);
+    TogglePaintFill(dc, x + 1, y + 1, x + w, y + h, SkinColour(skin, fillPen));
 }
 
 void VTToggleControl::PaintCross(CDC& dc, CDC& source, int x, int y, int w, int h, int statePen,
@@ -160,16 +160,16 @@ void VTToggleControl::PaintCross(CDC& dc, CDC& source, int x, int y, int w, int 
     CRect r(x + 1, y + 1, x + w - 2, y + h - 2);
     auto cross = [&] {
         const DWORD colour = SkinColour(skin, statePen);
-        Line(dc, r.left, r.top, r.right, r.bottom, colour);
-        Line(dc, r.left, r.bottom, r.right, r.top, colour);
+        TogglePaintLine(dc, r.left, r.top, r.right, r.bottom, colour);
+        TogglePaintLine(dc, r.left, r.bottom, r.right, r.top, colour);
     };
     if (!m_pCallback->GetNewMode()) {
-        Fill(dc, r.left, r.top, r.right, r.bottom, 0xC0C0C0);
-        Line(dc, x, y + h - 1, x, y, 0xFFFFFF);
-        Line(dc, x, y, x + w - 1, y, 0xFFFFFF);
+        TogglePaintFill(dc, r.left, r.top, r.right, r.bottom, 0xC0C0C0);
+        TogglePaintLine(dc, x, y + h - 1, x, y, 0xFFFFFF);
+        TogglePaintLine(dc, x, y, x + w - 1, y, 0xFFFFFF);
         const DWORD frame = SkinColour(skin, framePen);
-        Line(dc, x + w - 1, y, x + w - 1, y + h - 1, frame);
-        Line(dc, x + w - 1, y + h - 1, x, y + h - 1, frame);
+        TogglePaintLine(dc, x + w - 1, y, x + w - 1, y + h - 1, frame);
+        TogglePaintLine(dc, x + w - 1, y + h - 1, x, y + h - 1, frame);
         cross();
         return;
     }
@@ -202,11 +202,11 @@ void VTToggleControl::PaintCross(CDC& dc, CDC& source, int x, int y, int w, int 
             if (KLFileBitmap* back = m_pCallback->TextBackgrndBitmap(1))
                 Stretch(dc, back, r);
             else
-                Fill(dc, r.left, r.top, r.right, r.bottom, 0xFFFFFF);
+                TogglePaintFill(dc, r.left, r.top, r.right, r.bottom, 0xFFFFFF);
         } else if (mode == 1) {
-            Fill(dc, r.left, r.top, r.right, r.bottom, skin->textBackgroundColour);
+            TogglePaintFill(dc, r.left, r.top, r.right, r.bottom, skin->textBackgroundColour);
         } else if (mode == 2) {
-            Fill(dc, r.left, r.top, r.right, r.bottom, 0xFFFFFF);
+            TogglePaintFill(dc, r.left, r.top, r.right, r.bottom, 0xFFFFFF);
         }
         return;
     }
@@ -250,7 +250,7 @@ void VTToggleControl::PaintText(CDC& dc, int w, int h, int fw, bool on)
             Stretch(dc, back, CRect(0, 0, w, h));
         }
     } else {
-        Fill(dc, 0, 0, w, h, mode == 1 && skin ? skin->textBackgroundColour : fill);
+        TogglePaintFill(dc, 0, 0, w, h, mode == 1 && skin ? skin->textBackgroundColour : fill);
     }
 
     const char* text = m_text1;

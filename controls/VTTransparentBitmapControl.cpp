@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kTag[4] = {'T', 'B', 'M', 'P'};
+const char kTransparentBitmapTag[4] = {'T', 'B', 'M', 'P'};
 const char* const kSourceNames[] = {"Static", "VVar"};
 
 bool IsJpeg(const char* path)
@@ -80,7 +80,7 @@ void VTTransparentBitmapControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTag);
+    const unsigned at = WriteRecordHead(*this, nullptr, buffer, total, kTransparentBitmapTag);
     record::Writer t(buffer + at, total - at);
     t.Text(m_fileName);
     t.Byte(m_source);
@@ -91,7 +91,7 @@ void VTTransparentBitmapControl::Save(unsigned char* buffer, unsigned size)
 void VTTransparentBitmapControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, nullptr, buffer, size, kTag, r, false))
+    if (!LoadRecordHead(*this, nullptr, buffer, size, kTransparentBitmapTag, r, false))
         return;
     // Only inside the record: missing fields keep their defaults.
     if (r.Has(1))

@@ -22,17 +22,17 @@
 
 namespace {
 
-const char kTag[4] = {'X', 'Y', 'S', 'L'};
-constexpr unsigned kFixedTail = 24;
-const char* const kBackgroundNames[] = {"Solid Color", "Bitmap", "Background"};
+const char kXYSliderTag[4] = {'X', 'Y', 'S', 'L'};
+constexpr unsigned kXYSliderFixedTail = 24;
+const char* const kXYSliderBackgroundNames[] = {"Solid Color", "Bitmap", "Background"};
 const char* const kKnobNames[] = {"Solid Color (Rectangle)", "Bitmap", "Solid Color (Ellipse)",
                                   "Alternate (Ellipse/Rect)", "Alternate (Rect/Ellipse)"};
-const char* const kTilingNames[] = {"Stretch Bitmap", "Tile Bitmap"};
+const char* const kXYSliderTilingNames[] = {"Stretch Bitmap", "Tile Bitmap"};
 
 VTXYSliderControl& Of(ParmEdit& row) { return *static_cast<VTXYSliderControl*>(row.m_pControl); }
 
 template <int N>
-void OnReload(ParmEdit& row)
+void OnXYSliderReload(ParmEdit& row)
 {
     Of(row).ReloadBitmap(N);
     Of(row).Invalidate(false);
@@ -67,7 +67,7 @@ VTXYSliderControl::~VTXYSliderControl()
 
 unsigned VTXYSliderControl::SaveSize()
 {
-    unsigned tail = kFixedTail + 2;
+    unsigned tail = kXYSliderFixedTail + 2;
     if (m_backgroundStyle == 1)
         tail += 1 + static_cast<unsigned>(strnlen(m_backgroundName, 255));
     if (m_knobStyle == 1)
@@ -83,7 +83,7 @@ void VTXYSliderControl::Save(unsigned char* buffer, unsigned size)
     const unsigned total = SaveSize();
     if (!buffer || size < total)
         return;
-    unsigned at = WriteRecordHead(*this, m_pX, buffer, total, kTag);
+    unsigned at = WriteRecordHead(*this, m_pX, buffer, total, kXYSliderTag);
     if (m_pY) {
         m_pY->Save(buffer + at, m_pY->SaveSize());
         at += m_pY->SaveSize();
@@ -107,7 +107,7 @@ void VTXYSliderControl::Save(unsigned char* buffer, unsigned size)
 void VTXYSliderControl::Load(unsigned char* buffer, unsigned size)
 {
     record::Reader r(nullptr, 0);
-    if (!LoadRecordHead(*this, m_pX, buffer, size, kTag, r))
+    if (!LoadRecordHead(*this, m_pX, buffer, size, kXYSliderTag, r))
         return;
     // The Y block's "CMMN" follows the X block's.
     if (r.Has(8)) {
@@ -117,7 +117,7 @@ void VTXYSliderControl::Load(unsigned char* buffer, unsigned size)
             m_pY->Load(const_cast<unsigned char*>(r.At()), n);
         r.Skip(n);
     }
-    if (!r.Has(kFixedTail))
+    if (!r.Has(kXYSliderFixedTail))
         return;
     for (BYTE* b : {&m_rounding, &m_backgroundStyle, &m_knobStyle, &m_connectPoints,
                     &m_transparentBkgnd, &m_transparentKnob, &m_popupStyle, &m_tiling,
@@ -459,17 +459,17 @@ void VTXYSliderControl::BuildParmEditList(CPtrArray& rows, bool all)
         return;
     rows.Add(new HeaderEdit(*this, nullptr, "XY Slider Parameters",
                             "Graphic Slider specific parameters"));
-    rows.Add(new UByteListEdit(&m_backgroundStyle, ListNames(kBackgroundNames), 0, *this, nullptr,
+    rows.Add(new UByteListEdit(&m_backgroundStyle, ListNames(kXYSliderBackgroundNames), 0, *this, nullptr,
                                "Background Style", "The display style for the object background",
-                               OnReload<0>));
+                               OnXYSliderReload<0>));
     rows.Add(new TextEdit(m_backgroundName, *this, nullptr, "Background Bitmap",
-                          "The bitmap for the control background", OnReload<0>, 0));
+                          "The bitmap for the control background", OnXYSliderReload<0>, 0));
     rows.Add(new UByteListEdit(&m_knobStyle, ListNames(kKnobNames), 0, *this, nullptr,
                                "Knob Style", "The display style for the object foreground",
-                               OnReload<1>));
+                               OnXYSliderReload<1>));
     rows.Add(new TextEdit(m_knobName, *this, nullptr, "Knob Bitmap",
-                          "The bitmap for control foreground", OnReload<1>, 0));
-    rows.Add(new UByteListEdit(&m_tiling, ListNames(kTilingNames), 0, *this, nullptr, "Tiling",
+                          "The bitmap for control foreground", OnXYSliderReload<1>, 0));
+    rows.Add(new UByteListEdit(&m_tiling, ListNames(kXYSliderTilingNames), 0, *this, nullptr, "Tiling",
                                "Using tiling for bitmaps", OnLook));
     struct Check {
         BYTE* field;

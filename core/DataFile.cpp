@@ -17,9 +17,7 @@ DataFileReleaseNotify g_releaseNotify = nullptr;
 char g_diskSafeName[256];
 
 // The part sizes that AllocDataNew makes.
-constexpr DWORD kTextPerPatch = 256;
 constexpr DWORD kNamePerPatch = 33;
-constexpr DWORD kPortNameSize = 256;
 
 constexpr const char* kBankLabels[] = {
     "I-A",  "I-B",  "I-C",  "I-D",  "I-E",  "I-F",  "GM",   "g(1)", "g(2)", "g(3)", "g(4)",

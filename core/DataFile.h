@@ -268,6 +268,10 @@ DFXtra* PeekWholeXtra(const DataFile* file);
 // Whether the data file holds a bank of several patches (its header keeps the defined bits).
 bool IsBankFile(const DataFile* file);
 
+// The sizes of the text parts (AUTH ... LNAM and COMM) a patch gets and of each MIDI port name.
+constexpr DWORD kTextPerPatch = 256;
+constexpr DWORD kPortNameSize = 256;
+
 // Allocation. Each returns null on failure, after releasing what it had built; the caller frees
 // the result with FreeDataFile.
 DataFile* AllocDataFile();

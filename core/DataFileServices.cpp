@@ -22,16 +22,14 @@
 namespace {
 
 constexpr DWORD kNameEntry = 33;      // NAME: 32 characters and a zero per patch
-constexpr DWORD kTextPerPatch = 256;  // AUTH ... LNAM and COMM
 constexpr DWORD kTagsPerPatch = 128;  // FIND: 8 tags of 16 bytes
 constexpr DWORD kTagSize = 16;
-constexpr DWORD kPortNameSize = 256;
 constexpr int kNameMax = VTBasics::kPatchNameSize - 1;
 
 // Sizes of parts are even; 0 stands for a size that a 32-bit length cannot hold.
 DWORD Even(uint64_t size) { return size + (size & 1) > 0xFFFFFFFEu ? 0 : DWORD(size + (size & 1)); }
 
-int ClampInt(uint64_t value) { return static_cast<int>(std::min<uint64_t>(value, INT_MAX)); }
+int ClampToInt(uint64_t value) { return static_cast<int>(std::min<uint64_t>(value, INT_MAX)); }
 
 // The bank data of a file: BODY from the first patch (Synth 46) on.
 struct Bank {
@@ -43,15 +41,15 @@ Bank BankOf(const DataFile* file, const Synth* s)
 {
     if (file->m_pBody == nullptr || s->m_headerSize >= file->m_bodyLen)
         return {};
-    return {file->m_pBody + s->m_headerSize, ClampInt(file->m_bodyLen - s->m_headerSize)};
+    return {file->m_pBody + s->m_headerSize, ClampToInt(file->m_bodyLen - s->m_headerSize)};
 }
 
 // The slots below carry no lengths: their data are bounded by the Synth data length (42), the
 // size of a complete BODY. Bank data start at the first patch, so they lack the header bytes.
-int DataLength(const Synth* s) { return ClampInt(s->m_dataLength); }
+int DataLength(const Synth* s) { return ClampToInt(s->m_dataLength); }
 int BankLength(const Synth* s)
 {
-    return s->m_dataLength > s->m_headerSize ? ClampInt(s->m_dataLength - s->m_headerSize) : 0;
+    return s->m_dataLength > s->m_headerSize ? ClampToInt(s->m_dataLength - s->m_headerSize) : 0;
 }
 
 // The data offset of patch `index` in bank data; false when it does not fit 32 bits.
@@ -269,7 +267,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
     std::snprintf(section, sizeof section, "MSB%d:LSB%d", BankSelectValue(s, s->m_bankSelectMsb),
                   BankSelectValue(s, s->m_bankSelectLsb));
     const Bank bank = BankOf(file, s);
-    const int nameLength = ClampInt(s->m_nameLength);
+    const int nameLength = ClampToInt(s->m_nameLength);
     // A stride of 0 puts every patch at one place: its name is written once.
     const uint64_t count = s->m_patchStride != 0 ? patches : std::min<uint64_t>(patches, 1);
     for (uint64_t i = 0; i < count; ++i) {
@@ -314,7 +312,7 @@ void VTBasics::GetPatchName(DataFile* file, int index, char* out)
         return;
     const Bank bank = BankOf(file, s);
     ::BankDispString(s, bank.data, bank.length, out, kPatchNameSize,
-                   std::min(ClampInt(s->m_nameLength), kNameMax), offset, s->m_nameOffset,
+                   std::min(ClampToInt(s->m_nameLength), kNameMax), offset, s->m_nameOffset,
                    s->m_nameEncoding);
     TrimRight(out);
 }
@@ -339,7 +337,7 @@ void VTBasics::SetPatchName(DataFile* file, int index, char* name)
     if (!PatchOffset(s, index, &offset))
         return;
     const Bank bank = BankOf(file, s);
-    BankWriteString(s, bank.data, bank.length, name, ClampInt(s->m_nameLength), offset,
+    BankWriteString(s, bank.data, bank.length, name, ClampToInt(s->m_nameLength), offset,
                     s->m_nameOffset, s->m_nameEncoding);
 }
 
@@ -356,7 +354,7 @@ void BuildName(const Synth* synth, const char* name, const unsigned char* data, 
         return;
     // One patch at offset 0, bounded by the Synth data length.
     ::BankDispString(synth, data, DataLength(synth), out, VTBasics::kPatchNameSize,
-                   std::min(ClampInt(synth->m_nameLength), kNameMax), 0, synth->m_nameOffset,
+                   std::min(ClampToInt(synth->m_nameLength), kNameMax), 0, synth->m_nameOffset,
                    synth->m_nameEncoding);
     TrimRight(out);
 }
@@ -657,7 +655,7 @@ int VTBasics::BankDispString(Synth* synth, unsigned char* bank, char* out, unsig
     if (synth == nullptr || out == nullptr)
         return 0;
     // The caller's buffer holds the name and its terminator.
-    const int n = ClampInt(std::min<uint64_t>(length, INT_MAX - 1));
+    const int n = ClampToInt(std::min<uint64_t>(length, INT_MAX - 1));
     ::BankDispString(synth, bank, BankLength(synth), out, n + 1, n, patchOffset, nameOffset,
                      encoding);
     return 1;

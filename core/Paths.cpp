@@ -57,7 +57,7 @@ std::string g_applicationSupportPathSystem;
 // The module record the executable's path is asked with: a name, then an initialised flag.
 char g_moduleRecord[257] = "Tonevault";
 
-int CopyOut(char* buffer, int size, const char* text)
+int CopyPathOut(char* buffer, int size, const char* text)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
@@ -67,7 +67,7 @@ int CopyOut(char* buffer, int size, const char* text)
     return length;
 }
 
-void SetPath(char* field, const char* text) { CopyOut(field, kPathLength, text); }
+void SetPath(char* field, const char* text) { CopyPathOut(field, kPathLength, text); }
 
 // The executable's path with backslashes, as the platform hands it out.
 std::string ModuleFileName()
@@ -217,8 +217,8 @@ void InitStaticVariablesOnce()
 
 void ConfigCommonPaths()
 {
-    std::snprintf(VTBasics::PreferencesIni, kPathLength, "%s%s%s", VTBasics::ResourcePath, "/",
-                  kPreferencesIniName);
+    SetPath(VTBasics::PreferencesIni,
+            (std::string(VTBasics::ResourcePath) + "/" + kPreferencesIniName).c_str());
     const char* ini = VTBasics::PreferencesIni;
     GetPrivateProfileString("Application", "Company", kCompanyDefault, VTBasics::CompanyStr,
                             kPathLength, ini);
@@ -283,7 +283,7 @@ void ConfigBasics()
         }
     }
 
-    std::snprintf(VTBasics::CodePath, kPathLength, "%s/Win32", VTBasics::ProgramPath);
+    SetPath(VTBasics::CodePath, (std::string(VTBasics::ProgramPath) + "/Win32").c_str());
 }
 
 void SetConfigStr()
@@ -302,14 +302,14 @@ int mainGetProgramPath(char* buffer, int size)
     // The platform's application folder is the executable's folder.
     if (g_programPath.empty())
         g_programPath = ExecutableFolder();
-    return CopyOut(buffer, size, g_programPath.c_str());
+    return CopyPathOut(buffer, size, g_programPath.c_str());
 }
 
 int mainGetResourcePath(char* buffer, int size)
 {
     if (g_resourcePath.empty())
         g_resourcePath = ResourceFolder();
-    return CopyOut(buffer, size, g_resourcePath.c_str());
+    return CopyPathOut(buffer, size, g_resourcePath.c_str());
 }
 
 void mainSetResourcePath(const char* path) { g_resourcePath = path != nullptr ? path : ""; }
@@ -352,7 +352,7 @@ int mainGetPreferencesPath(char* buffer, int size)
             g_preferencesPath = path;
         }
     }
-    return CopyOut(buffer, size, g_preferencesPath.c_str());
+    return CopyPathOut(buffer, size, g_preferencesPath.c_str());
 }
 
 namespace {
@@ -380,7 +380,7 @@ int mainGetApplicationSupportPath(char* buffer, int size)
 {
     if (g_applicationSupportPath.empty())
         g_applicationSupportPath = CompanyAndApplication(Special(GetApplicationSupportPath), true);
-    return CopyOut(buffer, size, g_applicationSupportPath.c_str());
+    return CopyPathOut(buffer, size, g_applicationSupportPath.c_str());
 }
 
 int mainGetApplicationSupportPathSystem(char* buffer, int size)
@@ -388,7 +388,7 @@ int mainGetApplicationSupportPathSystem(char* buffer, int size)
     if (g_applicationSupportPathSystem.empty())
         g_applicationSupportPathSystem =
             CompanyAndApplication(Special(GetApplicationSupportPathSystem), false);
-    return CopyOut(buffer, size, g_applicationSupportPathSystem.c_str());
+    return CopyPathOut(buffer, size, g_applicationSupportPathSystem.c_str());
 }
 
 int mainGetKey(int, const char* applicationName, const char* instrument, const char* name,
@@ -455,14 +455,14 @@ int VTBasics::MainGetProgramPath(char* buffer, int size)
 {
     if (ProgramPath[0] == 0)
         mainGetProgramPath(ProgramPath, kPathLength);
-    return CopyOut(buffer, size, ProgramPath);
+    return CopyPathOut(buffer, size, ProgramPath);
 }
 
 int VTBasics::MainGetResourcePath(char* buffer, int size)
 {
     if (ResourcePath[0] == 0)
         mainGetResourcePath(ResourcePath, kPathLength);
-    return CopyOut(buffer, size, ResourcePath);
+    return CopyPathOut(buffer, size, ResourcePath);
 }
 
 int VTBasics::MainGetCodePath(char* buffer, int size)
@@ -471,14 +471,14 @@ int VTBasics::MainGetCodePath(char* buffer, int size)
         char program[kPathLength];
         MainGetProgramPath(program, sizeof program);
         if (program[0] != 0)
-            std::snprintf(CodePath, kPathLength, "%s/Win32", program);
+            SetPath(CodePath, (std::string(program) + "/Win32").c_str());
     }
-    return CopyOut(buffer, size, CodePath);
+    return CopyPathOut(buffer, size, CodePath);
 }
 
 int VTBasics::MainGetPreferencesPath(char* buffer, int size)
 {
-    return CopyOut(buffer, size, PreferencesPath);
+    return CopyPathOut(buffer, size, PreferencesPath);
 }
 
 int VTBasics::MainGetPreferencesIni(char* buffer, int size)
@@ -486,7 +486,7 @@ int VTBasics::MainGetPreferencesIni(char* buffer, int size)
     char resources[kPathLength];
     const int length = MainGetResourcePath(resources, sizeof resources);
     const std::string ini = std::string(resources) + "\\" + kPreferencesIniName;
-    CopyOut(buffer, size, ini.c_str());
+    CopyPathOut(buffer, size, ini.c_str());
     return length;
 }
 
@@ -504,12 +504,12 @@ int VTBasics::MainGetApplicationSupportPath(char* buffer, int size)
 {
     HsDebugTrace((std::string("VTBasics::MainGetApplicationSupportPath = ") +
                   ApplicationSupportPath).c_str());
-    return CopyOut(buffer, size, ApplicationSupportPath);
+    return CopyPathOut(buffer, size, ApplicationSupportPath);
 }
 
 int VTBasics::MainGetApplicationSupportPathSystem(char* buffer, int size)
 {
-    return CopyOut(buffer, size, ApplicationSupportPathSystem);
+    return CopyPathOut(buffer, size, ApplicationSupportPathSystem);
 }
 
 int VTBasics::MainGetInstrPath(char* buffer, int size)
@@ -517,14 +517,14 @@ int VTBasics::MainGetInstrPath(char* buffer, int size)
     if (InstrumentPath[0] == 0)
         mainGetKey(ProgramType, GetAppName(), m_instrumentName, "Instrument Path(32)",
                    InstrumentPath);
-    return CopyOut(buffer, size, InstrumentPath);
+    return CopyPathOut(buffer, size, InstrumentPath);
 }
 
 int VTBasics::MainGetDataPath(char* buffer, int size)
 {
     if (DataPath[0] == 0)
         mainGetKey(ProgramType, GetAppName(), m_instrumentName, "Data Path(32)", DataPath);
-    return CopyOut(buffer, size, DataPath);
+    return CopyPathOut(buffer, size, DataPath);
 }
 
 int VTBasics::MainGetInstallPath(char* buffer, int size)
@@ -534,7 +534,7 @@ int VTBasics::MainGetInstallPath(char* buffer, int size)
         MessageBox(nullptr, "Error opening Tonevault Install Path registry key", "Tonevault", 1);
     // Whatever the key holds, the result is the application's own volume-style name.
     const std::string result = std::string(GetAppName()) + ":";
-    return CopyOut(buffer, size, result.c_str());
+    return CopyPathOut(buffer, size, result.c_str());
 }
 
 int VTBasics::MainSetProgramPath(char*) { return 1; }
@@ -610,14 +610,14 @@ int VTBasics::GetProcessName(char* buffer, int size)
     // No bundle identifiers here: the product's plug-in name stands for the process.
     if (m_processName.IsEmpty())
         m_processName = kFallbackProcessName;
-    return CopyOut(buffer, std::min(size, 512), m_processName);
+    return CopyPathOut(buffer, std::min(size, 512), m_processName);
 }
 
 const char* VTBasics::GetAppName() { return m_appNameSet ? m_appName : kAppName; }
 
 void VTBasics::MainSetAppName(const char* name)
 {
-    CopyOut(m_appName, sizeof m_appName, name != nullptr ? name : "");
+    CopyPathOut(m_appName, sizeof m_appName, name != nullptr ? name : "");
     m_appNameSet = true;
 }
 

@@ -34,7 +34,7 @@ BYTE* Block() { return g_config.m_bytes; }
 void PutText(BYTE* block, unsigned offset, const char* text, unsigned width)
 {
     std::memset(block + offset, 0, width);
-    std::strncpy(reinterpret_cast<char*>(block + offset), text, width - 1);
+    std::memcpy(block + offset, text, strnlen(text, width - 1));
 }
 
 void PutWord(BYTE* block, unsigned offset, unsigned value)
@@ -374,14 +374,16 @@ int MainSaveCfg(const char* file, char* block, unsigned short length)
 void BuildConfigFilename(char* out)
 {
     char folder[kTextLength] = {};
-    std::strncpy(folder, VTBasics::PreferencesPath, sizeof folder - 1);
+    std::memcpy(folder, VTBasics::PreferencesPath,
+                strnlen(VTBasics::PreferencesPath, sizeof folder - 1));
     // Before start-up has set the folder, the process-wide one; without any, no name at all
     // (never one at the root or in the working folder).
     if (folder[0] == 0)
         mainGetPreferencesPath(folder, sizeof folder);
     out[0] = 0;
     if (folder[0] != 0)
-        std::snprintf(out, kTextLength, "%s/%s.cfg", folder, VTBasics::ConfigStr);
+        std::snprintf(out, kTextLength, "%s",
+                      (std::string(folder) + "/" + VTBasics::ConfigStr + ".cfg").c_str());
 }
 
 void BasicsSetPreferencesParms()

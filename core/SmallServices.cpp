@@ -31,7 +31,7 @@ constexpr UINT_PTR kArrowCursor = 0;
 // The count of a multiple selection; the list of names is never filled on this platform.
 unsigned short g_selectionCount = 0;
 
-void CopyCut(char* out, std::string_view text)
+void CopyName(char* out, std::string_view text)
 {
     if (out == nullptr)
         return;
@@ -45,12 +45,12 @@ void Split(const char* path, char* folder, char* name, const char* separators)
     const std::string_view text = path != nullptr ? path : "";
     const size_t cut = text.find_last_of(separators);
     if (cut == std::string_view::npos) {
-        CopyCut(folder, "");
-        CopyCut(name, text);
+        CopyName(folder, "");
+        CopyName(name, text);
         return;
     }
-    CopyCut(folder, text.substr(0, cut));
-    CopyCut(name, text.substr(cut + 1));
+    CopyName(folder, text.substr(0, cut));
+    CopyName(name, text.substr(cut + 1));
 }
 
 bool OutsideAscii(unsigned char c) { return c < 32 || c >= 128; }
@@ -185,7 +185,7 @@ unsigned GetTickCount32()
 
 // ---- TFileName ----------------------------------------------------------------------------------
 
-TFileName::TFileName(const char* name) { CopyCut(m_name, name != nullptr ? name : ""); }
+TFileName::TFileName(const char* name) { CopyName(m_name, name != nullptr ? name : ""); }
 
 bool TFileName::IsValid() { return OpenFile(m_name, nullptr, 2) != -1; }
 

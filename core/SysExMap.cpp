@@ -42,12 +42,12 @@ struct SysXBase {
 };
 SysXBase g_base;
 
-DWORD ReadBE32(const BYTE* p)
+DWORD LoadBE32(const BYTE* p)
 {
     return (DWORD(p[0]) << 24) | (DWORD(p[1]) << 16) | (DWORD(p[2]) << 8) | DWORD(p[3]);
 }
 
-void WriteBE32(BYTE* p, DWORD v)
+void StoreBE32(BYTE* p, DWORD v)
 {
     p[0] = BYTE(v >> 24);
     p[1] = BYTE(v >> 16);
@@ -60,7 +60,7 @@ void Append(std::vector<BYTE>& out, const char* tag) { out.insert(out.end(), tag
 void AppendBE32(std::vector<BYTE>& out, DWORD v)
 {
     BYTE bytes[4];
-    WriteBE32(bytes, v);
+    StoreBE32(bytes, v);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -277,22 +277,22 @@ bool StdSysXDescriptor::ReadBin(const unsigned char* record, int length)
     // Up to N, then M: 22 + 4N + 4 bytes at least.
     if (record == nullptr || length < 26)
         return false;
-    const DWORD n = ReadBE32(record + 18);
+    const DWORD n = LoadBE32(record + 18);
     if (n > static_cast<DWORD>(length - 26) / 4)
         return false;
     size_t at = 22 + size_t(4) * n;
-    const DWORD m = ReadBE32(record + at);
+    const DWORD m = LoadBE32(record + at);
     at += 4;
     if (m > length - at)
         return false;
-    m_size = ReadBE32(record + 1);
-    m_copyBytes = static_cast<int32_t>(ReadBE32(record + 5));
-    m_srcOffset = ReadBE32(record + 9);
-    m_dstOffset = ReadBE32(record + 13);
+    m_size = LoadBE32(record + 1);
+    m_copyBytes = static_cast<int32_t>(LoadBE32(record + 5));
+    m_srcOffset = LoadBE32(record + 9);
+    m_dstOffset = LoadBE32(record + 13);
     m_isVariable = record[17] != 0;
     m_patternOffsets.resize(n);
     for (DWORD i = 0; i < n; ++i)
-        m_patternOffsets[i] = static_cast<int32_t>(ReadBE32(record + 22 + 4 * size_t(i)));
+        m_patternOffsets[i] = static_cast<int32_t>(LoadBE32(record + 22 + 4 * size_t(i)));
     m_patternValues.assign(record + at, record + at + m);
     at += m;
     // Older maps end after the pattern values: their base fields stay 0.
@@ -301,7 +301,7 @@ bool StdSysXDescriptor::ReadBin(const unsigned char* record, int length)
     if (length - at > 5) {
         m_useBase = record[at] != 0;
         m_setBase = record[at + 1] != 0;
-        m_newBaseVal = ReadBE32(record + at + 2);
+        m_newBaseVal = LoadBE32(record + at + 2);
     }
     return true;
 }
@@ -309,25 +309,25 @@ bool StdSysXDescriptor::ReadBin(const unsigned char* record, int length)
 void StdSysXDescriptor::WriteBin(unsigned char* record)
 {
     record[0] = kStandardType;
-    WriteBE32(record + 1, m_size);
-    WriteBE32(record + 5, static_cast<DWORD>(m_copyBytes));
-    WriteBE32(record + 9, m_srcOffset);
-    WriteBE32(record + 13, m_dstOffset);
+    StoreBE32(record + 1, m_size);
+    StoreBE32(record + 5, static_cast<DWORD>(m_copyBytes));
+    StoreBE32(record + 9, m_srcOffset);
+    StoreBE32(record + 13, m_dstOffset);
     record[17] = m_isVariable ? 1 : 0;
-    WriteBE32(record + 18, static_cast<DWORD>(m_patternOffsets.size()));
+    StoreBE32(record + 18, static_cast<DWORD>(m_patternOffsets.size()));
     size_t at = 22;
     for (int32_t offset : m_patternOffsets) {
-        WriteBE32(record + at, static_cast<DWORD>(offset));
+        StoreBE32(record + at, static_cast<DWORD>(offset));
         at += 4;
     }
-    WriteBE32(record + at, static_cast<DWORD>(m_patternValues.size()));
+    StoreBE32(record + at, static_cast<DWORD>(m_patternValues.size()));
     at += 4;
     if (!m_patternValues.empty())
         std::memcpy(record + at, m_patternValues.data(), m_patternValues.size());
     at += m_patternValues.size();
     record[at] = m_useBase ? 1 : 0;
     record[at + 1] = m_setBase ? 1 : 0;
-    WriteBE32(record + at + 2, m_newBaseVal);
+    StoreBE32(record + at + 2, m_newBaseVal);
 }
 
 int StdSysXDescriptor::GetSize()
@@ -389,10 +389,10 @@ bool RolandSysXDescriptor::ReadBin(const unsigned char* record, int length)
 {
     if (record == nullptr || length < kRolandRecordSize)
         return false;
-    m_rolandBaseAddress = ReadBE32(record + 1);
-    m_rolandOffset = ReadBE32(record + 5);
-    m_rolandSize = ReadBE32(record + 9);
-    m_rolandAddressBytes = ReadBE32(record + 13);
+    m_rolandBaseAddress = LoadBE32(record + 1);
+    m_rolandOffset = LoadBE32(record + 5);
+    m_rolandSize = LoadBE32(record + 9);
+    m_rolandAddressBytes = LoadBE32(record + 13);
     m_rolandInstrumentID = record[17];
     return true;
 }
@@ -400,10 +400,10 @@ bool RolandSysXDescriptor::ReadBin(const unsigned char* record, int length)
 void RolandSysXDescriptor::WriteBin(unsigned char* record)
 {
     record[0] = kRolandType;
-    WriteBE32(record + 1, m_rolandBaseAddress);
-    WriteBE32(record + 5, m_rolandOffset);
-    WriteBE32(record + 9, m_rolandSize);
-    WriteBE32(record + 13, m_rolandAddressBytes);
+    StoreBE32(record + 1, m_rolandBaseAddress);
+    StoreBE32(record + 5, m_rolandOffset);
+    StoreBE32(record + 9, m_rolandSize);
+    StoreBE32(record + 13, m_rolandAddressBytes);
     record[17] = m_rolandInstrumentID;
 }
 
@@ -424,14 +424,14 @@ bool BufferDescriptor::ReadMap(const BYTE* bytes, size_t length)
 {
     m_loaded = false;
     if (bytes == nullptr || length < kMapHeaderSize || std::memcmp(bytes, "FORM", 4) != 0 ||
-        std::memcmp(bytes + 8, "SYSXDESC", 8) != 0 || ReadBE32(bytes + 16) != 4)
+        std::memcmp(bytes + 8, "SYSXDESC", 8) != 0 || LoadBE32(bytes + 16) != 4)
         return false;
-    const DWORD count = ReadBE32(bytes + 20);
+    const DWORD count = LoadBE32(bytes + 20);
     size_t at = kMapHeaderSize;
     for (DWORD i = 0; i < count; ++i) {
         if (length - at < kChunkHeaderSize || std::memcmp(bytes + at, "DATA", 4) != 0)
             return false;
-        const DWORD size = ReadBE32(bytes + at + 4);
+        const DWORD size = LoadBE32(bytes + at + 4);
         at += kChunkHeaderSize;
         if (size > length - at || size > INT_MAX)
             return false;

@@ -82,8 +82,8 @@ void ForEach(CWnd* parent, void (*fn)(CWnd*, void*), void* context)
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
-VTTrans::VTTrans(CWnd** chosen, unsigned char* option, unsigned short* extra, CWnd* parent)
-    : CDialog(kTemplate, parent), m_chosen(chosen), m_optionOut(option), m_extra(extra)
+VTTrans::VTTrans(CWnd** chosen, unsigned char* option, unsigned short*, CWnd* parent)
+    : CDialog(kTemplate, parent), m_chosen(chosen), m_optionOut(option)
 {
     m_option = static_cast<int8_t>(option != nullptr ? *option : 0);
 }

@@ -42,7 +42,7 @@ public:
     static constexpr int kHelp = 998;
 
     // option: the option byte (in and out), or null, which disables the check box. extra is
-    // kept but not used.
+    // not used.
     VTTrans(CWnd** chosen, unsigned char* option, unsigned short* extra, CWnd* parent);
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
@@ -58,5 +58,4 @@ public:
 private:
     CWnd** m_chosen;
     unsigned char* m_optionOut;
-    unsigned short* m_extra;
 };

@@ -297,7 +297,7 @@ void VTBasics::SetZDEditor(ZDEditor* editor)
 ZDEditor* VTBasics::GetZDEditor() { return m_zdEditor; }
 void VTBasics::SetBlockMidi(bool block) { m_blockMidi = block; }
 
-const char* VTBasics::GetExe() { return ProgramType == 5 ? "Omnitone.exe" : ""; }
+const char* VTBasics::GetExe() { return ProgramType == kSingleInstrumentProgram ? "Omnitone.exe" : ""; }
 
 bool VTBasics::SingleInstanceExists(const char* name)
 {

@@ -761,6 +761,7 @@ public:
     // -1 before start-up; see MainEnvironment and MainProgramType.
     static int Environment;
     static int ProgramType;
+    static constexpr int kSingleInstrumentProgram = 5;  // the single-instrument editor's type
     // Paths, 256 characters each, empty until ConfigBasics.
     static char ProgramPath[256];
     static char ResourcePath[256];

@@ -30,7 +30,7 @@ using eddoc::SetArg;
 
 namespace {
 
-constexpr int kRecordMessage = 0x8000;
+using eddoc::kRecordMessage;
 constexpr BYTE kRecMoveTo = 35;
 constexpr int kMsgLoadTemplate = 33223;
 constexpr int kMsgMixAndBlend = 33224;
@@ -159,11 +159,11 @@ struct VTEditDoc::GeneratorRun {
     bool post;        // a destination with a window gets the record posted
     bool fits;        // the list holds what the generator needs for its patches
     std::vector<VTEditDoc*> sources;
-    std::function<VTEditDoc&(int patch)> start;
+    std::function<VTEditDoc&(int patch)> start{};
     // Before a generator macro builds the patch and before the built-in rule.
-    std::function<void(int patch)> perPatch;
-    std::function<void(VTControl& control)> rule;
-    std::function<void()> afterPatch;
+    std::function<void(int patch)> perPatch{};
+    std::function<void(VTControl& control)> rule{};
+    std::function<void()> afterPatch{};
 };
 
 void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }

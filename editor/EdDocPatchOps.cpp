@@ -30,7 +30,7 @@ constexpr int kMsgSetBundle = 33151;
 constexpr int kMsgBankWindow = 33079;
 constexpr BYTE kRecBankStore = 120;
 
-bool EndsWithNoCase(const char* text, const char* tail)
+bool HasTailNoCase(const char* text, const char* tail)
 {
     const size_t a = std::strlen(text), b = std::strlen(tail);
     return a >= b && strncasecmp(text + a - b, tail, b) == 0;
@@ -184,7 +184,7 @@ void VTEditDoc::DiskLoad(const char* path)
 {
     if (!path || !*path)
         return;
-    if (EndsWithNoCase(path, ".KLB")) {
+    if (HasTailNoCase(path, ".KLB")) {
         std::string folder(path), name;
         const size_t cut = folder.find_last_of("/\\");
         if (cut != std::string::npos) {

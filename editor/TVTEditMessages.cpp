@@ -36,12 +36,8 @@ constexpr int kKindSet = 17012;
 constexpr size_t kRecordFlagOffset = 36;
 constexpr int kArrayType = 14;
 
-intptr_t Arg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
-
-void SetArg(Message* record, int n, intptr_t value)
-{
-    record->m_args[n] = reinterpret_cast<void*>(value);
-}
+using eddoc::Arg;
+using eddoc::SetArg;
 
 template <typename T>
 T* PtrArg(const Message* record, int n)

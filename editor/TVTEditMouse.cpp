@@ -19,7 +19,7 @@ namespace {
 constexpr UINT kKeyCommand = 0x01;
 constexpr UINT kKeyShift = 0x10;
 constexpr int kDragThreshold = 15;
-constexpr UINT kRecord = WM_USER;
+constexpr UINT kEditMouseRecord = WM_USER;
 
 // The editor's cursors: 1 no drop here, 2 a drop is taken.
 HCURSOR EditorCursor(int cursor)
@@ -154,7 +154,7 @@ CWnd* TVTEdit::DropTargetUnderMouse(int* kind)
         target == nullptr)
         return nullptr;
     Message record = NewRecord(34);
-    *kind = static_cast<int>(target->SendMessage(kRecord, 1, reinterpret_cast<LPARAM>(&record)));
+    *kind = static_cast<int>(target->SendMessage(kEditMouseRecord, 1, reinterpret_cast<LPARAM>(&record)));
     return target;
 }
 
@@ -334,7 +334,7 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
             case 19005: cursor = 2; break;
             case 17000: {
                 Message ask = NewRecord(107);
-                cursor = target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask)) != 0 ? 1 : 2;
+                cursor = target->SendMessage(kEditMouseRecord, 0, reinterpret_cast<LPARAM>(&ask)) != 0 ? 1 : 2;
                 break;
             }
             case 17001: cursor = target == GetParent() ? 1 : 2; break;
@@ -389,7 +389,7 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                 case 19005: doMoveTo(target, -1); break;
                 case 17000: {
                     Message ask = NewRecord(107);
-                    if (target->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&ask)) == 0) {
+                    if (target->SendMessage(kEditMouseRecord, 0, reinterpret_cast<LPARAM>(&ask)) == 0) {
                         target->SendMessage(33022);
                         doMoveTo(target, -1);
                     }
@@ -569,5 +569,5 @@ void TVTEdit::OnMenuSelect(UINT itemId, UINT flags, HMENU menu)
         ::LoadString(VTEditInstance(), itemId, text, sizeof text);
     Message record = NewRecord(32);
     record.m_args[0] = text;
-    m_pOwnerWnd->SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&record));
+    m_pOwnerWnd->SendMessage(kEditMouseRecord, 0, reinterpret_cast<LPARAM>(&record));
 }

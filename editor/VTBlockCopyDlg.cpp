@@ -23,7 +23,7 @@ private:
     HMODULE m_saved;
 };
 
-std::string DataIni(VTEditDoc& doc)
+std::string BlockCopyDlgDataIni(VTEditDoc& doc)
 {
     char ini[256] = {};
     return doc.BuildIniFile(ini, false) ? ini : "";
@@ -239,7 +239,7 @@ void VTBlockCopy::FillSnippets()
     const VTBlock* source = SelectedSource();
     if (!source)
         return;
-    for (const CString& name : SnippetNames(DataIni(m_doc).c_str(), BlockResourceName(*source).c_str()))
+    for (const CString& name : SnippetNames(BlockCopyDlgDataIni(m_doc).c_str(), BlockResourceName(*source).c_str()))
         m_snippets.AddString(name);
 }
 
@@ -249,7 +249,7 @@ void VTBlockCopy::DeleteSnippet()
     const int k = m_snippets.GetCurSel();
     if (!source || k < 0)
         return;
-    if (::DeleteSnippet(DataIni(m_doc).c_str(), BlockResourceName(*source).c_str(), k))
+    if (::DeleteSnippet(BlockCopyDlgDataIni(m_doc).c_str(), BlockResourceName(*source).c_str(), k))
         m_snippets.DeleteString(static_cast<UINT>(k));
     m_snippets.SetCurSel(-1);
     FillDestinations();

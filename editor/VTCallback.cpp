@@ -665,19 +665,19 @@ LRESULT VTCallback::SendRecordToSet(BYTE code, int64_t value, void* a, void* b, 
 }
 
 namespace {
-void* Arg(intptr_t value) { return reinterpret_cast<void*>(value); }
+void* CallbackArg(intptr_t value) { return reinterpret_cast<void*>(value); }
 }  // namespace
 
 int VTCallback::GetNameString(int component, int patch, char* buffer)
 {
-    return static_cast<int>(SendRecordToSet(kMsgSetGetName, 0, Arg(component), buffer, Arg(patch),
+    return static_cast<int>(SendRecordToSet(kMsgSetGetName, 0, CallbackArg(component), buffer, CallbackArg(patch),
                                             nullptr));
 }
 
 int VTCallback::SetNameString(int component, int patch, const char* text)
 {
-    return static_cast<int>(SendRecordToSet(kMsgSetRename, 0, Arg(component),
-                                            const_cast<char*>(text), Arg(patch), nullptr));
+    return static_cast<int>(SendRecordToSet(kMsgSetRename, 0, CallbackArg(component),
+                                            const_cast<char*>(text), CallbackArg(patch), nullptr));
 }
 
 VTControl* VTCallback::GetControlEx(int editor, int id)
@@ -710,23 +710,23 @@ int VTCallback::GrpOpen(int item) { return SetCommand(kGrpOpen, item, 0); }
 
 int VTCallback::GrpCommand(int command, int item, int argument)
 {
-    return static_cast<int>(SendRecordToSet(kMsgSetCommand, 0, Arg(command), Arg(item),
-                                            Arg(argument), nullptr));
+    return static_cast<int>(SendRecordToSet(kMsgSetCommand, 0, CallbackArg(command), CallbackArg(item),
+                                            CallbackArg(argument), nullptr));
 }
 
 // The set reads these records as (byte index, component, patch), the value in the value field.
 int VTCallback::GetBankValEx(int component, int patch, int parameter)
 {
     int64_t result = 0;
-    if (!SendRecordToSet(kMsgSetGetValue, 0, Arg(parameter), Arg(component), Arg(patch), &result))
+    if (!SendRecordToSet(kMsgSetGetValue, 0, CallbackArg(parameter), CallbackArg(component), CallbackArg(patch), &result))
         return 0;
     return static_cast<int>(result);
 }
 
 int VTCallback::SetBankValEx(int component, int patch, int parameter, int value)
 {
-    return static_cast<int>(SendRecordToSet(kMsgSetSetValue, value, Arg(parameter), Arg(component),
-                                            Arg(patch), nullptr));
+    return static_cast<int>(SendRecordToSet(kMsgSetSetValue, value, CallbackArg(parameter), CallbackArg(component),
+                                            CallbackArg(patch), nullptr));
 }
 
 void VTCallback::SetLButtonDown(bool down) { m_lButtonDown = down ? 1 : 0; }

@@ -28,9 +28,9 @@ enum BlockPair { kRetrievePair, kStorePair, kTransmitPair, kActivatePair };
 constexpr int kSignedBits[18] = {0, 0, 6, 7, 0, 0, 10, 0, 5, 4, 2, 9, 3, 11, 12, 13, 14, 15};
 
 constexpr int kEnvVst = 2;
-constexpr int kEnvVst3 = 5;
-constexpr int kEnvAudioUnit = 6;
-constexpr int kEnvAax = 7;
+constexpr int kCallbackBindingEnvVst3 = 5;
+constexpr int kCallbackBindingEnvAudioUnit = 6;
+constexpr int kCallbackBindingEnvAax = 7;
 
 int SignExtend(int value, int bits)
 {
@@ -220,13 +220,13 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
     if (m_pEdit && m_pEdit->IsValueTipShowing() && block->m_pControl != m_pCurrent &&
         !GetDelayRender())
         m_pEdit->HideValueTip();
-    if (!m_hostEcho && environment == kEnvAudioUnit)
+    if (!m_hostEcho && environment == kCallbackBindingEnvAudioUnit)
         block->NotifyAudioUnitEvent(0, static_cast<float>(GetData(block)));
 }
 
 void VTCallback::NotifyHost(VTCommon* block, int environment)
 {
-    if (environment == kEnvVst || environment == kEnvVst3) {
+    if (environment == kEnvVst || environment == kCallbackBindingEnvVst3) {
         if (m_hostAutomation && m_hostUser != 0 && block->m_vstId != 0xFFFF) {
             float value = 0;
             block->VstGetValue(&value);
@@ -236,7 +236,7 @@ void VTCallback::NotifyHost(VTCommon* block, int environment)
             if (m_pEdit && m_pEdit->m_pDoc && m_pEdit->m_pDoc->m_showAutomationInMonitor)
                 MonitorAutomation(*m_pBasics, *block, value);
         }
-    } else if (environment == kEnvAax) {
+    } else if (environment == kCallbackBindingEnvAax) {
         block->NotifyVstBeginEndEdit(3);
     } else {
         return;  // the end of an edit is told to plug-in hosts only

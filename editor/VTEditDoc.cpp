@@ -68,7 +68,7 @@ constexpr BYTE kRecMasterHide = 95;
 constexpr BYTE kRecControlValue = 100;
 constexpr BYTE kRecRefresh = 121;
 
-intptr_t Arg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
+intptr_t EditDocArg(const Message* record, int n) { return reinterpret_cast<intptr_t>(record->m_args[n]); }
 
 bool MatchesId(const VTControl* control, int id)
 {
@@ -850,7 +850,7 @@ LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)
     auto* record = reinterpret_cast<Message*>(lParam);
     if (!record)
         return 0;
-    const intptr_t a1 = Arg(record, 0), a2 = Arg(record, 1), a3 = Arg(record, 2);
+    const intptr_t a1 = EditDocArg(record, 0), a2 = EditDocArg(record, 1), a3 = EditDocArg(record, 2);
     switch (record->m_code) {
     case kRecDocument:
         record->m_args[1] = static_cast<VTDoc*>(this);

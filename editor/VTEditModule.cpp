@@ -40,7 +40,6 @@ namespace {
 // The single-instrument program's editor menu, and every other program's.
 constexpr UINT kSingleInstrumentMenu = 101;
 constexpr UINT kEditMenu = 55;
-constexpr int kSingleInstrumentProgram = 5;
 // The editor frame's icons.
 constexpr UINT kLargeIcon = 55;
 constexpr UINT kSmallIcon = 155;
@@ -132,7 +131,7 @@ void Discard(TVTEdit* window, VTEditDoc* document, DataFile* file)
     FreeDataFile(file);
 }
 
-constexpr int32_t Key(int code, int character) { return code << 8 | character; }
+constexpr int32_t EditModuleKey(int code, int character) { return code << 8 | character; }
 
 }  // namespace
 
@@ -140,53 +139,53 @@ constexpr int32_t Key(int code, int character) { return code << 8 | character; }
 
 // Arrows carry the characters 28 to 31 and the key codes 123 to 126; Home and End 1 and 4.
 const tagACCEL VTEditAccelerators[] = {
-    {33503, Key(125, 31), 0, 0, 0},   // Down
-    {33494, Key(125, 31), 1, 0, 0},   // Cmd+Down
-    {33499, Key(125, 31), 0, 1, 0},   // Option+Down
-    {33507, Key(125, 31), 0, 0, 1},   // Shift+Down
-    {33518, Key(119, 4), 1, 0, 0},    // Cmd+End
-    {33517, Key(115, 1), 1, 0, 0},    // Cmd+Home
-    {33504, Key(123, 28), 0, 0, 0},   // Left
-    {33495, Key(123, 28), 1, 0, 0},
-    {33500, Key(123, 28), 0, 1, 0},
-    {33508, Key(123, 28), 0, 0, 1},
-    {33516, Key(255, 255), 0, 0, 0},  // no key
-    {33515, Key(255, 255), 0, 0, 0},  // no key
-    {33505, Key(124, 29), 0, 0, 0},   // Right
-    {33496, Key(124, 29), 1, 0, 0},
-    {33501, Key(124, 29), 0, 1, 0},
-    {33509, Key(124, 29), 0, 0, 1},
-    {33531, Key(49, ' '), 0, 1, 0},   // Option+Space
-    {33502, Key(126, 30), 0, 0, 0},   // Up
-    {33493, Key(126, 30), 1, 0, 0},
-    {33498, Key(126, 30), 0, 1, 0},
-    {33506, Key(126, 30), 0, 0, 1},
-    {57643, Key(6, 'Z'), 1, 0, 0},    // Cmd+Z
+    {33503, EditModuleKey(125, 31), 0, 0, 0},   // Down
+    {33494, EditModuleKey(125, 31), 1, 0, 0},   // Cmd+Down
+    {33499, EditModuleKey(125, 31), 0, 1, 0},   // Option+Down
+    {33507, EditModuleKey(125, 31), 0, 0, 1},   // Shift+Down
+    {33518, EditModuleKey(119, 4), 1, 0, 0},    // Cmd+End
+    {33517, EditModuleKey(115, 1), 1, 0, 0},    // Cmd+Home
+    {33504, EditModuleKey(123, 28), 0, 0, 0},   // Left
+    {33495, EditModuleKey(123, 28), 1, 0, 0},
+    {33500, EditModuleKey(123, 28), 0, 1, 0},
+    {33508, EditModuleKey(123, 28), 0, 0, 1},
+    {33516, EditModuleKey(255, 255), 0, 0, 0},  // no key
+    {33515, EditModuleKey(255, 255), 0, 0, 0},  // no key
+    {33505, EditModuleKey(124, 29), 0, 0, 0},   // Right
+    {33496, EditModuleKey(124, 29), 1, 0, 0},
+    {33501, EditModuleKey(124, 29), 0, 1, 0},
+    {33509, EditModuleKey(124, 29), 0, 0, 1},
+    {33531, EditModuleKey(49, ' '), 0, 1, 0},   // Option+Space
+    {33502, EditModuleKey(126, 30), 0, 0, 0},   // Up
+    {33493, EditModuleKey(126, 30), 1, 0, 0},
+    {33498, EditModuleKey(126, 30), 0, 1, 0},
+    {33506, EditModuleKey(126, 30), 0, 0, 1},
+    {57643, EditModuleKey(6, 'Z'), 1, 0, 0},    // Cmd+Z
     {-1, 0, 0, 0, 0},
 };
 
 const tagACCEL WJAccelerators[] = {
-    {57632, Key(51, 8), 1, 0, 0},     // Cmd+Delete
-    {33536, Key(51, 8), 1, 1, 0},     // Cmd+Option+Delete
-    {33526, Key(48, 9), 0, 0, 0},     // Tab
-    {33527, Key(48, 9), 0, 0, 1},     // Shift+Tab
-    {33472, Key(11, 'B'), 1, 0, 0},
-    {57634, Key(8, 'C'), 1, 0, 0},
-    {33550, Key(8, 'C'), 1, 0, 1},
-    {33510, Key(2, 'D'), 1, 0, 0},
-    {33534, Key(2, 'D'), 1, 0, 1},
-    {33541, Key(3, 'F'), 1, 0, 1},
-    {33514, Key(5, 'G'), 1, 1, 0},
-    {33519, Key(40, 'K'), 1, 0, 0},
-    {33532, Key(37, 'L'), 1, 0, 1},
-    {33471, Key(46, 'M'), 1, 1, 0},
-    {33522, Key(45, 'N'), 1, 0, 1},
-    {33560, Key(35, 'P'), 1, 1, 1},
-    {57637, Key(9, 'V'), 1, 0, 0},
-    {33553, Key(9, 'V'), 1, 0, 1},
-    {57635, Key(7, 'X'), 1, 0, 0},
-    {33551, Key(7, 'X'), 1, 0, 1},
-    {33552, Key(6, 'Z'), 1, 0, 1},
+    {57632, EditModuleKey(51, 8), 1, 0, 0},     // Cmd+Delete
+    {33536, EditModuleKey(51, 8), 1, 1, 0},     // Cmd+Option+Delete
+    {33526, EditModuleKey(48, 9), 0, 0, 0},     // Tab
+    {33527, EditModuleKey(48, 9), 0, 0, 1},     // Shift+Tab
+    {33472, EditModuleKey(11, 'B'), 1, 0, 0},
+    {57634, EditModuleKey(8, 'C'), 1, 0, 0},
+    {33550, EditModuleKey(8, 'C'), 1, 0, 1},
+    {33510, EditModuleKey(2, 'D'), 1, 0, 0},
+    {33534, EditModuleKey(2, 'D'), 1, 0, 1},
+    {33541, EditModuleKey(3, 'F'), 1, 0, 1},
+    {33514, EditModuleKey(5, 'G'), 1, 1, 0},
+    {33519, EditModuleKey(40, 'K'), 1, 0, 0},
+    {33532, EditModuleKey(37, 'L'), 1, 0, 1},
+    {33471, EditModuleKey(46, 'M'), 1, 1, 0},
+    {33522, EditModuleKey(45, 'N'), 1, 0, 1},
+    {33560, EditModuleKey(35, 'P'), 1, 1, 1},
+    {57637, EditModuleKey(9, 'V'), 1, 0, 0},
+    {33553, EditModuleKey(9, 'V'), 1, 0, 1},
+    {57635, EditModuleKey(7, 'X'), 1, 0, 0},
+    {33551, EditModuleKey(7, 'X'), 1, 0, 1},
+    {33552, EditModuleKey(6, 'Z'), 1, 0, 1},
     {-1, 0, 0, 0, 0},
 };
 
@@ -197,7 +196,7 @@ void* WJEditAccel(void* table) { return table ? (g_wjAccel = table) : g_wjAccel;
 HMODULE VTEditInstance() { return AfxGetInstanceHandle(); }
 UINT VTEditGetMenuID(VTBasics* basics)
 {
-    return basics && basics->MainProgramType(-1) == kSingleInstrumentProgram
+    return basics && basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram
                ? kSingleInstrumentMenu
                : kEditMenu;
 }

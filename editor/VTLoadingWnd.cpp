@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kSingleInstrumentProgram = 5;
 constexpr int kFontHeight = 36;
 constexpr int kFontWeight = 500;
 constexpr DWORD kGrey = 0x808080;
@@ -30,7 +29,7 @@ VTLoadingWnd::~VTLoadingWnd() { delete m_pPicture; }
 void VTLoadingWnd::SetVTBasics(VTBasics* basics)
 {
     m_pBasics = basics;
-    if (!basics || basics->MainProgramType(-1) != kSingleInstrumentProgram || m_pPicture)
+    if (!basics || basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram || m_pPicture)
         return;
     char folder[512] = {};
     basics->MainGetResourcePath(folder, 500);

@@ -26,7 +26,7 @@ constexpr int kStringListType = 4;
 constexpr int kMiniKeyboardId = 24993;
 constexpr UINT kTextFormat = 329;
 constexpr int kMargin = 16;
-constexpr int kTransparent = 1;
+constexpr int kShowValueTransparent = 1;
 
 bool ShowsValueItself(const VTControl* control)
 {
@@ -272,7 +272,7 @@ void VTShowValue::Paint()
         dc.FillRect(&client, &brush);
     }
     dc.SetTextColor(textColour);
-    dc.SetBkMode(kTransparent);
+    dc.SetBkMode(kShowValueTransparent);
     CString text;
     GetWindowText(text);
     dc.DrawText(text, text.GetLength(), &m_textRect, kTextFormat);

@@ -99,6 +99,11 @@ static_assert(sizeof kMathOperators == kMathOperatorCount + 1);
 // ---- Operands -----------------------------------------------------------------------------
 // Variable indices: 0-3 the registers W X Y Z, n+4 the caller's V-variable n.
 constexpr int kRegisterCount = 4;
+constexpr int kRegW = 0;
+constexpr int kRegX = 1;
+constexpr int kRegY = 2;
+constexpr int kRegZ = 3;
+constexpr int kVarMidiChannel = 44;  // V44 is the MIDI channel of channel messages
 constexpr int kVarBlockSize = 4096;  // V0 to V4095
 constexpr int kLocalCount = 256;     // register indices 4 to 259 of a long operand
 constexpr int kMaxVarIndex = 32767;  // what a two-byte variable operand reaches

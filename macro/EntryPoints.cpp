@@ -6,6 +6,7 @@
 
 #include "hostshim/CString.h"
 #include "hostshim/Wnd.h"
+#include "macro/ByteCode.h"
 #include "macro/Interpreter.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr UINT kMsgStatusText = 32967;
 constexpr unsigned kBlankBufferSize = 5000;
 // The data-file transfer's block: integer and float values, no float flags.
 constexpr size_t kTransferVarEntries = 2 * kVVarCount;
-constexpr int kVarMidiChannel = 44;
+using macro::kVarMidiChannel;
 constexpr int kVarExtra = 999;
 
 MacroVars EditorVars(int* variables)

@@ -28,10 +28,6 @@ uint32_t g_oneShots[kOneShotCount / 32] = {
     0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
 };
 
-constexpr int kRegW = 0;
-constexpr int kRegX = 1;
-constexpr int kRegY = 2;
-constexpr int kRegZ = 3;
 constexpr UINT kMsgCommand = 202;
 constexpr WPARAM kCommandCompare = 169;
 constexpr UINT kMsgComponentWindow = 33162;

@@ -52,14 +52,9 @@ namespace {
 // The scratch buffer of all top-level runs; shared and not locked, as runs are one at a time.
 BYTE g_scratch[kMacroScratchSize];
 
-constexpr int kRegW = 0;
-constexpr int kRegX = 1;
-constexpr int kRegY = 2;
-constexpr int kRegZ = 3;
 constexpr int kRegisterSlots = kRegisterCount + kLocalCount;
 constexpr int kMaxOperands = 8;  // the most long operands a member has is 7
 constexpr int kVarResult = 10;      // V10 gets each receive's result
-constexpr int kVarMidiChannel = 44; // V44 is the MIDI channel of channel messages
 constexpr uint32_t kDefaultWaitMs = 300;
 constexpr uint32_t kAutoDetectExtraMs = 1000;
 constexpr uint32_t kOnThreadExtraMs = 100;

@@ -29,8 +29,8 @@ using syn::Indent;
 
 namespace {
 
-char** g_lines = nullptr;  // the caller's buffers
-int g_count = 0;           // their number
+char** g_outLines = nullptr;  // the caller's buffers
+int g_outCount = 0;           // their number
 int g_capacity = 0;        // characters each buffer takes, its NUL not counted
 int g_buffer = 0;          // the buffer being written
 int g_position = 0;        // its fill position
@@ -39,7 +39,7 @@ int g_width = 80;          // past this fill a line end moves on to the next buf
 // Appends the text and its NUL when it fits; 0, or SYN_NO_SPACE.
 int SynWriteSrcStr(const std::string& text)
 {
-    char* buffer = g_lines[g_buffer];
+    char* buffer = g_outLines[g_buffer];
     if (buffer == nullptr || g_position + int(text.size()) > g_capacity)
         return SYN_NO_SPACE;
     std::memcpy(buffer + g_position, text.c_str(), text.size() + 1);
@@ -231,7 +231,7 @@ int WriteStatement(const BYTE* code)
     IndentAfter(code[0]);
     if (int rc = SynWriteSrcStr("\r\n" + std::string(size_t(2 * Indent), ' ')))
         return rc;
-    if (g_position > g_width && g_buffer < g_count - 1) {
+    if (g_position > g_width && g_buffer < g_outCount - 1) {
         ++g_buffer;
         g_position = 0;
     }
@@ -244,8 +244,8 @@ int SynGoUnCompile(char** lines, int count, int capacityOfText, const BYTE* code
 {
     if (lines == nullptr || count <= 0)
         return SYN_NO_SPACE;
-    g_lines = lines;
-    g_count = count;
+    g_outLines = lines;
+    g_outCount = count;
     g_capacity = std::max(capacityOfText, 0);
     g_buffer = 0;
     g_position = 0;

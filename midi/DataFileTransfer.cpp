@@ -43,7 +43,6 @@ constexpr int kSendLast = 2;
 constexpr int kSendWholeBank = 4;
 constexpr int kWholeFile = kSendFirst | kSendLast | kSendWholeBank;
 
-constexpr int kSingleInstrumentEditor = 5;
 
 // The input ports with a receive running, one entry per receive.
 std::mutex g_portsLock;
@@ -363,7 +362,7 @@ bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
 
 CWnd* MidiTransport::GetIOParentWnd(VTBasics& basics, CWnd* wnd)
 {
-    if (VTBasics::ProgramType == kSingleInstrumentEditor) {
+    if (VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram) {
         for (CWnd* at = wnd; at != nullptr; at = at->GetParent()) {
             const CRuntimeClass* cls = at->GetRuntimeClass();
             if (cls != nullptr && cls->m_lpszClassName != nullptr &&
@@ -435,7 +434,7 @@ UINT MidiIOThreadEntry(void* argument)
                     break;
                 const bool goOn = (synth->m_receiveFlags & kReceiveGoOnAfterFailure) != 0 ||
                                   basics.m_receiveFailed.exchange(false) ||
-                                  VTBasics::ProgramType == kSingleInstrumentEditor;
+                                  VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram;
                 if (!goOn)
                     break;
                 PostToStatus(basics, WM_VT_STATUSPATCH, static_cast<WPARAM>(counter), 0);

@@ -21,11 +21,10 @@
 
 namespace {
 
-constexpr int kSingleInstrumentEditor = 5;
 constexpr int kProgramType8 = 8;
 constexpr int kProgramType4 = 4;
-constexpr int kStandalone = 0;
-constexpr UINT_PTR kTimer = 1;
+constexpr int kStandaloneEnvironment = 0;
+constexpr UINT_PTR kMonitorTimer = 1;
 constexpr UINT kTimerMs = 100;
 // While nothing waits to be shown and no lamp is lit, the timer only looks for ports that
 // became busy; output captured meanwhile brings the quick pace back at once.
@@ -33,7 +32,7 @@ constexpr UINT kIdleTimerMs = 1000;
 // Posted by the capture to a window whose timer runs at the idle pace.
 constexpr UINT kMsgQuickPace = 0xBF00;
 constexpr DWORD kLampMs = 100;
-constexpr DWORD kHelpContext = 518;
+constexpr DWORD kMonitorHelpContext = 518;
 constexpr short kWindowKind = 3;
 constexpr int kLampSize = 12;
 constexpr int kNullPen = 8;
@@ -51,14 +50,14 @@ constexpr BYTE kMsgDocType = 34;
 constexpr BYTE kMsgRescroll = 153;
 constexpr BYTE kMsgSetTitle = 2;
 
-constexpr COLORREF kGrey = 0x808080;
+constexpr COLORREF kMonitorGrey = 0x808080;
 constexpr COLORREF kLightGrey = 0xC0C0C0;
 
 // Module state.
 bool g_initialised = false;
 HMENU g_menu = nullptr;
 HACCEL g_accel = nullptr;
-short g_charWidth = 8;
+short g_monitorCharWidth = 8;
 short g_charHeight = 12;
 CFont* g_font = nullptr;
 CRITICAL_SECTION g_lock;  // the monitor lock: the open windows and their queues
@@ -147,14 +146,14 @@ void VTMonInitialize()
     if (auto* stock = static_cast<tagLOGFONT*>(GetStockObject(SYSTEM_FONT)))
         font = *stock;
     g_charHeight = static_cast<short>(std::max<LONG>(std::abs(font.lfHeight) * 3 / 4, 8));
-    g_charWidth = static_cast<short>(font.lfWidth > 0 ? font.lfWidth : 8);
+    g_monitorCharWidth = static_cast<short>(font.lfWidth > 0 ? font.lfWidth : 8);
     font.lfHeight = font.lfHeight * 3 / 4;
     font.lfWidth = font.lfWidth * 3 / 4;
     std::strcpy(font.lfFaceName, "Arial");
     font.lfPlatformFont = nullptr;
     g_font = new CFont;
     g_font->CreateFontIndirect(&font);
-    TextLine::SetCharWidth(g_charWidth);
+    TextLine::SetCharWidth(g_monitorCharWidth);
     InitializeCriticalSection(&g_lock);
     g_initialised = true;
 }
@@ -199,7 +198,7 @@ CRITICAL_SECTION* VTMonCriticalSection() { return &g_lock; }
 
 void VTMonSysCharWH(short& width, short& height)
 {
-    width = g_charWidth;
+    width = g_monitorCharWidth;
     height = g_charHeight;
 }
 
@@ -286,7 +285,7 @@ TVTMonText::TVTMonText(CWnd* owner)
     CRect client;
     if (owner != nullptr)
         owner->GetClientRect(&client);
-    m_width = 97 * g_charWidth;
+    m_width = 97 * g_monitorCharWidth;
     m_height = 200;
     m_left = (client.Width() - 680) / 2;
     m_top = (client.Height() - 190) / 2;
@@ -323,13 +322,13 @@ CRuntimeClass* TVTMonText::GetRuntimeClass()
     return &m_runtimeClass;
 }
 
-bool TVTMonText::SingleEditor() const { return VTBasics::ProgramType == kSingleInstrumentEditor; }
+bool TVTMonText::SingleEditor() const { return VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram; }
 
 bool TVTMonText::ThinMode() const
 {
     CRect client;
     GetClientRect(&client);
-    return SingleEditor() && client.Width() < 94 * g_charWidth;
+    return SingleEditor() && client.Width() < 94 * g_monitorCharWidth;
 }
 
 int TVTMonText::ColumnTop() const
@@ -344,10 +343,10 @@ int TVTMonText::ColumnTop() const
 
 void TVTMonText::OnCreate()
 {
-    SetWindowContextHelpId(kHelpContext);
+    SetWindowContextHelpId(kMonitorHelpContext);
     AddWindow(this);
     m_timerMs = kTimerMs;
-    SetTimer(kTimer, m_timerMs, nullptr);
+    SetTimer(kMonitorTimer, m_timerMs, nullptr);
     SetFocus();
     InitScroll();
 }
@@ -466,8 +465,8 @@ void TVTMonText::SetQuickPace(bool quick)
         return;
     m_timerMs = pace;
     // A second SetTimer of the same id would add a timer, not replace it.
-    KillTimer(kTimer);
-    SetTimer(kTimer, pace, nullptr);
+    KillTimer(kMonitorTimer);
+    SetTimer(kMonitorTimer, pace, nullptr);
 }
 
 void TVTMonText::QueuePass()
@@ -476,7 +475,7 @@ void TVTMonText::QueuePass()
         return;
     if (m_log.Count() >= kMonMaxLines)
         RunCommand(kMonCmdClear);
-    const bool process = (!SingleEditor() && VTBasics::Environment == kStandalone) ||
+    const bool process = (!SingleEditor() && VTBasics::Environment == kStandaloneEnvironment) ||
                           IsWindowVisible() != 0;
     if (!process) {
         m_queue.Clear();
@@ -494,7 +493,7 @@ void TVTMonText::OnIncoming(const MidiInRecord* record)
 {
     if (record == nullptr || IsWindowVisible() == 0)
         return;
-    if (SingleEditor() || VTBasics::Environment != kStandalone) {
+    if (SingleEditor() || VTBasics::Environment != kStandaloneEnvironment) {
         CWnd* owner = m_basics != nullptr ? m_basics->m_ownerWnd : nullptr;
         if (owner == nullptr || owner->SendMessage(kMsgMonitorVisible, 1, 0) == 0)
             return;
@@ -598,7 +597,7 @@ bool TVTMonText::RunCommand(UINT command)
         return true;
     case kMonCmdHelp:
         if (CWinApp* app = AfxGetApp())
-            app->WinHelp(kHelpContext, 0);
+            app->WinHelp(kMonitorHelpContext, 0);
         return true;
     default: return false;
     }
@@ -665,15 +664,15 @@ void TVTMonText::OnPaint()
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    const int w = g_charWidth, h = g_charHeight;
+    const int w = g_monitorCharWidth, h = g_charHeight;
     const int ports = std::min(OUTNUMPORTS(nullptr), 256);
     const bool thin = ThinMode();
     dc.FillRect(&client, &m_grey);
 
     const int type = VTBasics::ProgramType;
-    if (type == kSingleInstrumentEditor || type == kProgramType8 ||
-        (type == kProgramType4 && VTBasics::Environment != kStandalone)) {
-        CPen light(0, 1, kLightGrey), grey(0, 1, kGrey);
+    if (type == VTBasics::kSingleInstrumentProgram || type == kProgramType8 ||
+        (type == kProgramType4 && VTBasics::Environment != kStandaloneEnvironment)) {
+        CPen light(0, 1, kLightGrey), grey(0, 1, kMonitorGrey);
         dc.SelectObject(&light);
         dc.MoveTo(0, 0);
         dc.LineTo(0, 4);
@@ -684,7 +683,7 @@ void TVTMonText::OnPaint()
         dc.LineTo(client.right - 1, 3);
         dc.LineTo(0, 3);
         CRect band(client.left, client.top, client.right, client.top + 3);
-        if (VTBasics::Environment == kStandalone)
+        if (VTBasics::Environment == kStandaloneEnvironment)
             band.DeflateRect(1, 1);
         dc.FillRect(&band, &m_lightGrey);
     }
@@ -801,7 +800,7 @@ int TVTMonText::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         OnMenuSelect(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((wParam >> 16) & 0xFFFF));
         return 0;
     case WM_TIMER:
-        if (wParam == kTimer)
+        if (wParam == kMonitorTimer)
             TimerStep();
         return 1;
     case kMsgQuickPace:

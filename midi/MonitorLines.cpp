@@ -37,8 +37,8 @@ constexpr const char* kNoteNames[12] = {"C ", "C#", "D ", "D#", "E ", "F ",
 int g_charWidth = 8;
 DWORD g_timeOrigin = 0;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
+std::string FormatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatLine(const char* format, ...)
 {
     char text[kTextLineMaxCopy];
     va_list args;
@@ -115,8 +115,8 @@ std::string TextLine::TimeText(bool forCopy) const
     const int seconds = static_cast<int>(m_time / 1000);
     const int millis = static_cast<int>(m_time % 1000);
     if (m_delta == 0)
-        return Format(forCopy ? "%5.5d.%3.3d\t\t" : "%5.5d.%3.3d", seconds, millis);
-    return Format(forCopy ? "%5.5d.%3.3d (+%3.3d.%3.3d)\t" : "%5.5d.%3.3d (+%3.3d.%3.3d)", seconds,
+        return FormatLine(forCopy ? "%5.5d.%3.3d\t\t" : "%5.5d.%3.3d", seconds, millis);
+    return FormatLine(forCopy ? "%5.5d.%3.3d (+%3.3d.%3.3d)\t" : "%5.5d.%3.3d (+%3.3d.%3.3d)", seconds,
                   millis, static_cast<int>(m_delta / 1000), static_cast<int>(m_delta % 1000));
 }
 
@@ -204,7 +204,7 @@ ShortMessage Split(DWORD message)
 
 std::string NoteText(BYTE note)
 {
-    return Format("%s%d", kNoteNames[note % 12], note / 12 - 1);
+    return FormatLine("%s%d", kNoteNames[note % 12], note / 12 - 1);
 }
 
 }  // namespace
@@ -220,38 +220,38 @@ std::string MidiLine::Description() const
         std::string text;
         switch (m.status & 0xF0) {
         case 0x80:
-            text = Format("Note Off=%s Vel=%d", NoteText(m.d1).c_str(), m.d2);
+            text = FormatLine("Note Off=%s Vel=%d", NoteText(m.d1).c_str(), m.d2);
             break;
         case 0x90:
-            text = Format("Note On=%s Vel=%d", NoteText(m.d1).c_str(), m.d2);
+            text = FormatLine("Note On=%s Vel=%d", NoteText(m.d1).c_str(), m.d2);
             break;
         case 0xA0:
-            text = Format("P. Atch Note=%s Amt=%d", NoteText(m.d1).c_str(), m.d2);
+            text = FormatLine("P. Atch Note=%s Amt=%d", NoteText(m.d1).c_str(), m.d2);
             break;
         case 0xB0:
-            text = Format("Controller #%d Amt=%d", m.d1, m.d2);
+            text = FormatLine("Controller #%d Amt=%d", m.d1, m.d2);
             break;
         case 0xC0:
-            text = Format("Patch Change #%d", m.d1);
+            text = FormatLine("Patch Change #%d", m.d1);
             break;
         case 0xD0:
-            text = Format("Aftertouch Amt=%d", m.d1);
+            text = FormatLine("Aftertouch Amt=%d", m.d1);
             break;
         default:
-            text = Format("PWheel Amt=%d", (m.d2 * 128 + m.d1) - 8192);
+            text = FormatLine("PWheel Amt=%d", (m.d2 * 128 + m.d1) - 8192);
             break;
         }
-        return text + Format(" Ch=%d", (m.status & 0x0F) + 1);
+        return text + FormatLine(" Ch=%d", (m.status & 0x0F) + 1);
     }
     switch (m.status) {
     case 0xF0:
         return "SysX Message Start";
     case 0xF1:
-        return Format("Midi Time Code (Val = %d)", m.d1);
+        return FormatLine("Midi Time Code (Val = %d)", m.d1);
     case 0xF2:
-        return Format("Song Position Pointer (Val:%d)", m.d2 * 128 + m.d1);
+        return FormatLine("Song Position Pointer (Val:%d)", m.d2 * 128 + m.d1);
     case 0xF3:
-        return Format("Song Select (Song: %d)", m.d1);
+        return FormatLine("Song Select (Song: %d)", m.d1);
     case 0xF6:
         return "Tune Request";
     case 0xF7:
@@ -277,10 +277,10 @@ std::string MidiLine::HexText() const
 {
     const ShortMessage m = Split(m_message);
     if (m.status >= 0xF0)
-        return Format("%2.2X", m.status);
+        return FormatLine("%2.2X", m.status);
     if (m.length == 2)
-        return Format("%2.2X %2.2X", m.status, m.d1);
-    return Format("%2.2X %2.2X %2.2X", m.status, m.d1, m.d2);
+        return FormatLine("%2.2X %2.2X", m.status, m.d1);
+    return FormatLine("%2.2X %2.2X %2.2X", m.status, m.d1, m.d2);
 }
 
 void MidiLine::Draw(CDC& dc, int y, bool thin)
@@ -288,14 +288,14 @@ void MidiLine::Draw(CDC& dc, int y, bool thin)
     const ShortMessage m = Split(m_message);
     DrawAt(dc, kTimeColumn, y, TimeText(false));
     if (m.status >= 0xF0) {
-        std::string text = Format("%2.2X", m.status);
+        std::string text = FormatLine("%2.2X", m.status);
         if (m.status == 0xF2)
-            text += Format("   %2.2X   %2.2X", m.d1, m.d2);
+            text += FormatLine("   %2.2X   %2.2X", m.d1, m.d2);
         DrawAt(dc, kByteColumn, y, text);
     } else {
         const BYTE bytes[3] = {m.status, m.d1, m.d2};
         for (int k = 0; k < m.length; ++k)
-            DrawAt(dc, kByteColumn + kByteStep * k, y, Format("%2.2X", bytes[k]));
+            DrawAt(dc, kByteColumn + kByteStep * k, y, FormatLine("%2.2X", bytes[k]));
     }
     if (!thin)
         DrawAt(dc, kTextColumn, y, Description());
@@ -334,11 +334,11 @@ std::string SysXLine::FirstColumn() const
     case kSysXLast: {
         const DWORD offset = m_offsetOrTotal - static_cast<DWORD>(m_count);
         if (m_offsetOrTotal >= kLargeTotal)
-            return Format("  %.4XH (>> LARGE)", offset);
-        return Format("  %.4XH (>> %d)", offset, static_cast<int>(m_offsetOrTotal));
+            return FormatLine("  %.4XH (>> LARGE)", offset);
+        return FormatLine("  %.4XH (>> %d)", offset, static_cast<int>(m_offsetOrTotal));
     }
     default:
-        return Format("  %.4XH (%d)", m_offsetOrTotal, static_cast<int>(m_offsetOrTotal));
+        return FormatLine("  %.4XH (%d)", m_offsetOrTotal, static_cast<int>(m_offsetOrTotal));
     }
 }
 
@@ -346,7 +346,7 @@ std::string SysXLine::HexText() const
 {
     std::string text;
     for (int k = 0; k < m_count; ++k)
-        text += Format("%2.2X ", m_bytes[k]);
+        text += FormatLine("%2.2X ", m_bytes[k]);
     return text;
 }
 
@@ -354,7 +354,7 @@ void SysXLine::Draw(CDC& dc, int y, bool thin)
 {
     DrawAt(dc, kTimeColumn, y, FirstColumn());
     for (int k = 0; k < m_count; ++k) {
-        DrawAt(dc, kByteColumn + kByteStep * k, y, Format("%2.2X", m_bytes[k]));
+        DrawAt(dc, kByteColumn + kByteStep * k, y, FormatLine("%2.2X", m_bytes[k]));
         if (!thin) {
             const char shown = IsLetterOrDigit(m_bytes[k]) ? static_cast<char>(m_bytes[k]) : '.';
             DrawAt(dc, kTextColumn + k, y, std::string(1, shown));

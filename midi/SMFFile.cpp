@@ -15,7 +15,7 @@ namespace {
 
 constexpr BYTE kMetaEvent = 0xFF;
 constexpr BYTE kEndOfTrack = 0x2F;
-constexpr BYTE kSysEx = 0xF0;
+constexpr BYTE kSysExStatus = 0xF0;
 constexpr BYTE kEscape = 0xF7;
 // Format, track count and division.
 constexpr DWORD kHeaderWords = 6;
@@ -195,22 +195,22 @@ int SMFWalkTrack(const BYTE* data, DWORD length, const SMFSysExFn& onSysEx, SMFF
             whole = meta == Meta::kPassed;
         } else if (status < 0x80) {
             whole = Skip(cursor, running);
-        } else if (status == kSysEx || status == kEscape) {
+        } else if (status == kSysExStatus || status == kEscape) {
             ++cursor.m_pos;
             const DWORD n = SMFReadVarLen(cursor);
             const BYTE* bytes = cursor.m_pos;
             whole = Skip(cursor, n);
             if (!whole) {
                 // Damage: no part of the event is trusted.
-            } else if (status == kSysEx) {
+            } else if (status == kSysExStatus) {
                 dropPending();
                 if (n > 0) {
-                    pending.assign(1, kSysEx);
+                    pending.assign(1, kSysExStatus);
                     pending.insert(pending.end(), bytes, bytes + n);
                 }
             } else if (!pending.empty()) {
                 pending.insert(pending.end(), bytes, bytes + n);
-            } else if (n >= 2 && bytes[0] == kSysEx && bytes[n - 1] == kEscape) {
+            } else if (n >= 2 && bytes[0] == kSysExStatus && bytes[n - 1] == kEscape) {
                 // An escape holding a whole message goes out as it stands; other escaped
                 // bytes are no SysEx.
                 hand(bytes, n);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kTitle = "New SysX";
 constexpr const char* kRawSysEx = "Raw SysEx";
-constexpr DWORD kHelpContext = 562;
+constexpr DWORD kSysXHelpContext = 562;
 
 // A new empty file of its own in the temporary folder; its path, or empty when none could be
 // made. The typed bytes never land on a name that another file may hold.
@@ -62,8 +62,8 @@ std::vector<BYTE> ParseSysXText(const char* text, bool hexadecimal)
     return bytes;
 }
 
-VTSysXMessageDlg::VTSysXMessageDlg(VTBasics* basics, CWnd* parent, int initialBase)
-    : CDialog(kTemplate, parent), m_basics(basics), m_initialBase(initialBase)
+VTSysXMessageDlg::VTSysXMessageDlg(VTBasics*, CWnd* parent, int initialBase)
+    : CDialog(kTemplate, parent), m_initialBase(initialBase)
 {
 }
 
@@ -143,7 +143,7 @@ int VTSysXMessageDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && (wParam & 0xFFFF) == kHelp) {
         if (CWinApp* app = AfxGetApp())
-            app->WinHelp(kHelpContext, 0);
+            app->WinHelp(kSysXHelpContext, 0);
         return 1;
     }
     return CDialog::MessageMap(message, wParam, lParam);

@@ -44,7 +44,6 @@ private:
     // telling the user) when the file cannot be written.
     bool MakeResult(const std::vector<BYTE>& bytes);
 
-    VTBasics* m_basics;
     int m_initialBase;
     bool m_baseBound = false;
     DataFile* m_result = nullptr;

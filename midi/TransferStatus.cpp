@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kSingleInstrumentEditor = 5;
 constexpr int kStandalone = 0;
 constexpr int kHosted = 3;  // replies are collected by the owner window, not a port
 constexpr UINT_PTR kTimer = 1;
@@ -40,7 +39,7 @@ constexpr DWORD kControlStyle = WS_VISIBLE;
 // The message box: a multi-line, bordered field.
 constexpr DWORD kMessageBoxStyle = WS_VISIBLE | ES_WANTRETURN | ES_BORDER;
 
-bool SingleEditor() { return VTBasics::ProgramType == kSingleInstrumentEditor; }
+bool SingleEditor() { return VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram; }
 
 std::string PreferencesIniOf(VTBasics* basics)
 {
@@ -171,17 +170,17 @@ public:
     }
 };
 
-StatusWindows g_statusWindows;
+StatusWindows g_midiStatusWindows;
 
 // The transfers find the status windows from the start, as the program has them linked in.
 [[maybe_unused]] const bool g_installed = [] {
-    SetTransferStatusWindows(&g_statusWindows);
+    SetTransferStatusWindows(&g_midiStatusWindows);
     return true;
 }();
 
 }  // namespace
 
-TransferStatusWindows* GetMidiStatusWindows() { return &g_statusWindows; }
+TransferStatusWindows* GetMidiStatusWindows() { return &g_midiStatusWindows; }
 
 // ---- both windows -------------------------------------------------------------------------------
 
@@ -202,8 +201,8 @@ void VTIOWinForgetBasics(VTIOWin* window)
 
 // ---- receive window -----------------------------------------------------------------------------
 
-VTMidiInStatus::VTMidiInStatus(CWnd* parent, DataFile* file, VTBasics* basics)
-    : VTIOWin(basics), m_parent(parent), m_file(file), m_messageText(kStatusMessagesStart)
+VTMidiInStatus::VTMidiInStatus(CWnd*, DataFile* file, VTBasics* basics)
+    : VTIOWin(basics), m_file(file), m_messageText(kStatusMessagesStart)
 {
     if (basics != nullptr) {
         basics->m_statusAnswer = 0;

@@ -87,7 +87,6 @@ private:
     bool SingleEditor() const;
     bool HasFastTips() const;
 
-    CWnd* m_parent;
     DataFile* m_file;     // not owned
     MidiInPort* m_inPort;
     CImage m_picture;     // empty without "MidiRecv.png"

@@ -29,7 +29,6 @@ namespace {
 MacroDocuments g_documents;
 
 constexpr int kBasicsVarCount = 256;
-constexpr int kSingleInstrumentProgram = 5;
 
 LRESULT SendToDocument(VTDoc* doc, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -291,11 +290,11 @@ int VTMacroHost::PortCall(MacroPortCall call, int a, int b)
         return 0;
     // Only the single-instrument editor lets a module close the other ports.
     case MacroPortCall::InCloseExcept:
-        if (VTBasics::ProgramType == kSingleInstrumentProgram)
+        if (VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram)
             CloseMidiInPortsExcept(a);
         return 0;
     case MacroPortCall::OutCloseExcept:
-        if (VTBasics::ProgramType == kSingleInstrumentProgram)
+        if (VTBasics::ProgramType == VTBasics::kSingleInstrumentProgram)
             CloseMidiOutPortsExcept(a);
         return 0;
     case MacroPortCall::InPortMap: SetMidiInPortMap(); return 0;

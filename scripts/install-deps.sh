@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld ccache
   libgtk-3-dev librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   xvfb xauth libxtst-dev fonts-liberation2 fonts-dejavu-core

@@ -76,8 +76,15 @@ stage install bash scripts/install-deps.sh
 build=build/test
 stage configure quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=ON
+  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
 stage build cmake --build "$build"
+# The program as the README builds it, with gcc, optimised, and the benchmarks in the
+# configuration they measure; a gcc warning fails the run.
+release=build/gcc
+stage "gcc configure" quiet cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+  -DTV_TESTS=OFF -DTV_BENCH=ON -DTV_WERROR=ON
+stage "gcc build" cmake --build "$release"
 
 export HOME=$scratch/home TMPDIR=$scratch/tmp
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache

@@ -7,6 +7,7 @@
 #include "core/disk/VTDataList.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
+#include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -15,11 +16,10 @@ namespace {
 
 constexpr UINT kMayReceive = 33044;   // to the linking window: non-zero forbids the receive
 constexpr UINT kShowText = 33085;     // a pending text to the window
-constexpr UINT kRestoreEditor = 33078;
-constexpr int kSingleInstrument = 5;
+using grpdoc::kRestoreEditor;
 // The header byte set on an instrument's first component: its editors are not laid out one at
 // a time.
-constexpr size_t kNoAutoLayoutByte = 350;  // the program type of the single-instrument editor
+using grpdoc::kNoAutoLayoutByte;
 
 // No patch defined: the bit of every patch is set. Bytes past the patches (the part is padded
 // to an even length) say nothing.
@@ -96,7 +96,7 @@ bool VTGrpDoc::AddDataFiles(CPtrArray* files, bool noReceive)
         window->AddAllDataFiles(added.empty() ? nullptr : added.front());
         window->BuildInstrumentMenuList();
     }
-    if (basics != nullptr && basics->MainProgramType(-1) == kSingleInstrument) {
+    if (basics != nullptr && basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram) {
         std::strcpy(fileRecord.name, "New");
         if (window != nullptr)
             window->GrpSetTitle();

@@ -26,12 +26,11 @@ using grpdoc::SendRecord;
 
 namespace {
 
-constexpr UINT kCommand = 202;
+using grpdoc::kCommand;
 constexpr UINT kSelectIndex = 33107;
 constexpr UINT kReceiveWaiting = 33067;
 constexpr int kPostTries = 11;  // the first post and 10 more, 100 ms apart
 constexpr int kPostPauseMs = 100;
-constexpr int kSingleInstrument = 5;
 
 // A request whose first 32-bit field names a component.
 WORD RequestId(LPARAM request)
@@ -590,7 +589,7 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
     }
     case 33144:
         if (live != nullptr && live->mainFrame != nullptr && basics != nullptr &&
-            basics->MainProgramType(-1) == kSingleInstrument)
+            basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram)
             live->mainFrame->SendMessage(33043, 0, 0);
         return true;
     case 33170:
@@ -698,7 +697,7 @@ void VTGrpDoc::RestoreSelection()
         live->RedrawComponents();
         live->Invalidate(TRUE);
     }
-    if (basics != nullptr && basics->MainEnvironment(-1) == 0 && basics->MainProgramType(-1) != kSingleInstrument) {
+    if (basics != nullptr && basics->MainEnvironment(-1) == 0 && basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram) {
         live->PostMessage(33077, static_cast<WPARAM>(autoLayout), 0);
         live->ShowWindow(SW_SHOW);
     }

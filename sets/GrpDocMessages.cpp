@@ -19,7 +19,7 @@ using grpdoc::SendRecord;
 
 namespace {
 
-constexpr UINT kRestoreEditor = 33078;
+using grpdoc::kRestoreEditor;
 constexpr size_t kTypeTextOffset = 342;  // the component's type text, up to the layout byte
 constexpr size_t kTypeTextLength = 8;
 
@@ -31,7 +31,7 @@ void ToSingleEditors(const std::vector<VTDataList*>& entries, UINT message)
             entry->m_pEditorWnd->SendMessage(message, 0, 0);
 }
 
-void CopyText(char* destination, const char* source, size_t size)
+void CopyMessageText(char* destination, const char* source, size_t size)
 {
     std::snprintf(destination, size, "%s", source != nullptr ? source : "");
 }
@@ -178,8 +178,8 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case 33087:
-        CopyText(fileRecord.folder, reinterpret_cast<const char*>(wParam), sizeof fileRecord.folder);
-        CopyText(fileRecord.name, reinterpret_cast<const char*>(lParam), sizeof fileRecord.name);
+        CopyMessageText(fileRecord.folder, reinterpret_cast<const char*>(wParam), sizeof fileRecord.folder);
+        CopyMessageText(fileRecord.name, reinterpret_cast<const char*>(lParam), sizeof fileRecord.name);
         if (live != nullptr)
             live->GrpSetTitle();
         return 0;
@@ -265,7 +265,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
             if (xtra != nullptr && xtra->m_instrumentName[0] != 0) {
                 char name[sizeof xtra->m_instrumentName + 1] = {};
                 std::memcpy(name, xtra->m_instrumentName, sizeof xtra->m_instrumentName);
-                CopyText(buffer, name, 256);
+                CopyMessageText(buffer, name, 256);
             }
         }
         return 0;

@@ -24,8 +24,7 @@ using grpdoc::IsShown;
 
 namespace {
 
-constexpr int kSingleInstrument = 5;
-constexpr UINT kCommand = 202;
+using grpdoc::kCommand;
 constexpr UINT kIsUndefined = 33193;
 constexpr UINT kEditPatch = 33025;
 constexpr UINT kSyncState = 33116;
@@ -81,7 +80,7 @@ void WriteSetting(Synth* s, int setting, int value)
 }
 
 // The studio instrument name of a data file's extension record, or "" without one.
-void InstrumentName(const DataFile* file, char (&out)[33])
+void RecordInstrumentName(const DataFile* file, char (&out)[33])
 {
     out[0] = 0;
     if (const DFXtra* xtra = GetXtra(file))
@@ -154,7 +153,7 @@ int VTGrpDoc::isMIDIXDestination(Message* record)
     if (entry == nullptr)
         return 0;
     char name[33];
-    InstrumentName(entry->m_pDataFile, name);
+    RecordInstrumentName(entry->m_pDataFile, name);
     if (!SameText(name, static_cast<const char*>(record->m_args[1])))
         return 0;
     record->m_args[0] = entry->m_pChildDoc;
@@ -259,7 +258,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
         const auto* wanted = static_cast<const char*>(r->m_args[2]);
         for (VTDataList* entry : dataLists) {
             char name[33];
-            InstrumentName(entry->m_pDataFile, name);
+            RecordInstrumentName(entry->m_pDataFile, name);
             if (Synth* s = GetSynth(entry->m_pDataFile); s != nullptr && GetXtra(entry->m_pDataFile) != nullptr &&
                                                          SameText(name, wanted))
                 s->m_channel = static_cast<BYTE>(Int(r->m_args[0]));
@@ -426,7 +425,7 @@ LRESULT VTGrpDoc::EditComponentPatch(WORD id, int patch)
         return 1;
     }
     GrpWindow* live = GetWndExists() ? GetWnd() : nullptr;
-    if (basics == nullptr || basics->MainProgramType(-1) != kSingleInstrument) {
+    if (basics == nullptr || basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram) {
         VTDataList* selected = GetDataList();
         if (autoLayout != 0 && selected != nullptr && selected->m_pEditorWnd != nullptr)
             selected->m_pEditorWnd->ShowWindow(SW_HIDE);
@@ -447,7 +446,7 @@ LRESULT VTGrpDoc::BelongsToInstruments(const Message& r)
     bool belongs = false;
     if (names != nullptr && instances != nullptr && xtra != nullptr) {
         char name[33];
-        InstrumentName(GetDataFile(), name);
+        RecordInstrumentName(GetDataFile(), name);
         for (int i = 0; i < names->GetSize() && i < instances->GetSize() && !belongs; ++i)
             belongs = std::strcmp(static_cast<const char*>((*names)[i]), name) == 0 &&
                       (*instances)[i] == xtra->m_instance;

@@ -10,6 +10,15 @@ struct Synth;
 
 namespace grpdoc {
 
+// The command message (the command's id in wParam).
+constexpr UINT kCommand = 202;
+// To the set window: show a component's editor again.
+constexpr UINT kRestoreEditor = 33078;
+// The header byte that keeps a program from the single-instrument editor's automatic layout.
+constexpr size_t kNoAutoLayoutByte = 350;
+// MainEnvironment inside a VST host.
+constexpr int kVstHost = 2;
+
 // A window object with a native window; visible as well for IsShown.
 bool IsLive(const CWnd* window);
 bool IsShown(const CWnd* window);

@@ -2,6 +2,7 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "midi/OtAMidi.h"
+#include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 
@@ -13,7 +14,7 @@ constexpr UINT kGroupSendEnd = 33164;
 constexpr UINT kFrameSent = 33065;    // to the frame: a component was sent
 constexpr UINT kLinkSent = 33041;     // to the linking window: a component was sent
 constexpr UINT kEditorInGroup = 33184;
-constexpr UINT kCommand = 202;
+using grpdoc::kCommand;
 constexpr WPARAM kSendCommand = 400;
 
 // A component held by the instrument itself, or one holding no data, is not sent with the set.

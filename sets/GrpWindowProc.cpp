@@ -27,17 +27,15 @@ using grpdoc::SendRecord;
 
 namespace {
 
-constexpr int kListWidth = 180;
 constexpr int kSplitter = 4;
-constexpr UINT kCommand = 202;
+using grpdoc::kCommand;
 constexpr UINT kContextMenu = 222;
 constexpr UINT kListDrag = 305;
 constexpr int kHelpCommandHigh = 102;
 constexpr int kKindBankWindow = 17000;
 constexpr int kKindEditorWindow = 17001;
 constexpr int kKindSet = 17012;
-constexpr int kVstHost = 2;
-constexpr int kSingleInstrument = 5;
+using grpdoc::kVstHost;
 constexpr int kParameterSelect = 1;
 constexpr size_t kXtraSize = sizeof(DFXtra);
 
@@ -453,7 +451,7 @@ LRESULT TVTGrp::SelectById(WORD id)
 void TVTGrp::CopyToCollection(WPARAM patches, LPARAM ids)
 {
     CWnd* target = nullptr;
-    if (services != nullptr && services->MainProgramType(-1) == kSingleInstrument && mainFrame != nullptr)
+    if (services != nullptr && services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram && mainFrame != nullptr)
         target = reinterpret_cast<CWnd*>(mainFrame->SendMessage(33022, 0, 0));
     else
         target = static_cast<CWnd*>(collectionTransfer);
@@ -555,7 +553,7 @@ void TVTGrp::SetAutomaticLayout(bool on)
     if (iconBar != nullptr && iconBar->m_hWnd != nullptr)
         iconBar->ShowWindow(on ? SW_SHOW : SW_HIDE);
     CWnd* parent = GetParent();
-    if (services == nullptr || services->MainEnvironment(-1) != 0 || services->MainProgramType(-1) == kSingleInstrument ||
+    if (services == nullptr || services->MainEnvironment(-1) != 0 || services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram ||
         parent == nullptr || (parent->GetStyle() & 0x20) != 0 || ownedCtl->instruments.empty())
         return;
     if (ownedCtl->current < 0)
@@ -653,7 +651,7 @@ BOOL TVTGrp::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
 
 BOOL TVTGrp::PreTranslateMessage(MSG* msg)
 {
-    if (msg != nullptr && services != nullptr && services->MainProgramType(-1) == kSingleInstrument &&
+    if (msg != nullptr && services != nullptr && services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram &&
         (msg->message == 275 || msg->message == 276)) {
         // The set-control keys work from the window and from its component list.
         CWnd* focus = GetFocus();
@@ -793,7 +791,7 @@ void TVTGrp::doPaint(CDC& dc)
     }
     int x = 0;
     if (ownedCtl->m_hWnd != nullptr && ownedCtl->IsWindowVisible()) {
-        const CRect split(kListWidth, 0, kListWidth + kSplitter, client.bottom);
+        const CRect split(kGrpListWidth, 0, kGrpListWidth + kSplitter, client.bottom);
         CPen light(PS_SOLID, 1, 0xC0C0C0);
         CPen dark(PS_SOLID, 1, 0x404040);
         CPen* previous = dc.SelectObject(&light);
@@ -809,7 +807,7 @@ void TVTGrp::doPaint(CDC& dc)
         inside.DeflateRect(1, 1);
         CBrush middle(0x808080);
         dc.FillRect(&inside, &middle);
-        x = kListWidth + kSplitter;
+        x = kGrpListWidth + kSplitter;
     }
     VTDataList* selected = SelectedEntry();
     if (editMode != 0 && (selected == nullptr || !Visible(selected->m_pEditorWnd))) {

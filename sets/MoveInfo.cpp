@@ -6,15 +6,15 @@
 namespace {
 
 DWORD Word(int value) { return static_cast<DWORD>(value); }
-int Int(DWORD value) { return static_cast<int>(static_cast<int32_t>(value)); }
+int SignedInt(DWORD value) { return static_cast<int>(static_cast<int32_t>(value)); }
 
 }  // namespace
 
 void MoveInfo::Add(const char* name, int srcBank, int srcPatch, TVTGrp* dstSet, int dstBank, int dstPatch)
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (Int(srcBanks[i]) == srcBank && Int(srcPatches[i]) == srcPatch && dstSets[i] == dstSet &&
-            Int(dstBanks[i]) == dstBank && Int(dstPatches[i]) == dstPatch)
+        if (SignedInt(srcBanks[i]) == srcBank && SignedInt(srcPatches[i]) == srcPatch && dstSets[i] == dstSet &&
+            SignedInt(dstBanks[i]) == dstBank && SignedInt(dstPatches[i]) == dstPatch)
             return;
     srcBanks.Add(Word(srcBank));
     srcPatches.Add(Word(srcPatch));
@@ -34,11 +34,11 @@ void MoveInfo::GetInfo(int index, CString& name, int& srcBank, int& srcPatch, TV
         return;
     }
     name = names[index];
-    srcBank = Int(srcBanks[index]);
-    srcPatch = Int(srcPatches[index]);
+    srcBank = SignedInt(srcBanks[index]);
+    srcPatch = SignedInt(srcPatches[index]);
     dstSet = static_cast<TVTGrp*>(dstSets[index]);
-    dstBank = Int(dstBanks[index]);
-    dstPatch = Int(dstPatches[index]);
+    dstBank = SignedInt(dstBanks[index]);
+    dstPatch = SignedInt(dstPatches[index]);
 }
 
 void MoveInfo::Clear()

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr BYTE kLoadDataFile = 35;  // record sub-code: the editor takes the data file over
-constexpr DWORD kSavePanelFlags = 271;
+constexpr DWORD kBundleSavePanelFlags = 271;
 constexpr DWORD kOpenPanelFlags = 44;
 // A component's parent/child requests use its data file: a replaced file waits for them this
 // many rounds of about 10 ms.
@@ -151,7 +151,7 @@ int VTGrpDoc::BundleFileSave(char* type, char* subfolder)
         ::BuildName(synth, first, initialName);
     char start[256] = {};
     StartFolder(basics, first, subfolder, start);
-    CFileDialog panel(false, types.extension, initialName, kSavePanelFlags, types.filter, basics->GetMDIFrame());
+    CFileDialog panel(false, types.extension, initialName, kBundleSavePanelFlags, types.filter, basics->GetMDIFrame());
     panel.m_ofn.lpstrInitialDir = start;
     panel.m_ofn.lpstrTitle = "Save Bundle As...";
     if (panel.DoModal() != 1) {

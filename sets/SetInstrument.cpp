@@ -15,6 +15,7 @@
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "sets/ComponentList.h"
+#include "sets/GrpDocShared.h"
 #include "studio/VTStudioDoc.h"
 
 CImage* TypeBitmap[kSetTypeCount] = {};
@@ -28,7 +29,7 @@ CFont* VTGrpArialFont = nullptr;
 
 namespace {
 
-constexpr size_t kNoAutoLayoutByte = 350;
+using grpdoc::kNoAutoLayoutByte;
 constexpr COLORREF kSelectedFill = 0xC0C0C0;
 constexpr COLORREF kUnselectedFill = 0x808080;
 // Light on both the dark element picture and the grey fill that stands in for it.

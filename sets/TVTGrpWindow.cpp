@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kListWidth = 180;
 constexpr UINT_PTR kDelayTimer = 2;
 constexpr UINT_PTR kQuietTimer = 3;
 constexpr UINT kTitleToFrame = 33035;
@@ -36,7 +35,6 @@ constexpr UINT kTitleToParent = 32867;
 constexpr UINT kAutoLayout = 33077;
 constexpr UINT kRestoreEditors = 33078;
 constexpr UINT kDelayed = 33190;
-constexpr int kSingleInstrument = 5;
 constexpr size_t kAutoLayoutByte = 350;  // of the Synth header: the component asks for it
 
 bool AsksAutoLayout(const DataFile* file)
@@ -198,7 +196,7 @@ TVTGrp::TVTGrp(VTGrpDoc* document, const char* folder, const char* name, void*, 
     outDataList = outList;
     lastSelIndex = -1;
 
-    if (services != nullptr && services->MainProgramType(-1) == kSingleInstrument) {
+    if (services != nullptr && services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram) {
         const char* picture = services->MainBackgroundFile();
         if (picture != nullptr && picture[0] != '\0') {
             char program[256] = {};
@@ -263,7 +261,7 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
     AfxSetResourceHandle(module != nullptr ? module : previous);
 
     auto* bar = new TVTIconBar2(services, module, "VTBmp\\ButtonBars\\Button Background.bmp");
-    if (bar->Create(nullptr, "", 1, CRect(0, 0, kListWidth, iconBarHeight), this, 2) && bar->m_hWnd != nullptr) {
+    if (bar->Create(nullptr, "", 1, CRect(0, 0, kGrpListWidth, iconBarHeight), this, 2) && bar->m_hWnd != nullptr) {
         bar->AddButton(400, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 1.bmp", false);
         bar->AddButton(35782, "VTBmp\\ButtonBars\\Studio\\Studio Button 1.bmp", false);
         bar->AddButton(35782, nullptr, false);
@@ -298,7 +296,7 @@ void TVTGrp::CreateListBox()
     const CRect client = ClientArea();
     ownedCtl->attr.m_x = 0;
     ownedCtl->attr.m_y = iconBarHeight + 2;
-    ownedCtl->attr.m_width = kListWidth;
+    ownedCtl->attr.m_width = kGrpListWidth;
     ownedCtl->attr.m_height = client.Height() - iconBarHeight;
     ownedCtl->attr.m_style |= 0x00780000;
     if (!ownedCtl->Create(this))
@@ -365,11 +363,11 @@ void TVTGrp::OnSize(UINT, int width, int height)
         if (editMode == 0)
             ownedCtl->MoveWindow(0, iconBarHeight, client.Width(), client.Height() - iconBarHeight);
         else if (autoLayout)
-            ownedCtl->MoveWindow(0, iconBarHeight, kListWidth, client.Height() - iconBarHeight);
+            ownedCtl->MoveWindow(0, iconBarHeight, kGrpListWidth, client.Height() - iconBarHeight);
         ownedCtl->Invalidate();
     }
     if (iconBar != nullptr && autoLayout) {
-        iconBar->MoveWindow(0, 0, kListWidth, iconBarHeight, FALSE);
+        iconBar->MoveWindow(0, 0, kGrpListWidth, iconBarHeight, FALSE);
         iconBar->Invalidate();
     }
     if (autoLayout) {
@@ -479,7 +477,7 @@ void TVTGrp::GrpSetTitle()
 {
     if (services == nullptr || services->MainEnvironment(-1) != 0 || collectionWnd != nullptr)
         return;
-    if (services->MainProgramType(-1) == kSingleInstrument) {
+    if (services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram) {
         const CString base = GrpTitleBaseName(doc->fileInfo->name);
         if (mainFrame != nullptr)
             mainFrame->SendMessage(kTitleToFrame, doc->isSynchronized,
@@ -543,7 +541,7 @@ void TVTGrp::OnClose()
 
 void TVTGrp::OnDestroy()
 {
-    if (services != nullptr && services->MainProgramType(-1) == kSingleInstrument &&
+    if (services != nullptr && services->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram &&
         doc->fileInfo->folder[0] != '\0' && doc->fileInfo->name[0] != '\0' &&
         !EqualNoCase(doc->fileInfo->name, "New")) {
         std::snprintf(services->MainGetLastSetFile(), 256, "%s", doc->fileInfo->name);

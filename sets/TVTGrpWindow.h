@@ -240,6 +240,9 @@ private:
     CRuntimeClass runtimeClass{};
 };
 
+// The width of the component list at the window's left.
+constexpr int kGrpListWidth = 180;
+
 // What the shell's start-up and the main frame call; the kinds are VTGrp's low 16 bits.
 constexpr int kGrpKindNew = 0;
 constexpr int kGrpKindLoad = 1;

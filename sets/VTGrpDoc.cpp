@@ -21,7 +21,7 @@ namespace {
 // CanClose waits at most this many rounds of about 100 ms for the window's workers.
 constexpr int kCloseWaitRounds = 20;
 constexpr int kPumpsPerRound = 10;  // PeekMessage runs the loop for about 10 ms
-constexpr int kVstHost = 2;         // MainEnvironment inside a VST host
+using grpdoc::kVstHost;
 
 }  // namespace
 

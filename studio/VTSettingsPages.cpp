@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kTextEntry = 256;   // COMM, AUTH ... LNAM: one text per patch
-constexpr int kNameEntry = 33;    // NAME
+constexpr int kPatchNameEntry = 33;    // NAME
 constexpr UINT kChooseDriver = 32867;  // posted by the driver pages to themselves
 constexpr BYTE kPortRequestIn = 126;
 constexpr BYTE kPortRequestOut = 127;
@@ -447,10 +447,10 @@ BOOL VTSettingsInfo::OnInitDialog()
         return result;
     m_filling = true;
     if (EditsPatchName(m_file, s)) {
-        char name[kNameEntry + 64] = {};
+        char name[kPatchNameEntry + 64] = {};
         DFGetName(name, sizeof name, m_file, 0);
         SetDlgItemText(kNameEdit, name);
-        m_name.SetLimitText(m_file->m_pName != nullptr ? kNameEntry - 1 : static_cast<int>(s->m_nameLength));
+        m_name.SetLimitText(m_file->m_pName != nullptr ? kPatchNameEntry - 1 : static_cast<int>(s->m_nameLength));
     } else if (m_file->m_pFile != nullptr && m_file->m_fileLen > 0) {
         SetDlgItemText(kNameEdit, EntryText(m_file->m_pFile, static_cast<int>(m_file->m_fileLen)).c_str());
         m_name.SetLimitText(static_cast<int>(m_file->m_fileLen) - 1);
@@ -485,7 +485,7 @@ BOOL VTSettingsInfo::OnApply()
         char name[256] = {};
         GetDlgItemText(kNameEdit, name, sizeof name);
         if (m_file->m_pName != nullptr && m_file->m_nameLen > 0) {
-            const DWORD room = std::min<DWORD>(m_file->m_nameLen, kNameEntry);
+            const DWORD room = std::min<DWORD>(m_file->m_nameLen, kPatchNameEntry);
             std::strncpy(m_file->m_pName, name, room - 1);
             m_file->m_pName[room - 1] = 0;
         } else if (m_file->m_bodyLen > s->m_headerSize) {
@@ -531,7 +531,7 @@ std::string DefaultLongName(VTBasics* services, DataFile* file, const Synth* s, 
     if (studio::IsBankFormat(s))
         return Trimmed(BankPatchName(services, file, patch));
     if (s->m_namesInNamePart != 0) {
-        const std::string name = EntryText(Entry(file->m_pName, file->m_nameLen, 0, kNameEntry), kNameEntry - 1);
+        const std::string name = EntryText(Entry(file->m_pName, file->m_nameLen, 0, kPatchNameEntry), kPatchNameEntry - 1);
         if (!name.empty())
             return name;
     }

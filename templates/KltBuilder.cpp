@@ -59,7 +59,7 @@ void Put16(unsigned char* p, unsigned v)
     p[1] = static_cast<unsigned char>(v);
 }
 
-void Append(std::vector<unsigned char>& out, const void* data, size_t n)
+void KltBuilderAppend(std::vector<unsigned char>& out, const void* data, size_t n)
 {
     const auto* p = static_cast<const unsigned char*>(data);
     out.insert(out.end(), p, p + n);
@@ -70,19 +70,19 @@ void AppendLong(std::vector<unsigned char>& out, unsigned v)
     const unsigned char b[4] = {static_cast<unsigned char>(v >> 24),
                                 static_cast<unsigned char>(v >> 16),
                                 static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    Append(out, b, 4);
+    KltBuilderAppend(out, b, 4);
 }
 
 void AppendChunk(std::vector<unsigned char>& out, const char* id,
                  const std::vector<unsigned char>& body)
 {
-    Append(out, id, 4);
+    KltBuilderAppend(out, id, 4);
     AppendLong(out, static_cast<unsigned>(body.size()));
-    Append(out, body.data(), body.size());
+    KltBuilderAppend(out, body.data(), body.size());
 }
 
 // The text of one key, or false when the section does not hold it.
-bool Key(const char* file, const char* section, const char* key, std::string& value)
+bool KltBuilderKey(const char* file, const char* section, const char* key, std::string& value)
 {
     static const char kMissing[] = "\x01missing";
     char buffer[4096];
@@ -127,7 +127,7 @@ void ApplyRowsOnce(VTControl& control, const char* file, const char* section)
         const std::string key =
             seen.insert(row->m_label).second ? row->m_label : header + ":" + row->m_label;
         std::string value;
-        if (!Key(file, section, key.c_str(), value))
+        if (!KltBuilderKey(file, section, key.c_str(), value))
             continue;
         if (auto* colour = dynamic_cast<ColorEdit*>(row))
             colour->SetColour(static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 0)));
@@ -183,7 +183,7 @@ std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* t
         const ControlInfo* info = control ? FindControlInfoById(control->m_type) : nullptr;
         if (!info || !types.insert(control->m_type).second)
             continue;
-        Append(versions, info->m_tag, 4);
+        KltBuilderAppend(versions, info->m_tag, 4);
         AppendLong(versions, unsigned(info->m_minor) << 16 | info->m_version);
     }
     AppendChunk(out, "CVER", versions);
@@ -195,8 +195,8 @@ std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* t
         const unsigned char head[3] = {static_cast<unsigned char>(k >> 8),
                                        static_cast<unsigned char>(k),
                                        static_cast<unsigned char>(n)};
-        Append(bitmaps, head, 3);
-        Append(bitmaps, source.bitmaps[k].data(), n);
+        KltBuilderAppend(bitmaps, head, 3);
+        KltBuilderAppend(bitmaps, source.bitmaps[k].data(), n);
     }
     AppendChunk(out, "BMAP", bitmaps);
 
@@ -205,11 +205,11 @@ std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* t
     for (const auto& [number, code] : source.macros) {
         const unsigned char head[2] = {static_cast<unsigned char>(number >> 8),
                                        static_cast<unsigned char>(number)};
-        Append(macros, head, 2);
+        KltBuilderAppend(macros, head, 2);
         AppendLong(macros, static_cast<unsigned>(code.size()));
         std::vector<unsigned char> body = code;
         scramble(body.data(), body.size(), 1);
-        Append(macros, body.data(), body.size());
+        KltBuilderAppend(macros, body.data(), body.size());
     }
     AppendChunk(out, "MACR", macros);
 
@@ -219,7 +219,7 @@ std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* t
     AppendChunk(out, "TEXT", text);
 
     // The record count stands where other chunks hold their length.
-    Append(out, "CTLS", 4);
+    KltBuilderAppend(out, "CTLS", 4);
     size_t counted = out.size();
     AppendLong(out, 0);
     unsigned count = 0;
@@ -229,7 +229,7 @@ std::vector<unsigned char> BuildKlt(const KltSource& source, const WJTableSet* t
         std::vector<unsigned char> record(control->SaveSize());
         control->Save(record.data(), static_cast<unsigned>(record.size()));
         scramble(record.data() + 8, record.size() - 8, 2);
-        Append(out, record.data(), record.size());
+        KltBuilderAppend(out, record.data(), record.size());
         ++count;
     }
     const unsigned char n[4] = {static_cast<unsigned char>(count >> 24),
@@ -251,15 +251,15 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
 {
     std::string value;
     unsigned char* g = source.global;
-    if (Key(iniPath, "Global", "Width", value))
+    if (KltBuilderKey(iniPath, "Global", "Width", value))
         Put16(g + 4, static_cast<unsigned>(std::atoi(value.c_str())));
-    if (Key(iniPath, "Global", "Height", value))
+    if (KltBuilderKey(iniPath, "Global", "Height", value))
         Put16(g + 6, static_cast<unsigned>(std::atoi(value.c_str())));
-    if (Key(iniPath, "Global", "Skin Style", value))
+    if (KltBuilderKey(iniPath, "Global", "Skin Style", value))
         g[154] = static_cast<unsigned char>(std::atoi(value.c_str()) & 15);
-    if (Key(iniPath, "Global", "No Scroll", value))
+    if (KltBuilderKey(iniPath, "Global", "No Scroll", value))
         g[114] = std::atoi(value.c_str()) ? 1 : 0;
-    if (Key(iniPath, "Global", "Init Macro", value)) {
+    if (KltBuilderKey(iniPath, "Global", "Init Macro", value)) {
         std::vector<unsigned char> code;
         if (!CompileMacro(callback, value, code) || code.size() > kInitMacroSize) {
             error = "the init macro does not compile into 100 bytes";
@@ -271,13 +271,13 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
     const int bitmaps = GetPrivateProfileInt("Bitmaps", "Count", 0, iniPath);
     for (int k = 0; k < bitmaps; ++k) {
         const std::string key = std::to_string(k);
-        source.bitmaps.push_back(Key(iniPath, "Bitmaps", key.c_str(), value) ? value : "");
+        source.bitmaps.push_back(KltBuilderKey(iniPath, "Bitmaps", key.c_str(), value) ? value : "");
     }
-    if (Key(iniPath, "Text", "Text", value))
+    if (KltBuilderKey(iniPath, "Text", "Text", value))
         source.text = value;
     for (int number = 0; number < 256; ++number) {
         const std::string section = "Macro " + std::to_string(number);
-        if (!Key(iniPath, section.c_str(), "Source", value))
+        if (!KltBuilderKey(iniPath, section.c_str(), "Source", value))
             continue;
         std::vector<unsigned char> code;
         if (!CompileMacro(callback, value, code)) {
@@ -288,7 +288,7 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
     }
     for (int n = 1;; ++n) {
         const std::string section = "Control " + std::to_string(n);
-        if (!Key(iniPath, section.c_str(), "Type", value))
+        if (!KltBuilderKey(iniPath, section.c_str(), "Type", value))
             break;
         const ControlInfo* info = nullptr;
         for (ControlInfo* candidate : AppControls()) {
@@ -304,7 +304,7 @@ bool ReadKltSource(const char* iniPath, VTCallback& callback, KltSource& source,
         ApplyRows(*made, iniPath, section.c_str());
         // A String List's own entries: "Strings", separated by "|".
         if (auto* list = dynamic_cast<VTCharStrControl*>(made);
-            list && Key(iniPath, section.c_str(), "Strings", value)) {
+            list && KltBuilderKey(iniPath, section.c_str(), "Strings", value)) {
             CStringArray entries;
             for (size_t start = 0;;) {
                 const size_t bar = value.find('|', start);

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kMacroTextLimit = 29999;
-constexpr short kMacroCodeLimit = 32767;
+constexpr short kMacroEditMacroCodeLimit = 32767;
 
 }  // namespace
 
@@ -35,10 +35,10 @@ int MacroEdit::SetVal(char* text)
     // The compiler reads a statement to its end: the text gets one space more.
     std::string source(text, strnlen(text, kMacroTextLimit));
     source += ' ';
-    std::vector<unsigned char> code(static_cast<size_t>(kMacroCodeLimit));
+    std::vector<unsigned char> code(static_cast<size_t>(kMacroEditMacroCodeLimit));
     char* line = source.data();
     const int length = m_pControl->GetCallback()->SynCompile(
-        &line, 1, static_cast<short>(source.size()), code.data(), kMacroCodeLimit);
+        &line, 1, static_cast<short>(source.size()), code.data(), kMacroEditMacroCodeLimit);
     unsigned char* compiled = nullptr;
     if (length > 0) {
         compiled = reinterpret_cast<unsigned char*>(AllocMem(static_cast<unsigned>(length)));

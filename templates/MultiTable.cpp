@@ -13,14 +13,14 @@
 
 namespace {
 
-std::string Section(const char* kind, int n)
+std::string MultiTableSection(const char* kind, int n)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%s %d", kind, n);
     return text;
 }
 
-std::string Key(int n) { return std::to_string(n); }
+std::string MultiTableKey(int n) { return std::to_string(n); }
 
 // A library's size above this is taken as damaged: nothing is made of it.
 constexpr int kLibraryMaxEntries = 1 << 20;
@@ -117,7 +117,7 @@ void MultiTable::LoadFromIni(int n, int defaultValue)
 {
     if (m_iniFile.empty())
         return;
-    const std::string section = Section("Table", n);
+    const std::string section = MultiTableSection("Table", n);
     const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
     if (size <= 0)
         return;
@@ -125,7 +125,7 @@ void MultiTable::LoadFromIni(int n, int defaultValue)
     table->reserve(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
         table->push_back(
-            InstrumentIniInt(section.c_str(), Key(i).c_str(), defaultValue, m_iniFile.c_str()));
+            InstrumentIniInt(section.c_str(), MultiTableKey(i).c_str(), defaultValue, m_iniFile.c_str()));
     m_tables[static_cast<size_t>(n)] = std::move(table);
     m_defaults[static_cast<size_t>(n)] = defaultValue;
 }
@@ -144,7 +144,7 @@ int MultiTable::GetEntry(int n, int index, int defaultValue)
     }
     if (m_iniFile.empty())
         return defaultValue;
-    return InstrumentIniInt(Section("Table", n).c_str(), Key(index).c_str(), defaultValue,
+    return InstrumentIniInt(MultiTableSection("Table", n).c_str(), MultiTableKey(index).c_str(), defaultValue,
                                 m_iniFile.c_str());
 }
 
@@ -184,7 +184,7 @@ void MultiTable::AutoLoad()
         return;
     const int size = InstrumentIniInt("Table autoload", "Size", 0, m_iniFile.c_str());
     for (int i = 0; i < size; ++i)
-        GetEntry(InstrumentIniInt("Table autoload", Key(i).c_str(), -1, m_iniFile.c_str()),
+        GetEntry(InstrumentIniInt("Table autoload", MultiTableKey(i).c_str(), -1, m_iniFile.c_str()),
                  0, 0);
 }
 
@@ -244,14 +244,14 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
         return;
     Grow(n);
     const char* fallback = defaultText ? defaultText : "";
-    const std::string section = Section("StringList", n);
+    const std::string section = MultiTableSection("StringList", n);
     if (!m_lists[static_cast<size_t>(n)] && !LoadFromLibrary(n) && !m_iniFile.empty()) {
         const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
         if (size > 0) {
             auto list = std::make_unique<std::vector<std::string>>();
             char text[256];
             for (int i = 0; i < size; ++i) {
-                InstrumentIniString(section.c_str(), Key(i).c_str(), fallback, text, sizeof text,
+                InstrumentIniString(section.c_str(), MultiTableKey(i).c_str(), fallback, text, sizeof text,
                                     m_iniFile.c_str());
                 list->push_back(text);
             }
@@ -270,7 +270,7 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
         std::snprintf(out, 256, "%s", fallback);
         return;
     }
-    InstrumentIniString(section.c_str(), Key(index).c_str(), fallback, out, 256,
+    InstrumentIniString(section.c_str(), MultiTableKey(index).c_str(), fallback, out, 256,
                         m_iniFile.c_str());
 }
 
@@ -317,7 +317,7 @@ void MultiStringList::AutoLoad(CProgressCtrl* progress)
     const int step = std::max(1, size / 24);
     char text[256];
     for (int i = 0; i < size; ++i) {
-        GetEntry(InstrumentIniInt("StringList autoload", Key(i).c_str(), -1,
+        GetEntry(InstrumentIniInt("StringList autoload", MultiTableKey(i).c_str(), -1,
                                       m_iniFile.c_str()),
                  0, text, "");
         if (progress && i % step == 0) {

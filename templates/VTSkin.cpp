@@ -55,9 +55,9 @@ DWORD Swap32(DWORD v)
 }
 
 // The chunk's fields in order, every read checked against what is left.
-class Reader {
+class SkinReader {
 public:
-    Reader(const BYTE* data, unsigned length) : m_data(data), m_left(length) {}
+    SkinReader(const BYTE* data, unsigned length) : m_data(data), m_left(length) {}
     bool Bytes(void* out, unsigned n)
     {
         if (m_left < n)
@@ -303,7 +303,7 @@ bool BuildSkin(VTBasics* basics, VTSkin* skin, VTSkinData* data, bool loadDefaul
 
 bool ReadSkinChunk(const BYTE* data, unsigned length, VTSkin& skin)
 {
-    Reader r(data, length);
+    SkinReader r(data, length);
     bool whole = true;
     for (int g = 0; whole && g < kSkinGroups; ++g)
         for (int s = 0; whole && s < kSkinSlots; ++s)

@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr int kLayerCount = 3000;
+constexpr int kTemplateLayerCount = 3000;
 constexpr unsigned kPollMs = 50;
 constexpr int kBatches = 16;
 
 DWORD Long(const BYTE* p) { return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | p[3]; }
 WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
 
-bool FileExists(const char* path)
+bool TemplateFileExists(const char* path)
 {
     struct stat st;
     return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
@@ -41,7 +41,7 @@ bool FileExists(const char* path)
 }  // namespace
 
 VTTemplate::VTTemplate(TVTEdit* window, Synth* info)
-    : m_layers(kLayerCount), m_pWindow(window), m_pInfo(info), m_pTables(&WJDescrambleTables())
+    : m_layers(kTemplateLayerCount), m_pWindow(window), m_pInfo(info), m_pTables(&WJDescrambleTables())
 {
     m_controls.SetOwner(window);
     m_controls.SetTemplate(this);
@@ -587,7 +587,7 @@ void VTTemplate::BuildLayerLists()
     m_customControls.clear();
     for (int i = 0; i < m_controls.GetSize(); ++i) {
         VTControl* control = m_controls.GetAt(i);
-        if (control->m_layer < kLayerCount)
+        if (control->m_layer < kTemplateLayerCount)
             m_layers[control->m_layer].push_back(control);
         if (control->m_type == 26) {
             m_customControls.push_back(control);
@@ -698,7 +698,7 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
     // The platform's file functions take "\" as a folder separator.
     std::string native = text;
     Win2PosixPath(native.data(), false);
-    exists = FileExists(native.c_str()) ? 1 : 0;
+    exists = TemplateFileExists(native.c_str()) ? 1 : 0;
     return true;
 }
 

@@ -119,7 +119,7 @@ int Lower(int c)
 }
 
 // Compares two zero-terminated fields of `width` bytes without regard to case.
-bool SameName(const char* a, const char* b, size_t width)
+bool SameNameIn(const char* a, const char* b, size_t width)
 {
     for (size_t i = 0; i < width; ++i) {
         if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i])))
@@ -139,7 +139,7 @@ bool ApplyNameRule(NameRule rule, const Synth* source, DataFile* dest)
     Synth* d = GetSynth(dest);
     const size_t width = sizeof(d->m_dataType);
     if (rule != NameRule::Copy) {
-        if (SameName(source->m_dataType, d->m_dataType, width))
+        if (SameNameIn(source->m_dataType, d->m_dataType, width))
             return true;
         if (!VTBankNotDefined(dest).isNoneDefined()) {
             if (rule == NameRule::CheckWithMessage)

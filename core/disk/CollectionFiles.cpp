@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr DWORD kList = MakeId("LIST");
 constexpr DWORD kSpaces = MakeId("    ");
 
 // Sets inside sets go no deeper than this: a file cannot make the reader recurse without end,

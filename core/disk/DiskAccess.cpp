@@ -128,7 +128,7 @@ void Register(std::unique_ptr<OpenDiskFile> entry)
     g_filesGeneration.fetch_add(1, std::memory_order_release);
 }
 
-bool WriteAll(int fd, const BYTE* bytes, size_t count)
+bool WriteAllBytes(int fd, const BYTE* bytes, size_t count)
 {
     while (count > 0) {
         ssize_t put = write(fd, bytes, count);
@@ -162,7 +162,7 @@ long ReadSome(int fd, BYTE* bytes, size_t count)
 bool Flush(OpenDiskFile& f)
 {
     if (f.bufferLength > 0) {
-        if (!f.failed && !WriteAll(f.fd, f.buffer.data(), f.bufferLength))
+        if (!f.failed && !WriteAllBytes(f.fd, f.buffer.data(), f.bufferLength))
             f.failed = true;
         f.bufferLength = 0;
     }
@@ -552,7 +552,7 @@ int WriteTest(HANDLE file, const void* buffer, DWORD count)
     if (f->bufferLength + count > kBufferSize && !Flush(*f))
         return -1;
     if (count >= kBufferSize) {
-        if (!WriteAll(f->fd, bytes, count)) {
+        if (!WriteAllBytes(f->fd, bytes, count)) {
             f->failed = true;
             return -1;
         }

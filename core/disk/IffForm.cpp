@@ -20,7 +20,6 @@ bool g_sharedForm = false;
 
 constexpr DWORD kForm = MakeId("FORM");
 constexpr DWORD kProp = MakeId("PROP");
-constexpr DWORD kList = MakeId("LIST");
 constexpr DWORD kMrof = MakeId("MROF");  // "FORM" written little-endian
 constexpr DWORD kBank = MakeId("BANK");
 

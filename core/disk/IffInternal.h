@@ -13,6 +13,9 @@ struct DataFile;
 // Set only while the library writer writes its shared form, which is then a "PROP".
 void SetSharedFormWriting(bool on);
 
+// The id of a list chunk.
+constexpr DWORD kList = MakeId("LIST");
+
 inline DWORD GetBE32(const BYTE* p)
 {
     return DWORD{p[0]} << 24 | DWORD{p[1]} << 16 | DWORD{p[2]} << 8 | p[3];

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD kList = MakeId("LIST");
 constexpr DWORD kLibrary = MakeId("KLLB");
 
 int WriteLibrary(VTBasics* basics, HANDLE out, VTDataList* members, DataFile* shared)

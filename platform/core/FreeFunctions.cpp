@@ -119,7 +119,7 @@ BOOL ReportName(HsFindHandle* handle, WIN32_FIND_DATA* record)
     return 1;
 }
 
-bool IsAscii(const std::string& text)
+bool PathIsAscii(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -149,7 +149,7 @@ UINT DragQueryFile(HANDLE drop, UINT index, char* buffer, UINT size)
     if (index >= list->paths.size() || buffer == nullptr || size == 0)
         return 0;
     const std::string& path = list->paths[index];
-    if (!IsAscii(path)) {
+    if (!PathIsAscii(path)) {
         buffer[0] = '\0';
         MessageBox(nullptr, "Tonevault can only read files with ASCII names.\nPlease edit the name",
                    "Tonevault", 1);

@@ -28,7 +28,7 @@ CurrentFolder& g_current()
     return *folder;
 }
 
-bool Exists(const std::string& path)
+bool PathExists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
@@ -171,7 +171,7 @@ std::string HsConvertPath(const char* path, bool isDirectory, bool bareNamesInCu
 
 std::string HsMatchCase(const std::string& path)
 {
-    if (path.empty() || Exists(path))
+    if (path.empty() || PathExists(path))
         return path;
     std::string matched = path[0] == '/' ? "/" : "";
     bool missing = false;  // a component was not found: the rest is kept as given
@@ -183,7 +183,7 @@ std::string HsMatchCase(const std::string& path)
         const std::string name = path.substr(start, slash - start);
         if (!name.empty()) {
             std::string candidate = matched + name;
-            if (!missing && !Exists(candidate)) {
+            if (!missing && !PathExists(candidate)) {
                 const std::string other = FindOtherCase(matched, name);
                 if (other.empty())
                     missing = true;

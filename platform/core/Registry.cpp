@@ -10,12 +10,12 @@
 
 namespace {
 
-bool IsRoot(HKEY key) { return reinterpret_cast<uintptr_t>(key) < HS_HKEY_ROOT_LIMIT; }
+bool IsRootKey(HKEY key) { return reinterpret_cast<uintptr_t>(key) < HS_HKEY_ROOT_LIMIT; }
 
 // The key's path: none for a root, else the text the handle holds.
 std::string KeyPath(HKEY key)
 {
-    return IsRoot(key) ? std::string() : std::string(*static_cast<const CString*>(key));
+    return IsRootKey(key) ? std::string() : std::string(*static_cast<const CString*>(key));
 }
 
 HKEY NewKey(HKEY parent, const char* subKey)
@@ -69,7 +69,7 @@ LONG RegCreateKeyEx(HKEY parent, const char* subKey, DWORD reserved, char* keyCl
 
 LONG RegCloseKey(HKEY key)
 {
-    if (!IsRoot(key))
+    if (!IsRootKey(key))
         delete static_cast<CString*>(key);
     return 0;
 }
@@ -79,7 +79,7 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, B
 {
     if (data != nullptr && (size == nullptr || *size > 0))
         data[0] = 0;
-    if (IsRoot(key))
+    if (IsRootKey(key))
         return 1;
     const std::string section = KeyPath(key);
     const std::string file = StoreFile();
@@ -111,7 +111,7 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* reserved, DWORD* type, B
 LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
                    DWORD size)
 {
-    if (IsRoot(key))
+    if (IsRootKey(key))
         return 1;
     std::string text;
     if (type == REG_SZ) {
@@ -141,7 +141,7 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD* reserved,
                   char* keyClass, DWORD* classLength, void* lastWriteTime)
 {
-    if (IsRoot(key))
+    if (IsRootKey(key))
         return 1;
     GetProfileEnumKey(SubKeyParent(key, keyClass).c_str(), static_cast<int>(index), name,
                       nameLength, StoreFile().c_str());
@@ -153,7 +153,7 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classLength, DWORD* reserv
                      DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptor,
                      void* lastWriteTime)
 {
-    if (IsRoot(key))
+    if (IsRootKey(key))
         return 1;
     if (subKeys != nullptr)
         *subKeys = static_cast<DWORD>(

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kBar = kScrollBarThickness;
 
-bool Live(HWND view) { return HsViewIsLive(view); }
-
 // A continuous scroller added on top of the window's view and registered to the window.
 HWND MakeScroller(CWnd* wnd, int x, int y, int width, int height)
 {
@@ -38,11 +36,11 @@ HWND ScrollerFor(const CWnd* wnd, int bar)
 {
     switch (bar) {
     case SB_VERT:
-        return Live(wnd->m_hVScrollBar) ? wnd->m_hVScrollBar : nullptr;
+        return HsViewIsLive(wnd->m_hVScrollBar) ? wnd->m_hVScrollBar : nullptr;
     case SB_HORZ:
-        return Live(wnd->m_hHScrollBar) ? wnd->m_hHScrollBar : nullptr;
+        return HsViewIsLive(wnd->m_hHScrollBar) ? wnd->m_hHScrollBar : nullptr;
     case SB_CTL:
-        return Live(wnd->m_hWnd) ? wnd->m_hWnd : nullptr;
+        return HsViewIsLive(wnd->m_hWnd) ? wnd->m_hWnd : nullptr;
     default:
         return nullptr;
     }
@@ -80,7 +78,7 @@ void LayOut(CWnd* wnd)
 
 bool TestForLowerRight(CWnd* wnd)
 {
-    if (wnd == nullptr || !Live(wnd->m_hWnd))
+    if (wnd == nullptr || !HsViewIsLive(wnd->m_hWnd))
         return false;
     HsTopWindow* window = wnd->m_hWnd->TopWindow();
     if (window == nullptr || !window->m_resizable || window->m_contentView == nullptr)
@@ -98,8 +96,8 @@ void SizeAndPlaceScrollBars(CWnd* wnd, int width, int height, int* barWidth, int
     if (wnd == nullptr)
         return;
     const bool lowerRight = TestForLowerRight(wnd);
-    HWND vertical = Live(wnd->m_hVScrollBar) ? wnd->m_hVScrollBar : nullptr;
-    HWND horizontal = Live(wnd->m_hHScrollBar) ? wnd->m_hHScrollBar : nullptr;
+    HWND vertical = HsViewIsLive(wnd->m_hVScrollBar) ? wnd->m_hVScrollBar : nullptr;
+    HWND horizontal = HsViewIsLive(wnd->m_hHScrollBar) ? wnd->m_hHScrollBar : nullptr;
     if (vertical != nullptr) {
         // The lower-right corner of a resizable window is left to its resize grip.
         const int h = lowerRight || (horizontal != nullptr && wnd->m_bHScrollShown) ? height - kBar
@@ -115,7 +113,7 @@ void SizeAndPlaceScrollBars(CWnd* wnd, int width, int height, int* barWidth, int
         if (!horizontal->m_hidden && barHeight != nullptr)
             *barHeight = kBar;
     }
-    HWND corner = Live(wnd->m_hCornerView) ? wnd->m_hCornerView : nullptr;
+    HWND corner = HsViewIsLive(wnd->m_hCornerView) ? wnd->m_hCornerView : nullptr;
     if (corner != nullptr && vertical != nullptr && horizontal != nullptr) {
         HsViewSetFrameQuietly(corner, width - kBar, height - kBar, kBar, kBar);
         Show(corner, !vertical->m_hidden && !horizontal->m_hidden);
@@ -124,7 +122,7 @@ void SizeAndPlaceScrollBars(CWnd* wnd, int width, int height, int* barWidth, int
 
 void CWnd::CreateVScroll()
 {
-    if (!isCustomNSView() || Live(m_hVScrollBar))
+    if (!isCustomNSView() || HsViewIsLive(m_hVScrollBar))
         return;
     m_hVScrollBar = MakeScroller(this, m_hWnd->m_width - kBar, 0, kBar, m_hWnd->m_height - kBar);
     m_bVScrollShown = 1;
@@ -133,7 +131,7 @@ void CWnd::CreateVScroll()
 
 void CWnd::CreateHScroll()
 {
-    if (!isCustomNSView() || Live(m_hHScrollBar))
+    if (!isCustomNSView() || HsViewIsLive(m_hHScrollBar))
         return;
     m_hHScrollBar = MakeScroller(this, 0, m_hWnd->m_height - kBar, m_hWnd->m_width - kBar, kBar);
     m_bHScrollShown = 1;
@@ -142,7 +140,7 @@ void CWnd::CreateHScroll()
 
 void CWnd::CreateVHScrollFill()
 {
-    if (!isCustomNSView() || Live(m_hCornerView))
+    if (!isCustomNSView() || HsViewIsLive(m_hCornerView))
         return;
     HWND corner = HWND__::Make(m_hWnd->m_width - kBar, m_hWnd->m_height - kBar, kBar, kBar);
     corner->m_isCorner = true;
@@ -157,17 +155,17 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
 {
     const bool wanted = show != 0;
     if (bar == SB_CTL) {
-        if (Live(m_hWnd))
+        if (HsViewIsLive(m_hWnd))
             Show(m_hWnd, wanted);
         return;
     }
     if (bar > SB_BOTH)
         return;
-    if ((bar == SB_VERT || bar == SB_BOTH) && Live(m_hVScrollBar) && (m_bVScrollShown != 0) != wanted) {
+    if ((bar == SB_VERT || bar == SB_BOTH) && HsViewIsLive(m_hVScrollBar) && (m_bVScrollShown != 0) != wanted) {
         Show(m_hVScrollBar, wanted);
         m_bVScrollShown = wanted;
     }
-    if ((bar == SB_HORZ || bar == SB_BOTH) && Live(m_hHScrollBar) && (m_bHScrollShown != 0) != wanted) {
+    if ((bar == SB_HORZ || bar == SB_BOTH) && HsViewIsLive(m_hHScrollBar) && (m_bHScrollShown != 0) != wanted) {
         Show(m_hHScrollBar, wanted);
         m_bHScrollShown = wanted;
     }
@@ -176,13 +174,13 @@ void CWnd::ShowScrollBar(UINT bar, BOOL show)
 
 void CWnd::ShowHideVert()
 {
-    if (Live(m_hVScrollBar))
+    if (HsViewIsLive(m_hVScrollBar))
         ShowScrollBar(SB_VERT, m_vScrollRange.min < m_vScrollRange.max);
 }
 
 void CWnd::ShowHideHorz()
 {
-    if (Live(m_hHScrollBar))
+    if (HsViewIsLive(m_hHScrollBar))
         ShowScrollBar(SB_HORZ, m_hScrollRange.min < m_hScrollRange.max);
 }
 
@@ -202,7 +200,7 @@ void CWnd::SetScrollRange(int bar, int minimum, int maximum, BOOL)
 
 void CWnd::GetScrollRange(int bar, int* minimum, int* maximum) const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return;
     const HsScrollRange& range = bar == SB_HORZ ? m_hScrollRange : m_vScrollRange;
     if (minimum != nullptr)
@@ -243,7 +241,7 @@ BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL)
         }
         return TRUE;
     }
-    if (bar != SB_CTL || !Live(m_hWnd))
+    if (bar != SB_CTL || !HsViewIsLive(m_hWnd))
         return FALSE;
     if (info->fMask & SIF_RANGE) {
         m_vScrollRange.min = info->nMin;
@@ -300,7 +298,7 @@ int CWnd::GetScrollPos(int bar) const
 
 void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT*)
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return;
     RECT area{};
     if (rect != nullptr)
@@ -331,6 +329,6 @@ void CWnd::ScrollWindow(int dx, int dy, const RECT* rect, const RECT*)
                          "Msg", 1);
     }
     for (HWND decoration : {m_hVScrollBar, m_hHScrollBar, m_hCornerView})
-        if (Live(decoration))
+        if (HsViewIsLive(decoration))
             HsNativeInvalidate(decoration, nullptr);
 }

@@ -12,10 +12,8 @@
 
 namespace {
 
-bool Live(HWND view) { return HsViewIsLive(view); }
-
 // Texts cross to the toolkit as ASCII; one that is not ASCII does not convert.
-bool IsAscii(const char* text)
+bool TextIsAscii(const char* text)
 {
     for (const char* p = text; *p != '\0'; ++p)
         if (static_cast<unsigned char>(*p) > 0x7F)
@@ -66,7 +64,7 @@ HWND FindByIdentifier(HWND root, int id)
 }
 
 // Copies at most size - 1 bytes and terminates; returns the number copied.
-int CopyOut(const char* text, char* buffer, int size)
+int CopyTextOut(const char* text, char* buffer, int size)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
@@ -101,12 +99,12 @@ private:
 
 void CWnd::SetWindowText(const char* text)
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return;
     if (text == nullptr)
         text = "";
     if (m_pWindow != nullptr) {
-        if (!IsAscii(text))
+        if (!TextIsAscii(text))
             return;
         m_pWindow->m_title = text;
         HsNativeWindowTitle(m_pWindow);
@@ -117,13 +115,13 @@ void CWnd::SetWindowText(const char* text)
         m_windowText = text;
         return;
     }
-    if (m_hWnd->m_control != nullptr && IsAscii(text))
+    if (m_hWnd->m_control != nullptr && TextIsAscii(text))
         m_hWnd->m_control->SetText(WithoutCarriageReturns(text).c_str());
 }
 
 void CWnd::GetWindowText(CString& text) const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return;
     if (m_pWindow != nullptr)
         text = m_pWindow->m_title.c_str();
@@ -135,17 +133,17 @@ void CWnd::GetWindowText(CString& text) const
 
 int CWnd::GetWindowText(char* buffer, int size) const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return 0;
     CString text;
     GetWindowText(text);
-    CopyOut(text, buffer, size);
+    CopyTextOut(text, buffer, size);
     return text.GetLength();
 }
 
 int CWnd::GetWindowTextLength() const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return 0;
     if (m_pWindow != nullptr)
         return static_cast<int>(m_pWindow->m_title.size());
@@ -158,7 +156,7 @@ int CWnd::GetWindowTextLength() const
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return nullptr;
     HWND byTag = FindByTag(m_hWnd, id);
     if (byTag != nullptr)
@@ -175,7 +173,7 @@ CWnd* CWnd::GetDlgItem(int id) const
 
 void CWnd::GetDlgItem(int id, HWND* view) const
 {
-    if (Live(m_hWnd) && view != nullptr)
+    if (HsViewIsLive(m_hWnd) && view != nullptr)
         *view = FindByTag(m_hWnd, id);
 }
 
@@ -184,7 +182,7 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* ok, BOOL) const
     if (ok != nullptr)
         *ok = FALSE;
     CWnd* item = GetDlgItem(id);
-    if (item == nullptr || !Live(item->m_hWnd))
+    if (item == nullptr || !HsViewIsLive(item->m_hWnd))
         return 0;
     if (ok != nullptr)
         *ok = TRUE;
@@ -195,38 +193,38 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* ok, BOOL) const
 int CWnd::GetDlgItemText(int id, char* buffer, int size) const
 {
     CWnd* item = GetDlgItem(id);
-    if (buffer == nullptr || item == nullptr || !Live(item->m_hWnd) ||
+    if (buffer == nullptr || item == nullptr || !HsViewIsLive(item->m_hWnd) ||
         item->m_hWnd->m_control == nullptr)
         return 0;
     CString text = item->m_hWnd->m_control->GetText();
-    if (!IsAscii(text))
+    if (!TextIsAscii(text))
         return 0;
-    return CopyOut(text, buffer, size);
+    return CopyTextOut(text, buffer, size);
 }
 
 int CWnd::GetDlgItemText(int id, CString& text) const
 {
     CWnd* item = GetDlgItem(id);
-    if (item == nullptr || !Live(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
+    if (item == nullptr || !HsViewIsLive(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
         return 0;
     CString value = item->m_hWnd->m_control->GetText();
-    text = IsAscii(value) ? value : CString();
+    text = TextIsAscii(value) ? value : CString();
     return text.GetLength();
 }
 
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL)
 {
     CWnd* item = GetDlgItem(id);
-    if (item != nullptr && Live(item->m_hWnd) && item->m_hWnd->m_control != nullptr)
+    if (item != nullptr && HsViewIsLive(item->m_hWnd) && item->m_hWnd->m_control != nullptr)
         item->m_hWnd->m_control->SetIntValue(static_cast<int>(value));
 }
 
 void CWnd::SetDlgItemText(int id, const char* text)
 {
-    if (text == nullptr || !IsAscii(text))
+    if (text == nullptr || !TextIsAscii(text))
         return;
     CWnd* item = GetDlgItem(id);
-    if (item != nullptr && Live(item->m_hWnd) && item->m_hWnd->m_control != nullptr)
+    if (item != nullptr && HsViewIsLive(item->m_hWnd) && item->m_hWnd->m_control != nullptr)
         item->m_hWnd->m_control->SetText(text);
 }
 
@@ -235,7 +233,7 @@ void CWnd::CheckDlgButton(int id, UINT state) { SendDlgItemMessage(id, 101, stat
 UINT CWnd::IsDlgButtonChecked(int id) const
 {
     CWnd* item = GetDlgItem(id);
-    if (item == nullptr || !Live(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
+    if (item == nullptr || !HsViewIsLive(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
         return 0;
     return static_cast<UINT>(item->m_hWnd->m_control->GetIntValue());
 }
@@ -243,7 +241,7 @@ UINT CWnd::IsDlgButtonChecked(int id) const
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* item = GetDlgItem(id);
-    if (item == nullptr || !Live(item->m_hWnd))
+    if (item == nullptr || !HsViewIsLive(item->m_hWnd))
         return 0;
     HWND view = item->m_hWnd;
     RecoverPane recover(view);
@@ -282,7 +280,7 @@ LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lPa
     case 201: {
         CString text;
         item->GetWindowText(text);
-        return CopyOut(text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
+        return CopyTextOut(text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam));
     }
     case 300:
         ::MessageBox(nullptr, "Need a real CEdit for EM_LIMITTEXT to work", "Error", 1);
@@ -328,7 +326,7 @@ void CWnd::DragAcceptFiles(BOOL accept)
         return;
     }
     // A disabled view keeps its registration.
-    if (Live(m_hWnd) && m_hWnd->m_isCWndView && m_hWnd->m_enabled) {
+    if (HsViewIsLive(m_hWnd) && m_hWnd->m_isCWndView && m_hWnd->m_enabled) {
         m_hWnd->m_acceptsFiles = accept != 0;
         HsNativeViewAcceptFiles(m_hWnd);
     }
@@ -338,7 +336,7 @@ HWND CWnd::GetSafeHwnd() const { return m_hWnd; }
 
 int CWnd::GetDlgCtrlID() const
 {
-    if (!Live(m_hWnd))
+    if (!HsViewIsLive(m_hWnd))
         return -1;
     return m_pWindow != nullptr ? 0 : static_cast<int>(m_hWnd->m_tag);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-// The key under which a widget names its view.
-constexpr const char* kViewKey = "hostshim-view";
 // The controls made in code are placed in rectangles drawn for smaller controls than GTK's
 // own: they drop GTK's minimum sizes and vertical padding, so that a slider fits 20 pixels and
 // a progress bar any width.

@@ -56,7 +56,7 @@ void OnRadioToggled(GtkToggleButton* radio, gpointer data)
 
 // ---- changed ----------------------------------------------------------------------------
 
-void OnComboChanged(GtkComboBox*, gpointer data)
+void OnButtonComboChanged(GtkComboBox*, gpointer data)
 {
     HsSafeCall("CWndView::onPopupMenu()", [&] { static_cast<HsComboPeer*>(data)->UserChanged(); });
 }
@@ -235,7 +235,7 @@ GtkWidget* HsComboPeer::Build()
         gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(combo), 0);
     }
     Dress(combo, true);
-    ConnectTo(combo, "changed", G_CALLBACK(OnComboChanged));
+    ConnectTo(combo, "changed", G_CALLBACK(OnButtonComboChanged));
     return combo;
 }
 
@@ -255,7 +255,7 @@ void HsComboPeer::Take(GtkWidget* widget)
     m_selected = gtk_combo_box_get_active(combo);
     if (m_editable)
         m_entryText = gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))));
-    ConnectTo(widget, "changed", G_CALLBACK(OnComboChanged));
+    ConnectTo(widget, "changed", G_CALLBACK(OnButtonComboChanged));
 }
 
 LRESULT HsComboPeer::ListAction(UINT code, WPARAM wParam, LPARAM lParam)

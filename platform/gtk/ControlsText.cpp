@@ -42,7 +42,7 @@ void ShowText(GtkWidget* typed, const std::string& text)
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(typed)), text.c_str(), -1);
 }
 
-bool IsAscii(const std::string& text)
+bool EntryTextIsAscii(const std::string& text)
 {
     for (unsigned char c : text)
         if (c >= 0x80)
@@ -85,7 +85,7 @@ void OnBufferInsert(GtkTextBuffer* buffer, GtkTextIter*, gchar* text, gint lengt
 
 // ---- activate ---------------------------------------------------------------------------
 
-void OnActivate(GtkEntry*, gpointer data)
+void OnEntryActivate(GtkEntry*, gpointer data)
 {
     HsSafeCall("CWndView::onEdit()", [&] { static_cast<HsEditPeer*>(data)->UserPressedReturn(); });
 }
@@ -109,7 +109,7 @@ void HsEditPeer::SetText(const char* text)
 {
     m_text = text;
     if (GtkWidget* typed = Typed(Widget()))
-        Quietly([&] { ShowText(typed, IsAscii(m_text) ? m_text : std::string()); });
+        Quietly([&] { ShowText(typed, EntryTextIsAscii(m_text) ? m_text : std::string()); });
 }
 
 int HsEditPeer::GetIntValue() const { return std::atoi(m_text.c_str()); }
@@ -169,7 +169,7 @@ void HsEditPeer::UserLeft()
 
 GtkWidget* HsEditPeer::Build()
 {
-    const std::string shown = IsAscii(m_text) ? m_text : std::string();
+    const std::string shown = EntryTextIsAscii(m_text) ? m_text : std::string();
     if (!m_multiLine) {
         GtkWidget* entry = gtk_entry_new();
         gtk_entry_set_has_frame(GTK_ENTRY(entry), m_bordered);
@@ -209,7 +209,7 @@ void HsEditPeer::Connect(GtkWidget* typed)
     if (GTK_IS_ENTRY(typed)) {
         ConnectTo(typed, "changed", G_CALLBACK(OnTextChanged));
         ConnectTo(typed, "insert-text", G_CALLBACK(OnEntryInsert));
-        ConnectTo(typed, "activate", G_CALLBACK(OnActivate));
+        ConnectTo(typed, "activate", G_CALLBACK(OnEntryActivate));
     } else {
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(typed));
         ConnectTo(buffer, "changed", G_CALLBACK(OnTextChanged));
@@ -266,7 +266,7 @@ void CEdit::GetWindowText(char* buffer, int size) const
     auto* peer = HsPeerOf<HsEditPeer>(this);
     if (peer == nullptr || buffer == nullptr || size <= 0)
         return;
-    const std::string& text = IsAscii(peer->m_text) ? peer->m_text : std::string();
+    const std::string& text = EntryTextIsAscii(peer->m_text) ? peer->m_text : std::string();
     const size_t copied = std::min(text.size(), static_cast<size_t>(size - 1));
     for (size_t i = 0; i < copied; ++i)
         buffer[i] = text[i] == '\n' ? '\r' : text[i];
@@ -282,7 +282,7 @@ void CEdit::SetWindowText(const char* text)
     for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p)
         if (*p != '\n')
             kept += *p;
-    if (IsAscii(kept))
+    if (EntryTextIsAscii(kept))
         peer->SetText(kept.c_str());
     // The parent hears of it as of typing: the program reacts to a set text as to typed text.
     CWnd* parent = m_pParentWnd != nullptr ? m_pParentWnd : HsWindowAbove(m_hWnd);
@@ -348,7 +348,7 @@ void CEdit::SetSel(int start, int end, int)
 void CEdit::Copy()
 {
     auto* peer = HsPeerOf<HsEditPeer>(this);
-    if (peer == nullptr || !IsAscii(peer->m_text))
+    if (peer == nullptr || !EntryTextIsAscii(peer->m_text))
         return;
     const std::string& text = peer->m_text;
     HANDLE block = GlobalAlloc(0, text.size() + 1);

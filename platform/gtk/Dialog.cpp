@@ -39,7 +39,6 @@ struct HsDialogController {
 
 namespace {
 
-constexpr const char* kViewKey = "hostshim-view";
 
 // Answers the colour and font choosers in tests.
 std::function<void(GtkDialog*)> g_chooserAnswer;

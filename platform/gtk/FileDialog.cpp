@@ -95,7 +95,7 @@ void ApplyInitialState(GtkFileChooser* chooser, const tagOFN& ofn, bool open)
     gtk_file_chooser_set_current_name(chooser, name.c_str());
 }
 
-bool Exists(const std::string& path)
+bool FileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -116,7 +116,7 @@ std::string RunSavePanel(GtkWidget* chooser, const std::string& extension)
         if (extension.empty() || HsFileNameHasType(path, {extension}))
             return path;
         path += "." + extension;
-        if (!Exists(path))
+        if (!FileExists(path))
             return path;
         const std::string question =
             "A file named \"" + path.substr(path.rfind('/') + 1) +

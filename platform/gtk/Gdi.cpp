@@ -100,7 +100,7 @@ PangoContext* MeasureContext(FontCache& cache)
     return cache.measure;
 }
 
-bool IsAscii(const char* text)
+bool FontNameIsAscii(const char* text)
 {
     for (; *text != '\0'; ++text)
         if (static_cast<unsigned char>(*text) > 0x7F)
@@ -117,7 +117,7 @@ void* Allocate(size_t size) { return std::calloc(1, size); }
 HsFont* HsFindFont(const char* face, double size)
 {
     std::string name = face != nullptr && face[0] != '\0' ? face : "Arial";
-    if (!IsAscii(name.c_str()))
+    if (!FontNameIsAscii(name.c_str()))
         return nullptr;
     size = std::fabs(size);
     char key[320];

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kTableKey = "hostshim-list";
+constexpr const char* kListTableKey = "hostshim-list";
 constexpr const char* kColumnKey = "hostshim-column";
 // A press moves this far on either axis before it becomes a drag.
 constexpr int kDragDistance = 4;
@@ -78,7 +78,7 @@ GtkWidget* FitsList(GtkWidget* widget)
     return widget != nullptr && GTK_IS_TREE_VIEW(widget) ? widget : nullptr;
 }
 
-HsListTable* MakeDialogTable(HWND view, GtkWidget* tree)
+HsListTable* MakeDialogListCtrl(HWND view, GtkWidget* tree)
 {
     auto* table = new HsListTable(nullptr);
     table->m_view = view;
@@ -89,7 +89,7 @@ HsListTable* MakeDialogTable(HWND view, GtkWidget* tree)
     return table;
 }
 
-HsListTable* TableOf(HWND view) { return HsRecordOfView<HsListTable>(view, kTableKey, FitsList, MakeDialogTable); }
+HsListTable* ListTableOf(HWND view) { return HsRecordOfView<HsListTable>(view, kListTableKey, FitsList, MakeDialogListCtrl); }
 
 // ---- cell data --------------------------------------------------------------------------
 
@@ -124,7 +124,7 @@ gboolean SearchRow(GtkTreeModel* model, gint, const gchar* key, GtkTreeIter* ite
 
 // ---- changed (selection) ----------------------------------------------------------------
 
-void OnSelectionChanged(GtkTreeSelection*, gpointer data)
+void OnListSelectionChanged(GtkTreeSelection*, gpointer data)
 {
     HsSafeCall("LCTableViewDelegate::tableViewSelectionDidChange()", [&] {
         auto* table = static_cast<HsListTable*>(data);
@@ -156,7 +156,7 @@ void OnHeadingClicked(GtkTreeViewColumn* column, gpointer data)
 
 // ---- row-activated ----------------------------------------------------------------------
 
-void OnRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data)
+void OnListRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data)
 {
     HsSafeCall("CWndTableView::doubleClick()", [&] {
         auto* table = static_cast<HsListTable*>(data);
@@ -202,14 +202,14 @@ gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
     }, FALSE);
 }
 
-LPARAM PointInCapture(double rootX, double rootY)
+LPARAM ListPointInCapture(double rootX, double rootY)
 {
     POINT point{static_cast<LONG>(rootX), static_cast<LONG>(rootY)};
     ScreenToClient(HsLayer().captureView, &point);
     return HsMakeLParam(point.x, point.y);
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+gboolean OnListMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 {
     return HsSafeCall("CWndTableView::mouseDragged()", [&] {
         auto* table = static_cast<HsListTable*>(data);
@@ -224,7 +224,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
             return TRUE;
         }
         if (CWnd* capture = GetCaptureWnd())
-            DispatchToMessageMap(capture, WM_MOUSEMOVE, 0x02, PointInCapture(event->x_root, event->y_root));
+            DispatchToMessageMap(capture, WM_MOUSEMOVE, 0x02, ListPointInCapture(event->x_root, event->y_root));
         return TRUE;
     }, FALSE);
 }
@@ -239,7 +239,7 @@ gboolean OnRelease(GtkWidget* widget, GdkEventButton* event, gpointer data)
         if (table->m_dragging) {
             table->m_dragging = false;
             if (CWnd* capture = GetCaptureWnd())
-                DispatchToMessageMap(capture, WM_LBUTTONUP, 0, PointInCapture(event->x_root, event->y_root));
+                DispatchToMessageMap(capture, WM_LBUTTONUP, 0, ListPointInCapture(event->x_root, event->y_root));
             return TRUE;
         }
         // Let go over another row: the user dropped the selection.
@@ -312,11 +312,11 @@ void HsListTable::BindTree(GtkTreeView* tree)
     gtk_tree_view_set_search_equal_func(tree, SearchRow, this, nullptr);
     GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_MULTIPLE);
-    m_selectionHandler = g_signal_connect(selection, "changed", G_CALLBACK(OnSelectionChanged), this);
+    m_selectionHandler = g_signal_connect(selection, "changed", G_CALLBACK(OnListSelectionChanged), this);
     g_signal_connect(tree, "button-press-event", G_CALLBACK(OnPress), this);
-    g_signal_connect(tree, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(tree, "motion-notify-event", G_CALLBACK(OnListMotion), this);
     g_signal_connect(tree, "button-release-event", G_CALLBACK(OnRelease), this);
-    g_signal_connect(tree, "row-activated", G_CALLBACK(OnRowActivated), this);
+    g_signal_connect(tree, "row-activated", G_CALLBACK(OnListRowActivated), this);
     g_signal_connect(tree, "destroy", G_CALLBACK(OnTreeDestroy), this);
     gtk_widget_set_sensitive(GTK_WIDGET(tree), m_enabled);
     // The columns keep their widths; an empty last column takes the room to their right,
@@ -511,7 +511,7 @@ HsListTable* CListCtrl::Table() const
 {
     if (HsRecordIsLive(m_pTableView) && m_pTableView->m_view == m_hWnd && HsViewIsLive(m_hWnd))
         return m_pTableView;
-    m_pTableView = TableOf(m_hWnd);
+    m_pTableView = ListTableOf(m_hWnd);
     return m_pTableView;
 }
 

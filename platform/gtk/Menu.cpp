@@ -37,7 +37,7 @@ bool g_mainMenuHidden = false;
 // The command chosen in the pop-up being tracked; -1 while none.
 int64_t g_popupChoice = -1;
 
-bool IsNumber(const char* text)
+bool IsIdNumber(const char* text)
 {
     if (text == nullptr || *text == '\0')
         return false;
@@ -77,7 +77,7 @@ HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
             item.submenu = MenuFromShell(GTK_MENU_SHELL(submenu), item.title.c_str());
         } else {
             const char* name = gtk_buildable_get_name(GTK_BUILDABLE(widget));
-            item.tag = IsNumber(name) ? std::atoll(name) : 0;
+            item.tag = IsIdNumber(name) ? std::atoll(name) : 0;
             item.command = true;
             if (name != nullptr && std::strcmp(name, kAboutId) == 0)
                 item.action = HsMenuItem::Action::kAbout;

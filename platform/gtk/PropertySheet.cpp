@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kSheetResource = "KLCore_PropertySheet";
-constexpr const char* kViewKey = "hostshim-view";
 // The sheet's controls by their number in the resource.
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
@@ -80,7 +79,7 @@ struct HsSheetController {
     GtkWidget* content = nullptr;  // one reference held
     HWND pane = nullptr;           // one reference held
     std::vector<HWND> views;       // one reference each
-    std::vector<std::unique_ptr<SheetButton>> buttons;
+    std::vector<std::unique_ptr<HsControl>> buttons;  // SheetButtons
     int width = 0;
     int height = 0;
 };

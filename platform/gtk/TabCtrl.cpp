@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kSegmentsKey = "hostshim-segments";
-constexpr const char* kIndexKey = "hostshim-segment";
+constexpr const char* kSegmentKey = "hostshim-segment";
 
 GtkWidget* FitsBox(GtkWidget* widget) { return widget != nullptr && GTK_IS_BOX(widget) ? widget : nullptr; }
 
@@ -34,7 +34,7 @@ void OnToggled(GtkToggleButton* button, gpointer data)
         auto* segments = static_cast<HsSegments*>(data);
         if (segments->m_quiet)
             return;
-        const int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kIndexKey));
+        const int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kSegmentKey));
         segments->Select(index);
         HWND view = segments->m_view;
         CWnd* parent = HsWindowAbove(view);
@@ -102,7 +102,7 @@ void HsSegments::ShowSegments()
     m_buttons.clear();
     for (int index = 0; index < Count(); ++index) {
         GtkWidget* button = gtk_toggle_button_new_with_label(m_labels[static_cast<size_t>(index)].c_str());
-        g_object_set_data(G_OBJECT(button), kIndexKey, GINT_TO_POINTER(index));
+        g_object_set_data(G_OBJECT(button), kSegmentKey, GINT_TO_POINTER(index));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), index == m_selected);
         g_signal_connect(button, "toggled", G_CALLBACK(OnToggled), this);
         gtk_box_pack_start(GTK_BOX(m_box), button, FALSE, FALSE, 0);

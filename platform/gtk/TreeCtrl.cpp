@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTableKey = "hostshim-tree";
+constexpr const char* kTreeTableKey = "hostshim-tree";
 
 // The width of the check-box column.
 constexpr int kCheckWidth = 80;
@@ -43,7 +43,7 @@ GtkWidget* FitsTree(GtkWidget* widget)
     return widget != nullptr && GTK_IS_TREE_VIEW(widget) ? widget : nullptr;
 }
 
-HsTreeTable* MakeDialogTable(HWND view, GtkWidget* outline)
+HsTreeTable* MakeDialogTree(HWND view, GtkWidget* outline)
 {
     auto* table = new HsTreeTable(nullptr);
     table->m_view = view;
@@ -57,11 +57,11 @@ HsTreeTable* MakeDialogTable(HWND view, GtkWidget* outline)
     return table;
 }
 
-HsTreeTable* TableOf(HWND view) { return HsRecordOfView<HsTreeTable>(view, kTableKey, FitsTree, MakeDialogTable); }
+HsTreeTable* TreeTableOf(HWND view) { return HsRecordOfView<HsTreeTable>(view, kTreeTableKey, FitsTree, MakeDialogTree); }
 
 // ---- cell data --------------------------------------------------------------------------
 
-void ShowText(GtkTreeViewColumn*, GtkCellRenderer* renderer, GtkTreeModel* model, GtkTreeIter* iter,
+void ShowCellText(GtkTreeViewColumn*, GtkCellRenderer* renderer, GtkTreeModel* model, GtkTreeIter* iter,
               gpointer)
 {
     const CellData* item = ItemAt(model, iter);
@@ -85,7 +85,7 @@ gboolean SearchItem(GtkTreeModel* model, gint, const gchar* key, GtkTreeIter* it
 
 // ---- changed (selection) ----------------------------------------------------------------
 
-void OnSelectionChanged(GtkTreeSelection*, gpointer data)
+void OnTreeSelectionChanged(GtkTreeSelection*, gpointer data)
 {
     HsSafeCall("TCOutlineViewDataSource::outlineViewSelectionDidChange()", [&] {
         auto* table = static_cast<HsTreeTable*>(data);
@@ -176,7 +176,7 @@ void HsTreeTable::BindOutline(GtkTreeView* outline)
     GtkCellRenderer* textCell = gtk_cell_renderer_text_new();
     gtk_tree_view_column_set_title(text, "Col1");
     gtk_tree_view_column_pack_start(text, textCell, TRUE);
-    gtk_tree_view_column_set_cell_data_func(text, textCell, ShowText, nullptr, nullptr);
+    gtk_tree_view_column_set_cell_data_func(text, textCell, ShowCellText, nullptr, nullptr);
     gtk_tree_view_column_set_sizing(text, GTK_TREE_VIEW_COLUMN_FIXED);
     gtk_tree_view_column_set_fixed_width(text, textWidth);
     gtk_tree_view_column_set_min_width(text, textWidth);
@@ -200,7 +200,7 @@ void HsTreeTable::BindOutline(GtkTreeView* outline)
 
     GtkTreeSelection* selection = gtk_tree_view_get_selection(outline);
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_SINGLE);
-    m_selectionHandler = g_signal_connect(selection, "changed", G_CALLBACK(OnSelectionChanged), this);
+    m_selectionHandler = g_signal_connect(selection, "changed", G_CALLBACK(OnTreeSelectionChanged), this);
     g_signal_connect(outline, "row-expanded", G_CALLBACK(OnRowExpanded), this);
     g_signal_connect(outline, "row-collapsed", G_CALLBACK(OnRowCollapsed), this);
     g_signal_connect(outline, "destroy", G_CALLBACK(OnOutlineDestroy), this);
@@ -393,7 +393,7 @@ HsTreeTable* CTreeCtrl::Table() const
 {
     if (HsRecordIsLive(m_pOutlineView) && m_pOutlineView->m_view == m_hWnd && HsViewIsLive(m_hWnd))
         return m_pOutlineView;
-    m_pOutlineView = TableOf(m_hWnd);
+    m_pOutlineView = TreeTableOf(m_hWnd);
     return m_pOutlineView;
 }
 

@@ -34,10 +34,8 @@ G_DEFINE_TYPE(HsViewWidget, hs_view_widget, GTK_TYPE_CONTAINER)
 
 namespace {
 
-// The key under which every widget of a view names its view.
-constexpr const char* kViewKey = "hostshim-view";
 // The drop target type of file names.
-GtkTargetEntry g_uriTarget = {const_cast<char*>("text/uri-list"), 0, 0};
+GtkTargetEntry g_viewUriTarget = {const_cast<char*>("text/uri-list"), 0, 0};
 // The last press, to count clicks the way the program expects them.
 HsClick g_lastClick;
 // Mouse-ups sent to the capture window, counted for the log line.
@@ -81,7 +79,7 @@ CWnd* CaptureTarget(HWND view)
     return GetControlReference(capture);
 }
 
-LPARAM PointInCapture(double rootX, double rootY)
+LPARAM ViewPointInCapture(double rootX, double rootY)
 {
     POINT point{static_cast<LONG>(rootX), static_cast<LONG>(rootY)};
     ScreenToClient(HsLayer().captureView, &point);
@@ -94,7 +92,7 @@ LPARAM PointInCapture(double rootX, double rootY)
 // windows, which would otherwise stay wherever they were made.
 // Each window is matched to its child once, through its owner's nearest ancestor among the
 // children's widgets: a panel of many controls has many windows.
-void Restack(HWND parent)
+void RestackChildren(HWND parent)
 {
     GtkWidget* holder = HsWidgetOf(parent);
     if (holder == nullptr || !gtk_widget_get_has_window(holder) || !gtk_widget_get_realized(holder))
@@ -139,7 +137,7 @@ gboolean RestackWhenIdle(gpointer data)
         g_object_set_data(G_OBJECT(holder), kRestackPendingKey, nullptr);
         HWND view = AsView(holder)->view;
         if (view != nullptr && HsViewIsLive(view))
-            Restack(view);
+            RestackChildren(view);
     });
     return G_SOURCE_REMOVE;
 }
@@ -209,7 +207,7 @@ void Realize(GtkWidget* widget)
     // New windows start on top; the layer's order decides.
     HWND view = AsView(widget)->view;
     if (view != nullptr && view->m_parent != nullptr)
-        Restack(view->m_parent);
+        RestackChildren(view->m_parent);
 }
 
 void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation)
@@ -432,7 +430,7 @@ void MouseUp(HWND view, const GdkEventButton* event)
     const UINT message = HsButtonRelease(static_cast<int>(event->button), HsLayer().rmbUp);
     if (CWnd* capture = CaptureTarget(view)) {
         if (event->button == 1) {
-            const LPARAM point = PointInCapture(event->x_root, event->y_root);
+            const LPARAM point = ViewPointInCapture(event->x_root, event->y_root);
             HsTrace("mouseUp to captureWnd: %d %p (%d, %d)", ++g_captureUps, static_cast<void*>(capture),
                     static_cast<int>(static_cast<int16_t>(point)),
                     static_cast<int>(static_cast<int16_t>(point >> 16)));
@@ -456,7 +454,7 @@ gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer)
 
 // ---- motion-notify-event ----------------------------------------------------------------
 
-gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
+gboolean OnViewMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
 {
     HsSafeCall("CWndView::mouseMoved()", [&] {
         HWND view = AsView(widget)->view;
@@ -469,7 +467,7 @@ gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
             // A drag with the right or other button keeps this view's point.
             const bool leftOrNone = (event->state & (kGdkButton2 | kGdkButton3)) == 0;
             DispatchToMessageMap(capture, WM_MOUSEMOVE, keyState,
-                                 leftOrNone ? PointInCapture(event->x_root, event->y_root)
+                                 leftOrNone ? ViewPointInCapture(event->x_root, event->y_root)
                                             : Point(view, event->x, event->y));
             return;
         }
@@ -591,7 +589,7 @@ gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey* event, gpointer)
 
 bool TakesDrops(HWND view) { return view != nullptr && view->m_acceptsFiles && view->m_enabled; }
 
-gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+gboolean OnViewDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
 {
     return HsSafeCall("CWndView::draggingEntered()", [&] {
         HWND view = AsView(widget)->view;
@@ -606,7 +604,7 @@ gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, gu
     }, FALSE);
 }
 
-gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+gboolean OnViewDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
 {
     return HsSafeCall("CWndView::performDragOperation()", [&] {
         GdkAtom target = gtk_drag_dest_find_target(widget, context, nullptr);
@@ -619,7 +617,7 @@ gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guin
     }, FALSE);
 }
 
-void OnDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+void OnViewDragData(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
                 guint, guint time, gpointer)
 {
     bool done = false;
@@ -671,7 +669,7 @@ void ShowScroller(GtkWidget* widget, HWND view)
                              page > 0 ? page : 0.1, page);
 }
 
-gboolean OnScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, gpointer)
+gboolean OnViewScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, gpointer)
 {
     return HsSafeCall("CWndView::onScroll()", [&] {
         HWND scroller = HsViewOfWidget(GTK_WIDGET(range));
@@ -703,22 +701,22 @@ void ConnectViewSignals(GtkWidget* widget, HWND view)
         g_signal_connect_after(widget, "draw", G_CALLBACK(OnDrawContentAfter), nullptr);
     g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButtonPress), nullptr);
     g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButtonRelease), nullptr);
-    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), nullptr);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnViewMotion), nullptr);
     g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnCrossing), nullptr);
     g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnCrossing), nullptr);
     g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), nullptr);
     g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
     g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKeyRelease), nullptr);
-    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnDragMotion), nullptr);
-    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), nullptr);
-    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnViewDragMotion), nullptr);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnViewDragDrop), nullptr);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnViewDragData), nullptr);
     g_signal_connect(widget, "query-tooltip", G_CALLBACK(OnQueryTooltip), nullptr);
 }
 
 void ApplyAcceptFiles(GtkWidget* widget, bool accept)
 {
     if (accept)
-        gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), &g_uriTarget, 1,
+        gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), &g_viewUriTarget, 1,
                           static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
     else
         gtk_drag_dest_unset(widget);
@@ -767,7 +765,7 @@ GtkWidget* HsMakeViewWidget(HWND view)
         widget = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL,
                                    nullptr);
         ShowScroller(widget, view);
-        g_signal_connect(widget, "change-value", G_CALLBACK(OnScrollerChange), nullptr);
+        g_signal_connect(widget, "change-value", G_CALLBACK(OnViewScrollerChange), nullptr);
     } else {
         widget = GTK_WIDGET(g_object_new(hs_view_widget_get_type(), nullptr));
         AsView(widget)->view = view;
@@ -795,7 +793,7 @@ void HsNativeViewAttach(HWND view)
     if (parent == nullptr || !IsViewWidget(parent))
         return;
     Attach(view, parent);
-    Restack(view->m_parent);
+    RestackChildren(view->m_parent);
     AllocateChild(view);
 }
 
@@ -840,7 +838,7 @@ void HsNativeRestack(HWND parent)
 {
     if (HsWidgetOf(parent) == nullptr)
         return;
-    Restack(parent);
+    RestackChildren(parent);
     if (GtkWidget* widget = HsWidgetOf(parent))
         gtk_widget_queue_draw(widget);
 }

@@ -45,7 +45,7 @@ CWnd* Make(const DBaseWindowArgs& args)
 }
 
 // The owner: it counts the records it is sent and answers code 106 with a free rectangle.
-class Owner : public CWnd {
+class DBaseModuleOwner : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM l) override
     {
@@ -95,7 +95,7 @@ protected:
     }
 
     std::string data, collections;
-    Owner owner;  // outlives the windows made
+    DBaseModuleOwner owner;  // outlives the windows made
 
 private:
     char m_savedData[256] = {};
@@ -279,7 +279,7 @@ TEST(DBasePlacement, OnlyBesideANormalChildFrame)
 
 TEST(DBasePlacement, TheOwnerIsAskedForAFreePlace)
 {
-    Owner owner;
+    DBaseModuleOwner owner;
     RECT free{};
     EXPECT_FALSE(DBaseAskFreePlace(&owner, &free));
     owner.giveFree = true;

@@ -34,7 +34,7 @@ void SetLength(std::vector<unsigned char>& bytes)
 }
 
 // A picture the test paints, handed to the knob as a loaded file.
-using TestBitmap = tvtest::PictureBitmap;
+using KnobControlTestBitmap = tvtest::PictureBitmap;
 
 // Skin pictures and the shared knob pictures the test chooses; picture loads are recorded.
 struct PictureCallback : tvtest::RecordingCallback {
@@ -282,9 +282,9 @@ TEST_F(KnobControlTest, PaintingProbes)
         const CRect frame(f * 10, 0, f * 10 + 10, 10);
         strip.dc.FillRect(&frame, &brush);
     }
-    TestBitmap stripBitmap(strip);
+    KnobControlTestBitmap stripBitmap(strip);
     Picture disc(32, 32, Rgb(40, 40, 40));
-    TestBitmap discBitmap(disc);
+    KnobControlTestBitmap discBitmap(disc);
     Picture panel(3 * 48, 48, Rgb(0x70, 0x70, 0x70));
     auto knob = Make(&pictures);
     knob->m_pCommon->m_max = 3;

@@ -18,7 +18,7 @@ namespace {
 using Picture = tvtest::PanelPicture;
 using tvtest::Rgb;
 
-using TestBitmap = tvtest::PictureBitmap;
+using LevelControlTestBitmap = tvtest::PictureBitmap;
 
 using tvtest::FramelessCallback;
 
@@ -151,7 +151,7 @@ TEST_F(LevelControlTest, TheBarFillsFromTheBottomAndMultiBmpShowsTheValuesFrame)
         const CRect frame(8 * k, 0, 8 * k + 8, 10);
         strip.dc.FillRect(&frame, &shade);
     }
-    TestBitmap frames(strip);
+    LevelControlTestBitmap frames(strip);
     level->m_foreground = 4;
     level->m_background = 3;
     level->m_multiWidth = 8;

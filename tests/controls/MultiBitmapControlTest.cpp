@@ -20,9 +20,9 @@ using tvtest::PanelPicture;
 using tvtest::Rgb;
 using tvtest::SavedRecord;
 
-using TestBitmap = tvtest::PictureBitmap;
+using MultiBitmapControlTestBitmap = tvtest::PictureBitmap;
 
-struct ListCallback : tvtest::RecordingCallback {
+struct MultiBitmapControlListCallback : tvtest::RecordingCallback {
     using RecordingCallback::RecordingCallback;
     KLFileBitmap* GetBitmap(int n) override
     {
@@ -44,7 +44,7 @@ protected:
         return std::unique_ptr<VTMultiBitmapControl>(
             static_cast<VTMultiBitmapControl*>(info->m_factory(bitmaps)));
     }
-    ListCallback bitmaps{&file, &basics};
+    MultiBitmapControlListCallback bitmaps{&file, &basics};
 };
 
 TEST_F(MultiBitmapControlTest, RecordsRoundTripWithTheColourInMemoryOrder)
@@ -106,7 +106,7 @@ TEST_F(MultiBitmapControlTest, TheValuePlusTheOffsetChoosesThePicture)
 
     // "Lower Left": a 10 x 10 picture in a 50 x 40 control with a 2-pixel frame.
     PanelPicture red(10, 10, Rgb(200, 0, 0));
-    TestBitmap picture(red);
+    MultiBitmapControlTestBitmap picture(red);
     bitmaps.list[3] = &picture;
     mbmp->m_offset = 0;
     mbmp->m_pCommon->m_min = 0;

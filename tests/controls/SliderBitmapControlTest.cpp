@@ -20,7 +20,7 @@ using Picture = tvtest::PanelPicture;
 using tvtest::Rgb;
 using tvtest::SavedRecord;
 
-using TestBitmap = tvtest::PictureBitmap;
+using SliderBitmapControlTestBitmap = tvtest::PictureBitmap;
 
 using tvtest::FramelessCallback;
 
@@ -127,7 +127,7 @@ TEST_F(SliderBitmapControlTest, TheFrameOfTheValueIsDrawnFromTheStrip)
         const CRect frame(0, 32 * k, 16, 32 * k + 32);
         strip.dc.FillRect(&frame, &shade);
     }
-    TestBitmap frames(strip);
+    SliderBitmapControlTestBitmap frames(strip);
     auto slider = Make();
     slider->m_displayStyle = 1;
     slider->m_pPicture = &frames;
@@ -149,7 +149,7 @@ TEST_F(SliderBitmapControlTest, TheFrameOfTheValueIsDrawnFromTheStrip)
     }
     // One frame only: drawn whole and opaque even when transparency is asked.
     Picture one(16, 32, Rgb(0xC0, 0xC0, 0xC0));
-    TestBitmap single(one);
+    SliderBitmapControlTestBitmap single(one);
     slider->m_pPicture = &single;
     slider->m_makeTransparent = 1;
     Picture out(16, 48, Rgb(0, 0, 99));

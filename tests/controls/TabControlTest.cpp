@@ -19,7 +19,7 @@ using tvtest::PanelPicture;
 using tvtest::Rgb;
 using tvtest::SavedRecord;
 
-using TestBitmap = tvtest::PictureBitmap;
+using TabControlTestBitmap = tvtest::PictureBitmap;
 
 struct TabCallback : tvtest::RecordingCallback {
     using RecordingCallback::RecordingCallback;
@@ -205,7 +205,7 @@ TEST_F(TabControlTest, TheSelectedSlotIsHighlighted)
 
     // A highlight picture shows only over the selected slot.
     PanelPicture red(100, 20, Rgb(220, 0, 0));
-    TestBitmap highlight(red);
+    TabControlTestBitmap highlight(red);
     tab->m_selectStyle = 1;
     tab->m_pHighlight = &highlight;
     tab->m_hideText = 1;

@@ -162,7 +162,7 @@ TEST_F(ToggleControlTest, ValueTextsFollowTheStyleAndInvert)
     }
 }
 
-struct TabCallback : tvtest::RecordingCallback {
+struct ToggleControlTabCallback : tvtest::RecordingCallback {
     using RecordingCallback::RecordingCallback;
     int GetTab() override { return tab; }
     int tab = 2;
@@ -170,7 +170,7 @@ struct TabCallback : tvtest::RecordingCallback {
 
 TEST_F(ToggleControlTest, TheTogglesOwnTabListsItsRows)
 {
-    TabCallback tabbed(&file, &basics);
+    ToggleControlTabCallback tabbed(&file, &basics);
     auto toggle = Make(&tabbed);
     CPtrArray rows;
     toggle->BuildParmEditList(rows, false);

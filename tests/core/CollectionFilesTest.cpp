@@ -58,7 +58,7 @@ protected:
 TEST_F(Collection, WritesAnEmptyListAndReadsItBack)
 {
     ASSERT_TRUE(DiskDataBaseWrite(m_basics.get(), 1, Dir(), "empty.kldb", nullptr, false));
-    EXPECT_EQ(Read("empty.kldb"), Bytes().Id("LIST").BE32(4).Id("    ").str());
+    EXPECT_EQ(Read("empty.kldb"), DiskBytes().Id("LIST").BE32(4).Id("    ").str());
     VTDataList* list = reinterpret_cast<VTDataList*>(1);
     EXPECT_TRUE(ReadList("empty.kldb", &list));
     EXPECT_EQ(list, nullptr);
@@ -67,8 +67,8 @@ TEST_F(Collection, WritesAnEmptyListAndReadsItBack)
 TEST_F(Collection, WritesMembersAsBankFormsAndReadsThemBack)
 {
     FilePtr one = MakePatchFile(1, 4, 0x0101), two = MakePatchFile(2, 4, 0x0202);
-    std::string oneForm = Form("BANK", Bytes()
-                                           .Chunk("CHNL", Bytes().Zeros(4).BE32(0x0101).str())
+    std::string oneForm = Form("BANK", DiskBytes()
+                                           .Chunk("CHNL", DiskBytes().Zeros(4).BE32(0x0101).str())
                                            .Chunk("SHDR", std::string(sizeof(Synth), 'x'))
                                            .str());
     VTDataList* list = MakeList({one.release(), two.release()});
@@ -76,7 +76,7 @@ TEST_F(Collection, WritesMembersAsBankFormsAndReadsThemBack)
     FreeAll(list);
     std::string bytes = Read("two.klst");
     EXPECT_EQ(bytes.substr(0, 4), "LIST");
-    EXPECT_EQ(bytes.substr(4, 4), Bytes().BE32(static_cast<DWORD>(bytes.size() - 8)).str());
+    EXPECT_EQ(bytes.substr(4, 4), DiskBytes().BE32(static_cast<DWORD>(bytes.size() - 8)).str());
     EXPECT_EQ(bytes.substr(8, 8), "    FORM");
     EXPECT_EQ(bytes.substr(20, 20), oneForm.substr(8, 20));  // "BANK", CHNL with the id
 
@@ -121,7 +121,7 @@ TEST_F(Collection, WritesANestedSetAndReadsItOnlyWhereSetsCanOpen)
     ASSERT_NE(nested, std::string::npos);
     EXPECT_EQ(bytes.substr(nested + 8, 8), "    FORM");
     EXPECT_EQ(bytes.substr(nested + 4, 4),
-              Bytes().BE32(static_cast<DWORD>(bytes.size() - nested - 8)).str());
+              DiskBytes().BE32(static_cast<DWORD>(bytes.size() - nested - 8)).str());
 
     OwnerWnd owner;
     m_basics->m_ownerWnd = &owner;
@@ -226,7 +226,7 @@ TEST_F(Collection, LeavesOutLinksThatAreNotFoundWithOneWarning)
 
 TEST_F(Collection, RefusesDamagedFiles)
 {
-    const std::string member = Form("BANK", Bytes().Chunk("BODY", "abcd").str());
+    const std::string member = Form("BANK", DiskBytes().Chunk("BODY", "abcd").str());
     struct Case {
         const char* name;
         std::string bytes;
@@ -234,18 +234,18 @@ TEST_F(Collection, RefusesDamagedFiles)
     } cases[] = {
         {"a form", member,
          "File looks like a Bank or Patch!\nPlease choose or drop a Set or Collection file!"},
-        {"a list longer than the file", Bytes().Id("LIST").BE32(400).Id("    ").Raw(member).str(),
+        {"a list longer than the file", DiskBytes().Id("LIST").BE32(400).Id("    ").Raw(member).str(),
          "File read error."},
-        {"a list shorter than its type", Bytes().Id("LIST").BE32(2).Id("    ").str(),
+        {"a list shorter than its type", DiskBytes().Id("LIST").BE32(2).Id("    ").str(),
          "File read error."},
         {"a member past the list's end",
-         Bytes().Id("LIST").BE32(10).Id("    ").Raw(member).str(), "File read error."},
+         DiskBytes().Id("LIST").BE32(10).Id("    ").Raw(member).str(), "File read error."},
         {"a member cut short", List("    ", member.substr(0, member.size() - 2)),
          "File read error."},
         {"a nested list past its parent",
-         List("    ", Bytes().Id("LIST").BE32(100).Id("    ").Raw(member).str()),
+         List("    ", DiskBytes().Id("LIST").BE32(100).Id("    ").Raw(member).str()),
          "File read error."},
-        {"a member of no known kind", List("    ", Bytes().Id("JUNK").BE32(0).str()),
+        {"a member of no known kind", List("    ", DiskBytes().Id("JUNK").BE32(0).str()),
          "Please choose or drop a Tonevault SysEx File."},
     };
     OwnerWnd owner;

@@ -19,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes Part(const void* part, DWORD length)
+Bytes PartBytes(const void* part, DWORD length)
 {
     const BYTE* p = static_cast<const BYTE*>(part);
     return p != nullptr ? Bytes(p, p + length) : Bytes();
@@ -129,8 +129,8 @@ TEST(DataFileServicesComponents, BitSetsAreMadeAndGrown)
         }
         file->m_pShdr->m_patchCount = static_cast<DWORD>(c.patchesAfter);
         ASSERT_TRUE(basics.AddDataFileComponents(file.get(), 0, nullptr));
-        EXPECT_EQ(Part(file->m_pBdef, file->m_bdefLen), c.bdef);
-        EXPECT_EQ(Part(file->m_pTdef, file->m_tdefLen), c.tdef);
+        EXPECT_EQ(PartBytes(file->m_pBdef, file->m_bdefLen), c.bdef);
+        EXPECT_EQ(PartBytes(file->m_pTdef, file->m_tdefLen), c.tdef);
     }
 }
 
@@ -284,7 +284,7 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
         s->m_dataLength = 6;
         s->m_startUndefined = 1;
         ASSERT_EQ(basics.VariableSizeBackup(file.get()), 1);
-        EXPECT_EQ(Part(file->m_pBody, file->m_bodyLen), Bytes(8, 0));
+        EXPECT_EQ(PartBytes(file->m_pBody, file->m_bodyLen), Bytes(8, 0));
         EXPECT_EQ(file->m_pXtra->m_notDefined, 1);
 
         file->m_pBody[0] = 0x77;
@@ -292,7 +292,7 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
             file->m_pXtra->m_notDefined = 0;
         EXPECT_EQ(basics.VariableSizeRecover(file.get()), failed ? 0 : 1);
         if (failed) {
-            EXPECT_EQ(Part(file->m_pBody, file->m_bodyLen), (Bytes{1, 2, 3, 4, 5, 6}));
+            EXPECT_EQ(PartBytes(file->m_pBody, file->m_bodyLen), (Bytes{1, 2, 3, 4, 5, 6}));
             EXPECT_EQ(DWORD{s->m_dataLength}, 6u);
             EXPECT_EQ(file->m_pXtra->m_notDefined, 0);
             EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);

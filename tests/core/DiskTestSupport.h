@@ -15,48 +15,49 @@
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/VTDataList.h"
+#include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/AlertRecorder.h"
 
 namespace disktest {
 
 // Bytes built in file order.
-class Bytes {
+class DiskBytes {
 public:
-    Bytes& Id(const char* id)
+    DiskBytes& Id(const char* id)
     {
         m_bytes.append(id, 4);
         return *this;
     }
-    Bytes& BE32(DWORD v)
+    DiskBytes& BE32(DWORD v)
     {
         for (int shift : {24, 16, 8, 0})
             m_bytes += static_cast<char>(v >> shift);
         return *this;
     }
-    Bytes& LE32(DWORD v)
+    DiskBytes& LE32(DWORD v)
     {
         for (int shift : {0, 8, 16, 24})
             m_bytes += static_cast<char>(v >> shift);
         return *this;
     }
-    Bytes& BE16(WORD v)
+    DiskBytes& BE16(WORD v)
     {
         m_bytes += static_cast<char>(v >> 8);
         m_bytes += static_cast<char>(v);
         return *this;
     }
-    Bytes& Raw(const std::string& bytes)
+    DiskBytes& Raw(const std::string& bytes)
     {
         m_bytes += bytes;
         return *this;
     }
-    Bytes& Zeros(size_t n)
+    DiskBytes& Zeros(size_t n)
     {
         m_bytes.append(n, '\0');
         return *this;
     }
     // A big-endian chunk: id, length, bytes, and a pad byte after an odd length.
-    Bytes& Chunk(const char* id, const std::string& body)
+    DiskBytes& Chunk(const char* id, const std::string& body)
     {
         Id(id).BE32(static_cast<DWORD>(body.size())).Raw(body);
         if (body.size() & 1)
@@ -73,13 +74,13 @@ private:
 // A "FORM" of the given type around the chunks.
 inline std::string Form(const char* type, const std::string& chunks, const char* id = "FORM")
 {
-    return Bytes().Id(id).BE32(static_cast<DWORD>(chunks.size() + 4)).Id(type).Raw(chunks).str();
+    return DiskBytes().Id(id).BE32(static_cast<DWORD>(chunks.size() + 4)).Id(type).Raw(chunks).str();
 }
 
 // A "LIST" of the given type around the members.
 inline std::string List(const char* type, const std::string& members)
 {
-    return Bytes().Id("LIST").BE32(static_cast<DWORD>(members.size() + 4)).Id(type).Raw(members).str();
+    return DiskBytes().Id("LIST").BE32(static_cast<DWORD>(members.size() + 4)).Id(type).Raw(members).str();
 }
 
 // The bytes of a header written big-endian: zeros with the given 32-bit fields.
@@ -93,10 +94,8 @@ inline std::string SynthBytes(std::initializer_list<std::pair<int, DWORD>> field
     return s;
 }
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 inline FilePtr NewFile() { return FilePtr(AllocDataFile()); }
 

@@ -54,7 +54,7 @@ TEST_F(IffWrite, WritesAMinimalDataFileByteForByte)
     shdr[191] = 15;
     shdr[198] = 0x12;  // instrument id, big-endian
     shdr[199] = 0x34;
-    std::string expected = Form("SYN9", Bytes()
+    std::string expected = Form("SYN9", DiskBytes()
                                             .Chunk("CHNL", std::string(4, '\0'))
                                             .Chunk("SHDR", shdr)
                                             .Chunk("BODY", "\x01\x02\x03\x04\x05\x06")
@@ -184,7 +184,7 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
     std::string names;
     for (const char* n : {"Alpha", "Beta", "Gamma", "Delta"})
         names += std::string(n) + std::string(16 - std::strlen(n), '\0');
-    const std::string xtra = Bytes()
+    const std::string xtra = DiskBytes()
                                  .BE32(0)
                                  .BE16(2500)  // left: past 2000
                                  .BE16(100)   // top
@@ -204,11 +204,11 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
         Check check;
     } cases[] = {
         {"an unknown chunk of odd length is skipped with its pad byte",
-         Form("SYN9", Bytes().Chunk("SHDR", shdr).Chunk("ZZZZ", "abcde").Chunk("BODY", body).str()),
+         Form("SYN9", DiskBytes().Chunk("SHDR", shdr).Chunk("ZZZZ", "abcde").Chunk("BODY", body).str()),
          0, "", 0,
          [&](const DataFile& d) { EXPECT_EQ(Part(d.m_pBody, d.m_bodyLen), body); }},
         {"a NAME part shorter than the patch count is rebuilt",
-         Form("SYN9", Bytes().Chunk("SHDR", shdr).Chunk("NAME", names).Chunk("BODY", body).str()),
+         Form("SYN9", DiskBytes().Chunk("SHDR", shdr).Chunk("NAME", names).Chunk("BODY", body).str()),
          0, "", 0,
          [](const DataFile& d) {
              ASSERT_EQ(d.m_nameLen, 132u);
@@ -217,7 +217,7 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
              EXPECT_STREQ(d.m_pName + 99, "Delta");
          }},
         {"out-of-range window values of the extension are corrected",
-         Form("SYN9", Bytes().Chunk("SHDR", shdr).Chunk("XTRA", xtra).Chunk("BODY", body).str()),
+         Form("SYN9", DiskBytes().Chunk("SHDR", shdr).Chunk("XTRA", xtra).Chunk("BODY", body).str()),
          0, "", 0,
          [](const DataFile& d) {
              ASSERT_EQ(d.m_xtraLen, kXtraHeadSize);
@@ -228,9 +228,9 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
              EXPECT_EQ(d.m_pXtra->m_bankLayout, 40);
          }},
         {"a short extension is kept as its zero-filled head until the whole is asked for",
-         Form("SYN9", Bytes()
+         Form("SYN9", DiskBytes()
                           .Chunk("SHDR", shdr)
-                          .Chunk("XTRA", Bytes().BE32(7).Zeros(50).BE16(0x0102).BE16(0x0304).str())
+                          .Chunk("XTRA", DiskBytes().BE32(7).Zeros(50).BE16(0x0102).BE16(0x0304).str())
                           .Chunk("BODY", body)
                           .str()),
          0, "", 0,
@@ -249,7 +249,7 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
              EXPECT_EQ(x->m_childNamesMore[95][31], 0);
          }},
         {"a short header is extended and its setup byte set",
-         Form("SYN9", Bytes().Chunk("SHDR", shdr.substr(0, 100)).Chunk("BODY", body).str()), 0,
+         Form("SYN9", DiskBytes().Chunk("SHDR", shdr.substr(0, 100)).Chunk("BODY", body).str()), 0,
          "", 0,
          [](const DataFile& d) {
              ASSERT_EQ(d.m_shdrLen, sizeof(Synth));
@@ -258,38 +258,38 @@ TEST_F(IffRead, RepairsOrRefusesWhatItReads)
              EXPECT_EQ(+d.m_pShdr->m_setup191, 15);
          }},
         {"logical bytes default to the stride",
-         Form("SYN9", Bytes().Chunk("SHDR", SynthBytes({{54, 9}})).Chunk("BODY", body).str()), 0,
+         Form("SYN9", DiskBytes().Chunk("SHDR", SynthBytes({{54, 9}})).Chunk("BODY", body).str()), 0,
          "", 0, [](const DataFile& d) { EXPECT_EQ(+d.m_pShdr->m_paramCount, 9u); }},
         {"short tags are extended and the filter finds them",
          Form("SYN9",
-              Bytes().Chunk("SHDR", shdr).Chunk("FIND", std::string("Warm Pad1234567890", 18)).Chunk("BODY", body).str()),
+              DiskBytes().Chunk("SHDR", shdr).Chunk("FIND", std::string("Warm Pad1234567890", 18)).Chunk("BODY", body).str()),
          0, "Pad", 0,
          [](const DataFile& d) {
              ASSERT_EQ(d.m_findLen, 128u);
              EXPECT_STREQ(d.m_pFind, "Warm Pad1234567");
          }},
         {"a filter the tags do not hold passes the file over",
-         Form("SYN9", Bytes().Chunk("SHDR", shdr).Chunk("FIND", "Bass").Chunk("BODY", body).str()),
+         Form("SYN9", DiskBytes().Chunk("SHDR", shdr).Chunk("FIND", "Bass").Chunk("BODY", body).str()),
          0, "Lead", kDiskFiltered, nullptr},
-        {"a member of the wrong form type", Form("SYN9", Bytes().Chunk("BODY", body).str()), 1,
+        {"a member of the wrong form type", Form("SYN9", DiskBytes().Chunk("BODY", body).str()), 1,
          "", kDiskNotBankOrPatch, nullptr},
-        {"a single file of the member type", Form("BANK", Bytes().Chunk("BODY", body).str()), 0,
+        {"a single file of the member type", Form("BANK", DiskBytes().Chunk("BODY", body).str()), 0,
          "", kDiskNotDriver, nullptr},
         {"a list", List("KLLB", ""), 0, "", kDiskNotBankOrPatch, nullptr},
         {"no form at all", "JUNK and more", 0, "", kDiskNotSysEx, nullptr},
         {"a chunk longer than its form",
-         Bytes().Id("FORM").BE32(20).Id("SYN9").Id("BODY").BE32(9).Raw("12345678").str(), 0, "",
+         DiskBytes().Id("FORM").BE32(20).Id("SYN9").Id("BODY").BE32(9).Raw("12345678").str(), 0, "",
          kDiskReadError, nullptr},
         {"a form longer than the file",
-         Bytes().Id("FORM").BE32(400).Id("SYN9").Chunk("BODY", body).str(), 0, "",
+         DiskBytes().Id("FORM").BE32(400).Id("SYN9").Chunk("BODY", body).str(), 0, "",
          kDiskReadError, nullptr},
         {"a header describing more patches than any instrument holds",
-         Form("SYN9", Bytes().Chunk("SHDR", SynthBytes({{50, 0x40000000}})).Chunk("BODY", body).str()),
+         Form("SYN9", DiskBytes().Chunk("SHDR", SynthBytes({{50, 0x40000000}})).Chunk("BODY", body).str()),
          0, "", kDiskReadError, nullptr},
-        {"an empty header", Form("SYN9", Bytes().Chunk("SHDR", "").Chunk("BODY", body).str()), 0,
+        {"an empty header", Form("SYN9", DiskBytes().Chunk("SHDR", "").Chunk("BODY", body).str()), 0,
          "", kDiskReadError, nullptr},
         {"a chunk header cut by the form's end",
-         Bytes().Id("FORM").BE32(10).Id("SYN9").Raw("BODY\0\0\0\0").str(), 0, "",
+         DiskBytes().Id("FORM").BE32(10).Id("SYN9").Raw("BODY\0\0\0\0").str(), 0, "",
          kDiskReadError, nullptr},
     };
     for (const Case& c : cases) {
@@ -342,13 +342,13 @@ TEST_F(IffRead, ReadsTheOlderLittleEndianLayout)
     le32(52, 2);    // patches
     le32(56, 4);    // stride
     old[140] = 1;   // names in the NAME part
-    std::string chunks = Bytes()
+    std::string chunks = DiskBytes()
                              .Id("RDHS").LE32(static_cast<DWORD>(old.size())).Raw(old)
                              .Id("YDOB").LE32(8).Raw("ABCDEFGH")
                              .Id("ARTX").LE32(4).BE32(0x01020304)  // still big-endian
                              .str();
     Write("old.syx",
-          Bytes().Id("MROF").LE32(static_cast<DWORD>(chunks.size() + 4)).Id("9NYS").Raw(chunks).str());
+          DiskBytes().Id("MROF").LE32(static_cast<DWORD>(chunks.size() + 4)).Id("9NYS").Raw(chunks).str());
     FilePtr f = NewFile();
     ASSERT_TRUE(DiskRead(m_basics.get(), 0, "old.syx", Dir(), "", f.get()));
     const Synth* s = GetSynth(f.get());
@@ -389,7 +389,7 @@ TEST_F(IffRead, WritesAndReadsLinkForms)
     link->m_linkPatch = 3;
     link->m_linkFlag = 1;
     ASSERT_TRUE(DiskWrite(m_basics.get(), 1, Dir(), "link", link.get(), kTypeDataFile));
-    EXPECT_EQ(Read("link"), Form("BANK", Bytes()
+    EXPECT_EQ(Read("link"), Form("BANK", DiskBytes()
                                              .Chunk("XDIR", std::string("/x/y\0\0", 6))
                                              .Chunk("XFIL", std::string("b.syx\0", 6))
                                              .Chunk("XBNK", std::string("\0\3", 2))
@@ -458,7 +458,7 @@ TEST_F(IffLibrary, WritesAndReadsMembersSharingOneHeader)
 
     std::string bytes = Read("lib.kllb");
     EXPECT_EQ(bytes.substr(0, 4), "LIST");
-    EXPECT_EQ(bytes.substr(4, 4), Bytes().BE32(static_cast<DWORD>(bytes.size() - 8)).str());
+    EXPECT_EQ(bytes.substr(4, 4), DiskBytes().BE32(static_cast<DWORD>(bytes.size() - 8)).str());
     EXPECT_EQ(bytes.substr(8, 8), "KLLBPROP");
 
     FilePtr sharedBack = NewFile();

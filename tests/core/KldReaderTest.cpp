@@ -14,11 +14,11 @@ using namespace disktest;
 // A chunk of records: id, length, record count, then each record's 16-bit length and bytes.
 std::string RecordChunk(const char* id, const std::vector<std::string>& records)
 {
-    Bytes body;
+    DiskBytes body;
     body.BE32(static_cast<DWORD>(records.size()));
     for (const std::string& r : records)
         body.BE16(static_cast<WORD>(r.size())).Raw(r);
-    return Bytes().Id(id).BE32(static_cast<DWORD>(body.size())).Raw(body.str()).str();
+    return DiskBytes().Id(id).BE32(static_cast<DWORD>(body.size())).Raw(body.str()).str();
 }
 
 // A record of n zero bytes with big-endian fields set.
@@ -79,7 +79,7 @@ std::string EditorFile(const char* type = "KLD3")
         RecordChunk("BMAP", {std::string("knob.png") + std::string(24, '\0') +
                              std::string("slider.png") + std::string(22, '\0')}) +
         RecordChunk("STRG", {"a", "", "b"});
-    return Bytes().Id("FORM").BE32(static_cast<DWORD>(chunks.size() + 4)).Id(type).Raw(chunks).str();
+    return DiskBytes().Id("FORM").BE32(static_cast<DWORD>(chunks.size() + 4)).Id(type).Raw(chunks).str();
 }
 
 using KldRead = DiskTest;
@@ -208,13 +208,13 @@ TEST_F(KldRead, RefusesDamagedFiles)
          "Please choose or drop a Bank or Patch File."},
         {"no form", "LIST" + good.substr(4), 0, "Please choose or drop a Tonevault SysEx File."},
         {"a record longer than its chunk",
-         Bytes().Id("FORM").BE32(18).Id("KLD1").Id("STRG").BE32(6).BE32(1).BE16(9).str(), 0,
+         DiskBytes().Id("FORM").BE32(18).Id("KLD1").Id("STRG").BE32(6).BE32(1).BE16(9).str(), 0,
          "File read error."},
         {"a chunk longer than its form",
-         Bytes().Id("FORM").BE32(12).Id("KLD1").Id("STRG").BE32(100).str(), 1,
+         DiskBytes().Id("FORM").BE32(12).Id("KLD1").Id("STRG").BE32(100).str(), 1,
          "File read error."},
         {"more chunks than whole-chunk reading keeps",
-         Bytes().Id("FORM").BE32(static_cast<DWORD>(manyChunks.size() + 4)).Id("KLDR").Raw(manyChunks).str(),
+         DiskBytes().Id("FORM").BE32(static_cast<DWORD>(manyChunks.size() + 4)).Id("KLDR").Raw(manyChunks).str(),
          1, "File read error."},
         {"a form longer than the file", good.substr(0, good.size() - 1), 0, "File read error."},
     };

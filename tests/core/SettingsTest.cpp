@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-unsigned Word(const std::string& bytes, unsigned offset)
+unsigned SettingsWord(const std::string& bytes, unsigned offset)
 {
     return static_cast<BYTE>(bytes[offset]) | static_cast<BYTE>(bytes[offset + 1]) << 8;
 }
@@ -91,7 +91,7 @@ TEST_F(SettingsTest, FirstRunSavesTheDefaultsAtTheirOffsets)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.word ? Word(saved, c.offset) : static_cast<BYTE>(saved[c.offset]), c.value);
+        EXPECT_EQ(c.word ? SettingsWord(saved, c.offset) : static_cast<BYTE>(saved[c.offset]), c.value);
     }
     EXPECT_EQ(m_basics.MainAudition(-1), 1);
     EXPECT_EQ(MIDIDelay, 200);
@@ -125,8 +125,8 @@ TEST_F(SettingsTest, PreferencesIniSetsItsFieldsAtEveryStart)
     EXPECT_EQ(m_basics.MainTonesData(-1, 1), 2);
     EXPECT_EQ(MIDIDelay, 50);
     EXPECT_STREQ(m_basics.MainDefaultFont(nullptr), "Courier");
-    EXPECT_EQ(Word(block, 7664), 700u);
-    EXPECT_EQ(Word(block, 25058), 31250u);
+    EXPECT_EQ(SettingsWord(block, 7664), 700u);
+    EXPECT_EQ(SettingsWord(block, 25058), 31250u);
 }
 
 TEST_F(SettingsTest, NotesToPlayStaysWithinTheSixteenTones)

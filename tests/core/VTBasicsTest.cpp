@@ -384,6 +384,8 @@ TEST(VTBasicsSlots, KeepTheirFixedOrder)
     EXPECT_EQ(expected, 327u);
 }
 
+#undef SLOT
+
 // A window that answers the record of message 0x8000 as a frame does: sub-code 124 with its
 // services object, 125 by letting that object initialise the carried one.
 struct FrameWnd : TestWnd {

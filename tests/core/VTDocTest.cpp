@@ -14,7 +14,7 @@ namespace {
 using tvtest::SlotOf;
 
 
-struct SlotCase {
+struct DocSlotCase {
     std::ptrdiff_t slot;
     std::ptrdiff_t actual;
     const char* name;
@@ -26,7 +26,7 @@ struct SlotCase {
 TEST(VTDocSlots, KeepTheirFixedOrder)
 {
     // The destructor pair takes slots 0 and 1.
-    const SlotCase cases[] = {
+    const DocSlotCase cases[] = {
         SLOT(2, VTBasics*, GetBasics),
         SLOT(3, void, SetWnd, CWnd*),
         SLOT(4, int, Save),
@@ -56,12 +56,14 @@ TEST(VTDocSlots, KeepTheirFixedOrder)
         SLOT(28, CWnd*, GetDocWnd),
     };
     std::ptrdiff_t expected = 2;
-    for (const SlotCase& c : cases) {
+    for (const DocSlotCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.slot, expected++);
         EXPECT_EQ(c.actual, c.slot);
     }
 }
+
+#undef SLOT
 
 TEST(VTDoc, BaseAnswersAsAnEmptyDocument)
 {

@@ -14,9 +14,9 @@ namespace {
 using tvtest::EditorHarness;
 
 // A control that counts the redraw requests it gets.
-class CountingControl : public VTControl {
+class ControlArrayCountingControl : public VTControl {
 public:
-    CountingControl(VTCallback& callback, const char* label) : VTControl(callback), label(label) {}
+    ControlArrayCountingControl(VTCallback& callback, const char* label) : VTControl(callback), label(label) {}
     void Invalidate(bool) override { ++invalidated; }
     void InvalidateQueue(VTCommon*, bool) override { ++queued; }
     std::string label;
@@ -38,9 +38,9 @@ struct ArrayFixture {
         h.templ.m_controls.SetOwner(owned ? h.window.get() : nullptr);
     }
     ~ArrayFixture() { h.templ.m_controls.DeleteAll(); }
-    CountingControl* Make(const Spec& s)
+    ControlArrayCountingControl* Make(const Spec& s)
     {
-        auto* control = new CountingControl(h.cb(), s.label);
+        auto* control = new ControlArrayCountingControl(h.cb(), s.label);
         control->m_left = static_cast<short>(s.x);
         control->m_top = static_cast<short>(s.y);
         control->m_layer = static_cast<WORD>(s.layer);
@@ -51,7 +51,7 @@ struct ArrayFixture {
     {
         std::string out;
         for (int i = 0; i < array().GetSize(); ++i)
-            out += (out.empty() ? "" : " ") + static_cast<CountingControl*>(array().GetAt(i))->label;
+            out += (out.empty() ? "" : " ") + static_cast<ControlArrayCountingControl*>(array().GetAt(i))->label;
         return out;
     }
     VTControlArray& array() const { return const_cast<EditorHarness&>(h).templ.m_controls; }
@@ -122,7 +122,7 @@ TEST(ControlArray, AddingOneByOneEqualsOneSort)
 TEST(ControlArray, SortPlacesMovedControlsAndTurnsSortingBackOn)
 {
     ArrayFixture f(false);
-    CountingControl* a = f.Make({"a", 10, 0, 0, 0});
+    ControlArrayCountingControl* a = f.Make({"a", 10, 0, 0, 0});
     f.array().Add(a);
     f.array().Add(f.Make({"b", 50, 0, 0, 0}));
     EXPECT_EQ(f.Order(), "b a");
@@ -141,8 +141,8 @@ TEST(ControlArray, RedrawRequestsNeedAWindowAndSkipHiddenControls)
     for (bool owned : {false, true}) {
         SCOPED_TRACE(owned);
         ArrayFixture f(owned);
-        CountingControl* shown = f.Make({"shown", 10, 0, 0, 0});
-        CountingControl* hidden = f.Make({"hidden", 20, 0, 0, 0});
+        ControlArrayCountingControl* shown = f.Make({"shown", 10, 0, 0, 0});
+        ControlArrayCountingControl* hidden = f.Make({"hidden", 20, 0, 0, 0});
         hidden->SetHide(1);
         f.array().Add(shown);
         f.array().Add(hidden);
@@ -157,11 +157,11 @@ TEST(ControlArray, RedrawRequestsNeedAWindowAndSkipHiddenControls)
 TEST(ControlArray, OverlappingShownControlsRedrawTheirBacking)
 {
     ArrayFixture f(false);
-    CountingControl* cut = f.Make({"cut", 10, 10, 0, 0});
-    CountingControl* over = f.Make({"over", 20, 20, 0, 0});
-    CountingControl* hidden = f.Make({"hidden", 15, 15, 0, 0});
-    CountingControl* apart = f.Make({"apart", 100, 100, 0, 0});
-    for (CountingControl* c : {cut, over, hidden, apart}) {
+    ControlArrayCountingControl* cut = f.Make({"cut", 10, 10, 0, 0});
+    ControlArrayCountingControl* over = f.Make({"over", 20, 20, 0, 0});
+    ControlArrayCountingControl* hidden = f.Make({"hidden", 15, 15, 0, 0});
+    ControlArrayCountingControl* apart = f.Make({"apart", 100, 100, 0, 0});
+    for (ControlArrayCountingControl* c : {cut, over, hidden, apart}) {
         c->m_width = c->m_height = 20;
         c->m_imageDirty = 0;
         f.array().Add(c);

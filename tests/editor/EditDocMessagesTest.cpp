@@ -15,7 +15,7 @@ using tvtest::TestWnd;
 
 namespace {
 
-constexpr int kRecord = 0x8000;
+constexpr int kEditDocMessagesRecord = 0x8000;
 constexpr int kMidiIn = 32769;
 
 LRESULT Send(VTEditDoc& doc, int message, WPARAM wParam = 0, LPARAM lParam = 0)
@@ -25,10 +25,10 @@ LRESULT Send(VTEditDoc& doc, int message, WPARAM wParam = 0, LPARAM lParam = 0)
 
 LRESULT SendRecord(VTEditDoc& doc, Message& record)
 {
-    return doc.SendMessage(kRecord, 0, reinterpret_cast<LPARAM>(&record));
+    return doc.SendMessage(kEditDocMessagesRecord, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-Message Record(BYTE code, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
+Message EditDocMessagesRecord(BYTE code, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
 {
     Message record = {};
     record.m_code = code;
@@ -120,37 +120,37 @@ TEST(EditDocDispatch, RecordCodes)
     f.AttachWindow();
     MidiControl& control = f.AddMidiControl();
 
-    Message document = Record(34);
+    Message document = EditDocMessagesRecord(34);
     EXPECT_EQ(SendRecord(f.doc, document), kDocTypeEditor);
     EXPECT_EQ(document.m_args[1], static_cast<VTDoc*>(&f.doc));
 
-    Message hideLayer = Record(83, 300);
+    Message hideLayer = EditDocMessagesRecord(83, 300);
     SendRecord(f.doc, hideLayer);
     EXPECT_EQ(f.doc.GetLayerState(300), 0);
-    Message hideMaster = Record(95, 3);
+    Message hideMaster = EditDocMessagesRecord(95, 3);
     SendRecord(f.doc, hideMaster);
     EXPECT_EQ(f.doc.GetMasterLayerStateForLayer(3 * 32), 0);
 
     // A control of a hidden master layer keeps its state for later.
     control.m_layer = 3 * 32;
-    Message hide = Record(65, 20);
+    Message hide = EditDocMessagesRecord(65, 20);
     SendRecord(f.doc, hide);
     EXPECT_EQ(control.m_hidden, 1);
 
-    Message device = Record(85, 0, 0, 0x0205);
+    Message device = EditDocMessagesRecord(85, 0, 0, 0x0205);
     SendRecord(f.doc, device);
     EXPECT_EQ(f.doc.Info()->m_deviceId, 5);
     EXPECT_EQ(f.doc.Info()->m_deviceIdHigh, 2);
 
-    Message nothing = Record(67);
+    Message nothing = EditDocMessagesRecord(67);
     EXPECT_EQ(SendRecord(f.doc, nothing), 0);
-    EXPECT_EQ(f.window.Count(kRecord), 0);
-    Message unknown = Record(59);
-    f.window.answers[kRecord] = 4;
+    EXPECT_EQ(f.window.Count(kEditDocMessagesRecord), 0);
+    Message unknown = EditDocMessagesRecord(59);
+    f.window.answers[kEditDocMessagesRecord] = 4;
     EXPECT_EQ(SendRecord(f.doc, unknown), 4);
 
     f.doc.m_extras.m_vars[100] = 3;
-    Message refresh = Record(121);
+    Message refresh = EditDocMessagesRecord(121);
     SendRecord(f.doc, refresh);
     EXPECT_EQ(f.doc.m_extras.m_vars[100], 0);
 }

@@ -15,9 +15,9 @@ using tvtest::MidiControl;
 
 namespace {
 
-constexpr int kRecord = 0x8000;
+constexpr int kEditDocRecordCodesRecord = 0x8000;
 
-Message Record(BYTE code, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
+Message EditDocRecordCodesRecord(BYTE code, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
 {
     Message record = {};
     record.m_code = code;
@@ -27,9 +27,9 @@ Message Record(BYTE code, intptr_t a1 = 0, intptr_t a2 = 0, intptr_t a3 = 0)
     return record;
 }
 
-LRESULT SendRecord(MessageFixture& f, Message& record)
+LRESULT EditDocRecordCodesSendRecord(MessageFixture& f, Message& record)
 {
-    return f.Send(kRecord, 0, reinterpret_cast<LPARAM>(&record));
+    return f.Send(kEditDocRecordCodesRecord, 0, reinterpret_cast<LPARAM>(&record));
 }
 
 }  // namespace
@@ -63,8 +63,8 @@ TEST(EditDocPlace, EachCaseTakesTheFileOver)
         MessageFixture f;
         f.basics->convertSucceeds = c.convertSucceeds;
         DataFile* file = MakeFile(c.type, c.maker, c.header, c.patch, c.logical, 7);
-        Message place = Record(35, reinterpret_cast<intptr_t>(file));
-        EXPECT_EQ(SendRecord(f, place), c.result);
+        Message place = EditDocRecordCodesRecord(35, reinterpret_cast<intptr_t>(file));
+        EXPECT_EQ(EditDocRecordCodesSendRecord(f, place), c.result);
         EXPECT_EQ(place.m_args[0], nullptr);
         EXPECT_EQ(f.basics->freed, std::vector<DataFile*>{file});
         const Synth* info = f.doc.Info();
@@ -80,19 +80,19 @@ TEST(EditDocPlace, AnErrorFlagIsReportedAndAnArrayHandsOverItsFirstFile)
     MessageFixture f;
     DataFile* file = MakeFile(0x9999, 0, 8, 128, 128, 3);
     DataFile* files[] = {file, nullptr};
-    Message array = Record(155, reinterpret_cast<intptr_t>(files));
-    EXPECT_EQ(SendRecord(f, array), 1);
+    Message array = EditDocRecordCodesRecord(155, reinterpret_cast<intptr_t>(files));
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, array), 1);
     EXPECT_EQ(files[0], nullptr);
     EXPECT_EQ(f.data.patch()[0], 3);
 
     DataFile* failed = MakeFile(0x9999, 0, 8, 128, 128, 4);
-    Message withError = Record(35, reinterpret_cast<intptr_t>(failed), 1);
-    SendRecord(f, withError);
+    Message withError = EditDocRecordCodesRecord(35, reinterpret_cast<intptr_t>(failed), 1);
+    EditDocRecordCodesSendRecord(f, withError);
     EXPECT_EQ(f.basics->MonitorLines(), std::vector<std::string>{"Error returning edited patch!"});
 
     DataFile* none[] = {nullptr};
-    Message empty = Record(155, reinterpret_cast<intptr_t>(none));
-    EXPECT_EQ(SendRecord(f, empty), 0);
+    Message empty = EditDocRecordCodesRecord(155, reinterpret_cast<intptr_t>(none));
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, empty), 0);
     EXPECT_EQ(f.basics->freed.size(), 2u);
 }
 
@@ -132,23 +132,23 @@ TEST(EditDocRecordCodes, NumberMapsAndParameterOperations)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        Message record = Record(s.code, s.a1, s.a2, s.a3);
-        EXPECT_EQ(SendRecord(f, record), s.result);
+        Message record = EditDocRecordCodesRecord(s.code, s.a1, s.a2, s.a3);
+        EXPECT_EQ(EditDocRecordCodesSendRecord(f, record), s.result);
         EXPECT_EQ(map(a), s.mapOfA);
     }
-    Message low = Record(88, 20, 0, -5), high = Record(88, 20, 1, 300);
-    SendRecord(f, low);
-    SendRecord(f, high);
+    Message low = EditDocRecordCodesRecord(88, 20, 0, -5), high = EditDocRecordCodesRecord(88, 20, 1, 300);
+    EditDocRecordCodesSendRecord(f, low);
+    EditDocRecordCodesSendRecord(f, high);
     EXPECT_EQ(a.Block().m_min, -5);
     EXPECT_EQ(a.Block().m_max, 300);
     std::strcpy(a.m_name, "Cutoff");
-    Message name = Record(88, 20, 5, 21);
-    SendRecord(f, name);
+    Message name = EditDocRecordCodesRecord(88, 20, 5, 21);
+    EditDocRecordCodesSendRecord(f, name);
     EXPECT_STREQ(b.m_name, "Cutoff");
     // A message box needs a window; outside a set the set operations give 0.
-    Message box = Record(88, 0, 15, 1), set = Record(88, 20, 18, 1);
-    EXPECT_EQ(SendRecord(f, box), -1);
-    EXPECT_EQ(SendRecord(f, set), 0);
+    Message box = EditDocRecordCodesRecord(88, 0, 15, 1), set = EditDocRecordCodesRecord(88, 20, 18, 1);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, box), -1);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, set), 0);
 }
 
 TEST(EditDocRecordCodes, ControlMatrix)
@@ -172,22 +172,22 @@ TEST(EditDocRecordCodes, ControlMatrix)
         cell->Block().m_storeOffset = offset;
         cell->Block().m_retrieveOffset = offset++;
     }
-    Message split = Record(54, 1, 0, 100 + 47);
-    SendRecord(f, split);
+    Message split = EditDocRecordCodesRecord(54, 1, 0, 100 + 47);
+    EditDocRecordCodesSendRecord(f, split);
     EXPECT_EQ(cells[2]->GetData(), 7);
     EXPECT_EQ(cells[3]->GetData(), 4);
     EXPECT_EQ(cells[0]->GetData(), 0);
 
     int16_t sums[2] = {};
-    Message sum = Record(47, reinterpret_cast<intptr_t>(sums));
-    EXPECT_EQ(SendRecord(f, sum), 2);
+    Message sum = EditDocRecordCodesRecord(47, reinterpret_cast<intptr_t>(sums));
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, sum), 2);
     EXPECT_EQ(sums[0], 100);
     EXPECT_EQ(sums[1], 147);
     EXPECT_EQ(reinterpret_cast<intptr_t>(sum.m_args[2]), 6);
     EXPECT_EQ(reinterpret_cast<intptr_t>(sum.m_args[1]), 8);
 
-    Message outOfRange = Record(54, 2, 0, 5);
-    SendRecord(f, outOfRange);  // no such row: nothing
+    Message outOfRange = EditDocRecordCodesRecord(54, 2, 0, 5);
+    EditDocRecordCodesSendRecord(f, outOfRange);  // no such row: nothing
     EXPECT_EQ(cells[3]->GetData(), 4);
 }
 
@@ -196,21 +196,21 @@ TEST(EditDocRecordCodes, OutsideASetAndForAnotherInstrument)
     MessageFixture f;
     f.AddControl(20);
     char buffer[256] = "untouched";
-    Message other = Record(31, 0x4321, reinterpret_cast<intptr_t>(buffer), 20);
-    EXPECT_EQ(SendRecord(f, other), 0);
+    Message other = EditDocRecordCodesRecord(31, 0x4321, reinterpret_cast<intptr_t>(buffer), 20);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, other), 0);
     EXPECT_STREQ(buffer, "untouched");
-    Message own = Record(31, 0x1234, reinterpret_cast<intptr_t>(buffer), 20);
-    EXPECT_EQ(SendRecord(f, own), 1);
+    Message own = EditDocRecordCodesRecord(31, 0x1234, reinterpret_cast<intptr_t>(buffer), 20);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, own), 1);
     EXPECT_STRNE(buffer, "untouched");
 
     // Without a set and without an instrument INI the error value is -1.
-    Message value = Record(102);
-    EXPECT_EQ(SendRecord(f, value), -1);
-    Message ownType = Record(108, 0, 0, 0x1234);
-    EXPECT_EQ(SendRecord(f, ownType), 1);
+    Message value = EditDocRecordCodesRecord(102);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, value), -1);
+    Message ownType = EditDocRecordCodesRecord(108, 0, 0, 0x1234);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, ownType), 1);
     EXPECT_EQ(f.basics->sent.size(), 1u);
-    Message inSetOnly = Record(111);
-    EXPECT_EQ(SendRecord(f, inSetOnly), 0);
+    Message inSetOnly = EditDocRecordCodesRecord(111);
+    EXPECT_EQ(EditDocRecordCodesSendRecord(f, inSetOnly), 0);
 }
 
 TEST(EditDocPlace, InASetAFileThatDoesNotConvertIsOfferedToTheSet)
@@ -225,8 +225,8 @@ TEST(EditDocPlace, InASetAFileThatDoesNotConvertIsOfferedToTheSet)
         };
         f.doc.SetParentDoc(&set);
         DataFile* file = MakeFile(0x9999, 0, 8, 64, 64, 9);
-        Message place = Record(35, reinterpret_cast<intptr_t>(file));
-        EXPECT_EQ(SendRecord(f, place), taken);
+        Message place = EditDocRecordCodesRecord(35, reinterpret_cast<intptr_t>(file));
+        EXPECT_EQ(EditDocRecordCodesSendRecord(f, place), taken);
         ASSERT_EQ(set.calls.size(), 2u);
         EXPECT_EQ(set.calls[0].message, 32975u);
         EXPECT_EQ(set.calls[1].message, 33128u);
@@ -258,25 +258,25 @@ TEST(EditDocRecordCodes, AMovedControlGoesBackInPlaceByItsLeftEdge)
     controls[3]->m_left = 250;
     controls[0]->m_oldId = 4;  // a control that had the id moves too
     controls[0]->m_left = 50;
-    Message move = Record(39, 4);
-    SendRecord(f, move);
+    Message move = EditDocRecordCodesRecord(39, 4);
+    EditDocRecordCodesSendRecord(f, move);
     EXPECT_EQ(ids(), (std::vector<int>{4, 2, 3, 1}));
 
     // Equal edges: the moved control goes first among them.
     controls[2]->m_left = 200;
-    Message again = Record(39, 3);
-    SendRecord(f, again);
+    Message again = EditDocRecordCodesRecord(39, 3);
+    EditDocRecordCodesSendRecord(f, again);
     EXPECT_EQ(ids(), (std::vector<int>{4, 3, 2, 1}));
 
     // From another thread the window's timer redraws them.
     f.doc.SetWnd(&f.window);
     const int queued = f.doc.AutomationCount();
     std::thread([&] {
-        Message record = Record(39, 4);
-        SendRecord(f, record);
+        Message record = EditDocRecordCodesRecord(39, 4);
+        EditDocRecordCodesSendRecord(f, record);
     }).join();
     EXPECT_EQ(f.doc.AutomationCount(), queued + 2);
-    Message none = Record(39, 77);
-    SendRecord(f, none);
+    Message none = EditDocRecordCodesRecord(39, 77);
+    EditDocRecordCodesSendRecord(f, none);
     EXPECT_EQ(ids(), (std::vector<int>{4, 3, 2, 1}));
 }

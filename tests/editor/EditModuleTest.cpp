@@ -456,9 +456,9 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
 namespace {
 
 // A bank document stand-in keeping, for each delivered patch, its number and the byte at `at`.
-class RecordingBank : public VTDoc {
+class ModuleRecordingBank : public VTDoc {
 public:
-    RecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
+    ModuleRecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
     LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
     {
         auto* record = reinterpret_cast<Message*>(lParam);
@@ -495,7 +495,7 @@ TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
     };
     set(a, 10);
     set(b, 50);
-    RecordingBank bank;
+    ModuleRecordingBank bank;
     const DataFile* fileA = a.GetDataFile();
     const DataFile* fileB = b.GetDataFile();
     while (bank.at < fileA->m_bodyLen && fileA->m_pBody[bank.at] == fileB->m_pBody[bank.at])
@@ -559,7 +559,7 @@ TEST(EditModule, ARandomMacroBuildsEachPatchInsteadOfTheRule)
         docs.back()->m_ownsDataFile = 1;
         docs.back()->SendMessage(33223, 0, 0);
     }
-    RecordingBank bank;
+    ModuleRecordingBank bank;
     const auto run = [&](int message, intptr_t kind) {
         bank.delivered.clear();
         macros.clear();

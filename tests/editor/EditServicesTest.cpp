@@ -178,7 +178,7 @@ TEST(EditServices, ChildLinksInLabels)
 
 namespace {
 
-class FolderBasics : public tvtest::EditorBasics {
+class ServicesFolderBasics : public tvtest::EditorBasics {
 public:
     int MainGetProgramPath(char* buffer, int size) override
     {
@@ -196,7 +196,7 @@ public:
 TEST(EditServices, OnlyPdfManualsOfTheProgramOrItsInstrumentsOpen)
 {
     const std::string root = TempFolder("help");
-    auto* basics = new FolderBasics;
+    auto* basics = new ServicesFolderBasics;
     basics->program = root + "/program";
     basics->instruments = root + "/instruments";
     for (const std::string& folder : {basics->program, basics->instruments + "/Demo", root + "/other"})
@@ -256,7 +256,7 @@ TEST(EditServices, TemplatePicturesLoadOnlyFromInsideTheirFolders)
         0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
         0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     const std::string root = TempFolder("pictures");
-    auto* basics = new FolderBasics;
+    auto* basics = new ServicesFolderBasics;
     basics->instruments = root + "/instruments";
     fs::create_directories(basics->instruments + "/Demo/sub");
     for (const std::string& file : {basics->instruments + "/Demo/pic.png", basics->instruments + "/Demo/sub/pic.png",

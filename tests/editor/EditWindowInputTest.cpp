@@ -21,7 +21,7 @@
 namespace tvtest {
 namespace {
 
-constexpr UINT kRecord = 0x8000;
+constexpr UINT kEditWindowInputRecord = 0x8000;
 
 // A control that records what the window hands it.
 class ProbeControl : public VTControl {
@@ -70,14 +70,14 @@ public:
     int saves = 0;
 };
 
-struct WindowFixture {
-    WindowFixture()
+struct EditWindowInputWindowFixture {
+    EditWindowInputWindowFixture()
     {
         basics->MainProgramType(5);
         basics->MainShowSelectedControl(1);
         basics->MainActivateOnMouseOver(0);
     }
-    ~WindowFixture()
+    ~EditWindowInputWindowFixture()
     {
         window.reset();
         doc.SetWnd(nullptr);
@@ -92,7 +92,7 @@ struct WindowFixture {
     LRESULT Command(UINT id) { return window->WindowProc(WM_COMMAND, id, 0); }
     LRESULT Record(Message& record, WPARAM wParam = 0)
     {
-        return window->WindowProc(kRecord, wParam, reinterpret_cast<LPARAM>(&record));
+        return window->WindowProc(kEditWindowInputRecord, wParam, reinterpret_cast<LPARAM>(&record));
     }
 
     PatchFile data;
@@ -137,7 +137,7 @@ TEST(EditWindowHitTest, WhichControlsAPointReaches)
     };
     for (const HitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         control.m_style = c.style;
         control.m_disabled = c.disabled ? 1 : 0;
@@ -154,7 +154,7 @@ TEST(EditWindowHitTest, WhichControlsAPointReaches)
 
 TEST(EditWindowHitTest, EdgesAreHalfOpenAndScrollingShiftsThem)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     ProbeControl& control = f.Add(10, 40, 30, 20, 10);
     const struct {
         int x, y, scrollX, scrollY;
@@ -174,7 +174,7 @@ TEST(EditWindowHitTest, EdgesAreHalfOpenAndScrollingShiftsThem)
 
 TEST(EditWindowHitTest, APressOnAHiddenLayerFallsThroughToTheControlBelow)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     ProbeControl& upper = f.Add(10, 40, 30, 20, 10);
     ProbeControl& lower = f.Add(11, 40, 30, 20, 10);
     upper.m_layer = 7;
@@ -190,7 +190,7 @@ TEST(EditWindowHitTest, APressOnAHiddenLayerFallsThroughToTheControlBelow)
 
 TEST(EditWindowMouse, APressAndItsMovesReachTheControlInItsOwnCoordinates)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     ProbeControl& control = f.Add(10, 100, 50, 40, 20);
     f.window->m_scrollX = 10;
     f.window->m_scrollY = 5;
@@ -214,7 +214,7 @@ TEST(EditWindowMouse, APatchDragStartsBeyondFifteenPixels)
         int m_dragMode;
     } cases[] = {{15, 0, 0}, {0, 15, 0}, {-15, 15, 0}, {16, 0, 1}, {0, -16, 1}, {16, 16, 1}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         f.Add(10, 200, 200, 10, 10);
         f.window->OnLButtonDown(0x02, CPoint(50, 50));
         f.window->OnMouseMove(0x02, CPoint(50 + c.dx, 50 + c.dy));
@@ -227,7 +227,7 @@ TEST(EditWindowMouse, APatchDragStartsBeyondFifteenPixels)
 
 TEST(EditWindowMouse, AMoveToTheSamePointIsIgnored)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     f.basics->MainActivateOnMouseOver(1);
     ProbeControl& control = f.Add(10, 40, 30, 20, 10);
     f.window->m_mousePoint = CPoint(45, 35);
@@ -260,7 +260,7 @@ TEST(EditWindowMouse, EdgeDragsNeverShrinkAControlBelowItsLeast)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         control.m_selected = 1;
         f.window->m_wjMode = true;
@@ -287,7 +287,7 @@ TEST(EditWindowMouse, AClickOnTheEmptyPanelKeepsTheSelectionOnlyWithShiftOrComma
         bool kept;
     } cases[] = {{0x02, false}, {0x12, true}, {0x03, true}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         control.m_selected = 1;
         f.window->OnLButtonDown(c.flags, CPoint(200, 200));
@@ -309,7 +309,7 @@ TEST(EditWindowMouse, CommandRightClickAndTheMiddleButtonAudition)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         f.data.synth()->m_auditionChannel = 3;
         f.data.synth()->m_portOut = 1;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
@@ -332,7 +332,7 @@ struct UiState {
     char text[256] = "unchanged";
 };
 
-UiState Update(WindowFixture& f, UINT id)
+UiState Update(EditWindowInputWindowFixture& f, UINT id)
 {
     UiState state;
     MacCmdUI ui(id, state.enabled, state.available, state.check, state.text);
@@ -364,7 +364,7 @@ TEST(EditWindowCommands, MenuItemStates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         control.m_selected = c.selected ? 1 : 0;
         f.window->m_wjMode = c.authoring;
@@ -376,7 +376,7 @@ TEST(EditWindowCommands, MenuItemStates)
 
 TEST(EditWindowCommands, ANotificationWithAHighWordIsNoCommand)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     f.window->m_gridEnable = false;
     f.window->WindowProc(WM_COMMAND, (1u << 16) | 33528, 0);
     EXPECT_FALSE(f.window->m_gridEnable);
@@ -394,7 +394,7 @@ TEST(EditWindowCommands, AValueMenuChoiceSetsTheCurrentControl)
         int value;
     } cases[] = {{16000, 0, 0}, {15900, 0, -100}, {16100, 0, 100}, {16100, 0.5f, 50}, {18799, 0, 2799}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         f.doc.Callback()->SetCurrentGadget(&control);
         f.doc.Callback()->SetMenuScale(c.scale);
@@ -409,7 +409,7 @@ TEST(EditWindowCommands, AValueMenuChoiceSetsTheCurrentControl)
 
 TEST(EditWindowCommands, AValueMenuChoiceWithoutACurrentControlDoesNothing)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     ProbeControl& control = f.Add(10, 40, 30, 20, 10);
     f.window->m_mouseDown = 1;
     f.Command(16005);
@@ -419,7 +419,7 @@ TEST(EditWindowCommands, AValueMenuChoiceWithoutACurrentControlDoesNothing)
 
 TEST(EditWindowCommands, AnArrayTakesTheUnscaledChoiceAsAShape)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     ControlInfo* info = FindControlInfo(reinterpret_cast<const unsigned char*>("ARRY"));
     ASSERT_NE(info, nullptr);
     auto* array = static_cast<VTArrayControl*>(info->m_factory(*f.doc.Callback()));
@@ -447,7 +447,7 @@ TEST(EditWindowCommands, AKeyChoiceSetsItsTextAndEmptiesTheList)
         const char* text;
     } cases[] = {{15800, ""}, {15801, "Am"}, {15802, "Bb"}, {15803, ""}, {15899, ""}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         ProbeControl& control = f.Add(10, 40, 30, 20, 10);
         f.doc.BuildControlsByID();
         f.window->m_popupKeysControl = 10;
@@ -471,11 +471,11 @@ TEST(EditWindowMessages, SubCode97AsksTheParentASecondTimeOnlyWhenItIsABank)
         int asked;
     } cases[] = {{17000, 55, 2}, {17001, 0, 1}, {0, 0, 1}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         TestWnd parent;
         std::vector<int> codes;
         parent.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) {
-            if (message != kRecord)
+            if (message != kEditWindowInputRecord)
                 return 0;
             const BYTE code = reinterpret_cast<Message*>(lParam)->m_code;
             codes.push_back(code);
@@ -497,7 +497,7 @@ TEST(EditWindowMessages, SubCode70SavesOnlyANamedPatch)
         int saves;
     } cases[] = {{"New", 0}, {"new", 0}, {"NEW", 0}, {"Bass 1", 1}, {"Newer", 1}};
     for (const auto& c : cases) {
-        WindowFixture f;
+        EditWindowInputWindowFixture f;
         std::snprintf(f.extras.m_name, sizeof f.extras.m_name, "%s", c.name);
         Message record{};
         record.m_code = 70;
@@ -520,7 +520,7 @@ public:
 
 TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesTheBase)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     BaseCountingEdit window(&f.extras, &f.doc, &f.owner);
     window.WindowProc(32777, 0, 0);
     EXPECT_EQ(window.base, std::vector<UINT>{32777});
@@ -531,14 +531,14 @@ TEST(EditWindowMessages, APostedRecordIsHandledAndFreedAndANullOneOnlyReachesThe
     record->m_code = 147;
     window.WindowProc(32777, 0, reinterpret_cast<LPARAM>(record));
     EXPECT_EQ(window.m_midixDestination, 1);
-    EXPECT_EQ(window.base, (std::vector<UINT>{kRecord, 32777}));
+    EXPECT_EQ(window.base, (std::vector<UINT>{kEditWindowInputRecord, 32777}));
 }
 
 // A message neither the window nor the document knows goes to the document once and ends; the
 // set's question whether a transfer is running (32875) is answered by the document.
 TEST(EditWindowMessages, AMessageNobodyKnowsEndsAndTheTransferQuestionIsAnswered)
 {
-    WindowFixture f;
+    EditWindowInputWindowFixture f;
     EXPECT_EQ(f.window->WindowProc(40000, 1, 2), 0);
     EXPECT_EQ(f.window->WindowProc(32875, 0, 0), 1);
 }
@@ -588,7 +588,7 @@ TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
     for (UINT message : {33119u, 33132u}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.folder) + " + " + c.entry + " / " + std::to_string(message));
-            WindowFixture f;
+            EditWindowInputWindowFixture f;
             *f.doc.m_multiStringList.GetStringList(2) = {"unused", c.entry};
             std::snprintf(f.doc.m_subFolder, sizeof f.doc.m_subFolder, "%s", c.folder);
             f.window->WindowProc(message, 2, 1);

@@ -119,7 +119,7 @@ TEST(Interpreter, RegistersComeFromTheRecordWhenAsked)
 
 // ---- Sending ----------------------------------------------------------------------------------
 
-struct SendCase {
+struct InterpreterSendCase {
     const char* name;
     Setup setup;
     Asm code;
@@ -129,7 +129,7 @@ struct SendCase {
 
 TEST(Interpreter, TransmitFillsChannelsAndMovesItsSource)
 {
-    const SendCase cases[] = {
+    const InterpreterSendCase cases[] = {
         {"an inline string carries the record's MIDI channel, then the data buffer is the source",
          [](MacroRig& r) {
              r.m_withVars = false;
@@ -187,7 +187,7 @@ TEST(Interpreter, TransmitFillsChannelsAndMovesItsSource)
         {"a transmit past the inline string ends the run",
          NoSetup, Asm().S({0xF0, 0xF7}).Ins(OP_T, {Lit(3)}).End(), {}, kMacroOutOfBounds},
     };
-    for (const SendCase& c : cases) {
+    for (const InterpreterSendCase& c : cases) {
         SCOPED_TRACE(c.name);
         MacroRig rig;
         c.setup(rig);

@@ -180,7 +180,7 @@ TEST(Uncompiler, SpreadsLinesOverTheBuffersByLineWidth)
     EXPECT_EQ(Recompile(twenty.buffers), code);
 }
 
-struct ErrorCase {
+struct UncompilerErrorCase {
     const char* name;
     const char* code;
     int capacity;
@@ -189,7 +189,7 @@ struct ErrorCase {
     const char* text;  // the buffer afterwards; nullptr: untouched
 };
 
-const ErrorCase kErrorCases[] = {
+const UncompilerErrorCase kUncompilerErrorCases[] = {
     {"second statement does not fit", "00 00000005 | 00 00000005 FF", 6, -1, 1, "T 5 \r\n"},
     {"word does not fit", "00 00000005 FF", 3, -1, 1, "T "},
     {"closing NUL has its own place", "FF", 0, -1, 0, ""},
@@ -204,7 +204,7 @@ const ErrorCase kErrorCases[] = {
 
 TEST(Uncompiler, ReportsSpaceAndOpcodeErrors)
 {
-    for (const ErrorCase& test : kErrorCases) {
+    for (const UncompilerErrorCase& test : kUncompilerErrorCases) {
         SCOPED_TRACE(test.name);
         const Uncompiled out = Uncompile(Hex(test.code), 1, test.capacity, test.length);
         EXPECT_EQ(out.result, test.error);

@@ -18,6 +18,7 @@
 #include "hostshim/CString.h"
 #include "hostshim/Wnd.h"
 #include "midi/DataFileTransfer.h"
+#include "tests/core/helpers/CoreFixtures.h"
 #include "tests/macro/helpers/MacroTestSupport.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -32,10 +33,8 @@ using tvtest::ScriptedReply;
 constexpr int kWaitMs = 20000;
 constexpr BYTE kIn = 6;
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 // A data file of the common request-and-reply family, with an extension and, for a bank, the
 // defined bits (every patch not defined).
@@ -68,7 +67,7 @@ FilePtr MakeFile(DWORD length, DWORD patches = 1, DWORD stride = 0)
 }
 
 // A whole SysEx message of length bytes.
-Bytes Message(size_t length, BYTE tag = 1)
+Bytes MessageBytes(size_t length, BYTE tag = 1)
 {
     Bytes m(length, tag);
     m.front() = 0xF0;
@@ -152,7 +151,7 @@ TEST_F(DataFileTransfer, WholeFileReceiveOnTheCallingThreadDefinesTheFile)
 {
     FilePtr file = MakeFile(8);
     GetXtra(file.get())->m_notDefined = 1;
-    const Bytes reply = Message(8, 0x22);
+    const Bytes reply = MessageBytes(8, 0x22);
     basics.replies.push_back(reply);
     basics.m_pollingMode = true;
     EXPECT_EQ(basics.MidiIODataFile(nullptr, 1, file.get(), 0, nullptr), 1);
@@ -174,12 +173,12 @@ TEST_F(DataFileTransfer, ReceivedLengthDecidesTheBodyOfVariableSizeData)
         DWORD length;
         DWORD body;
     } cases[] = {
-        {"a shorter whole reply shrinks the body", 0, Message(1000), true, 1000, 1000},
-        {"an odd length keeps the body even", 0, Message(999), true, 999, 1000},
-        {"a whole reply of the full length", 0, Message(2000), true, 2000, 2000},
+        {"a shorter whole reply shrinks the body", 0, MessageBytes(1000), true, 1000, 1000},
+        {"an odd length keeps the body even", 0, MessageBytes(999), true, 999, 1000},
+        {"a whole reply of the full length", 0, MessageBytes(2000), true, 2000, 2000},
         {"a reply cut inside a message is not kept", 0,
-         [] { Bytes b = Message(1000); b.back() = 0x01; return b; }(), false, 2000, 2000},
-        {"fixed size refuses another length", 0x02, Message(1000), false, 2000, 2000},
+         [] { Bytes b = MessageBytes(1000); b.back() = 0x01; return b; }(), false, 2000, 2000},
+        {"fixed size refuses another length", 0x02, MessageBytes(1000), false, 2000, 2000},
         {"nothing arrives", 0, ScriptedReply::Code(-19), false, 2000, 2000},
     };
     for (const Case& c : cases) {
@@ -275,7 +274,7 @@ TEST_F(DataFileTransfer, RequestingWindowHearsTheEnd)
     tvtest::TestWnd window;
     ASSERT_TRUE(window.Create(nullptr, "requester", 0, CRect(0, 0, 100, 100), nullptr, 0));
     FilePtr file = MakeFile(8);
-    basics.replies.push_back(Message(8));
+    basics.replies.push_back(MessageBytes(8));
     ResetEvent(m_event);
     ASSERT_EQ(basics.MidiIODataFile(&window, 1, file.get(), 0, m_event), 1);
     ASSERT_EQ(WaitForSingleObject(m_event, kWaitMs), 0u);
@@ -349,7 +348,7 @@ TEST_F(DataFileTransfer, SecondReceiveOnABusyPortIsRefused)
     gate.lock();
     basics.instrument = [&](const Bytes&) {
         std::lock_guard<std::mutex> wait(gate);
-        return ScriptedReply(Message(8));
+        return ScriptedReply(MessageBytes(8));
     };
     ResetEvent(m_event);
     ASSERT_EQ(basics.MidiIODataFile(&requester, 1, file.get(), 0, m_event), 1);

@@ -21,7 +21,7 @@ using tvtest::Bytes;
 using tvtest::ScriptedBasics;
 using tvtest::ScriptedReply;
 
-constexpr BYTE kIn = 2;
+constexpr BYTE kFamilyTransfersIn = 2;
 constexpr BYTE kOut = 3;
 constexpr BYTE kDevice = 0x10;
 constexpr BYTE kModel = 0x42;
@@ -34,7 +34,7 @@ Synth BaseSynth(BYTE manufacturer, DWORD length)
     std::strcpy(s.m_model, "Model");
     s.m_manufacturerId = manufacturer;
     s.m_dataLength = length;
-    s.m_portIn = kIn;
+    s.m_portIn = kFamilyTransfersIn;
     s.m_portOut = kOut;
     return s;
 }
@@ -119,7 +119,7 @@ TEST(RolandOneWay, ReceiveAsksInPiecesOf128AndJoinsTheReplies)
     EXPECT_EQ(basics.Delays(), (std::vector<unsigned>{60, 60}));
     for (const tvtest::Traffic& t : basics.TrafficLog()) {
         if (t.kind == tvtest::Traffic::Receive)
-            EXPECT_EQ(t.port, kIn);
+            EXPECT_EQ(t.port, kFamilyTransfersIn);
         else
             EXPECT_EQ(t.port, kOut);
     }
@@ -325,7 +325,7 @@ TEST(CommonReceive, RequestCarriesChannelAndDeviceId)
     EXPECT_EQ(basics.MidiIO(1, data.data(), &synth), 8);
     EXPECT_EQ(basics.Out(), std::vector<Bytes>{Hex("F0 43 25 33 7A F7")});
     EXPECT_EQ(basics.TrafficLog().back().value, 8u);
-    EXPECT_EQ(basics.TrafficLog().back().port, kIn);
+    EXPECT_EQ(basics.TrafficLog().back().port, kFamilyTransfersIn);
 }
 
 TEST(CommonReceive, RepliesAreCheckedByTheReceiveFlags)

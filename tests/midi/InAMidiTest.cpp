@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kInAMidiWaitMs = 10000;
 
 // What one frame received: each record with its own SysEx bytes (length prefix removed).
 struct Received {
@@ -96,7 +96,7 @@ std::vector<unsigned char> SysEx(size_t length, unsigned char tag)
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInAMidiWaitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -439,7 +439,7 @@ TEST_F(MidiInput, SysExAReceiveWaitedForIsMarkedAsAwaited)
     port->SetReceive(buffer.data(), buffer.data() + buffer.size(), kMidiInArmed, 0, 0, 8, done,
                      nullptr, 0, nullptr, nullptr, 0, nullptr, 0);
     SendSysEx(4, SysEx(8, 2));
-    EXPECT_EQ(WaitForSingleObject(done, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(done, kInAMidiWaitMs), WAIT_OBJECT_0);
     port->ClearReceive();
     SendSysEx(4, SysEx(8, 3));
     ASSERT_TRUE(PumpUntil([&] { return frame.received.size() == 3; }));
@@ -466,7 +466,7 @@ TEST(MidiInputPorts, AnArmedPortTakesItsReplyWhileRecordingIsOff)
         SendShort(9, 0x403E90);
     });
     driver.join();
-    EXPECT_EQ(WaitForSingleObject(done, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(done, kInAMidiWaitMs), WAIT_OBJECT_0);
     EXPECT_EQ(buffer, (std::vector<unsigned char>{0x90, 0x3C, 0x40, 0x90, 0x3E, 0x40}));
     EXPECT_EQ(port->GetReceiveState(), kMidiInIdle);
     EXPECT_EQ(port->GetReceivePtr(), buffer.data() + buffer.size());

@@ -28,7 +28,7 @@ struct Incoming {
     Bytes sysEx;
     DWORD shortMessage = 0;
 };
-Incoming SysEx(Bytes bytes) { return {std::move(bytes), 0}; }
+Incoming MidiInReceiveSysEx(Bytes bytes) { return {std::move(bytes), 0}; }
 Incoming Short(DWORD message) { return {{}, message}; }
 
 // F0, the bytes given, filler to length - 1, F7.
@@ -107,29 +107,29 @@ TEST(MidiInReceive, PicksTheReplyOutOfTheIncomingMessages)
         bool overflowed = false;
     };
     const Case cases[] = {
-        {"mode 0: a 50-byte reply ends at its F7", {}, {SysEx(reply50)}, reply50,
+        {"mode 0: a 50-byte reply ends at its F7", {}, {MidiInReceiveSysEx(reply50)}, reply50,
          MidiInTake::Ended, kMidiInIdle},
-        {"mode 2 with skip 6 keeps the last 14 bytes of 20", {.mode = 2, .skip = 6, .buffer = 20}, {SysEx(reply20)},
+        {"mode 2 with skip 6 keeps the last 14 bytes of 20", {.mode = 2, .skip = 6, .buffer = 20}, {MidiInReceiveSysEx(reply20)},
          Bytes(reply20.begin() + 6, reply20.end()), MidiInTake::Stored, kMidiInReceiving},
-        {"mode 0 with skip: what is left starts no reply", {.skip = 6, .buffer = 20}, {SysEx(reply20)}, {},
+        {"mode 0 with skip: what is left starts no reply", {.skip = 6, .buffer = 20}, {MidiInReceiveSysEx(reply20)}, {},
          MidiInTake::Ignored, kMidiInArmed},
         {"the header pattern drops another maker's reply",
-         {.header = {0xF0, 0x43, 0xFF, 0x7F}}, {SysEx(roland), SysEx(yamaha)}, yamaha,
+         {.header = {0xF0, 0x43, 0xFF, 0x7F}}, {MidiInReceiveSysEx(roland), MidiInReceiveSysEx(yamaha)}, yamaha,
          MidiInTake::Ended, kMidiInIdle},
         {"a message shorter than the header pattern is dropped",
-         {.header = {0xF0, 0x43, 0xFF, 0x7F}}, {SysEx({0xF0, 0x43, 0xF7})}, {},
+         {.header = {0xF0, 0x43, 0xFF, 0x7F}}, {MidiInReceiveSysEx({0xF0, 0x43, 0xF7})}, {},
          MidiInTake::Ignored, kMidiInArmed},
         {"an ignore pattern drops a universal reply",
-         {.ignore = {{0xF0, 0x7E}}}, {SysEx(universal), SysEx(yamaha)}, yamaha,
+         {.ignore = {{0xF0, 0x7E}}}, {MidiInReceiveSysEx(universal), MidiInReceiveSysEx(yamaha)}, yamaha,
          MidiInTake::Ended, kMidiInIdle},
         {"an ignore pattern of length 0 drops every SysEx", {.ignore = {{}}},
-         {SysEx(yamaha)}, {}, MidiInTake::Ignored, kMidiInArmed},
+         {MidiInReceiveSysEx(yamaha)}, {}, MidiInTake::Ignored, kMidiInArmed},
         {"an ignore pattern longer than the message does not match",
-         {.ignore = {Bytes(20, 0xFF)}}, {SysEx(yamaha)}, yamaha, MidiInTake::Ended,
+         {.ignore = {Bytes(20, 0xFF)}}, {MidiInReceiveSysEx(yamaha)}, yamaha, MidiInTake::Ended,
          kMidiInIdle},
         {"the second ignore pattern counts too",
          {.ignore = {{0xF0, 0x41}, {0xF0, 0x7E}}},
-         {SysEx(roland), SysEx(universal), SysEx(yamaha)}, yamaha, MidiInTake::Ended,
+         {MidiInReceiveSysEx(roland), MidiInReceiveSysEx(universal), MidiInReceiveSysEx(yamaha)}, yamaha, MidiInTake::Ended,
          kMidiInIdle},
         {"mode 1: two note-ons fill six bytes", {.mode = 1, .buffer = 6},
          {Short(0x403C90), Short(0x403E90)}, {0x90, 0x3C, 0x40, 0x90, 0x3E, 0x40},
@@ -143,22 +143,22 @@ TEST(MidiInReceive, PicksTheReplyOutOfTheIncomingMessages)
          {Short(0x403C90), Short(0x403E90), Short(0x05C0)}, {0x3E, 0x40, 0xC0, 0x05},
          MidiInTake::Stored, kMidiInReceiving},
         {"a continuation that begins with a data byte skips the header test",
-         {.mode = 2, .buffer = 7, .header = {0xF0, 0x43}}, {SysEx(head), SysEx(tail)}, joined, MidiInTake::Ended,
+         {.mode = 2, .buffer = 7, .header = {0xF0, 0x43}}, {MidiInReceiveSysEx(head), MidiInReceiveSysEx(tail)}, joined, MidiInTake::Ended,
          kMidiInIdle},
-        {"a continuation alone starts no reply in mode 0", {}, {SysEx(tail)}, {},
+        {"a continuation alone starts no reply in mode 0", {}, {MidiInReceiveSysEx(tail)}, {},
          MidiInTake::Ignored, kMidiInArmed},
         {"a message that begins with the end pattern ends the receive",
          {.mode = 1, .end = {0xF0, 0x43, 0x10, 0x7F}},
-         {SysEx({0xF0, 0x43, 0x10, 0x01, 0xF7}), SysEx({0xF0, 0x43, 0x10, 0x7F, 0xF7})},
+         {MidiInReceiveSysEx({0xF0, 0x43, 0x10, 0x01, 0xF7}), MidiInReceiveSysEx({0xF0, 0x43, 0x10, 0x7F, 0xF7})},
          {0xF0, 0x43, 0x10, 0x01, 0xF7, 0xF0, 0x43, 0x10, 0x7F, 0xF7}, MidiInTake::Ended,
          kMidiInIdle},
         {"the cancel message cancels", {.cancel = {0xF0, 0x41, 0xFF, 0x4F, 0xF7}},
-         {SysEx({0xF0, 0x41, 0x10, 0x4F, 0xF7})}, {}, MidiInTake::Cancelled,
+         {MidiInReceiveSysEx({0xF0, 0x41, 0x10, 0x4F, 0xF7})}, {}, MidiInTake::Cancelled,
          kMidiInCancelled},
         {"a longer message than the cancel pattern does not cancel",
-         {.cancel = {0xF0, 0x41, 0xF7}}, {SysEx({0xF0, 0x41, 0x00, 0xF7})},
+         {.cancel = {0xF0, 0x41, 0xF7}}, {MidiInReceiveSysEx({0xF0, 0x41, 0x00, 0xF7})},
          {0xF0, 0x41, 0x00, 0xF7}, MidiInTake::Ended, kMidiInIdle},
-        {"a reply longer than the buffer is cut at its end", {.buffer = 10}, {SysEx(reply50)},
+        {"a reply longer than the buffer is cut at its end", {.buffer = 10}, {MidiInReceiveSysEx(reply50)},
          Bytes(reply50.begin(), reply50.begin() + 10), MidiInTake::Ended, kMidiInIdle, true},
     };
     for (const Case& c : cases) {

@@ -29,7 +29,7 @@ MonitorEntry Status(const std::string& text)
     return {kMonStatusPort, bytes};
 }
 
-Bytes SysEx(size_t length)
+Bytes MidiMonitorSysEx(size_t length)
 {
     Bytes bytes(length, 0x41);
     bytes.front() = 0xF0;
@@ -96,7 +96,7 @@ TEST(MonitorTraffic, ClassFiltersAndDirectionsDecideWhatShows)
         {"patch change", kMonPatchChange, {0xC0, 0x05}},
         {"aftertouch", kMonAftertouch, {0xD0, 0x20}},
         {"pitch wheel", kMonPitchWheel, {0xE0, 0x00, 0x40}},
-        {"SysEx", kMonSysEx, SysEx(8)},
+        {"SysEx", kMonSysEx, MidiMonitorSysEx(8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST(MonitorTraffic, ClassFiltersAndDirectionsDecideWhatShows)
 TEST(MonitorTraffic, SysExEitherWayIsCutIntoLinesOfSixteen)
 {
     MonitorLog log;
-    EXPECT_TRUE(log.AddOutput(Out(0, SysEx(40))));
+    EXPECT_TRUE(log.AddOutput(Out(0, MidiMonitorSysEx(40))));
     ASSERT_EQ(log.Count(), 4);
     auto* first = dynamic_cast<SysXLine*>(log.Line(1));
     auto* middle = dynamic_cast<SysXLine*>(log.Line(2));
@@ -131,7 +131,7 @@ TEST(MonitorTraffic, SysExEitherWayIsCutIntoLinesOfSixteen)
 
     // Incoming SysEx comes as a length and the bytes; a record without data is refused.
     Bytes block = {40, 0, 0, 0};
-    const Bytes message = SysEx(40);
+    const Bytes message = MidiMonitorSysEx(40);
     block.insert(block.end(), message.begin(), message.end());
     MidiInRecord record{};
     record.kind = kMidiInSysEx;
@@ -168,7 +168,7 @@ TEST(MonitorQueue, PassTakesEntriesUntilTheirBytesPass2000)
 {
     MonitorQueue queue;
     for (int i = 0; i < 5; ++i)
-        queue.Append(0, SysEx(600).data(), 600);
+        queue.Append(0, MidiMonitorSysEx(600).data(), 600);
     // 600, 1200, 1800 are below the limit; the fourth entry crosses it and is still taken.
     EXPECT_EQ(queue.TakePass().size(), 4u);
     EXPECT_FALSE(queue.Empty());

@@ -42,7 +42,7 @@ std::string Captured(int format, Bytes block, VTBasics& basics)
 
 std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-struct MonitorLog {
+struct RawMonitorLog {
     static std::vector<std::pair<int, Bytes>> seen;
     static void Record(int port, unsigned char* bytes, unsigned length)
     {
@@ -50,7 +50,7 @@ struct MonitorLog {
     }
     static void Other(int, unsigned char*, unsigned) {}
 };
-std::vector<std::pair<int, Bytes>> MonitorLog::seen;
+std::vector<std::pair<int, Bytes>> RawMonitorLog::seen;
 
 }  // namespace
 
@@ -111,24 +111,24 @@ TEST(RawSend, CapturesHexTextAndSendsNothingWhileBlocked)
 TEST(RawSend, RefusesAPortThatIsNotOpenAndShowsTextsToTheMonitors)
 {
     VTBasics basics;
-    MonitorLog::seen.clear();
-    VTBasics::AddMidiOutMonitor(&MonitorLog::Record);
-    VTBasics::AddMidiOutMonitor(&MonitorLog::Other);
-    VTBasics::AddMidiOutMonitor(&MonitorLog::Record);
+    RawMonitorLog::seen.clear();
+    VTBasics::AddMidiOutMonitor(&RawMonitorLog::Record);
+    VTBasics::AddMidiOutMonitor(&RawMonitorLog::Other);
+    VTBasics::AddMidiOutMonitor(&RawMonitorLog::Record);
     Bytes block = {0xF0, 0x41, 0xF7};
     // A user who opened no ports sends all the time: no line on standard error for it.
     testing::internal::CaptureStderr();
     EXPECT_EQ(basics.SendDataPort(block.data(), 3, 7), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(MonitorLog::seen.empty());
+    EXPECT_TRUE(RawMonitorLog::seen.empty());
     basics.MonitorMsg("hello");
     const Bytes text = {'h', 'e', 'l', 'l', 'o', 0};
-    ASSERT_EQ(MonitorLog::seen.size(), 2u);
-    EXPECT_EQ(MonitorLog::seen[0], std::make_pair(254, text));
-    VTBasics::RemoveMidiOutMonitor(&MonitorLog::Record);  // both entries go
+    ASSERT_EQ(RawMonitorLog::seen.size(), 2u);
+    EXPECT_EQ(RawMonitorLog::seen[0], std::make_pair(254, text));
+    VTBasics::RemoveMidiOutMonitor(&RawMonitorLog::Record);  // both entries go
     basics.MonitorMsg("again");
-    EXPECT_EQ(MonitorLog::seen.size(), 2u);
-    VTBasics::RemoveMidiOutMonitor(&MonitorLog::Other);
+    EXPECT_EQ(RawMonitorLog::seen.size(), 2u);
+    VTBasics::RemoveMidiOutMonitor(&RawMonitorLog::Other);
 
     Bytes buffer(16);
     testing::internal::CaptureStderr();

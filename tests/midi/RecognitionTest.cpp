@@ -207,7 +207,7 @@ std::string Header(int tracks)
     return Chunk("MThd", std::string("\0\1\0", 3) + char(tracks) + std::string("\0\x60", 2));
 }
 
-std::string Hex(std::initializer_list<int> bytes)
+std::string HexText(std::initializer_list<int> bytes)
 {
     std::string text;
     for (int b : bytes)
@@ -240,12 +240,12 @@ TEST_F(Recognition, StandardMidiFilesPlaceTheirSysExEvents)
 
 TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo)
 {
-    const std::string sysex = Hex({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
-    const std::string end = Hex({0x00, 0xFF, 0x2F, 0x00});
+    const std::string sysex = HexText({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
+    const std::string end = HexText({0x00, 0xFF, 0x2F, 0x00});
     const Bytes placed = {0xF0, kMaker, 0x01, 0xF7};
     // An F0 event without its F7, and an event whose length runs past its track.
-    const std::string open = Hex({0x00, 0xF0, 0x02, kMaker, 0x02});
-    const std::string pastEnd = Hex({0x00, 0xF0, 0x7F, kMaker});
+    const std::string open = HexText({0x00, 0xF0, 0x02, kMaker, 0x02});
+    const std::string pastEnd = HexText({0x00, 0xF0, 0x7F, kMaker});
     const struct {
         const char* name;
         std::string bytes;
@@ -284,11 +284,11 @@ TEST_F(Recognition, DamagedStandardMidiFilesPlaceWhatCameBeforeTheDamageAndSaySo
         {"a chunk of another kind past the end", Header(1) + Chunk("XFIH", "abcd").substr(0, 10),
          {}, "A chunk runs past the end of the file.\n0 SysEx messages were read before it."},
         {"a SysEx length beyond the track",
-         Header(1) + Chunk("MTrk", Hex({0x00, 0xF0, 0x7F, kMaker, 0xF7})), {},
+         Header(1) + Chunk("MTrk", HexText({0x00, 0xF0, 0x7F, kMaker, 0xF7})), {},
          "An event runs past the end of its track.\n0 SysEx messages were read before it.\n"
          "The rest of track 1 was not read."},
         {"a track ending inside a delta time",
-         Header(1) + Chunk("MTrk", sysex + Hex({0x81, 0x80})), {placed}, nullptr},
+         Header(1) + Chunk("MTrk", sysex + HexText({0x81, 0x80})), {placed}, nullptr},
         {"a track without an end-of-track event", Header(1) + Chunk("MTrk", sysex), {placed},
          nullptr},
         {"a chunk length beyond the file", Header(2) + Chunk("MTrk", sysex) + Chunk("MTrk", sysex).substr(0, 10),
@@ -327,7 +327,7 @@ TEST_F(Recognition, AStandardMidiFileThatCannotBeOpenedIsReported)
 
 TEST(SMFFileLoad, ReportsHowFarTheChunksWereRead)
 {
-    const std::string track = Chunk("MTrk", Hex({0x00, 0xFF, 0x2F, 0x00}));
+    const std::string track = Chunk("MTrk", HexText({0x00, 0xFF, 0x2F, 0x00}));
     const std::string other = Chunk("XFIH", "other");
     const struct {
         const char* name;
@@ -368,13 +368,13 @@ TEST(SMFFileLoad, ReportsHowFarTheChunksWereRead)
 // The whole SysEx messages one track's walk hands on, and the fault it ends with.
 TEST(SMFWalk, HandsOnWholeSysExMessagesOnly)
 {
-    const std::string sysex = Hex({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
+    const std::string sysex = HexText({0x00, 0xF0, 0x03, kMaker, 0x01, 0xF7});
     const Bytes one = {0xF0, kMaker, 0x01, 0xF7};
-    const std::string end = Hex({0x00, 0xFF, 0x2F, 0x00});
+    const std::string end = HexText({0x00, 0xFF, 0x2F, 0x00});
     // A text event of 70,000 bytes (length 84 A2 70) full of SysEx-looking bytes.
-    std::string bigText = Hex({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70});
+    std::string bigText = HexText({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70});
     for (int i = 0; i < 70000 / 4; ++i)
-        bigText += Hex({0xF0, kMaker, 0x09, 0xF7});
+        bigText += HexText({0xF0, kMaker, 0x09, 0xF7});
     const struct {
         const char* name;
         std::string track;
@@ -382,30 +382,30 @@ TEST(SMFWalk, HandsOnWholeSysExMessagesOnly)
         int fault;
     } cases[] = {
         {"a meta event over 64 KB is stepped over whole", bigText + sysex + end, {one}, kSMFNoFault},
-        {"a meta length past the track", sysex + Hex({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70, 0x41}),
+        {"a meta length past the track", sysex + HexText({0x00, 0xFF, 0x01, 0x84, 0xA2, 0x70, 0x41}),
          {one}, kSMFEventPastEnd},
         {"F7 packets continue an F0 packet",
-         Hex({0x00, 0xF0, 0x02, kMaker, 0x01, 0x10, 0xF7, 0x01, 0x02, 0x00, 0xFF, 0x01, 0x00,
+         HexText({0x00, 0xF0, 0x02, kMaker, 0x01, 0x10, 0xF7, 0x01, 0x02, 0x00, 0xFF, 0x01, 0x00,
               0x10, 0xF7, 0x02, 0x03, 0xF7}) + end,
          {{0xF0, kMaker, 0x01, 0x02, 0x03, 0xF7}}, kSMFNoFault},
         {"an escape holding a whole message is sent as it stands",
-         Hex({0x00, 0xF7, 0x04, 0xF0, kMaker, 0x05, 0xF7}) + end, {{0xF0, kMaker, 0x05, 0xF7}},
+         HexText({0x00, 0xF7, 0x04, 0xF0, kMaker, 0x05, 0xF7}) + end, {{0xF0, kMaker, 0x05, 0xF7}},
          kSMFNoFault},
-        {"other escaped bytes are no SysEx", Hex({0x00, 0xF7, 0x02, 0xF8, 0xFA}) + sysex + end,
+        {"other escaped bytes are no SysEx", HexText({0x00, 0xF7, 0x02, 0xF8, 0xFA}) + sysex + end,
          {one}, kSMFNoFault},
         {"a SysEx without its F7 at the track's end",
-         sysex + Hex({0x00, 0xF0, 0x02, kMaker, 0x02}) + end, {one}, kSMFUnterminatedSysEx},
-        {"a SysEx cut off by the next F0", Hex({0x00, 0xF0, 0x02, kMaker, 0x02}) + sysex + end,
+         sysex + HexText({0x00, 0xF0, 0x02, kMaker, 0x02}) + end, {one}, kSMFUnterminatedSysEx},
+        {"a SysEx cut off by the next F0", HexText({0x00, 0xF0, 0x02, kMaker, 0x02}) + sysex + end,
          {one}, kSMFUnterminatedSysEx},
-        {"an empty F0 event", Hex({0x00, 0xF0, 0x00}) + sysex + end, {one}, kSMFNoFault},
+        {"an empty F0 event", HexText({0x00, 0xF0, 0x00}) + sysex + end, {one}, kSMFNoFault},
         {"system common and real-time bytes take their own lengths",
-         Hex({0x00, 0xF1, 0x10, 0x00, 0xF2, 0x01, 0x02, 0x00, 0xF3, 0x05, 0x00, 0xF6, 0x00, 0xF8,
+         HexText({0x00, 0xF1, 0x10, 0x00, 0xF2, 0x01, 0x02, 0x00, 0xF3, 0x05, 0x00, 0xF6, 0x00, 0xF8,
               0x00, 0xFE}) + sysex + end,
          {one}, kSMFNoFault},
         {"real-time bytes keep running status",
-         Hex({0x00, 0x90, 0x3C, 0x40, 0x00, 0xF8, 0x00, 0x3E, 0x40}) + sysex + end, {one}, kSMFNoFault},
-        {"a channel event cut short", sysex + Hex({0x00, 0x90, 0x3C}), {one}, kSMFEventPastEnd},
-        {"a SysEx length past the track", sysex + Hex({0x00, 0xF0, 0x10, kMaker}), {one},
+         HexText({0x00, 0x90, 0x3C, 0x40, 0x00, 0xF8, 0x00, 0x3E, 0x40}) + sysex + end, {one}, kSMFNoFault},
+        {"a channel event cut short", sysex + HexText({0x00, 0x90, 0x3C}), {one}, kSMFEventPastEnd},
+        {"a SysEx length past the track", sysex + HexText({0x00, 0xF0, 0x10, kMaker}), {one},
          kSMFEventPastEnd},
     };
     for (const auto& c : cases) {

@@ -15,17 +15,16 @@
 #include "midi/DataFileTransfer.h"
 #include "midi/TransferStatus.h"
 #include "midi/TransferStatusLayout.h"
+#include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "midi/Transport.h"
 
 namespace {
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
-FilePtr MakeFile(const char* instrument, DWORD patches = 1)
+FilePtr MakeStatusFile(const char* instrument, DWORD patches = 1)
 {
     FilePtr file(AllocDataFile());
     Synth synth{};
@@ -45,7 +44,7 @@ FilePtr MakeFile(const char* instrument, DWORD patches = 1)
 
 // Runs the main loop until done() or about two seconds have passed.
 template <typename Done>
-bool PumpUntil(Done done)
+bool TransferStatusPumpUntil(Done done)
 {
     for (int i = 0; i < 200 && !done(); ++i)
         PeekMessage(nullptr, nullptr, 0, 0, 0);
@@ -90,7 +89,7 @@ protected:
         basics.m_midiInStatus = window;
         return dynamic_cast<VTMidiInStatus*>(window);
     }
-    bool Closed() { return PumpUntil([&] { return basics.m_midiInStatus == nullptr; }); }
+    bool Closed() { return TransferStatusPumpUntil([&] { return basics.m_midiInStatus == nullptr; }); }
 
     tvtest::TestWnd parent;
     VTBasics basics;
@@ -153,7 +152,7 @@ TEST(StatusLayout, AreaTakesWidthAndHeightOnlyWhenBothAreSet)
 
 TEST(StatusLines, NameTheInstrumentPortsChannelAndCount)
 {
-    FilePtr file = MakeFile("Studio Synth");
+    FilePtr file = MakeStatusFile("Studio Synth");
     Synth* synth = GetSynth(file.get());
     synth->m_hasChannel = 1;
     synth->m_channel = 3;
@@ -219,7 +218,7 @@ TEST(StatusMessages, LinesReachTheTextAndTheMonitorWithTheCountsAndTheLoopWarnin
 
 TEST_F(ReceiveWindow, CoversItsParentAndShowsTheControlsOfTheTransfer)
 {
-    FilePtr single = MakeFile("Studio Synth");
+    FilePtr single = MakeStatusFile("Studio Synth");
     VTMidiInStatus* window = Open(single.get());
     ASSERT_NE(window, nullptr);
     CRect frame;
@@ -234,7 +233,7 @@ TEST_F(ReceiveWindow, CoversItsParentAndShowsTheControlsOfTheTransfer)
 
     // The next file of a series is a bank received patch by patch.
     basics.m_keepStatusWindow = true;
-    FilePtr bank = MakeFile("Studio Synth", 4);
+    FilePtr bank = MakeStatusFile("Studio Synth", 4);
     GetTransferStatusWindows()->SetDataFile(basics.m_midiInStatus, bank.get());
     EXPECT_TRUE(window->m_patches.IsWindowVisible());
     EXPECT_TRUE(window->m_cancelAll.IsWindowVisible());
@@ -245,7 +244,7 @@ TEST_F(ReceiveWindow, CancelEndsTheWaitAndClosesTheWindow)
 {
     for (UINT button : {kStatusCancel, kStatusCancelAll, kStatusOk}) {
         SCOPED_TRACE(button);
-        FilePtr file = MakeFile("Studio Synth");
+        FilePtr file = MakeStatusFile("Studio Synth");
         ASSERT_NE(Open(file.get()), nullptr);
         ResetEvent(basics.m_waitEvent);
         EXPECT_EQ(basics.m_statusAnswer, 0);
@@ -259,7 +258,7 @@ TEST_F(ReceiveWindow, CancelEndsTheWaitAndClosesTheWindow)
 
 TEST_F(ReceiveWindow, ForcedCancelAllWorksOnlyStandalone)
 {
-    FilePtr file = MakeFile("Studio Synth");
+    FilePtr file = MakeStatusFile("Studio Synth");
     ASSERT_NE(Open(file.get()), nullptr);
     CWnd* window = basics.m_midiInStatus;
     VTBasics::Environment = 2;
@@ -276,13 +275,13 @@ TEST_F(ReceiveWindow, ForcedCancelAllWorksOnlyStandalone)
 
 TEST_F(ReceiveWindow, TransferMessagesFillTheMessageBoxAndTheMonitor)
 {
-    FilePtr file = MakeFile("Studio Synth");
+    FilePtr file = MakeStatusFile("Studio Synth");
     VTMidiInStatus* window = Open(file.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_messageBox.m_hWnd, nullptr);  // made with the first message
     VTBasics::AddMidiOutMonitor(RecordMonitor);
     DisplayMessage(basics, "ERROR! MIDI Device did not respond!\nwhen receiving a Model 7");
-    ASSERT_TRUE(PumpUntil([&] { return window->m_messageBox.m_hWnd != nullptr; }));
+    ASSERT_TRUE(TransferStatusPumpUntil([&] { return window->m_messageBox.m_hWnd != nullptr; }));
     VTBasics::RemoveMidiOutMonitor(RecordMonitor);
     const std::string text(window->MessageText());
     EXPECT_EQ(text.find("Messages\r\n=========\r\n\r\nERROR! MIDI Device did not respond!\r\n"
@@ -306,14 +305,14 @@ TEST_F(ReceiveWindow, TransferMessagesFillTheMessageBoxAndTheMonitor)
 
 TEST_F(ReceiveWindow, ForgottenServicesStillLetTheWindowClose)
 {
-    FilePtr file = MakeFile("Studio Synth");
+    FilePtr file = MakeStatusFile("Studio Synth");
     ASSERT_NE(Open(file.get()), nullptr);
     CWnd* window = basics.m_midiInStatus;
     VTIOWinForgetBasics(basics.m_midiInStatus);
     window->SendMessage(WM_COMMAND, kStatusCancel, 0);
     EXPECT_EQ(basics.m_statusAnswer, 0);
     // The window no longer knows the services object, so this test lets go of it.
-    EXPECT_TRUE(PumpUntil([&] { return !CWndListVerify(window); }));
+    EXPECT_TRUE(TransferStatusPumpUntil([&] { return !CWndListVerify(window); }));
     basics.m_midiInStatus = nullptr;
 }
 

@@ -23,16 +23,16 @@ using tvtest::Bytes;
 using tvtest::ScriptedBasics;
 using tvtest::ScriptedReply;
 
-constexpr BYTE kIn = 5;
-constexpr BYTE kOut = 6;
+constexpr BYTE kMacroHostIn = 5;
+constexpr BYTE kMacroHostOut = 6;
 
 Synth PortsSynth()
 {
     Synth s{};
     std::strcpy(s.m_make, "Maker");
     std::strcpy(s.m_model, "Model");
-    s.m_portIn = kIn;
-    s.m_portOut = kOut;
+    s.m_portIn = kMacroHostIn;
+    s.m_portOut = kMacroHostOut;
     s.m_auditionChannel = 3;
     return s;
 }
@@ -49,8 +49,8 @@ TEST(VTMacroHost, ReceiveSendsThePendingRequestOnceThePortListens)
     EXPECT_EQ(basics.Pattern(), "QR");
     const std::vector<tvtest::Traffic> log = basics.TrafficLog();
     EXPECT_EQ(log[0].bytes, Hex("F0 43 F7"));
-    EXPECT_EQ(log[0].port, kOut);
-    EXPECT_EQ(log[1].port, kIn);
+    EXPECT_EQ(log[0].port, kMacroHostOut);
+    EXPECT_EQ(log[1].port, kMacroHostIn);
     EXPECT_EQ(log[1].value, 4u);
     EXPECT_EQ(data, Hex("F0 01 02 F7"));
     EXPECT_EQ(basics.m_receiveTimeout, 0u);  // reset after the receive
@@ -66,7 +66,7 @@ TEST(VTMacroHost, TransmitAndDelayReachTheSlots)
     basics.MidiMacro(&synth, code.data(), data.data(), 1, 0, 0, 0);
     EXPECT_EQ(basics.Pattern(), "SD");
     EXPECT_EQ(basics.Out(), std::vector<Bytes>{Hex("C3 05")});
-    EXPECT_EQ(basics.TrafficLog()[0].port, kOut);
+    EXPECT_EQ(basics.TrafficLog()[0].port, kMacroHostOut);
     EXPECT_EQ(basics.Delays(), std::vector<unsigned>{123});
 }
 

@@ -74,7 +74,7 @@ struct Kind {
 };
 
 template <typename Control>
-std::unique_ptr<CWnd> Make(std::vector<tvtest::MsgCall>*& heard)
+std::unique_ptr<CWnd> ControlsMake(std::vector<tvtest::MsgCall>*& heard)
 {
     auto* control = new Recorded<Control>;
     heard = &control->heard;
@@ -92,19 +92,19 @@ std::function<BOOL(CWnd&, DWORD, CWnd*)> Plain()
 const std::vector<Kind>& Kinds()
 {
     static const std::vector<Kind> kinds = {
-        {"button", Make<CButton>,
+        {"button", ControlsMake<CButton>,
          [](CWnd& w, DWORD s, CWnd* p) { return static_cast<CButton&>(w).Create("OK", s, kRect, p, kId); },
          FALSE, true, true, kId},
-        {"combo box", Make<CComboBox>, Plain<CComboBox>(), FALSE, true, true, kId},
-        {"edit field", Make<CEdit>, Plain<CEdit>(), TRUE, false, false, kId},
-        {"static text", Make<CStatic>,
+        {"combo box", ControlsMake<CComboBox>, Plain<CComboBox>(), FALSE, true, true, kId},
+        {"edit field", ControlsMake<CEdit>, Plain<CEdit>(), TRUE, false, false, kId},
+        {"static text", ControlsMake<CStatic>,
          [](CWnd& w, DWORD s, CWnd* p) { return static_cast<CStatic&>(w).Create("Bank", s, kRect, p, kId); },
          TRUE, true, true, kId},
-        {"list box", Make<CListBox>, Plain<CListBox>(), FALSE, true, false, kId},
-        {"scroll bar", Make<CScrollBar>, Plain<CScrollBar>(), FALSE, true, false, kId},
-        {"slider", Make<CSliderCtrl>, Plain<CSliderCtrl>(), FALSE, true, false, kId},
-        {"spin button", Make<CSpinButtonCtrl>, Plain<CSpinButtonCtrl>(), FALSE, true, false, kId},
-        {"progress bar", Make<CProgressCtrl>, Plain<CProgressCtrl>(), FALSE, true, false, -1},
+        {"list box", ControlsMake<CListBox>, Plain<CListBox>(), FALSE, true, false, kId},
+        {"scroll bar", ControlsMake<CScrollBar>, Plain<CScrollBar>(), FALSE, true, false, kId},
+        {"slider", ControlsMake<CSliderCtrl>, Plain<CSliderCtrl>(), FALSE, true, false, kId},
+        {"spin button", ControlsMake<CSpinButtonCtrl>, Plain<CSpinButtonCtrl>(), FALSE, true, false, kId},
+        {"progress bar", ControlsMake<CProgressCtrl>, Plain<CProgressCtrl>(), FALSE, true, false, -1},
     };
     return kinds;
 }
@@ -498,7 +498,7 @@ TEST_F(Controls, StatusBarLiesAlongTheParentsBottomWithItsPaneInside)
 
 class ListBoxes : public Controls {
 protected:
-    void Make(DWORD style, std::initializer_list<const char*> rows)
+    void ControlsMake(DWORD style, std::initializer_list<const char*> rows)
     {
         ASSERT_TRUE(list.Create(style | WS_VISIBLE, CRect(0, 0, 100, 120), &frame, kId));
         for (const char* row : rows)
@@ -534,7 +534,7 @@ TEST_F(ListBoxes, WithoutViewsEveryOperationFails)
 
 TEST_F(ListBoxes, RowsKeepTheirTextsAndData)
 {
-    Make(0, {});
+    ControlsMake(0, {});
     EXPECT_EQ(list.AddString("Piano"), 0);
     EXPECT_EQ(list.AddString("Organ"), 1);
     EXPECT_EQ(list.AddString("Bass"), 2);
@@ -582,7 +582,7 @@ TEST_F(ListBoxes, AListWithoutStringsKeepsEmptyTexts)
 
 TEST_F(ListBoxes, FindStringExactWrapsAroundAndNeverComparesTheStart)
 {
-    Make(0, {"Bass", "Lead", "bass", "Bass"});
+    ControlsMake(0, {"Bass", "Lead", "bass", "Bass"});
     const struct {
         int start;
         const char* text;
@@ -600,7 +600,7 @@ TEST_F(ListBoxes, FindStringExactWrapsAroundAndNeverComparesTheStart)
 
 TEST_F(ListBoxes, TheProgramsSelectionNeverNotifies)
 {
-    Make(0, {"a", "b", "c"});
+    ControlsMake(0, {"a", "b", "c"});
     EXPECT_EQ(list.GetCurSel(), -1);
     EXPECT_EQ(list.GetTopIndex(), -1);
     EXPECT_EQ(list.SetCurSel(2), 2);
@@ -645,7 +645,7 @@ TEST_F(ListBoxes, TheProgramsSelectionNeverNotifies)
 
 TEST_F(ListBoxes, MultipleSelectionSelectsRangesAndKnowsTheRowSelectedLast)
 {
-    Make(LBS_MULTIPLESEL, {"a", "b", "c", "d", "e"});
+    ControlsMake(LBS_MULTIPLESEL, {"a", "b", "c", "d", "e"});
     EXPECT_EQ(list.SelItemRange(true, 0, 2), 2);
     EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(list.GetCurSel(), 2);
@@ -668,7 +668,7 @@ TEST_F(ListBoxes, MultipleSelectionSelectsRangesAndKnowsTheRowSelectedLast)
 
 TEST_F(ListBoxes, TabStopsThatCannotBeShownSayWhy)
 {
-    Make(0, {});
+    ControlsMake(0, {});
     tvtest::AlertRecorder alerts;
     list.SetTabStops();
     EXPECT_EQ(list.SetTabStops(12), FALSE);
@@ -678,7 +678,7 @@ TEST_F(ListBoxes, TabStopsThatCannotBeShownSayWhy)
 
 TEST_F(ListBoxes, ListMessagesRunOnTheListOrOnATemporaryOne)
 {
-    Make(0, {"a", "b"});
+    ControlsMake(0, {"a", "b"});
     tvtest::AlertRecorder alerts;
     for (bool registered : {true, false}) {
         SCOPED_TRACE(registered ? "registered" : "bare view");
@@ -706,7 +706,7 @@ TEST_F(ListBoxes, ListMessagesRunOnTheListOrOnATemporaryOne)
 
 TEST_F(ListBoxes, ExchangesMoveTheSelectionAndItsText)
 {
-    Make(0, {"Piano", "Organ", "Bass"});
+    ControlsMake(0, {"Piano", "Organ", "Bass"});
     CDataExchange load(&frame, FALSE);
     CDataExchange save(&frame, TRUE);
     CString name = "Organ";

@@ -48,7 +48,7 @@ UINT ReadUntilQuit(void* argument)
     return 0;
 }
 
-void WaitFor(const std::atomic<bool>& flag)
+void ThreadsWaitFor(const std::atomic<bool>& flag)
 {
     auto start = Clock::now();
     while (!flag && ElapsedMs(start) < 5000)
@@ -79,7 +79,7 @@ TEST(Threads, QueueKeepsPostingOrderAcrossPosters)
         t.join();
     thread->PostThreadMessage(WM_QUIT, 0, 0);
     WaitForThreadExit(thread);
-    WaitFor(reader.done);
+    ThreadsWaitFor(reader.done);
     EXPECT_EQ(reader.seen, posted);
     EXPECT_EQ(reader.lastResult, 1);  // the quit message reads as 1, like any other
 }
@@ -89,11 +89,11 @@ TEST(Threads, TerminatedThreadReadsZero)
     Reader reader;
     CWinThread* thread = AfxBeginThread(ReadUntilQuit, &reader);
     ASSERT_NE(thread, nullptr);
-    WaitFor(reader.started);
+    ThreadsWaitFor(reader.started);
     EXPECT_EQ(GetThreadFromList(reader.identity), thread);
     EXPECT_EQ(TerminateThread(reader.identity, 0), 1);
     EXPECT_EQ(GetThreadFromList(reader.identity), nullptr);
-    WaitFor(reader.done);
+    ThreadsWaitFor(reader.done);
     EXPECT_TRUE(reader.done);
     EXPECT_EQ(reader.lastResult, 0);
     EXPECT_EQ(TerminateThread(nullptr, 0), 1);

@@ -12,7 +12,7 @@ using tvtest::TestWnd;
 
 namespace {
 
-LPARAM Pack(int low, int high) { return (static_cast<LPARAM>(high) << 16) | (low & 0xFFFF); }
+LPARAM WndScrollPack(int low, int high) { return (static_cast<LPARAM>(high) << 16) | (low & 0xFFFF); }
 
 struct Frame {
     int x, y, width, height;
@@ -53,7 +53,7 @@ TEST_F(WndScroll, StyleBitsMakeBothBarsAndTheCorner)
 
     // The view's new size is reported less the bars.
     child.MoveWindow(10, 10, 300, 150);
-    EXPECT_EQ(child.calls.at(0).lParam, Pack(285, 135));
+    EXPECT_EQ(child.calls.at(0).lParam, WndScrollPack(285, 135));
     EXPECT_EQ(FrameOf(child.m_hVScrollBar), (Frame{285, 0, 15, 135}));
 }
 

@@ -32,7 +32,7 @@ public:
     virtual void Appended() {}
 };
 
-LPARAM Pack(int low, int high) { return (static_cast<LPARAM>(high) << 16) | (low & 0xFFFF); }
+LPARAM WndPack(int low, int high) { return (static_cast<LPARAM>(high) << 16) | (low & 0xFFFF); }
 
 // A top-level frame to create children in.
 class WndTest : public ::testing::Test {
@@ -269,9 +269,9 @@ TEST_F(WndTest, ChildCreationSendsCreateSizeMoveInOrder)
     ASSERT_EQ(child.Messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(child.calls[0].wParam, 0u);
     EXPECT_EQ(child.calls[1].wParam, 2u);
-    EXPECT_EQ(child.calls[1].lParam, Pack(100, 50));
+    EXPECT_EQ(child.calls[1].lParam, WndPack(100, 50));
     EXPECT_EQ(child.calls[2].wParam, 0u);
-    EXPECT_EQ(child.calls[2].lParam, Pack(10, 20));
+    EXPECT_EQ(child.calls[2].lParam, WndPack(10, 20));
 
     EXPECT_EQ(ownerDuringCreate, &child);
     EXPECT_EQ(seen.cx, 100);
@@ -314,7 +314,7 @@ TEST_F(WndTest, NegativeSizeBecomesTenBeforeTheViewIsMade)
 {
     TestWnd child;
     ASSERT_TRUE(child.Create(nullptr, "", 0x2, CRect(50, 60, 40, 20), &frame, 1));
-    EXPECT_EQ(child.calls[1].lParam, Pack(10, 10));
+    EXPECT_EQ(child.calls[1].lParam, WndPack(10, 10));
     EXPECT_EQ(child.m_hWnd->m_width, 10);
     EXPECT_EQ(child.m_hWnd->m_height, 10);
 }
@@ -346,8 +346,8 @@ TEST(WndCreate, TopLevelWindowIsRegisteredAndStartsBelowTheMenuBar)
     EXPECT_EQ(top.m_pParentWnd, nullptr);
     EXPECT_FALSE(top.isCustomNSView());
     ASSERT_EQ(top.Messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
-    EXPECT_EQ(top.calls[1].lParam, Pack(200, 100));
-    EXPECT_EQ(top.calls[2].lParam, Pack(30, 46));
+    EXPECT_EQ(top.calls[1].lParam, WndPack(200, 100));
+    EXPECT_EQ(top.calls[2].lParam, WndPack(30, 46));
 }
 
 // ---- destruction ------------------------------------------------------------------------

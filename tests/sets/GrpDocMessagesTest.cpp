@@ -27,7 +27,7 @@ struct Spec {
     WORD secondId;
 };
 
-DataFile* Component(const Spec& spec, const char* instrument = "Lead")
+DataFile* GrpDocMessagesComponent(const Spec& spec, const char* instrument = "Lead")
 {
     DataFile* file = AllocDataFile();
     Synth synth{};
@@ -58,7 +58,7 @@ protected:
         for (const Spec& spec : {Spec{11, false, 3, "Prog", 64, 70, 111}, Spec{12, false, 1, "Prog", 32, 40, 0},
                                  Spec{13, true, 2, "Bank", 32, 140, 0}}) {
             *tail = new VTDataList;
-            (*tail)->m_pDataFile = Component(spec);
+            (*tail)->m_pDataFile = GrpDocMessagesComponent(spec);
             tail = &(*tail)->m_pNext;
         }
         ASSERT_TRUE(doc.Add(chain));
@@ -152,14 +152,14 @@ TEST_F(SetMessages, TheShellsMessages)
     // 33075 adds a chain and has the window show it; 32974 adds an array and clears the slots.
     window.calls.clear();
     auto* more = new VTDataList;
-    more->m_pDataFile = Component(Spec{14, false, 1, "Perf", 8, 8, 0});
+    more->m_pDataFile = GrpDocMessagesComponent(Spec{14, false, 1, "Perf", 8, 8, 0});
     Send(33115, 3, 77);
     EXPECT_EQ(Send(WM_VT_OPENSETFROMLIST, 0, reinterpret_cast<LPARAM>(more)), 0);
     EXPECT_EQ(doc.GetDataFileCount(), 4);
     EXPECT_EQ(Send(33114, 3), 0);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"components", "menu", "editors", "bar?"}));
     CPtrArray files;
-    files.Add(Component(Spec{15, false, 1, "Perf", 8, 8, 0}));
+    files.Add(GrpDocMessagesComponent(Spec{15, false, 1, "Perf", 8, 8, 0}));
     EXPECT_EQ(Send(32974, 1, reinterpret_cast<LPARAM>(&files)), 1);
     EXPECT_EQ(doc.GetDataFileCount(), 5);
 
@@ -245,7 +245,7 @@ TEST_F(SetMessages, ReachTheComponentsEditorWindows)
     EXPECT_EQ(Send(33113, 1, 99), -1);
 
     // 33108 hands a data file to the component of its type as record 35.
-    DataFile* given = Component(Spec{11, false, 3, "Prog", 64, 70, 0});
+    DataFile* given = GrpDocMessagesComponent(Spec{11, false, 3, "Prog", 64, 70, 0});
     EXPECT_EQ(Send(33108, 0, reinterpret_cast<LPARAM>(given)), 0);
     EXPECT_EQ(multi.codes.back(), 35);
     EXPECT_EQ(multi.argA, given);

@@ -26,7 +26,7 @@ using setstest::Part;
 void* V(intptr_t value) { return reinterpret_cast<void*>(value); }
 
 // An editor or bank window of a component, recording what it is sent.
-class EditorWindow : public CWnd {
+class GrpDocRecordsEditorWindow : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM w, LPARAM) override
     {
@@ -242,8 +242,8 @@ TEST_F(SetRecords, WindowRequestsWaitForAFreeLayout)
 {
     FakeSetWindow window;
     doc.SetWnd(&window);
-    EditorWindow bankEditor;
-    EditorWindow programEditor;
+    GrpDocRecordsEditorWindow bankEditor;
+    GrpDocRecordsEditorWindow programEditor;
     doc.GetDataListForID(21)->m_pEditorWnd = &bankEditor;
     doc.GetDataListForID(22)->m_pEditorWnd = &programEditor;
     auto request = [&](intptr_t which, intptr_t b, intptr_t c) {

@@ -223,7 +223,7 @@ TEST(SetInstrument, NameCarriesTheInstanceWhenTheStudioHasSeveral)
         second.m_next = nullptr;
         first.m_next = c.twoInStudio ? &second : nullptr;
         *StudioDoc.GetInstrDrvListAddr() = &first;
-        Rows rows({{.instance = c.instance}});
+        Rows rows(std::vector<Row>{{.instance = c.instance}});
         Instrument instrument(nullptr, "Lead", nullptr);
         instrument.AddComponent(rows[0]);
         EXPECT_STREQ(instrument.GetNameAndNum(), c.want);

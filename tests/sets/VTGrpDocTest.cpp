@@ -25,7 +25,7 @@ constexpr WORD kPatchId = 7001;
 constexpr DWORD kPatches = 4;
 
 // A component of the given type: a bank (with defined bits when asked) or a single patch.
-DataFile* Component(WORD id, bool bank, WORD secondId = 0)
+DataFile* GrpDocComponent(WORD id, bool bank, WORD secondId = 0)
 {
     DataFile* file = AllocDataFile();
     Synth synth{};
@@ -104,16 +104,18 @@ TEST(VTGrpDocSlots, FollowTheDocumentSlots)
     }
 }
 
+#undef SLOT
+
 TEST_F(SetDoc, AddOnlyKeepsGoingPastAnEntryWithoutData)
 {
     // The middle entry has no data file: it gets no child, the others do, and nothing is shown.
-    VTDataList* chain = Chain({Component(kBankId, true), nullptr, Component(kPatchId, false)});
+    VTDataList* chain = Chain({GrpDocComponent(kBankId, true), nullptr, GrpDocComponent(kPatchId, false)});
     EXPECT_FALSE(doc.AddOnly(chain));
     ASSERT_EQ(doc.dataLists.size(), 3u);
     EXPECT_NE(doc.dataLists[0]->m_pChildDoc, nullptr);
     EXPECT_EQ(doc.dataLists[1]->m_pChildDoc, nullptr);
     EXPECT_NE(doc.dataLists[2]->m_pChildDoc, nullptr);
-    EXPECT_TRUE(doc.AddOnly(Chain({Component(kPatchId, false)})));
+    EXPECT_TRUE(doc.AddOnly(Chain({GrpDocComponent(kPatchId, false)})));
     EXPECT_EQ(doc.dataLists.size(), 4u);
 }
 
@@ -133,8 +135,8 @@ TEST_F(SetDoc, StartsEmptyAsASet)
 
 TEST_F(SetDoc, ListsComponentsInOrderWithABankDocumentForEachBank)
 {
-    DataFile* bank = Component(kBankId, true, 7100);
-    DataFile* patch = Component(kPatchId, false, 7200);
+    DataFile* bank = GrpDocComponent(kBankId, true, 7100);
+    DataFile* patch = GrpDocComponent(kPatchId, false, 7200);
     ASSERT_TRUE(doc.Add(Chain({bank, patch})));
 
     VTDataList* first = doc.GrpBuildDataList();
@@ -173,22 +175,22 @@ TEST_F(SetDoc, ListsComponentsInOrderWithABankDocumentForEachBank)
 
 TEST_F(SetDoc, FreesOnlyDataFilesNoComponentHolds)
 {
-    DataFile* patch = Component(kPatchId, false);
+    DataFile* patch = GrpDocComponent(kPatchId, false);
     ASSERT_TRUE(doc.Add(Chain({patch})));
     EXPECT_TRUE(doc.VerifyDataFile(patch));
     EXPECT_FALSE(doc.VerifyDataFile(nullptr));
     doc.FreeDataFile(patch);  // still the component's: AddressSanitizer sees a later use
     EXPECT_EQ(GetSynth(doc.GetDataFile())->m_instrumentId, kPatchId);
-    doc.FreeDataFile(Component(kBankId, true));  // nobody's: freed (a leak otherwise)
+    doc.FreeDataFile(GrpDocComponent(kBankId, true));  // nobody's: freed (a leak otherwise)
 }
 
 TEST_F(SetDoc, NewStateKeepsTheChildDocumentsOfMatchingComponents)
 {
-    ASSERT_TRUE(doc.Add(Chain({Component(kBankId, true), Component(kPatchId, false)})));
+    ASSERT_TRUE(doc.Add(Chain({GrpDocComponent(kBankId, true), GrpDocComponent(kPatchId, false)})));
     VTDoc* bankChild = doc.GetDataList()->m_pChildDoc;
 
-    DataFile* newBank = Component(kBankId, true);
-    DataFile* newPatch = Component(kPatchId, false);
+    DataFile* newBank = GrpDocComponent(kBankId, true);
+    DataFile* newPatch = GrpDocComponent(kPatchId, false);
     ASSERT_TRUE(doc.SetDataList(Chain({newPatch, newBank})));
 
     // The old files were freed once each; AddressSanitizer reports a double free or a leak.
@@ -201,8 +203,8 @@ TEST_F(SetDoc, NewStateKeepsTheChildDocumentsOfMatchingComponents)
 
 TEST_F(SetDoc, NewStateWithoutMatchesReplacesEveryComponent)
 {
-    ASSERT_TRUE(doc.Add(Chain({Component(kBankId, true), Component(kPatchId, false)})));
-    DataFile* other = Component(9002, true);
+    ASSERT_TRUE(doc.Add(Chain({GrpDocComponent(kBankId, true), GrpDocComponent(kPatchId, false)})));
+    DataFile* other = GrpDocComponent(9002, true);
     ASSERT_TRUE(doc.SetDataList(Chain({other})));
     // The dropped bank's child document went with its entry (LeakSanitizer checks).
     ASSERT_EQ(doc.GetDataFileCount(), 1);
@@ -232,7 +234,7 @@ TEST_F(SetDoc, IsDefinedWhenSomeComponentHoldsData)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VTGrpDoc set(AllocVTBasics(nullptr));
-        DataFile* file = Component(kBankId, false);
+        DataFile* file = GrpDocComponent(kBankId, false);
         file->m_pShdr->m_patchCount = kPatches;
         file->m_pShdr->m_usesPatchBits = c.patchBits ? 1 : 0;
         if (!c.bdef.empty())
@@ -245,7 +247,7 @@ TEST_F(SetDoc, IsDefinedWhenSomeComponentHoldsData)
 
 TEST_F(SetDoc, DirtyChildMarksTheSetModifiedUntilCleared)
 {
-    ASSERT_TRUE(doc.Add(Chain({Component(kPatchId, false), Component(kBankId, true)})));
+    ASSERT_TRUE(doc.Add(Chain({GrpDocComponent(kPatchId, false), GrpDocComponent(kBankId, true)})));
     auto* bank = dynamic_cast<VTBankDoc*>(doc.GetDataList()->m_pNext->m_pChildDoc);
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(doc.GetDirty(), 0);
@@ -259,7 +261,7 @@ TEST_F(SetDoc, DirtyChildMarksTheSetModifiedUntilCleared)
 
 TEST_F(SetDoc, CloseIsRefusedByABusyChild)
 {
-    ASSERT_TRUE(doc.Add(Chain({Component(kBankId, true)})));
+    ASSERT_TRUE(doc.Add(Chain({GrpDocComponent(kBankId, true)})));
     auto* bank = dynamic_cast<VTBankDoc*>(doc.GetDataList()->m_pChildDoc);
     ASSERT_NE(bank, nullptr);
     bank->receiving = 1;
@@ -307,7 +309,7 @@ TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndPassesUnknownMessagesToTheWind
 {
     FakeSetWindow window;
     doc.SetWnd(&window);
-    ASSERT_TRUE(doc.Add(Chain({Component(kBankId, true), Component(kPatchId, false)})));
+    ASSERT_TRUE(doc.Add(Chain({GrpDocComponent(kBankId, true), GrpDocComponent(kPatchId, false)})));
     auto* list = reinterpret_cast<VTDataList*>(doc.SendMessage(WM_VT_GETDATALIST, 0, 0));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->m_pNext->m_pDataFile, doc.GetDataFile(1));

@@ -35,7 +35,7 @@ void AddPane(FrameUnderTest& f, TestWnd& pane, int id)
 }
 
 // A pane that keeps the sub-code of every record it is sent (records live only during the call).
-class RecordPane : public TestWnd {
+class MessageBusRecordPane : public TestWnd {
 public:
     std::vector<BYTE> codes;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -123,8 +123,8 @@ TEST(MessageBus, CurrentTargetIsForgottenWhenItGoes)
 TEST(MessageBus, RecordsReachEveryPaneOrNone)
 {
     FrameUnderTest f;
-    RecordPane first;
-    RecordPane second;
+    MessageBusRecordPane first;
+    MessageBusRecordPane second;
     AddPane(f, first, 7);
     AddPane(f, second, 8);
 

@@ -27,7 +27,7 @@ std::vector<std::string> Listed(VTSetList& list)
     return out;
 }
 
-std::string FirstComponent(FrameUnderTest& f)
+std::string SetListFirstComponent(FrameUnderTest& f)
 {
     CWnd* set = f.frame->m_client.SetWindow();
     auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
@@ -69,9 +69,9 @@ TEST(SetList, OpensTheChosenSetThroughTheClient)
 
     // An index past the entries does nothing.
     list.SendMessage(WM_SETLIST_OPEN, 1);
-    EXPECT_EQ(FirstComponent(f), "");
+    EXPECT_EQ(SetListFirstComponent(f), "");
     list.SendMessage(WM_SETLIST_OPEN, 0);
-    EXPECT_EQ(FirstComponent(f), "Alpha");
+    EXPECT_EQ(SetListFirstComponent(f), "Alpha");
 
     // The frame forwards its own request to the list.
     ASSERT_TRUE(tvtest::WriteSetFile(folder, "B.kls", {tvtest::MakeDataFile("Beta", 8)}));
@@ -80,7 +80,7 @@ TEST(SetList, OpensTheChosenSetThroughTheClient)
     CString second;
     list.m_list.GetText(1, second);
     f.frame->SendMessage(WM_FRAME_SETLIST_OPEN, 1);
-    EXPECT_EQ(FirstComponent(f), second == "B" ? "Beta" : "Alpha");
+    EXPECT_EQ(SetListFirstComponent(f), second == "B" ? "Beta" : "Alpha");
 }
 
 TEST(SetList, RefreshKeepsAnUnchangedListAndItsSelection)
@@ -110,14 +110,14 @@ TEST(SetList, OnlyADoubleClickOpensUnlessSingleClicksAreAsked)
     const WPARAM selected = static_cast<WPARAM>(LBN_SELCHANGE) << 16 | VTSetList::kListId;
     const WPARAM doubled = static_cast<WPARAM>(LBN_DBLCLK) << 16 | VTSetList::kListId;
     list.SendMessage(WM_COMMAND, selected);
-    EXPECT_EQ(FirstComponent(f), "");
+    EXPECT_EQ(SetListFirstComponent(f), "");
     list.SendMessage(WM_COMMAND, doubled);
-    EXPECT_EQ(FirstComponent(f), "Alpha");
+    EXPECT_EQ(SetListFirstComponent(f), "Alpha");
 
     f.frame->SendMessage(WM_SET_CLOSEEDITORS);  // not the frame's: nothing changes
     f.frame->m_client.SetWindow()->SendMessage(WM_SET_CLOSEEDITORS);
-    EXPECT_EQ(FirstComponent(f), "");
+    EXPECT_EQ(SetListFirstComponent(f), "");
     f.frame->SendMessage(WM_FRAME_CLIENT84, 1);  // single clicks open from now on
     list.SendMessage(WM_COMMAND, selected);
-    EXPECT_EQ(FirstComponent(f), "Alpha");
+    EXPECT_EQ(SetListFirstComponent(f), "Alpha");
 }

@@ -12,16 +12,15 @@
 #include "hostshim/App.h"
 #include "studio/StudioImport.h"
 #include "studio/StudioWindows.h"
+#include "tests/core/helpers/CoreFixtures.h"
 
 namespace studiotest {
 namespace {
 
 using DataFiles = StudioTest;
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 void FreeAll(CPtrArray& files)
 {

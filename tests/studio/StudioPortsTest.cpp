@@ -7,16 +7,15 @@
 #include "core/DataFileServices.h"
 #include "helpers/StudioTestSupport.h"
 #include "hostshim/App.h"
+#include "tests/core/helpers/CoreFixtures.h"
 
 namespace studiotest {
 namespace {
 
 using Ports = StudioTest;
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 // A data file with a header of the given id, make and model and an extension naming the
 // studio instrument; port-name parts on request.

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void PutLong(Bytes& b, int v)
+void PutLongBE(Bytes& b, int v)
 {
     for (int s = 0; s < 32; s += 8)
         b.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> s));
@@ -26,14 +26,14 @@ void PutLong(Bytes& b, int v)
 Bytes Example()
 {
     Bytes b = {'K', 'L', 'V', 'T', 'C', 'I', 'N', 'I', 1};
-    PutLong(b, 5);
-    PutLong(b, 2);
+    PutLongBE(b, 5);
+    PutLongBE(b, 2);
     b.insert(b.end(), {3, 'O', 'f', 'f', 2, 'O', 'n', 2});
-    PutLong(b, 7);
-    PutLong(b, 0);
-    PutLong(b, 3);
+    PutLongBE(b, 7);
+    PutLongBE(b, 0);
+    PutLongBE(b, 3);
     for (int v : {10, 20, 30})
-        PutLong(b, v);
+        PutLongBE(b, v);
     b.push_back(0);
     return b;
 }

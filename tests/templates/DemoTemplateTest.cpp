@@ -39,7 +39,7 @@ std::vector<unsigned char> DemoTemplate()
 }
 
 // The records of the CTLS chunk, the walk checked on the way.
-std::vector<std::vector<unsigned char>> Records(const std::vector<unsigned char>& file,
+std::vector<std::vector<unsigned char>> RecordsOfKind(const std::vector<unsigned char>& file,
                                                 const unsigned char** global)
 {
     std::vector<std::vector<unsigned char>> records;
@@ -102,7 +102,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_GT(file.size(), 4u) << "the build makes the demo template";
     ASSERT_EQ(std::memcmp(file.data(), "VTTM", 4), 0);
     const unsigned char* global = nullptr;
-    const auto records = Records(file, &global);
+    const auto records = RecordsOfKind(file, &global);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global[155], KltGlobalChecksum(global));
     // 48 Numeric controls, one to each parameter byte, then one control of each other type.
@@ -148,7 +148,7 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
 {
     const std::vector<unsigned char> file = DemoTemplate();
     const unsigned char* global = nullptr;
-    const auto records = Records(file, &global);
+    const auto records = RecordsOfKind(file, &global);
     ASSERT_NE(global, nullptr);
     const int width = static_cast<short>(global[4] << 8 | global[5]);
     const int height = static_cast<short>(global[6] << 8 | global[7]);

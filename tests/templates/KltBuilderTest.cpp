@@ -18,7 +18,7 @@
 
 namespace {
 
-unsigned Long(const unsigned char* p) { return unsigned(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+unsigned KltBuilderLong(const unsigned char* p) { return unsigned(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 struct Chunk {
     std::string id;
@@ -32,7 +32,7 @@ std::vector<Chunk> Chunks(const std::vector<unsigned char>& file)
     std::vector<Chunk> chunks;
     size_t at = 4;
     while (at + 8 <= file.size()) {
-        Chunk c{std::string(reinterpret_cast<const char*>(&file[at]), 4), Long(&file[at + 4]),
+        Chunk c{std::string(reinterpret_cast<const char*>(&file[at]), 4), KltBuilderLong(&file[at + 4]),
                 &file[at + 8]};
         chunks.push_back(c);
         if (c.id == "CTLS")
@@ -103,7 +103,7 @@ TEST_F(KltBuilderTest, AFileHoldsItsChunksAndEachControlsRecord)
     // The records follow one another, each loading into a control that saves it again.
     const unsigned char* record = chunks[5].body;
     for (VTNumericControl* control : {&one, &two}) {
-        const unsigned size = 8 + Long(record + 4);
+        const unsigned size = 8 + KltBuilderLong(record + 4);
         std::vector<unsigned char> expected(control->SaveSize());
         control->Save(expected.data(), static_cast<unsigned>(expected.size()));
         ASSERT_EQ(size, expected.size());
@@ -131,8 +131,8 @@ TEST_F(KltBuilderTest, ATextSourceSetsTheGlobalRecordAndEachControlByItsRowLabel
     std::vector<std::unique_ptr<VTControl>> owned;
     std::string error;
     ASSERT_TRUE(ReadKltSource(ini.c_str(), *callback, source, owned, error)) << error;
-    EXPECT_EQ(Long(source.global + 4) >> 16, 400u);
-    EXPECT_EQ(Long(source.global + 4) & 0xFFFF, 300u);
+    EXPECT_EQ(KltBuilderLong(source.global + 4) >> 16, 400u);
+    EXPECT_EQ(KltBuilderLong(source.global + 4) & 0xFFFF, 300u);
     EXPECT_EQ(source.global[154], 9);
     EXPECT_EQ(source.bitmaps, (std::vector<std::string>{"back.bmp"}));
     EXPECT_EQ(source.text, "made by hand");

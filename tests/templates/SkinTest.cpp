@@ -113,7 +113,7 @@ TEST(Skins, TheDefaultSkinsPicturesAreShipped)
 }
 
 // A SKIN chunk: every name empty but slot 0 of group 0, fonts of `fontSize` bytes each.
-std::vector<BYTE> Chunk(unsigned fontSize, bool macFonts)
+std::vector<BYTE> SkinChunk(unsigned fontSize, bool macFonts)
 {
     std::vector<BYTE> b;
     auto text = [&](const char* s) {
@@ -179,7 +179,7 @@ TEST(Skins, SkinChunk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<BYTE> chunk = Chunk(c.fontSize, c.macFonts);
+        std::vector<BYTE> chunk = SkinChunk(c.fontSize, c.macFonts);
         chunk.resize(chunk.size() - static_cast<size_t>(c.cut));
         VTSkin skin;
         SetDefaultSkin(skin);

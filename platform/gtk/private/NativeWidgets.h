@@ -7,6 +7,9 @@
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/Wnd.h"
 
+// The widget data key that ties a view's widget (or a dialog's content) to its view.
+inline constexpr const char* kViewKey = "hostshim-view";
+
 // Behind HsTopWindow::m_native.
 struct HsNativeWindow {
     GtkWidget* window = nullptr;   // the GtkWindow; destroyed with the top-level window

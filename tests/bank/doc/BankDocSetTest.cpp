@@ -40,11 +40,11 @@ public:
     std::string typeAsked;
 };
 
-std::vector<std::string> g_monitor;
-void Monitor(int port, unsigned char* bytes, unsigned)
+std::vector<std::string> g_bankDocSetMonitor;
+void BankDocSetMonitor(int port, unsigned char* bytes, unsigned)
 {
     if (port == 254)
-        g_monitor.emplace_back(reinterpret_cast<char*>(bytes));
+        g_bankDocSetMonitor.emplace_back(reinterpret_cast<char*>(bytes));
 }
 
 class BankDocSet : public ::testing::Test {
@@ -99,11 +99,11 @@ TEST_F(BankDocSet, ACustomPatchListWithoutItsEditorIsReported)
     VTBankDoc doc(new VTBasics, MakeBank(BankShape{}), &set, nullptr);
     FakeBank window;
     doc.SetWnd(&window);
-    g_monitor.clear();
-    VTBasics::AddMidiOutMonitor(&Monitor);
+    g_bankDocSetMonitor.clear();
+    VTBasics::AddMidiOutMonitor(&BankDocSetMonitor);
     EXPECT_EQ(doc.SendMessage(33196, 0, 0), 0);
-    VTBasics::RemoveMidiOutMonitor(&Monitor);
-    EXPECT_EQ(g_monitor, (std::vector<std::string>{
+    VTBasics::RemoveMidiOutMonitor(&BankDocSetMonitor);
+    EXPECT_EQ(g_bankDocSetMonitor, (std::vector<std::string>{
                              "Error! There is no editor for Driver with ID 5",
                              "Patch name file will be incomplete.",
                              "Please ensure this editor has been displayed at least once."}));

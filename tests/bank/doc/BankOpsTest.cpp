@@ -46,10 +46,10 @@ public:
     std::vector<DataFile*> banks;
 };
 
-std::vector<std::string> g_alerts;
-int AnswerYes(const HsAlert& alert, void*)
+std::vector<std::string> g_bankOpsAlerts;
+int BankOpsAnswerYes(const HsAlert& alert, void*)
 {
-    g_alerts.emplace_back(std::string(alert.caption) + "|" + alert.text);
+    g_bankOpsAlerts.emplace_back(std::string(alert.caption) + "|" + alert.text);
     for (int i = 0; i < alert.buttonCount; ++i)
         if (std::strcmp(alert.buttons[i], "Yes") == 0)
             return i;
@@ -63,8 +63,8 @@ protected:
         instruments = banktest::MakeInstrumentFolder();
         VTBasics settings;
         settings.MainAutoDefinePatchesAndBanks(0);
-        g_alerts.clear();
-        HsSetAlertHook(&AnswerYes, nullptr);
+        g_bankOpsAlerts.clear();
+        HsSetAlertHook(&BankOpsAnswerYes, nullptr);
         ZDClipboardClear();
     }
     void TearDown() override
@@ -264,7 +264,7 @@ TEST_F(BankOps, RestoreAndTheBankAsOpenedNeedASnapshot)
     doc->BankRestore();
     doc->OrigOrder();
     EXPECT_EQ(PatchByte(0), 99);
-    EXPECT_TRUE(g_alerts.empty());
+    EXPECT_TRUE(g_bankOpsAlerts.empty());
 }
 
 // A services object that keeps backups, as the program types with undo do.
@@ -297,8 +297,8 @@ TEST_F(BankOps, RestoreAndTheBankAsOpenedReadTheSnapshot)
 
     doc->OrigOrder();
     EXPECT_EQ(showing.shown, (std::vector<int>{1, 50}));  // the snapshot, then the bank again
-    ASSERT_FALSE(g_alerts.empty());
-    EXPECT_NE(g_alerts.back().find("Original Contents of Bank displayed"), std::string::npos);
+    ASSERT_FALSE(g_bankOpsAlerts.empty());
+    EXPECT_NE(g_bankOpsAlerts.back().find("Original Contents of Bank displayed"), std::string::npos);
     doc->SetWnd(nullptr);
 }
 
@@ -693,8 +693,8 @@ TEST_F(BankOps, OpenIntoTheBankCopiesNoMoreThanEitherHolds)
     other.instrumentId = 7001;
     DataFile* foreign = MakeBank(other);
     EXPECT_FALSE(doc->OpenIntoBank(foreign));
-    ASSERT_FALSE(g_alerts.empty());
-    EXPECT_NE(g_alerts.back().find("Incompatible SysEx selected to load."), std::string::npos);
+    ASSERT_FALSE(g_bankOpsAlerts.empty());
+    EXPECT_NE(g_bankOpsAlerts.back().find("Incompatible SysEx selected to load."), std::string::npos);
     FreeDataFile(foreign);
 }
 

@@ -76,7 +76,7 @@ public:
     int checked = -1;
 };
 
-struct Answers {
+struct BankWindowAnswers {
     std::vector<std::string> shown;
     int button = 0;  // 0: the first button (OK, Yes)
     std::string buttonName;  // when set, the button of that caption
@@ -84,9 +84,9 @@ struct Answers {
     std::string chosen;  // empty: cancel
 };
 
-int Answer(const HsAlert& alert, void* context)
+int BankWindowAnswer(const HsAlert& alert, void* context)
 {
-    auto* answers = static_cast<Answers*>(context);
+    auto* answers = static_cast<BankWindowAnswers*>(context);
     answers->shown.push_back(std::string(alert.caption) + "|" + alert.text);
     for (int i = 0; !answers->buttonName.empty() && i < alert.buttonCount; ++i)
         if (answers->buttonName == alert.buttons[i])
@@ -96,7 +96,7 @@ int Answer(const HsAlert& alert, void* context)
 
 const char* ChooseFile(const HsFilePanel& panel, void* context)
 {
-    auto* answers = static_cast<Answers*>(context);
+    auto* answers = static_cast<BankWindowAnswers*>(context);
     answers->panels.push_back(panel.title != nullptr ? panel.title : "");
     return answers->chosen.empty() ? nullptr : answers->chosen.c_str();
 }
@@ -131,7 +131,7 @@ protected:
         std::snprintf(VTBasics::ResourcePath, sizeof VTBasics::ResourcePath, "%s",
                       TV_RESOURCE_SOURCE_DIR);
         ASSERT_TRUE(m_frame.Create(nullptr, "Bank", WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
-        HsSetAlertHook(Answer, &m_answers);
+        HsSetAlertHook(BankWindowAnswer, &m_answers);
         HsSetFilePanelHook(ChooseFile, &m_answers);
     }
 
@@ -238,7 +238,7 @@ protected:
     VTBasics m_first;
     std::string m_instruments;
     std::string m_folder = "";
-    Answers m_answers;
+    BankWindowAnswers m_answers;
     WindowBasics* m_basics = nullptr;
     VTBankDoc* m_doc = nullptr;
     CountingWindow* m_window = nullptr;

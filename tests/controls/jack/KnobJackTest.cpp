@@ -26,7 +26,7 @@ using tvtest::DemoInstrument;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kKnobJackWaitMs = 10000;
 constexpr int kCutoff = 32;  // the dump byte the demo panel's Cutoff edits
 
 class KnobOverJack : public ::testing::Test {
@@ -77,15 +77,15 @@ protected:
                 at = release;
                 m_knob->MouseMove(0x01, at);
                 m_knob->LButtonUp(0, at);
-                m_emulator->WaitForReceived(expected, kWaitMs);
-                m_emulator->WaitIdle(kWaitMs);
+                m_emulator->WaitForReceived(expected, kKnobJackWaitMs);
+                m_emulator->WaitIdle(kKnobJackWaitMs);
                 usleep(200 * 1000);
                 return m_emulator->Received();
             },
             [&](const std::vector<Bytes>& received) { return received.size() == expected; },
             [&] {
                 usleep(300 * 1000);
-                m_emulator->WaitIdle(kWaitMs);
+                m_emulator->WaitIdle(kKnobJackWaitMs);
                 m_emulator->ClearReceived();
             });
     }

@@ -35,7 +35,7 @@ namespace {
 using tvtest::TestWnd;
 
 // Services whose instrument folder the test chooses.
-class FolderBasics : public tvtest::EditorBasics {
+class WindowFolderBasics : public tvtest::EditorBasics {
 public:
     int MainGetInstrPath(char* buffer, int size) override
     {
@@ -50,7 +50,7 @@ struct Editor {
     explicit Editor(const std::string& ini = "", const char* fileName = nullptr,
                     DFXtra xtra = {})
     {
-        auto* services = new FolderBasics;
+        auto* services = new WindowFolderBasics;
         services->folder = tvtest::MakeTempDir("editwin");
         services->environment = 0;  // the stand-alone program
         if (!ini.empty())
@@ -540,7 +540,7 @@ TEST_F(EditWindow, SizingStoresTheFramePlacementOutsidePlugins)
 {
     for (int environment : {0, 7}) {
         Editor editor;
-        auto* services = static_cast<FolderBasics*>(editor.doc->m_pBasics);
+        auto* services = static_cast<WindowFolderBasics*>(editor.doc->m_pBasics);
         services->environment = environment;
         editor.Open(300, 200, 280, 180);
         editor.host.MoveWindow(30, 40, 640, 480, TRUE);
@@ -569,7 +569,7 @@ TEST_F(EditWindow, ASliderSendingOnReleaseSendsOnceAtTheEndOfEachDrag)
     tvtest::XUser user;
     ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
     Editor editor;
-    auto* services = static_cast<FolderBasics*>(editor.doc->m_pBasics);
+    auto* services = static_cast<WindowFolderBasics*>(editor.doc->m_pBasics);
     services->macro = [](const tvtest::MacroRun&) { return 0; };
     auto* slider = new VTSliderControl(*editor.doc->Callback());  // the document's
     slider->m_id = 1;

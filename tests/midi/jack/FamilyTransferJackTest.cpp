@@ -22,6 +22,7 @@
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "midi/OtAMidi.h"
+#include "tests/core/helpers/CoreFixtures.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
 
 using tvtest::Bytes;
@@ -123,10 +124,8 @@ Synth EnsoniqHeader(DWORD length)
     return s;
 }
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 // A data file of the instrument, its body zero.
 FilePtr MakeFile(const Synth& synth, size_t bodyLength)

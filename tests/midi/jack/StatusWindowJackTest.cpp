@@ -19,6 +19,7 @@
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
 #include "midi/TransferStatus.h"
+#include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using tvtest::Bytes;
@@ -30,14 +31,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr DWORD kLength = 100;
 
-struct FileDeleter {
-    void operator()(DataFile* file) const { FreeDataFile(file); }
-};
-using FilePtr = std::unique_ptr<DataFile, FileDeleter>;
+using coretest::FileDeleter;
+using coretest::FilePtr;
 
 // A patch of 100 bytes asked for with F0 7D 10 01 F7 on port 0; the reply may be any length
 // (no fixed size) and is collected until the buffer is full.
-FilePtr MakeFile()
+FilePtr MakeStatusFile()
 {
     FilePtr file(AllocDataFile());
     Synth synth{};
@@ -116,7 +115,7 @@ protected:
 
 TEST_F(StatusOverJack, CancelEndsTheWaitAndTheDataStayAsTheyWere)
 {
-    FilePtr file = MakeFile();  // the instrument never answers
+    FilePtr file = MakeStatusFile();  // the instrument never answers
     ASSERT_EQ(m_basics.MidiIODataFile(&m_requester, 1, file.get(), 1, m_done), 1);
     ASSERT_NE(Window(), nullptr);
     EXPECT_TRUE(m_emulator->WaitForReceived(1, 5000));
@@ -144,7 +143,7 @@ TEST_F(StatusOverJack, OkKeepsWhatHasArrived)
     m_emulator->AddHook({0xF0, 0x7D, 0x10, 0x01}, [&](const Bytes&) {
         return std::vector<InstrumentEmulator::Reply>{{half, 0}};
     });
-    FilePtr file = MakeFile();
+    FilePtr file = MakeStatusFile();
     ASSERT_EQ(m_basics.MidiIODataFile(&m_requester, 1, file.get(), 1, m_done), 1);
     auto* window = dynamic_cast<VTMidiInStatus*>(Window());
     ASSERT_NE(window, nullptr);

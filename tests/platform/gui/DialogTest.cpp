@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr int kTemplate = 4100;
+constexpr int kDialogTemplate = 4100;
 constexpr UINT kPosted = WM_USER + 7;
 
-const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kDialogDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <interface>
   <object class="GtkWindow" id="dialog">
     <property name="title">Patch</property>
@@ -73,7 +73,7 @@ const char* const kMenuUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 // A dialog with three members, which handles the commands of the main menu as the frame would.
 class PatchDialog : public CDialog {
 public:
-    PatchDialog() : CDialog(kTemplate, nullptr) {}
+    PatchDialog() : CDialog(kDialogTemplate, nullptr) {}
 
     CString m_name = "Juno";
     int m_bank = 12;
@@ -111,8 +111,8 @@ protected:
     {
         ASSERT_TRUE(HsInitGtk()) << "no display";
         m_folder = tvtest::MakeTempDir("res");
-        tvtest::WriteFileBytes(m_folder + "/DLG_" + std::to_string(kTemplate) + ".ui", kDialogUi);
-        tvtest::WriteFileBytes(m_folder + "/MENU_" + std::to_string(kTemplate) + ".ui", kMenuUi);
+        tvtest::WriteFileBytes(m_folder + "/DLG_" + std::to_string(kDialogTemplate) + ".ui", kDialogDialogUi);
+        tvtest::WriteFileBytes(m_folder + "/MENU_" + std::to_string(kDialogTemplate) + ".ui", kMenuUi);
         HsSetResourceFolderForTests(m_folder);
     }
     void TearDown() override
@@ -126,7 +126,7 @@ protected:
 TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCommand)
 {
     CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(kTemplate));
+    ASSERT_TRUE(menu.LoadMenu(kDialogTemplate));
     CMenu* file = menu.GetSubMenu(0);
     ASSERT_NE(file, nullptr);
     HMENU fileMenu = file->GetSafeHmenu();
@@ -257,7 +257,7 @@ TEST_F(DialogTest, ModelessDialogLivesInsideItsParent)
             ++clicks;
         return 0;
     };
-    ASSERT_TRUE(dialog.Create(kTemplate, &frame));
+    ASSERT_TRUE(dialog.Create(kDialogTemplate, &frame));
     EXPECT_TRUE(frame.m_hWnd->Contains(dialog.m_hWnd));
     EXPECT_EQ(dialog.GetDlgItem(1001)->m_hWnd->m_tag, 1001);
     CString text;

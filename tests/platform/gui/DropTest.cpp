@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-GtkWidget* WidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
+GtkWidget* DropWidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
 GtkWidget* GtkWindowOf(const CWnd& wnd) { return HsNativeOf(wnd.m_pWindow)->window; }
 
 void SetUris(GtkClipboard*, GtkSelectionData* data, guint, gpointer uris)
@@ -97,7 +97,7 @@ protected:
         ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360),
                                  nullptr, 0));
         ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(20, 20, 120, 90), &frame, 5));
-        ASSERT_TRUE(HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(WidgetOf(child)); },
+        ASSERT_TRUE(HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(DropWidgetOf(child)); },
                                        kWaitMs));
         context = DropContext(gtk_widget_get_window(GtkWindowOf(frame)));
         ASSERT_NE(context, nullptr) << "not an X11 display";
@@ -127,17 +127,17 @@ TEST_F(Drops, FilesDroppedOnAViewThatAcceptsThemArriveAs218WithTheirPaths)
     ASSERT_NE(data, nullptr);
 
     // Not yet accepting: the drop is refused and nothing arrives.
-    Drop(WidgetOf(child), context, data);
+    Drop(DropWidgetOf(child), context, data);
     EXPECT_TRUE(child.drops.empty());
 
     child.DragAcceptFiles(TRUE);
-    Drop(WidgetOf(child), context, data);
+    Drop(DropWidgetOf(child), context, data);
     ASSERT_EQ(child.drops.size(), 1u);
     EXPECT_EQ(child.drops[0], (std::vector<std::string>{"/tmp/tv drop/one.tvs", "/tmp/two.mid"}));
     EXPECT_TRUE(frame.drops.empty()) << "the view took it";
 
     child.DragAcceptFiles(FALSE);
-    Drop(WidgetOf(child), context, data);
+    Drop(DropWidgetOf(child), context, data);
     EXPECT_EQ(child.drops.size(), 1u);
 }
 

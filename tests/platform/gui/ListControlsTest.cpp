@@ -28,7 +28,7 @@ using tvtest::TestWnd;
 namespace {
 
 constexpr int kListId = 5;
-constexpr int kTemplate = 4300;
+constexpr int kListControlsTemplate = 4300;
 
 // A list control that answers message 277 from a table of texts by data value and column.
 class PatchList : public CListCtrl {
@@ -65,7 +65,7 @@ public:
 };
 
 // What a parent heard with message 213, copied while the record lives.
-struct Heard {
+struct ListControlsHeard {
     UINT code;
     UINT id;
     int row;       // a list's only
@@ -75,13 +75,13 @@ struct Heard {
 // A top-level window that keeps every notification it hears.
 class NotedFrame : public TestWnd {
 public:
-    std::vector<Heard> notes;
+    std::vector<ListControlsHeard> notes;
 
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == WM_NOTIFY) {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            Heard note{header->code, header->idFrom, 0, 0};
+            ListControlsHeard note{header->code, header->idFrom, 0, 0};
             if (HsViewIsLive(header->hwndFrom) && dynamic_cast<HsListTable*>(header->hwndFrom->m_control)) {
                 const auto* record = reinterpret_cast<const NMLISTVIEW*>(lParam);
                 note.row = record->iItem;
@@ -111,7 +111,7 @@ std::string Shown(GtkTreeView* tree, int position, int row)
     return shown;
 }
 
-int ShownRows(GtkTreeView* tree) { return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(tree), nullptr); }
+int ListControlsShownRows(GtkTreeView* tree) { return gtk_tree_model_iter_n_children(gtk_tree_view_get_model(tree), nullptr); }
 
 std::vector<int> WidgetSelection(GtkTreeView* tree)
 {
@@ -133,7 +133,7 @@ std::pair<double, double> RowCentre(GtkTreeView* tree, int row)
     return {area.x + 40.0, area.y + area.height / 2.0};
 }
 
-void SelectByUser(GtkTreeView* tree, int row)
+void ListControlsSelectByUser(GtkTreeView* tree, int row)
 {
     GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
     gtk_tree_selection_select_path(gtk_tree_view_get_selection(tree), path);
@@ -187,7 +187,7 @@ TEST_F(ListControls, CellsShowWhatTheListControlAnswersToMessage277)
     PatchList list;
     MakeList(list);
     GtkTreeView* tree = list.Table()->m_tree;
-    ASSERT_EQ(ShownRows(tree), 5);
+    ASSERT_EQ(ListControlsShownRows(tree), 5);
     EXPECT_EQ(Shown(tree, 0, 1), "acid bass");
     EXPECT_EQ(Shown(tree, 1, 1), "Bass");
     EXPECT_EQ(Shown(tree, 1, 4), "bass");
@@ -260,11 +260,11 @@ TEST_F(ListControls, TheUsersSelectionNotifiesAndTheProgramsNeverDoes)
     EXPECT_TRUE(frame.notes.empty());
     EXPECT_EQ(list.GetSelectedCount(), 0u);
 
-    SelectByUser(tree, 1);
-    SelectByUser(tree, 3);
-    const std::vector<Heard> notes = frame.notes;
+    ListControlsSelectByUser(tree, 1);
+    ListControlsSelectByUser(tree, 3);
+    const std::vector<ListControlsHeard> notes = frame.notes;
     ASSERT_EQ(notes.size(), 2u);
-    for (const Heard& note : notes) {
+    for (const ListControlsHeard& note : notes) {
         EXPECT_EQ(note.code, LVN_ITEMCHANGED);
         EXPECT_EQ(note.id, static_cast<UINT>(kListId));
         EXPECT_EQ(note.row, 1);  // the first selected row, the cursor being elsewhere
@@ -309,7 +309,7 @@ TEST_F(ListControls, ClicksKeepAMultipleSelectionAndDragsBeginOnce)
     tvtest::Motion(rows, x + 12, y, time += 10, GDK_BUTTON1_MASK);
     tvtest::Motion(rows, x + 30, y + 40, time += 10, GDK_BUTTON1_MASK);
     tvtest::Button(rows, GDK_BUTTON_RELEASE, x + 30, y + 40, time += 10);
-    std::vector<Heard> notes = frame.notes;
+    std::vector<ListControlsHeard> notes = frame.notes;
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].code, LVN_BEGINDRAG);
     EXPECT_EQ(notes[0].row, 0);
@@ -356,9 +356,9 @@ TEST_F(ListControls, TheTableFollowsTheRedrawFlagVisibilityFocusAndColumnWidths)
     list.InsertItem(5, "late");
     list.DeleteItem(0);
     list.InsertItem(5, "later");
-    EXPECT_EQ(ShownRows(tree), 5);
+    EXPECT_EQ(ListControlsShownRows(tree), 5);
     list.SetRedraw(TRUE);
-    EXPECT_EQ(ShownRows(tree), 6);
+    EXPECT_EQ(ListControlsShownRows(tree), 6);
 
     // Shown, the columns keep their widths, the last one too; a column made wider says so.
     EXPECT_EQ(list.GetColumnWidth(0), 120);
@@ -509,7 +509,7 @@ TEST_F(ListControls, TabChoiceByTheUserNotifiesTheParent)
 
 // ---- controls of a dialog ---------------------------------------------------------------
 
-const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kListControlsDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <interface>
   <object class="GtkWindow" id="dialog">
     <property name="default-width">420</property>
@@ -536,7 +536,7 @@ const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class LibraryDialog : public CDialog {
 public:
-    LibraryDialog() : CDialog(kTemplate, nullptr) {}
+    LibraryDialog() : CDialog(kListControlsTemplate, nullptr) {}
 
     PatchList m_list;
     InstrumentTree m_tree;
@@ -562,10 +562,10 @@ public:
 TEST_F(ListControls, ControlsBoundToADialogsWidgetsWorkTheSameWay)
 {
     const std::string folder = tvtest::MakeTempDir("res");
-    tvtest::WriteFileBytes(folder + "/DLG_" + std::to_string(kTemplate) + ".ui", kDialogUi);
+    tvtest::WriteFileBytes(folder + "/DLG_" + std::to_string(kListControlsTemplate) + ".ui", kListControlsDialogUi);
     HsSetResourceFolderForTests(folder);
     LibraryDialog dialog;
-    ASSERT_TRUE(dialog.Create(kTemplate, &frame));
+    ASSERT_TRUE(dialog.Create(kListControlsTemplate, &frame));
     GtkWidget* content = HsWidgetOf(dialog.m_hWnd);
 
     // The list: cells through message 277 to the bound object, the user's selection to the dialog.
@@ -574,10 +574,10 @@ TEST_F(ListControls, ControlsBoundToADialogsWidgetsWorkTheSameWay)
     dialog.m_list.InsertItem(LVIF_TEXT | LVIF_PARAM, 1, "second", 0, 0, 0, 12);
     dialog.m_list.texts[{12, 0}] = "Strings";
     auto* patches = GTK_TREE_VIEW(tvtest::FindWidget(content, "patches"));
-    ASSERT_EQ(ShownRows(patches), 2);
+    ASSERT_EQ(ListControlsShownRows(patches), 2);
     EXPECT_EQ(Shown(patches, 0, 1), "Strings");
     dialog.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    SelectByUser(patches, 1);
+    ListControlsSelectByUser(patches, 1);
     ASSERT_EQ(dialog.heard.size(), 1u);
     EXPECT_EQ(dialog.heard[0], std::make_pair(1005u, LVN_ITEMCHANGED));
     EXPECT_EQ(dialog.m_list.GetSelectedCount(), 2u);

@@ -21,9 +21,9 @@ using tvtest::TestWnd;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kPopupMenuWaitMs = 5000;
 
-GtkWidget* WidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
+GtkWidget* PopupMenuWidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
 
 // What the closing timer saw while the menu was up.
 struct Closer {
@@ -65,7 +65,7 @@ TEST_F(PopupMenu, TrackingReturnsAfterTheMenuClosesAndSends252)
         frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
     ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(20, 20, 200, 150), &frame, 5));
     ASSERT_TRUE(
-        HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(WidgetOf(child)); }, kWaitMs));
+        HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(PopupMenuWidgetOf(child)); }, kPopupMenuWaitMs));
 
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());

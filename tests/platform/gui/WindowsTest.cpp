@@ -28,17 +28,17 @@ using tvtest::TestWnd;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWindowsWaitMs = 5000;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;
 
 LPARAM Pack(int low, int high) { return (static_cast<LPARAM>(high) << 16) | (low & 0xFFFF); }
 
-GtkWidget* WidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
-GtkWidget* GtkWindowOf(const CWnd& wnd) { return HsNativeOf(wnd.m_pWindow)->window; }
+GtkWidget* WindowsWidgetOf(const CWnd& wnd) { return static_cast<GtkWidget*>(wnd.m_hWnd->m_native); }
+GtkWidget* WindowsGtkWindowOf(const CWnd& wnd) { return HsNativeOf(wnd.m_pWindow)->window; }
 
-bool Wait(const std::function<bool()>& done) { return HsRunMainLoopUntil(done, kWaitMs); }
+bool WindowsWait(const std::function<bool()>& done) { return HsRunMainLoopUntil(done, kWindowsWaitMs); }
 void Settle(int ms = 150) { HsRunMainLoopUntil([] { return false; }, ms); }
 
 // A child view that fills itself with one colour when it paints.
@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360),
                                  nullptr, 0));
         ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, childRect, &frame, 5));
-        ASSERT_TRUE(Wait([&] { return gtk_widget_get_mapped(WidgetOf(child)) && child.paints > 0; }));
+        ASSERT_TRUE(WindowsWait([&] { return gtk_widget_get_mapped(WindowsWidgetOf(child)) && child.paints > 0; }));
         frame.calls.clear();
         child.calls.clear();
     }
@@ -143,8 +143,8 @@ TEST_F(Windows, CreateSendsCreateSizeMoveAndAsksResizableWindowsForLimits)
     EXPECT_EQ(seen.ptMaxSize.x, screen.right - screen.left);
     EXPECT_EQ(seen.ptMaxPosition.y, 40);
 
-    GtkWidget* window = GtkWindowOf(frame);
-    ASSERT_TRUE(Wait([&] { return gtk_widget_get_mapped(window) != 0; }));
+    GtkWidget* window = WindowsGtkWindowOf(frame);
+    ASSERT_TRUE(WindowsWait([&] { return gtk_widget_get_mapped(window) != 0; }));
     gint x = 0, y = 0, width = 0, height = 0;
     gtk_window_get_position(GTK_WINDOW(window), &x, &y);
     gtk_window_get_size(GTK_WINDOW(window), &width, &height);
@@ -155,7 +155,7 @@ TEST_F(Windows, CreateSendsCreateSizeMoveAndAsksResizableWindowsForLimits)
 
     // The limits answered with 1 hold when the window is made smaller than allowed.
     gtk_window_resize(GTK_WINDOW(window), 50, 50);
-    ASSERT_TRUE(Wait([&] {
+    ASSERT_TRUE(WindowsWait([&] {
         gtk_window_get_size(GTK_WINDOW(window), &width, &height);
         return width != 300;
     }));
@@ -168,7 +168,7 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     TestWnd frame;
     PaintedWnd child;
     MakeFrameWithChild(frame, child, CRect(10, 10, 110, 60));
-    GtkWidget* window = GtkWindowOf(frame);
+    GtkWidget* window = WindowsGtkWindowOf(frame);
 
     frame.MoveWindow(50, 70, 300, 200);
     EXPECT_EQ(frame.Messages(), (std::vector<UINT>{WM_SIZE, WM_MOVE}));
@@ -177,7 +177,7 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     EXPECT_EQ(frame.calls[1].lParam, Pack(50, 70));
     // The window system's report of the same frame sends nothing more.
     gint width = 0, height = 0;
-    ASSERT_TRUE(Wait([&] {
+    ASSERT_TRUE(WindowsWait([&] {
         gtk_window_get_size(GTK_WINDOW(window), &width, &height);
         return width == 300 && height == 200;
     }));
@@ -188,7 +188,7 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     // A resize the layer did not ask for arrives as the window's own report.
     frame.calls.clear();
     gtk_window_resize(GTK_WINDOW(window), 350, 250);
-    ASSERT_TRUE(Wait([&] { return frame.Count(WM_SIZE) > 0; }));
+    ASSERT_TRUE(WindowsWait([&] { return frame.Count(WM_SIZE) > 0; }));
     EXPECT_EQ(frame.calls[0].wParam, 0u);
     EXPECT_EQ(frame.calls[0].lParam, Pack(350, 250));
 
@@ -199,7 +199,7 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     EXPECT_EQ(child.calls[0].lParam, Pack(80, 40));
     EXPECT_EQ(child.calls[1].lParam, Pack(20, 30));
     GtkAllocation allocation;
-    gtk_widget_get_allocation(WidgetOf(child), &allocation);
+    gtk_widget_get_allocation(WindowsWidgetOf(child), &allocation);
     EXPECT_EQ(allocation.x, 20);
     EXPECT_EQ(allocation.y, 30);
     EXPECT_EQ(allocation.width, 80);
@@ -211,14 +211,14 @@ TEST_F(Windows, AWindowTheUserCannotResizeStillTakesTheProgramsSize)
     TestWnd frame;
     ASSERT_TRUE(frame.Create(nullptr, "fixed", 0, CRect(40, 40, 1000, 740), nullptr, 0));
     frame.ShowWindow(SW_SHOW);
-    GtkWidget* window = GtkWindowOf(frame);
+    GtkWidget* window = WindowsGtkWindowOf(frame);
     ASSERT_FALSE(gtk_window_get_resizable(GTK_WINDOW(window)));
     gint width = 0, height = 0;
     const std::pair<int, int> sizes[] = {{520, 371}, {700, 500}};
     for (const auto& size : sizes) {
         const int w = size.first, h = size.second;
         frame.MoveWindow(40, 40, w, h);
-        EXPECT_TRUE(Wait([&] {
+        EXPECT_TRUE(WindowsWait([&] {
             gtk_window_get_size(GTK_WINDOW(window), &width, &height);
             return width == w && height == h;
         })) << width << "x" << height;
@@ -230,14 +230,14 @@ TEST_F(Windows, ClosingAsksFirstAndThenDestroysOnce)
 {
     TestWnd frame;
     ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 100, 300, 300), nullptr, 0));
-    GtkWidget* window = GtkWindowOf(frame);
-    ASSERT_TRUE(Wait([&] { return gtk_widget_get_mapped(window) != 0; }));
+    GtkWidget* window = WindowsGtkWindowOf(frame);
+    ASSERT_TRUE(WindowsWait([&] { return gtk_widget_get_mapped(window) != 0; }));
     HsTopWindow* top = frame.m_pWindow;
 
     frame.calls.clear();
     frame.answers[WM_QUERYCLOSE] = 1;
     gtk_window_close(GTK_WINDOW(window));
-    ASSERT_TRUE(Wait([&] { return frame.Count(WM_QUERYCLOSE) == 1; }));
+    ASSERT_TRUE(WindowsWait([&] { return frame.Count(WM_QUERYCLOSE) == 1; }));
     Settle();
     EXPECT_EQ(frame.Count(WM_CLOSE), 0);
     EXPECT_TRUE(IsValidWindowPtr(top));
@@ -245,7 +245,7 @@ TEST_F(Windows, ClosingAsksFirstAndThenDestroysOnce)
     frame.calls.clear();
     frame.answers[WM_QUERYCLOSE] = 0;
     gtk_window_close(GTK_WINDOW(window));
-    ASSERT_TRUE(Wait([&] { return frame.Count(WM_DESTROY) == 1; }));
+    ASSERT_TRUE(WindowsWait([&] { return frame.Count(WM_DESTROY) == 1; }));
     std::vector<UINT> closing;
     for (UINT message : frame.Messages())
         if (message == WM_QUERYCLOSE || message == WM_CLOSE || message == WM_DESTROY)
@@ -272,7 +272,7 @@ TEST_F(Windows, NestedViewsLetGoOfTheirWidgetsWithTheOuterOnes)
         PaintedWnd inner;
         MakeFrameWithChild(frame, middle, CRect(10, 10, 200, 200));
         ASSERT_TRUE(inner.Create(nullptr, "", WS_VISIBLE, CRect(10, 10, 100, 100), &middle, 7));
-        ASSERT_TRUE(Wait([&] { return inner.paints > 0; }));
+        ASSERT_TRUE(WindowsWait([&] { return inner.paints > 0; }));
         HWND innerView = inner.m_hWnd;
         HsRetainView(innerView);
         if (c.closeWindow)
@@ -313,7 +313,7 @@ TEST_F(Windows, TimerTicksWhileANestedLoopRuns)
     };
     ASSERT_NE(child.SetTimer(7, 10, callback), 0u);
     child.PostMessage(WM_USER);
-    ASSERT_TRUE(Wait([&] { return child.Count(WM_USER) == 1 && !g_main_loop_is_running(nested); }));
+    ASSERT_TRUE(WindowsWait([&] { return child.Count(WM_USER) == 1 && !g_main_loop_is_running(nested); }));
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(child.m_timers.IsEmpty());
     Settle(60);
@@ -326,7 +326,7 @@ TEST_F(Windows, InputOnAChildViewArrivesAsTheLayersMessages)
     TestWnd frame;
     PaintedWnd child;
     MakeFrameWithChild(frame, child, CRect(40, 30, 140, 90));
-    GtkWidget* widget = WidgetOf(child);
+    GtkWidget* widget = WindowsWidgetOf(child);
 
     struct Case {
         const char* name;
@@ -382,7 +382,7 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
     TestWnd frame;
     PaintedWnd child;
     MakeFrameWithChild(frame, child, CRect(40, 30, 140, 90));
-    GtkWidget* widget = WidgetOf(child);
+    GtkWidget* widget = WindowsWidgetOf(child);
 
     GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
     wheel->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
@@ -398,7 +398,7 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
     EXPECT_EQ(child.calls.back().lParam, Pack(7, 9));
 
     EXPECT_EQ(child.SetFocus(), nullptr);
-    ASSERT_TRUE(Wait([&] { return gtk_widget_has_focus(widget) != 0; }));
+    ASSERT_TRUE(WindowsWait([&] { return gtk_widget_has_focus(widget) != 0; }));
     EXPECT_EQ(CWnd::GetFocus(), &child);
     struct Case {
         const char* name;
@@ -411,7 +411,7 @@ TEST_F(Windows, WheelAndKeysReachTheFocusedView)
         {"shift a", GDK_KEY_A, GDK_SHIFT_MASK, {{WM_KEYDOWN, 'A', 0}, {WM_CHAR, 'A', 0}}},
         {"command a", GDK_KEY_a, GDK_CONTROL_MASK, {{WM_KEYDOWN, 'A', 0}}},
     };
-    GtkWidget* window = GtkWindowOf(frame);
+    GtkWidget* window = WindowsGtkWindowOf(frame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         child.calls.clear();
@@ -439,7 +439,7 @@ TEST_F(Windows, AClickWhereChildrenOverlapGoesToTheOneOnTopInTheLayersOrder)
     MakeFrameWithChild(frame, a, CRect(20, 20, 120, 120));
     ASSERT_TRUE(b.Create(nullptr, "", WS_VISIBLE, CRect(70, 70, 170, 170), &frame, 6));
     ASSERT_TRUE(c.Create("C", WS_VISIBLE, CRect(95, 95, 195, 125), &frame, 7));
-    ASSERT_TRUE(Wait([&] { return b.paints > 0; }));
+    ASSERT_TRUE(WindowsWait([&] { return b.paints > 0; }));
     Settle();
     // Who took a click at (105, 105), where all three lie: "a", "b" or the button "c".
     auto clicked = [&] {
@@ -448,7 +448,7 @@ TEST_F(Windows, AClickWhereChildrenOverlapGoesToTheOneOnTopInTheLayersOrder)
         frame.calls.clear();
         // Apart by more than a double click's time: each a click of its own.
         Settle(600);
-        user.MoveTo(WidgetOf(frame), 105, 105);
+        user.MoveTo(WindowsWidgetOf(frame), 105, 105);
         user.Press();
         user.Release();
         std::string who;
@@ -492,8 +492,8 @@ TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
     front.colour = kGreen;
     MakeFrameWithChild(frame, back, CRect(20, 20, 120, 120));
     ASSERT_TRUE(front.Create(nullptr, "", WS_VISIBLE, CRect(70, 70, 170, 170), &frame, 6));
-    GtkWidget* window = GtkWindowOf(frame);
-    ASSERT_TRUE(Wait([&] { return front.paints > 0; }));
+    GtkWidget* window = WindowsGtkWindowOf(frame);
+    ASSERT_TRUE(WindowsWait([&] { return front.paints > 0; }));
     Settle();
     EXPECT_EQ(PixelAt(window, 30, 30), kRed);
     EXPECT_EQ(PixelAt(window, 100, 100), kGreen);  // the later child is on top
@@ -502,7 +502,7 @@ TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
     // Sent to the back, the green view goes under the red one where they meet.
     front.SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(frame.m_hWnd->m_children.front(), front.m_hWnd);
-    ASSERT_TRUE(Wait([&] { return PixelAt(window, 100, 100) == kRed; }));
+    ASSERT_TRUE(WindowsWait([&] { return PixelAt(window, 100, 100) == kRed; }));
     EXPECT_EQ(PixelAt(window, 160, 160), kGreen);
 
     // GetDC draws outside a paint, in the view's coordinates, shown at the next paint only.
@@ -525,7 +525,7 @@ TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
     // Hidden, a view shows what lies beneath it.
     back.ShowWindow(SW_HIDE);
     EXPECT_FALSE(back.IsWindowVisible());
-    ASSERT_TRUE(Wait([&] { return PixelAt(window, 100, 100) == kGreen; }));
+    ASSERT_TRUE(WindowsWait([&] { return PixelAt(window, 100, 100) == kGreen; }));
 }
 
 TEST_F(Windows, OwnScrollBarsReportTheirPositionInTheWindowsRange)

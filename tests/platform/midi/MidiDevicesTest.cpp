@@ -30,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MsSince(Clock::time_point start)
+long MidiDevicesMsSince(Clock::time_point start)
 {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
                     .count());
@@ -385,11 +385,11 @@ protected:
         if (midiOutLongMsg(m_out, &header, sizeof header) != MMSYSERR_NOERROR)
             return -1;
         while (!(header.dwFlags & MHDR_DONE)) {
-            if (MsSince(start) > timeoutMs)
+            if (MidiDevicesMsSince(start) > timeoutMs)
                 return -1;
             usleep(1000);
         }
-        return MsSince(start);
+        return MidiDevicesMsSince(start);
     }
 
     std::unique_ptr<tvtest::JackServerLock> m_serverLock;
@@ -664,7 +664,7 @@ TEST_F(MidiDevices, LetGoOfAHeaderOnUnprepare)
         EXPECT_EQ(midiOutUnprepareHeader(m_out, &second, sizeof second), MMSYSERR_NOERROR);
         const Clock::time_point start = Clock::now();
         EXPECT_EQ(midiOutUnprepareHeader(m_out, &first, sizeof first), MMSYSERR_NOERROR);
-        EXPECT_LT(MsSince(start), 200);
+        EXPECT_LT(MidiDevicesMsSince(start), 200);
         EXPECT_TRUE(first.dwFlags & MHDR_DONE);
         // The withdrawn header is never sent, so never marked done.
         usleep(300 * 1000);
@@ -702,7 +702,7 @@ TEST_F(MidiDevices, CloseWithoutWaitingForQueuedSysEx)
 
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(midiOutClose(m_out), MMSYSERR_NOERROR);
-    EXPECT_LT(MsSince(start), 500);
+    EXPECT_LT(MidiDevicesMsSince(start), 500);
     // Both marked done, so that no caller waits for them.
     EXPECT_TRUE(first.dwFlags & MHDR_DONE);
     EXPECT_TRUE(second.dwFlags & MHDR_DONE);
@@ -817,7 +817,7 @@ protected:
         EXPECT_GE(SendSysEx(header, 5000), 0);
         m_recorder.WaitFor(1, timeoutMs);
         if (tookMs != nullptr)
-            *tookMs = MsSince(start);
+            *tookMs = MidiDevicesMsSince(start);
         usleep(50 * 1000);
         return MessagesOf(m_recorder.Deliveries());
     }

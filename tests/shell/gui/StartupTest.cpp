@@ -47,7 +47,7 @@ std::vector<std::string> Expected()
 }
 
 // What the main window held once it was up.
-struct Seen {
+struct StartupSeen {
     std::vector<std::string> components;
     std::string title;
     bool pictureSaved = false;
@@ -68,7 +68,7 @@ struct Seen {
 TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
-    Seen seen;
+    StartupSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         CString title;
         frame.GetWindowText(title);

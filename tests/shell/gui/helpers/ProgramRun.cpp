@@ -93,7 +93,7 @@ private:
     TestWnd m_watcher;
 };
 
-int AnswerAlert(const HsAlert& alert, void* context)
+int ProgramRunAnswerAlert(const HsAlert& alert, void* context)
 {
     // The questions about missing MIDI ports are answered No.
     if (alert.buttonCount == 2)
@@ -168,7 +168,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
 {
     ProgramRun run;
     setenv("TONEVAULT_DEBUG", "1", 1);
-    HsSetAlertHook(&AnswerAlert, &run);
+    HsSetAlertHook(&ProgramRunAnswerAlert, &run);
     const std::string errors = MakeTempDir("program") + "/stderr.txt";
     {
         StandardErrorCopy copy(errors);

@@ -57,7 +57,7 @@ using tvtest::DemoInstrument;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kMainRoadWaitMs = 20000;
 // A receive of the bank takes about a second; one with nothing arriving this long is stuck.
 constexpr int kReceiveTryMs = 10000;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
@@ -250,7 +250,7 @@ void FirstStart(const std::string& folder)
             // 1. The set window of the demo instrument's new set, its components received.
             TVTGrp* set = tvtest::SetWindowOf(frame);
             ASSERT_NE(set, nullptr) << "no set window";
-            ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs))
+            ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kMainRoadWaitMs))
                 << "the new set's receive did not end";
             VTDataList* program = tvtest::EntryOf(set, tvtest::kDemoProgram);
             VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
@@ -481,7 +481,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::SetWindowOf(frame);
         ASSERT_NE(set, nullptr);
-        tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kWaitMs);
+        tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kMainRoadWaitMs);
         setName = std::string(set->doc->fileInfo->name) + " / " + static_cast<const char*>(frame.m_setName);
         VTDataList* programEntry = tvtest::EntryOf(set, tvtest::kDemoProgram);
         VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
