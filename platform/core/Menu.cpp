@@ -292,6 +292,8 @@ int TranslateAccelerator(HWND view, HACCEL table, MSG* record)
     const int match = HsMatchAccelerator(entries, key | (code << 8), command, option, shift);
     if (match < 0)
         return 0;
+    HsTrace("TranslateAccelerator: command %d to window %p", entries[match].command,
+            static_cast<void*>(wnd));
     wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(entries[match].command), 0);
     return 1;
 }

@@ -129,6 +129,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     const std::string text = ReadFileBytes(errors);
     std::fputs(text.c_str(), stderr);
     run.steps = TraceSteps(text);
+    run.log = text;
     return run;
 }
 
