@@ -11,6 +11,7 @@
 
 #include "core/VTBasics.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/PostOwned.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
@@ -235,13 +236,14 @@ void PostToFrames(const MidiInRecord& taken, const unsigned char* block)
             }
             memcpy(record->data, block, 4 + length);
         }
-        bool posted = false;
-        for (int tries = 0; tries < 20 && !posted; ++tries)
-            posted = frame->PostMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record));
-        if (!posted) {
-            delete[] record->data;
-            delete record;
-        }
+        // The frame frees the record once it has handed it on; a record that reaches no frame
+        // (the program is closing) is freed here.
+        PostOwnedMessage(frame, WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record),
+                         [](WPARAM, LPARAM lParam) {
+                             auto* dropped = reinterpret_cast<MidiInRecord*>(lParam);
+                             delete[] dropped->data;
+                             delete dropped;
+                         });
     }
 }
 
