@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "core/TVTIconBar2.h"
-#include "core/VTBasics.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
-#include "hostshim/Profile.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -96,8 +94,8 @@ struct CommandCase {
     const char* told;
 };
 
-// The web link's address: one no browser takes, so that its box shows on every machine.
-constexpr const char* kLinkAddress = "ftp://files.orvane.example/Tonevault";
+// The web link's address, as shipped: the test command's private HOME sets no browser.
+constexpr const char* kLinkAddress = "https://www.orvane.example/";
 
 }  // namespace
 
@@ -119,7 +117,6 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     std::vector<std::string> states;
     bool gearEnabled = true;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        WritePrivateProfileString("URL", "Online1Url", kLinkAddress, VTBasics::PreferencesIni);
         GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
         ASSERT_NE(bar, nullptr);
         // Looking into every menu runs the update pass that sets the items' states.
