@@ -41,20 +41,23 @@ constexpr int32_t Key(int code, int character)
     return ((upper | (character & 0xFF00)) & 0xFFFF) | (code << 8);
 }
 
+// Keys carry the values the platform reports: Delete (backspace) 8, the forward delete key its
+// function-key value.
 const tagACCEL kBankAccel[] = {
-    {57632, Key(0x33, 0x7F), 0, 0, 0},    // Backspace
-    {57632, Key(117, 0xF728), 0, 0, 0},   // Delete
+    {57632, Key(0x33, 0x08), 0, 0, 0},    // Delete (backspace)
+    {57632, Key(117, 0xF728), 0, 0, 0},   // forward delete
     {57643, Key(0x06, 'z'), 1, 0, 0},
     {57634, Key(0x08, 'c'), 1, 0, 0},
     {57637, Key(0x09, 'v'), 1, 0, 0},
     {-1, 0, 0, 0, 0},
 };
 
+// The arrows carry the characters 28 to 31.
 const tagACCEL kGridAccel[] = {
-    {32876, Key(0x7D, 0xF701), 0, 0, 0}, {33494, Key(0x7D, 0xF701), 1, 0, 0},
-    {32873, Key(0x7B, 0xF702), 0, 0, 0}, {32877, Key(0x7B, 0xF702), 1, 0, 0},
-    {32874, Key(0x7C, 0xF703), 0, 0, 0}, {32878, Key(0x7C, 0xF703), 1, 0, 0},
-    {32875, Key(0x7E, 0xF700), 0, 0, 0}, {32879, Key(0x7E, 0xF700), 1, 0, 0},
+    {32876, Key(0x7D, 31), 0, 0, 0}, {33494, Key(0x7D, 31), 1, 0, 0},
+    {32873, Key(0x7B, 28), 0, 0, 0}, {32877, Key(0x7B, 28), 1, 0, 0},
+    {32874, Key(0x7C, 29), 0, 0, 0}, {32878, Key(0x7C, 29), 1, 0, 0},
+    {32875, Key(0x7E, 30), 0, 0, 0}, {32879, Key(0x7E, 30), 1, 0, 0},
     {32898, Key(0x24, '\r'), 0, 0, 0},
     {-1, 0, 0, 0, 0},
 };

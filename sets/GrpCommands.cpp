@@ -11,6 +11,7 @@
 #include "bank/BankModule.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
+#include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "core/disk/IffInternal.h"
@@ -919,8 +920,7 @@ void TVTGrpParts::ListBoxSelChange(bool store)
         VTBasics* basics = Basics();
         const bool holds = selected != nullptr && HasData(selected->m_pDataFile);
         const auto enable = [&](UINT id, bool on) {
-            if (CWnd* button = iconBar->GetDlgItem(static_cast<int>(id)))
-                button->EnableWindow(on);
+            iconBar->EnableButton(static_cast<int>(id), on);
         };
         enable(400, IsSelected() && holds && basics != nullptr && basics->GetOPTData() == nullptr &&
                         !IsRom(selected->m_pDataFile) && MidiOutOpen());

@@ -10,6 +10,7 @@
 #include "core/DataFile.h"
 #include "core/SharedDialogs.h"
 #include "core/SmallServices.h"
+#include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
 #include "core/codec/StorageFormats.h"
 #include "core/disk/IffInternal.h"

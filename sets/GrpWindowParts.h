@@ -10,6 +10,7 @@
 #include "sets/VTGrpDoc.h"
 
 class CCmdUI;
+class TVTIconBar2;
 class VTBasics;
 
 // What the commands read of the component control.
@@ -34,7 +35,7 @@ public:
     // ---- Window state the concrete window keeps up to date ----
     VTGrpDoc* doc = nullptr;
     GrpListControl* customCtl = nullptr;
-    CWnd* iconBar = nullptr;
+    TVTIconBar2* iconBar = nullptr;
     int iconBarHeight = 0;
     CWnd* activeSubWindow = nullptr;
     // The collection window that shows this set, when it does: updates are asked of it.

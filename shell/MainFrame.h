@@ -148,6 +148,8 @@ private:
     void CancelTransmit();
     void OnOpenFile();
     void OnTagList();
+    // Opens the address with the desktop's browser; a box gives the address when none opens it.
+    void OpenWebLink(const char* url);
     void OnNewEditorOrLibrary(UINT command);
     // The client's set window, or null.
     CWnd* SetWindow();

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/SmallServices.h"
 #include "core/disk/DiskAccess.h"
 
 #include "hostshim/App.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
+#include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "midi/OtAMidi.h"
 #include "shell/MainFrame.h"
@@ -177,6 +179,13 @@ void CMainFrame::OnOpenFile()
     OpenFile(path, 0);
 }
 
+void CMainFrame::OpenWebLink(const char* url)
+{
+    if (!HsOpenUrl(url))
+        MessageBox(FormatText("No web browser could open the address:\n%s", url), AfxGetAppName(),
+                   MB_OK);
+}
+
 void CMainFrame::OnTagList()
 {
     VTBasicsVTKeysUpdateMode(1, nullptr, nullptr, nullptr);
@@ -214,6 +223,8 @@ void CMainFrame::OnNewEditorOrLibrary(UINT command)
 
 bool CMainFrame::RunCommand(UINT command)
 {
+    if (CommandNotBuilt(command))
+        return true;
     CWnd* set = SetWindow();
     switch (command) {
     case 402:
@@ -300,10 +311,10 @@ bool CMainFrame::RunCommand(UINT command)
         return true;
     }
     case 35822:
-        HsOpenUrl(FormatText("%s%s", kSite, kHelpPage));
+        OpenWebLink(FormatText("%s%s", kSite, kHelpPage));
         return true;
     case 35823:
-        HsOpenUrl(FormatText("%s%s", kSite, kVideoPage));
+        OpenWebLink(FormatText("%s%s", kSite, kVideoPage));
         return true;
     case 57600:
         m_client.OnNew();
@@ -330,7 +341,7 @@ bool CMainFrame::RunCommand(UINT command)
         if (link.command == command) {
             const CString url = UrlSetting(link.urlKey, FormatText("%s%s", kSite, link.defaultPath));
             if (!url.IsEmpty())
-                HsOpenUrl(url);
+                OpenWebLink(url);
             return true;
         }
     }
@@ -348,7 +359,11 @@ bool CMainFrame::RunCommand(UINT command)
         m_basics->MainGetApplicationSupportPathSystem(folder, sizeof folder);
         CString path;
         path = FormatText("%s/%s", folder, static_cast<const char*>(file));
-        m_basics->OpenFileExt(path);
+        if (m_basics->OpenFileExt(path) == 0) {
+            const char* text = TFileName(path).Exists() ? "No application could open the manual:\n%s"
+                                                        : "The manual is not installed:\n%s";
+            MessageBox(FormatText(text, static_cast<const char*>(path)), AfxGetAppName(), MB_OK);
+        }
         return true;
     }
     return false;
@@ -358,6 +373,10 @@ bool CMainFrame::UpdateCommand(UINT command, CCmdUI* ui)
 {
     if (ui == nullptr)
         return false;
+    if (CommandNotBuilt(command)) {
+        State(ui, false);
+        return true;
+    }
     const bool anyOut = OutPorts() > 0;
     const bool notes = NotePlayEnabled();
     CWnd* set = SetWindow();

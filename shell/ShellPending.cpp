@@ -1,6 +1,23 @@
 // Shell windows and services not built yet, answering neutrally until then (see ShellPending.h).
 #include "shell/ShellPending.h"
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Preferences (502), the version check (35804) and About (57664) run the stand-ins below; the
+// tag list (568) needs the collection's tag dialog; the two exports (35785, 35786) need the
+// exchange formats' writers.
+constexpr UINT kNotBuilt[] = {502, 568, 35785, 35786, 35804, 57664};
+
+}  // namespace
+
+bool CommandNotBuilt(UINT command)
+{
+    return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) != std::end(kNotBuilt);
+}
+
 int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
 
 AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)

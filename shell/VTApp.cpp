@@ -496,7 +496,8 @@ int CVTApp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND) {
         switch (command) {
         case 57664:
-            OnAppAbout();
+            if (!CommandNotBuilt(command))
+                OnAppAbout();
             return 1;
         case 57600:
             AfxSetMainWnd(m_frame);
@@ -523,7 +524,7 @@ int CVTApp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             CString text;
             text = FormatText("About %s...", static_cast<const char*>(name));
             ui->SetText(text);
-            ui->Enable(TRUE);
+            ui->Enable(CommandNotBuilt(command) ? FALSE : TRUE);
             ui->SetFnDefined(TRUE);
             return 1;
         }

@@ -222,7 +222,7 @@ int AfxApplicationName(char* buffer)
         OutputDebugString("AfxApplicationName called with VTBundle not set");
         return 0;
     }
-    return CopyOut("Tonevault", buffer, 256);
+    return CopyOut(kHsProgramName, buffer, 256);
 }
 
 int AfxApplicationCodeName(char* buffer)

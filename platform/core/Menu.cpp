@@ -9,6 +9,7 @@
 #include "core/private/Log.h"
 #include "core/private/Menu.h"
 #include "core/private/View.h"
+#include "hostshim/App.h"
 #include "hostshim/Menu.h"
 
 namespace {
@@ -115,6 +116,40 @@ void AskChain(CWnd* wnd, HsMenuItem& item)
         item.enabled = false;
 }
 
+// The application menu's About and Preferences take the state their command is given where it
+// goes: About from the application object, Preferences from the main window. Neither runs
+// while a modal dialog does.
+void UpdateApplicationItem(HsMenuItem& item)
+{
+    if (g_displayDlg > 0) {
+        item.enabled = false;
+        return;
+    }
+    if (item.action == HsMenuItem::Action::kPreferences) {
+        if (CWnd* main = HsMainWnd()) {
+            HsMenuItem asked = item;
+            asked.tag = kPreferencesCommand;
+            AskChain(main, asked);
+            item.enabled = asked.enabled;
+        }
+        return;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    BYTE enable = 0;
+    BYTE available = 0;
+    int16_t check = 0;
+    char text[256] = {};
+    MacCmdUI state(kAboutCommand, enable, available, check, text);
+    app->MessageMap(WM_UPDATE_CMDUI, kAboutCommand, reinterpret_cast<LPARAM>(&state));
+    if (!state.GetFnDefined())
+        return;
+    item.enabled = enable != 0;
+    if (text[0] != '\0')
+        item.title = text;
+}
+
 }  // namespace
 
 // ---- the model --------------------------------------------------------------------------
@@ -175,6 +210,11 @@ bool HsUpdateMenuItem(HMENU menu, size_t index)
     if (!HsMenuIsLive(menu) || index >= menu->items.size())
         return false;
     HsMenuItem& item = menu->items[index];
+    using Action = HsMenuItem::Action;
+    if (item.action == Action::kAbout || item.action == Action::kPreferences) {
+        UpdateApplicationItem(item);
+        return true;
+    }
     const bool tracking = menu->owner != nullptr && menu->owner->wnd != nullptr;
     CWnd* wnd = nullptr;
     if (tracking) {
@@ -292,6 +332,8 @@ int TranslateAccelerator(HWND view, HACCEL table, MSG* record)
     const int match = HsMatchAccelerator(entries, key | (code << 8), command, option, shift);
     if (match < 0)
         return 0;
+    HsTrace("TranslateAccelerator: command %d to window %p", entries[match].command,
+            static_cast<void*>(wnd));
     wnd->WindowProc(WM_COMMAND, static_cast<WPARAM>(entries[match].command), 0);
     return 1;
 }

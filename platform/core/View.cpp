@@ -252,6 +252,7 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     window->m_closable = window->m_resizable || (cs.dwExStyle & 0x8) != 0;
     window->m_floating = (cs.dwExStyle & 0x8) != 0;
     window->m_framed = (static_cast<DWORD>(cs.style) & WS_POPUP) == 0;
+    window->m_dialog = (cs.dwExStyle & WS_EX_DIALOG) != 0;
     window->m_contentView = HWND__::Make(0, 0, cs.cx, cs.cy);
     window->m_contentView->m_window = window;
     AppWindows().push_back(window);
@@ -278,6 +279,37 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     if (native && window->m_resizable && IsValidWindowPtr(window) && window->m_delegateWnd != nullptr)
         HsAskSizeLimits(window);
     return window;
+}
+
+namespace {
+
+bool CanOwn(HsTopWindow* window, const HsTopWindow* except)
+{
+    return window != except && IsValidWindowPtr(window) && window->m_visible &&
+           !window->m_iconified;
+}
+
+}  // namespace
+
+HsTopWindow* HsOwnerWindow(CWnd* owner, const HsTopWindow* except)
+{
+    // A bounded walk: a parent chain is never expected to loop, but it must not hang us.
+    int steps = 0;
+    for (CWnd* wnd = owner; wnd != nullptr && CWndListVerify(wnd) && steps < 64;
+         wnd = wnd->m_pParentWnd, ++steps) {
+        HsTopWindow* top = wnd->m_pWindow;
+        if (top == nullptr && HsViewIsLive(wnd->m_hWnd))
+            top = wnd->m_hWnd->TopWindow();
+        if (CanOwn(top, except))
+            return top;
+    }
+    // Without an owner, a frameless pop-up (a value tip) stands over nothing.
+    if (HsTopWindow* key = HsLayer().keyWindow; CanOwn(key, except) && key->m_framed)
+        return key;
+    for (HsTopWindow* window : StackingOrder())
+        if (CanOwn(window, except) && window->m_framed)
+            return window;
+    return nullptr;
 }
 
 void HsAskSizeLimits(HsTopWindow* window)

@@ -2,27 +2,35 @@
 // dialog's numbered control.
 #include "gtk/private/ControlBinding.h"
 
+#include <functional>
 #include <string>
 
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 
-GtkWidget* HsFindNamedWidget(GtkWidget* root, const std::string& name)
+GtkWidget* HsFindWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& fits)
 {
-    if (GTK_IS_BUILDABLE(root)) {
-        const char* id = gtk_buildable_get_name(GTK_BUILDABLE(root));
-        if (id != nullptr && name == id)
-            return root;
-    }
+    if (fits(root))
+        return root;
     if (!GTK_IS_CONTAINER(root))
         return nullptr;
     GtkWidget* found = nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(root));
     for (GList* node = children; node != nullptr && found == nullptr; node = node->next)
-        found = HsFindNamedWidget(GTK_WIDGET(node->data), name);
+        found = HsFindWidget(GTK_WIDGET(node->data), fits);
     g_list_free(children);
     return found;
+}
+
+GtkWidget* HsFindNamedWidget(GtkWidget* root, const std::string& name)
+{
+    return HsFindWidget(root, [&](GtkWidget* widget) {
+        if (!GTK_IS_BUILDABLE(widget))
+            return false;
+        const char* id = gtk_buildable_get_name(GTK_BUILDABLE(widget));
+        return id != nullptr && name == id;
+    });
 }
 
 void HsDetachRecord(HsControlRecord* record)

@@ -16,6 +16,7 @@
 #include "core/private/View.h"
 #include "gtk/private/Choosers.h"
 #include "gtk/private/ControlPeers.h"
+#include "gtk/private/DialogWindow.h"
 #include "gtk/private/DcImpl.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
@@ -267,8 +268,10 @@ intptr_t CDialog::DoModal()
     m_pWindowController = controller.release();
     window->m_title = m_pWindowController->title;
     HsNativeWindowTitle(window);
-    if (HsNativeWindow* native = HsNativeOf(window))
+    if (HsNativeWindow* native = HsNativeOf(window)) {
         gtk_window_set_modal(GTK_WINDOW(native->window), TRUE);
+        HsChooseDefaultButton(GTK_WINDOW(native->window));
+    }
 
     m_bEnded = 0;
     m_nResult = 0;
@@ -368,6 +371,8 @@ void HsSetChooserAnswerForTests(std::function<void(GtkDialog*)> answer)
 
 int HsRunChooser(GtkWidget* chooser)
 {
+    if (gtk_window_get_transient_for(GTK_WINDOW(chooser)) == nullptr)
+        gtk_window_set_transient_for(GTK_WINDOW(chooser), HsOwnerGtkWindow(nullptr));
     if (g_chooserAnswer)
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, AnswerChooser, chooser, nullptr);
     return gtk_dialog_run(GTK_DIALOG(chooser));

@@ -63,8 +63,12 @@ HMENU MenuFromShell(GtkMenuShell* shell, const char* title)
             menu->items.push_back(item);
             continue;
         }
-        const char* label = gtk_menu_item_get_label(widget);
-        item.title = label != nullptr ? label : "";
+        const char* text = gtk_menu_item_get_label(widget);
+        const std::string label = text != nullptr ? text : "";
+        const size_t tab = label.find('\t');
+        item.title = label.substr(0, tab);
+        if (tab != std::string::npos)
+            item.shortcut = label.substr(tab + 1);
         item.enabled = gtk_widget_get_sensitive(GTK_WIDGET(widget));
         if (GTK_IS_CHECK_MENU_ITEM(widget)) {
             auto* check = GTK_CHECK_MENU_ITEM(widget);
@@ -160,6 +164,51 @@ void OnItemActivate(GtkMenuItem* widget, gpointer)
 
 GtkWidget* BuildShell(HMENU menu, bool bar);
 
+// The key of a shortcut text such as "Ctrl+Z", "Alt+Ctrl+S", "F2" or "Delete": false when the
+// text names no key. Cmd and Command read as Ctrl, Option as Alt.
+bool ParseShortcut(const std::string& text, guint* key, GdkModifierType* modifiers)
+{
+    *key = 0;
+    if (text.empty())
+        return false;
+    guint mask = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t plus = text.find('+', start + 1);
+        const size_t length = plus == std::string::npos ? std::string::npos : plus - start;
+        const std::string part = text.substr(start, length);
+        start = plus == std::string::npos ? text.size() + 1 : plus + 1;
+        if (part == "Ctrl" || part == "Control" || part == "Cmd" || part == "Command") {
+            mask |= GDK_CONTROL_MASK;
+        } else if (part == "Alt" || part == "Option") {
+            mask |= GDK_MOD1_MASK;
+        } else if (part == "Shift") {
+            mask |= GDK_SHIFT_MASK;
+        } else if (plus == std::string::npos) {
+            // The last part is the key: a letter, digit or sign, else a key's name.
+            *key = part.size() == 1
+                       ? gdk_keyval_to_lower(gdk_unicode_to_keyval(static_cast<guint32>(part[0])))
+                       : gdk_keyval_from_name(part.c_str());
+        } else {
+            return false;
+        }
+    }
+    *modifiers = static_cast<GdkModifierType>(mask);
+    return *key != 0 && *key != GDK_KEY_VoidSymbol;
+}
+
+// Shows an item's title, and its shortcut beside it.
+void ShowItemTitle(GtkWidget* widget, const HsMenuItem& item)
+{
+    gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.title.c_str());
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    guint key = 0;
+    GdkModifierType modifiers{};
+    if (label != nullptr && GTK_IS_ACCEL_LABEL(label) &&
+        ParseShortcut(item.shortcut, &key, &modifiers))
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, modifiers);
+}
+
 // The keys of the application menu's fixed items, for the main window.
 GtkAccelGroup* MainMenuKeys()
 {
@@ -179,9 +228,10 @@ GtkWidget* MakeItemWidget(const HsMenuItem& item, size_t index)
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), BuildShell(item.submenu, false));
     } else {
         if (item.mark == HsMenuItem::Mark::kNone)
-            widget = gtk_menu_item_new_with_label(item.title.c_str());
+            widget = gtk_menu_item_new_with_label("");
         else
-            widget = gtk_check_menu_item_new_with_label(item.title.c_str());
+            widget = gtk_check_menu_item_new_with_label("");
+        ShowItemTitle(widget, item);
         g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), nullptr);
         if (item.action == HsMenuItem::Action::kQuit)
             gtk_widget_add_accelerator(widget, "activate", MainMenuKeys(), GDK_KEY_q,
@@ -279,7 +329,7 @@ void HsSyncMenuWidget(void* menuShell)
             g_signal_handlers_unblock_by_func(widget, reinterpret_cast<gpointer>(OnItemActivate),
                                               nullptr);
         }
-        gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.title.c_str());
+        ShowItemTitle(widget, item);
     }
     g_list_free(children);
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/private/AppState.h"
 #include "core/private/Log.h"
+#include "gtk/private/DialogWindow.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/MsgBox.h"
@@ -61,16 +63,20 @@ const char* AsciiOrEmpty(const char* text)
     return text;
 }
 
-// The index of the pressed button (0 to 2), or -1 for any other answer.
-int RunGtkAlert(const HsAlert& alert)
+// The index of the pressed button (0 to 2), or -1 for any other answer. The box stands over
+// the owner's window, else the program's active one.
+int RunGtkAlert(const HsAlert& alert, CWnd* owner)
 {
     GtkMessageType kind = alert.style == MB_ICONINFORMATION ? GTK_MESSAGE_INFO
                           : alert.style == MB_ICONCRITICAL  ? GTK_MESSAGE_ERROR
                                                             : GTK_MESSAGE_WARNING;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE,
-                                               nullptr);
+    GtkWidget* dialog = gtk_message_dialog_new(HsOwnerGtkWindow(owner), GTK_DIALOG_MODAL, kind,
+                                               GTK_BUTTONS_NONE, nullptr);
     if (dialog == nullptr)
         return -1;
+    // The caption is the box's message: the title bar carries the program's name.
+    gtk_window_set_title(GTK_WINDOW(dialog), kHsProgramName);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     if (alert.caption[0] != '\0')
         g_object_set(dialog, "text", alert.caption, nullptr);
     if (alert.text[0] != '\0')
@@ -78,13 +84,20 @@ int RunGtkAlert(const HsAlert& alert)
     for (int i = 0; i < alert.buttonCount; ++i)
         gtk_dialog_add_button(GTK_DIALOG(dialog), alert.buttons[i], i);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
-    // gtk_dialog_run runs a nested main loop, so posted messages keep running meanwhile.
+    // Shown with the keyboard, as the program's own dialogs are; gtk_dialog_run runs a nested
+    // main loop, so posted messages keep running meanwhile.
+    gtk_widget_show(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
+    // Escape and the window's close button answer as the second button (Cancel or No), the
+    // answer that changes nothing, or as OK when that is the only one.
+    if (response == GTK_RESPONSE_DELETE_EVENT)
+        return alert.buttonCount > 1 ? 1 : 0;
     return response >= 0 && response < alert.buttonCount ? response : -1;
 }
 
-int ShowAlert(const HsAlert& alert)
+int ShowAlert(const HsAlert& alert, CWnd* owner)
 {
     if (g_alertHook != nullptr)
         return g_alertHook(alert, g_alertContext);
@@ -93,12 +106,12 @@ int ShowAlert(const HsAlert& alert)
         std::fprintf(stderr, "%s\n%s\n", alert.caption, alert.text);
         return -2;
     }
-    return RunGtkAlert(alert);
+    return RunGtkAlert(alert, owner);
 }
 
 }  // namespace
 
-int MessageBox(CWnd*, const char* text, const char* caption, UINT type)
+int MessageBox(CWnd* window, const char* text, const char* caption, UINT type)
 {
     if (!IsMainThread())
         return IDCANCEL;
@@ -112,7 +125,7 @@ int MessageBox(CWnd*, const char* text, const char* caption, UINT type)
         alert.buttonCount = buttons.count;
         alert.style = StyleFor(type);
 
-        const int pressed = ShowAlert(alert);
+        const int pressed = ShowAlert(alert, window);
         return pressed >= 0 && pressed < 3 ? buttons.results[pressed] : IDOK;
     } catch (const std::exception& e) {
         HsLog("exception at CWnd::MessageBox() - %s", e.what());

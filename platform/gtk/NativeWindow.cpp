@@ -8,6 +8,7 @@
 #include "core/private/Log.h"
 #include "core/private/View.h"
 #include "gtk/private/AppLoop.h"
+#include "gtk/private/DialogWindow.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
@@ -293,7 +294,9 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     if (window->m_floating)
         gtk_window_set_keep_above(gtkWindow, TRUE);
     gtk_window_set_decorated(gtkWindow, window->m_framed);
-    gtk_window_set_title(gtkWindow, window->m_title.c_str());
+    gtk_window_set_title(gtkWindow, HsShownTitle(window));
+    if (window->m_dialog)
+        HsMakeDialogWindow(window, gtkWindow);
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     // Positions are the window's own, a window manager's frame around it: as the layer's
     // frames are, and so where its views really lie on the screen.
@@ -473,7 +476,7 @@ void HsNativeWindowBelow(HsTopWindow* window, HsTopWindow* above)
 void HsNativeWindowTitle(HsTopWindow* window)
 {
     if (GtkWindow* gtkWindow = GtkWindowOf(window))
-        gtk_window_set_title(gtkWindow, window->m_title.c_str());
+        gtk_window_set_title(gtkWindow, HsShownTitle(window));
 }
 
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,

@@ -13,6 +13,7 @@
 #include "core/private/Menu.h"
 #include "gtk/private/Choosers.h"
 #include "gtk/private/ControlBinding.h"
+#include "gtk/private/DialogWindow.h"
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/NibRef.h"
@@ -392,8 +393,10 @@ intptr_t CPropertySheet::DoModal()
         window->m_title = static_cast<const char*>(m_strCaption);
         HsNativeWindowTitle(window);
     }
-    if (HsNativeWindow* native = HsNativeOf(window))
+    if (HsNativeWindow* native = HsNativeOf(window)) {
         gtk_window_set_modal(GTK_WINDOW(native->window), TRUE);
+        HsChooseDefaultButton(GTK_WINDOW(native->window));
+    }
     m_bEnded = 0;
     m_nResult = 0;
     WindowProc(WM_INITDIALOG, 0, 0);

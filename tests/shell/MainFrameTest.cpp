@@ -243,7 +243,8 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
         {407, true, true, 0, ""},
         {416, true, true, 0, ""},
         {501, true, true, 1, ""},
-        {502, true, true, 0, ""},
+        // The preferences sheet is not built yet.
+        {502, true, false, 0, ""},
         {533, true, true, 0, ""},
         {550, true, false, 0, ""},
         {35782, true, false, 0, "Select a component to load"},
@@ -270,7 +271,8 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
 }
 
 // The menu's own update pass starts every item disabled: a command the frame only marks as its
-// own (the port dialogs among them) must come out enabled, one it disables stays disabled.
+// own (the port dialogs among them) must come out enabled, one it disables stays disabled, as
+// do the tag list and the version check, whose windows are not built yet.
 TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
 {
     FrameUnderTest f;
@@ -279,7 +281,7 @@ TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
         bool enabled;
     };
     const Case cases[] = {
-        {405, true}, {406, true}, {499, true}, {568, true}, {35804, true},
+        {405, true}, {406, true}, {499, true}, {568, false}, {35804, false},
         {402, false}, {430, false}, {550, false},
     };
     CMenu menu;

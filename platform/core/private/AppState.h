@@ -6,6 +6,9 @@
 
 class CWnd;
 
+// The program's name: the application's name and the title of a box or dialog without one.
+constexpr const char* kHsProgramName = "Tonevault";
+
 // The application object's main window; before an application object exists (the headless
 // tests, a plug-in's early start), the one set on the layer state.
 CWnd* HsMainWnd();

@@ -10,6 +10,9 @@
 
 struct HsMenuItem {
     std::string title;
+    // The key a menu file writes after a tab in the item's label ("Undo\tCtrl+Z"), shown beside
+    // the title; the key itself is an accelerator table's. Titles the update pass gives keep it.
+    std::string shortcut;
     int64_t tag = 0;          // the command number; 0 for items that carry none
     bool separator = false;
     bool enabled = true;

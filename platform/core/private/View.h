@@ -120,6 +120,7 @@ struct HsTopWindow {
     bool m_visible = true;
     bool m_iconified = false;
     bool m_acceptsFiles = false;   // the delegate takes dropped file names
+    bool m_dialog = false;         // extended style WS_EX_DIALOG: a dialog or property sheet
     HWND m_firstResponder = nullptr;  // the view with the keyboard focus, or null
     std::string m_title;
     void* m_native = nullptr;      // the toolkit's window, attached by the GTK side
@@ -144,6 +145,10 @@ HS_API bool NSViewIsValid(HWND view);
 HS_API HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd);
 // Closes a top-level window: takes it out of the application's windows and frees it.
 HS_API void HsCloseTopWindow(HsTopWindow* window);
+// The window a dialog or message box stands over: the top-level window of owner or of the
+// first of its parents that has one, else the key window, else the front-most shown window;
+// never except, a hidden or an iconified window. Null when there is none.
+HS_API HsTopWindow* HsOwnerWindow(CWnd* owner, const HsTopWindow* except);
 // Asks the window object for its size limits (250) and applies them when it answers 1.
 void HsAskSizeLimits(HsTopWindow* window);
 // The window object of a top-level window (its delegate's), or null.

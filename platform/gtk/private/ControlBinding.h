@@ -3,6 +3,7 @@
 // keep the program's own changes from notifying.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,8 @@ struct HsControlCreation {
 // with nothing made, when the parent has no view.
 HWND HsCreateControlView(CWnd& wnd, HsControlRecord* record, const HsControlCreation& how);
 
+// The first widget below root (root included), depth first, that fits; null when none does.
+GtkWidget* HsFindWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& fits);
 // The widget below root (root included) whose GtkBuilder id is name, or null.
 GtkWidget* HsFindNamedWidget(GtkWidget* root, const std::string& name);
 

@@ -1,16 +1,19 @@
 // The program's menu bar under a display: after a command has run, looking into every menu
-// twice runs nothing, and the marks read back from the menu widgets match the panes shown.
+// twice runs nothing, and the marks read back from the menu widgets match the panes shown; a
+// command that cannot do its job is disabled, or tells the user why in a box.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/TVTIconBar2.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 
 namespace {
@@ -79,4 +82,71 @@ TEST(Menus, LookingIntoEveryMenuRunsNothingAndTheMarksShowThePanes)
     EXPECT_EQ(seen.panes, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(seen.marks, seen.panes);
     EXPECT_EQ(seen.lastOfFirstMenu, "Quit");
+}
+
+namespace {
+
+// A main-menu item and what choosing it gives: nothing, for a disabled item, or a box whose
+// text holds told.
+struct CommandCase {
+    const char* label;
+    bool enabled;
+    const char* told;
+};
+
+// The web link's address, as shipped: the test command's private HOME sets no browser.
+constexpr const char* kLinkAddress = "https://www.orvane.example/";
+
+}  // namespace
+
+TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    const CommandCase cases[] = {
+        // Their windows or writers are not built yet.
+        {"About Tonevault...", false, nullptr},
+        {"Preferences...", false, nullptr},
+        {"Check for Updates...", false, nullptr},
+        {"Tags...", false, nullptr},
+        {"Export Cakewalk Instrument Definition...", false, nullptr},
+        {"Export Cubase Patch Script...", false, nullptr},
+        // They fail here: the manual is not shipped, and no browser takes the address.
+        {"Manual", true, "The manual is not installed:"},
+        {"Orvane", true, kLinkAddress},
+    };
+    std::vector<std::string> states;
+    bool gearEnabled = true;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
+        ASSERT_NE(bar, nullptr);
+        // Looking into every menu runs the update pass that sets the items' states.
+        for (GtkWidget* title : Children(bar))
+            tvtest::OpenAndCloseMenu(bar, title);
+        for (const CommandCase& c : cases) {
+            GtkWidget* item = tvtest::FindMenuItem(bar, c.label);
+            const char* state = item == nullptr ? " missing" : gtk_widget_get_sensitive(item) ? " enabled" : " disabled";
+            states.push_back(std::string(c.label) + state);
+        }
+        // The set's bar: its gear (the instrument settings) follows its command's state.
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        if (TVTIconBarButton* gear = set != nullptr && set->iconBar != nullptr ? set->iconBar->GetButton(761) : nullptr)
+            gearEnabled = gear->enabled != 0;
+        for (const CommandCase& c : cases)
+            if (c.enabled)
+                gtk_menu_item_activate(GTK_MENU_ITEM(tvtest::FindMenuItem(bar, c.label)));
+    });
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> expected;
+    for (const CommandCase& c : cases)
+        expected.push_back(std::string(c.label) + (c.enabled ? " enabled" : " disabled"));
+    EXPECT_EQ(states, expected);
+    EXPECT_FALSE(gearEnabled);
+    // Each command that failed said so, once, naming what it could not open.
+    std::vector<std::string> told;
+    for (const CommandCase& c : cases)
+        if (c.told != nullptr)
+            told.push_back(c.told);
+    ASSERT_EQ(run.alerts.size(), told.size());
+    for (size_t i = 0; i < told.size(); ++i)
+        EXPECT_NE(run.alerts[i].find(told[i]), std::string::npos) << run.alerts[i];
 }

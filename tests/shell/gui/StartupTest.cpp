@@ -12,6 +12,7 @@
 
 #include "TempHome.h"
 #include "core/DataFile.h"
+#include "core/TVTIconBar2.h"
 #include "core/disk/VTDataList.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeWidgets.h"

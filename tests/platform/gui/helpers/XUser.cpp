@@ -59,12 +59,24 @@ void XUser::Release(unsigned button)
     Settle();
 }
 
-void XUser::Key(unsigned keyval)
+void XUser::Key(unsigned keyval, unsigned modifiers)
 {
+    const unsigned held[] = {modifiers & GDK_CONTROL_MASK ? unsigned{GDK_KEY_Control_L} : 0u,
+                             modifiers & GDK_MOD1_MASK ? unsigned{GDK_KEY_Alt_L} : 0u,
+                             modifiers & GDK_SHIFT_MASK ? unsigned{GDK_KEY_Shift_L} : 0u};
+    const auto press = [&](unsigned keysym, bool down) {
+        XTestFakeKeyEvent(Of(m_display), XKeysymToKeycode(Of(m_display), keysym), down, CurrentTime);
+    };
+    for (unsigned modifier : held)
+        if (modifier != 0)
+            press(modifier, true);
     const KeyCode code = XKeysymToKeycode(Of(m_display), keyval);
     XTestFakeKeyEvent(Of(m_display), code, True, CurrentTime);
     Settle();
     XTestFakeKeyEvent(Of(m_display), code, False, CurrentTime);
+    for (unsigned modifier : held)
+        if (modifier != 0)
+            press(modifier, false);
     Settle();
 }
 

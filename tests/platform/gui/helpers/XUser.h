@@ -20,8 +20,9 @@ public:
     void MoveTo(GtkWidget* widget, int x, int y);
     void Press(unsigned button = 1);
     void Release(unsigned button = 1);
-    // Presses and releases the key of the GDK key value.
-    void Key(unsigned keyval);
+    // Presses and releases the key of the GDK key value, with the GDK modifier mask's keys
+    // (Control, Alt, Shift) held meanwhile.
+    void Key(unsigned keyval, unsigned modifiers = 0);
 
 private:
     void Settle();

@@ -177,7 +177,9 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     }
     HsSetAlertHook(nullptr, nullptr);
     unsetenv("TONEVAULT_DEBUG");
-    run.steps = TraceSteps(ReadFileBytes(errors));
+    const std::string text = ReadFileBytes(errors);
+    run.steps = TraceSteps(text);
+    run.log = text;
     return run;
 }
 

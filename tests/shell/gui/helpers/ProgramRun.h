@@ -13,6 +13,7 @@ namespace tvtest {
 struct ProgramRun {
     int status = -1;                  // what AfxMain returned
     std::vector<std::string> steps;   // the trace's steps in order: "InitInstance 1", ...
+    std::string log;                  // all the run wrote to standard error, its trace too
     std::vector<std::string> alerts;  // the captions of alerts other than the port questions
     bool quitForced = false;          // the given quit did not end the program in time
 };
