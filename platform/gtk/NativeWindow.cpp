@@ -13,6 +13,7 @@
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -445,7 +446,7 @@ void HsNativeWindowBelow(HsTopWindow* window, HsTopWindow* above)
 void HsNativeWindowTitle(HsTopWindow* window)
 {
     if (GtkWindow* gtkWindow = GtkWindowOf(window))
-        gtk_window_set_title(gtkWindow, window->m_title.c_str());
+        gtk_window_set_title(gtkWindow, HsShownUtf8(window->m_title).c_str());
 }
 
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,

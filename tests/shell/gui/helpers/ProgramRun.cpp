@@ -104,7 +104,8 @@ int AnswerAlert(const HsAlert& alert, void* context)
 }  // namespace
 
 ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
-                      const std::function<void(CMainFrame& frame)>& quit)
+                      const std::function<void(CMainFrame& frame)>& quit,
+                      const std::vector<std::string>& documents)
 {
     ProgramRun run;
     setenv("TONEVAULT_DEBUG", "1", 1);
@@ -118,7 +119,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
 
     {
         ScenarioApp app(scenario, quit, run.quitForced);
-        run.status = RunProgramWith(app);
+        run.status = RunProgramWith(app, documents);
     }
 
     std::fflush(stderr);
@@ -129,6 +130,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     const std::string text = ReadFileBytes(errors);
     std::fputs(text.c_str(), stderr);
     run.steps = TraceSteps(text);
+    run.errors = text;
     return run;
 }
 
