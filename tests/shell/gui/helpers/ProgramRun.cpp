@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <regex>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "RunProgram.h"
 #include "core/SharedDialogs.h"
@@ -48,9 +51,11 @@ public:
                 return 1;
             }
             if (wParam == 4) {
+                // Still running: whatever dialog holds it ends as at a logout, through the
+                // program's own close path, so the run never blocks.
                 self.KillTimer(4);
                 m_quitForced = true;
-                PostQuitMessage(0);
+                raise(SIGTERM);
                 return 1;
             }
             if (wParam == 2) {
@@ -67,6 +72,7 @@ public:
                 return 1;
             }
             self.SetTimer(2, 200, nullptr);
+            self.SetTimer(4, 15000, nullptr);
             PostQuitMessage(0);
             return 1;
         };
@@ -131,6 +137,9 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     std::fputs(text.c_str(), stderr);
     run.steps = TraceSteps(text);
     run.errors = text;
+    // The scenario's own quit is checked by the scenario; the run's quit is expected to work.
+    if (run.quitForced && !quit)
+        ADD_FAILURE() << "the program did not end within 15 s of the quit: ended by SIGTERM";
     return run;
 }
 

@@ -21,9 +21,10 @@ struct ProgramRun {
 // Starts the program, answers the questions about missing MIDI ports No, runs the scenario on
 // the main frame once start-up has settled (the panes shown), then asks the program to quit
 // as the Quit item does. The trace is read from standard error, which is passed on. With quit
-// given, that runs instead on the loop's next turn after the scenario (a user's Ctrl+Q); when
-// the program has not ended 15 s later it is asked to, and quitForced says so. The documents
-// are the command line's, as the desktop starts the program for them.
+// given, that runs instead on the loop's next turn after the scenario (a user's Ctrl+Q). When
+// the program has not ended 15 s after either quit, a SIGTERM ends it and whatever dialog it
+// shows, quitForced says so, and after the run's own quit the test fails: a run never blocks.
+// The documents are the command line's, as the desktop starts the program for them.
 ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
                       const std::function<void(CMainFrame& frame)>& quit = nullptr,
                       const std::vector<std::string>& documents = {});
