@@ -239,9 +239,9 @@ void VTButtonControl::MainThreadDiskLoadInit()
     LoadPicture(*m_pCallback, m_pDown, m_downName);
     LoadPicture(*m_pCallback, m_pFocus, m_focusName);
     if (!g_sharedDown)
-        g_sharedDown = m_pCallback->LoadBitmap("VT11\\VT11_BTN_D.png");
+        g_sharedDown = m_pCallback->LoadBitmap("VT11/VT11_BTN_D.png");
     if (!g_sharedUp)
-        g_sharedUp = m_pCallback->LoadBitmap("VT11\\VT11_BTN_U.png");
+        g_sharedUp = m_pCallback->LoadBitmap("VT11/VT11_BTN_U.png");
 }
 
 void VTButtonControl::Paint(CDC& dc)

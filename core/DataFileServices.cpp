@@ -262,7 +262,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
     char folder[256];
     MainGetInstrPath(folder, sizeof folder);
     char ini[600];
-    std::snprintf(ini, sizeof ini, "%s\\%s\\%s.ini", folder, defn, name);
+    std::snprintf(ini, sizeof ini, "%s/%s/%s.ini", folder, defn, name);
     char section[40];
     std::snprintf(section, sizeof section, "MSB%d:LSB%d", BankSelectValue(s, s->m_bankSelectMsb),
                   BankSelectValue(s, s->m_bankSelectLsb));

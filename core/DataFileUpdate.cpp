@@ -514,10 +514,12 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     const Synth* s = GetSynth(file);
     if (s == nullptr)
         return;
-    // The module folder is named by the file's own definition name: only a plain name that
-    // stays inside the instrument folder is followed; any other file loads without update.
+    // The module folder is named by the file's own definition name up to its first separator
+    // ("Module\Template.klt" names the folder "Module"): only a plain name that stays inside
+    // the instrument folder is followed; any other file loads without update.
     char defn[80];
     GetDefn(s, defn, sizeof defn);
+    defn[std::strcspn(defn, "/:\\")] = 0;
     char instruments[256];
     MainGetInstrPath(instruments, sizeof instruments);
     if (defn[0] == 0 || instruments[0] == 0)

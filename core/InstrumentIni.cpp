@@ -9,6 +9,7 @@
 #include "core/SmallServices.h"
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ int CopyOut(const std::string& text, char* out, int size)
 {
     if (!out || size <= 0)
         return 0;
-    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-    return static_cast<int>(n);
+    return static_cast<int>(HsCopyCut(out, static_cast<size_t>(size), text));
 }
 
 // Whether the overlay holds the key, with its value.

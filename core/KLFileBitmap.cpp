@@ -4,35 +4,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "hostshim/Dc.h"
 #include "hostshim/Files.h"
 #include "core/SmallServices.h"
 
-namespace {
-
-constexpr int kPathSize = 512;
-
-bool IsAscii(const char* text)
-{
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    return true;
-}
-
-}  // namespace
-
 KLFileBitmap::KLFileBitmap(const char* path)
 {
     if (path == nullptr)
         return;
-    char posix[kPathSize];
-    std::strncpy(posix, path, kPathSize - 1);
-    posix[kPathSize - 1] = '\0';
-    Win2MacPath(posix, false);
-    if (!IsAscii(posix))
-        return;
+    std::string converted = path;
+    Win2MacPath(converted.data(), false);
+    const char* posix = converted.c_str();
     // The three-letter endings only: "jpeg" is not a "jpg".
     int format = -1;
     if (EndsWithNoCase(posix, "png"))

@@ -17,6 +17,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Registry.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 
 char VTBasics::ProgramPath[256];
@@ -61,15 +62,13 @@ int CopyPathOut(char* buffer, int size, const char* text)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const int length = std::min(static_cast<int>(std::strlen(text)), size - 1);
-    std::memcpy(buffer, text, static_cast<size_t>(length));
-    buffer[length] = 0;
-    return length;
+    return static_cast<int>(HsCopyCut(buffer, static_cast<size_t>(size), text));
 }
 
 void SetPath(char* field, const char* text) { CopyPathOut(field, kPathLength, text); }
 
-// The executable's path with backslashes, as the platform hands it out.
+// The executable's path, as the platform hands it out (POSIX form: any letter, even a colon or a
+// backslash, may be part of a name).
 std::string ModuleFileName()
 {
     char path[kPathLength] = {};
@@ -83,11 +82,10 @@ size_t LastSeparator(const std::string& path) { return path.find_last_of("/:\\")
 std::string ExecutableFolder()
 {
     std::string path = ModuleFileName();
-    const size_t cut = LastSeparator(path);
+    const size_t cut = path.rfind('/');
     if (cut == std::string::npos)
         return {};
     path.resize(cut);
-    std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
 
@@ -241,7 +239,7 @@ void ConfigBasics()
     VTBasics::Environment = 0;
 
     const std::string module = ModuleFileName();
-    const size_t cut = LastSeparator(module);
+    const size_t cut = module.rfind('/');
     SetPath(VTBasics::VTBasicPath, cut == std::string::npos ? "" : module.substr(0, cut).c_str());
 
     mainGetProgramPath(VTBasics::ProgramPath, kPathLength);
@@ -485,7 +483,7 @@ int VTBasics::MainGetPreferencesIni(char* buffer, int size)
 {
     char resources[kPathLength];
     const int length = MainGetResourcePath(resources, sizeof resources);
-    const std::string ini = std::string(resources) + "\\" + kPreferencesIniName;
+    const std::string ini = std::string(resources) + "/" + kPreferencesIniName;
     CopyPathOut(buffer, size, ini.c_str());
     return length;
 }
@@ -584,20 +582,20 @@ const char* VTBasics::GetVTIni(char* name)
     if (!m_mainIni.IsEmpty())
         return m_mainIni;
     if (Environment != 0) {
-        std::string folder = Special(GetUserPreferencesPath) + "\\" + kCompanyDefault;
+        std::string folder = Special(GetUserPreferencesPath) + "/" + kCompanyDefault;
         CreateDirectory(folder.c_str(), nullptr);
-        folder += "\\Plugins";
+        folder += "/Plugins";
         CreateDirectory(folder.c_str(), nullptr);
         char process[512];
         if (name == nullptr || name[0] == 0) {
             GetProcessName(process, sizeof process);
             name = process;
         }
-        m_mainIni = (folder + "\\" + name + ".ini").c_str();
+        m_mainIni = (folder + "/" + name + ".ini").c_str();
     } else {
         char folder[kPathLength];
         MainGetPreferencesPath(folder, sizeof folder);
-        m_mainIni = (std::string(folder) + "\\VT.ini").c_str();
+        m_mainIni = (std::string(folder) + "/VT.ini").c_str();
         TransportServices().SetMainIniPath(m_mainIni);
     }
     return m_mainIni;

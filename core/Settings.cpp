@@ -13,6 +13,7 @@
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
 #include "hostshim/SafeFile.h"
+#include "hostshim/Utf8.h"
 
 int MIDIDelay = 200;
 
@@ -374,8 +375,7 @@ int MainSaveCfg(const char* file, char* block, unsigned short length)
 void BuildConfigFilename(char* out)
 {
     char folder[kTextLength] = {};
-    std::memcpy(folder, VTBasics::PreferencesPath,
-                strnlen(VTBasics::PreferencesPath, sizeof folder - 1));
+    HsCopyCut(folder, sizeof folder, VTBasics::PreferencesPath);
     // Before start-up has set the folder, the process-wide one; without any, no name at all
     // (never one at the root or in the working folder).
     if (folder[0] == 0)

@@ -17,6 +17,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
+#include "hostshim/Utf8.h"
 // The services object draws the shell's pictures through their image.
 #include "core/KLFileBitmap.h"
 
@@ -31,13 +32,11 @@ constexpr UINT_PTR kArrowCursor = 0;
 // The count of a multiple selection; the list of names is never filled on this platform.
 unsigned short g_selectionCount = 0;
 
+// Copies at most 255 bytes of text into a 256-byte buffer, cut on a character boundary.
 void CopyName(char* out, std::string_view text)
 {
-    if (out == nullptr)
-        return;
-    const size_t length = std::min(text.size(), kNameSize - 1);
-    std::memcpy(out, text.data(), length);
-    out[length] = 0;
+    if (out != nullptr)
+        HsCopyCut(out, kNameSize, text);
 }
 
 void Split(const char* path, char* folder, char* name, const char* separators)
@@ -53,8 +52,6 @@ void Split(const char* path, char* folder, char* name, const char* separators)
     CopyName(name, text.substr(cut + 1));
 }
 
-bool OutsideAscii(unsigned char c) { return c < 32 || c >= 128; }
-
 template <class Pred>
 void ReplaceBy(char* text, Pred bad)
 {
@@ -63,6 +60,30 @@ void ReplaceBy(char* text, Pred bad)
     for (char* p = text; *p != 0; ++p) {
         if (bad(static_cast<unsigned char>(*p)))
             *p = '_';
+    }
+}
+
+// The bytes of a name that no file name here can hold become "_": control characters and
+// bytes from 128 up that are no part of a UTF-8 character. File names are UTF-8, so a letter
+// outside ASCII stays. Then each byte bad() names.
+template <class Pred>
+void ReplaceInName(char* text, Pred bad)
+{
+    if (text == nullptr)
+        return;
+    for (char* p = text; *p != 0;) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            const size_t lead = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const std::string_view sequence(p, strnlen(p, lead));
+            if (sequence.size() == lead && lead > 1 && HsIsUtf8(sequence)) {
+                p += lead;
+                continue;
+            }
+        }
+        if (c < 32 || c >= 0x80 || bad(c))
+            *p = '_';
+        ++p;
     }
 }
 
@@ -101,7 +122,7 @@ int FolderUp(char* path)
 
 void RemoveInvalidFilenameChars(char* name)
 {
-    ReplaceBy(name, [](unsigned char c) { return c == ':' || OutsideAscii(c); });
+    ReplaceInName(name, [](unsigned char c) { return c == ':'; });
 }
 
 bool IsPlainName(const char* name)
@@ -219,9 +240,7 @@ void VTBasics::StripDirectoryCharacters(char* name)
 
 void VTBasics::FixInvalidFilenameCharacters(char* name)
 {
-    ReplaceBy(name, [](unsigned char c) {
-        return std::strchr("\"*/:<>?[\\]|", c) != nullptr || OutsideAscii(c);
-    });
+    ReplaceInName(name, [](unsigned char c) { return std::strchr("\"*/:<>?[\\]|", c) != nullptr; });
 }
 
 int VTBasics::CreateDirectoryTree(char* base, char* relative)
@@ -246,7 +265,7 @@ int VTBasics::CreateDirectoryTree(char* base, char* relative)
         if (at == rel.size() || rel[at] == '/' || rel[at] == ':' || rel[at] == '\\') {
             if (at == 0)
                 continue;
-            const std::string folder = std::string(base) + "\\" + std::string(rel.substr(0, at));
+            const std::string folder = std::string(base) + "/" + std::string(rel.substr(0, at));
             CreateDirectory(folder.c_str(), nullptr);
         }
     }

@@ -18,7 +18,8 @@ void GenSplitFileName(const char* path, char* folder, char* name);
 // Ends the path at its last "/", ":" or "\" and returns the position before it; -1 and no
 // change when there is none.
 int FolderUp(char* path);
-// Replaces ":" and every byte below 32 or from 128 upwards by "_".
+// Replaces ":", every byte below 32 and every byte from 128 up that is no part of a UTF-8
+// character by "_": a letter outside ASCII stays, as file names are UTF-8.
 void RemoveInvalidFilenameChars(char* name);
 
 // A name taken from data that may be appended to a folder: not empty, not "." or "..", and

@@ -139,7 +139,7 @@ std::string MapPath(VTBasics* basics, VTDrvList* driver)
         return {};
     char instruments[256];
     basics->MainGetInstrPath(instruments, sizeof instruments);
-    const std::string ini = std::string(instruments) + "\\" +
+    const std::string ini = std::string(instruments) + "/" +
                             static_cast<const char*>(driver->m_iniFile);
     char dir[256] = {};
     InstrumentIniString("Instrument", "Dir", "", dir, sizeof dir, ini.c_str());
@@ -147,7 +147,7 @@ std::string MapPath(VTBasics* basics, VTDrvList* driver)
         return {};
     char name[40];
     std::snprintf(name, sizeof name, "SysXMap.ID%d.bin", s->m_instrumentId);
-    return std::string(instruments) + "\\" + dir + "\\" + name;
+    return std::string(instruments) + "/" + dir + "/" + name;
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes)
@@ -506,7 +506,7 @@ bool BufferDescriptor::LoadIni(VTBasics* basics, const char*, int id)
     char instruments[256];
     basics->MainGetInstrPath(instruments, sizeof instruments);
     char ini[400];
-    std::snprintf(ini, sizeof ini, "%s\\SysX Descriptors\\ID%d.ini", instruments, id);
+    std::snprintf(ini, sizeof ini, "%s/SysX Descriptors/ID%d.ini", instruments, id);
     char section[40];
     std::snprintf(section, sizeof section, "ID Descriptor %d", id);
     const int count = InstrumentIniInt(section, "Count", 0, ini);

@@ -12,6 +12,7 @@
 #include "core/disk/DiskAccess.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Profile.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr int kIniNameLength = 40;
 
 void CopyName(char* out, size_t size, const char* text)
 {
-    std::strncpy(out, text != nullptr ? text : "", size - 1);
-    out[size - 1] = 0;
+    HsCopyCut(out, size, text != nullptr ? text : "");
 }
 
 }  // namespace

@@ -469,7 +469,7 @@ bool VTEditDoc::ExportTableLine(int table, int mode)
     char folder[256] = {};
     m_pBasics->MainGetDataPath(folder, sizeof folder);
     char path[600];
-    std::snprintf(path, sizeof path, "%s\\%s\\Export.ID%d.Table%d.csv", folder, instrument,
+    std::snprintf(path, sizeof path, "%s/%s/Export.ID%d.Table%d.csv", folder, instrument,
                   m_pInfo->m_instrumentId, table);
     Win2PosixPath(path, false);
     std::string text;
@@ -666,12 +666,12 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         m_pBasics->MainGetDataPath(folder, sizeof folder);
         std::string full = folder;
         if (m_subFolder[0]) {
-            if (m_subFolder[0] != '\\')
-                full += '\\';
+            if (m_subFolder[0] != '\\' && m_subFolder[0] != '/')
+                full += '/';
             full += m_subFolder;
         }
-        if (entry[0] != '\\')
-            full += '\\';
+        if (entry[0] != '\\' && entry[0] != '/')
+            full += '/';
         full += entry;
         std::vector<char> posix(full.begin(), full.end());
         posix.push_back(0);

@@ -26,7 +26,7 @@ bool VTEditDoc::MainTemplatePath(char* out, size_t size)
         return false;
     const size_t length = std::strlen(folder);
     const bool joined = length == 0 || folder[length - 1] == ':';
-    std::snprintf(out, size, "%s%s%s", folder, joined ? "" : "\\", definition);
+    std::snprintf(out, size, "%s%s%s", folder, joined ? "" : "/", definition);
     return true;
 }
 

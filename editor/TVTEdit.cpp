@@ -172,7 +172,7 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
         if (length >= 3) {
             std::memcpy(defn + length - 3, "png", 3);
             char path[520];
-            std::snprintf(path, sizeof path, "%s\\%s", folder, defn);
+            std::snprintf(path, sizeof path, "%s/%s", folder, defn);
             m_pInstrumentPicture = KLFileBitmaps.LoadKLFileBitmap(path, true);
         }
     }

@@ -69,8 +69,8 @@ bool ForDocument(BYTE code)
 
 void AppendPart(std::string& path, const char* part)
 {
-    if (part[0] != '\\')
-        path += '\\';
+    if (part[0] != '\\' && part[0] != '/')
+        path += '/';
     path += part;
 }
 

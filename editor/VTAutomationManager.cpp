@@ -51,7 +51,7 @@ void VTAutomationData::Set(VTBasics* basics, const char* name)
     char data[256] = {};
     if (basics)
         basics->MainGetDataPath(data, sizeof data);
-    std::string folder = std::string(data) + "\\Automation";
+    std::string folder = std::string(data) + "/Automation";
     std::vector<char> posix(folder.begin(), folder.end());
     posix.push_back(0);
     Win2PosixPath(posix.data(), true);

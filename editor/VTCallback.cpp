@@ -511,7 +511,7 @@ void VTCallback::GetFullPath(char* buffer, const char* name)
         *cut = '\0';
     else
         definition[0] = '\0';
-    std::sprintf(buffer, "%s\\%s\\%s", instruments, definition, name ? name : "");
+    std::sprintf(buffer, "%s/%s/%s", instruments, definition, name ? name : "");
 }
 
 void VTCallback::Reserved125() {}

@@ -256,17 +256,17 @@ KLFileBitmap* VTCallback::LoadBitmap(const char* name)
     else
         definition[0] = '\0';
     char path[800];
-    std::snprintf(path, sizeof path, "%s\\%s\\%s", instruments, definition, name);
+    std::snprintf(path, sizeof path, "%s/%s/%s", instruments, definition, name);
     if (KLFileBitmap* cached = KLFileBitmaps.Exists(path))
         return cached;
     if (FileThere(path))
         return KLFileBitmaps.LoadKLFileBitmap(path, true);
-    std::snprintf(path, sizeof path, "%s\\%s", resources, name);
+    std::snprintf(path, sizeof path, "%s/%s", resources, name);
     if (FileThere(path))
         return KLFileBitmaps.LoadKLFileBitmap(path, true);
     // The skin pictures' folder last, through the cache as well, so that FreeBitmap gives every
     // picture back; a name found nowhere loads nothing.
-    std::snprintf(path, sizeof path, "%s\\VTBmp\\%s", resources, name);
+    std::snprintf(path, sizeof path, "%s/VTBmp/%s", resources, name);
     if (FileThere(path))
         return KLFileBitmaps.LoadKLFileBitmap(path, true);
     return nullptr;

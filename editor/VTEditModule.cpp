@@ -290,7 +290,7 @@ int LoadBitmapLoaderList(const char* ini, const char* instruments)
         if (value[0] == '\0')
             break;
         char path[512];
-        std::snprintf(path, sizeof path, "%s\\%s", instruments, value);
+        std::snprintf(path, sizeof path, "%s/%s", instruments, value);
         if (KLFileBitmaps.LoadKLFileBitmap(path))
             ++loaded;
     }
@@ -376,14 +376,14 @@ void VTEditOnFirstOpen(VTBasics* basics)
     if (!g_skinsLoaded) {
         if (BuildSkin(basics, &DefaultVTSkin(), &DefaultVTSkinData(), true))
             g_skinsLoaded = true;
-        LoadShared(Knob16Bitmap, resources, "VTBmp\\Knob16.bmp");
-        LoadShared(Knob8Bitmap, resources, "VTBmp\\Knob8.bmp");
-        LoadShared(EgBitmap, resources, "VTBmp\\Env-Point.bmp");
-        LoadShared(AreaBitmap, resources, "VTBmp\\VT11\\Panel Backing.png");
-        LoadShared(EnvGridBitmap, resources, "VTBmp\\VT12\\EnvGrid.png");
-        LoadShared(EmbedGraphicSliderKnobBitmap, resources, "VTBmp\\VT12\\EmbedSliderKnob.png");
-        LoadShared(ToggleOnBitmap, resources, "VTBmp\\VT11\\Toggle On.png");
-        LoadShared(ToggleOffBitmap, resources, "VTBmp\\VT11\\Toggle Off.png");
+        LoadShared(Knob16Bitmap, resources, "VTBmp/Knob16.bmp");
+        LoadShared(Knob8Bitmap, resources, "VTBmp/Knob8.bmp");
+        LoadShared(EgBitmap, resources, "VTBmp/Env-Point.bmp");
+        LoadShared(AreaBitmap, resources, "VTBmp/VT11/Panel Backing.png");
+        LoadShared(EnvGridBitmap, resources, "VTBmp/VT12/EnvGrid.png");
+        LoadShared(EmbedGraphicSliderKnobBitmap, resources, "VTBmp/VT12/EmbedSliderKnob.png");
+        LoadShared(ToggleOnBitmap, resources, "VTBmp/VT11/Toggle On.png");
+        LoadShared(ToggleOffBitmap, resources, "VTBmp/VT11/Toggle Off.png");
         KnobBitmap = Knob16Bitmap && Knob8Bitmap;
     }
     if (!g_bitmapLoader) {

@@ -34,7 +34,7 @@ void VTLoadingWnd::SetVTBasics(VTBasics* basics)
     char folder[512] = {};
     basics->MainGetResourcePath(folder, 500);
     char path[600];
-    std::snprintf(path, sizeof path, "%s\\Rendering.png", folder);
+    std::snprintf(path, sizeof path, "%s/Rendering.png", folder);
     m_pPicture = new KLFileBitmap(path);
     if (m_pPicture->GetWidth() <= 0) {
         // A missing picture leaves the text form.

@@ -56,7 +56,7 @@ void LoadResourcePicture(VTBasics* basics, const char* name, CImage& picture)
         return;
     char path[512] = {};
     basics->MainGetResourcePath(path, sizeof path);
-    std::string file = std::string(path) + "\\" + name;
+    std::string file = std::string(path) + "/" + name;
     std::vector<char> posix(file.begin(), file.end());
     posix.push_back(0);
     Win2MacPath(posix.data(), false);

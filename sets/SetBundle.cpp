@@ -68,7 +68,7 @@ void StartFolder(VTBasics* basics, const DataFile* file, const char* subfolder, 
             below = first;
     }
     if (subfolder != nullptr && subfolder[0] != 0)
-        below = below.empty() ? std::string(subfolder) : below + "\\" + subfolder;
+        below = below.empty() ? std::string(subfolder) : below + "/" + subfolder;
     // Without a data folder the tree would start at the root.
     if (below.empty() || start[0] == 0)
         return;

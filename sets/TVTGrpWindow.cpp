@@ -202,7 +202,7 @@ TVTGrp::TVTGrp(VTGrpDoc* document, const char* folder, const char* name, void*, 
             char program[256] = {};
             services->MainGetProgramPath(program, sizeof program);
             char path[512];
-            std::snprintf(path, sizeof path, "%s\\%s", program, picture);
+            std::snprintf(path, sizeof path, "%s/%s", program, picture);
             if (TFileName(path).Exists())
                 backgroundBitmap = new KLFileBitmap(path);
         }
@@ -260,12 +260,12 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
     const HMODULE module = VTGrpInstance();
     AfxSetResourceHandle(module != nullptr ? module : previous);
 
-    auto* bar = new TVTIconBar2(services, module, "VTBmp\\ButtonBars\\Button Background.bmp");
+    auto* bar = new TVTIconBar2(services, module, "VTBmp/ButtonBars/Button Background.bmp");
     if (bar->Create(nullptr, "", 1, CRect(0, 0, kGrpListWidth, iconBarHeight), this, 2) && bar->m_hWnd != nullptr) {
-        bar->AddButton(400, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 1.bmp", false);
-        bar->AddButton(35782, "VTBmp\\ButtonBars\\Studio\\Studio Button 1.bmp", false);
+        bar->AddButton(400, "VTBmp/ButtonBars/Bank/Button Bank Editor 1.bmp", false);
+        bar->AddButton(35782, "VTBmp/ButtonBars/Studio/Studio Button 1.bmp", false);
         bar->AddButton(35782, nullptr, false);
-        bar->AddButton(761, "VTBmp\\ButtonBars\\Bank\\Button Bank Editor 8.bmp", false);
+        bar->AddButton(761, "VTBmp/ButtonBars/Bank/Button Bank Editor 8.bmp", false);
         iconBar = bar;
     } else {
         delete bar;

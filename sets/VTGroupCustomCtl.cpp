@@ -41,7 +41,7 @@ KLFileBitmap* LoadPictureFrom(VTBasics* basics, bool programFolder, const char* 
     else
         basics->MainGetResourcePath(folder, sizeof folder);
     char path[1024];
-    std::snprintf(path, sizeof path, "%s\\VTBmp\\ButtonBars\\%s", folder, name);
+    std::snprintf(path, sizeof path, "%s/VTBmp/ButtonBars/%s", folder, name);
     auto* picture = new KLFileBitmap(path);
     if (picture->GetWidth() > 0)
         return picture;

@@ -553,7 +553,7 @@ void CMainFrame::SaveEachWindow(CWnd* wnd)
     if ((folder[0] == '\0') != (name[0] == '\0'))
         return;
     CString path;
-    path = FormatText("%s\\%s", folder, name);
+    path = FormatText("%s/%s", folder, name);
     if (path.GetLength() > 1 && !TFileName(path).Exists())
         return;
     Message kind{};

@@ -79,6 +79,9 @@ public:
     // kind: used when the name's extension is not recognised. 1 when the client (or a window)
     // took the file.
     int OpenFile(const char* path, int kind);
+    // In the single-instrument editor, a file the client does not open: SysEx and standard
+    // MIDI files go to the instrument, anything else is told. 1 when it was sent.
+    int OpenBesideTheSet(const char* path);
     // port: 1-based; 0 keeps the port stored in the file (MidiXTransmit: the default OUT port).
     void DiskTransmit(const char* path, int port);
     void DiskDBTransmit(const char* path, int port);

@@ -13,6 +13,7 @@
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "hostshim/Utf8.h"
 #include "midi/InAMidi.h"
 #include "midi/Recognition.h"
 #include "sets/VTGrpDoc.h"
@@ -234,8 +235,7 @@ int CMainFrame::OpenDocument(const char* path, int kind)
         return 0;
     if (m_basics->MainProgramType(-1) == 5 && MainFrameStartupMode() <= 5) {
         // Opened once start-up completes (timer 1), rather than lost.
-        std::strncpy(m_pendingStartupFile, path, sizeof m_pendingStartupFile - 1);
-        m_pendingStartupFile[sizeof m_pendingStartupFile - 1] = '\0';
+        HsCopyCut(m_pendingStartupFile, sizeof m_pendingStartupFile, path);
         std::fprintf(stderr, "ZD command line load: %s\n", path);
         return 0;
     }
@@ -297,8 +297,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case kRecStatusText:
             if (m_statusBar != nullptr && record->m_args[0] != nullptr) {
                 char text[128];
-                std::strncpy(text, static_cast<const char*>(record->m_args[0]), sizeof text - 1);
-                text[sizeof text - 1] = '\0';
+                HsCopyCut(text, sizeof text, static_cast<const char*>(record->m_args[0]));
                 if (char* feed = std::strchr(text, '\n'))
                     *feed = '\0';
                 SetStatusText(text);
@@ -439,7 +438,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (file == nullptr || folder == nullptr || file[0] == '\0' || folder[0] == '\0')
             return 0;
         CString path;
-        path = FormatText("%s\\%s", folder, file);
+        path = FormatText("%s/%s", folder, file);
         if (!TFileName(path).Exists())
             return 0;
         return OpenFile(path, 0);

@@ -16,6 +16,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/PostOwned.h"
+#include "hostshim/Utf8.h"
 #include "shell/MainFrame.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
@@ -44,6 +45,23 @@ constexpr KindEntry kKinds[] = {
     {".MID", 10}, {".SMF", 10}, {".VTOSC", 11}, {".FXB", 12}, {".KLZ", 13}, {".LIB", 14},
     {".UBK", 15}, {".ULB", 16},
 };
+
+// The kind of a file by its name: the first extension of the table found anywhere in the name,
+// upper-cased; -1 when there is none.
+int KindOfName(const char* name, int kind)
+{
+    char upper[256];
+    HsCopyCut(upper, sizeof upper, name);
+    macstrupr(upper);
+    for (const KindEntry& entry : kKinds) {
+        if (std::strstr(upper, entry.extension) != nullptr)
+            return entry.kind == 15 && kind == -1 ? 0 : entry.kind;
+    }
+    return -1;
+}
+
+constexpr int kKindSysEx = 6;
+constexpr int kKindMidiFile = 10;
 
 // port is 1-based; 0 keeps the port the file stores.
 void SetOutPort(DataFile* file, int port)
@@ -80,7 +98,7 @@ int CMainFrame::OpenFile(const char* path, int kind)
     CWinApp* app = AfxGetApp();
     if (m_basics->MainProgramType(-1) == 5) {
         if (!m_client.OpenFile(path))
-            return 0;
+            return OpenBesideTheSet(path);
         if (app != nullptr)
             app->AddToRecentFileList(path);
         return 1;
@@ -92,18 +110,7 @@ int CMainFrame::OpenFile(const char* path, int kind)
     char folder[256];
     char name[256];
     GenSplitFileName(path, folder, name);
-    char upper[256];
-    std::snprintf(upper, sizeof upper, "%s", name);
-    macstrupr(upper);
-    int found = -1;
-    for (const KindEntry& entry : kKinds) {
-        if (std::strstr(upper, entry.extension) != nullptr) {
-            found = entry.kind;
-            if (found == 15 && kind == -1)
-                found = 0;
-            break;
-        }
-    }
+    int found = KindOfName(name, kind);
     if (found < 0)
         found = kind;
     const bool plugin = m_basics->MainEnvironment(-1) > 0;
@@ -167,6 +174,43 @@ int CMainFrame::OpenFile(const char* path, int kind)
     default:
         return 0;
     }
+}
+
+int CMainFrame::OpenBesideTheSet(const char* path)
+{
+    // The client has read or refused sets and Line 6 files itself, and said why.
+    if (EndsWithNoCase(path, ".kls") || EndsWithNoCase(path, ".klg") || EndsWithNoCase(path, ".l6t"))
+        return 0;
+    char folder[256];
+    char name[256];
+    GenSplitFileName(path, folder, name);
+    const int kind = KindOfName(name, 0);
+    if (kind != kKindSysEx && kind != kKindMidiFile) {
+        MessageBox(FormatText("Tonevault cannot open \"%s\".\n\nIt opens sets (.kls), and sends SysEx "
+                              "(.syx) and standard MIDI (.mid) files to the instrument.",
+                              name),
+                   nullptr, MB_OK);
+        return 0;
+    }
+    // As the studio sends such a file: the MIDI menu's send commands, their port choice included.
+    int outPorts = 0;
+    OUTNUMPORTS(&outPorts);
+    if (outPorts == 0) {
+        MessageBox(FormatText("\"%s\" was not sent: no MIDI OUT port is open.\n\nChoose the "
+                              "instrument's port with MIDI > MIDI OUT Ports... and open the file "
+                              "again.",
+                              name),
+                   nullptr, MB_OK);
+        return 0;
+    }
+    const int port = ChooseMidiXPort();
+    if (port < 0)
+        return 0;
+    if (kind == kKindSysEx)
+        MidiXTransmit(path, port + 1);
+    else
+        SMFTransmit(path, port);
+    return 1;
 }
 
 // ---- transmitting ---------------------------------------------------------------------------------

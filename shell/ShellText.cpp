@@ -10,12 +10,18 @@
 
 CString FormatText(const char* format, ...)
 {
-    char text[1024];
+    // Measured first, so that a long path is never cut.
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return CString(text);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return CString(text.c_str());
 }
 
 CString LeftText(const char* text, int count)

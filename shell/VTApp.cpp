@@ -375,7 +375,7 @@ BOOL CVTApp::InitInstance()
     char resource[256];
     m_basics->MainGetResourcePath(resource, sizeof resource);
     CString splash;
-    splash = FormatText("%s\\VTBmp\\Splash.png", resource);
+    splash = FormatText("%s/VTBmp/Splash.png", resource);
     if (TFileName(splash).Exists()) {
         g_splash = CreateSplashWindow(splash, kSplashMilliseconds);
         if (g_splash != nullptr)
@@ -482,7 +482,7 @@ void CVTApp::OnAppAbout()
     if (m_basics != nullptr)
         m_basics->MainGetResourcePath(resource, sizeof resource);
     CString picture;
-    picture = FormatText("%s\\VTBmp\\About.bmp", resource);
+    picture = FormatText("%s/VTBmp/About.bmp", resource);
     if (TFileName(picture).Exists()) {
         ShowAboutPicture(picture);
         return;

@@ -112,7 +112,7 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
     if (m_basics != nullptr && m_basics->MainAutoSaveLoadDesktop(-1) != 0 && lastFile != nullptr &&
         lastPath != nullptr && lastFile[0] != '\0' && lastPath[0] != '\0') {
         CString path;
-        path = FormatText("%s\\%s", lastPath, lastFile);
+        path = FormatText("%s/%s", lastPath, lastFile);
         if (TFileName(path).Exists()) {
             set = static_cast<CWnd*>(VTGrp(kGrpReturnUncreated | kGrpKindUncreated, nullptr, m_frame, lastPath, lastFile));
             loaded = set != nullptr;

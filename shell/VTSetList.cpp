@@ -81,7 +81,7 @@ void VTSetList::BuildSetList()
 {
     m_names.RemoveAll();
     char pattern[300];
-    std::snprintf(pattern, sizeof pattern, "%s\\*.kls", m_folder);
+    std::snprintf(pattern, sizeof pattern, "%s/*.kls", m_folder);
     HANDLE find = FindFirstFile(pattern, &m_find);
     if (find == nullptr)
         return;
@@ -128,7 +128,7 @@ void VTSetList::TransmitOrEditSet(int)
     if (name.IsEmpty())
         return;
     char path[300];
-    std::snprintf(path, sizeof path, "%s\\%s.kls", m_folder, static_cast<const char*>(name));
+    std::snprintf(path, sizeof path, "%s/%s.kls", m_folder, static_cast<const char*>(name));
     CWnd* host = GetParent();
     if (CWnd* client = host != nullptr ? host->GetParent() : nullptr)
         client->SendMessage(WM_CLIENT_OPENFILE, 0, reinterpret_cast<LPARAM>(path));
@@ -235,7 +235,7 @@ int VTSetList::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             char folder[256];
             m_basics->MainGetResourcePath(folder, sizeof folder);
             CString path;
-            path = FormatText("%s\\SetListHdr.png", folder);
+            path = FormatText("%s/SetListHdr.png", folder);
             delete m_header;
             m_header = nullptr;
             if (TFileName(path).Exists()) {

@@ -219,7 +219,7 @@ int ZDHostWindow::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             char resource[256];
             m_basics->MainGetResourcePath(resource, sizeof resource);
             CString picture;
-            picture = FormatText("%s\\Rendering.png", resource);
+            picture = FormatText("%s/Rendering.png", resource);
             if (TFileName(picture).Exists()) {
                 delete m_picture;
                 m_picture = new KLFileBitmap(picture);

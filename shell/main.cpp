@@ -1,12 +1,16 @@
-// Tonevault's entry point: the platform layer once, the program's module record, then the
-// application object run by the platform's application loop until the program ends.
+// Tonevault's entry point: a later start hands its documents to the running program; else the
+// platform layer once, the program's module record, then the application object run by the
+// platform's application loop until the program ends.
 #include <cstdio>
 
 #include "hostshim/App.h"
+#include "hostshim/HandOver.h"
 #include "shell/VTApp.h"
 
 int main(int argc, char** argv)
 {
+    if (HsHandOverToRunningProgram(argc, argv))
+        return 0;
     // Said once, plainly, instead of the toolkit's own warnings.
     if (!HsInitGtk()) {
         std::fputs("Tonevault needs a graphical desktop: no display could be opened (DISPLAY or "

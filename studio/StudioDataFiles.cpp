@@ -104,7 +104,7 @@ void LoadRomBankNames(DataFile* file)
     CopyText(instrument, x->m_instrumentName);
     if (!StaysBelow(defn) || !StaysBelow(instrument) || std::strpbrk(instrument, "/\\:"))
         return;
-    const std::string ini = std::string(VTBasics::InstrumentPath) + "\\" + defn + "\\" +
+    const std::string ini = std::string(VTBasics::InstrumentPath) + "/" + defn + "/" +
                             instrument + ".ini";
     char section[40];
     std::snprintf(section, sizeof section, "MSB%d:LSB%d", BankSelect(s, s->m_bankSelectMsb),
@@ -196,7 +196,7 @@ DataFile* VTStudioDoc::ReadDataForROMId(VTDrvList* driver)
     char name[64];
     std::snprintf(name, sizeof name, "DataForID%d.%s", s->m_instrumentId, extension);
     char path[2 * kPathLength];
-    std::snprintf(path, sizeof path, "%s\\%s", driver->m_setOrFolder, name);
+    std::snprintf(path, sizeof path, "%s/%s", driver->m_setOrFolder, name);
     if (!FileExists(path))
         return nullptr;
     DataFile* file = AllocDataFile();

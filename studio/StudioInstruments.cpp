@@ -356,7 +356,7 @@ void VTStudioDoc::BuildList(VTBasics*, CStringArray& names, const char* pattern)
 int VTStudioDoc::NumInstalledInstruments()
 {
     CStringArray names;
-    BuildList(m_services, names, (std::string(VTBasics::InstrumentPath) + "\\*.ini").c_str());
+    BuildList(m_services, names, (std::string(VTBasics::InstrumentPath) + "/*.ini").c_str());
     return names.GetSize();
 }
 
@@ -364,7 +364,7 @@ void VTStudioDoc::LoadStudio()
 {
     DeleteAllDrivers(0);
     CStringArray names;
-    BuildList(m_services, names, (std::string(VTBasics::InstrumentPath) + "\\*.ini").c_str());
+    BuildList(m_services, names, (std::string(VTBasics::InstrumentPath) + "/*.ini").c_str());
     for (int i = 0; i < names.GetSize(); ++i)
         AddDrivers(names[static_cast<size_t>(i)], nullptr);
 }
@@ -395,7 +395,7 @@ int VTStudioDoc::InstallInstruments()
     char* file = nullptr;
     if (m_services != nullptr) {
         m_services->MainGetSetupInfo(&folder, &file, nullptr);
-        const std::string setup = std::string(folder) + "\\" + file;
+        const std::string setup = std::string(folder) + "/" + file;
         if (!FileExists(setup.c_str()))
             DrvSaveSetup(0);
     }

@@ -222,7 +222,7 @@ void VTStudioDoc::DrvLoadSetup(int ask, const char* folderIn, const char* nameIn
         // A driver whose file is missing or unreadable is dropped; the records after it still
         // load, so one lost module does not take the rest of the studio with it.
         char driverPath[2 * kPathLength];
-        std::snprintf(driverPath, sizeof driverPath, "%s\\%s", node->m_setOrFolder,
+        std::snprintf(driverPath, sizeof driverPath, "%s/%s", node->m_setOrFolder,
                       node->m_bitmapOrFile);
         DataFile* data = FileExists(driverPath) ? AllocDataFile() : nullptr;
         if (data == nullptr ||

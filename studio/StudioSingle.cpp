@@ -356,7 +356,7 @@ void VTStudioDoc::OnPluginWidthHeight()
             if (s == nullptr || IsBankFormat(s) || GetDefn(s, defn, sizeof defn)[0] == 0 ||
                 !StaysBelow(defn))
                 continue;
-            const std::string path = std::string(VTBasics::InstrumentPath) + "\\" + defn;
+            const std::string path = std::string(VTBasics::InstrumentPath) + "/" + defn;
             HANDLE file = nullptr;
             if (DiskOpenRead(path.c_str(), &file) != kDiskOk)
                 continue;
@@ -412,9 +412,9 @@ int VTStudioDoc::NewFastTips(VTDrvList* instrument, VTDrvList* driver)
     if (instrument == nullptr || driver == nullptr || m_services == nullptr)
         return 0;
     static const char* const kDocuments[] = {
-        "%s\\FastTips %s.rtf", "%s\\FastTips %s.pdf",  "%s\\FastTips %s.html",
-        "%s\\FastTips.rtf",    "%s\\FastTips.pdf",     "%s\\FastTips.html",
-        "%s\\html\\FastTips %s.html", "%s\\html\\FastTips.html",
+        "%s/FastTips %s.rtf", "%s/FastTips %s.pdf",  "%s/FastTips %s.html",
+        "%s/FastTips.rtf",    "%s/FastTips.pdf",     "%s/FastTips.html",
+        "%s/html/FastTips %s.html", "%s/html/FastTips.html",
     };
     for (const char* pattern : kDocuments) {
         char path[2 * kPathLength];
@@ -436,7 +436,7 @@ void VTStudioDoc::GetPathAndFilenameForDriver(VTDrvList* instrument, char* folde
     CopyText(picture, kPathLength, IniText(ini, "Bitmap"));
     const CString dir = IniText(ini, "Dir");
     if (StaysBelow(dir))
-        std::snprintf(folder, kPathLength, "%s\\%s", VTBasics::InstrumentPath,
+        std::snprintf(folder, kPathLength, "%s/%s", VTBasics::InstrumentPath,
                       static_cast<const char*>(dir));
 }
 
@@ -454,7 +454,7 @@ int VTStudioDoc::InstrumentBitmap(int id, const char* name, KLFileBitmap** out)
     char picture[kPathLength];
     GetPathAndFilenameForDriver(instrument, folder, picture);
     char path[2 * kPathLength];
-    std::snprintf(path, sizeof path, "%s\\%s", folder, picture);
+    std::snprintf(path, sizeof path, "%s/%s", folder, picture);
     if (picture[0] != 0 && FileExists(path)) {
         *out = new KLFileBitmap(path);
         return 1;

@@ -11,15 +11,13 @@
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "hostshim/Utf8.h"
 
 namespace studio {
 
 void CopyText(char* out, size_t size, const char* text)
 {
-    if (out == nullptr || size == 0)
-        return;
-    std::strncpy(out, text != nullptr ? text : "", size - 1);
-    out[size - 1] = 0;
+    HsCopyCut(out, size, text != nullptr ? text : "");
 }
 
 bool SameName(const char* a, const char* b) { return macstricmp(a, b) == 0; }

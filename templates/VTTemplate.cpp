@@ -672,21 +672,22 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
         basics->MainGetInstrPath(path, sizeof path);
         text = path;
         if (!text.empty() && text.back() != ':')
-            text += '\\';
+            text += '/';
         text += defn;
     } else {
         basics->MainGetDataPath(path, sizeof path);
         text = path;
         if (!text.empty() && text.back() != ':')
-            text += '\\';
+            text += '/';
         char folder[33] = {};
         std::memcpy(folder, m_pInfo->m_folder, 32);
         text += folder;
-        text += '\\';
+        text += '/';
         const size_t cut = std::string(defn).find_last_of("/:\\");
         text += cut == std::string::npos ? defn : defn + cut + 1;
     }
-    std::replace(text.begin(), text.end(), '/', '\\');
+    // Names stored with backslashes read as slashes.
+    std::replace(text.begin(), text.end(), '\\', '/');
     const size_t dot = text.rfind('.');
     if (dot != std::string::npos)
         text.resize(dot);
@@ -695,7 +696,6 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
         return false;
     std::strcpy(cache, text.c_str());
     std::strcpy(out, cache);
-    // The platform's file functions take "\" as a folder separator.
     std::string native = text;
     Win2PosixPath(native.data(), false);
     exists = TemplateFileExists(native.c_str()) ? 1 : 0;

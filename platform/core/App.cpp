@@ -20,6 +20,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 #include "midi/private/MidiSystem.h"
 
@@ -46,15 +47,12 @@ char g_appCodeName[256];
 
 const char* const kNoApp = "Internal Error! Request for MainWnd before WinApp set";
 
-// Copies at most size - 1 characters; the copied length.
+// Copies at most size - 1 bytes, cut on a character boundary; the copied length.
 int CopyOut(const std::string& text, char* buffer, int size)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const int length = std::min<int>(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<size_t>(length));
-    buffer[length] = '\0';
-    return length;
+    return static_cast<int>(HsCopyCut(buffer, static_cast<size_t>(size), text));
 }
 
 std::string ExecutableName()
@@ -486,14 +484,14 @@ void HsAppAbout()
         app->MessageMap(WM_COMMAND, kAboutCommand, 0);
 }
 
-bool HsAppWillTerminate()
+bool HsAppWillTerminate(bool forced)
 {
     CWnd* main = g_app != nullptr ? g_app->m_pMainWnd : nullptr;
     if (main != nullptr) {
         main->WindowProc(WM_CLOSE, 0, 0);
         // Its close steps can still end the request (a transmission the user lets run on):
         // the window is then still there, and so is the program.
-        if (CWndListVerify(main) && main->m_hWnd != nullptr)
+        if (CWndListVerify(main) && main->m_hWnd != nullptr && !forced)
             return false;
     }
     if (g_app != nullptr)

@@ -7,10 +7,10 @@
 
 #include "core/private/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 
-const char* const kHsAsciiOnlyText =
-    "Tonevault can only read files with ASCII names.\nPlease edit the name";
 const char* const kHsFileDialogCaption = "Tonevault";
 
 namespace {
@@ -22,12 +22,12 @@ char g_chosenFolder[256];
 // What SHGetMalloc hands out.
 Imalloc g_allocator;
 
-// Copies at most 255 characters of text into a 256-byte buffer.
+// Copies at most 255 bytes of text into a 256-byte buffer, cut on a character boundary.
 void CopyCut(char (&buffer)[256], const char* text)
 {
     std::memset(buffer, 0, sizeof buffer);
     if (text != nullptr)
-        std::strncpy(buffer, text, sizeof buffer - 1);
+        HsCopyCut(buffer, sizeof buffer, text);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
@@ -43,19 +43,6 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
     return true;
 }
 
-}  // namespace
-
-bool HsIsAsciiPath(std::string_view path)
-{
-    for (unsigned char c : path) {
-        if (c >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-namespace {
-
 // The folder of a path: everything before its last slash; "/" for the root's files.
 std::string FolderOf(const std::string& path)
 {
@@ -64,6 +51,13 @@ std::string FolderOf(const std::string& path)
 }
 
 }  // namespace
+
+void HsTellPathTooLong(const std::string& path, size_t size)
+{
+    const std::string text = "The path\n" + path + "\nis longer than Tonevault can take (" +
+                             std::to_string(size > 0 ? size - 1 : 0) + " bytes).";
+    MessageBox(nullptr, text.c_str(), kHsFileDialogCaption, MB_OK);
+}
 
 bool HsInOneFolder(const std::vector<std::string>& paths)
 {

@@ -20,6 +20,7 @@
 #include "core/private/PathConv.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Utf8.h"
 
 extern char** environ;
 
@@ -49,15 +50,6 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return !path.empty() && lstat(path.c_str(), &st) == 0;
-}
-
-bool IsAscii(const char* text)
-{
-    for (; *text != 0; ++text) {
-        if (static_cast<unsigned char>(*text) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 // The path of an existing item (or the twin of another letter case) for a file or folder
@@ -296,7 +288,7 @@ BOOL DeleteFile(const char* path)
 
 BOOL CreateDirectory(const char* path, void* security)
 {
-    if (path == nullptr || !IsAscii(path))
+    if (path == nullptr)
         return FALSE;
     const std::string folder = ExistingPath(path, true);
     if (folder.empty())
@@ -308,7 +300,7 @@ BOOL CreateDirectory(const char* path, void* security)
 
 BOOL RemoveDirectory(const char* path)
 {
-    if (path == nullptr || !IsAscii(path))
+    if (path == nullptr)
         return FALSE;
     const std::string folder = ExistingPath(path, true);
     std::error_code error;
@@ -405,15 +397,11 @@ DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size)
     if (module == nullptr)
         return 0;
     std::string path = HsExecutableFolder() + "/";
-    std::replace(path.begin(), path.end(), '/', '\\');
     // A module handle points at the module's record, which begins with its registered name
     // (at most 256 bytes).
     const char* name = static_cast<const char*>(module);
     path.append(name, strnlen(name, 256));
-    const size_t length = std::min<size_t>(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), length);
-    buffer[length] = 0;
-    return static_cast<DWORD>(length);
+    return static_cast<DWORD>(HsCopyCut(buffer, size, path));
 }
 
 int ExecuteScriptFile(const char* path)

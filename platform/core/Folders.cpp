@@ -12,6 +12,7 @@
 
 #include "core/private/Folders.h"
 #include "hostshim/Files.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -117,10 +118,7 @@ int CopyFolder(FolderId id, char* buffer, int size)
             cache.paths[id] = FindFolder(id);
         path = cache.paths[id];
     }
-    const size_t length = std::min(path.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, path.data(), length);
-    buffer[length] = 0;
-    return static_cast<int>(length);
+    return static_cast<int>(HsCopyCut(buffer, static_cast<size_t>(size), path));
 }
 
 }  // namespace

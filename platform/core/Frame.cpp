@@ -42,9 +42,6 @@ void CFrameWnd::SetTitle(const char* text)
 {
     if (m_pWindow == nullptr || text == nullptr)
         return;
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) > 0x7F)
-            return;
     m_strTitle = text;
     m_pWindow->m_title = text;
     HsNativeWindowTitle(m_pWindow);

@@ -20,6 +20,7 @@
 
 #include "core/private/AppState.h"
 #include "core/private/DropList.h"
+#include "core/private/FileDialog.h"
 #include "core/private/FreeFunctionsImpl.h"
 #include "core/private/Log.h"
 #include "core/private/PathConv.h"
@@ -28,6 +29,7 @@
 #include "hostshim/App.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -119,12 +121,6 @@ BOOL ReportName(HsFindHandle* handle, WIN32_FIND_DATA* record)
     return 1;
 }
 
-bool PathIsAscii(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
 // ---- capture and drops ----------------------------------------------------------------------
@@ -149,14 +145,14 @@ UINT DragQueryFile(HANDLE drop, UINT index, char* buffer, UINT size)
     if (index >= list->paths.size() || buffer == nullptr || size == 0)
         return 0;
     const std::string& path = list->paths[index];
-    if (!PathIsAscii(path)) {
+    // A path cut to fit would name another file: one that does not fit is not handed out.
+    if (path.size() + 1 > size) {
         buffer[0] = '\0';
-        MessageBox(nullptr, "Tonevault can only read files with ASCII names.\nPlease edit the name",
-                   "Tonevault", 1);
-        return 2;
+        HsTellPathTooLong(path, size);
+        return 0;
     }
-    std::snprintf(buffer, size, "%s", path.c_str());
-    return static_cast<UINT>(std::min<size_t>(path.size(), size - 1));
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<UINT>(path.size());
 }
 
 void DragFinish(HANDLE) {}
@@ -345,7 +341,7 @@ int GetWindowText(HWND view, char* buffer, int size)
         return 0;
     }
     const CString text = view->m_control->GetText();
-    std::snprintf(buffer, static_cast<size_t>(size), "%s", static_cast<const char*>(text));
+    HsCopyCut(buffer, static_cast<size_t>(size), static_cast<const char*>(text));
     return text.GetLength();
 }
 

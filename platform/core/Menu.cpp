@@ -11,6 +11,7 @@
 #include "core/private/View.h"
 #include "hostshim/App.h"
 #include "hostshim/Menu.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -29,15 +30,8 @@ HMENU g_mainMenu = nullptr;
 // What GetSubMenu hands out (tempMenu); made on first use, never freed.
 CMenu* g_tempMenu = nullptr;
 
-bool IsAsciiText(const char* text)
-{
-    for (; *text != '\0'; ++text)
-        if (static_cast<unsigned char>(*text) > 0x7F)
-            return false;
-    return true;
-}
-
-// Only an ASCII title makes an item: menu titles may hold Mac Roman text, which is not converted.
+// Only a UTF-8 title makes an item (file names are UTF-8): menu titles may hold single-byte
+// text from data, which is not converted.
 bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
 {
     if (flags & MF_SEPARATOR) {
@@ -46,7 +40,7 @@ bool BuildItem(UINT flags, UINT_PTR id, const char* text, HsMenuItem* item)
     }
     if (text == nullptr)
         text = "";
-    if (!IsAsciiText(text))
+    if (!HsIsUtf8(text))
         return false;
     item->title = text;
     item->enabled = (flags & (MF_GRAYED | MF_DISABLED)) == 0;

@@ -13,6 +13,7 @@
 
 #include "core/private/PathConv.h"
 #include "hostshim/Files.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -141,10 +142,7 @@ DWORD GetCurrentDirectory(DWORD size, char* buffer)
         if (getcwd(working, sizeof working) != nullptr)
             path = working;
     }
-    const size_t length = std::min<size_t>(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), length);
-    buffer[length] = 0;
-    return static_cast<DWORD>(length);
+    return static_cast<DWORD>(HsCopyCut(buffer, size, path));
 }
 
 std::string HsCurrentFolder()

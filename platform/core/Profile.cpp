@@ -19,6 +19,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "hostshim/SafeFile.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -453,11 +454,13 @@ int IniProfile::GetPrivateProfileString(const char* section, const char* key,
         text = line + std::strlen(key) + 1;
         while (length < room && text[length] != 0 && text[length] != ';')
             ++length;
+        // A value cut to the room is cut on a character boundary (paths are UTF-8).
+        length = HsUtf8Fit(std::string_view(text, strnlen(text, length + 4)), length);
         while (length > 0 && IsTrailingSpace(text[length - 1]))
             --length;
     } else {
         text = defaultText;
-        length = strnlen(defaultText, room);
+        length = HsUtf8Fit(std::string_view(defaultText, strnlen(defaultText, room + 4)), room);
     }
     std::memcpy(out, text, length);
     out[length] = 0;
@@ -678,7 +681,7 @@ bool IniProfile::GetProfileEnumKey(const char* keyPath, int index, char* name, D
         if (!SubKeyName(View(line), keyPath, &found) || index-- > 0)
             continue;
         const size_t room = nameLength != nullptr && *nameLength > 0 ? *nameLength - 1 : 255;
-        const size_t length = std::min(found.size(), room);
+        const size_t length = HsUtf8Fit(found, room);
         if (name != nullptr) {
             std::memcpy(name, found.data(), length);
             name[length] = 0;

@@ -8,18 +8,11 @@
 #include "core/private/AppState.h"
 #include "core/private/View.h"
 #include "gtk/private/NativeView.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 
 namespace {
 
-// Texts cross to the toolkit as ASCII; one that is not ASCII does not convert.
-bool TextIsAscii(const char* text)
-{
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) > 0x7F)
-            return false;
-    return true;
-}
 
 std::string WithoutCarriageReturns(const char* text)
 {
@@ -63,16 +56,13 @@ HWND FindByIdentifier(HWND root, int id)
     return nullptr;
 }
 
-// Copies at most size - 1 bytes and terminates; returns the number copied.
+// Copies at most size - 1 bytes, cut on a character boundary, and terminates; returns the number
+// copied.
 int CopyTextOut(const char* text, char* buffer, int size)
 {
     if (buffer == nullptr || size <= 0)
         return 0;
-    const int length = static_cast<int>(std::strlen(text));
-    const int copied = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, text, static_cast<size_t>(copied));
-    buffer[copied] = '\0';
-    return copied;
+    return static_cast<int>(HsCopyCut(buffer, static_cast<size_t>(size), text));
 }
 
 // Puts back the window object that was registered for a view, should a temporary object
@@ -104,8 +94,7 @@ void CWnd::SetWindowText(const char* text)
     if (text == nullptr)
         text = "";
     if (m_pWindow != nullptr) {
-        if (!TextIsAscii(text))
-            return;
+        // A title is only shown: any text is kept, and shown as the layer shows texts.
         m_pWindow->m_title = text;
         HsNativeWindowTitle(m_pWindow);
         return;
@@ -115,7 +104,9 @@ void CWnd::SetWindowText(const char* text)
         m_windowText = text;
         return;
     }
-    if (m_hWnd->m_control != nullptr && TextIsAscii(text))
+    // Texts cross to the controls as UTF-8 (paths, typed names); one that is not is not set, as
+    // it would not read back as it was.
+    if (m_hWnd->m_control != nullptr && HsIsUtf8(text))
         m_hWnd->m_control->SetText(WithoutCarriageReturns(text).c_str());
 }
 
@@ -197,7 +188,7 @@ int CWnd::GetDlgItemText(int id, char* buffer, int size) const
         item->m_hWnd->m_control == nullptr)
         return 0;
     CString text = item->m_hWnd->m_control->GetText();
-    if (!TextIsAscii(text))
+    if (!HsIsUtf8(static_cast<const char*>(text)))
         return 0;
     return CopyTextOut(text, buffer, size);
 }
@@ -208,7 +199,7 @@ int CWnd::GetDlgItemText(int id, CString& text) const
     if (item == nullptr || !HsViewIsLive(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
         return 0;
     CString value = item->m_hWnd->m_control->GetText();
-    text = TextIsAscii(value) ? value : CString();
+    text = HsIsUtf8(static_cast<const char*>(value)) ? value : CString();
     return text.GetLength();
 }
 
@@ -221,7 +212,7 @@ void CWnd::SetDlgItemInt(int id, UINT value, BOOL)
 
 void CWnd::SetDlgItemText(int id, const char* text)
 {
-    if (text == nullptr || !TextIsAscii(text))
+    if (text == nullptr || !HsIsUtf8(text))
         return;
     CWnd* item = GetDlgItem(id);
     if (item != nullptr && HsViewIsLive(item->m_hWnd) && item->m_hWnd->m_control != nullptr)

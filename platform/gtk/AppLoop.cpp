@@ -1,11 +1,14 @@
 // The application loop over GtkApplication: its life-cycle signals become the application
 // object's start and end and the layer's messages (218 open, 32873 then 204 quit). Quit,
-// closing the main window, SIGTERM and SIGINT all end the program through the same request.
+// closing the main window, SIGTERM and SIGINT all end the program through the same request;
+// a signal first ends whatever dialog, alert or pop-up menu runs, as Cancel would.
 #include <csignal>
 #include <vector>
 
 #include "core/private/AppState.h"
 #include "core/private/Log.h"
+#include "core/private/Menu.h"
+#include "core/private/View.h"
 #include "gtk/private/AppLoop.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/SafeCall.h"
@@ -28,10 +31,12 @@ bool g_terminated = false;
 // The start-up and open-file handlers running: GApplication calls them before its loop runs,
 // so a loop they nest is the first one.
 int g_launchCalls = 0;
+// The GTK dialogs running in HsRunGtkDialog, innermost last.
+std::vector<GtkDialog*> g_runningDialogs;
 
 void Terminate()
 {
-    if (!HsAppWillTerminate())
+    if (!HsAppWillTerminate(HsLayer().endingBySignal))
         return;
     g_terminated = true;
     for (GMainLoop* loop : g_runLoops)
@@ -84,13 +89,15 @@ gboolean OnQuitRequest(gpointer)
     g_quitRetry = 0;
     // Inside the loop of an alert, a dialog or a pop-up menu the request waits for it to end:
     // the exit steps would otherwise return into windows that are gone.
-    if (g_launchCalls > 0 || g_main_depth() > 1) {
+    if (!HsAppLoopAtRest()) {
         g_quitRetry = g_timeout_add(kQuitRetryMs, OnQuitRequest, nullptr);
         return G_SOURCE_REMOVE;
     }
     HsSafeCall("CWinAppDelegate::applicationShouldTerminate()", [] {
         g_quitPending = false;
-        if (HsAppShouldTerminate())
+        // A signal is not refused: the close query is asked, and its answer does not keep
+        // the program.
+        if (HsAppShouldTerminate() || HsLayer().endingBySignal)
             Terminate();
     });
     return G_SOURCE_REMOVE;
@@ -100,7 +107,14 @@ gboolean OnQuitRequest(gpointer)
 
 gboolean OnTerminateSignal(gpointer)
 {
-    PostQuitMessage(0);
+    HsSafeCall("terminate signal", [] {
+        HsLayer().endingBySignal = true;
+        // Each loop ends as its Cancel ends it; a dialog's loop looks at the flag.
+        for (GtkDialog* dialog : std::vector<GtkDialog*>(g_runningDialogs))
+            gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+        HsEndPopupMenus();
+        PostQuitMessage(0);
+    });
     return G_SOURCE_CONTINUE;
 }
 
@@ -109,6 +123,22 @@ gboolean OnTerminateSignal(gpointer)
 GApplication* HsRunningApplication()
 {
     return g_application != nullptr ? G_APPLICATION(g_application) : nullptr;
+}
+
+bool HsAppLoopAtRest()
+{
+    return g_launchCalls == 0 && g_main_depth() <= 1 && HsModalDialogCount() == 0 &&
+           HsTrackedPopups() == 0;
+}
+
+gint HsRunGtkDialog(GtkDialog* dialog)
+{
+    if (HsLayer().endingBySignal)
+        return GTK_RESPONSE_CANCEL;
+    g_runningDialogs.push_back(dialog);
+    const gint response = gtk_dialog_run(dialog);
+    std::erase(g_runningDialogs, dialog);
+    return HsLayer().endingBySignal ? GTK_RESPONSE_CANCEL : response;
 }
 
 int AfxMain(CWinApp*, int argc, char** argv)
@@ -129,6 +159,7 @@ int AfxMain(CWinApp*, int argc, char** argv)
     const int status = g_application_run(G_APPLICATION(g_application), argc, argv);
     g_source_remove(terminate);
     g_source_remove(interrupt);
+    HsEndHandOver();
     g_object_unref(g_application);
     g_application = nullptr;
     if (g_quitRetry != 0)
@@ -136,6 +167,7 @@ int AfxMain(CWinApp*, int argc, char** argv)
     g_quitRetry = 0;
     g_quitPending = false;
     g_terminated = false;
+    HsLayer().endingBySignal = false;
     return status;
 }
 

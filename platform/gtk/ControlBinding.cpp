@@ -8,6 +8,7 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
+#include "hostshim/Utf8.h"
 
 GtkWidget* HsFindWidget(GtkWidget* root, const std::function<bool(GtkWidget*)>& fits)
 {
@@ -153,14 +154,6 @@ HsSignalHold::~HsSignalHold()
         g_signal_handler_unblock(m_instance, m_handler);
 }
 
-bool HsIsAscii(const char* text)
-{
-    if (text == nullptr)
-        return false;
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    return true;
-}
+bool HsIsUtf8Text(const char* text) { return text != nullptr && HsIsUtf8(text); }
 
-std::string HsAsciiOrEmpty(const char* text) { return HsIsAscii(text) ? text : std::string(); }
+std::string HsUtf8OrEmpty(const char* text) { return HsIsUtf8Text(text) ? text : std::string(); }

@@ -69,7 +69,7 @@ void HsButtonPeer::SetText(const char* text)
 {
     m_title = text;
     if (GtkWidget* widget = Widget())
-        Quietly([&] { gtk_button_set_label(GTK_BUTTON(widget), HsAsciiOrEmpty(text).c_str()); });
+        Quietly([&] { gtk_button_set_label(GTK_BUTTON(widget), HsUtf8OrEmpty(text).c_str()); });
 }
 
 void HsButtonPeer::SetIntValue(int value)
@@ -90,7 +90,7 @@ void HsButtonPeer::UserClicked()
 
 GtkWidget* HsButtonPeer::Build()
 {
-    const std::string title = HsAsciiOrEmpty(m_title);
+    const std::string title = HsUtf8OrEmpty(m_title);
     GtkWidget* button = m_checkBox ? gtk_check_button_new_with_label(title.c_str())
                                    : gtk_button_new_with_label(title.c_str());
     if (m_checkBox)
@@ -164,7 +164,7 @@ void HsComboPeer::SetText(const char* text)
     GtkWidget* widget = Widget();
     if (widget != nullptr && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
         Quietly([&] {
-            gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), HsAsciiOrEmpty(text).c_str());
+            gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget))), HsUtf8OrEmpty(text).c_str());
         });
 }
 
@@ -176,7 +176,7 @@ void HsComboPeer::Insert(int index, const char* text)
     if (GtkWidget* widget = Widget())
         Quietly([&] {
             gtk_combo_box_text_insert(GTK_COMBO_BOX_TEXT(widget), index, nullptr,
-                                      HsAsciiOrEmpty(text).c_str());
+                                      HsUtf8OrEmpty(text).c_str());
         });
 }
 
@@ -227,11 +227,11 @@ GtkWidget* HsComboPeer::Build()
 {
     GtkWidget* combo = m_editable ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
     for (const CString& item : m_items)
-        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), HsAsciiOrEmpty(item).c_str());
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), HsUtf8OrEmpty(item).c_str());
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), m_selected);
     if (m_editable) {
         gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo))),
-                           HsAsciiOrEmpty(m_entryText).c_str());
+                           HsUtf8OrEmpty(m_entryText).c_str());
         gtk_combo_box_set_wrap_width(GTK_COMBO_BOX(combo), 0);
     }
     Dress(combo, true);
@@ -297,7 +297,7 @@ BOOL CButton::Create(const char* title, DWORD style, const RECT& rect, CWnd* par
     if (HsViewIsLive(m_hWnd))
         return FALSE;
     auto* peer = new HsButtonPeer(this);
-    peer->m_title = HsAsciiOrEmpty(title).c_str();
+    peer->m_title = HsUtf8OrEmpty(title).c_str();
     return HsCreatePeerControl(*this, peer, {style, rect, parent, id, false, true});
 }
 

@@ -68,7 +68,7 @@ void HsListPeer::Reload()
         gtk_list_store_clear(store);
         for (int row = 0; row < Count(); ++row)
             gtk_list_store_insert_with_values(store, nullptr, -1, 0,
-                                              HsAsciiOrEmpty(m_rows.At(row)->text.c_str()).c_str(), -1);
+                                              HsUtf8OrEmpty(m_rows.At(row)->text.c_str()).c_str(), -1);
     });
     m_stale = false;
     ShowSelection();
@@ -220,7 +220,7 @@ void HsListPeer::Connect(GtkWidget* tree)
     GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
     for (int row = 0; row < Count(); ++row)
         gtk_list_store_insert_with_values(store, nullptr, -1, 0,
-                                          HsAsciiOrEmpty(m_rows.At(row)->text.c_str()).c_str(), -1);
+                                          HsUtf8OrEmpty(m_rows.At(row)->text.c_str()).c_str(), -1);
     gtk_tree_view_set_model(GTK_TREE_VIEW(tree), GTK_TREE_MODEL(store));
     g_object_unref(store);
     if (gtk_tree_view_get_n_columns(GTK_TREE_VIEW(tree)) == 0) {
@@ -373,7 +373,7 @@ int CListBox::InsertString(int index, const char* text)
     if (list->Tree() != nullptr && !list->m_stale && list->m_redraw)
         list->Quietly([&] {
             gtk_list_store_insert_with_values(StoreOf(list->Tree()), nullptr, row, 0,
-                                              HsAsciiOrEmpty(strings ? text : "").c_str(), -1);
+                                              HsUtf8OrEmpty(strings ? text : "").c_str(), -1);
         });
     else
         list->Reload();

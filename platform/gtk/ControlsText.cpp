@@ -10,6 +10,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ void ShowText(GtkWidget* typed, const std::string& text)
         gtk_entry_set_text(GTK_ENTRY(typed), text.c_str());
     else
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(typed)), text.c_str(), -1);
-}
-
-bool EntryTextIsAscii(const std::string& text)
-{
-    for (unsigned char c : text)
-        if (c >= 0x80)
-            return false;
-    return true;
 }
 
 // ---- changed ----------------------------------------------------------------------------
@@ -109,7 +102,7 @@ void HsEditPeer::SetText(const char* text)
 {
     m_text = text;
     if (GtkWidget* typed = Typed(Widget()))
-        Quietly([&] { ShowText(typed, EntryTextIsAscii(m_text) ? m_text : std::string()); });
+        Quietly([&] { ShowText(typed, HsIsUtf8(m_text) ? m_text : std::string()); });
 }
 
 int HsEditPeer::GetIntValue() const { return std::atoi(m_text.c_str()); }
@@ -169,7 +162,7 @@ void HsEditPeer::UserLeft()
 
 GtkWidget* HsEditPeer::Build()
 {
-    const std::string shown = EntryTextIsAscii(m_text) ? m_text : std::string();
+    const std::string shown = HsIsUtf8(m_text) ? m_text : std::string();
     if (!m_multiLine) {
         GtkWidget* entry = gtk_entry_new();
         gtk_entry_set_has_frame(GTK_ENTRY(entry), m_bordered);
@@ -224,12 +217,12 @@ void HsStaticPeer::SetText(const char* text)
 {
     m_text = text;
     if (GtkWidget* label = Widget())
-        gtk_label_set_text(GTK_LABEL(label), HsAsciiOrEmpty(text).c_str());
+        gtk_label_set_text(GTK_LABEL(label), HsUtf8OrEmpty(text).c_str());
 }
 
 GtkWidget* HsStaticPeer::Build()
 {
-    GtkWidget* label = gtk_label_new(HsAsciiOrEmpty(m_text).c_str());
+    GtkWidget* label = gtk_label_new(HsUtf8OrEmpty(m_text).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), m_centred ? 0.5F : 0.0F);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0F);
     gtk_label_set_justify(GTK_LABEL(label), m_centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
@@ -266,8 +259,8 @@ void CEdit::GetWindowText(char* buffer, int size) const
     auto* peer = HsPeerOf<HsEditPeer>(this);
     if (peer == nullptr || buffer == nullptr || size <= 0)
         return;
-    const std::string& text = EntryTextIsAscii(peer->m_text) ? peer->m_text : std::string();
-    const size_t copied = std::min(text.size(), static_cast<size_t>(size - 1));
+    const std::string& text = HsIsUtf8(peer->m_text) ? peer->m_text : std::string();
+    const size_t copied = HsUtf8Fit(text, static_cast<size_t>(size - 1));
     for (size_t i = 0; i < copied; ++i)
         buffer[i] = text[i] == '\n' ? '\r' : text[i];
     buffer[copied] = '\0';
@@ -282,7 +275,7 @@ void CEdit::SetWindowText(const char* text)
     for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p)
         if (*p != '\n')
             kept += *p;
-    if (EntryTextIsAscii(kept))
+    if (HsIsUtf8(kept))
         peer->SetText(kept.c_str());
     // The parent hears of it as of typing: the program reacts to a set text as to typed text.
     CWnd* parent = m_pParentWnd != nullptr ? m_pParentWnd : HsWindowAbove(m_hWnd);
@@ -348,7 +341,7 @@ void CEdit::SetSel(int start, int end, int)
 void CEdit::Copy()
 {
     auto* peer = HsPeerOf<HsEditPeer>(this);
-    if (peer == nullptr || !EntryTextIsAscii(peer->m_text))
+    if (peer == nullptr || !HsIsUtf8(peer->m_text))
         return;
     const std::string& text = peer->m_text;
     HANDLE block = GlobalAlloc(0, text.size() + 1);
@@ -395,7 +388,7 @@ BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     if (HsViewIsLive(m_hWnd))
         return TRUE;
     auto* peer = new HsStaticPeer(this);
-    peer->m_text = HsAsciiOrEmpty(text).c_str();
+    peer->m_text = HsUtf8OrEmpty(text).c_str();
     return HsCreatePeerControl(*this, peer, {style, rect, parent, id, false, true});
 }
 

@@ -11,6 +11,7 @@
 #include "core/private/Log.h"
 #include "gtk/private/DcImpl.h"
 #include "hostshim/Dc.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/MsgBox.h"
 
 namespace {
@@ -878,19 +879,10 @@ BOOL CDC::ScrollDC(int, int, const tagRECT*, const tagRECT*, CRgn*, tagRECT*)
 
 void HsToUtf8(const char* text, size_t length, std::string& out)
 {
-    out.clear();
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20) {
-            out.push_back(' ');
-        } else if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | byte >> 6));
-            out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
+    out = HsShownUtf8(std::string_view(text, length));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "core/private/Menu.h"
 #include "core/private/Resources.h"
 #include "core/private/View.h"
+#include "gtk/private/AppLoop.h"
 #include "gtk/private/Choosers.h"
 #include "gtk/private/ControlPeers.h"
 #include "gtk/private/DialogWindow.h"
@@ -233,6 +234,9 @@ BOOL CDialog::UpdateData(BOOL save)
 intptr_t CDialog::DoModal()
 {
     HsLayerState& layer = HsLayer();
+    // The program is ending on a terminate signal: no one is there to answer.
+    if (layer.endingBySignal)
+        return IDCANCEL;
     layer.captureView = nullptr;
     const std::string name = "DLG_" + std::to_string(m_nIDTemplate);
     CREATESTRUCT cs{};
@@ -330,8 +334,12 @@ void HsRunModalLoop(CDialog* dialog)
         HideMainMenu();
     HsModalDialogBegin();
     // Posted messages and timers are sources of the default context, so they run here too.
-    while (dialog->m_bEnded == 0 && dialog->m_pWindow != nullptr)
+    // A terminate signal ends the dialog as Cancel does.
+    HsLayerState& layer = HsLayer();
+    while (dialog->m_bEnded == 0 && dialog->m_pWindow != nullptr && !layer.endingBySignal)
         g_main_context_iteration(nullptr, TRUE);
+    if (dialog->m_bEnded == 0 && layer.endingBySignal)
+        dialog->EndDialog(IDCANCEL);
     HsModalDialogEnd();
     if (plugin && HsModalDialogCount() == 0)
         ShowMainMenu();
@@ -375,7 +383,7 @@ int HsRunChooser(GtkWidget* chooser)
         gtk_window_set_transient_for(GTK_WINDOW(chooser), HsOwnerGtkWindow(nullptr));
     if (g_chooserAnswer)
         g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, AnswerChooser, chooser, nullptr);
-    return gtk_dialog_run(GTK_DIALOG(chooser));
+    return HsRunGtkDialog(GTK_DIALOG(chooser));
 }
 
 BOOL ChooseColor(tagCHOOSECOLOR* record)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/private/FileDialog.h"
-#include "core/private/Log.h"
 #include "gtk/private/Choosers.h"
 #include "gtk/private/FileChooser.h"
 #include "gtk/private/NativeView.h"
@@ -18,6 +17,7 @@
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Threads.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -80,13 +80,12 @@ GtkWidget* NewChooser(const char* title, GtkWindow* owner, GtkFileChooserAction 
 void ApplyInitialState(GtkFileChooser* chooser, const tagOFN& ofn, bool open)
 {
     if (ofn.lpstrInitialDir != nullptr && *ofn.lpstrInitialDir != 0) {
-        char folder[256];
-        g_strlcpy(folder, ofn.lpstrInitialDir, sizeof folder);
-        Win2PosixPath(folder, true);
-        gtk_file_chooser_set_current_folder(chooser, folder);
+        std::string folder = ofn.lpstrInitialDir;
+        Win2PosixPath(folder.data(), true);
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     }
     // An open panel has no name field to propose a name in.
-    if (open || ofn.lpstrFile == nullptr || *ofn.lpstrFile == 0 || !HsIsAsciiPath(ofn.lpstrFile))
+    if (open || ofn.lpstrFile == nullptr || *ofn.lpstrFile == 0 || !HsIsUtf8(ofn.lpstrFile))
         return;
     std::string name = ofn.lpstrFile;
     const size_t separator = name.find_last_of("/\\");
@@ -158,7 +157,12 @@ intptr_t CFileDialog::DoModal()
         const HsFilePanel panel{m_bOpenFileDialog, m_ofn.lpstrTitle, m_ofn.lpstrInitialDir,
                                 m_ofn.lpstrFile, m_ofn.lpstrDefExt};
         const char* chosen = g_filePanelHook(panel, g_filePanelContext);
-        return chosen != nullptr ? HsFileBufferFromPath(chosen, m_ofn.lpstrFile, m_ofn.nMaxFile) : 2;
+        if (chosen == nullptr)
+            return 2;
+        const int result = HsFileBufferFromPath(chosen, m_ofn.lpstrFile, m_ofn.nMaxFile);
+        if (result != 1)
+            HsTellPathTooLong(chosen, m_ofn.nMaxFile);
+        return result;
     }
     if (!HsNativeActive() || !IsMainThread() || m_ofn.lpstrFile == nullptr || m_ofn.nMaxFile == 0)
         return 2;
@@ -197,12 +201,6 @@ intptr_t CFileDialog::DoModal()
     gtk_widget_destroy(chooser);
     if (paths.empty())
         return 2;
-    for (const std::string& path : paths) {
-        if (!HsIsAsciiPath(path)) {
-            MessageBox(nullptr, kHsAsciiOnlyText, kHsFileDialogCaption, 1);
-            return 2;
-        }
-    }
     // Only names follow the folder in the buffer: files found elsewhere (a search, the recent
     // files) cannot be returned with them.
     if (several && !HsInOneFolder(paths)) {
@@ -212,8 +210,11 @@ intptr_t CFileDialog::DoModal()
     const size_t size = m_ofn.nMaxFile;
     const int result = several ? HsFileBufferFromSelection(paths, m_ofn.lpstrFile, size)
                                : HsFileBufferFromPath(paths[0], m_ofn.lpstrFile, size);
-    if (result != 1)
-        HsLog("CFileDialog::DoModal: the choice does not fit in the %zu-byte file buffer", size);
+    if (result != 1 && !several)
+        HsTellPathTooLong(paths[0], size);
+    else if (result != 1)
+        MessageBox(nullptr, "The names of the chosen files are too long together: please "
+                            "choose fewer files.", kHsFileDialogCaption, MB_OK);
     return result;
 }
 
@@ -238,12 +239,8 @@ LPITEMIDLIST SHBrowseForFolder(_browseinfo* info)
     gtk_widget_destroy(chooser);
     if (folder.empty())
         return nullptr;
-    if (!HsIsAsciiPath(folder)) {
-        MessageBox(nullptr, kHsAsciiOnlyText, kHsFileDialogCaption, 1);
-        return nullptr;
-    }
     if (!HsKeepChosenFolder(folder)) {
-        HsLog("SHBrowseForFolder: %s is longer than 255 characters", folder.c_str());
+        HsTellPathTooLong(folder, 256);
         return nullptr;
     }
     // A handle that only says "chosen": the path is kept for SHGetPathFromIDList.

@@ -20,6 +20,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -100,14 +101,6 @@ PangoContext* MeasureContext(FontCache& cache)
     return cache.measure;
 }
 
-bool FontNameIsAscii(const char* text)
-{
-    for (; *text != '\0'; ++text)
-        if (static_cast<unsigned char>(*text) > 0x7F)
-            return false;
-    return true;
-}
-
 void* Allocate(size_t size) { return std::calloc(1, size); }
 
 }  // namespace
@@ -117,7 +110,7 @@ void* Allocate(size_t size) { return std::calloc(1, size); }
 HsFont* HsFindFont(const char* face, double size)
 {
     std::string name = face != nullptr && face[0] != '\0' ? face : "Arial";
-    if (!FontNameIsAscii(name.c_str()))
+    if (!HsIsUtf8(name))
         return nullptr;
     size = std::fabs(size);
     char key[320];

@@ -423,7 +423,7 @@ std::string HsListTable::CellText(int column, uintptr_t data) const
     query.data = data;
     DispatchToMessageMap(owner, WM_GETCELLTEXT, 0, reinterpret_cast<LPARAM>(&query));
     query.text[sizeof query.text - 1] = '\0';
-    return HsAsciiOrEmpty(query.text);
+    return HsUtf8OrEmpty(query.text);
 }
 
 int HsListTable::SelectedRow() const
@@ -520,7 +520,7 @@ int CListCtrl::InsertColumn(int column, const char* heading, int, int width, int
     HsListTable* table = Table();
     if (table == nullptr)
         return -1;
-    HsListTable::Column added{column, HsAsciiOrEmpty(heading), std::clamp(width, 4, 400)};
+    HsListTable::Column added{column, HsUtf8OrEmpty(heading), std::clamp(width, 4, 400)};
     table->m_columns.push_back(added);
     table->ShowColumn(table->m_columns.back());
     return column;
@@ -661,7 +661,7 @@ int CListCtrl::InsertItem(const _LVITEM* item)
     if (item->mask & LVIF_IMAGE)
         row.image = static_cast<uint32_t>(item->iImage);
     if (item->mask & LVIF_TEXT)
-        row.text = HsAsciiOrEmpty(item->pszText);
+        row.text = HsUtf8OrEmpty(item->pszText);
     const int at = table->m_rows.Insert(item->iItem, std::move(row));
     RowsChanged(table);
     return at;
@@ -727,7 +727,7 @@ BOOL CListCtrl::SetItemText(int row, int, const char* text)
     HsListRow* target = table != nullptr ? table->m_rows.At(row) : nullptr;
     if (target == nullptr)
         return FALSE;
-    if (HsIsAscii(text))
+    if (HsIsUtf8Text(text))
         target->text = text;
     table->ShowRows();
     return TRUE;

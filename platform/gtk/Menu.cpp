@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/private/AppState.h"
 #include "core/private/Log.h"
@@ -282,7 +283,16 @@ void OnPopupDeactivate(GtkMenuShell*, gpointer loop)
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
 }
 
+// The pop-up menus being tracked, innermost last, for a terminate signal to close.
+std::vector<GtkWidget*> g_trackedShells;
+
 }  // namespace
+
+void HsEndPopupMenus()
+{
+    for (GtkWidget* shell : std::vector<GtkWidget*>(g_trackedShells))
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(shell));
+}
 
 void* HsMakeMenuWidget(HMENU menu, bool bar)
 {
@@ -411,7 +421,7 @@ BOOL CMenu::LoadMenu(UINT id)
 
 BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* window, const RECT*)
 {
-    if (window == nullptr || !HsMenuIsLive(m_hMenu))
+    if (window == nullptr || !HsMenuIsLive(m_hMenu) || HsLayer().endingBySignal)
         return FALSE;
     HsLayerState& layer = HsLayer();
     layer.captureView = nullptr;
@@ -440,8 +450,11 @@ BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* window, const RECT*)
         gtk_menu_popup_at_rect(GTK_MENU(shell), anchorWindow, &at,
                                GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
         // A pop-up the window system refused (no pointer grab) closes at once.
-        if (gtk_widget_get_visible(shell))
+        if (gtk_widget_get_visible(shell)) {
+            g_trackedShells.push_back(shell);
             g_main_loop_run(loop);
+            std::erase(g_trackedShells, shell);
+        }
         g_main_loop_unref(loop);
     }
     if (shell != nullptr)

@@ -2,14 +2,18 @@
 // pressed button becomes the layer's result code.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "core/private/AppState.h"
 #include "core/private/Log.h"
+#include "core/private/View.h"
+#include "gtk/private/AppLoop.h"
 #include "gtk/private/DialogWindow.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Threads.h"
+#include "hostshim/Utf8.h"
 
 namespace {
 
@@ -27,19 +31,20 @@ struct Buttons {
     const char* titles[3];
     int count;
     const int* results;
+    int cancelled;  // the answer when the program ends on a signal with the box open
 };
 
 Buttons ButtonsFor(UINT type)
 {
     switch (type & 0xF) {
     case MB_YESNO:
-        return {{"Yes", "No", nullptr}, 2, kYesNoResults};
+        return {{"Yes", "No", nullptr}, 2, kYesNoResults, IDNO};
     case MB_OKCANCEL:
-        return {{"OK", "Cancel", nullptr}, 2, kOkCancelResults};
+        return {{"OK", "Cancel", nullptr}, 2, kOkCancelResults, IDCANCEL};
     case MB_YESCANCELNO:
-        return {{"Yes", "Cancel", "No"}, 3, kYesCancelNoResults};
+        return {{"Yes", "Cancel", "No"}, 3, kYesCancelNoResults, IDCANCEL};
     default:
-        return {{"OK", nullptr, nullptr}, 1, kOkResults};
+        return {{"OK", nullptr, nullptr}, 1, kOkResults, IDOK};
     }
 }
 
@@ -52,15 +57,6 @@ int StyleFor(UINT type)
     if (type & MB_ICONCRITICAL)
         return MB_ICONCRITICAL;
     return MB_ICONWARNING;
-}
-
-// Texts are taken as ASCII; one that is not is left out, like one that does not convert.
-const char* AsciiOrEmpty(const char* text)
-{
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) > 0x7F)
-            return "";
-    return text;
 }
 
 // The index of the pressed button (0 to 2), or -1 for any other answer. The box stands over
@@ -88,7 +84,7 @@ int RunGtkAlert(const HsAlert& alert, CWnd* owner)
     // main loop, so posted messages keep running meanwhile.
     gtk_widget_show(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const gint response = HsRunGtkDialog(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     // Escape and the window's close button answer as the second button (Cancel or No), the
     // answer that changes nothing, or as OK when that is the only one.
@@ -118,14 +114,19 @@ int MessageBox(CWnd* window, const char* text, const char* caption, UINT type)
     try {
         const Buttons buttons = ButtonsFor(type);
         HsAlert alert{};
-        alert.caption = AsciiOrEmpty(caption != nullptr ? caption : "Message");
-        alert.text = AsciiOrEmpty(text != nullptr ? text : "");
+        // Paths in the texts are UTF-8; the program's other texts may be single-byte.
+        const std::string shownCaption = HsShownUtf8(caption != nullptr ? caption : "Message");
+        const std::string shownText = HsShownUtf8(text != nullptr ? text : "");
+        alert.caption = shownCaption.c_str();
+        alert.text = shownText.c_str();
         for (int i = 0; i < buttons.count; ++i)
             alert.buttons[i] = buttons.titles[i];
         alert.buttonCount = buttons.count;
         alert.style = StyleFor(type);
 
         const int pressed = ShowAlert(alert, window);
+        if (HsLayer().endingBySignal)
+            return buttons.cancelled;
         return pressed >= 0 && pressed < 3 ? buttons.results[pressed] : IDOK;
     } catch (const std::exception& e) {
         HsLog("exception at CWnd::MessageBox() - %s", e.what());

@@ -14,6 +14,7 @@
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/Utf8.h"
 #include "hostshim/Wnd.h"
 
 namespace {
@@ -294,7 +295,7 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     if (window->m_floating)
         gtk_window_set_keep_above(gtkWindow, TRUE);
     gtk_window_set_decorated(gtkWindow, window->m_framed);
-    gtk_window_set_title(gtkWindow, HsShownTitle(window));
+    gtk_window_set_title(gtkWindow, HsShownUtf8(HsShownTitle(window)).c_str());
     if (window->m_dialog)
         HsMakeDialogWindow(window, gtkWindow);
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
@@ -476,7 +477,7 @@ void HsNativeWindowBelow(HsTopWindow* window, HsTopWindow* above)
 void HsNativeWindowTitle(HsTopWindow* window)
 {
     if (GtkWindow* gtkWindow = GtkWindowOf(window))
-        gtk_window_set_title(gtkWindow, HsShownTitle(window));
+        gtk_window_set_title(gtkWindow, HsShownUtf8(HsShownTitle(window)).c_str());
 }
 
 void HsNativeWindowSizeLimits(HsTopWindow* window, int minWidth, int minHeight, int maxWidth,

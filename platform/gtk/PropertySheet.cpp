@@ -200,7 +200,7 @@ std::string PageLabel(CPropertyPage* page, int index)
     // GtkBuilder names objects without an id "___object_<n>___".
     const bool named = id != nullptr && *id != '\0' && std::string(id).rfind("___", 0) != 0 &&
                        std::string(id).find_first_not_of("0123456789") != std::string::npos;
-    if (named && HsIsAscii(id))
+    if (named && HsIsUtf8Text(id))
         return id;
     char label[32];
     std::snprintf(label, sizeof label, "Pg %d", index);

@@ -183,7 +183,7 @@ BOOL CTabCtrl::InsertItem(int index, const char* label)
         return FALSE;
     const int count = std::max(segments->Count(), index) + 1;
     segments->SetCount(count);
-    segments->SetLabel(count - 1, HsIsAscii(label) ? label : "init");
+    segments->SetLabel(count - 1, HsIsUtf8Text(label) ? label : "init");
     return TRUE;
 }
 

@@ -413,7 +413,7 @@ HTREEITEM CTreeCtrl::InsertItem(tagTVINSERTSTRUCT* record)
     if (from.mask & TVIF_STATE)
         item->state = from.state;
     if ((from.mask & TVIF_TEXT) && from.pszText != nullptr)
-        item->text = HsAsciiOrEmpty(from.pszText);
+        item->text = HsUtf8OrEmpty(from.pszText);
     if (from.mask & TVIF_IMAGE)
         item->image = from.iImage;
     if (from.mask & TVIF_SELECTEDIMAGE)
@@ -530,8 +530,8 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM item, const char* text)
     CellData* found = table != nullptr ? table->m_items.Find(item) : nullptr;
     if (found == nullptr)
         return FALSE;
-    // A text that is not ASCII leaves the item as it was.
-    if (HsIsAscii(text))
+    // A text that is not UTF-8 leaves the item as it was.
+    if (HsIsUtf8Text(text))
         found->text = text;
     table->RedrawRow(found);
     return TRUE;

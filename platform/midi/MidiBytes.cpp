@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "hostshim/Utf8.h"
+
 const char* HsMidiInFaultText(size_t kind)
 {
     switch (kind) {
@@ -155,45 +157,6 @@ void TakeByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
     CompleteIfWhole(stream, sink);
 }
 
-bool IsUtf8(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t extra;
-        uint32_t code;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 // ALSA's port names end in " client:port", e.g. "Midi Through:Midi Through Port-0 14:0".
 std::string WithoutAlsaAddress(const std::string& name)
 {
@@ -226,7 +189,7 @@ void HsMidiParsePacket(const BYTE* data, size_t size, HsMidiInStream& stream, Hs
 
 std::string HsMidiDeviceName(const std::string& driverName, bool alsa)
 {
-    if (!IsUtf8(driverName))
+    if (!HsIsUtf8(driverName))
         return {};
     return alsa ? WithoutAlsaAddress(driverName) : driverName;
 }

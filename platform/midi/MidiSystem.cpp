@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core/private/Log.h"
+#include "hostshim/Utf8.h"
 #include "midi/private/AlsaMidi.h"
 #include "midi/private/JackMidi.h"
 #include "midi/private/MidiBytes.h"
@@ -99,14 +100,7 @@ void StartLocked()
 
 void CopyName(const std::string& name, char* out)
 {
-    const char* text = name.empty() ? kNoName : name.c_str();
-    const size_t full = std::strlen(text);
-    size_t length = std::min(full, size_t(MAXPNAMELEN - 1));
-    // Cut at a character boundary, not inside a UTF-8 sequence.
-    while (length > 0 && length < full && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(out, text, length);
-    out[length] = '\0';
+    HsCopyCut(out, MAXPNAMELEN, name.empty() ? kNoName : name.c_str());
 }
 
 template <typename Caps>

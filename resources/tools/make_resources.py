@@ -72,7 +72,7 @@ MANUFACTURER = 0x7D
 PROGRAM_ID = 7001
 BANK_ID = 7002
 VOICE_BYTES = 64
-PROGRAM_TEMPLATE = b"Demo Synth\\Demo Program.klt"
+PROGRAM_TEMPLATE = b"Demo Synth/Demo Program.klt"
 PATCHES = 16
 
 

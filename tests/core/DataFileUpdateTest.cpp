@@ -227,7 +227,7 @@ TEST_F(DataFileUpdateLibrary, FolderNamesThatLeaveTheInstrumentFolderAreNotLoade
     fs::create_directories(m_root + "/elsewhere");
     InstallUpdater(m_root + "/elsewhere");
     fs::create_directory_symlink(m_root + "/elsewhere", m_instruments + "/link");
-    for (const char* defn : {"../x", "a/b", "a\\b", "a:b", "..", ""}) {
+    for (const char* defn : {"../x", "..", ""}) {
         SCOPED_TRACE(defn);
         coretest::FilePtr file = OldFile(defn);
         m_basics.ZDDataFileUpdateInterface(file.get());
@@ -241,10 +241,14 @@ TEST_F(DataFileUpdateLibrary, FolderNamesThatLeaveTheInstrumentFolderAreNotLoade
     EXPECT_FALSE(m_basics.m_updaterUnavailable);
     EXPECT_TRUE(m_alerts.Alerts().empty());
 
-    // A plain name still finds its updater afterwards.
-    coretest::FilePtr plain = OldFile("a");
-    m_basics.ZDDataFileUpdateInterface(plain.get());
-    EXPECT_EQ(plain->m_pShdr->m_instrumentId, 701);
+    // A plain name still finds its updater afterwards, and so does a definition with a
+    // template below its module folder, however the stored name separates them.
+    for (const char* defn : {"a", "a\\b", "a/b", "a:b"}) {
+        SCOPED_TRACE(defn);
+        coretest::FilePtr plain = OldFile(defn);
+        m_basics.ZDDataFileUpdateInterface(plain.get());
+        EXPECT_EQ(plain->m_pShdr->m_instrumentId, 701);
+    }
 }
 
 TEST_F(DataFileUpdateLibrary, MissingUpdaterIsLookedForOnceAndSilently)

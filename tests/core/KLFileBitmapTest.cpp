@@ -67,7 +67,7 @@ TEST(KLFileBitmap, LoadsByTheEndingOfTheName)
         {folder + "\\pic.png", 40},         // program-style separators
         {folder + "/pic.jpeg", 0},          // only the three-letter ending is a JPEG
         {folder + "/pic.gif", 0},
-        {folder + "/p\xc3\xaf" "c.png", 0},    // not plain ASCII
+        {folder + "/p\xc3\xaf" "c.png", 40}, // a UTF-8 name
         {folder + "/missing.png", 0},
         {folder + "/pic.jpg", 0},           // no such file
     };

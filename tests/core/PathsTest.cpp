@@ -142,7 +142,7 @@ TEST_F(PathsTest, MainIniIsComputedOncePerEnvironment)
 {
     Start("");
     VTBasics basics;
-    const std::string ini = std::string(VTBasics::PreferencesPath) + "\\VT.ini";
+    const std::string ini = std::string(VTBasics::PreferencesPath) + "/VT.ini";
     EXPECT_EQ(basics.GetVTIni(nullptr), ini);
     basics.SetVTIni("/elsewhere/VT.ini");
     EXPECT_STREQ(basics.GetVTIni(nullptr), "/elsewhere/VT.ini");
@@ -150,11 +150,11 @@ TEST_F(PathsTest, MainIniIsComputedOncePerEnvironment)
     EXPECT_EQ(basics.GetVTIni(nullptr), ini);
 
     basics.MainEnvironment(2);
-    const std::string plugins = Env("XDG_CONFIG_HOME") + "/Tonevault\\Orvane\\Plugins";
-    EXPECT_EQ(basics.GetVTIni(const_cast<char*>("Synth D")), plugins + "\\Synth D.ini");
+    const std::string plugins = Env("XDG_CONFIG_HOME") + "/Tonevault/Orvane/Plugins";
+    EXPECT_EQ(basics.GetVTIni(const_cast<char*>("Synth D")), plugins + "/Synth D.ini");
     EXPECT_TRUE(fs::is_directory(Env("XDG_CONFIG_HOME") + "/Tonevault/Orvane/Plugins"));
     basics.MainEnvironment(2);
-    EXPECT_EQ(basics.GetVTIni(nullptr), plugins + "\\TonevaultPlugin.ini");
+    EXPECT_EQ(basics.GetVTIni(nullptr), plugins + "/TonevaultPlugin.ini");
     basics.MainEnvironment(0);
 }
 

@@ -45,13 +45,13 @@ TEST(SmallServicesNames, SplitAtTheLastSeparator)
         EXPECT_STREQ(name, c.objectName);
     }
 
-    // Each part is cut to 255 characters.
-    const std::string longPath = std::string(300, 'f') + "/" + std::string(300, 'n');
+    // Each part is cut to 255 bytes, on a character boundary: no half "\xC3\xBC" is left.
+    const std::string longPath = std::string(300, 'f') + "/" + std::string(254, 'n') + "\xC3\xBC";
     char folder[256];
     char name[256];
     GenSplitFileName(longPath.c_str(), folder, name);
     EXPECT_EQ(std::string(folder), std::string(255, 'f'));
-    EXPECT_EQ(std::string(name), std::string(255, 'n'));
+    EXPECT_EQ(std::string(name), std::string(254, 'n'));
 }
 
 TEST(SmallServicesNames, FolderUpCutsAtTheLastSeparator)
@@ -75,7 +75,8 @@ TEST(SmallServicesNames, InvalidCharactersBecomeUnderscores)
     };
     const Case cases[] = {
         {"a/b?c", "a_b_c", "a/b?c", "a_b?c"},
-        {"Caf\xC3\xA9", "Caf__", "Caf__", "Caf\xC3\xA9"},
+        {"Caf\xC3\xA9 \xE9t\xE9", "Caf\xC3\xA9 _t_", "Caf\xC3\xA9 _t_", "Caf\xC3\xA9 \xE9t\xE9"},  // UTF-8 stays
+        {"\xE6\x9B\xB2 \xE6\x9B", "\xE6\x9B\xB2 __", "\xE6\x9B\xB2 __", "\xE6\x9B\xB2 \xE6\x9B"},  // a cut one goes
         {"\"*:<>[\\]|", "_________", "\"*_<>[\\]|", "\"*_<>[_]|"},
         {"tab\there", "tab_here", "tab_here", "tab\there"},
         {"Grand Piano 1", "Grand Piano 1", "Grand Piano 1", "Grand Piano 1"},

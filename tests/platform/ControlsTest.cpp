@@ -205,7 +205,11 @@ TEST_F(Controls, CheckBoxStartsOffAndKeepsWhatTheProgramSets)
     CButton accented;
     ASSERT_TRUE(accented.Create("Caf\xC3\xA9", WS_VISIBLE, kRect, &frame, kId + 1));
     accented.GetWindowText(title);
-    EXPECT_STREQ(title, "");
+    EXPECT_STREQ(title, "Caf\xC3\xA9");  // UTF-8
+    CButton single;
+    ASSERT_TRUE(single.Create("Caf\xE9", WS_VISIBLE, kRect, &frame, kId + 2));
+    single.GetWindowText(title);
+    EXPECT_STREQ(title, "");  // a single-byte text would not read back as it was
     EXPECT_EQ(CString(accented.GetRuntimeClass()->m_lpszClassName), "CButton");
 }
 
@@ -353,7 +357,8 @@ TEST_F(EditFields, SetWindowTextDropsLineFeedsAndTellsTheParentAsIfTyped)
         {"one\ntwo", "onetwo"},
         {"", ""},
         {"a\r\nb", "a\rb"},  // the same text again still notifies
-        {"Caf\xC3\xA9", "a\rb"},  // not ASCII: the old text stays, and the parent still hears
+        {"Caf\xC3\xA9 1", "Caf\xC3\xA9 1"},  // UTF-8
+        {"Caf\xE9", "Caf\xC3\xA9 1"},  // not UTF-8: the old text stays, and the parent still hears
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
@@ -440,13 +445,16 @@ TEST_F(EditFields, WithoutAViewNothingChangesAndSelectionsAreLeftAlone)
     EXPECT_FALSE(edit.m_hWnd->m_hidden);
 }
 
-TEST_F(Controls, StaticTextShowsOnlyAsciiAndIsAWindowText)
+TEST_F(Controls, StaticTextShowsOnlyUtf8AndIsAWindowText)
 {
     CStatic label;
-    ASSERT_TRUE(label.Create("Caf\xC3\xA9", SS_CENTER | WS_VISIBLE, kRect, &frame, kId));
+    ASSERT_TRUE(label.Create("Caf\xE9", SS_CENTER | WS_VISIBLE, kRect, &frame, kId));
     CString text;
     label.GetWindowText(text);
-    EXPECT_STREQ(text, "");
+    EXPECT_STREQ(text, "");  // not UTF-8
+    label.SetWindowText("/home/j\xC3\xBCrgen/S\xC3\xA4tze 1");
+    label.GetWindowText(text);
+    EXPECT_STREQ(text, "/home/j\xC3\xBCrgen/S\xC3\xA4tze 1");
     EXPECT_TRUE(HsPeerOf<HsStaticPeer>(&label)->m_centred);
     label.SetWindowText("Bank A");
     label.GetWindowText(text);

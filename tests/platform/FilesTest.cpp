@@ -19,6 +19,7 @@
 #include "core/private/Folders.h"
 #include "helpers/AlertRecorder.h"
 #include "hostshim/Files.h"
+#include "hostshim/FreeFunctions.h"
 
 namespace fs = std::filesystem;
 using tvtest::MakeTempDir;
@@ -445,10 +446,68 @@ TEST(Files, CreateDirectoryMakesEveryMissingFolder)
     EXPECT_TRUE(CreateDirectory((dir + "\\x\\y").c_str(), nullptr)) << "existing is success";
     EXPECT_TRUE(CreateDirectory((dir + "\\X\\Y").c_str(), nullptr)) << "other-case twin";
     EXPECT_FALSE(fs::exists(dir + "/X"));
-    EXPECT_FALSE(CreateDirectory((dir + "\\caf\xC3\xA9").c_str(), nullptr)) << "not ASCII";
-    EXPECT_FALSE(fs::exists(dir + "/caf\xC3\xA9"));
+    EXPECT_TRUE(CreateDirectory((dir + "\\caf\xC3\xA9 x").c_str(), nullptr)) << "a UTF-8 name";
+    EXPECT_TRUE(fs::is_directory(dir + "/caf\xC3\xA9 x"));
     WriteFileBytes(dir + "/file", "");
     EXPECT_FALSE(CreateDirectory((dir + "\\file").c_str(), nullptr));
+}
+
+TEST(Files, PathsOfAnyNameRoundTrip)
+{
+    // Every file call takes UTF-8 names and spaces, in the program's path form or the POSIX
+    // one; the current folder read into a buffer too small for it is cut on a character
+    // boundary.
+    const std::string base = MakeTempDir();
+    const struct {
+        const char* label;
+        std::string name;
+    } cases[] = {
+        {"ASCII", "Bank"},
+        {"spaces", "My  Sets 2 "},
+        {"\xC3\xBC", "S\xC3\xA4tze \xC3\xBC"},
+        {"CJK", "\xE9\x9F\xB3\xE8\x89\xB2 \xE3\x83\x90\xE3\x83\xB3\xE3\x82\xAF"},
+        // The current folder's 255th byte falls inside the first of two 3-byte characters.
+        {"cut to fit", std::string(253 - (base.size() + 1), 'x') + "\xE9\x9F\xB3\xE8\x89\xB2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = base + "/" + c.name;
+        const std::string file = folder + "/" + c.name + ".syx";
+        ASSERT_TRUE(CreateDirectory((base + "\\" + c.name).c_str(), nullptr));
+        EXPECT_TRUE(fs::is_directory(folder));
+
+        HANDLE out = CreateFile(file.c_str(), 1, 0, nullptr, 1, 0, nullptr);
+        ASSERT_NE(out, nullptr);
+        DWORD done = 0;
+        EXPECT_TRUE(WriteFile(out, "\xF0\xF7", 2, &done, nullptr));
+        CloseHandle(out);
+        EXPECT_EQ(ReadFileBytes(file), "\xF0\xF7");
+
+        WIN32_FIND_DATA found{};
+        HANDLE listing = FindFirstFile((folder + "\\*.syx").c_str(), &found);
+        ASSERT_NE(listing, nullptr);
+        EXPECT_EQ(std::string(found.cFileName), c.name + ".syx");
+        FindClose(listing);
+
+        const std::string moved = folder + "/" + c.name + ".bak";
+        EXPECT_TRUE(MoveFile(file.c_str(), moved.c_str()));
+        EXPECT_TRUE(CopyFile(moved.c_str(), file.c_str(), TRUE));
+        EXPECT_EQ(ReadFileBytes(file), "\xF0\xF7");
+
+        SetCurrentDirectory(folder.c_str());
+        char current[256];
+        const DWORD length = GetCurrentDirectory(sizeof current, current);
+        if (folder.size() < sizeof current) {
+            EXPECT_EQ(std::string(current), folder);
+        } else {
+            EXPECT_EQ(std::string(current), folder.substr(0, folder.size() - 6));
+            EXPECT_EQ(length, folder.size() - 6);
+        }
+        SetCurrentDirectory("");
+
+        EXPECT_TRUE(RemoveDirectory(folder.c_str()));
+        EXPECT_FALSE(fs::exists(folder));
+    }
 }
 
 TEST(Files, RemoveDirectoryRemovesAFolderWithEverythingInIt)
@@ -567,8 +626,7 @@ TEST(Files, GetModuleFileNameNamesTheModuleInTheProgramFolder)
     EXPECT_EQ(GetModuleFileName(nullptr, buffer, sizeof buffer), 0u);
     EXPECT_STREQ(buffer, "");
 
-    std::string expected = HsExecutableFolder() + "/KLCore";
-    std::replace(expected.begin(), expected.end(), '/', '\\');
+    const std::string expected = HsExecutableFolder() + "/KLCore";
     EXPECT_EQ(GetModuleFileName(record, buffer, sizeof buffer), expected.size());
     EXPECT_EQ(std::string(buffer), expected);
     EXPECT_EQ(GetModuleFileName(record, buffer, 4), 3u);

@@ -218,24 +218,37 @@ TEST(FreeFunctionsKeys, BuildKeyStateFromModifiersAndButtons)
     }
 }
 
-TEST(FreeFunctionsDrop, QueryFileCountsCopiesAndRefusesNonAscii)
+TEST(FreeFunctionsDrop, QueryFileCopiesWholePathsOfAnyNameOrRefusesThem)
 {
     HsDropList list;
-    list.paths = {"/tmp/a.syx", "/tmp/caf\xc3\xa9.syx"};
+    list.paths = {"/tmp/a.syx", "/tmp/My Sets/caf\xc3\xa9 \xe9\x9f\xb3.syx"};
     HANDLE drop = &list;
-    char buffer[64] = "untouched";
     EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0), 2u);
-    EXPECT_EQ(DragQueryFile(drop, 0, buffer, sizeof buffer), 10u);
-    EXPECT_STREQ(buffer, "/tmp/a.syx");
-    EXPECT_EQ(DragQueryFile(drop, 0, buffer, 5), 4u);
-    EXPECT_STREQ(buffer, "/tmp");
-    EXPECT_EQ(DragQueryFile(drop, 2, buffer, sizeof buffer), 0u);
-
-    AlertLog alerts;
-    EXPECT_EQ(DragQueryFile(drop, 1, buffer, sizeof buffer), 2u);
-    EXPECT_STREQ(buffer, "");
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_EQ(alerts.texts[0], "Tonevault can only read files with ASCII names.\nPlease edit the name");
+    struct Case {
+        UINT index;
+        UINT size;
+        UINT length;           // the answer
+        const char* copied;
+        bool told;             // a message box said the path does not fit
+    };
+    const Case cases[] = {
+        {0, 64, 10, "/tmp/a.syx", false},
+        {1, 64, 26, "/tmp/My Sets/caf\xc3\xa9 \xe9\x9f\xb3.syx", false},  // UTF-8 and spaces
+        {1, 27, 26, "/tmp/My Sets/caf\xc3\xa9 \xe9\x9f\xb3.syx", false},  // just fits
+        {1, 26, 0, "", true},  // a cut path would name another file
+        {0, 5, 0, "", true},
+        {2, 64, 0, "untouched", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.size);
+        AlertLog alerts;
+        char buffer[64] = "untouched";
+        EXPECT_EQ(DragQueryFile(drop, c.index, buffer, c.size), c.length);
+        EXPECT_STREQ(buffer, c.copied);
+        ASSERT_EQ(alerts.texts.size(), c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_NE(alerts.texts[0].find(list.paths[c.index]), std::string::npos) << alerts.texts[0];
+    }
 }
 
 TEST(FreeFunctionsText, SmallHelpers)

@@ -123,8 +123,14 @@ TEST_F(MessageBoxes, CaptionAndTextDefaults)
         {"DisplayError", [] { return DisplayError("text"); }, "KL Error", "text", {"OK"}},
         {"CWnd::MessageBox", [&] { return wnd.MessageBox("text", "caption", 3); }, "caption", "text",
          {"OK", "Cancel"}},
-        {"not ASCII", [] { return MessageBox(nullptr, "caf\xe9", "caption", 0); }, "caption", "",
-         {"OK"}},
+        // Paths are UTF-8; the program's other texts may be single-byte (Latin-1); a UTF-8
+        // text cut short by a full buffer loses the cut character only.
+        {"UTF-8", [] { return MessageBox(nullptr, "/S\xC3\xA4tze 1/\xE9\x9F\xB3.kls", "caption", 0); },
+         "caption", "/S\xC3\xA4tze 1/\xE9\x9F\xB3.kls", {"OK"}},
+        {"single-byte", [] { return MessageBox(nullptr, "caf\xe9", "caption", 0); }, "caption",
+         "caf\xC3\xA9", {"OK"}},
+        {"cut", [] { return MessageBox(nullptr, "S\xC3\xA4tze \xE9\x9F", "caption", 0); }, "caption",
+         "S\xC3\xA4tze ", {"OK"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

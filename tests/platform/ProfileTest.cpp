@@ -293,6 +293,40 @@ TEST(Profile, TheIndexFollowsEveryChange)
     }
 }
 
+TEST(Profile, FilesAndValuesOfAnyNameRoundTrip)
+{
+    // A folder named with spaces and letters outside ASCII holds the file, and a value names a
+    // path in it. Read into a buffer that ends 41 bytes into the name, a longer name is cut on
+    // a character boundary: the last whole character before the buffer's end stays.
+    const std::string base = MakeTempDir();
+    const struct {
+        const char* label;
+        std::string name;
+        size_t kept;  // bytes of the name read back into the short buffer; all for npos
+    } cases[] = {
+        {"ASCII", "v12", std::string::npos},
+        {"spaces", "a space and  two", std::string::npos},
+        {"\xC3\xBC", "j\xC3\xBCrgen home", std::string::npos},
+        {"CJK", "\xE9\x9F\xB3\xE8\x89\xB2 \xE3\x83\x90\xE3\x83\xB3\xE3\x82\xAF", std::string::npos},
+        {"cut to fit", std::string(40, 'x') + "\xC3\xBC\xE9\x9F\xB3", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = base + "/" + c.name;
+        ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr));
+        const std::string file = folder + "/VT.ini";
+        const std::string prefix = folder + "/S\xC3\xA4tze 1/";
+        const std::string value = prefix + c.name + ".kls";
+        WritePrivateProfileString("Last Set", "Path", value.c_str(), file.c_str());
+        EXPECT_NE(Flushed(file).find("Path=" + value + "\r\n"), std::string::npos);
+        EXPECT_EQ(Get("Last Set", "Path", file), value);
+        const DWORD room = static_cast<DWORD>(prefix.size() + 41 + 1);
+        EXPECT_EQ(Get("Last Set", "Path", file, "", room),
+                  c.kept == std::string::npos ? value : prefix + c.name.substr(0, c.kept));
+        FlushProfile(file.c_str());
+    }
+}
+
 // --- The cache --------------------------------------------------------------------------------
 
 TEST(Profile, AfterFlushProfileTheNextLookupReadsTheDisk)

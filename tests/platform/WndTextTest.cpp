@@ -99,9 +99,12 @@ TEST_F(WndText, TextsFollowTheKindOfView)
     dialog.GetWindowText(read);
     EXPECT_STREQ(read, "Title");
     EXPECT_EQ(dialog.GetWindowTextLength(), 5);
-    dialog.SetWindowText("T\xE9te");  // not ASCII: not set
+    dialog.SetWindowText("T\xC3\xAAte 1");  // a title is only shown: any text is kept
     dialog.GetWindowText(read);
-    EXPECT_STREQ(read, "Title");
+    EXPECT_STREQ(read, "T\xC3\xAAte 1");
+    dialog.SetWindowText("T\xEAte");
+    dialog.GetWindowText(read);
+    EXPECT_STREQ(read, "T\xEAte");
 
     TestWnd view;
     ASSERT_TRUE(view.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 10, 10), &dialog, 12));

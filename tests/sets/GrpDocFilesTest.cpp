@@ -143,6 +143,52 @@ TEST_F(SetFiles, WrittenSetReadsBack)
     FreeListAndFiles(list);
 }
 
+TEST_F(SetFiles, SetsOfAnyNameSaveAndReadBack)
+{
+    // Save Set As into folders and names with spaces and letters outside ASCII: the set keeps
+    // its folder and name as chosen and reads back from them. A path longer than the program's
+    // 256-byte buffers is refused, and the user is told: no file lands in a folder of another
+    // name.
+    const fs::path base = folder / "S\xC3\xA4tze 1";
+    const std::string deep = (base / std::string(253 - base.string().size(), 'x')).string() +
+                             "\xC3\xBC";
+    const struct {
+        const char* label;
+        std::string folder;
+        std::string name;
+        bool saved;
+    } cases[] = {
+        {"ASCII", (base / "Sets").string(), "Bank 1.kls", true},
+        {"spaces", (base / "My  Sets").string(), "Night Pad  2.kls", true},
+        {"\xC3\xBC", (base / "Gr\xC3\xBC\xC3\x9F""e").string(), "M\xC3\xBCnchen.kls", true},
+        {"CJK", (base / "\xE9\x9F\xB3\xE8\x89\xB2").string(), "\xE3\x83\x90\xE3\x83\xB3\xE3\x82\xAF.kls", true},
+        {"too long", deep, "Cut.kls", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::create_directories(fs::path(c.folder));
+        answer = c.folder + "/" + c.name;
+        alerts = 0;
+        doc.fileRecord.modified = 1;
+        EXPECT_EQ(doc.SaveAs(), c.saved ? 1 : 0);
+        if (!c.saved) {
+            EXPECT_EQ(alerts, 1);
+            EXPECT_EQ(doc.GetDirty(), 1);
+            for (const auto& entry : fs::recursive_directory_iterator(base))
+                EXPECT_NE(entry.path().filename(), "Cut.kls") << entry.path();
+            continue;
+        }
+        EXPECT_EQ(alerts, 0);
+        EXPECT_STREQ(doc.fileRecord.folder, c.folder.c_str());
+        EXPECT_STREQ(doc.fileRecord.name, c.name.c_str());
+        VTDataList* list = nullptr;
+        ASSERT_TRUE(DiskDataBaseRead(doc.GetBasics(), 1, c.folder.c_str(), c.name.c_str(), &list));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(GetSynth(list->m_pDataFile)->m_instrumentId, 7001);
+        FreeListAndFiles(list);
+    }
+}
+
 TEST(GetFirstFolder, CutsAtTheFirstSeparator)
 {
     struct Case {

@@ -1,11 +1,13 @@
 // Sending whole files: the SysEx events of standard MIDI files with their pauses, and raw SysEx
-// ("MIDIX") files handed to the transfer under a pseudo-instrument header.
+// ("MIDIX") files handed to the transfer under a pseudo-instrument header; files opened that
+// the program cannot open or send are told.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TempHome.h"
+#include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
 #include "shell/VTSMFFile.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -213,6 +215,39 @@ TEST(MidiXTransmit, HandsTheFileToTheTransferUpToItsLastF7)
         EXPECT_EQ(f.alerts.Count("File doesn't appear to contain valid MIDI data!") - before, c.messages);
     }
     tvtest::Pump([] { return false; }, 100);
+}
+
+TEST(OpenFile, WhatTheProgramCannotOpenOrSendIsTold)
+{
+    // File > Open in the single-instrument program, without a MIDI OUT port: a set opens, a
+    // SysEx or MIDI file would be sent and is not, anything else is no file of this program.
+    tvtest::FrameUnderTest f;
+    const std::string folder = tvtest::MakeTempDir("open") + "/S\xC3\xA4tze 1";
+    CreateDirectory(folder.c_str(), nullptr);
+    std::string chosen;
+    HsSetFilePanelHook([](const HsFilePanel&, void* path) { return static_cast<std::string*>(path)->c_str(); },
+                       &chosen);
+    const struct {
+        const char* name;
+        const char* told;
+    } cases[] = {
+        {"Dump \xC3\xBC.syx", "\"Dump \xC3\xBC.syx\" was not sent: no MIDI OUT port is open."},
+        {"Song.MID", "\"Song.MID\" was not sent: no MIDI OUT port is open."},
+        {"Library.klc", "Tonevault cannot open \"Library.klc\"."},
+        {"Notes.txt", "Tonevault cannot open \"Notes.txt\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = folder + "/" + c.name;
+        tvtest::WriteFileBytes(chosen, "\xF0\x7D\x00\xF7");
+        f.alerts.alerts.clear();
+        f.frame->SendMessage(WM_COMMAND, 57601, 0);
+        ASSERT_EQ(f.alerts.alerts.size(), 1u);
+        EXPECT_EQ(f.alerts.Count(c.told), 1) << f.alerts.alerts[0].text;
+        EXPECT_TRUE(f.basics->transfers.empty());
+        EXPECT_TRUE(f.basics->sends.empty());
+    }
+    HsSetFilePanelHook(nullptr, nullptr);
 }
 
 TEST(SMFTransmit, MissingFileIsReported)

@@ -36,7 +36,9 @@ void HsAppPreferences();
 // About: the application object's own MessageMap(202, 57664, 0).
 void HsAppAbout();
 // The end of the application: 204 to the main window, then ExitInstance. False, and no
-// ExitInstance, when the main window is still there after 204 (its close steps were cancelled).
-bool HsAppWillTerminate();
+// ExitInstance, when the main window is still there after 204 (its close steps were cancelled),
+// unless forced (a terminate signal, which nothing may refuse): the exit steps then run all
+// the same.
+bool HsAppWillTerminate(bool forced = false);
 // The start: InitInstance, then the main menu (when the menus are linked in).
 void HsAppWillFinishLaunching();

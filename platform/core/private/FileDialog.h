@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
-// The message for a chosen path that is not ASCII.
-extern const char* const kHsAsciiOnlyText;
 extern const char* const kHsFileDialogCaption;
 
-bool HsIsAsciiPath(std::string_view path);
+// Tells the user that a chosen or dropped path does not fit the program's size-byte buffer.
+void HsTellPathTooLong(const std::string& path, size_t size);
 
 // Fills buffer with a multiple choice: the files' folder, then each file's name, each followed
 // by a zero, then an empty string. 1, or 2 when the files do not share one folder or the whole

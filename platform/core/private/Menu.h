@@ -70,6 +70,8 @@ void HsSetMainMenu(HMENU menu);
 
 // The number of pop-up menus being tracked.
 int& HsTrackedPopups();
+// Closes the pop-up menus being tracked, as a click outside them does (a terminate signal).
+void HsEndPopupMenus();
 // displayDlg: the number of modal dialogs and property sheets running.
 int HsModalDialogCount();
 void HsModalDialogBegin();

@@ -190,6 +190,7 @@ struct HsLayerState {
     CWnd* currentKeyWnd = nullptr;     // the last window object that became key
     bool rmbUp = false;                // the last left press was a Control-click
     bool closeRequestVerified = false; // the main window closed through CFrameWnd::OnClose
+    bool endingBySignal = false;       // SIGTERM or SIGINT came: dialogs and alerts answer Cancel
 };
 HS_API HsLayerState& HsLayer();
 

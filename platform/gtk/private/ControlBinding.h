@@ -140,7 +140,8 @@ private:
     gulong m_handler;
 };
 
-// Whether the text is there and ASCII: texts cross to the widgets as ASCII only.
-bool HsIsAscii(const char* text);
-// The text, or empty when it is not ASCII.
-std::string HsAsciiOrEmpty(const char* text);
+// Whether the text is there and UTF-8: texts cross to the widgets as UTF-8 only (paths and
+// typed names are UTF-8; a single-byte text from data would not read back as it was set).
+bool HsIsUtf8Text(const char* text);
+// The text, or empty when it is not UTF-8.
+std::string HsUtf8OrEmpty(const char* text);

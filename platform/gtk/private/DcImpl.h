@@ -97,8 +97,9 @@ public:
 bool HsDrawImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, double h,
                  double xs, double ys, double ws, double hs, const COLORREF* key = nullptr);
 
-// A text in the layer's single-byte encoding as UTF-8 for Pango: bytes from 0x80 are taken as
-// Latin-1 and control characters become spaces, so Pango never sees invalid input.
+// A text as UTF-8 for Pango: UTF-8 (paths, names typed) as it is, any other text in the layer's
+// single-byte encoding, its bytes from 0x80 taken as Latin-1; control characters become spaces,
+// so Pango never sees invalid input.
 void HsToUtf8(const char* text, size_t length, std::string& out);
 
 // ---- shared temporaries and stock records ----------------------------------------------------

@@ -116,10 +116,9 @@ HS_API BOOL MoveFile(const char* from, const char* to);
 HS_API BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);
 // Removes a file, or a folder together with its contents.
 HS_API BOOL DeleteFile(const char* path);
-// Creates the folder and every missing parent; an existing folder counts as success. The path
-// must be plain ASCII.
+// Creates the folder and every missing parent; an existing folder counts as success.
 HS_API BOOL CreateDirectory(const char* path, void* security);
-// Removes the folder with everything in it. The path must be plain ASCII.
+// Removes the folder with everything in it.
 HS_API BOOL RemoveDirectory(const char* path);
 // Copies the file or folder source (converted as a folder) to folder + "/" + name, a folder with
 // everything in it; an existing destination is refused. Failure is logged only; the
@@ -161,8 +160,9 @@ HS_API BOOL FreeLibrary(HMODULE module);
 // The symbol's address; null for a null handle or a missing symbol, which also shows the
 // loader's error text in a message box.
 HS_API void* GetProcAddress(HMODULE module, const char* name);
-// The folder of the running executable with backslashes for slashes, followed by the module's
-// registered name (the text the handle points to); its length. Empty and 0 for a null module.
+// The folder of the running executable, a slash and the module's registered name (the text the
+// handle points to), cut to the buffer on a character boundary; its length. Empty and 0 for a
+// null module.
 HS_API DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size);
 // Starts "/bin/bash" on the script at path with the user's own rights and does not wait for it.
 // 0 when started, 1 when it could not be started.

@@ -34,8 +34,9 @@ HS_API HWND GetCapture();
 HS_API BOOL ReleaseCapture();
 // drop is the path list of message 218, valid during that message.
 HS_API BOOL DragQueryPoint(HANDLE drop, POINT* point);
-// index 0xFFFFFFFF: the number of paths. Otherwise the path's length, copied into buffer
-// (at most size bytes); 0 without such a path; 2, with a message box, for a non-ASCII path.
+// index 0xFFFFFFFF: the number of paths. Otherwise the path's length in bytes, the path (UTF-8)
+// copied whole into buffer with its zero; 0 without such a path, and 0 with a message box for
+// a path longer than size - 1 bytes (a cut path would name another file).
 HS_API UINT DragQueryFile(HANDLE drop, UINT index, char* buffer, UINT size);
 HS_API void DragFinish(HANDLE drop);
 

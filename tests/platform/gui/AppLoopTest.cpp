@@ -1,12 +1,15 @@
 // The application loop under a display: start, an open-file event as 218, quit through the
-// close query, also when the main window is closed or a SIGTERM or SIGINT comes; the text
-// clipboard round trip and the PDF copies of a window and a bitmap.
+// close query, also when the main window is closed or a SIGTERM or SIGINT comes, whatever
+// dialog or message box is open then; the text clipboard round trip and the PDF copies of a
+// window and a bitmap.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include "TempHome.h"
+#include "core/private/Resources.h"
 #include "core/private/View.h"
 #include "gtk/private/AppLoop.h"
 #include "gtk/private/MainQueue.h"
@@ -14,8 +17,10 @@
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
 #include "hostshim/Dc.h"
+#include "hostshim/Dialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/MsgBox.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using tvtest::TestWnd;
@@ -82,7 +87,26 @@ public:
 };
 
 // How a case asks the running program to end.
-enum class Ending { kCloseWindow, kTerm, kInt, kTermInNestedLoop };
+enum class Ending { kCloseWindow, kTerm, kInt, kTermInNestedLoop, kTermInDialog, kTermInMessageBox };
+
+constexpr int kDialogTemplate = 4101;
+const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <object class="GtkWindow" id="dialog">
+    <property name="title">Ports</property>
+    <child><object class="GtkFixed" id="layout"><property name="visible">True</property>
+      <child><object class="GtkButton" id="1"><property name="label">OK</property>
+        <property name="visible">True</property></object></child>
+    </object></child>
+  </object>
+</interface>
+)";
+
+gboolean RaiseTerm(gpointer)
+{
+    raise(SIGTERM);
+    return G_SOURCE_REMOVE;
+}
 
 // An application whose main window is asked to end one way; its first close steps may be
 // cancelled (the window stays), and the request is then made again.
@@ -101,7 +125,9 @@ public:
                 events.push_back(std::to_string(message));
             if (message == WM_CLOSE && cancelFirstClose) {
                 cancelFirstClose = false;
-                g_timeout_add(50, AskToEnd, this);
+                // A signal needs no second request.
+                if (ending == Ending::kCloseWindow)
+                    g_timeout_add(50, AskToEnd, this);
                 return 1;  // handled without closing: the window stays
             }
             return 0;
@@ -147,6 +173,21 @@ public:
             raise(SIGTERM);
             HsRunMainLoopUntil([] { return false; }, 300);
             app->events.push_back("nested loop ended");
+            break;
+        case Ending::kTermInDialog: {
+            // The signal ends the dialog as Cancel does; nothing waits for a person.
+            g_timeout_add(200, RaiseTerm, nullptr);
+            CDialog dialog(kDialogTemplate, nullptr);
+            app->events.push_back("dialog " + std::to_string(dialog.DoModal()));
+            break;
+        }
+        case Ending::kTermInMessageBox:
+            g_timeout_add(200, RaiseTerm, nullptr);
+            app->events.push_back("message box " +
+                                  std::to_string(MessageBox(nullptr, "Still there?", "Tonevault", MB_OKCANCEL)));
+            // A later question while the program ends gets the same answer at once.
+            app->events.push_back("question " +
+                                  std::to_string(MessageBox(nullptr, "Save?", "Tonevault", MB_YESNO)));
             break;
         }
         return G_SOURCE_REMOVE;
@@ -204,20 +245,31 @@ TEST_F(AppLoop, StartsOpensAndQuitsThroughTheCloseQuery)
 
 TEST_F(AppLoop, ClosingTheMainWindowAndSignalsEndTheProgramThroughTheCloseQuery)
 {
+    const std::string resources = tvtest::MakeTempDir("res");
+    tvtest::WriteFileBytes(resources + "/DLG_" + std::to_string(kDialogTemplate) + ".ui", kDialogUi);
+    HsSetResourceFolderForTests(resources);
     const std::vector<std::string> ends = {"32873", "204", "ExitInstance"};
     const struct {
         const char* name;
         Ending ending;
         bool cancelFirstClose;
         std::vector<std::string> events;
+        bool windowGone;
     } cases[] = {
-        {"main window closed", Ending::kCloseWindow, false, ends},
-        {"SIGTERM", Ending::kTerm, false, ends},
-        {"SIGINT", Ending::kInt, false, ends},
+        {"main window closed", Ending::kCloseWindow, false, ends, true},
+        {"SIGTERM", Ending::kTerm, false, ends, true},
+        {"SIGINT", Ending::kInt, false, ends, true},
         {"SIGTERM inside a nested loop", Ending::kTermInNestedLoop, false,
-         {"nested loop ended", "32873", "204", "ExitInstance"}},
+         {"nested loop ended", "32873", "204", "ExitInstance"}, true},
         {"first close steps cancelled", Ending::kCloseWindow, true,
-         {"32873", "204", "32873", "204", "ExitInstance"}},
+         {"32873", "204", "32873", "204", "ExitInstance"}, true},
+        // A signal cannot be refused: the close steps that keep the window do not keep the
+        // program.
+        {"SIGTERM with the close steps cancelled", Ending::kTerm, true, ends, false},
+        {"SIGTERM with a dialog open", Ending::kTermInDialog, false,
+         {"dialog 2", "32873", "204", "ExitInstance"}, true},
+        {"SIGTERM with a message box open", Ending::kTermInMessageBox, false,
+         {"message box 2", "question 3", "32873", "204", "ExitInstance"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,9 +280,10 @@ TEST_F(AppLoop, ClosingTheMainWindowAndSignalsEndTheProgramThroughTheCloseQuery)
         char* argv[] = {name, nullptr};
         EXPECT_EQ(AfxMain(&app, 1, argv), 0);
         EXPECT_EQ(app.events, c.events);
-        EXPECT_EQ(app.main.m_hWnd, nullptr);
+        EXPECT_EQ(app.main.m_hWnd == nullptr, c.windowGone);
         AfxSetMainWnd(nullptr);
     }
+    HsSetResourceFolderForTests("");
 }
 
 TEST_F(AppLoop, DocumentsOnTheCommandLineArriveAs218)

@@ -204,21 +204,33 @@ TEST_F(FileChooserTest, MultipleChoiceFillsTheBufferWithFolderAndNames)
         EXPECT_EQ(Strings(buffer.data()), expected);
     }
 
-    // A choice that does not fit in the buffer is not returned.
+    // A choice that does not fit in the buffer is not returned, and the user hears why.
     const std::string folder = FolderWith({"a.syx", "b.syx"});
     ChooseAllIn(folder, 2);
+    tvtest::AlertRecorder alerts;
     CFileDialog small(true, nullptr, nullptr, OFN_ALLOWMULTISELECT, nullptr, nullptr);
     small.m_ofn.nMaxFile = static_cast<DWORD>(folder.size() + 8);
     EXPECT_EQ(small.DoModal(), 2);
+    EXPECT_EQ(alerts.CountShowing("The names of the chosen files are too long together"), 1);
 }
 
-TEST_F(FileChooserTest, PathsThatAreNotAsciiAreRefusedWithAMessage)
+TEST_F(FileChooserTest, PathsOfAnyNameAreReturnedWholeOrNotAtAll)
 {
-    ChooseAllIn(FolderWith({"Gr\xC3\xBC\xC3\x9F" "e.syx"}), 1);
-    tvtest::AlertRecorder alerts;
-    CFileDialog dialog(true, nullptr, nullptr, 0, nullptr, nullptr);
-    EXPECT_EQ(dialog.DoModal(), 2);
-    EXPECT_EQ(alerts.CountShowing("Tonevault can only read files with ASCII names."), 1);
+    // UTF-8 names and spaces come back as they are; a path longer than the buffer is refused
+    // with a message rather than cut into the name of another file.
+    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xE9\x9F\xB3.syx";
+    const std::string folder = FolderWith({name});
+    for (const DWORD size : {256u, static_cast<DWORD>(folder.size() + 1 + name.size())}) {
+        SCOPED_TRACE(size);
+        ChooseAllIn(folder, 1);
+        tvtest::AlertRecorder alerts;
+        CFileDialog dialog(true, nullptr, nullptr, 0, nullptr, nullptr);
+        dialog.m_ofn.nMaxFile = size;
+        const bool fits = size > folder.size() + 1 + name.size();
+        EXPECT_EQ(dialog.DoModal(), fits ? 1 : 2);
+        EXPECT_STREQ(dialog.m_ofn.lpstrFile, fits ? (folder + "/" + name).c_str() : "");
+        EXPECT_EQ(alerts.CountShowing("is longer than Tonevault can take"), fits ? 0 : 1);
+    }
 }
 
 TEST_F(FileChooserTest, SavePanelWithADefaultExtensionKeepsToThatType)

@@ -1,7 +1,9 @@
 // The program as people start it, in its own process under the test's display with a private
 // HOME: asked to end as a desktop asks (Quit's Ctrl+Q, the main window's close button, SIGTERM
 // at a logout, SIGINT from Ctrl+C in a terminal) it ends within seconds, each time through the
-// close steps and the exit steps of its trace, with its settings written.
+// close steps and the exit steps of its trace, with its settings written, also while a
+// question or a message box is open. A later start with the same settings hands its documents
+// to the running program and ends.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -26,6 +28,7 @@
 #include "TempHome.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
 
 extern char** environ;
 
@@ -35,7 +38,7 @@ using tvtest::TopWindow;
 using tvtest::WindowsOf;
 using Clock = std::chrono::steady_clock;
 
-enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt };
+enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt, kTermDuringQuestion, kTermDuringMessage };
 
 // Asks the window to close as a window manager's close button does; a window that went
 // meanwhile (a question the program closed itself) is left alone.
@@ -69,13 +72,31 @@ void TypeCtrlQ(Display* display, Window window)
     XFlush(display);
 }
 
-// The program started with a private HOME and the trace on, its standard error in a file.
+// The window's title as the window manager reads it (UTF-8).
+std::string Utf8Title(Display* display, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &left,
+                           &data) != Success || data == nullptr)
+        return {};
+    std::string title(reinterpret_cast<char*>(data), items);
+    XFree(data);
+    return title;
+}
+
+// The program started with the trace on, its standard error in a file: with a private HOME of
+// its own, or the given one; the arguments are its command line's.
 class Program {
 public:
-    Program()
+    explicit Program(const std::vector<std::string>& arguments = {}, const std::string& home = {})
     {
-        m_home = tvtest::MakeTempDir("home");
-        m_errors = m_home + "/stderr.txt";
+        static int started = 0;
+        m_home = home.empty() ? tvtest::MakeTempDir("home") : home;
+        m_errors = m_home + "/stderr-" + std::to_string(++started) + ".txt";
         std::vector<std::string> variables = {
             "HOME=" + m_home, "XDG_CONFIG_HOME=" + m_home + "/.config",
             "XDG_DATA_HOME=" + m_home + "/.local/share", "XDG_CACHE_HOME=" + m_home + "/.cache",
@@ -96,8 +117,12 @@ public:
         posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         char program[] = TV_PROGRAM;
-        char* argv[] = {program, nullptr};
-        if (posix_spawn(&m_pid, program, &files, nullptr, argv, envp.data()) != 0)
+        std::vector<std::string> words = arguments;
+        std::vector<char*> argv = {program};
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, program, &files, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&files);
     }
@@ -148,11 +173,24 @@ Window WaitForMainWindow(Display* display, Program& program)
         for (const TopWindow& window : WindowsOf(display, program.Pid())) {
             if (window.dialog)
                 SendClose(display, window.id);
-            else if (window.title == "Tonevault")
+            else if (window.title.rfind("Tonevault", 0) == 0)
                 main = window.id;
         }
         if (main != 0 && program.Errors().find("InitInstance 18:") != std::string::npos)
             return main;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return 0;
+}
+
+// Waits for a dialog or message box of the program; 0 when none came within 60 s.
+Window WaitForDialog(Display* display, Program& program)
+{
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end && program.WaitForEnd(std::chrono::milliseconds(0)) < 0) {
+        for (const TopWindow& window : WindowsOf(display, program.Pid()))
+            if (window.dialog)
+                return window.id;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return 0;
@@ -202,13 +240,28 @@ TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
         {"close button", Ending::kCloseButton},
         {"SIGTERM", Ending::kTerm},
         {"SIGINT", Ending::kInt},
+        {"SIGTERM with the first start's question open", Ending::kTermDuringQuestion},
+        {"SIGTERM with a message box open", Ending::kTermDuringMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Program program;
         ASSERT_GT(program.Pid(), 0);
-        const Window main = WaitForMainWindow(display, program);
-        ASSERT_NE(main, 0u) << program.Errors();
+        Window main = 0;
+        if (c.ending == Ending::kTermDuringQuestion) {
+            ASSERT_NE(WaitForDialog(display, program), 0u) << program.Errors();
+        } else {
+            main = WaitForMainWindow(display, program);
+            ASSERT_NE(main, 0u) << program.Errors();
+        }
+        if (c.ending == Ending::kTermDuringMessage) {
+            // A later start hands over a file the program does not open: it says so.
+            const std::string notes = program.Home() + "/Notes.txt";
+            tvtest::WriteFileBytes(notes, "notes");
+            Program later({notes}, program.Home());
+            EXPECT_EQ(later.WaitForEnd(std::chrono::seconds(15)), 0) << later.Errors();
+            ASSERT_NE(WaitForDialog(display, program), 0u) << program.Errors();
+        }
 
         timespec asked{};
         clock_gettime(CLOCK_REALTIME, &asked);
@@ -220,6 +273,8 @@ TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
             SendClose(display, main);
             break;
         case Ending::kTerm:
+        case Ending::kTermDuringQuestion:
+        case Ending::kTermDuringMessage:
             kill(program.Pid(), SIGTERM);
             break;
         case Ending::kInt:
@@ -235,5 +290,69 @@ TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
         EXPECT_EQ(ending, ExitSteps()) << errors;
         EXPECT_TRUE(SettingsWrittenAfter(program.Home(), asked));
     }
+    XCloseDisplay(display);
+}
+
+TEST(ProgramStarts, ALaterStartHandsItsDocumentToTheRunningProgramAndRaisesIt)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no display";
+    Program first;
+    ASSERT_GT(first.Pid(), 0);
+    const Window main = WaitForMainWindow(display, first);
+    ASSERT_NE(main, 0u) << first.Errors();
+
+    // A set in a folder and under a name with spaces and letters outside ASCII.
+    const std::string folder = first.Home() + "/S\xC3\xA4tze 1";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string name = "Handed \xC3\xBC \xE9\x9F\xB3";
+    ASSERT_TRUE(tvtest::WriteSetFile(folder, name + ".kls", {tvtest::MakeDataFile("Orvane", 8)}));
+    Program second({folder + "/" + name + ".kls"}, first.Home());
+    EXPECT_EQ(second.WaitForEnd(std::chrono::seconds(15)), 0) << second.Errors();
+    // The title names the set opened.
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Utf8Title(display, main) != "Tonevault - " + name && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Utf8Title(display, main), "Tonevault - " + name);
+
+    // A start without documents raises the running window over another one.
+    const Window cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1280, 1024, 0, 0, 0);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    Program third({}, first.Home());
+    EXPECT_EQ(third.WaitForEnd(std::chrono::seconds(15)), 0) << third.Errors();
+    auto mainIsAbove = [&] {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        int coverAt = -1, mainAt = -1;
+        for (unsigned i = 0; i < count; ++i) {
+            if (children[i] == cover)
+                coverAt = static_cast<int>(i);
+            if (children[i] == main)
+                mainAt = static_cast<int>(i);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return mainAt > coverAt;
+    };
+    const auto raised = Clock::now() + std::chrono::seconds(10);
+    while (!mainIsAbove() && Clock::now() < raised) {
+        // The opened set may ask whether to send it to the instrument: No.
+        for (const TopWindow& window : WindowsOf(display, first.Pid()))
+            if (window.dialog)
+                SendClose(display, window.id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(mainIsAbove());
+    XDestroyWindow(display, cover);
+
+    // One program ran all along: the later starts opened no window of their own.
+    EXPECT_EQ(first.WaitForEnd(std::chrono::milliseconds(0)), -1);
+    EXPECT_EQ(second.Errors().find("InitInstance"), std::string::npos) << second.Errors();
+    EXPECT_EQ(third.Errors().find("InitInstance"), std::string::npos) << third.Errors();
+    kill(first.Pid(), SIGTERM);
+    EXPECT_EQ(first.WaitForEnd(std::chrono::seconds(15)), 0);
     XCloseDisplay(display);
 }

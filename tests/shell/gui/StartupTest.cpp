@@ -1,7 +1,8 @@
 // The program under a display: start-up and exit run their steps in order (as the debug trace
 // shows them), the main window opens at its size with the shipped instrument's new set, and a
-// picture of it is left for people in the test output folder; started for a document, as the
-// desktop starts it, the program opens the document.
+// picture of it is left for people in the test output folder; so under a home folder named with
+// a space and a letter outside ASCII too; started for a document, as the desktop starts it, the
+// program opens the document, whatever its name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,18 +15,21 @@
 #include "core/DataFile.h"
 #include "core/TVTIconBar2.h"
 #include "core/disk/VTDataList.h"
+#include "editor/VTEditModule.h"
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
 #include "sets/SetInstrument.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
+#include "templates/VTSkin.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/RunProgram.h"
@@ -130,6 +134,49 @@ TEST(Startup, RunsItsStepsInOrderShowsTheMainWindowAtItsSizeAndExits)
     EXPECT_LE(seen.frame.bottom, seen.screen.bottom);
 }
 
+TEST(Startup, UnderAHomeNamedWithASpaceAndAnUmlautKeepsItsSettingsAndItsSkin)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    namespace fs = std::filesystem;
+    const std::string home = tvtest::TempHome() + "/a space and \xC3\xBC";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    bool skin = false;
+    bool editorShown = false;
+    bool pictureSaved = false;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        // The skin comes from "VTSkins.ini", copied into the home's application-support folder.
+        skin = DefaultVTSkinData().fonts[0] != nullptr;
+        CWnd* set = frame.m_client.SetWindow();
+        auto* list = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST)) : nullptr;
+        CWnd* editor = list != nullptr ? list->m_pEditorWnd : nullptr;
+        editorShown = editor != nullptr && editor->IsWindowVisible();
+        const char* folder = std::getenv("TV_TEST_OUTPUT");
+        const std::string path = std::string(folder != nullptr ? folder : "/tmp") +
+                                 "/tonevault-home-with-a-space-and-umlaut.png";
+        pictureSaved = HsSaveWindowPng(&frame, path.c_str()) != 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.steps, Expected());
+    EXPECT_TRUE(run.alerts.empty()) << (run.alerts.empty() ? std::string() : run.alerts.front());
+    EXPECT_TRUE(skin);
+    EXPECT_TRUE(editorShown);
+    EXPECT_TRUE(pictureSaved);
+    EXPECT_EQ(run.errors.find("failed to create file"), std::string::npos) << run.errors;
+    // What the exit steps wrote, the INI files as the process's end writes them, and the
+    // support files of the first start.
+    ServiceProfile();
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.is_regular_file())
+            written.push_back(entry.path().filename().string());
+    for (const char* name : {"VT.ini", "VT_v2.cfg", "VTSkins.ini", "Orvane Preferences.ini"})
+        EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+}
+
 namespace {
 
 // What the program showed once the document was open.
@@ -163,7 +210,10 @@ bool CheckForTheSet(Opened& opened)
 TEST(Startup, OpensTheSetFileOnItsCommandLine)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
-    std::string path = tvtest::MakeTempDir("document") + "/Opened Set.kls";
+    // A folder and a name with spaces and letters outside ASCII, as a file manager hands them.
+    const std::string folder = tvtest::MakeTempDir("document") + "/S\xC3\xA4tze 1";
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/Ge\xC3\xB6""ffnet \xE9\x9F\xB3.kls";
     std::filesystem::copy_file(TV_FIXTURE_DIR "/disk/set.klst", path);
     HsSetAlertHook([](const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; },
                    nullptr);
@@ -189,7 +239,7 @@ TEST(Startup, OpensTheSetFileOnItsCommandLine)
     HsSetAlertHook(nullptr, nullptr);
     watcher.DestroyWindow();
 
-    EXPECT_EQ(opened.setName, "Opened Set.kls");
+    EXPECT_EQ(opened.setName, "Ge\xC3\xB6""ffnet \xE9\x9F\xB3.kls");
     EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
 }
 

@@ -37,15 +37,17 @@ void ConfigureShellPaths()
 int RecordingBasics::SendDataPort(unsigned char* data, unsigned int length, unsigned char port)
 {
     sends.push_back({ByteString(data, data + length), port});
-    return static_cast<int>(length);
+    return forward ? VTBasics::SendDataPort(data, length, port) : static_cast<int>(length);
 }
 
 void RecordingBasics::CreateDelayEvent(int port, unsigned int milliseconds)
 {
     delays.push_back({port, milliseconds});
+    if (forward)
+        VTBasics::CreateDelayEvent(port, milliseconds);
 }
 
-int RecordingBasics::MidiIODataFile(CWnd*, int, DataFile* file, int, void*)
+int RecordingBasics::MidiIODataFile(CWnd* wnd, int mode, DataFile* file, int status, void* event)
 {
     const Synth* synth = GetSynth(file);
     Transfer transfer{};
@@ -57,7 +59,7 @@ int RecordingBasics::MidiIODataFile(CWnd*, int, DataFile* file, int, void*)
     if (file != nullptr && file->m_pBody != nullptr)
         transfer.body.assign(file->m_pBody, file->m_pBody + file->m_bodyLen);
     transfers.push_back(transfer);
-    return 1;
+    return forward ? VTBasics::MidiIODataFile(wnd, mode, file, status, event) : 1;
 }
 
 int RecordingBasics::MainAutoSave(int v) { return v < 0 ? autoSave : (autoSave = v); }

@@ -18,8 +18,8 @@ using ByteString = std::vector<unsigned char>;
 // ConfigBasics once per process, then the single-instrument editor's program type.
 void ConfigureShellPaths();
 
-// Records the sends, pauses and data-file transfers instead of doing them; the settings it is
-// told to report override the settings block.
+// Records the sends, pauses and data-file transfers instead of doing them (or, with forward set,
+// before doing them); the settings it is told to report override the settings block.
 class RecordingBasics : public VTBasics {
 public:
     struct Send {
@@ -48,6 +48,7 @@ public:
     std::vector<Transfer> transfers;
     int autoSave = 0;
     int autoSaveMinutes = 0;
+    bool forward = false;
 };
 
 // Answers every alert while it lives: the second button of a two-button question ("No", or

@@ -1,6 +1,7 @@
 // The main frame with one OUT port open to the instrument emulator over the test command's JACK
-// server: the menu states that need a port, MIDI panic, and standard MIDI files sent to the
-// instrument, among them files other programs wrote.
+// server: the menu states that need a port, MIDI panic, standard MIDI files sent to the
+// instrument, among them files other programs wrote, and SysEx and MIDI files that File > Open
+// sends there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "TempHome.h"
+#include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
 #include "hostshim/Profile.h"
 #include "midi/InstrumentEmulator.h"
@@ -214,6 +216,42 @@ TEST_F(ShellMidi, StandardMidiFileReachesTheInstrumentWithItsPauses)
     ASSERT_GE(received.size(), 2u);
     EXPECT_EQ(received[0], first);
     EXPECT_EQ(received[1], second);
+}
+
+TEST_F(ShellMidi, SysExAndMidiFilesOpenedWithFileOpenGoToTheInstrument)
+{
+    FrameUnderTest f;
+    f.basics->forward = true;
+    const std::string folder = tvtest::MakeTempDir("open") + "/S\xC3\xA4tze 1";
+    CreateDirectory(folder.c_str(), nullptr);
+    const Bytes dump = {0xF0, 0x7D, 0x00, 0x10, 0x01, 0x02, 0xF7};
+    const Bytes song = {0xF0, 0x7D, 0x00, 0x13, 0xF7};
+    tvtest::WriteFileBytes(folder + "/Dump \xC3\xBC.syx", std::string(dump.begin(), dump.end()));
+    tvtest::ByteString event = {0x00, 0xF0, static_cast<unsigned char>(song.size() - 1)};
+    event.insert(event.end(), song.begin() + 1, song.end());
+    const auto smf = tvtest::SmfFile({tvtest::SmfTrack({event})});
+    tvtest::WriteFileBytes(folder + "/\xE9\x9F\xB3 Song.mid", std::string(smf.begin(), smf.end()));
+
+    std::string chosen;
+    HsSetFilePanelHook([](const HsFilePanel&, void* path) { return static_cast<std::string*>(path)->c_str(); },
+                       &chosen);
+    const struct {
+        const char* name;
+        Bytes arrives;
+    } cases[] = {
+        {"Dump \xC3\xBC.syx", dump},
+        {"\xE9\x9F\xB3 Song.mid", song},
+    };
+    size_t received = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = folder + "/" + c.name;
+        f.frame->SendMessage(WM_COMMAND, 57601, 0);
+        ASSERT_TRUE(m_session.Emulator().WaitForReceived(++received, 5000));
+        EXPECT_EQ(m_session.Emulator().Received().back(), c.arrives);
+    }
+    HsSetFilePanelHook(nullptr, nullptr);
+    EXPECT_TRUE(f.alerts.alerts.empty());
 }
 
 // Standard MIDI files written at test time by other programs (csvmidi from CSV, mido), with

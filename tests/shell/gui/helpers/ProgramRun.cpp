@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "RunProgram.h"
 #include "core/SharedDialogs.h"
 #include "TempHome.h"
@@ -53,9 +55,11 @@ public:
                 return 1;
             }
             if (wParam == 4) {
+                // Still running: whatever dialog holds it ends as at a logout, through the
+                // program's own close path, so the run never blocks.
                 self.KillTimer(4);
                 m_quitForced = true;
-                PostQuitMessage(0);
+                raise(SIGTERM);
                 return 1;
             }
             if (wParam == 2) {
@@ -72,6 +76,7 @@ public:
                 return 1;
             }
             self.SetTimer(2, 200, nullptr);
+            self.SetTimer(4, 15000, nullptr);
             PostQuitMessage(0);
             return 1;
         };
@@ -164,7 +169,8 @@ private:
 }  // namespace
 
 ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
-                      const std::function<void(CMainFrame& frame)>& quit)
+                      const std::function<void(CMainFrame& frame)>& quit,
+                      const std::vector<std::string>& documents)
 {
     ProgramRun run;
     setenv("TONEVAULT_DEBUG", "1", 1);
@@ -173,13 +179,17 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     {
         StandardErrorCopy copy(errors);
         ScenarioApp app(scenario, quit, run.quitForced);
-        run.status = RunProgramWith(app);
+        run.status = RunProgramWith(app, documents);
     }
     HsSetAlertHook(nullptr, nullptr);
     unsetenv("TONEVAULT_DEBUG");
     const std::string text = ReadFileBytes(errors);
     run.steps = TraceSteps(text);
     run.log = text;
+    run.errors = text;
+    // The scenario's own quit is checked by the scenario; the run's quit is expected to work.
+    if (run.quitForced && !quit)
+        ADD_FAILURE() << "the program did not end within 15 s of the quit: ended by SIGTERM";
     return run;
 }
 

@@ -2,21 +2,27 @@
 // the start, the application loop until something quits it, the exit steps.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "hostshim/App.h"
 #include "shell/VTApp.h"
 
 namespace tvtest {
 
-// AfxMain's result for the given application object.
-inline int RunProgramWith(CVTApp& app)
+// AfxMain's result for the given application object, started for the documents.
+inline int RunProgramWith(CVTApp& app, std::vector<std::string> documents = {})
 {
     MacInitDlls(nullptr);
     MacInstance& instance = MacInstanceAppInitialize("Wrenbox");
     AfxSetResourceHandle(&instance);
     app.m_hInstance = &instance;
     char name[] = "Tonevault";
-    char* argv[] = {name, nullptr};
-    return AfxMain(&app, 1, argv);
+    std::vector<char*> argv = {name};
+    for (std::string& document : documents)
+        argv.push_back(document.data());
+    argv.push_back(nullptr);
+    return AfxMain(&app, static_cast<int>(argv.size()) - 1, argv.data());
 }
 
 // AfxMain's result for the program's own application object.
