@@ -680,8 +680,9 @@ void TVTEdit::KillTimers()
 
 void TVTEdit::DebugBox(const char* text)
 {
-    if (HsDebugTraceOn())
-        ::MessageBox(this, text, "Debug", 0);
+    // The program's debug mode is never on: what a box would show goes to the trace, so a
+    // start under TONEVAULT_DEBUG runs through instead of waiting on a box for every step.
+    HsDebugTrace(text);
 }
 
 // ---- The value tooltip -------------------------------------------------------------------------

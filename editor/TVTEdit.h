@@ -95,7 +95,7 @@ public:
     void StartTrackMouse();
     // The instrument INI of the document: the definition name with ".ini".
     bool InstrumentIni(char* out, size_t size);
-    // A "Debug" line of the debug trace, when the trace is on.
+    // A line of the debug trace, when the trace is on.
     void DebugBox(const char* text);
 
     // ---- Size and scrolling ----
