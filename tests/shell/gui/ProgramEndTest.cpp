@@ -32,24 +32,11 @@ extern char** environ;
 namespace {
 
 using tvtest::TopWindow;
+using tvtest::SendClose;
 using tvtest::WindowsOf;
 using Clock = std::chrono::steady_clock;
 
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt };
-
-// Asks the window to close as a window manager's close button does.
-void SendClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
 
 // Ctrl+Q typed on the keyboard into the window.
 void TypeCtrlQ(Display* display, Window window)

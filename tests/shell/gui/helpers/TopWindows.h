@@ -37,6 +37,20 @@ inline Atom AtomProperty(Display* display, Window window, Atom property)
 // may be gone by the time it is asked about, which Xlib's default handler answers by ending the test.
 inline int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
 
+// Asks the window to close as a window manager's close button does.
+inline void SendClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
 {
     std::vector<TopWindow> found;
