@@ -118,6 +118,7 @@ MidiOutPort::MidiOutPort(int portNumber)
     InitializeCriticalSection(&m_queueLock);
     // The layer reads a non-zero initial state as "not signalled".
     m_ackEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    m_doneEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
 }
 
 MidiOutPort::~MidiOutPort()
@@ -125,6 +126,7 @@ MidiOutPort::~MidiOutPort()
     StopThread();
     ClearQueue();
     DeleteEvent(m_ackEvent);
+    DeleteEvent(m_doneEvent);
     DeleteCriticalSection(&m_queueLock);
     DeleteCriticalSection(&m_ackLock);
 }
@@ -152,8 +154,9 @@ void MidiOutPort::StopTransmit()
     m_stopping = true;
     // What queue mode kept would go out after the stop.
     ClearQueue();
-    // Ends an acknowledgement wait at once.
+    // Ends an acknowledgement wait, and a wait for a send to finish, at once.
     SetEvent(m_ackEvent);
+    SetEvent(m_doneEvent);
     PostToThread(WM_MIDIOUT_STOPPED, 0, 0);
 }
 
@@ -331,10 +334,17 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
         SleepUnlessStopped(MidiPacingRemainingMs(length, m_speed, start, GetCurrentTime()));
     }
     // The device sends at its own speed; its done bit is waited for no longer than that takes.
+    // The device signals the event when it sets the bit, so the next send goes at once; a
+    // signal of an earlier send is cleared and the bit looked at again.
     const unsigned bound =
         MidiDoneBitBoundMs(length, std::min<unsigned>(m_speed, m_deviceSpeed));
-    while (!(header->dwFlags & MHDR_DONE) && !m_stopping && GetCurrentTime() - start < bound)
-        Sleep(10);
+    for (;;) {
+        const DWORD passed = GetCurrentTime() - start;
+        if ((header->dwFlags & MHDR_DONE) || m_stopping || passed >= bound)
+            break;
+        WaitForSingleObject(m_doneEvent, bound - passed);
+        ResetEvent(m_doneEvent);
+    }
     const bool done = (header->dwFlags & MHDR_DONE) != 0;
     if (!done && !m_stopping)
         TraceFault("MIDI OUT port %d: a SysEx send of %d bytes was not done in time; withdrawn\n",
@@ -659,8 +669,10 @@ int MidiOutOpenOnePort(int device, int slot, bool showErrors, PortMap& map)
         return 1;
     MIDIOUTCAPS caps{};
     midiOutGetDevCaps(UINT_PTR(device), &caps, sizeof caps);
+    MidiOutPort* out = OutPorts()[slot];
     HMIDIOUT handle = nullptr;
-    if (midiOutOpen(&handle, UINT(device), 0, 0, 0) != MMSYSERR_NOERROR) {
+    if (midiOutOpen(&handle, UINT(device), reinterpret_cast<DWORD_PTR>(out->m_doneEvent), 0,
+                    CALLBACK_EVENT) != MMSYSERR_NOERROR) {
         if (showErrors) {
             char title[MAXPNAMELEN + 40];
             std::snprintf(title, sizeof title, "MIDI OUT Port - %s Open Error", caps.szPname);
@@ -676,7 +688,6 @@ int MidiOutOpenOnePort(int device, int slot, bool showErrors, PortMap& map)
         map.ClearPort(caps.szPname);
         return 1;
     }
-    MidiOutPort* out = OutPorts()[slot];
     out->m_handle = handle;
     std::memcpy(out->m_name, caps.szPname, sizeof out->m_name);
     out->m_name[sizeof out->m_name - 1] = 0;
