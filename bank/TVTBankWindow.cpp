@@ -310,12 +310,9 @@ int TVTBankWindow::OnCreate(LPCREATESTRUCT cs)
         OnMDIActivate(true, GetParentFrame());
     DragAcceptFiles(TRUE);
     // The synchronisation timer runs while patches wait in the document's list.
-    doc->syncList.SetOnFirst([this] {
-        KillTimer(kSyncTimer);
-        SetTimer(kSyncTimer, kSyncTimerMs, nullptr);
-    });
+    doc->syncList.SetOnFirst([this] { WatchSyncList(); });
     if (!doc->syncList.IsEmpty())
-        SetTimer(kSyncTimer, kSyncTimerMs, nullptr);
+        WatchSyncList();
     AfxSetResourceHandle(previous);
     return 0;
 }
@@ -473,6 +470,17 @@ void TVTBankWindow::OnClose()
     doc->SetWnd(nullptr);
     doc->SynthBankUnMark();
     CWnd::OnClose();
+}
+
+void TVTBankWindow::WatchSyncList()
+{
+    if (!IsMainThread()) {
+        PostMessage(bankcmd::kMsgWatchSyncList, 0, 0);
+        return;
+    }
+    // One timer at a time: a second SetTimer of the id would add another.
+    KillTimer(kSyncTimer);
+    SetTimer(kSyncTimer, kSyncTimerMs, nullptr);
 }
 
 void TVTBankWindow::OnTimer(UINT_PTR id)
