@@ -33,6 +33,8 @@ constexpr int kWindowMs = 3000;
 TEST(IdleTimers, OnlyTheDemoTemplatesTimerControlTicksWhileNothingMoves)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
+    // The phase is the process's: a program run before this one left it at its end.
+    MainFrameSetStartupMode(1);
     bool settled = false;
     std::vector<Tick> ticks;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame&) {
