@@ -116,6 +116,9 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
                      CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
         return 1;
     case WM_MOUSELEAVE:
+        // The value shown belongs to the control under the pointer, which has left.
+        if (IsValueTipShowing())
+            HideValueTip();
         m_trackingMouse = 0;
         WakeTimers();  // a hover look to take back
         break;
