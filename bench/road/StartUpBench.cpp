@@ -105,6 +105,8 @@ public:
     }
 
     pid_t Pid() const { return m_pid; }
+    // The last line read from its standard error: where a start that never got ready stood.
+    const std::string& LastLine() const { return m_lastLine; }
     Clock::time_point StartTime() const { return m_start; }
 
     // Reads standard error until a line that starts with the text; the milliseconds from the
@@ -118,6 +120,7 @@ public:
             for (size_t at; (at = m_pending.find('\n')) != std::string::npos;) {
                 const std::string line = m_pending.substr(0, at);
                 m_pending.erase(0, at + 1);
+                m_lastLine = line;
                 if (line.rfind(text, 0) == 0)
                     return MsSince(m_start);
             }
@@ -163,6 +166,7 @@ private:
     pid_t m_pid = -1;
     int m_errors = -1;
     std::string m_pending;
+    std::string m_lastLine;
     Clock::time_point m_start;
 };
 
@@ -236,10 +240,20 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
     tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
     const std::string home = tvtest::MakeTempDir("start");
     ChooseEmulatorPorts(home, session.Emulator());
+    Display* display = XOpenDisplay(nullptr);
+    std::string stoodAt;
     const auto startOnce = [&](double* shown) {
         Started program(TV_PROGRAM, home, ProgramSettings(server));
         *shown = program.WaitForLine(kWindowShown, kStartWaitMs);
         const double ready = *shown < 0 ? -1 : program.WaitForLine(kReady, kStartWaitMs);
+        if (ready < 0) {
+            // Said with the error: a start that asks something, or waits on the instrument.
+            stoodAt = "; last line \"" + program.LastLine() + "\"";
+            if (display != nullptr)
+                for (const tvtest::TopWindow& window : tvtest::WindowsOf(display, program.Pid()))
+                    if (window.dialog)
+                        stoodAt += ", dialog \"" + window.title + "\" open";
+        }
         program.End();
         session.Emulator().WaitIdle(kEndWaitMs);
         return ready;
@@ -247,15 +261,17 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
     double shown = 0;
     const double first = startOnce(&shown);
     if (first < 0) {
-        state.SkipWithError("the program did not start and say it was ready (needs a display)");
+        state.SkipWithError(("the program did not start and say it was ready (needs a display)" + stoodAt).c_str());
         session.Close();
+        if (display != nullptr)
+            XCloseDisplay(display);
         return;
     }
     double shownSum = 0, readySum = 0;
     for (auto _ : state) {
         const double ready = startOnce(&shown);
         if (ready < 0) {
-            state.SkipWithError("the program did not start and say it was ready");
+            state.SkipWithError(("the program did not start and say it was ready" + stoodAt).c_str());
             break;
         }
         state.SetIterationTime(ready / 1000);
@@ -267,6 +283,8 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
     state.counters["window_ms"] = shownSum / runs;
     state.counters["ready_ms"] = readySum / runs;
     session.Close();
+    if (display != nullptr)
+        XCloseDisplay(display);
 }
 
 void StartThePlainWindow(benchmark::State& state)
