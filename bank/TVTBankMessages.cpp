@@ -173,6 +173,9 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         generateRequested = 1;
         GridSetFocus();
         return 0;
+    case bankcmd::kMsgWatchSyncList:
+        WatchSyncList();
+        return 0;
     default: break;
     }
     if (message > WM_USER && m_toDocument == 0) {

@@ -224,6 +224,7 @@ TVTBankWindow::~TVTBankWindow()
         doc->background->window = nullptr;
     if (doc->GetDocWnd() == this)
         doc->SetWnd(nullptr);
+    doc->syncList.SetOnFirst(nullptr);
     delete buttonBar;
     buttonBar = nullptr;
     if (doc->hosted == 0 || doc->hosted == 2)
@@ -308,7 +309,10 @@ int TVTBankWindow::OnCreate(LPCREATESTRUCT cs)
     if (setWnd == nullptr)
         OnMDIActivate(true, GetParentFrame());
     DragAcceptFiles(TRUE);
-    SetTimer(kSyncTimer, kSyncTimerMs, nullptr);
+    // The synchronisation timer runs while patches wait in the document's list.
+    doc->syncList.SetOnFirst([this] { WatchSyncList(); });
+    if (!doc->syncList.IsEmpty())
+        WatchSyncList();
     AfxSetResourceHandle(previous);
     return 0;
 }
@@ -462,15 +466,31 @@ void TVTBankWindow::OnClose()
     if (grid.m_hWnd != nullptr)
         grid.SendMessage(WM_CLOSE);
     KillTimer(kSyncTimer);
+    doc->syncList.SetOnFirst(nullptr);
     doc->SetWnd(nullptr);
     doc->SynthBankUnMark();
     CWnd::OnClose();
 }
 
+void TVTBankWindow::WatchSyncList()
+{
+    if (!IsMainThread()) {
+        PostMessage(bankcmd::kMsgWatchSyncList, 0, 0);
+        return;
+    }
+    // One timer at a time: a second SetTimer of the id would add another.
+    KillTimer(kSyncTimer);
+    SetTimer(kSyncTimer, kSyncTimerMs, nullptr);
+}
+
 void TVTBankWindow::OnTimer(UINT_PTR id)
 {
-    if (id == kSyncTimer && doc->GetLocalSync() && !doc->syncList.IsEmpty())
+    if (id != kSyncTimer)
+        return;
+    if (doc->GetLocalSync() && !doc->syncList.IsEmpty())
         doc->RequestSynchronize();
+    if (doc->syncList.IsEmpty())
+        KillTimer(kSyncTimer);
 }
 
 void TVTBankWindow::OnMenuSelect(UINT id, UINT flags)

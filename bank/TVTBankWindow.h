@@ -38,6 +38,8 @@ constexpr int kKindSetWindow = 17012;
 // Commands of the bank window.
 namespace bankcmd {
 constexpr UINT kSendSelected = 245;
+// Posted to the window by another thread that put patches into the synchronisation list.
+constexpr UINT kMsgWatchSyncList = 0xBF20;
 constexpr UINT kEditMode = 191;
 constexpr UINT kGet = 35782;
 constexpr UINT kMixAll = 216;
@@ -362,6 +364,9 @@ private:
     void OnMDIActivate(bool activating, CWnd* active);
     void OnClose();
     void OnTimer(UINT_PTR id);
+    // Starts the synchronisation timer for patches that came into the document's list; from
+    // another thread the start is posted to the window.
+    void WatchSyncList();
     void OnMenuSelect(UINT id, UINT flags);
     void OnDropFiles(HANDLE drop);
     bool InSet();

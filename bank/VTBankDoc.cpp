@@ -28,8 +28,11 @@ constexpr unsigned kMaxTrackedPatches = 1u << 20;
 
 void SyncList::Add(unsigned n)
 {
-    if (std::find(m_patches.begin(), m_patches.end(), n) == m_patches.end())
-        m_patches.push_back(n);
+    if (std::find(m_patches.begin(), m_patches.end(), n) != m_patches.end())
+        return;
+    m_patches.push_back(n);
+    if (m_patches.size() == 1 && m_onFirst)
+        m_onFirst();
 }
 
 void SyncList::AddStateElements(const unsigned char* bits)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/VTDoc.h"
@@ -72,6 +73,8 @@ void SetBankEditorMix(BankEditorMix mix);
 class SyncList {
 public:
     virtual ~SyncList() = default;
+    // Called when the first patch comes into an empty list (the bank window starts its timer).
+    void SetOnFirst(std::function<void()> onFirst) { m_onFirst = std::move(onFirst); }
     void Add(unsigned n);
     // Every patch whose bit is set in a 128-byte bit set.
     void AddStateElements(const unsigned char* bits);
@@ -81,6 +84,7 @@ public:
 
 private:
     std::vector<unsigned> m_patches;
+    std::function<void()> m_onFirst;
 };
 
 // One undo step: a deep copy of the bank (owned) and its label.

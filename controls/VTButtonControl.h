@@ -65,7 +65,7 @@ public:
     BYTE m_pressed = 0;
     BYTE m_inside = 0;
     DWORD m_pressTime = 0;
-    DWORD m_releasePending = 0;
+    DWORD m_releasePending = 0;  // the control timer releases the button once its time is up
     BYTE m_designerOnly = 0;
     BYTE m_ignoredPress = 0;  // the last press came while a release was pending
 

@@ -177,6 +177,13 @@ void VTMultiToggleControl::OnTimer(unsigned long)
         Invalidate(false);
 }
 
+bool VTMultiToggleControl::WantsTicks()
+{
+    if (m_noMouseOver || GetHide())
+        return false;
+    return m_vvar != 0 || GetDisplayState() != m_displayedState || (m_hovering != 0) != PointerOver();
+}
+
 void VTMultiToggleControl::LButtonDown(int flags, CPoint& point)
 {
     VTControl::LButtonDown(flags, point);

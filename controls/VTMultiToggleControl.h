@@ -48,6 +48,10 @@ public:
     void LoadAllBitmaps();
     int GetDisplayState();
     void FlipThis();
+    // Whether the editor's control timer has work here: the hover look lags the pointer (the
+    // editor looks again whenever the pointer moves or leaves), the value's picture is not the
+    // one drawn, or a V-variable may choose the alternate pictures at any time.
+    bool WantsTicks();
 
     VTCommon* m_pCommon = nullptr;
     BYTE m_clickOnDown = 0;

@@ -71,6 +71,16 @@ void VTTimerControl::Load(unsigned char* buffer, unsigned size)
 
 // ---- Ticks ------------------------------------------------------------------------------------
 
+long long VTTimerControl::MsUntilDue(unsigned long tick)
+{
+    const long long period =
+        m_timerMode == 1 ? m_pCallback->GetVVar(m_variable) : static_cast<long long>(m_frequency);
+    if (period < 1)
+        return -1;
+    const auto ahead = static_cast<int32_t>(m_nextDue - static_cast<DWORD>(tick));
+    return ahead > 0 ? ahead : 0;
+}
+
 void VTTimerControl::OnTimer(unsigned long tick)
 {
     const long long period =

@@ -16,6 +16,9 @@ public:
     void BuildParmEditList(CPtrArray& rows, bool all) override;
     // One tick of the control timer; now in milliseconds.
     void OnTimer(unsigned long now) override;
+    // Milliseconds from now until its next run (0 when it is due); -1 while its period is below
+    // 1 ms, which a V-variable may raise at any time.
+    long long MsUntilDue(unsigned long now);
     void PaintControl(CDC& dc, CDC& source, int w, int h) override;
     unsigned GetMemSize() override { return sizeof(VTTimerControl); }
 

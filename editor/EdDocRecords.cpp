@@ -589,8 +589,10 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
     case 156:
         if (m_pBasics && m_pDataFile &&
             m_pBasics->UpdateTags(m_pDataFile, reinterpret_cast<char*>(a1),
-                                  reinterpret_cast<char*>(a2)))
+                                  reinterpret_cast<char*>(a2))) {
             m_extras.m_modified = 1;
+            WakeWindowTimers();
+        }
         return true;
     default:
         return false;

@@ -215,6 +215,8 @@ void VTEditDoc::LoadNewTemplatePt2()
     InitializeVariablesAndRefresh(1);
     m_pluginIdOffset = 0;
     m_layoutChanged = 1;
+    // The new template's controls may want the control timer.
+    WakeWindowTimers();
 }
 
 bool VTEditDoc::TemplateMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result)

@@ -363,15 +363,11 @@ void TVTEdit::doOnCreate()
     PaintTheEntireBmp();
     DebugBox("TVTEdit::doOnCreate 5");
 
+    // The other timers start when they have work (WakeTimers); in a plug-in host the host's
+    // threads hand automation over at any time.
     const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
-    const int refresh = m_pBasics ? m_pBasics->MainRefresh(-1) : 0;
-    if (!SetTimer(1, static_cast<UINT>(refresh * 1000 + 1000), nullptr))
-        ::MessageBox(nullptr, "Timer failed to allocate", nullptr, 0);
     if (environment != 0)
-        SetTimer(2, 100, nullptr);
-    SetTimer(3, 50, nullptr);
-    SetTimer(11, environment == 7 ? 250 : 100, nullptr);
-    SetTimer(12, DataTimerPeriod(), nullptr);
+        RunTimer(2, 100);
     DebugBox("TVTEdit::doOnCreate 6");
 
     if (m_pDoc && m_pDoc->m_pProgress) {
@@ -397,6 +393,7 @@ void TVTEdit::doOnCreate()
     }
     DebugBox("TVTEdit::doOnCreate 8");
     m_created = 1;
+    WakeTimers();
     DebugBox("TVTEdit::doOnCreate Exit");
 }
 
@@ -670,18 +667,15 @@ void TVTEdit::OnClose()
 
 void TVTEdit::KillTimers()
 {
-    KillTimer(1);
-    if (m_pBasics && m_pBasics->MainEnvironment(-1) != 0)
-        KillTimer(2);
-    KillTimer(3);
-    KillTimer(11);
-    KillTimer(12);
+    for (UINT_PTR id : {1, 2, 3, 11, 12})
+        StopTimer(id);
 }
 
 void TVTEdit::DebugBox(const char* text)
 {
-    if (HsDebugTraceOn())
-        ::MessageBox(this, text, "Debug", 0);
+    // The program's debug mode is never on: what a box would show goes to the trace, so a
+    // start under TONEVAULT_DEBUG runs through instead of waiting on a box for every step.
+    HsDebugTrace(text);
 }
 
 // ---- The value tooltip -------------------------------------------------------------------------

@@ -45,6 +45,8 @@ constexpr int kValueTipId = 24992;
 constexpr UINT kMsgFrameTitle = 32867;
 // Posted to itself by the first paint when a reload waited for it.
 constexpr UINT kMsgReloadAfterPaint = 32987;
+// Posted to the window by another thread that scheduled work for its timers.
+constexpr UINT kMsgWakeTimers = 0xBF10;
 
 class TVTEdit : public CWnd {
 public:
@@ -95,7 +97,7 @@ public:
     void StartTrackMouse();
     // The instrument INI of the document: the definition name with ".ini".
     bool InstrumentIni(char* out, size_t size);
-    // A "Debug" line of the debug trace, when the trace is on.
+    // A line of the debug trace, when the trace is on.
     void DebugBox(const char* text);
 
     // ---- Size and scrolling ----
@@ -211,6 +213,15 @@ public:
     int m_popupKeysControl = 0;
     CString m_blockName;
     BYTE m_trackingMouse = 0;
+    // Starts the timer unless it runs; false when it could not be set.
+    bool RunTimer(UINT_PTR id, UINT milliseconds);
+    void StopTimer(UINT_PTR id);
+    // A bit for each timer id below 32 that runs.
+    uint32_t m_runningTimers = 0;
+    // Starts the control timer for the first control that wants a tick, unless an earlier tick
+    // is on its way; after a tick (afterTick) it is always set anew or stopped.
+    void ScheduleControlTick(bool afterTick);
+    DWORD m_controlTickDue = 0;
     BYTE m_created = 0;
     BYTE m_reloadAfterPaint = 0;
     BYTE m_painted = 0;
@@ -311,12 +322,27 @@ public:
     BYTE m_midixReceived = 0;
 
     // ---- Timers and selection (TVTEditTimers.cpp, TVTEditSelection.cpp) ----
-    // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all.
+    // Timer ids 1, 2, 3, 11 and 12; a document without a data file ignores them all. Each
+    // runs only while it has work: 1 while an edit waits to be latched, 3 while a control
+    // wants ticks, 11 while a transmission is scheduled or an NRPN waits, 12 while a
+    // transmission is deferred; 2 runs throughout in a plug-in host.
     void OnTimer(UINT_PTR id);
     // Draws the controls that put off their redraw while the template was not busy.
     void RenderOnTimer();
     // Timer 12's period for a patch of `length` bytes: length x 1000 / 300 ms, at least 10.
     static UINT TransmitTimerPeriod(DWORD length);
+    // Starts the timers whose work is waiting: after an edit (1), after the pointer acted or
+    // the template changed (3), after a transmission was scheduled or an NRPN began (11).
+    // From another thread, the request is posted to the window.
+    void WakeTimers();
+    // Milliseconds from now until a control of the template's timer list wants its tick: a
+    // button's release at the end of its least press time, a timer control's next run, 50 for
+    // a multi-toggle whose look lags or a custom control bound to its library; kNoControlTick
+    // when none wants one.
+    UINT NextControlTick(DWORD now);
+    static constexpr UINT kNoControlTick = 0xFFFFFFFFu;
+    // Timer 12 transmits the whole patch once, at its next tick.
+    void DeferTransmit();
     // The milliseconds the control timers get; GetTickCount unless a test puts its own.
     std::function<DWORD()> m_clock;
     // Timer 12 transmits the whole patch while this is set.

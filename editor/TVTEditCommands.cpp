@@ -64,11 +64,11 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSE: OnClose(); return 1;
     case WM_RBUTTONDOWN: OnRButtonDown(flags, point); return 1;
-    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); return 1;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); WakeTimers(); return 1;
     case WM_MBUTTONDOWN: OnMButtonDown(flags, point); return 1;
     case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     case WM_DESTROY: CWnd::OnDestroy(); return 1;
-    case WM_LBUTTONUP: OnLButtonUp(flags, point); return 1;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point); WakeTimers(); return 1;
     case WM_MBUTTONUP: OnMButtonUp(flags, point); return 1;
     case WM_RBUTTONUP: OnRButtonUp(flags, point); return 1;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); return 1;
@@ -101,7 +101,7 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_SETFOCUS: OnSetFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
     case WM_KILLFOCUS: OnKillFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); return 1;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); WakeTimers(); return 1;
     case 233: OnParentNotify(flags, lParam); return 1;
     case 234:
         OnMenuSelect(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((wParam >> 16) & 0xFFFF),
@@ -109,7 +109,8 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case 236: CWnd::OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), 0, FALSE); return 1;
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 1;
-    case WM_MOUSEMOVE: OnMouseMove(flags, point); return 1;
+    // The pointer's moves and presses may give a control timer work: a button's release, hovering.
+    case WM_MOUSEMOVE: OnMouseMove(flags, point); WakeTimers(); return 1;
     case WM_MOUSEWHEEL:
         OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF), static_cast<short>((wParam >> 16) & 0xFFFF),
                      CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
@@ -119,6 +120,7 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsValueTipShowing())
             HideValueTip();
         m_trackingMouse = 0;
+        WakeTimers();  // a hover look to take back
         break;
     case WM_CHAR:
         OnChar(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>(lParam));

@@ -151,6 +151,9 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_pDoc != nullptr)
             m_pDoc->LayerShowHide(static_cast<int>(wParam), static_cast<int>(lParam));
         break;
+    case kMsgWakeTimers:
+        WakeTimers();
+        return 0;
     default:
         if (message >= WM_USER)
             return ToDocument(message, wParam, lParam);

@@ -5,8 +5,12 @@
 #include <climits>
 #include <cstdint>
 
+#include "controls/VTButtonControl.h"
 #include "controls/VTCommon.h"
+#include "controls/VTCustomControl.h"
 #include "controls/VTControl.h"
+#include "controls/VTMultiToggleControl.h"
+#include "controls/VTTimerControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/VTBasics.h"
@@ -14,11 +18,15 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Threads.h"
 
 namespace {
 
 // A repeating timer shorter than this would keep the main loop busy.
 constexpr UINT kMinTimerPeriod = 10;
+// The control timer's period while a control follows the pointer or a custom control runs.
+constexpr long long kControlPeriod = 50;
 
 enum : UINT_PTR {
     kTimerRefresh = 1,
@@ -31,6 +39,97 @@ enum : UINT_PTR {
 }  // namespace
 
 // ---- Window timers ---------------------------------------------------------------------------
+
+bool TVTEdit::RunTimer(UINT_PTR id, UINT milliseconds)
+{
+    const uint32_t bit = uint32_t{1} << id;
+    if (m_runningTimers & bit)
+        return true;
+    if (!SetTimer(id, milliseconds, nullptr))
+        return false;
+    m_runningTimers |= bit;
+    return true;
+}
+
+void TVTEdit::StopTimer(UINT_PTR id)
+{
+    const uint32_t bit = uint32_t{1} << id;
+    if (!(m_runningTimers & bit))
+        return;
+    m_runningTimers &= ~bit;
+    KillTimer(id);
+}
+
+UINT TVTEdit::NextControlTick(DWORD now)
+{
+    if (!m_pDoc)
+        return kNoControlTick;
+    long long soonest = -1;
+    const auto want = [&](long long wait) {
+        if (soonest < 0 || wait < soonest)
+            soonest = wait;
+    };
+    for (VTControl* control : m_pDoc->m_serviceControls) {
+        if (auto* button = dynamic_cast<VTButtonControl*>(control)) {
+            if (button->m_releasePending)
+                want(std::max<long long>(
+                    0, static_cast<int32_t>(button->m_pressTime + button->m_minRelease - now)));
+        } else if (auto* toggle = dynamic_cast<VTMultiToggleControl*>(control)) {
+            if (toggle->WantsTicks())
+                want(kControlPeriod);
+        } else if (auto* timer = dynamic_cast<VTTimerControl*>(control)) {
+            const long long wait = timer->MsUntilDue(now);
+            want(wait < 0 ? kControlPeriod : wait);
+        } else if (auto* custom = dynamic_cast<VTCustomControl*>(control); custom && custom->m_pLibrary) {
+            want(kControlPeriod);  // a custom control's library keeps its own time
+        }
+    }
+    return soonest < 0 ? kNoControlTick : static_cast<UINT>(std::min<long long>(soonest, UINT_MAX - 1));
+}
+
+void TVTEdit::ScheduleControlTick(bool afterTick)
+{
+    const DWORD now = m_clock ? m_clock() : GetTickCount();
+    const UINT wait = NextControlTick(now);
+    if (wait == kNoControlTick) {
+        StopTimer(kTimerControls);
+        return;
+    }
+    const DWORD due = now + wait;
+    const bool running = (m_runningTimers & (uint32_t{1} << kTimerControls)) != 0;
+    if (!afterTick && running && static_cast<int32_t>(due - m_controlTickDue) >= 0)
+        return;
+    StopTimer(kTimerControls);
+    if (RunTimer(kTimerControls, std::max(wait, kMinTimerPeriod)))
+        m_controlTickDue = due;
+}
+
+void TVTEdit::WakeTimers()
+{
+    if (!IsMainThread()) {
+        PostMessage(kMsgWakeTimers, 0, 0);
+        return;
+    }
+    VTEditDoc* doc = m_pDoc;
+    if (!m_created || !doc || !doc->GetDataFile())
+        return;
+    if (m_pExtras && m_pExtras->m_modified) {
+        const int refresh = m_pBasics ? m_pBasics->MainRefresh(-1) : 0;
+        if (!RunTimer(kTimerRefresh, static_cast<UINT>(refresh * 1000 + 1000)))
+            ::MessageBox(nullptr, "Timer failed to allocate", nullptr, 0);
+    }
+    ScheduleControlTick(false);
+    if (doc->PendingTransmits() > 0 || doc->m_dataEntryDeadline) {
+        const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
+        RunTimer(kTimerSchedule, environment == 7 ? 250 : 100);
+    }
+}
+
+void TVTEdit::DeferTransmit()
+{
+    m_deferredTransmit = true;
+    RunTimer(kTimerTransmit, DataTimerPeriod());
+}
 
 UINT TVTEdit::TransmitTimerPeriod(DWORD length)
 {
@@ -71,6 +170,7 @@ void TVTEdit::OnTimer(UINT_PTR id)
         const std::vector<VTControl*> controls = doc->m_serviceControls;
         for (VTControl* control : controls)
             control->OnTimer(now);
+        ScheduleControlTick(true);
         return;
     }
     case kTimerSchedule: {
@@ -78,9 +178,13 @@ void TVTEdit::OnTimer(UINT_PTR id)
         if (doc->m_dataEntryDeadline && static_cast<int32_t>(now - doc->m_dataEntryDeadline) >= 0)
             doc->ProcessNRPN();
         doc->docTimer();
+        // A transmission scheduled from another thread after this look starts the timer anew.
+        if (doc->PendingTransmits() == 0 && !doc->m_dataEntryDeadline)
+            StopTimer(kTimerSchedule);
         return;
     }
     case kTimerTransmit:
+        StopTimer(kTimerTransmit);
         if (m_deferredTransmit) {
             m_deferredTransmit = false;
             if (callback)
@@ -130,6 +234,8 @@ void TVTEdit::OnTimer(UINT_PTR id)
         if (callback)
             callback->SetDirty(false);
     }
+    if (id == kTimerRefresh)
+        StopTimer(kTimerRefresh);
     CWnd::OnTimer(id);
 }
 

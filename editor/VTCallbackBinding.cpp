@@ -262,8 +262,10 @@ void VTCallback::SetDirty(bool dirty)
 {
     if (m_pExtras && m_privateDirty == 0)
         m_pExtras->m_modified = dirty ? 1 : 0;
-    if (dirty && m_pEdit != nullptr)
+    if (dirty && m_pEdit != nullptr) {
         TellCollectionChanged(m_pEdit->m_pDoc);
+        m_pEdit->WakeTimers();
+    }
 }
 
 // ---- Conversions and maps -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "editor/EdDocInternal.h"
+#include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
@@ -129,6 +130,13 @@ void VTEditDoc::Dirty()
     m_dirty = 1;
     m_extras.m_modified = 1;
     TellCollectionChanged(this);
+    WakeWindowTimers();
+}
+
+void VTEditDoc::WakeWindowTimers()
+{
+    if (m_pWindow)
+        m_pWindow->WakeTimers();
 }
 
 // ---- VTDoc side -----------------------------------------------------------------------------------
@@ -962,6 +970,7 @@ void VTEditDoc::ControlChange(DWORD message)
         m_nrpn[2] = value;
         m_dataEntryDeadline = Now() + kDataEntryWait;
         m_dataEntryPending = true;
+        WakeWindowTimers();
         break;
     case 38:
         if (!m_noCC38) {
@@ -998,12 +1007,16 @@ void VTEditDoc::ScheduleTransmit()
     if (const DFXtra* extra = GetXtra(m_pDataFile); extra && extra->m_notDefined)
         return;
     const DWORD size = m_pInfo ? m_pInfo->m_dataLength : 0;
-    std::lock_guard<std::mutex> hold(m_scheduleLock);
-    for (const PendingTransmit& entry : m_schedule)
-        if (entry.flags == 0)
-            return;
-    m_lastTransmit = std::max(Now(), m_lastTransmit + size / 3 + kTransmitGap);
-    m_schedule.push_back({0, m_lastTransmit});
+    {
+        std::lock_guard<std::mutex> hold(m_scheduleLock);
+        for (const PendingTransmit& entry : m_schedule)
+            if (entry.flags == 0)
+                return;
+        m_lastTransmit = std::max(Now(), m_lastTransmit + size / 3 + kTransmitGap);
+        m_schedule.push_back({0, m_lastTransmit});
+    }
+    // After the entry is in: a tick that found none and stopped is followed by this wake.
+    WakeWindowTimers();
 }
 
 void VTEditDoc::docTimer()

@@ -391,6 +391,9 @@ private:
     int DataLength() const;
     BYTE* PatchBytes() const;
     void Dirty();
+    // Tells the window that its timers have work: an edit to latch, a transmission scheduled,
+    // an NRPN begun.
+    void WakeWindowTimers();
     struct GeneratorRun;
     // The frame all four generators share: library first, the control list, the display
     // control's steps, each patch built and delivered.

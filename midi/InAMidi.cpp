@@ -13,6 +13,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/PostOwned.h"
 #include "midi/MidiInPort.h"
+#include "midi/MidiMonitor.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
@@ -191,6 +192,8 @@ void EchoShort(int receivingPort, DWORD message)
     unsigned char bytes[3] = {static_cast<unsigned char>(out), static_cast<unsigned char>(out >> 8),
                               static_cast<unsigned char>(out >> 16)};
     SENDDATAX(static_cast<uint8_t>(port), bytes, length, 0);
+    // The monitor captures no echo: its port's lamp is lit through this.
+    VTMonPortSending();
 }
 
 void PublishReader(int shortRead, int sysExRead, int sysExTimeIndex)

@@ -26,10 +26,9 @@ constexpr int kProgramType4 = 4;
 constexpr int kStandaloneEnvironment = 0;
 constexpr UINT_PTR kMonitorTimer = 1;
 constexpr UINT kTimerMs = 100;
-// While nothing waits to be shown and no lamp is lit, the timer only looks for ports that
-// became busy; output captured meanwhile brings the quick pace back at once.
-constexpr UINT kIdleTimerMs = 1000;
-// Posted by the capture to a window whose timer runs at the idle pace.
+// While nothing waits to be shown and no lamp is lit the timer stops: output captured, or a
+// port that starts to send, starts it again at once.
+// Posted by the capture to a window whose timer is stopped.
 constexpr UINT kMsgQuickPace = 0xBF00;
 constexpr DWORD kLampMs = 100;
 constexpr DWORD kMonitorHelpContext = 518;
@@ -214,6 +213,16 @@ void VTMonMidiOutMonitor(int port, unsigned char* bytes, unsigned length)
         if (window->m_idlePace)
             window->PostMessage(kMsgQuickPace);
     }
+}
+
+void VTMonPortSending()
+{
+    if (!g_initialised)
+        return;
+    HsCriticalLock hold(&g_lock);
+    for (TVTMonText* window : g_windows)
+        if (window->m_idlePace)
+            window->PostMessage(kMsgQuickPace);
 }
 
 CWnd* VTMonChild(CWnd* owner) { return new TVTMonText(owner); }
@@ -460,13 +469,14 @@ void TVTMonText::SetQuickPace(bool quick)
         quick = !m_queue.Empty();
     }
     m_idlePace = !quick;
-    const UINT pace = quick ? kTimerMs : kIdleTimerMs;
+    const UINT pace = quick ? kTimerMs : 0;
     if (pace == m_timerMs)
         return;
     m_timerMs = pace;
     // A second SetTimer of the same id would add a timer, not replace it.
     KillTimer(kMonitorTimer);
-    SetTimer(kMonitorTimer, pace, nullptr);
+    if (pace != 0)
+        SetTimer(kMonitorTimer, pace, nullptr);
 }
 
 void TVTMonText::QueuePass()

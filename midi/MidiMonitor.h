@@ -60,6 +60,8 @@ CWnd* VTMon(CWnd* owner);
 CWnd* VTMonChild(CWnd* owner);
 // The capture of output and status texts (port 254); safe from any thread.
 void VTMonMidiOutMonitor(int port, unsigned char* bytes, unsigned length);
+// A port starts to send what no monitor captures (the thru echo): its lamp is to light.
+void VTMonPortSending();
 
 class TVTMonText : public CWnd {
 public:
@@ -91,6 +93,7 @@ public:
 
 private:
     friend void VTMonMidiOutMonitor(int, unsigned char*, unsigned);
+    friend void VTMonPortSending();
 
     void OnCreate();
     void OnClose();
@@ -98,7 +101,7 @@ private:
     void OnPaint();
     void OnVScroll(UINT code, int position);
     void QueuePass();
-    // The timer's pace: quick while output waits or a lamp is lit, slow otherwise.
+    // The timer runs while output waits or a lamp is lit, and stops otherwise.
     void SetQuickPace(bool quick);
     void OnIncoming(const MidiInRecord* record);
     void AfterNewLines();

@@ -61,16 +61,19 @@ bool AckMatches(const std::vector<BYTE>& pattern, const BYTE* data, DWORD length
            MidiPatternMatches(pattern.data(), pattern.size() - 1, data, length);
 }
 
-// Waits, in polls of pollMs, until the device has sent the header's bytes, until stop(), or
+// While a send runs, how often the bytes the device has taken are looked at.
+constexpr unsigned kProgressLookMs = 100;
+
+// Waits, pause() after pause(), until the device has sent the header's bytes, until stop(), or
 // until it has taken none for kMidiSendStallMs since tick start: a long send is never cut
 // while its bytes still flow. Whether the device sent them all.
-template <typename Stop>
-bool WaitForSend(const tagMIDIHDR& header, DWORD start, unsigned pollMs, Stop stop)
+template <typename Stop, typename Pause>
+bool WaitForSend(const tagMIDIHDR& header, DWORD start, Stop stop, Pause pause)
 {
     MidiSendProgress progress(start);
     while (!(header.dwFlags & MHDR_DONE) && !stop() &&
            progress.Flowing(header.sendRequest.bytesSent, GetCurrentTime()))
-        Sleep(pollMs);
+        pause();
     return (header.dwFlags & MHDR_DONE) != 0;
 }
 
@@ -101,7 +104,7 @@ void SendDirect(MidiOutPort& port, const unsigned char* data, DWORD length)
             Sleep(std::min(rest, kSleepStepMs));
         }
     }
-    if (!WaitForSend(*header, start, 1, [] { return false; }))
+    if (!WaitForSend(*header, start, [] { return false; }, [] { Sleep(1); }))
         TraceFault("SENDDATAX: output port %d took no byte of a send of %d bytes for a while; "
                    "withdrawn\n", port.m_portNumber, int(length));
     // A device that will not let go may still read the buffer: it is left to it.
@@ -123,6 +126,7 @@ MidiOutPort::MidiOutPort(int portNumber)
     InitializeCriticalSection(&m_queueLock);
     // The layer reads a non-zero initial state as "not signalled".
     m_ackEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    m_doneEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
 }
 
 MidiOutPort::~MidiOutPort()
@@ -130,6 +134,7 @@ MidiOutPort::~MidiOutPort()
     StopThread();
     ClearQueue();
     DeleteEvent(m_ackEvent);
+    DeleteEvent(m_doneEvent);
     DeleteCriticalSection(&m_queueLock);
     DeleteCriticalSection(&m_ackLock);
 }
@@ -157,8 +162,9 @@ void MidiOutPort::StopTransmit()
     m_stopping = true;
     // What queue mode kept would go out after the stop.
     ClearQueue();
-    // Ends an acknowledgement wait at once.
+    // Ends an acknowledgement wait, and a wait for a send to finish, at once.
     SetEvent(m_ackEvent);
+    SetEvent(m_doneEvent);
     PostToThread(WM_MIDIOUT_STOPPED, 0, 0);
 }
 
@@ -335,8 +341,13 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
     } else {
         SleepUnlessStopped(MidiPacingRemainingMs(length, m_speed, start, GetCurrentTime()));
     }
-    // The device sends at its own speed, however long that takes while it takes bytes.
-    const bool done = WaitForSend(*header, start, 10, [this] { return m_stopping.load(); });
+    // The device sends at its own speed, however long that takes while it takes bytes. It
+    // signals the event when it marks the header done, so the next send goes at once; a signal of
+    // an earlier send is cleared and the bit looked at again.
+    const bool done = WaitForSend(*header, start, [this] { return m_stopping.load(); }, [this] {
+        WaitForSingleObject(m_doneEvent, kProgressLookMs);
+        ResetEvent(m_doneEvent);
+    });
     if (!done && !m_stopping)
         TraceFault("MIDI OUT port %d: the device took no byte of a SysEx send of %d bytes for a "
                    "while; withdrawn\n", m_portNumber, int(length));
@@ -661,8 +672,10 @@ int MidiOutOpenOnePort(int device, int slot, bool showErrors, PortMap& map)
         return 1;
     MIDIOUTCAPS caps{};
     midiOutGetDevCaps(UINT_PTR(device), &caps, sizeof caps);
+    MidiOutPort* out = OutPorts()[slot];
     HMIDIOUT handle = nullptr;
-    if (midiOutOpen(&handle, UINT(device), 0, 0, 0) != MMSYSERR_NOERROR) {
+    if (midiOutOpen(&handle, UINT(device), reinterpret_cast<DWORD_PTR>(out->m_doneEvent), 0,
+                    CALLBACK_EVENT) != MMSYSERR_NOERROR) {
         if (showErrors) {
             char title[MAXPNAMELEN + 40];
             std::snprintf(title, sizeof title, "MIDI OUT Port - %s Open Error", caps.szPname);
@@ -678,7 +691,6 @@ int MidiOutOpenOnePort(int device, int slot, bool showErrors, PortMap& map)
         map.ClearPort(caps.szPname);
         return 1;
     }
-    MidiOutPort* out = OutPorts()[slot];
     out->m_handle = handle;
     std::memcpy(out->m_name, caps.szPname, sizeof out->m_name);
     out->m_name[sizeof out->m_name - 1] = 0;

@@ -65,6 +65,8 @@ public:
     // compares while the sender thread arms and clears.
     CRITICAL_SECTION m_ackLock;
     HANDLE m_ackEvent;
+    // Signalled by the device whenever it has finished a SysEx send (and by a stop).
+    HANDLE m_doneEvent;
     bool m_ackArmed = false;
     std::vector<BYTE> m_ackPattern;  // up to and with its F7
     int m_ackInPort = 0;

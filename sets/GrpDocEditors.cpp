@@ -648,6 +648,8 @@ bool VTGrpDoc::OnHostMessage(int message, WPARAM w, LPARAM l, LRESULT& answer)
         return true;
     case 33204:
         quietUntil = GetTickCount() + 2000;
+        if (live != nullptr)
+            live->WatchQuietTime();
         return true;
     case 33208: {
         auto* file = reinterpret_cast<DataFile*>(w);

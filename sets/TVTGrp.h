@@ -72,6 +72,8 @@ public:
     virtual void AddMacroCommand(void* request) = 0;
     // Sends the message to the window after `milliseconds` from its timer.
     virtual void ScheduleMessage(UINT message, WPARAM wParam, LPARAM lParam, int milliseconds) = 0;
+    // The document set its quiet time: the window's timer looks for its end.
+    virtual void WatchQuietTime() {}
     // The current instrument's editor area, height in the high and width in the low 16 bits.
     virtual LRESULT EditorArea() = 0;
     // The editor window of the compatible component under the mouse, or null.

@@ -245,8 +245,7 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    SetTimer(kDelayTimer, 200, nullptr);
-    SetTimer(kQuietTimer, 2000, nullptr);
+    // The delay and quiet timers run while a delayed message or a quiet time waits.
     UpdateWindow();
     SetWindowContextHelpId(17004);
     SetWindowText("Set Window");
@@ -520,10 +519,24 @@ void TVTGrp::OnTimer(UINT_PTR id)
             // The parent/child references are rebuilt by the reference engine once it is bound.
             doc->quietUntil = 0;
         }
-    } else if (id == kDelayTimer && delayedMsgTime != 0 && GetTickCount() > delayedMsgTime) {
-        delayedMsgTime = 0;
-        SendMessage(kDelayed, delayedMsgWParam, static_cast<LPARAM>(delayedMsgLParam));
+        if (doc->quietUntil == 0)
+            KillTimer(kQuietTimer);
+    } else if (id == kDelayTimer) {
+        if (delayedMsgTime != 0 && GetTickCount() > delayedMsgTime) {
+            delayedMsgTime = 0;
+            SendMessage(kDelayed, delayedMsgWParam, static_cast<LPARAM>(delayedMsgLParam));
+        }
+        // The message sent may have scheduled the next.
+        if (delayedMsgTime == 0)
+            KillTimer(kDelayTimer);
     }
+}
+
+void TVTGrp::WatchQuietTime()
+{
+    // One timer at a time: a second SetTimer of an id would add a timer.
+    KillTimer(kQuietTimer);
+    SetTimer(kQuietTimer, 2000, nullptr);
 }
 
 void TVTGrp::OnClose()
@@ -625,6 +638,10 @@ void TVTGrp::ScheduleMessage(UINT message, WPARAM wParam, LPARAM lParam, int mil
     delayedMsgWParam = static_cast<DWORD>(wParam);
     delayedMsgLParam = lParam;
     delayedMsgTime = GetTickCount() + static_cast<DWORD>(std::max(milliseconds, 0));
+    if (delayedMsgTime == 0)
+        delayedMsgTime = 1;  // 0 means none waits
+    KillTimer(kDelayTimer);
+    SetTimer(kDelayTimer, 200, nullptr);
 }
 
 LRESULT TVTGrp::EditorArea()

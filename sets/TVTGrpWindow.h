@@ -144,6 +144,7 @@ public:
     void SetCloseWithoutAsking() override { noSavePrompt = 1; }
     void ShowComponentBarIfWanted() override;
     void ScheduleMessage(UINT message, WPARAM wParam, LPARAM lParam, int milliseconds) override;
+    void WatchQuietTime() override;
     LRESULT EditorArea() override;
     CWnd* CompatibleEditorUnderMouse(DataFile* file) override;
     // Parent/child: no library is bound yet, so these answer as for a set without one.

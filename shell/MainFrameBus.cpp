@@ -605,6 +605,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_FREEDATAFILE:
         ::FreeDataFile(reinterpret_cast<DataFile*>(lParam));
         break;
+    case WM_FRAME_EDITORSCHANGED:
+        // Looked at once the opening has ended and the editor stands where it goes.
+        if (m_client.m_hWnd != nullptr && !m_client.ReadyTold())
+            m_client.PostMessage(WM_CLIENT_READYCHECK, 0, 0);
+        break;
     default:
         break;
     }

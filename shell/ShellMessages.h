@@ -46,6 +46,7 @@ constexpr UINT WM_VT_CNTRL_LAST = 32772;
 constexpr UINT WM_FRAME_TOGGLEDBASE = 32869;
 constexpr UINT WM_FRAME_TOGGLEMONITOR = 32870;
 constexpr UINT WM_FRAME_PREFERENCES = 32871;
+constexpr UINT WM_FRAME_EDITORSCHANGED = 32880;  // the set window opened an editor
 constexpr UINT WM_FRAME_OPENDOC = 33018;     // lParam a path, wParam the kind for other names
 constexpr UINT WM_FRAME_DATAMENU = 33019;
 constexpr UINT WM_FRAME_CLOSESPLASH = 33020;
@@ -128,6 +129,7 @@ constexpr UINT WM_CLIENT_PANEVISIBLE = 32881;  // wParam 0 collection, 1 monitor
 constexpr UINT WM_CLIENT_DBASE73 = 32882;
 constexpr UINT WM_CLIENT_TOGGLEPANE = 32883;
 constexpr UINT WM_CLIENT_SETLIST72 = 32884;
+constexpr UINT WM_CLIENT_READYCHECK = 32885;  // whether start-up has drawn everything
 
 // ---- the pane host's messages (ZDHostWindow) ---------------------------------------------------
 

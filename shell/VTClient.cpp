@@ -464,6 +464,21 @@ void VTClient::OnOpenFile(const char* subfolder)
         m_openedByUser = 1;
 }
 
+void VTClient::CheckReady()
+{
+    if (m_readyTold || !m_arranged)
+        return;
+    CWnd* set = SetWindow();
+    const auto* first = set != nullptr ? reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST, 0, 0)) : nullptr;
+    // A set still receiving its components opens their editors when the receive ends.
+    if (first != nullptr && (first->m_pEditorWnd == nullptr || !first->m_pEditorWnd->IsWindowVisible()))
+        return;
+    m_readyTold = true;
+    if (m_frame != nullptr)
+        m_frame->UpdateWindow();
+    HsDebugTrace("ready: the set, its editor and the panes are drawn");
+}
+
 // ---- messages -------------------------------------------------------------------------------------
 
 void VTClient::OnClose()
@@ -540,6 +555,10 @@ int VTClient::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
                 SetFileList();
         }
         ArrangeWindows();
+        CheckReady();
+        return 1;
+    case WM_CLIENT_READYCHECK:
+        CheckReady();
         return 1;
     case WM_CLIENT_LISTCHANGED:
         if (set != nullptr)

@@ -52,6 +52,10 @@ public:
     void OnNew();
     // The open dialog in the data folder (and subfolder when given).
     void OnOpenFile(const char* subfolder);
+    // Once start-up has shown the panes and the set has its first component's editor on screen:
+    // draws the whole window now and says "ready" in the debug trace, the one time.
+    void CheckReady();
+    bool ReadyTold() const { return m_readyTold; }
 
     // The windows of the panes while they exist, else null.
     CWnd* SetWindow() const { return m_setHost.Hosted(); }
@@ -73,6 +77,7 @@ public:
 
 private:
     bool m_arranged = false;   // the panes were laid out once
+    bool m_readyTold = false;  // start-up's end was traced
     bool m_arranging = false;  // ArrangeWindows is resizing the frame
     int m_laidOutWidth = -1;   // the client size ArrangeWindows last gave the frame
     int m_laidOutHeight = -1;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,8 +27,9 @@
 namespace {
 
 constexpr int kTemplateLayerCount = 3000;
-constexpr unsigned kPollMs = 50;
 constexpr int kBatches = 16;
+// While the workers run, the progress control shows how far they are this often.
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 
 DWORD Long(const BYTE* p) { return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | p[3]; }
 WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
@@ -45,14 +47,12 @@ VTTemplate::VTTemplate(TVTEdit* window, Synth* info)
 {
     m_controls.SetOwner(window);
     m_controls.SetTemplate(this);
-    InitializeCriticalSection(&m_loadLock);
     InitializeTemplate();
 }
 
 VTTemplate::~VTTemplate()
 {
     ReleaseTemplate();
-    DeleteCriticalSection(&m_loadLock);
 }
 
 void VTTemplate::InitializeTemplate()
@@ -420,26 +420,28 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
         if (!CreateControlProcessingThread(data)) {
             delete data;
             // Never started: its records stay empty, and nobody waits for them.
-            EnterCriticalSection(&m_loadLock);
+            std::lock_guard<std::mutex> hold(m_loadLock);
             m_processed += n;
-            LeaveCriticalSection(&m_loadLock);
         }
     }
-    for (int poll = 0;; ++poll) {
-        EnterCriticalSection(&m_loadLock);
-        const unsigned processed = m_processed;
-        LeaveCriticalSection(&m_loadLock);
-        if (processed >= whole)
-            break;
-        Sleep(kPollMs);
-        if (poll % 5 == 0 && progress) {
+    // Woken by the last worker as it ends, not before: the records are then all loaded and no
+    // worker touches this template any more.
+    {
+        std::unique_lock<std::mutex> lock(m_loadLock);
+        const auto finished = [&] { return m_workersRunning == 0 && m_processed >= whole; };
+        while (!finished()) {
+            if (progress == nullptr) {
+                m_workersDone.wait(lock, finished);
+                break;
+            }
+            const unsigned processed = m_processed;
+            lock.unlock();
             progress->SetPos(static_cast<int>(25 + processed * 50ull / whole));
             progress->UpdateWindow();
+            lock.lock();
+            m_workersDone.wait_for(lock, kProgressEvery, finished);
         }
     }
-    // The workers' last step after their count: gone before their records are.
-    while (m_workersRunning.load() > 0)
-        Sleep(1);
     m_pLoadTarget = nullptr;
 
     if (m_merging) {
@@ -495,14 +497,20 @@ void VTTemplate::MergeControls(VTCallback& callback, std::vector<VTControl*>& me
 
 bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data)
 {
-    ++m_workersRunning;
+    {
+        std::lock_guard<std::mutex> hold(m_loadLock);
+        ++m_workersRunning;
+    }
     for (int attempt = 0; attempt < m_startTries; ++attempt) {
         if (attempt)
             Sleep(100);
         if (BeginWorker(data))
             return true;
     }
-    --m_workersRunning;
+    {
+        std::lock_guard<std::mutex> hold(m_loadLock);
+        --m_workersRunning;
+    }
     MessageBox(nullptr, "CreateControlProcessingThread failed!", "Internal Error", MB_OK);
     Report("Failed to create template control processing thread");
     return false;
@@ -519,7 +527,10 @@ UINT VTTemplate::StartControlProcessingThread(void* argument)
     VTTemplate* owner = data->owner;
     owner->ExecuteControlProcessingThread(*data);
     delete data;
+    // Under the lock, so the loader cannot go on (and the template go) before the wake is given.
+    std::lock_guard<std::mutex> hold(owner->m_loadLock);
     --owner->m_workersRunning;
+    owner->m_workersDone.notify_all();
     return 0;
 }
 
@@ -546,9 +557,8 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
         OutputDebugString("Error, failed to create a control in Macintosh!");
         OutputDebugString("If a new control type is being used, it may not have been added to "
                           "the list in EntryFns in VTEdit");
-        EnterCriticalSection(&m_loadLock);
+        std::lock_guard<std::mutex> hold(m_loadLock);
         ++m_processed;
-        LeaveCriticalSection(&m_loadLock);
         return;
     }
     control->Load(record, length + 8);
@@ -563,7 +573,7 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
             common->m_hostEvent.m_parameterId = common->HostParameterId();
         }
     }
-    EnterCriticalSection(&m_loadLock);
+    std::lock_guard<std::mutex> hold(m_loadLock);
     if (m_merging && control->m_layer == 0) {
         delete control;
     } else if (m_pLoadTarget && index < m_pLoadTarget->size()) {
@@ -574,7 +584,6 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
         delete control;
     }
     ++m_processed;
-    LeaveCriticalSection(&m_loadLock);
 }
 
 // ---- Lists ------------------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 // chunks, makes the controls on up to 16 worker threads and finishes them on the main thread.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "core/EdExtras.h"
@@ -220,8 +221,11 @@ private:
     void Report(const char* text);
 
     const WJTableSet* m_pTables;
-    CRITICAL_SECTION m_loadLock;
+    // Guards the load target, the processed count and the running workers; the last worker to
+    // end wakes the loader through m_workersDone.
+    std::mutex m_loadLock;
+    std::condition_variable m_workersDone;
     std::vector<VTControl*>* m_pLoadTarget = nullptr;
     unsigned m_processed = 0;
-    std::atomic<int> m_workersRunning{0};
+    int m_workersRunning = 0;
 };

@@ -1,9 +1,10 @@
 // Opening the demo program in its patch editor, as the program opens a patch in a window of its
 // own: the document, the template read and its controls built, the window made in a child frame
-// and shown, until its first paint has run. Beside it, reading the template file alone; the open
-// reports how many times the read it takes, both measured in the same run. The first open of a
-// process also builds the editor module's fonts, skin and shared pictures: it is reported apart,
-// and the timed opens come after it.
+// and shown, until its first paint has run. Beside it, reading the template file alone, and the
+// document loading the same template with every control built on the one thread (no workers);
+// the open reports how many times each of them it takes, all measured in the same run. The
+// first open of a process also builds the editor module's fonts, skin and shared pictures: it is
+// reported apart, and the timed opens come after it.
 // Needs a display; without one the run stops with an error.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTControlArray.h"
+#include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "gtk/private/MainQueue.h"
 #include "hostshim/App.h"
@@ -109,6 +111,35 @@ double OpenAndClose(Frame& frame, DataFile* program)
     return painted ? seconds : -1;
 }
 
+// The document whose template's controls are built where its load would start a worker for them.
+class OneThreadDoc : public VTEditDoc {
+public:
+    using VTEditDoc::VTEditDoc;
+
+protected:
+    CWinThread* BeginWorker(ControlProcessingThreadData* data) override
+    {
+        StartControlProcessingThread(data);
+        return &m_done;  // started, and already ended
+    }
+
+private:
+    CWinThread m_done;
+};
+
+// The demo program's document made and its template loaded, every control built on this
+// thread; the time taken, or a negative number when no control was built.
+double LoadOnOneThread(DataFile* program)
+{
+    const Clock::time_point start = Clock::now();
+    auto* basics = new VTBasics;
+    Services().InitBasics(basics);
+    OneThreadDoc doc(basics, program);
+    const bool loaded = doc.LoadTemplate(nullptr) && doc.m_controls.GetSize() > 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return loaded ? seconds : -1;
+}
+
 // Reads the template file whole, as the open does first; the time taken, or a negative number.
 double ReadTemplateFile()
 {
@@ -160,10 +191,23 @@ void OpenTheDemoEditor(benchmark::State& state)
     for (int i = 0; i < kReads; ++i)
         reads += ReadTemplateFile();
     const double read = reads / kReads;
+    // And the one-thread load, as many times as the opens.
+    double loads = 0;
+    for (int64_t i = 0; i < std::max<int64_t>(1, state.iterations()); ++i) {
+        const double seconds = LoadOnOneThread(program);
+        if (seconds < 0) {
+            state.SkipWithError("the demo template did not load on one thread");
+            break;
+        }
+        loads += seconds;
+    }
+    const double load = loads / double(std::max<int64_t>(1, state.iterations()));
     const double open = opens / double(std::max<int64_t>(1, state.iterations()));
     state.counters["first_open_ms"] = 1000 * first;
     state.counters["file_read_ms"] = 1000 * read;
     state.counters["x_file_read"] = read > 0 ? open / read : 0;
+    state.counters["one_thread_load_ms"] = 1000 * load;
+    state.counters["x_one_thread_load"] = load > 0 ? open / load : 0;
     FreeDataFile(program);
     frame.DestroyWindow();
 }

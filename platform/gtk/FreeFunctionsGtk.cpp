@@ -1,6 +1,7 @@
 // The free functions that ask GDK: cursors and the pointer, monitors, the keyboard's
 // modifiers, the text clipboard, and the PDF copy of a window or bitmap on the clipboard.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "core/private/FreeFunctionsImpl.h"
@@ -15,6 +16,7 @@
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/Threads.h"
 
 // A cursor handle: the layer's id and the GDK cursor made for it on first use.
 struct HCURSOR__ {
@@ -164,12 +166,35 @@ BOOL SetCursorPos(int, int) { return 0; }
 
 // ---- monitors -----------------------------------------------------------------------------------
 
+namespace {
+
+// The screens as last asked: the work area costs round trips to the X server at every asking,
+// and opening one window asks tens of times. Forgotten as soon as the monitors change, and
+// otherwise once the main loop has nothing else to do, so the next event finds a fresh look.
+std::optional<HsScreenInfo> g_screens;
+bool g_screensWatched = false;
+
+void ForgetScreens() { g_screens.reset(); }
+
+gboolean ForgetScreensWhenIdle(gpointer)
+{
+    ForgetScreens();
+    return G_SOURCE_REMOVE;
+}
+
+void OnMonitorsChanged(GdkScreen*, gpointer) { ForgetScreens(); }
+
+}  // namespace
+
 HsScreenInfo HsScreens()
 {
     HsScreenInfo info;
     GdkDisplay* display = Display();
     if (display == nullptr)
         return info;
+    const bool keep = IsMainThread();
+    if (keep && g_screens)
+        return *g_screens;
     HsVirtualScreen(&info.all);
     long largestArea = -1;
     const int count = gdk_display_get_n_monitors(display);
@@ -194,6 +219,16 @@ HsScreenInfo HsScreens()
         // Linux has no menu bar across the screen: the program's own is in its main window.
         // A desktop's panels already lie outside the visible area.
         info.menuBarHeight = HsProgramMenuBarHeight();
+    }
+    if (keep) {
+        if (!g_screensWatched) {
+            g_screensWatched = true;
+            GdkScreen* screen = gdk_display_get_default_screen(display);
+            g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnMonitorsChanged), nullptr);
+            g_signal_connect(screen, "size-changed", G_CALLBACK(OnMonitorsChanged), nullptr);
+        }
+        g_screens = info;
+        g_idle_add(ForgetScreensWhenIdle, nullptr);
     }
     return info;
 }

@@ -23,6 +23,9 @@ struct HsTimer {
     HWND holderView;  // a CWndView holding the timer, or null
 };
 
+HsTimerTickWatch g_tickWatch = nullptr;
+void* g_tickWatchContext = nullptr;
+
 // Frames without a view that hold their own timers.
 std::vector<CWnd*>& FrameHolders()
 {
@@ -76,6 +79,8 @@ gboolean OnTick(gpointer data)
             HsLog("ERROR! MSTimer callback - no timer match found, no WM_TIMER sent");
             return;
         }
+        if (g_tickWatch != nullptr)
+            g_tickWatch(wnd, timer->id, g_tickWatchContext);
         // The handler may kill this timer; nothing below reads it.
         wnd->WindowProc(WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->callback));
     });
@@ -124,6 +129,12 @@ void HsKillAllTimers(CWnd* wnd)
 {
     while (!wnd->m_timers.IsEmpty())
         Forget(wnd, wnd->m_timers.GetSize() - 1);
+}
+
+void HsSetTimerTickWatch(HsTimerTickWatch watch, void* context)
+{
+    g_tickWatch = watch;
+    g_tickWatchContext = context;
 }
 
 void HsAddFrameTimerHolder(CWnd* frame) { FrameHolders().push_back(frame); }

@@ -872,7 +872,10 @@ void HsNativeFocus(HWND view)
     GtkWidget* widget = HsWidgetOf(view);
     if (widget == nullptr)
         return;
-    if (GtkWidget* top = gtk_widget_get_toplevel(widget); GTK_IS_WINDOW(top))
+    // A window that has the focus already is not presented again: that costs round trips to
+    // the X server, and windows take the focus many times as they are made.
+    if (GtkWidget* top = gtk_widget_get_toplevel(widget);
+        GTK_IS_WINDOW(top) && !gtk_window_is_active(GTK_WINDOW(top)))
         gtk_window_present(GTK_WINDOW(top));
     if (IsViewWidget(widget))
         TakeFocus(widget);

@@ -10,6 +10,7 @@
 
 #include "core/private/Log.h"
 #include "hostshim/Midi.h"
+#include "hostshim/Threads.h"
 #include "midi/private/MidiBytes.h"
 #include "midi/private/MidiSystem.h"
 
@@ -42,6 +43,8 @@ Clock::duration TimeFor(size_t bytes, UINT speed)
 struct HMIDIOUT__ {
     HsMidiErrors m_errors;
     std::atomic<UINT> m_speed{MIDI_DEFAULT_SYSEX_SPEED};
+    // Signalled after each header is marked done, when the opener gave one.
+    HANDLE m_doneEvent = nullptr;
 
     // One writer at a time into the connection: short messages come from any thread.
     std::mutex m_sendLock;
@@ -86,6 +89,14 @@ struct HMIDIOUT__ {
 
     bool Interrupted() const { return m_quit || m_cancelCurrent; }
 
+    // The bit first, then the event: a waiter woken by the event finds the bit set.
+    void MarkDone(tagMIDIHDR* header)
+    {
+        header->dwFlags |= MHDR_DONE;
+        if (m_doneEvent != nullptr)
+            SetEvent(m_doneEvent);
+    }
+
     void SendLoop()
     {
         std::unique_lock<std::mutex> lock(m_queueLock);
@@ -98,12 +109,12 @@ struct HMIDIOUT__ {
             m_current = header;
             m_cancelCurrent = false;
             SendPaced(lock, header->sendRequest);
-            header->dwFlags |= MHDR_DONE;
+            MarkDone(header);
             m_current = nullptr;
             m_released.notify_all();
         }
         for (tagMIDIHDR* header : m_queue)
-            header->dwFlags |= MHDR_DONE;
+            MarkDone(header);
         m_queue.clear();
     }
 
@@ -183,7 +194,7 @@ int ShortBytes(DWORD message, BYTE bytes[3])
 
 }  // namespace
 
-MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
+MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
     if (handle != nullptr)
         *handle = nullptr;
@@ -196,6 +207,8 @@ MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR, DWORD_PTR, DWORD)
         return MMSYSERR_ERROR;
 
     auto output = std::make_shared<HMIDIOUT__>();
+    if ((flags & CALLBACK_TYPEMASK) == CALLBACK_EVENT)
+        output->m_doneEvent = reinterpret_cast<HANDLE>(callback);
     output->m_errors.context = "MIDI OUT \"" + ports[device].name + "\"";
     // A device that fails keeps failing (a stopped server): its error is logged once.
     output->m_errors.quietRepeats = true;
@@ -299,7 +312,7 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, tagMIDIHDR* header, UINT)
     {
         std::lock_guard<std::mutex> hold(output->m_queueLock);
         if (output->m_quit) {
-            header->dwFlags |= MHDR_DONE;
+            output->MarkDone(header);
             return MMSYSERR_INVALHANDLE;
         }
         output->m_queue.push_back(header);

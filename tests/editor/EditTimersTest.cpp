@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <set>
 
 #include "DocFixture.h"
+#include "controls/VTButtonControl.h"
+#include "controls/VTCustomControl.h"
+#include "controls/VTTimerControl.h"
 #include "editor/TVTEdit.h"
 
 using tvtest::DocFixture;
@@ -167,6 +171,64 @@ TEST(EditTimers, TimerThreeGivesTheControlTimersTheClock)
     f.edit.OnTimer(3);
     EXPECT_EQ(timer->ticks, std::vector<unsigned long>{4242});
     EXPECT_EQ(f.doc.m_editModified, 0);  // timer 3 has no common tail
+}
+
+TEST(EditTimers, TheControlTimerIsWantedOnlyWhileAControlHasTimeToKeep)
+{
+    constexpr DWORD kNow = 10000;
+    struct Case {
+        const char* name;
+        std::function<VTControl*(VTCallback&)> make;
+        UINT wait;  // ms until the control timer is wanted
+    };
+    const Case cases[] = {
+        {"no control of the timer list", [](VTCallback& c) { return new MidiControl(c); },
+         TVTEdit::kNoControlTick},
+        {"a button at rest", [](VTCallback& c) { return new VTButtonControl(c); },
+         TVTEdit::kNoControlTick},
+        {"a button whose release waits out its least press time",
+         [](VTCallback& c) {
+             auto* button = new VTButtonControl(c);
+             button->m_releasePending = 1;
+             button->m_pressTime = kNow - 100;
+             button->m_minRelease = 300;
+             return button;
+         },
+         200},
+        {"a timer control due later",
+         [](VTCallback& c) {
+             auto* timer = new VTTimerControl(c);
+             timer->m_nextDue = kNow + 400;
+             return timer;
+         },
+         400},
+        {"a timer control overdue",
+         [](VTCallback& c) {
+             auto* timer = new VTTimerControl(c);
+             timer->m_nextDue = kNow - 30;
+             return timer;
+         },
+         0},
+        // The V-variable may give it a period at any time: the control timer looks at its pace.
+        {"a timer control whose V-variable period is 0",
+         [](VTCallback& c) {
+             auto* timer = new VTTimerControl(c);
+             timer->m_timerMode = 1;
+             timer->m_variable = 7;
+             c.SetVVar(7, 0);
+             return timer;
+         },
+         50},
+        {"a custom control without its library", [](VTCallback& c) { return new VTCustomControl(c); },
+         TVTEdit::kNoControlTick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        f.doc.m_controls.Add(c.make(*f.doc.Callback()));
+        f.doc.BuildLayerLists();
+        EXPECT_EQ(f.edit.NextControlTick(kNow), c.wait);
+    }
 }
 
 TEST(EditTimers, OtherTimersLatchAnEditIntoTheDocument)

@@ -95,7 +95,13 @@ HS_API UINT midiInGetNumDevs();
 HS_API MMRESULT midiOutGetDevCaps(UINT_PTR device, tagMIDIOUTCAPS* caps, UINT size);
 HS_API MMRESULT midiInGetDevCaps(UINT_PTR device, tagMIDIINCAPS* caps, UINT size);
 
-// Connects to the device; callback, instance and flags are ignored. 1 when it cannot.
+// midiOutOpen's flags: the callback is an event (a HANDLE of CreateEvent), signalled whenever
+// the layer marks a SysEx header of the device done.
+constexpr DWORD CALLBACK_TYPEMASK = 0x00070000;
+constexpr DWORD CALLBACK_EVENT = 0x00050000;
+
+// Connects to the device; 1 when it cannot. With CALLBACK_EVENT in flags the callback is the
+// event to signal; any other callback, and the instance, are ignored.
 HS_API MMRESULT midiOutOpen(HMIDIOUT* handle, UINT device, DWORD_PTR callback,
                             DWORD_PTR instance, DWORD flags);
 // Ends the connection; SysEx still queued is dropped and its headers marked done.

@@ -199,6 +199,33 @@ TEST_F(Transport, PacesSysExAtTheDefaultSpeedAndNotWhenPacingIsOff)
     EXPECT_GE(tookMs, 0);
 }
 
+TEST_F(Transport, SendsSmallMessagesOneAfterAnotherAtTheDefaultSpeedInTheirOrder)
+{
+    // Sixty-four SysEx messages of eight bytes, a note after every eighth: each waits until the
+    // one before it is done, and the SysEx bytes keep to the wire speed of 3,125 a second.
+    std::vector<Bytes> messages;
+    size_t sysExBytes = 0;
+    for (int i = 0; i < 64; ++i) {
+        messages.push_back(TestSysEx(8, BYTE(i)));
+        sysExBytes += 8;
+        if (i % 8 == 7)
+            messages.push_back({0x90, BYTE(0x30 + i / 8), 0x40});
+    }
+    std::vector<Clock::time_point> times;
+    const auto received = Exchange([&] {
+        for (const Bytes& message : messages)
+            Send(0, message);
+        auto got = ReceivedAfter(messages.size(), 10000);
+        times = m_emulator->ReceivedTimes();
+        return got;
+    }, [&](const auto& got) { return got == messages; });
+    ASSERT_EQ(received, messages);
+    // Only a lower bound: what the first message took on the wire is not between the two.
+    ASSERT_EQ(times.size(), messages.size());
+    const long wireMs = long((sysExBytes - 8) * 1000 / kMidiWireSpeed);
+    EXPECT_GE(MsBetween(times.front(), times.back()), wireMs * 9 / 10);
+}
+
 TEST_F(Transport, DelaysAfterEachSendWithTheDelayPreference)
 {
     OtAMidiSetPreferencesParms(100, 0, 0, 0, 0);

@@ -35,26 +35,11 @@ extern char** environ;
 namespace {
 
 using tvtest::TopWindow;
+using tvtest::SendClose;
 using tvtest::WindowsOf;
 using Clock = std::chrono::steady_clock;
 
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt, kTermDuringQuestion, kTermDuringMessage };
-
-// Asks the window to close as a window manager's close button does; a window that went
-// meanwhile (a question the program closed itself) is left alone.
-void SendClose(Display* display, Window window)
-{
-    const tvtest::GoneWindowsIgnored ignored(display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
 
 // Ctrl+Q typed on the keyboard into the window. The server has given the window the focus
 // when XSync returns, so the program reads the focus's arrival before the keys.

@@ -1,7 +1,12 @@
-// The loader's control workers: batches, file order, a worker that never starts. Also built
-// with ThreadSanitizer (label tsan).
+// The loader's control workers: batches, file order, a worker that never starts, the loader
+// woken by the last worker to end. Also built with ThreadSanitizer (label tsan).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tests/templates/helpers/TemplateFiles.h"
@@ -9,6 +14,47 @@
 namespace {
 
 using namespace tvtest;
+using namespace std::chrono_literals;
+
+// Its workers wait at a gate before they load their batch.
+class GatedTemplate : public VTTemplate {
+public:
+    std::mutex lock;
+    std::condition_variable changed;
+    int atGate = 0;
+    bool open = false;
+
+protected:
+    CWinThread* BeginWorker(ControlProcessingThreadData* data) override
+    {
+        auto* held = new Held{this, data};
+        CWinThread* thread = AfxBeginThread(&GatedTemplate::Work, held);
+        if (thread == nullptr)
+            delete held;
+        return thread;
+    }
+
+private:
+    struct Held {
+        GatedTemplate* owner;
+        ControlProcessingThreadData* data;
+    };
+
+    static UINT Work(void* argument)
+    {
+        auto* held = static_cast<Held*>(argument);
+        GatedTemplate& owner = *held->owner;
+        {
+            std::unique_lock<std::mutex> hold(owner.lock);
+            ++owner.atGate;
+            owner.changed.notify_all();
+            owner.changed.wait(hold, [&] { return owner.open; });
+        }
+        StartControlProcessingThread(held->data);
+        delete held;
+        return 0;
+    }
+};
 
 TEST_F(TemplateLoaderTest, RecordsAreSplitIntoBatchesOfWorkers)
 {
@@ -50,5 +96,35 @@ TEST_F(TemplateLoaderTest, ABatchWhoseWorkerNeverStartsIsNotWaitedFor)
     EXPECT_EQ(tvtest::Alerts()[0], "Internal Error|CreateControlProcessingThread failed!");
 }
 
+
+TEST_F(TemplateLoaderTest, TheLoaderGoesOnOnceItsLastWorkerHasEnded)
+{
+    GatedTemplate t;
+    const Bytes file = Template(Records(31));  // 16 batches
+    std::promise<bool> result;
+    std::future<bool> loaded = result.get_future();
+    std::thread loader([&] { result.set_value(Load(t, file)); });
+    {
+        std::unique_lock<std::mutex> hold(t.lock);
+        ASSERT_TRUE(t.changed.wait_for(hold, 10s, [&] { return t.atGate == 16; }));
+    }
+    // Every worker waits at the gate: the load has not ended.
+    EXPECT_EQ(loaded.wait_for(0s), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> hold(t.lock);
+        t.open = true;
+    }
+    t.changed.notify_all();
+    // No progress control: the loader has no reason to look before the last worker wakes it.
+    const bool woken = loaded.wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(woken) << "the loader slept on after its workers had ended";
+    if (!woken)
+        std::abort();  // it would never end, nor would the test
+    loader.join();
+    EXPECT_TRUE(loaded.get());
+    ASSERT_EQ(Count(t), 31);
+    for (int i = 0; i < 31; ++i)
+        EXPECT_EQ(t.m_controls.GetAt(i)->m_id, 20 + i);
+}
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <regex>
 #include <sstream>
 
@@ -103,9 +102,6 @@ int ProgramRunAnswerAlert(const HsAlert& alert, void* context)
     // The questions about missing MIDI ports are answered No.
     if (alert.buttonCount == 2)
         return 1;
-    // The run sets the debug flag for its trace lines, which also shows the trace boxes.
-    if (alert.caption != nullptr && std::strcmp(alert.caption, "Debug") == 0)
-        return 0;
     static_cast<ProgramRun*>(context)->alerts.emplace_back(
         std::string(alert.caption != nullptr ? alert.caption : "") + " / " + (alert.text != nullptr ? alert.text : ""));
     return 0;

@@ -60,6 +60,22 @@ private:
     XErrorHandler m_previous;
 };
 
+// Asks the window to close as a window manager's close button does; a window that went
+// meanwhile (a question the program closed itself) is left alone.
+inline void SendClose(Display* display, Window window)
+{
+    const GoneWindowsIgnored ignored(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 inline std::vector<TopWindow> WindowsOf(Display* display, pid_t pid)
 {
     std::vector<TopWindow> found;

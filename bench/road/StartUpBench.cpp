@@ -1,0 +1,347 @@
+// The program started as people start it, in a process of its own under the display with a
+// private HOME and its debug trace on (TONEVAULT_DEBUG), beside a plain GTK program that shows
+// one window of the program's size and idles (PlainWindow):
+// - Start-up, with the demo instrument on the instrument emulator over the JACK server chosen
+//   as the program's MIDI ports: from the start of the process to its trace line "ready" (the
+//   set's components received, its editor and the panes drawn); the line "main window shown"
+//   gives the first window. The first start of a HOME is reported apart.
+// - Idle, without a MIDI system (the questions about missing ports closed as their close button
+//   closes them), once start-up has settled: the share of a core and the wake-ups a second (the
+//   context switches of all its threads) over ten seconds.
+// Needs a display and the JACK server named by JACK_DEFAULT_SERVER; without them the run stops
+// with an error.
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempHome.h"
+#include "midi/DemoInstrument.h"
+#include "midi/FamilyInstruments.h"
+#include "midi/JackSession.h"
+#include "tests/shell/gui/helpers/TopWindows.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartWaitMs = 60000;
+constexpr int kEndWaitMs = 20000;
+// Start-up phases run on timers for some seconds after the start; idle is measured after them.
+constexpr auto kSettle = std::chrono::seconds(9);
+constexpr auto kIdleWindow = std::chrono::seconds(10);
+constexpr const char* kWindowShown = "Tonevault: InitInstance 15: main window shown";
+constexpr const char* kReady = "Tonevault: ready:";
+constexpr const char* kPlainReady = "PlainWindow: ready";
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A program in a process of its own, its standard error read line by line.
+class Started {
+public:
+    Started(const std::string& program, const std::string& home,
+            const std::vector<std::string>& settings)
+    {
+        std::vector<std::string> variables = {
+            "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache"};
+        variables.insert(variables.end(), settings.begin(), settings.end());
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& given : variables)
+                replaced = replaced || given.rfind(name, 0) == 0;
+            if (!replaced)
+                variables.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& text : variables)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDERR_FILENO);
+        std::string path = program;
+        char* argv[] = {path.data(), nullptr};
+        m_start = Clock::now();
+        if (posix_spawn(&m_pid, path.c_str(), &files, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        close(pipeEnds[1]);
+        m_errors = pipeEnds[0];
+    }
+
+    ~Started()
+    {
+        End();
+        if (m_errors >= 0)
+            close(m_errors);
+    }
+
+    pid_t Pid() const { return m_pid; }
+    // The last line read from its standard error: where a start that never got ready stood.
+    const std::string& LastLine() const { return m_lastLine; }
+    Clock::time_point StartTime() const { return m_start; }
+
+    // Reads standard error until a line that starts with the text; the milliseconds from the
+    // start to that line, or a negative number when the program ended or time ran out first.
+    // meanwhile runs about every 100 ms while nothing comes.
+    double WaitForLine(const std::string& text, int timeoutMs,
+                       const std::function<void()>& meanwhile = nullptr)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            for (size_t at; (at = m_pending.find('\n')) != std::string::npos;) {
+                const std::string line = m_pending.substr(0, at);
+                m_pending.erase(0, at + 1);
+                m_lastLine = line;
+                if (line.rfind(text, 0) == 0)
+                    return MsSince(m_start);
+            }
+            if (m_pid < 0 || m_errors < 0 || Clock::now() >= end)
+                return -1;
+            pollfd wait{m_errors, POLLIN, 0};
+            if (poll(&wait, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t got = read(m_errors, buffer, sizeof buffer);
+                if (got <= 0)
+                    return -1;
+                m_pending.append(buffer, size_t(got));
+            } else if (meanwhile) {
+                meanwhile();
+            }
+        }
+    }
+
+    // Asks the program to end as a logout does, then makes sure it has.
+    void End()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kEndWaitMs);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Clock::now() >= end) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            // Its standard error is drained, so that a program writing on its way out goes on.
+            char buffer[4096];
+            pollfd wait{m_errors, POLLIN, 0};
+            if (poll(&wait, 1, 50) > 0 && read(m_errors, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_errors = -1;
+    std::string m_pending;
+    std::string m_lastLine;
+    Clock::time_point m_start;
+};
+
+// What a process has used so far, all its threads together: CPU time in seconds and context
+// switches.
+struct Usage {
+    double cpuSeconds = 0;
+    long switches = 0;
+};
+
+Usage UsageOf(pid_t pid)
+{
+    Usage usage;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        // The nanoseconds the thread ran, to the scheduler's clock: finer than the ticks of stat.
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long ran = 0;
+        if (schedstat >> ran)
+            usage.cpuSeconds += double(ran) / 1e9;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                usage.switches += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return usage;
+}
+
+// Once the started program has settled: the share of a core and the wake-ups a second over the
+// idle window, as the iteration's counters.
+void MeasureIdle(benchmark::State& state, const Started& program)
+{
+    std::this_thread::sleep_until(program.StartTime() + kSettle);
+    const Usage before = UsageOf(program.Pid());
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(kIdleWindow);
+    const Usage after = UsageOf(program.Pid());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    state.counters["cpu_percent"] = 100 * (after.cpuSeconds - before.cpuSeconds) / seconds;
+    state.counters["wakeups_per_s"] = double(after.switches - before.switches) / seconds;
+}
+
+// The program's MIDI ports set to the emulator's, as a user who chose them leaves them.
+void ChooseEmulatorPorts(const std::string& home, tvtest::InstrumentEmulator& emulator)
+{
+    const std::string folder = home + "/.local/share/Tonevault/Orvane/Omnitone/v12";
+    std::filesystem::create_directories(folder);
+    std::ofstream ini(folder + "/VT.ini");
+    ini << "[Midi In Ports]\nOpenAll=0\nPortCount=1\nPortName0=" << emulator.OutputPortName()
+        << "\n[Midi Out Ports]\nOpenAll=0\nPortCount=1\nPortName0=" << emulator.InputPortName()
+        << "\n";
+}
+
+std::vector<std::string> ProgramSettings(const char* jackServer)
+{
+    return {"TONEVAULT_DEBUG=1", "TONEVAULT_MIDI_API=jack",
+            std::string("JACK_DEFAULT_SERVER=") + jackServer};
+}
+
+void StartTheProgramWithItsInstrument(benchmark::State& state)
+{
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    tvtest::JackSession session;
+    if (const std::string why = session.Open("tvbench-start"); !why.empty()) {
+        state.SkipWithError(("needs a JACK server: " + why).c_str());
+        return;
+    }
+    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
+    const std::string home = tvtest::MakeTempDir("start");
+    ChooseEmulatorPorts(home, session.Emulator());
+    Display* display = XOpenDisplay(nullptr);
+    std::string stoodAt;
+    const auto startOnce = [&](double* shown) {
+        Started program(TV_PROGRAM, home, ProgramSettings(server));
+        *shown = program.WaitForLine(kWindowShown, kStartWaitMs);
+        const double ready = *shown < 0 ? -1 : program.WaitForLine(kReady, kStartWaitMs);
+        if (ready < 0) {
+            // Said with the error: a start that asks something, or waits on the instrument.
+            stoodAt = "; last line \"" + program.LastLine() + "\"";
+            if (display != nullptr)
+                for (const tvtest::TopWindow& window : tvtest::WindowsOf(display, program.Pid()))
+                    if (window.dialog)
+                        stoodAt += ", dialog \"" + window.title + "\" open";
+        }
+        program.End();
+        session.Emulator().WaitIdle(kEndWaitMs);
+        return ready;
+    };
+    double shown = 0;
+    const double first = startOnce(&shown);
+    if (first < 0) {
+        state.SkipWithError(("the program did not start and say it was ready (needs a display)" + stoodAt).c_str());
+        session.Close();
+        if (display != nullptr)
+            XCloseDisplay(display);
+        return;
+    }
+    double shownSum = 0, readySum = 0;
+    for (auto _ : state) {
+        const double ready = startOnce(&shown);
+        if (ready < 0) {
+            state.SkipWithError(("the program did not start and say it was ready" + stoodAt).c_str());
+            break;
+        }
+        state.SetIterationTime(ready / 1000);
+        shownSum += shown;
+        readySum += ready;
+    }
+    const double runs = double(std::max<int64_t>(1, state.iterations()));
+    state.counters["first_start_ms"] = first;
+    state.counters["window_ms"] = shownSum / runs;
+    state.counters["ready_ms"] = readySum / runs;
+    session.Close();
+    if (display != nullptr)
+        XCloseDisplay(display);
+}
+
+void StartThePlainWindow(benchmark::State& state)
+{
+    const std::string home = tvtest::MakeTempDir("plain");
+    for (auto _ : state) {
+        Started program(TV_PLAIN_WINDOW, home, {});
+        const double ready = program.WaitForLine(kPlainReady, kStartWaitMs);
+        if (ready < 0) {
+            state.SkipWithError("the plain window did not show (needs a display)");
+            break;
+        }
+        state.SetIterationTime(ready / 1000);
+    }
+}
+
+void IdleWithTheDemoSetAndNoMidi(benchmark::State& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        state.SkipWithError("needs a display: DISPLAY names no X server that answers");
+        return;
+    }
+    const std::string home = tvtest::MakeTempDir("idle");
+    for (auto _ : state) {
+        // A server name nobody runs: no MIDI system at all.
+        Started program(TV_PROGRAM, home, ProgramSettings("tvbench-no-such-server"));
+        const auto closeQuestions = [&] {
+            for (const tvtest::TopWindow& window : tvtest::WindowsOf(display, program.Pid()))
+                if (window.dialog)
+                    tvtest::SendClose(display, window.id);
+        };
+        if (program.WaitForLine(kReady, kStartWaitMs, closeQuestions) < 0) {
+            state.SkipWithError("the program did not start and say it was ready");
+            break;
+        }
+        MeasureIdle(state, program);
+    }
+    XCloseDisplay(display);
+}
+
+void IdleThePlainWindow(benchmark::State& state)
+{
+    const std::string home = tvtest::MakeTempDir("plain-idle");
+    for (auto _ : state) {
+        Started program(TV_PLAIN_WINDOW, home, {});
+        if (program.WaitForLine(kPlainReady, kStartWaitMs) < 0) {
+            state.SkipWithError("the plain window did not show (needs a display)");
+            break;
+        }
+        MeasureIdle(state, program);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(StartTheProgramWithItsInstrument)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartThePlainWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleWithTheDemoSetAndNoMidi)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(IdleThePlainWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
