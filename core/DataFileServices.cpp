@@ -439,8 +439,11 @@ int VTBasics::VariableSizeBackup(DataFile* file)
         // The file kept its block: a backup of it as well would free it under the file.
         m_varBackup = nullptr;
         m_varBackupLength = 0;
+        return 1;
     }
-    x->m_notDefined = s->m_startUndefined;
+    // Not defined until a whole reply defines it: a receive that fails or is cancelled leaves
+    // the flag set, and the recovery puts the old data back.
+    x->m_notDefined = 1;
     return 1;
 }
 

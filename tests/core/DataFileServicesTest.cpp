@@ -282,7 +282,8 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
             file->m_pBody[i] = static_cast<BYTE>(i + 1);
         Synth* s = file->m_pShdr;
         s->m_dataLength = 6;
-        s->m_startUndefined = 1;
+        // Flagged while the receive runs however new files of the type start.
+        s->m_startUndefined = 0;
         ASSERT_EQ(basics.VariableSizeBackup(file.get()), 1);
         EXPECT_EQ(Part(file->m_pBody, file->m_bodyLen), Bytes(8, 0));
         EXPECT_EQ(file->m_pXtra->m_notDefined, 1);
@@ -321,10 +322,12 @@ TEST(DataFileServicesVariableSize, WithoutADriverTheFileKeepsItsOnlyBlock)
     BYTE* own = file->m_pBody;
     EXPECT_EQ(basics.VariableSizeBackup(file.get()), 1);
     ASSERT_EQ(file->m_pBody, own);
-    // Nothing was set aside, so a failed receive has nothing to put back or free.
+    // Nothing was set aside, so a failed receive has nothing to put back or free, and the file
+    // stays defined.
     EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);
     EXPECT_EQ(file->m_pBody, own);
     EXPECT_EQ(file->m_pBody[0], 0x42);
+    EXPECT_EQ(file->m_pXtra->m_notDefined, 0);
 }
 
 TEST(DataFileServicesTags, RenamesEveryMatchingEntry)

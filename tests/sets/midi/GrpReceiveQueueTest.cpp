@@ -2,14 +2,17 @@
 // JACK server, with the set window live under a display: the components are received one after
 // another in list order; Cancel All at the end of the first transfer leaves the others
 // unreceived and the first not synchronised; a close asked for during a receive closes the
-// set's frame once the transfer has ended; a ROM bank with every patch defined is not asked for.
+// set's frame once the transfer has ended; a ROM bank with every patch defined is not asked for;
+// components the instrument does not answer keep their data and the user is told.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -24,6 +27,7 @@
 #include "midi/OtAMidi.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/bank/helpers/DemoBank.h"
+#include "tests/macro/helpers/MacroTestSupport.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/sets/helpers/MinimalSetWindow.h"
 
@@ -151,6 +155,8 @@ protected:
     DataFile* File(int i) { return m_doc.dataLists[i]->m_pDataFile; }
     Bytes Body(int i) { return Bytes(File(i)->m_pBody, File(i)->m_pBody + File(i)->m_bodyLen); }
 
+    // A receive that fails tells the user in a box: answered here, never left open.
+    macrotest::AlertCatcher m_alerts;
     tvtest::JackSession m_session;
     tvtest::InstrumentEmulator* m_emulator = nullptr;
     std::shared_ptr<DemoInstrument> m_instrument;
@@ -177,6 +183,7 @@ TEST_F(SetReceiveQueue, ComponentsArriveInListOrderAndARomBankWithAllPatchesIsNo
         EXPECT_TRUE(Synchronised(i));
     }
     EXPECT_FALSE(Synchronised(3));
+    EXPECT_EQ(m_alerts.m_texts, std::vector<std::string>{});
     EXPECT_EQ(m_emulator->Received().size(), 3u);
     EXPECT_EQ(m_basics->tracking, (std::vector<bool>{true, false}));
     EXPECT_FALSE(m_basics->m_severalQueued);
@@ -225,6 +232,33 @@ TEST_F(SetReceiveFromSilence, OkPressedBeforeAnyDataArrivedDoesNotSynchronise)
     EXPECT_EQ(m_window.ended, std::vector<DataFile*>{File(0)});
     EXPECT_FALSE(Received(File(0)));
     EXPECT_FALSE(Synchronised(0));
+}
+
+// The instrument does not answer within the receive's time: each component keeps its bytes and
+// defined marks and is not synchronised, and the user is told of each.
+TEST_F(SetReceiveFromSilence, ComponentsWithoutAnAnswerKeepTheirDataAndTheUserIsTold)
+{
+    m_basics->m_receiveTimeout = 300;
+    std::vector<Bytes> before;
+    for (int i = 0; i < 2; ++i) {
+        GetXtra(File(i))->m_notDefined = 0;
+        std::memset(File(i)->m_pBdef, 0, File(i)->m_bdefLen);
+        before.push_back(Body(i));
+    }
+    m_window.MidiRecvDataList(m_doc.dataLists[0]);
+    m_window.MidiRecvDataList(m_doc.dataLists[1]);
+    ASSERT_TRUE(RunQueue());
+    EXPECT_EQ(m_window.ended, (std::vector<DataFile*>{File(0), File(1)}));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Body(i), before[size_t(i)]);
+        EXPECT_TRUE(Received(File(i))) << "flagged not defined";
+        EXPECT_EQ(Bytes(File(i)->m_pBdef, File(i)->m_pBdef + File(i)->m_bdefLen), Bytes(File(i)->m_bdefLen, 0));
+        EXPECT_FALSE(Synchronised(i));
+    }
+    const std::string told = "Receiving the Orvane Demo Bank failed: the instrument did not answer.\n"
+                             "Asked for 1030 bytes, received 0.\n\nThe Orvane Demo Bank is left as it was.";
+    EXPECT_EQ(m_alerts.m_texts, (std::vector<std::string>{told, told}));
 }
 
 TEST_F(SetReceiveQueue, AClosingDuringAReceiveClosesTheFrameAfterTheTransfer)
