@@ -129,7 +129,11 @@ void VTEditDoc::CopyDataFileProperties(DataFile* from)
         std::memcpy(dest, source, n);
         dest[n] = 0;
     };
-    copyText(to->m_pName, to->m_nameLen, from->m_pName, from->m_nameLen);
+    if (from->m_pName != nullptr && from->m_nameLen != 0)
+        copyText(to->m_pName, to->m_nameLen, from->m_pName, from->m_nameLen);
+    else if (to->m_pName != nullptr)
+        // The patch's name came with its bytes: an entry left from the patch before would hide it.
+        std::memset(to->m_pName, 0, to->m_nameLen);
     if (to->m_pFind && from->m_pFind)
         std::memcpy(to->m_pFind, from->m_pFind, std::min(to->m_findLen, from->m_findLen));
     copyText(to->m_pComm, to->m_commLen, from->m_pComm, from->m_commLen);
