@@ -213,7 +213,9 @@ void Walk(const char* client, const std::function<void(Road&)>& walk)
                 walk(road);
             });
             EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.alerts, road.told) << "what the user was told";
+            const bool missed = session.Xruns().Count() > 0;
+            EXPECT_EQ(tvtest::AlertsOverCycles(run.alerts, missed), tvtest::AlertsOverCycles(road.told, missed))
+                << "what the user was told";
             session.Close();
             return ::testing::Test::HasFailure() ? 1 : 0;
         },

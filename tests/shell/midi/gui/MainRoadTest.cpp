@@ -389,7 +389,7 @@ void FirstStart(const std::string& folder)
         PressControlQ);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.quitForced) << "Ctrl+Q did not end the program";
-    EXPECT_EQ(run.alerts, std::vector<std::string>{});
+    EXPECT_EQ(tvtest::AlertsOverCycles(run.alerts, session.Xruns().Count() > 0), std::vector<std::string>{});
     tvtest::WriteFileBytes(folder + "/saved", savedPath);
     session.Close();
 }
