@@ -13,6 +13,7 @@
 #include "bank/BankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/PostedDataFile.h"
 #include "core/SmallServices.h"
 #include "core/TGuage.h"
 #include "core/VTBasics.h"
@@ -100,9 +101,8 @@ void HandBack(TVTBank* window, DataFile* made, const char* prefix)
         window->PostToWindow(kMsgNoBank, 0, 0);
         return;
     }
-    if (window->PostToWindow(kMsgNewBank, reinterpret_cast<WPARAM>(prefix),
-                             reinterpret_cast<LPARAM>(made)) == FALSE)
-        FreeDataFile(made);
+    window->PostToWindow(kMsgNewBank, reinterpret_cast<WPARAM>(prefix), reinterpret_cast<LPARAM>(made),
+                         &ReleasePostedDataFile);
 }
 
 // The selection bits as they were, given back with the window redrawn when it goes.

@@ -2,6 +2,7 @@
 // window implements them; until it exists a document has no window and skips every one.
 #pragma once
 
+#include "hostshim/PostOwned.h"
 #include "hostshim/Wnd.h"
 
 struct DataFile;
@@ -10,10 +11,12 @@ class VTDoc;
 
 class TVTBank : public CWnd {
 public:
-    // Posting and visibility, as the document uses them.
-    virtual BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam)
+    // Posting and visibility, as the document uses them. release frees what the arguments own
+    // when the message never reaches the window (PostOwnedMessage).
+    virtual BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam,
+                              HsPostRelease release = nullptr)
     {
-        return PostMessage(message, wParam, lParam);
+        return PostOwnedMessage(this, message, wParam, lParam, release);
     }
     virtual bool IsShown() { return IsWindowVisible() != FALSE; }
 

@@ -253,8 +253,8 @@ void VTBankDoc::SetDataFile(DataFile* file)
         if (record == nullptr)
             return;
         record->m_code = 'y';
-        if (window->PostToWindow(32777, 0, reinterpret_cast<LPARAM>(record)) == FALSE)
-            std::free(record);
+        window->PostToWindow(32777, 0, reinterpret_cast<LPARAM>(record),
+                             [](WPARAM, LPARAM posted) { std::free(reinterpret_cast<Message*>(posted)); });
     }
 }
 

@@ -900,8 +900,10 @@ void VTBankGrid::OnLButtonDown(UINT keys, CPoint point)
             rangeEnd = -1;
             selChanged = 1;
         }
+        // Told now, so the release tells only what it changes itself: a click auditions once.
         if (owner != nullptr)
             owner->PostMessage(kGridSelChanged);
+        selChanged = 0;
     }
 }
 

@@ -44,7 +44,7 @@ public:
     void DisplayMessage(const char*) override {}
     bool HasTarget(MacroTarget) override { return false; }
     LRESULT SendTo(MacroTarget, UINT, WPARAM, LPARAM) override { return 0; }
-    bool PostTo(MacroTarget, UINT, WPARAM, LPARAM) override { return false; }
+    bool PostTo(MacroTarget, UINT, WPARAM, LPARAM, HsPostRelease) override { return false; }
     LRESULT SendToObject(LRESULT, bool, UINT, WPARAM, LPARAM) override { return 0; }
     int DocumentType(LRESULT) override { return 0; }
     int DocumentInstrumentId() override { return -1; }

@@ -293,9 +293,12 @@ void VTKnobControl::LButtonDown(int flags, CPoint& point)
     VTControl::LButtonDown(flags, point);
     if ((flags & 0x10) || firstInPlugin || KnobEditMode() == 0)
         return;
+    const int before = m_pCommon ? m_pCallback->GetData(m_pCommon) : 0;
     NewKnob(point.x, point.y);
-    // A click sends the current value even when it did not change.
-    TransmitOnChange(m_pCommon);
+    // A click sends the current value: a new one went out with the change, the same one goes
+    // out here, so each goes out once.
+    if (!m_pCommon || m_pCallback->GetData(m_pCommon) == before)
+        TransmitOnChange(m_pCommon);
     NewDispGadget();
 }
 

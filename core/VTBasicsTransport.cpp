@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/LayerServices.h"
@@ -17,16 +19,37 @@ constexpr int kNameLength = 256;
 
 VTTransportServices& Transport() { return TransportServices(); }
 
+// The names found missing and not open since, by side: each is told once, not at every look.
+std::mutex& MissingLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::set<std::string>& MissingNames()
+{
+    static auto* names = new std::set<std::string>;
+    return *names;
+}
+
 // The open port with exactly this name. An unknown name is no port at all (-1, and a trace
-// line): taking port 0 for it would send to, or listen on, some other device.
+// line the first time): taking port 0 for it would send to, or listen on, some other device.
 int PortNumber(const char* name, int count, void (VTTransportServices::*lookup)(int, char*),
                const char* side)
 {
+    const std::string key = std::string(side) + ":" + name;
     char buffer[kNameLength];
     for (int port = 0; port < count; ++port) {
         (Transport().*lookup)(port, buffer);
-        if (std::strcmp(buffer, name) == 0)
+        if (std::strcmp(buffer, name) == 0) {
+            std::lock_guard<std::mutex> hold(MissingLock());
+            MissingNames().erase(key);
             return port;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(MissingLock());
+        if (!MissingNames().insert(key).second)
+            return -1;
     }
     char line[kNameLength + 64];
     std::snprintf(line, sizeof line, "MIDI %s port \"%s\" is not open: left unassigned\n", side,

@@ -22,6 +22,7 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Wnd.h"
 
 using eddoc::Binding;
@@ -139,6 +140,14 @@ std::vector<int> IdList(const char* ini, const char* section, const char* prefix
     return ids;
 }
 
+// A posted move-to record that never reached its window: the record and the patch it carries.
+void ReleaseMovedPatch(WPARAM, LPARAM lParam)
+{
+    auto* record = reinterpret_cast<Message*>(lParam);
+    FreeDataFile(static_cast<DataFile*>(record->m_args[0]));
+    std::free(record);
+}
+
 }  // namespace
 
 // What tells the four generators apart.
@@ -243,15 +252,15 @@ void VTEditDoc::DeliverPatch(VTDoc* destination, int number, bool post)
     record.m_args[0] = copy;
     SetArg(&record, 2, number);
     if (CWnd* window = post ? destination->GetDocWnd() : nullptr) {
-        // The window frees the record with free() once it has handled it.
+        // The window frees the record with free() once it has handled it; a record whose
+        // window has gone meanwhile is freed with its patch.
         auto* posted = static_cast<Message*>(std::calloc(1, sizeof(Message)));
-        if (posted) {
-            *posted = record;
-            if (window->PostMessage(kMsgRecordPosted, 0, reinterpret_cast<LPARAM>(posted)))
-                return;
-            std::free(posted);
+        if (!posted) {
+            FreeDataFile(copy);
+            return;
         }
-        FreeDataFile(copy);
+        *posted = record;
+        PostOwnedMessage(window, kMsgRecordPosted, 0, reinterpret_cast<LPARAM>(posted), &ReleaseMovedPatch);
         return;
     }
     destination->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&record));

@@ -228,7 +228,9 @@ public:
     std::vector<VTControl*> m_pointControls;
 
     // State the callback and the controls read.
-    bool m_newMode = false;
+    // The editor's current drawing and menus (toggles' pictures, string lists' menus); the
+    // program has no older mode to turn to.
+    bool m_newMode = true;
     bool m_blackAndWhite = false;
     int m_customW = 0;
     int m_customH = 0;

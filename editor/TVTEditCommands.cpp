@@ -114,7 +114,12 @@ int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF), static_cast<short>((wParam >> 16) & 0xFFFF),
                      CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
         return 1;
-    case WM_MOUSELEAVE: m_trackingMouse = 0; break;
+    case WM_MOUSELEAVE:
+        // The value shown belongs to the control under the pointer, which has left.
+        if (IsValueTipShowing())
+            HideValueTip();
+        m_trackingMouse = 0;
+        break;
     case WM_CHAR:
         OnChar(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>(lParam));
         return 1;

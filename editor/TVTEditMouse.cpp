@@ -233,7 +233,7 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     if (callback == nullptr || basics == nullptr || point == m_mousePoint)
         return;
-    m_trackingMouse = 1;
+    StartTrackMouse();
     m_lastMouseFlags = flags;
     m_mousePoint = point;
     callback->SetLocalMousePos(point.x + m_scrollX, point.y + m_scrollY);

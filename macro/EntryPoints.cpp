@@ -77,11 +77,10 @@ void DisplayMessage(MacroHost& host, const char* text)
         !host.HasTarget(MacroTarget::StatusWindow))
         return;
     CString* copy = new CString(text != nullptr ? text : "");
-    if (!host.PostTo(MacroTarget::StatusWindow, kMsgStatusText, 0,
-                     reinterpret_cast<LPARAM>(copy))) {
-        delete copy;
+    // The window may close before the text gets there: the release frees it then.
+    if (!host.PostTo(MacroTarget::StatusWindow, kMsgStatusText, 0, reinterpret_cast<LPARAM>(copy),
+                     [](WPARAM, LPARAM text) { delete reinterpret_cast<CString*>(text); }))
         OutputDebugString("VTBasics::DisplayMessage - error! VTIOWin exists with no m_hWnd");
-    }
 }
 
 MacroCode MacroLinks::EditMacro(int n) const

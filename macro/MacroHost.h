@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "hostshim/PostOwned.h"
 #include "hostshim/Types.h"
 
 struct Event;
@@ -194,8 +195,11 @@ public:
     virtual bool HasTarget(MacroTarget target) = 0;
     // Blocking; 0 when the target is missing.
     virtual LRESULT SendTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    // false when nothing was queued; a posted block then still belongs to the caller.
-    virtual bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // false when nothing was queued; a posted block then still belongs to the caller. With a
+    // release the caller gives the block up with the call: release frees it whenever it is not
+    // delivered (nothing queued, or its window gone before the message got there).
+    virtual bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam,
+                        HsPostRelease release = nullptr) = 0;
     // A window or document named by an earlier answer (object is that answer).
     virtual LRESULT SendToObject(LRESULT object, bool isDocument, UINT message, WPARAM wParam,
                                  LPARAM lParam) = 0;

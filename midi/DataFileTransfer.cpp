@@ -291,6 +291,18 @@ int MidiTransport::MidiIODataFile(VTBasics& basics, CWnd* wnd, int mode, DataFil
     }
 
     const int port = synth->m_portIn;
+    // Nothing could arrive: say so rather than wait for a reply in vain. (A host hands on the
+    // replies itself.)
+    if (VTBasics::Environment != 3 && (port < 0 || port >= basics.MidiInPortsCount())) {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "No MIDI IN port is open for the %.16s %.26s: nothing can be received "
+                      "from it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN "
+                      "Ports.",
+                      synth->m_make, synth->m_model);
+        MessageBox(wnd, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (PortInUse(port)) {
         char name[256];
         basics.InGetPortName(port, name);

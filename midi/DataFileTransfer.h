@@ -3,6 +3,7 @@
 // ports with a receive running.
 #pragma once
 
+#include "hostshim/PostOwned.h"
 #include "hostshim/Types.h"
 
 class CWnd;
@@ -30,8 +31,10 @@ public:
     virtual VTIOWin* Create(VTBasics& basics, CWnd* parent, DataFile* file, DWORD style) = 0;
     // Reuses an open window for the next file of a series.
     virtual void SetDataFile(VTIOWin* window, DataFile* file) = 0;
-    // Queues a message to the window (any thread); false when it has no view.
-    virtual bool Post(VTIOWin* window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Queues a message to the window (any thread); false when it has no view. A release frees
+    // what the arguments own whenever the message is not delivered (see PostOwnedMessage).
+    virtual bool Post(VTIOWin* window, UINT message, WPARAM wParam, LPARAM lParam,
+                      HsPostRelease release = nullptr) = 0;
 };
 // Null leaves transfers without a status window.
 void SetTransferStatusWindows(TransferStatusWindows* windows);

@@ -11,6 +11,7 @@
 
 #include "core/VTBasics.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/PostOwned.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
@@ -199,24 +200,35 @@ void PublishReader(int shortRead, int sysExRead, int sysExTimeIndex)
     g_readSysXTime.store(sysExTimeIndex, std::memory_order_release);
 }
 
-// Writes a trace line for the drops since the last one; runs on the distribution thread.
-void ReportDrops(DWORD& shortReported, DWORD& sysExReported)
-{
-    const DWORD shortTotal = g_shortDropped.load(std::memory_order_relaxed);
-    const DWORD sysExTotal = g_sysExDropped.load(std::memory_order_relaxed);
-    const DWORD shortDropped = shortTotal - shortReported;
-    const DWORD sysExDropped = sysExTotal - sysExReported;
-    shortReported = shortTotal;
-    sysExReported = sysExTotal;
-    if (shortDropped == 0 && sysExDropped == 0)
-        return;
-    char line[160];
-    snprintf(line, sizeof line,
-             "MIDI input: %u short and %u SysEx messages dropped (ring full, reader behind, or "
-             "SysEx too long or not whole)\n",
-             shortDropped, sysExDropped);
-    OutputDebugString(line);
-}
+// The drops of one distribution thread's run: a line when the first comes, and their count
+// when the thread ends, however many there are.
+struct DropReport {
+    DWORD shortAtStart = g_shortDropped.load(std::memory_order_relaxed);
+    DWORD sysExAtStart = g_sysExDropped.load(std::memory_order_relaxed);
+    bool told = false;
+
+    DWORD Short() const { return g_shortDropped.load(std::memory_order_relaxed) - shortAtStart; }
+    DWORD SysEx() const { return g_sysExDropped.load(std::memory_order_relaxed) - sysExAtStart; }
+
+    void TellFirst()
+    {
+        if (told || (Short() == 0 && SysEx() == 0))
+            return;
+        told = true;
+        OutputDebugString("MIDI input: messages dropped (ring full, reader behind, or SysEx too "
+                          "long or not whole); their count follows when MIDI input closes\n");
+    }
+
+    void TellCount() const
+    {
+        if (!told)
+            return;
+        char line[120];
+        snprintf(line, sizeof line, "MIDI input: %u short and %u SysEx messages dropped in all\n",
+                 Short(), SysEx());
+        OutputDebugString(line);
+    }
+};
 
 void PostToFrames(const MidiInRecord& taken, const unsigned char* block)
 {
@@ -235,13 +247,14 @@ void PostToFrames(const MidiInRecord& taken, const unsigned char* block)
             }
             memcpy(record->data, block, 4 + length);
         }
-        bool posted = false;
-        for (int tries = 0; tries < 20 && !posted; ++tries)
-            posted = frame->PostMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record));
-        if (!posted) {
-            delete[] record->data;
-            delete record;
-        }
+        // The frame frees the record once it has handed it on; a record that reaches no frame
+        // (the program is closing) is freed here.
+        PostOwnedMessage(frame, WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(record),
+                         [](WPARAM, LPARAM lParam) {
+                             auto* dropped = reinterpret_cast<MidiInRecord*>(lParam);
+                             delete[] dropped->data;
+                             delete dropped;
+                         });
     }
 }
 
@@ -252,8 +265,7 @@ UINT DistributeThreadEntry(void*)
     int shortRead = g_readShort.load();
     int sysExRead = g_readSysX.load();
     int sysExTimeIndex = g_readSysXTime.load();
-    DWORD shortReported = g_shortDropped.load();
-    DWORD sysExReported = g_sysExDropped.load();
+    DropReport drops;
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
         if (msg.message == WM_QUIT)
@@ -264,7 +276,7 @@ UINT DistributeThreadEntry(void*)
         // Closed, and perhaps replaced: the rings belong to the new thread now.
         if (g_distributeThread != self)
             break;
-        ReportDrops(shortReported, sysExReported);
+        drops.TellFirst();
         for (;;) {
             MidiInRecord taken{};
             DWORD time = 0, message = 0;
@@ -288,6 +300,7 @@ UINT DistributeThreadEntry(void*)
             delete[] block;
         }
     }
+    drops.TellCount();
     return 0;
 }
 

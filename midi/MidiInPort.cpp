@@ -195,9 +195,10 @@ UINT MidiInThreadEntry(void* argument)
             if (took == MidiInTake::Ended || took == MidiInTake::Cancelled) {
                 if (took == MidiInTake::Cancelled)
                     stop = port->m_cancelOutPort;
-                if (port->m_receive.overflowed)
-                    TraceFault("MIDI IN port %d: a reply did not fit the %d bytes it was given\n",
-                          port->m_portNumber, int(port->m_receive.received));
+                if (port->m_receive.overflowed && port->m_overflows++ == 0)
+                    TraceFault("MIDI IN port %d: a reply did not fit the %d bytes it was given "
+                               "(more are counted till the port closes)\n",
+                               port->m_portNumber, int(port->m_receive.received));
                 port->SignalLocked();
             } else {
                 port->m_state = port->m_receive.state;
@@ -253,6 +254,10 @@ bool MidiInPort::ClosePort()
 {
     StopThread();
     ClearReceive();
+    if (m_overflows > 1)
+        TraceFault("MIDI IN port %d: %d replies in all did not fit the bytes they were given\n",
+                   m_portNumber, m_overflows);
+    m_overflows = 0;
     if (m_handle != nullptr) {
         midiInStop(m_handle);
         Sleep(30);
@@ -375,7 +380,8 @@ int MidiPortInOpenPortsFromMap(int, bool showErrors)
             }
             continue;
         }
-        if (map.GetPort(caps.szPname) && MidiInOpenOnePort(device, opened, showErrors, map) == 0)
+        if (map.Opens(caps.szPname, caps.fDevice) &&
+            MidiInOpenOnePort(device, opened, showErrors, map) == 0)
             ++opened;
     }
     g_maxInPorts = opened;

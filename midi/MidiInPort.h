@@ -89,6 +89,9 @@ private:
 
     CRITICAL_SECTION m_threadLock;
     CWinThread* m_thread = nullptr;
+    // Replies that did not fit their receive since the port opened: the first is traced, the
+    // count when the port closes. Touched by the port's thread alone while it runs.
+    int m_overflows = 0;
 };
 
 // Made by InAMidiInitialize, destroyed by InAMidiCleanup; null before and after.

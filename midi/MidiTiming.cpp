@@ -30,16 +30,15 @@ unsigned MidiPacingRemainingMs(unsigned length, unsigned speed, uint32_t start, 
     return ahead > 0 ? static_cast<unsigned>(ahead) : 0;
 }
 
-unsigned MidiDoneBitBoundMs(unsigned length, unsigned speed)
+bool MidiSendProgress::Flowing(unsigned taken, uint32_t now)
 {
-    return MidiWireMs(length, speed) + kMidiDoneBitMarginMs;
-}
-
-unsigned MidiDirectPollCount(unsigned length, bool useMidiTime)
-{
-    if (useMidiTime)
-        return std::max(length / 25, 200u);
-    return std::max(1000 * (length / 2500), 5000u);
+    if (taken != m_taken) {
+        m_taken = taken;
+        m_lastChange = now;
+        return true;
+    }
+    // Ticks wrap; the difference is what counts.
+    return now - m_lastChange < kMidiSendStallMs;
 }
 
 unsigned MidiReceiveTimeoutMs(unsigned length, unsigned requestedMs)

@@ -20,14 +20,22 @@ std::vector<unsigned> MidiChunkSizes(unsigned length, unsigned chunk);
 // now, in milliseconds: the bytes' time at speed is its target. 0 once the target has passed.
 unsigned MidiPacingRemainingMs(unsigned length, unsigned speed, uint32_t start, uint32_t now);
 
-// How long a sender waits for the device to report a send of length bytes as done, when the
-// device sends at speed bytes per second: the wire time and a margin for the driver.
-unsigned MidiDoneBitBoundMs(unsigned length, unsigned speed);
-constexpr unsigned kMidiDoneBitMarginMs = 2000;
+// How long a SysEx send may go without the device taking a byte before it is withdrawn. A
+// send that still makes progress is waited for however long it takes.
+constexpr unsigned kMidiSendStallMs = 3000;
 
-// The direct send of a port without a sender thread polls the done bit. Polls of 10 ms and then
-// as many of 1 ms with useMidiTime, else polls of 1 ms.
-unsigned MidiDirectPollCount(unsigned length, bool useMidiTime);
+// Follows a running send from tick start: whether it still makes progress.
+class MidiSendProgress {
+public:
+    explicit MidiSendProgress(uint32_t start) : m_lastChange(start) {}
+    // With the bytes the device has taken by tick now: false once none came for
+    // kMidiSendStallMs.
+    bool Flowing(unsigned taken, uint32_t now);
+
+private:
+    unsigned m_taken = 0;
+    uint32_t m_lastChange;
+};
 
 // The time-out of a receive of length bytes: the time the reply takes on the wire plus a margin
 // for the instrument to start answering, and never less than a requested time-out (0: none).

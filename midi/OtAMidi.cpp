@@ -61,8 +61,21 @@ bool AckMatches(const std::vector<BYTE>& pattern, const BYTE* data, DWORD length
            MidiPatternMatches(pattern.data(), pattern.size() - 1, data, length);
 }
 
-// Hands a copy of length bytes to the device and waits, with the limits of the direct path, for
-// it to be done. Used by a port whose sender thread could not be started.
+// Waits, in polls of pollMs, until the device has sent the header's bytes, until stop(), or
+// until it has taken none for kMidiSendStallMs since tick start: a long send is never cut
+// while its bytes still flow. Whether the device sent them all.
+template <typename Stop>
+bool WaitForSend(const tagMIDIHDR& header, DWORD start, unsigned pollMs, Stop stop)
+{
+    MidiSendProgress progress(start);
+    while (!(header.dwFlags & MHDR_DONE) && !stop() &&
+           progress.Flowing(header.sendRequest.bytesSent, GetCurrentTime()))
+        Sleep(pollMs);
+    return (header.dwFlags & MHDR_DONE) != 0;
+}
+
+// Hands a copy of length bytes to the device and waits for it to be done. Used by a port whose
+// sender thread could not be started.
 void SendDirect(MidiOutPort& port, const unsigned char* data, DWORD length)
 {
     auto* buffer = new (std::nothrow) BYTE[length];
@@ -80,25 +93,17 @@ void SendDirect(MidiOutPort& port, const unsigned char* data, DWORD length)
     const DWORD start = GetCurrentTime();
     midiOutPrepareHeader(port.m_handle, header, sizeof *header);
     midiOutLongMsg(port.m_handle, header, sizeof *header);
-    const bool useMidiTime = g_useMidiTime.load();
-    const unsigned polls = MidiDirectPollCount(length, useMidiTime);
-    unsigned waited = 0;
-    if (useMidiTime) {
+    if (g_useMidiTime) {
         while (unsigned rest = MidiPacingRemainingMs(length, g_transferRate, start,
                                                      GetCurrentTime())) {
             if (g_forceExit)
                 break;
             Sleep(std::min(rest, kSleepStepMs));
         }
-        for (; waited < polls && !(header->dwFlags & MHDR_DONE); ++waited)
-            Sleep(10);
-        waited = 0;
     }
-    for (; waited < polls && !(header->dwFlags & MHDR_DONE); ++waited)
-        Sleep(1);
-    if (!(header->dwFlags & MHDR_DONE))
-        TraceFault("SENDDATAX: output port %d did not finish a send of %d bytes in time\n",
-              port.m_portNumber, int(length));
+    if (!WaitForSend(*header, start, 1, [] { return false; }))
+        TraceFault("SENDDATAX: output port %d took no byte of a send of %d bytes for a while; "
+                   "withdrawn\n", port.m_portNumber, int(length));
     // A device that will not let go may still read the buffer: it is left to it.
     if (midiOutUnprepareHeader(port.m_handle, header, sizeof *header) == MIDIERR_STILLPLAYING)
         return;
@@ -330,15 +335,11 @@ void MidiOutPort::SendSysExChunk(BYTE* buffer, DWORD length)
     } else {
         SleepUnlessStopped(MidiPacingRemainingMs(length, m_speed, start, GetCurrentTime()));
     }
-    // The device sends at its own speed; its done bit is waited for no longer than that takes.
-    const unsigned bound =
-        MidiDoneBitBoundMs(length, std::min<unsigned>(m_speed, m_deviceSpeed));
-    while (!(header->dwFlags & MHDR_DONE) && !m_stopping && GetCurrentTime() - start < bound)
-        Sleep(10);
-    const bool done = (header->dwFlags & MHDR_DONE) != 0;
+    // The device sends at its own speed, however long that takes while it takes bytes.
+    const bool done = WaitForSend(*header, start, 10, [this] { return m_stopping.load(); });
     if (!done && !m_stopping)
-        TraceFault("MIDI OUT port %d: a SysEx send of %d bytes was not done in time; withdrawn\n",
-              m_portNumber, int(length));
+        TraceFault("MIDI OUT port %d: the device took no byte of a SysEx send of %d bytes for a "
+                   "while; withdrawn\n", m_portNumber, int(length));
     m_modalBytes += length;
     // Withdraws a send that a stop cut short; the device ends what it sent with F7.
     if (midiOutUnprepareHeader(m_handle, header, sizeof *header) == MIDIERR_STILLPLAYING) {
@@ -464,7 +465,8 @@ int SENDDATAX(int port, unsigned char* data, int length, WORD chunk)
 {
     MidiOutPort* out = GetMidiOutPort(port);
     if (out == nullptr) {
-        TraceFault("SENDDATAX: output port %d refused: %d ports are open\n", port, g_maxOutPorts);
+        // A port the user left closed: routine.
+        TraceStep("SENDDATAX: output port %d refused: %d ports are open\n", port, g_maxOutPorts);
         return kMidiNoPort;
     }
     if (data == nullptr || length <= 0)
@@ -707,7 +709,8 @@ int MidiPortOutOpenPortsFromMap(int, bool showErrors)
         MIDIOUTCAPS caps{};
         if (midiOutGetDevCaps(UINT_PTR(device), &caps, sizeof caps) != MMSYSERR_NOERROR)
             continue;
-        if (map.GetPort(caps.szPname) && MidiOutOpenOnePort(device, opened, showErrors, map) == 0)
+        if (map.Opens(caps.szPname, caps.fDevice) &&
+            MidiOutOpenOnePort(device, opened, showErrors, map) == 0)
             ++opened;
     }
     g_maxOutPorts = opened;

@@ -38,7 +38,8 @@ void VTMidiPortsDlg::ShowOpenAll(bool on)
 {
     CheckDlgButton(kOpenAll, on ? 1 : 0);
     GetDlgItem(kList)->EnableWindow(!on);
-    GetDlgItem(kListLabel)->EnableWindow(!on);
+    // The hint that nothing was found stays readable.
+    GetDlgItem(kListLabel)->EnableWindow(!on || m_noDevices);
 }
 
 BOOL VTMidiPortsDlg::OnInitDialog()
@@ -47,11 +48,16 @@ BOOL VTMidiPortsDlg::OnInitDialog()
     const PortMap& map = m_input ? PortInMap : PortOutMap;
     m_list.SetMultiSelect(true);
     m_list.ResetContent();
-    for (const std::string& name : MidiDeviceNames(m_input)) {
+    const std::vector<std::string> names = MidiDeviceNames(m_input);
+    for (const std::string& name : names) {
         const int row = m_list.AddString(name.c_str());
         if (!map.m_openAll && map.GetPort(name.c_str()) != 0)
             m_list.SetSel(row, true);
     }
+    m_noDevices = names.empty();
+    if (m_noDevices)
+        SetDlgItemText(kListLabel, m_input ? "No MIDI IN device was found. Is one connected?"
+                                           : "No MIDI OUT device was found. Is one connected?");
     ShowOpenAll(map.m_openAll);
     m_openAllHidden = m_input ? PortInHideOpenAll() : PortOutHideOpenAll();
     if (m_openAllHidden)

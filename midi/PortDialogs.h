@@ -37,6 +37,7 @@ private:
 
     bool m_input;
     bool m_openAllHidden = false;
+    bool m_noDevices = false;  // the list is empty: its label says so
 };
 
 // Run the dialogs modally; the dialog's result (1 OK, 2 Cancel).

@@ -29,6 +29,11 @@ int PortMap::GetPort(const char* name) const
     return std::find(m_names.begin(), m_names.end(), name) != m_names.end() ? 1 : 0;
 }
 
+bool PortMap::Opens(const char* name, bool device) const
+{
+    return m_openAll ? device : GetPort(name) != 0;
+}
+
 void PortMap::AddPortName(const char* name)
 {
     if (name != nullptr && std::find(m_names.begin(), m_names.end(), name) == m_names.end())

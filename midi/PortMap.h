@@ -9,6 +9,9 @@ class PortMap {
 public:
     // 1 when every device is chosen or the name is listed, else 0. Names compare exactly.
     int GetPort(const char* name) const;
+    // Whether the port is to be open: with OpenAll when it counts among every device (with
+    // JACK a physical port, never another program's), else when its name is listed.
+    bool Opens(const char* name, bool device) const;
     // Adds the name unless it is listed already.
     void AddPortName(const char* name);
     // Removes the first equal name.

@@ -51,8 +51,10 @@ void ReadSide(Side& side, bool input)
     side.read = true;
     ReadPortSection(side.section, side.path(), side.map, &side.hideOpenAll);
     if (side.map.m_openAll) {
-        for (const std::string& name : MidiDeviceNames(input))
-            side.map.AddPortName(name.c_str());
+        for (const MidiDevice& device : MidiDevices(input)) {
+            if (side.map.Opens(device.name.c_str(), device.device))
+                side.map.AddPortName(device.name.c_str());
+        }
     }
 }
 
@@ -100,24 +102,35 @@ void ReadPortSection(const char* section, const char* ini, PortMap& map, bool* h
     }
 }
 
-std::vector<std::string> MidiDeviceNames(bool input)
+std::vector<MidiDevice> MidiDevices(bool input)
 {
-    std::vector<std::string> names;
+    std::vector<MidiDevice> devices;
     const int count =
         std::min<int>(static_cast<int>(input ? midiInGetNumDevs() : midiOutGetNumDevs()), kMaxDevices);
     for (int device = 0; device < count; ++device) {
         char name[MAXPNAMELEN] = {};
+        bool isDevice = false;
         if (input) {
             MIDIINCAPS caps{};
             midiInGetDevCaps(UINT_PTR(device), &caps, sizeof caps);
             std::snprintf(name, sizeof name, "%s", caps.szPname);
+            isDevice = caps.fDevice;
         } else {
             MIDIOUTCAPS caps{};
             midiOutGetDevCaps(UINT_PTR(device), &caps, sizeof caps);
             std::snprintf(name, sizeof name, "%s", caps.szPname);
+            isDevice = caps.fDevice;
         }
-        names.emplace_back(name);
+        devices.push_back({name, isDevice});
     }
+    return devices;
+}
+
+std::vector<std::string> MidiDeviceNames(bool input)
+{
+    std::vector<std::string> names;
+    for (MidiDevice& device : MidiDevices(input))
+        names.push_back(std::move(device.name));
     return names;
 }
 

@@ -19,7 +19,14 @@ constexpr int kProfileMaxSysXBuffers = 511;
 constexpr int kProfileMinSysXBufferSize = 10;
 constexpr int kProfileMaxSysXBufferSize = 999000;
 
-// The names of the system's input (output) devices in device order, at most 256.
+// The system's input (output) ports in device order, at most 256: each one's name, and whether
+// it counts among every device (with JACK only a physical port does, tagMIDIINCAPS::fDevice).
+struct MidiDevice {
+    std::string name;
+    bool device = true;
+};
+std::vector<MidiDevice> MidiDevices(bool input);
+// Their names.
 std::vector<std::string> MidiDeviceNames(bool input);
 
 // Reads one section of an INI file into map: OpenAll (1 without a file or key) and, without it,

@@ -58,7 +58,9 @@ UINT PortMonitorThreadEntry(void*)
             Sleep(kSettleMs);
         std::vector<std::string> in = MidiDeviceNames(true);
         std::vector<std::string> out = MidiDeviceNames(false);
-        if (in == inNames && out == outNames)
+        // A JACK server that restarted at once lists the same ports, yet the open ones lost
+        // their connections.
+        if (in == inNames && out == outNames && !HsMidiConnectionsLost())
             continue;
         inNames = std::move(in);
         outNames = std::move(out);
@@ -72,22 +74,24 @@ UINT PortMonitorThreadEntry(void*)
 }  // namespace
 
 PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
-                              const std::vector<std::string>& devices, bool openAll)
+                              const std::vector<MidiDevice>& devices, const PortMap& map)
 {
     PortRescanPlan plan;
+    std::vector<std::string> names;
+    for (const MidiDevice& device : devices)
+        names.push_back(device.name);
     std::vector<std::string> kept;
     for (int i = static_cast<int>(open.size()) - 1; i >= 0; --i) {
-        if (Carried(devices, open[size_t(i)]))
+        if (!open[size_t(i)].empty() && Carried(names, open[size_t(i)]))
             kept.push_back(open[size_t(i)]);
         else
             plan.dropped.push_back(i);
     }
-    if (!openAll)
-        return plan;
     for (size_t device = 0; device < devices.size(); ++device) {
-        if (!Carried(kept, devices[device])) {
+        const MidiDevice& d = devices[device];
+        if (!Carried(kept, d.name) && map.Opens(d.name.c_str(), d.device)) {
             plan.added.push_back(static_cast<int>(device));
-            kept.push_back(devices[device]);
+            kept.push_back(d.name);
         }
     }
     return plan;
@@ -95,26 +99,26 @@ PortRescanPlan PlanPortRescan(const std::vector<std::string>& open,
 
 namespace {
 
-PortRescanPlan PlanInRescan(bool openAll)
+PortRescanPlan PlanInRescan(const PortMap& map)
 {
     if (InPorts[0] == nullptr)
         return {};
     std::vector<std::string> names;
     for (int i = 0, open = INNUMPORTS(nullptr); i < open; ++i)
-        names.emplace_back(InPorts[i]->m_name);
-    return PlanPortRescan(names, MidiDeviceNames(true), openAll);
+        names.emplace_back(HsMidiInLost(InPorts[i]->m_handle) ? "" : InPorts[i]->m_name);
+    return PlanPortRescan(names, MidiDevices(true), map);
 }
 
 }  // namespace
 
-std::vector<int> MidiInPortsGone() { return PlanInRescan(false).dropped; }
+std::vector<int> MidiInPortsGone() { return PlanInRescan(PortMap{false, {}}).dropped; }
 
 int MidiInPortsChanged()
 {
     if (InPorts[0] == nullptr)
         return 0;
     int open = INNUMPORTS(nullptr);
-    const PortRescanPlan plan = PlanInRescan(PortInMap.m_openAll);
+    const PortRescanPlan plan = PlanInRescan(PortInMap);
     if (plan.dropped.empty() && plan.added.empty())
         return 0;
     int result = 0;
@@ -130,8 +134,11 @@ int MidiInPortsChanged()
         SetMidiInOpenCount(--open);
         result |= kRescanRemoved;
     }
+    // A device that fails to open keeps its place in the choice: it is tried again at the next
+    // change.
+    PortMap scratch;
     for (int device : plan.added) {
-        if (MidiInOpenOnePort(device, open, false, PortInMap) != 0)
+        if (MidiInOpenOnePort(device, open, false, scratch) != 0)
             continue;
         if (MidiInInitOnePort(InPorts[open], 0, false) != 0) {
             InPorts[open]->ClosePort();
@@ -151,8 +158,8 @@ int MidiOutPortsChanged()
     int open = OUTNUMPORTS(nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < open; ++i)
-        names.emplace_back(table[i]->m_name);
-    const PortRescanPlan plan = PlanPortRescan(names, MidiDeviceNames(false), PortOutMap.m_openAll);
+        names.emplace_back(HsMidiOutLost(table[i]->m_handle) ? "" : table[i]->m_name);
+    const PortRescanPlan plan = PlanPortRescan(names, MidiDevices(false), PortOutMap);
     int result = 0;
     for (int dropped : plan.dropped) {
         // No send finds the ports that move while they move.
@@ -165,8 +172,9 @@ int MidiOutPortsChanged()
         SetMidiOutOpenCount(--open);
         result |= kRescanRemoved;
     }
+    PortMap scratch;
     for (int device : plan.added) {
-        if (MidiOutOpenOnePort(device, open, false, PortOutMap) != 0)
+        if (MidiOutOpenOnePort(device, open, false, scratch) != 0)
             continue;
         PortOutMap.AddPortName(table[open]->m_name);
         SetMidiOutOpenCount(++open);

@@ -160,10 +160,14 @@ public:
         if (auto* in = dynamic_cast<VTMidiInStatus*>(window))
             in->SetDataFile(file);
     }
-    bool Post(VTIOWin* window, UINT message, WPARAM wParam, LPARAM lParam) override
+    bool Post(VTIOWin* window, UINT message, WPARAM wParam, LPARAM lParam,
+              HsPostRelease release) override
     {
-        return window != nullptr && CWndListVerify(window) &&
-               window->PostMessage(message, wParam, lParam) != 0;
+        if (window != nullptr && CWndListVerify(window))
+            return PostOwnedMessage(window, message, wParam, lParam, release) != 0;
+        if (release != nullptr)
+            release(wParam, lParam);
+        return false;
     }
 };
 

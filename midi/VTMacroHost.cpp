@@ -431,14 +431,19 @@ LRESULT VTMacroHost::SendTo(MacroTarget target, UINT message, WPARAM wParam, LPA
     return window != nullptr ? window->SendMessage(message, wParam, lParam) : 0;
 }
 
-bool VTMacroHost::PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam)
+bool VTMacroHost::PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam,
+                         HsPostRelease release)
 {
     if (VTIOWin* status = StatusWindow(m_basics, target)) {
         TransferStatusWindows* windows = GetTransferStatusWindows();
-        return windows != nullptr && windows->Post(status, message, wParam, lParam);
+        if (windows != nullptr)
+            return windows->Post(status, message, wParam, lParam, release);
+    } else if (CWnd* window = TargetWindow(m_basics, target)) {
+        return PostOwnedMessage(window, message, wParam, lParam, release) != 0;
     }
-    CWnd* window = TargetWindow(m_basics, target);
-    return window != nullptr && window->PostMessage(message, wParam, lParam) != 0;
+    if (release != nullptr)
+        release(wParam, lParam);
+    return false;
 }
 
 LRESULT VTMacroHost::SendToObject(LRESULT object, bool isDocument, UINT message, WPARAM wParam,

@@ -69,7 +69,8 @@ public:
 
     bool HasTarget(MacroTarget target) override;
     LRESULT SendTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam,
+                HsPostRelease release = nullptr) override;
     LRESULT SendToObject(LRESULT object, bool isDocument, UINT message, WPARAM wParam,
                          LPARAM lParam) override;
     int DocumentType(LRESULT document) override;

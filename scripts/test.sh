@@ -66,6 +66,8 @@ focus_display=$(wait_xvfb focus "${xvfb_pids[1]}")
 
 # A private JACK server with a dummy driver for the MIDI tests: no sound hardware needed.
 export JACK_DEFAULT_SERVER=tonevault-test-$$ JACK_NO_AUDIO_RESERVATION=1
+# Servers killed earlier on this machine may hold every slot; the tests start servers of their own.
+python3 "$root/scripts/jack_reclaim.py"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
 jack_pid=$!
 jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$scratch/jackd.log"; echo "jackd did not start" >&2; exit 1; }

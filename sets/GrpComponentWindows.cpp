@@ -18,6 +18,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/PostOwned.h"
 #include "sets/GrpComponentFacts.h"
 #include "sets/GrpWindowParts.h"
 #include "sets/VTGrpDoc.h"
@@ -366,8 +367,8 @@ int TVTGrpParts::DiskLoadOrLink(bool link, const char* path)
                 const size_t length = std::strlen(path) + 1;
                 char* copy = new char[length];
                 std::memcpy(copy, path, length);
-                if (!mainFrame->PostMessage(kPostDataFile, 0, reinterpret_cast<LPARAM>(copy)))
-                    delete[] copy;
+                PostOwnedMessage(mainFrame, kPostDataFile, 0, reinterpret_cast<LPARAM>(copy),
+                                 [](WPARAM, LPARAM path) { delete[] reinterpret_cast<char*>(path); });
             }
             return 0;
         }

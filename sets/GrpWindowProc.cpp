@@ -87,6 +87,9 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ownedCtl->GetWindowRect(&list);
             list.top += 54;
             if (list.PtInRect(cursor)) {
+                // The menu acts on the selection: a right-click on a row that is not selected
+                // selects it first, as a left click would.
+                ownedCtl->SelectComponentUnderMouse();
                 QuickMenu();
                 return 1;
             }

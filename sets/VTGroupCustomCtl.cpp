@@ -408,6 +408,14 @@ int VTGroupCustomCtl::GetComponentUnderMouse()
     return c != nullptr ? GetIndexOfItemData(c->entry) : -1;
 }
 
+void VTGroupCustomCtl::SelectComponentUnderMouse()
+{
+    const int index = GetComponentUnderMouse();
+    if (index < 0 || GetSel(index) == 1)
+        return;
+    SelectAndNotify(entries[index]);
+}
+
 // ---- Mouse -------------------------------------------------------------------------------------
 
 void VTGroupCustomCtl::Capture(CPoint point)

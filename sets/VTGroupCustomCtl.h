@@ -88,6 +88,9 @@ public:
     void SetShowHide(int show);
     bool SelectDataFileType(int typeId);
     int GetComponentUnderMouse();
+    // A right-click's selection: the component under the cursor becomes the single selection,
+    // with the selection notice, unless it is selected already (or there is none).
+    void SelectComponentUnderMouse();
     void ChooseInstrument();
     void ChooseComponent(const CPoint& point);
     void MenuComponentSelect(CPoint point);

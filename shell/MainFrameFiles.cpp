@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/DataFile.h"
+#include "core/PostedDataFile.h"
 #include "core/SmallServices.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
@@ -14,6 +15,7 @@
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/PostOwned.h"
 #include "shell/MainFrame.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
@@ -184,7 +186,7 @@ void CMainFrame::DiskTransmit(const char* path, int port)
         m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
         m_basics->DiskMidiAuto(folder, name, file, 0, nullptr, nullptr);
     }
-    PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+    PostOwnedMessage(this, WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file), &ReleasePostedDataFile);
 }
 
 void CMainFrame::DiskDBTransmit(const char* path, int port)
@@ -210,7 +212,8 @@ void CMainFrame::DiskDBTransmit(const char* path, int port)
     }
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
         if (entry->m_pDataFile != nullptr)
-            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(entry->m_pDataFile));
+            PostOwnedMessage(this, WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(entry->m_pDataFile),
+                             &ReleasePostedDataFile);
     FreeDataList(list);
 }
 
@@ -254,7 +257,8 @@ void CMainFrame::MidiXTransmit(const char* path, int port)
             file->m_bodyLen = held;
             bytes = nullptr;
             m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
-            PostMessage(WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file));
+            PostOwnedMessage(this, WM_FRAME_FREEDATAFILE, 0, reinterpret_cast<LPARAM>(file),
+                             &ReleasePostedDataFile);
             file = nullptr;
         } else if (!read) {
             code = kDiskReadError;

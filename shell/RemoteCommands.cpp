@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "hostshim/Arrays.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Remote.h"
 #include "hostshim/Wnd.h"
 #include "shell/MainFrame.h"
@@ -16,9 +17,9 @@ std::unique_ptr<HsRemoteReceiver> g_receiver;
 void PostToFrame(const HsRemoteCommand& command, void* frame)
 {
     auto* copy = new HsRemoteCommand(command);
-    if (!static_cast<CWnd*>(frame)->PostMessage(WM_FRAME_REMOTECOMMAND, 0,
-                                                reinterpret_cast<LPARAM>(copy)))
-        delete copy;
+    PostOwnedMessage(static_cast<CWnd*>(frame), WM_FRAME_REMOTECOMMAND, 0,
+                     reinterpret_cast<LPARAM>(copy),
+                     [](WPARAM, LPARAM dropped) { delete reinterpret_cast<HsRemoteCommand*>(dropped); });
 }
 
 }  // namespace

@@ -307,6 +307,8 @@ void VTClient::ArrangeWindows()
     int totalWidth = 0;
     int columnHeight = 0;
     PlacePanes(setWidth, setHeight, &totalWidth, &columnHeight);
+    m_laidOutWidth = totalWidth;
+    m_laidOutHeight = columnHeight + (statusBar != nullptr ? kStatusBarHeight : 0);
     if (!plugin && m_frame != nullptr) {
         // The frame reports this size back at once: it is the layout's own, not the user's.
         m_arranging = true;
@@ -324,6 +326,11 @@ void VTClient::ArrangeWindows()
 void VTClient::FollowFrame(int width, int height)
 {
     if (!m_arranged || m_arranging || m_hWnd == nullptr)
+        return;
+    // The window system's report of the layout's own size, cut to the screen or not, leaves the
+    // content size as it was: taken in, the cut and the room for a scroll bar would add up at
+    // each layout.
+    if (width == m_laidOutWidth && height == m_laidOutHeight)
         return;
     const int status = StatusBar() != nullptr ? kStatusBarHeight : 0;
     m_contentWidth = std::max(0, width - (Shown(m_dbaseHost) ? kDBaseWidth : 0) -

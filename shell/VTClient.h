@@ -74,6 +74,8 @@ public:
 private:
     bool m_arranged = false;   // the panes were laid out once
     bool m_arranging = false;  // ArrangeWindows is resizing the frame
+    int m_laidOutWidth = -1;   // the client size ArrangeWindows last gave the frame
+    int m_laidOutHeight = -1;
 
     // Whether a pane's host exists and is shown.
     static bool Shown(const ZDHostWindow& host);

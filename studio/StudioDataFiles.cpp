@@ -8,6 +8,7 @@
 
 #include "core/DataFile.h"
 #include "core/Memory.h"
+#include "core/PostedDataFile.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
@@ -17,6 +18,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Wnd.h"
 #include "studio/StudioImport.h"
@@ -511,9 +513,10 @@ void VTStudioDoc::OnOpenAndTransmit()
     };
     auto handOver = [&](DataFile* file) {
         CWnd* main = AfxGetMainWnd();
-        if (main == nullptr ||
-            !main->PostMessage(WM_VT_OPENDATAFILE, 0, reinterpret_cast<LPARAM>(file)))
+        if (main == nullptr)
             FreeDataFile(file);
+        else
+            PostOwnedMessage(main, WM_VT_OPENDATAFILE, 0, reinterpret_cast<LPARAM>(file), &ReleasePostedDataFile);
     };
     if (set) {
         VTDataList* list = nullptr;

@@ -12,6 +12,7 @@
 #include "gtk/private/NativeView.h"
 #include "gtk/private/Timers.h"
 #include "hostshim/Menu.h"
+#include "hostshim/PostOwned.h"
 
 namespace {
 
@@ -438,8 +439,19 @@ LRESULT CWnd::SendMessageDirect(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<HsWinMessage> record = MakeWinMessage(this, message, wParam, lParam);
-    return HsMainQueuePost(std::move(record)) ? TRUE : FALSE;
+    return PostOwnedMessage(this, message, wParam, lParam, nullptr);
+}
+
+BOOL PostOwnedMessage(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease release)
+{
+    std::shared_ptr<HsWinMessage> record = MakeWinMessage(window, message, wParam, lParam);
+    if (record != nullptr)
+        record->release = release;
+    if (HsMainQueuePost(std::move(record)))
+        return TRUE;
+    if (release != nullptr)
+        release(wParam, lParam);
+    return FALSE;
 }
 
 void HsDeliverWinMessage(HsWinMessage& message)
@@ -455,13 +467,16 @@ void HsDeliverWinMessage(HsWinMessage& message)
         const bool checkView = layer.pluginMode || target != HsMainWnd();
         deliver = CWndListVerify(target) &&
                   (!checkView || (view != nullptr && GetControlReference(view) == target));
+        // A window closed while a message to it was on its way: routine, not a fault.
         if (!deliver)
-            HsLog("Post or SendMessage sent to hWnd object not registered in ControlReference list");
+            HsTrace("message %u dropped: its window is gone", message.message);
     }
     // Held only so that the view's address could not be reused before this check.
     HsReleaseView(view);
     if (deliver)
         message.result = target->WindowProc(message.message, message.wParam, message.lParam);
+    else if (message.release != nullptr)
+        message.release(message.wParam, message.lParam);
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type)

@@ -9,6 +9,7 @@
 #include "core/private/View.h"
 #include "gtk/private/DcImpl.h"
 #include "gtk/private/NativeView.h"
+#include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
@@ -185,14 +186,14 @@ HsScreenInfo HsScreens()
     if (primary == nullptr && count > 0)
         primary = gdk_display_get_monitor(display, 0);
     if (primary != nullptr) {
-        GdkRectangle whole;
         GdkRectangle visible;
-        gdk_monitor_get_geometry(primary, &whole);
         gdk_monitor_get_workarea(primary, &visible);
         info.hasMain = true;
         info.mainVisibleWidth = visible.width;
         info.mainVisibleHeight = visible.height;
-        info.menuBarHeight = std::max(0, visible.y - whole.y);
+        // Linux has no menu bar across the screen: the program's own is in its main window.
+        // A desktop's panels already lie outside the visible area.
+        info.menuBarHeight = HsProgramMenuBarHeight();
     }
     return info;
 }

@@ -93,6 +93,22 @@ void AttachSource()
     });
 }
 
+// Whether a D-Bus session bus can be reached: its address is given, or the user's runtime
+// folder holds its socket.
+bool SessionBusReachable()
+{
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && address[0] != '\0')
+        return true;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] == '\0')
+        return false;
+    gchar* socket = g_build_filename(runtime, "bus", nullptr);
+    const bool found = g_file_test(socket, G_FILE_TEST_EXISTS);
+    g_free(socket);
+    return found;
+}
+
 }  // namespace
 
 bool HsMainQueuePost(std::shared_ptr<HsWinMessage> message)
@@ -158,6 +174,11 @@ bool HsInitGtk()
         // to choose its visuals, which with a software renderer alone keeps some 50 MB
         // resident. A user's own GDK_GL setting stays.
         g_setenv("GDK_GL", "disable", FALSE);
+        // GTK's dialogs remember things through GSettings, whose usual store (dconf) needs a
+        // session bus and, without one, says so on standard error at each change. The program
+        // needs no bus: without one those settings last the run. A backend the user set stays.
+        if (!SessionBusReachable())
+            g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
         g_gtkState = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     }
     return g_gtkState == 1;

@@ -370,8 +370,6 @@ BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* window, const RECT*)
         HsNativeWindowToFront(view->TopWindow(), true);
         HsSetFirstResponder(view->TopWindow(), view);
     }
-    RECT frame{};
-    window->GetWindowRect(&frame);
     HsAssignOwner(m_hMenu, m_pDelegate);
     m_pDelegate->wnd = window;
     ++HsTrackedPopups();
@@ -382,8 +380,14 @@ BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* window, const RECT*)
     if (shell != nullptr && anchor != nullptr && gtk_widget_get_realized(anchor)) {
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
         g_signal_connect(shell, "deactivate", G_CALLBACK(OnPopupDeactivate), loop);
-        const GdkRectangle at{x - frame.left, y - frame.top, 1, 1};
-        gtk_menu_popup_at_rect(GTK_MENU(shell), gtk_widget_get_window(anchor), &at,
+        // x, y are on the screen, where the anchor's window is now (a window manager's frame
+        // and the menu bar above the content included).
+        GdkWindow* anchorWindow = gtk_widget_get_window(anchor);
+        gint originX = 0;
+        gint originY = 0;
+        gdk_window_get_origin(anchorWindow, &originX, &originY);
+        const GdkRectangle at{x - originX, y - originY, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(shell), anchorWindow, &at,
                                GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
         // A pop-up the window system refused (no pointer grab) closes at once.
         if (gtk_widget_get_visible(shell))

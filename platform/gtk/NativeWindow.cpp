@@ -293,6 +293,9 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_decorated(gtkWindow, window->m_framed);
     gtk_window_set_title(gtkWindow, window->m_title.c_str());
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
+    // Positions are the window's own, a window manager's frame around it: as the layer's
+    // frames are, and so where its views really lie on the screen.
+    gtk_window_set_gravity(gtkWindow, GDK_GRAVITY_STATIC);
     gtk_window_move(gtkWindow, window->m_x, window->m_y);
     Request(native, window);
 
@@ -362,6 +365,27 @@ int HsMenuBarHeight(const HsNativeWindow* native)
     gint natural = 0;
     gtk_widget_get_preferred_height(native->menuBar, nullptr, &natural);
     return natural;
+}
+
+int HsProgramMenuBarHeight()
+{
+    CWnd* main = HsMainWnd();
+    if (main != nullptr && IsValidWindowPtr(main->m_pWindow))
+        if (const HsNativeWindow* native = HsNativeOf(main->m_pWindow); native != nullptr && native->menuBar)
+            return HsMenuBarHeight(native);
+    // Measured once on a bar of one title, in the theme's font.
+    static int measured = -1;
+    if (measured < 0) {
+        GtkWidget* bar = gtk_menu_bar_new();
+        g_object_ref_sink(bar);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), gtk_menu_item_new_with_label("File"));
+        gtk_widget_show_all(bar);
+        gtk_widget_get_preferred_height(bar, nullptr, &measured);
+        gtk_widget_destroy(bar);
+        g_object_unref(bar);
+        measured = std::max(measured, 0);
+    }
+    return measured;
 }
 
 void HsNativeWindowFrame(HsTopWindow* window)

@@ -356,8 +356,8 @@ BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 intptr_t CPropertySheet::DoModal()
 {
     HsLayerState& layer = HsLayer();
-    std::fprintf(stderr, "CPropertySheet dlgInstance=%p\n", AfxGetInstanceHandle());
-    std::fprintf(stderr, "CPropertySheet hInstance=%p\n", layer.instance);
+    HsTrace("CPropertySheet dlgInstance=%p", static_cast<void*>(AfxGetInstanceHandle()));
+    HsTrace("CPropertySheet hInstance=%p", static_cast<void*>(layer.instance));
     // The sheet's window is the layer's own resource.
     HsResourceScope callers(layer.instance);
 

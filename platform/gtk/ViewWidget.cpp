@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/private/Log.h"
 #include "core/private/View.h"
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/DcImpl.h"
@@ -329,6 +330,13 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
             HsPaintImageView(view, cr);
             return;
         }
+        // A window's content shows the window's background where the program draws nothing:
+        // a window that asks a question before its panes exist is not left with whatever the
+        // screen held there.
+        if (view != nullptr && view->m_window != nullptr)
+            gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(widget)), cr, 0, 0,
+                                  gtk_widget_get_allocated_width(widget),
+                                  gtk_widget_get_allocated_height(widget));
         if (view == nullptr || !view->m_isCWndView || view->m_wnd == nullptr)
             return;
         CWnd* wnd = view->m_wnd;
@@ -425,9 +433,9 @@ void MouseUp(HWND view, const GdkEventButton* event)
     if (CWnd* capture = CaptureTarget(view)) {
         if (event->button == 1) {
             const LPARAM point = PointInCapture(event->x_root, event->y_root);
-            std::fprintf(stderr, "mouseUp to captureWnd: %d %p (%d, %d)\n", ++g_captureUps,
-                         static_cast<void*>(capture), static_cast<int>(static_cast<int16_t>(point)),
-                         static_cast<int>(static_cast<int16_t>(point >> 16)));
+            HsTrace("mouseUp to captureWnd: %d %p (%d, %d)", ++g_captureUps, static_cast<void*>(capture),
+                    static_cast<int>(static_cast<int16_t>(point)),
+                    static_cast<int>(static_cast<int16_t>(point >> 16)));
             DispatchToMessageMap(capture, message, keyState, point);
         } else {
             DispatchToMessageMap(capture, message, keyState, Point(view, event->x, event->y));

@@ -335,6 +335,7 @@ public:
         std::lock_guard<std::mutex> hold(JackLock());
         ClosePortClient(std::move(m_client));
     }
+    bool Lost() const override { return m_client->Dead(); }
 
     std::unique_ptr<JackClient> m_client;
     JackIn m_in;
@@ -358,6 +359,7 @@ public:
         if (m_out.ring != nullptr)
             jack_ringbuffer_free(m_out.ring);
     }
+    bool Lost() const override { return m_client->Dead(); }
 
     bool Send(const unsigned char* data, size_t size) override
     {
@@ -437,7 +439,10 @@ std::vector<HsMidiPort> HsJackListPorts(bool input)
         std::string shown = HsMidiDeviceName(driverName, false);
         if (HsMidiIsOwnPort(shown))
             continue;
-        ports.push_back({std::move(shown), std::move(driverName)});
+        // Another program's ports are no devices: opened only when chosen by name.
+        const jack_port_t* port = jack_port_by_name(lister, *name);
+        const bool physical = port != nullptr && (jack_port_flags(port) & JackPortIsPhysical) != 0;
+        ports.push_back({std::move(shown), std::move(driverName), physical});
     }
     jack_free(names);
     return ports;

@@ -5,7 +5,16 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/private/Log.h"
+const char* HsMidiInFaultText(size_t kind)
+{
+    switch (kind) {
+    case kHsMidiStrayByte: return "a data byte that belongs to no message";
+    case kHsMidiStrayEnd: return "an F7 without its F0";
+    case kHsMidiSysExCut: return "a SysEx message cut short by a status byte before its F7";
+    case kHsMidiSysExTooLong: return "a SysEx message longer than the input ring holds";
+    default: return "a fault";
+    }
+}
 
 int HsMidiShortLength(BYTE status)
 {
@@ -51,10 +60,9 @@ void EndSysEx(HsMidiInStream& stream)
         stream.sysex.clear();
 }
 
-void DropSysEx(HsMidiInStream& stream, const char* why)
+void DropSysEx(HsMidiInStream& stream, HsMidiInFault why)
 {
-    ++stream.droppedSysEx;
-    HsLog("MIDI IN: a SysEx message was dropped whole: %s", why);
+    ++stream.faults[why];
     EndSysEx(stream);
 }
 
@@ -80,7 +88,7 @@ void TakeSysExByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
 {
     if (b == 0xF7) {
         if (stream.sysexTooLong) {
-            DropSysEx(stream, "longer than the input ring holds");
+            DropSysEx(stream, kHsMidiSysExTooLong);
             return;
         }
         stream.sysex.push_back(b);
@@ -113,8 +121,7 @@ void TakeByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
             return;
         }
         // Any other status ends the message before its F7: it is not whole.
-        DropSysEx(stream, stream.sysexTooLong ? "longer than the input ring holds"
-                                              : "a status byte came before its F7");
+        DropSysEx(stream, stream.sysexTooLong ? kHsMidiSysExTooLong : kHsMidiSysExCut);
     }
     if (b == 0xF0) {
         stream.runningStatus = 0;
@@ -126,7 +133,7 @@ void TakeByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
     if (b == 0xF7) {
         stream.runningStatus = 0;
         stream.have = stream.need = 0;
-        HsLog("MyMIDICallbackProc - received unexpected embedded SysEx - not processing");
+        ++stream.faults[kHsMidiStrayEnd];
         return;
     }
     if (b >= 0x80) {
@@ -142,8 +149,7 @@ void TakeByte(HsMidiInStream& stream, BYTE b, HsMidiSink& sink)
         StartMessage(stream, stream.runningStatus);
         stream.message[stream.have++] = b;
     } else {
-        ++stream.strayBytes;
-        HsLog("MyMIDICallbackProc - out of context MIDI byte: %.2x", b);
+        ++stream.faults[kHsMidiStrayByte];
         return;
     }
     CompleteIfWhole(stream, sink);

@@ -15,12 +15,31 @@ struct HMIDIIN__ final : HsMidiSink {
     HsMidiErrors m_errors;
     // The stream's state between packets; touched only on the driver thread of this port.
     HsMidiInStream m_stream;
+    // The kinds of fault logged so far: the first of each kind is, the rest only counted.
+    bool m_faultLogged[kHsMidiInFaultKinds] = {};
     std::unique_ptr<HsMidiInLink> m_link;
 
     ~HMIDIIN__() override
     {
         // Ends the driver's callbacks before the members they use go.
         m_link.reset();
+        for (size_t kind = 0; kind < kHsMidiInFaultKinds; ++kind) {
+            if (m_stream.faults[kind] > 1)
+                HsLog("%s: dropped %zu times in all: %s", m_errors.context.c_str(),
+                      m_stream.faults[kind], HsMidiInFaultText(kind));
+        }
+    }
+
+    // A line for each kind of fault the first time it is met.
+    void LogNewFaults()
+    {
+        for (size_t kind = 0; kind < kHsMidiInFaultKinds; ++kind) {
+            if (m_stream.faults[kind] == 0 || m_faultLogged[kind])
+                continue;
+            m_faultLogged[kind] = true;
+            HsLog("%s: dropped %s (more are counted till the port closes)",
+                  m_errors.context.c_str(), HsMidiInFaultText(kind));
+        }
     }
 
     void ShortMessage(DWORD message) override
@@ -74,6 +93,7 @@ void OnMidiIn(const unsigned char* data, size_t size, void* userData)
         }
         std::lock_guard<std::mutex> hold(DeliveryLock());
         HsMidiParsePacket(data, size, port->m_stream, *port);
+        port->LogNewFaults();
     } catch (...) {
         HsLog("MIDI IN: a message of %s was dropped: the input callback threw",
               port->m_errors.context.c_str());
@@ -151,6 +171,23 @@ MMRESULT midiInClose(HMIDIIN handle)
     // Outside the list lock: closing waits for a running callback, which must not wait for us.
     port.reset();
     return MMSYSERR_NOERROR;
+}
+
+bool HsMidiInLost(HMIDIIN handle)
+{
+    std::lock_guard<std::mutex> hold(InputsLock());
+    for (const auto& open : Inputs()) {
+        if (open.get() == handle)
+            return open->m_link->Lost();
+    }
+    return false;
+}
+
+bool HsMidiAnyInputLost()
+{
+    std::lock_guard<std::mutex> hold(InputsLock());
+    return std::any_of(Inputs().begin(), Inputs().end(),
+                       [](const auto& open) { return open->m_link->Lost(); });
 }
 
 void HsMidiCloseAllInputs()

@@ -111,7 +111,7 @@ struct HMIDIOUT__ {
     // sooner than kShortestGap after the chunk before; the send ends when the last chunk's
     // time has passed. Waits on m_wake, so a quit or a withdrawal cuts them short; a message
     // cut short is ended with F7.
-    void SendPaced(std::unique_lock<std::mutex>& lock, const HsMidiSendRequest& request)
+    void SendPaced(std::unique_lock<std::mutex>& lock, HsMidiSendRequest& request)
     {
         const UINT speed = m_speed;
         const size_t chunkSize = ChunkSize(speed);
@@ -139,6 +139,7 @@ struct HMIDIOUT__ {
                 return;
             }
             sent += chunk;
+            request.bytesSent = UINT(sent);
             next = std::max(start + TimeFor(sent, speed), Clock::now() + kShortestGap);
         }
         m_wake.wait_until(lock, next, [&] { return Interrupted(); });
@@ -230,6 +231,19 @@ MMRESULT midiOutClose(HMIDIOUT handle)
     return MMSYSERR_NOERROR;
 }
 
+bool HsMidiOutLost(HMIDIOUT handle)
+{
+    const auto output = FindOutput(handle);
+    return output != nullptr && output->m_out->Lost();
+}
+
+bool HsMidiAnyOutputLost()
+{
+    std::lock_guard<std::mutex> hold(OutputsLock());
+    return std::any_of(Outputs().begin(), Outputs().end(),
+                       [](const auto& open) { return open->m_out->Lost(); });
+}
+
 void HsMidiCloseAllOutputs()
 {
     std::vector<std::shared_ptr<HMIDIOUT__>> closing;
@@ -281,6 +295,7 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, tagMIDIHDR* header, UINT)
     header->sendRequest.destination = handle;
     header->sendRequest.data = header->lpData;
     header->sendRequest.bytesToSend = header->lpData != nullptr ? header->dwBufferLength : 0;
+    header->sendRequest.bytesSent = 0;
     {
         std::lock_guard<std::mutex> hold(output->m_queueLock);
         if (output->m_quit) {

@@ -109,16 +109,19 @@ void CopyName(const std::string& name, char* out)
     out[length] = '\0';
 }
 
-MMRESULT GetCaps(bool input, UINT_PTR device, char* name)
+template <typename Caps>
+MMRESULT GetCaps(bool input, UINT_PTR device, Caps* caps)
 {
-    if (name == nullptr)
+    if (caps == nullptr)
         return MMSYSERR_INVALPARAM;
     const std::vector<HsMidiPort> ports = HsMidiListPorts(input);
     if (device >= ports.size()) {
-        CopyName({}, name);
+        CopyName({}, caps->szPname);
+        caps->fDevice = false;
         return MMSYSERR_ERROR;
     }
-    CopyName(ports[device].name, name);
+    CopyName(ports[device].name, caps->szPname);
+    caps->fDevice = ports[device].device;
     return MMSYSERR_NOERROR;
 }
 
@@ -284,12 +287,17 @@ UINT midiInGetNumDevs()
 
 MMRESULT midiOutGetDevCaps(UINT_PTR device, tagMIDIOUTCAPS* caps, UINT)
 {
-    return GetCaps(false, device, caps != nullptr ? caps->szPname : nullptr);
+    return GetCaps(false, device, caps);
 }
 
 MMRESULT midiInGetDevCaps(UINT_PTR device, tagMIDIINCAPS* caps, UINT)
 {
-    return GetCaps(true, device, caps != nullptr ? caps->szPname : nullptr);
+    return GetCaps(true, device, caps);
+}
+
+bool HsMidiConnectionsLost()
+{
+    return HsMidiAnyInputLost() || HsMidiAnyOutputLost();
 }
 
 MMRESULT midiInGetErrorText(MMRESULT, char* text, UINT size)

@@ -156,23 +156,26 @@ TEST_F(HelpControlTest, AClickOpensHelpExceptInTheSingleEditorAndTheDesigner)
 
 TEST_F(HelpControlTest, TheButtonDrawsTheSharedPictureOrNothingWhenInert)
 {
-    tvtest::PanelPicture picture(60, 19, Rgb(0, 0, 0));
+    // On a panel's grey, as the editor shows it: the picture's clear corners and an inert
+    // button show the panel.
+    constexpr COLORREF kPanel = Rgb(112, 112, 112);
+    tvtest::PanelPicture picture(36, 19, kPanel);
     for (int program : {1, 5}) {
         programBasics.program = program;
         auto button = Make();
         button->m_width = 15;
         button->m_height = 15;
         button->MainThreadDiskLoadInit();
-        tvtest::PanelPicture face(15, 15, Rgb(0, 0, 0));
+        tvtest::PanelPicture face(15, 15, kPanel);
         button->Paint(face.dc);
         SCOPED_TRACE(program);
         if (program == 5) {
-            EXPECT_EQ(face.Count(Rgb(0, 0, 0), 0, 0, 15, 15), 15 * 15) << "not even a frame";
+            EXPECT_EQ(face.Count(kPanel, 0, 0, 15, 15), 15 * 15) << "not even a frame";
         } else {
             EXPECT_EQ(face.At(7, 3), Rgb(40, 90, 190)) << "the blue disc";
             EXPECT_EQ(face.At(7, 10), Rgb(255, 255, 255)) << "the question mark's dot";
         }
-        picture.Place(face, program == 1 ? 2 : 30, 2);
+        picture.Place(face, program == 1 ? 2 : 19, 2);
     }
     picture.Save("help-button.png");
     EXPECT_EQ(help->loads, std::vector<std::string>{"HelpButton.png"}) << "loaded once";

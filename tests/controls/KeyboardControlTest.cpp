@@ -208,10 +208,22 @@ TEST_F(KeyboardControlTest, IncomingNotesShowByTheChannelRule)
 
 TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
 {
-    // One octave of seven 14-wide white keys; the down picture is red.
+    // One octave of seven 14-wide white keys with their edges and black keys drawn, as an
+    // instrument's pictures have them; the down picture is red, a pressed black key blue.
     PanelPicture upPicture(99, 40, Rgb(255, 255, 255));
     PanelPicture downPicture(99, 40, Rgb(200, 0, 0));
     PanelPicture blackPicture(8, 24, Rgb(0, 0, 200));
+    for (PanelPicture* octave : {&upPicture, &downPicture}) {
+        CBrush edge(Rgb(0, 0, 0));
+        for (int x = 0; x <= 98; x += 14) {
+            const CRect line(x, 0, x + 1, 40);
+            octave->dc.FillRect(&line, &edge);
+        }
+        for (int boundary : {1, 2, 4, 5, 6}) {
+            const CRect key(boundary * 14 - 4, 0, boundary * 14 + 4, 24);
+            octave->dc.FillRect(&key, &edge);
+        }
+    }
     TestBitmap up(upPicture), down(downPicture), black(blackPicture);
     auto keyboard = Make();
     keyboard->m_octaves = 2;
@@ -222,7 +234,7 @@ TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
     keyboard->m_pictures[2] = &black;
     keyboard->m_noteFlags[38] = 1;  // D of the first octave
     keyboard->m_noteFlags[49] = 1;  // C# of the second
-    PanelPicture panel(197, 40, Rgb(0, 0, 0));
+    PanelPicture panel(197, 40, Rgb(112, 112, 112));
     keyboard->Paint(panel.dc);
     panel.Save("keyboard-control.png");
     EXPECT_EQ(panel.At(20, 35), Rgb(200, 0, 0)) << "the D key";

@@ -228,7 +228,11 @@ TEST_F(KnobControlTest, ClicksDragsAndTypingStoreAndTransmit)
     CPoint press(30, 30);
     knob->LButtonDown(0, press);
     EXPECT_EQ(Value(*knob), 127);
-    ASSERT_EQ(callback->transmits.size(), 2u) << "the change, then the click's own send";
+    EXPECT_EQ(callback->transmits.size(), 1u) << "the new value, once";
+    knob->LButtonUp(0, press);
+    callback->transmits.clear();
+    knob->LButtonDown(0, press);
+    EXPECT_EQ(callback->transmits.size(), 1u) << "a click sends the value it left, once";
     CPoint drag(10, 30);
     knob->MouseMove(0x01, drag);
     EXPECT_EQ(Value(*knob), 1);

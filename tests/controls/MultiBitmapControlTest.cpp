@@ -115,13 +115,15 @@ TEST_F(MultiBitmapControlTest, TheValuePlusTheOffsetChoosesThePicture)
     mbmp->m_frameStyle = 1;
     mbmp->m_width = 50;
     mbmp->m_height = 40;
-    PanelPicture panel(50, 40, Rgb(0, 0, 0));
+    // Over a panel's grey, which the control leaves showing around its picture.
+    constexpr COLORREF kPanel = Rgb(112, 112, 112);
+    PanelPicture panel(50, 40, kPanel);
     mbmp->PaintControl(panel.dc, panel.dc, 50, 40);
     panel.Save("multi-bitmap-control.png");
     EXPECT_EQ(panel.At(2, 28), Rgb(200, 0, 0));
     EXPECT_EQ(panel.At(11, 37), Rgb(200, 0, 0));
-    EXPECT_EQ(panel.At(1, 28), Rgb(0, 0, 0));
-    EXPECT_EQ(panel.At(2, 27), Rgb(0, 0, 0));
+    EXPECT_EQ(panel.At(1, 28), kPanel);
+    EXPECT_EQ(panel.At(2, 27), kPanel);
 }
 
 TEST_F(MultiBitmapControlTest, OnlyAuthoringOrShowSelectedLetsAClickSelect)

@@ -683,10 +683,11 @@ public:
     }
     void OutPortName(int port, char* name) override
     {
-        std::snprintf(name, 256, "%s", port == 1 ? "Synth Out" : "");
+        std::snprintf(name, 256, "%s", port == 1 ? m_outName.c_str() : "");
     }
     int OutPortCount() override { return 2; }
 
+    std::string m_outName = "Synth Out";  // of open OUT port 1
     VTBasics* m_asked = nullptr;
     std::vector<std::string> m_seen;
 
@@ -718,6 +719,38 @@ TEST(VTBasicsPorts, SlotsReachTheInstalledTransportWithTheirArguments)
     EXPECT_EQ(basics.SendDataPort(bytes, 3, 4), -1);
     EXPECT_EQ(basics.GetDataPort(reply, 16, 2), -1);
     EXPECT_EQ(basics.PortOutGetNum("Synth Out"), -1);
+}
+
+TEST(VTBasicsPorts, AChosenPortThatIsNotOpenIsToldOnceTillItIsOpenAgain)
+{
+    VTBasics basics;
+    RecordingTransport transport;
+    const auto lines = [](const std::string& text) {
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    // Looked up again at every change of the devices, and by every window.
+    testing::internal::CaptureStderr();
+    for (int look = 0; look < 3; ++look) {
+        EXPECT_EQ(basics.PortOutGetNum("Gone"), -1);
+        EXPECT_EQ(basics.PortInGetNum("Gone"), -1);
+    }
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(errors), 2) << errors;
+    EXPECT_NE(errors.find("MIDI OUT port \"Gone\" is not open: left unassigned"), std::string::npos);
+    EXPECT_NE(errors.find("MIDI IN port \"Gone\" is not open: left unassigned"), std::string::npos);
+
+    // A port that goes, comes back and goes again is told each time it goes.
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), 1);
+    testing::internal::CaptureStderr();
+    transport.m_outName = "Other";
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), -1);
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), -1);
+    transport.m_outName = "Synth Out";
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), 1);
+    transport.m_outName = "Other";
+    EXPECT_EQ(basics.PortOutGetNum("Synth Out"), -1);
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(errors), 2) << errors;
 }
 
 TEST(VTBasicsFonts, StartUpMakesTheTitleHeadingAndSettingsFonts)

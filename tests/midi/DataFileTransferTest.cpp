@@ -93,7 +93,7 @@ public:
         return reinterpret_cast<VTIOWin*>(&m_window);
     }
     void SetDataFile(VTIOWin*, DataFile*) override {}
-    bool Post(VTIOWin*, UINT message, WPARAM wParam, LPARAM lParam) override
+    bool Post(VTIOWin*, UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease) override
     {
         std::lock_guard<std::mutex> hold(m_lock);
         Posted post{message, wParam, lParam, {}};
@@ -432,6 +432,30 @@ TEST_F(DataFileTransfer, SecondReceiveOnABusyPortIsRefused)
     gate.unlock();
     ASSERT_EQ(WaitForSingleObject(m_event, kWaitMs), 0u);
     EXPECT_FALSE(PortInUse(kIn));
+}
+
+TEST_F(DataFileTransfer, AReceiveWithoutItsInPortOpenSaysSoAndStartsNothing)
+{
+    AlertCatcher alerts;
+    FilePtr file = MakeFile(8);
+    const Bytes before(file->m_pBody, file->m_pBody + 8);
+    // The ports below the file's are open, its own is not (its device went).
+    basics.inPortsOpen = kIn;
+    EXPECT_EQ(basics.MidiIODataFile(&requester, 1, file.get(), 1, m_event), 0);
+    ASSERT_EQ(alerts.m_captions.size(), 1u);
+    EXPECT_EQ(alerts.m_captions[0], "MIDI I/O");
+    EXPECT_EQ(alerts.m_texts[0].rfind("No MIDI IN port is open for the Maker Model", 0), 0u)
+        << alerts.m_texts[0];
+    EXPECT_TRUE(basics.TrafficLog().empty()) << "no request went out";
+    EXPECT_TRUE(status.m_styles.empty()) << "no status window waits for a reply";
+    EXPECT_FALSE(PortInUse(kIn));
+    EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 8), before);
+
+    // Sending needs no IN port.
+    basics.m_pollingMode = true;
+    GetXtra(file.get())->m_notDefined = 0;
+    EXPECT_EQ(basics.MidiIODataFile(nullptr, 0, file.get(), 0, nullptr), 1);
+    EXPECT_EQ(alerts.m_captions.size(), 1u);
 }
 
 // A services object whose macro runs are scripted: each run takes the next result, and may

@@ -1,5 +1,5 @@
-// The arithmetic of the transport's waits: the chunk plan of a send, pacing, and the bounds of
-// the waits for a send to be done and for a reply.
+// The arithmetic of the transport's waits: the chunk plan of a send, pacing, the wait for a
+// reply, and the rule that gives up on a send that stopped making progress.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -51,15 +51,12 @@ TEST(MidiTiming, PacesAtTheSpeedAndSurvivesTheTickWrapping)
     EXPECT_EQ(MidiWireMs(700000, 3125), 224000u);
 }
 
-TEST(MidiTiming, WaitsAreBoundedButNeverShorterThanTheWire)
+TEST(MidiTiming, RepliesAreWaitedForAsLongAsTheyTakeOnTheWire)
 {
     for (unsigned length : {0u, 1u, 1000u, 3125u, 700000u, 1000000u}) {
         SCOPED_TRACE(length);
-        const unsigned wire = MidiWireMs(length, kMidiWireSpeed);
-        // The done bit comes once the device has sent the bytes at its speed.
-        EXPECT_GE(MidiDoneBitBoundMs(length, kMidiWireSpeed), wire + kMidiDoneBitMarginMs);
-        EXPECT_GE(MidiDoneBitBoundMs(length, 1000000), MidiWireMs(length, 1000000));
         // A reply is given the time it takes on the wire and a margin to start.
+        const unsigned wire = MidiWireMs(length, kMidiWireSpeed);
         EXPECT_GE(MidiReceiveTimeoutMs(length, 0), wire + kMidiReceiveMarginMs);
     }
     // The old automatic rule, n x 11 / 3125 + 30 ms, gave 1,000 bytes 33 ms of their 320.
@@ -69,19 +66,33 @@ TEST(MidiTiming, WaitsAreBoundedButNeverShorterThanTheWire)
     EXPECT_EQ(MidiReceiveTimeoutMs(3125, 100), 1000u + kMidiReceiveMarginMs);
 }
 
-TEST(MidiTiming, DirectSendsPollABoundedNumberOfTimes)
+TEST(MidiTiming, ASendIsGivenUpOnlyWhenItStopsMakingProgress)
 {
-    struct Case {
-        unsigned length;
-        bool useMidiTime;
-        unsigned expected;
+    struct Look {
+        unsigned taken;
+        uint32_t now;
+        bool flowing;
     };
+    struct Case {
+        const char* name;
+        uint32_t start;
+        std::vector<Look> looks;
+    };
+    constexpr unsigned kStall = kMidiSendStallMs;
     const Case cases[] = {
-        {100, true, 200},  {25000, true, 1000},  {100, false, 5000},
-        {10000, false, 5000}, {100000, false, 40000},
+        {"nothing taken, not yet for long", 1000, {{0, 1000 + kStall - 1, true}}},
+        {"nothing taken for the stall time", 1000, {{0, 1000 + kStall, false}}},
+        {"bytes flowing for a minute, however long the send takes", 0,
+         {{1024, 2000, true}, {2048, 4000, true}, {900000, 60000, true}}},
+        {"bytes stop after a while", 0,
+         {{1024, 2000, true}, {1024, 2000 + kStall - 1, true}, {1024, 2000 + kStall, false}}},
+        {"the tick count wraps during the send", 0xFFFFF000u,
+         {{512, 0xFFFFFF00u, true}, {512, 0x100u, true}, {512, 0xFFFFFF00u + kStall, false}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        EXPECT_EQ(MidiDirectPollCount(c.length, c.useMidiTime), c.expected);
+        SCOPED_TRACE(c.name);
+        MidiSendProgress progress(c.start);
+        for (const Look& look : c.looks)
+            EXPECT_EQ(progress.Flowing(look.taken, look.now), look.flowing) << look.now;
     }
 }

@@ -172,30 +172,41 @@ TEST_F(PortProfile, HideOpenAllComesFromEachSide)
     EXPECT_TRUE(PortOutHideOpenAll());
 }
 
-TEST(PortRescanPlan, DropsVanishedPortsLastFirstAndOpensNewDevicesOnlyWithOpenAll)
+TEST(PortRescanPlan, DropsVanishedPortsLastFirstAndOpensWhatTheChoiceOpens)
 {
     using Names = std::vector<std::string>;
+    const PortMap all;  // every device
+    const auto chosen = [](Names names) { return PortMap{false, std::move(names)}; };
+    // With JACK only a physical port counts among every device; another program's does not.
+    const MidiDevice program{"Monitor:in", false};
     struct Case {
         const char* name;
-        Names open;
-        Names devices;
-        bool openAll;
+        Names open;  // an empty name: the port lost its connection
+        std::vector<MidiDevice> devices;
+        PortMap map;
         std::vector<int> dropped;
         std::vector<int> added;
     };
     const Case cases[] = {
-        {"nothing changed", {"A", "B"}, {"A", "B"}, true, {}, {}},
-        {"port 1 of 3 went", {"A", "B", "C"}, {"A", "C"}, false, {1}, {}},
-        {"every port went", {"A", "B", "C"}, {}, true, {2, 1, 0}, {}},
-        {"a new device without OpenAll stays closed", {"A"}, {"A", "New"}, false, {}, {}},
-        {"a new device with OpenAll opens", {"A"}, {"New", "A"}, true, {}, {0}},
-        {"one goes, another comes", {"A", "B"}, {"B", "C"}, true, {0}, {1}},
-        {"a device no port carries yet", {}, {"A", "B"}, true, {}, {0, 1}},
-        {"names compare exactly", {"Synth"}, {"synth"}, false, {0}, {}},
+        {"nothing changed", {"A", "B"}, {{"A"}, {"B"}}, all, {}, {}},
+        {"port 1 of 3 went", {"A", "B", "C"}, {{"A"}, {"C"}}, chosen({"A", "B", "C"}), {1}, {}},
+        {"every port went", {"A", "B", "C"}, {}, all, {2, 1, 0}, {}},
+        {"a new device not chosen stays closed", {"A"}, {{"A"}, {"New"}}, chosen({"A"}), {}, {}},
+        {"a chosen device that comes back opens again", {"A"}, {{"B"}, {"A"}},
+         chosen({"A", "B"}), {}, {0}},
+        {"a new device with OpenAll opens", {"A"}, {{"New"}, {"A"}}, all, {}, {0}},
+        {"another program's port stays closed with OpenAll", {}, {{"A"}, program}, all, {}, {0}},
+        {"another program's port opens when chosen", {}, {{"A"}, program},
+         chosen({"Monitor:in"}), {}, {1}},
+        {"one goes, another comes", {"A", "B"}, {{"B"}, {"C"}}, all, {0}, {1}},
+        {"a device no port carries yet", {}, {{"A"}, {"B"}}, all, {}, {0, 1}},
+        {"names compare exactly", {"Synth"}, {{"synth"}}, chosen({"Synth"}), {0}, {}},
+        {"a lost connection is dropped and opened again", {"A", ""}, {{"A"}, {"B"}},
+         chosen({"A", "B"}), {1}, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PortRescanPlan plan = PlanPortRescan(c.open, c.devices, c.openAll);
+        const PortRescanPlan plan = PlanPortRescan(c.open, c.devices, c.map);
         EXPECT_EQ(plan.dropped, c.dropped);
         EXPECT_EQ(plan.added, c.added);
     }

@@ -279,7 +279,7 @@ class TextStatus : public TransferStatusWindows {
 public:
     VTIOWin* Create(VTBasics&, CWnd*, DataFile*, DWORD) override { return nullptr; }
     void SetDataFile(VTIOWin*, DataFile*) override {}
-    bool Post(VTIOWin*, UINT message, WPARAM, LPARAM lParam) override
+    bool Post(VTIOWin*, UINT message, WPARAM, LPARAM lParam, HsPostRelease) override
     {
         if (message == 32967) {
             auto* text = reinterpret_cast<CString*>(lParam);

@@ -7,10 +7,13 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/private/View.h"
 #include "gtk/private/MainQueue.h"
 #include "helpers/TestWnd.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Wnd.h"
 
 using tvtest::TestWnd;
@@ -139,34 +142,65 @@ TEST_F(MessageQueue, SendToADestroyedButLiveWindowStillCallsIt)
     EXPECT_EQ(child.SendMessage(kFirst), 8);
 }
 
-TEST_F(MessageQueue, PostToAChildDestroyedBeforeDeliveryIsDropped)
+namespace {
+
+// What a release given to PostMessage was handed; the data it frees is a heap block, so that a
+// dropped message that failed to free it shows as a leak.
+struct Released {
+    static inline std::vector<std::pair<WPARAM, LPARAM>> calls;
+    static void Free(WPARAM wParam, LPARAM lParam)
+    {
+        calls.emplace_back(wParam, lParam);
+        delete reinterpret_cast<std::string*>(lParam);
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageQueue, PostToAChildDestroyedBeforeDeliveryIsDroppedQuietlyAndReleased)
 {
     struct Case {
         const char* name;
         bool rebind;
+        bool fromWorker;
     };
-    for (const Case& c : {Case{"view gone", false}, Case{"view bound to another object", true}}) {
+    for (const Case& c : {Case{"view gone", false, false}, Case{"view bound to another object", true, false},
+                          Case{"posted by a worker", false, true}}) {
         SCOPED_TRACE(c.name);
         TestWnd target;
         ASSERT_TRUE(target.Create(nullptr, "", 0x2, CRect(0, 0, 10, 10), &frame, 4));
         HWND view = target.m_hWnd;
         target.calls.clear();
         TestWnd other;
+        Released::calls.clear();
 
-        target.PostMessage(kFirst);
+        auto* owned = new std::string("a generated patch");
+        const auto lParam = reinterpret_cast<LPARAM>(owned);
+        if (c.fromWorker)
+            std::thread([&] { PostOwnedMessage(&target, kFirst, 7, lParam, &Released::Free); }).join();
+        else
+            PostOwnedMessage(&target, kFirst, 7, lParam, &Released::Free);
         target.DestroyWindow();
         if (c.rebind)
             other.Attach(view);  // the queued message keeps the view's address from reuse
+        EXPECT_TRUE(Released::calls.empty()) << "released only once the message is dropped";
         testing::internal::CaptureStderr();
         PeekMessage(nullptr, nullptr, 0, 0, 0);
-        std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("Post or SendMessage sent to hWnd object not registered in "
-                           "ControlReference list"),
-                  std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a closed window is no fault";
         EXPECT_EQ(target.Count(kFirst), 0);
         EXPECT_EQ(other.Count(kFirst), 0);
+        EXPECT_EQ(Released::calls, (std::vector<std::pair<WPARAM, LPARAM>>{{7, lParam}}));
         other.Detach();
     }
+}
+
+TEST_F(MessageQueue, APostedMessageThatIsHandledIsNotReleased)
+{
+    Released::calls.clear();
+    std::string owned = "taken by the handler";
+    ASSERT_EQ(PostOwnedMessage(&child, kFirst, 1, reinterpret_cast<LPARAM>(&owned), &Released::Free), TRUE);
+    ASSERT_TRUE(HsRunMainLoopUntil([&] { return child.Count(kFirst) == 1; }, kWaitMs));
+    EXPECT_TRUE(Released::calls.empty());
 }
 
 TEST_F(MessageQueue, DroppedSendFromAWorkerReturnsZero)

@@ -1,8 +1,9 @@
 // ScriptedBasics: a services object whose raw send and receive record every message and play
 // replies from a script or from an instrument function, and whose delays are only recorded.
-// It also records macro runs, monitor lines, audition notes, patch-bay runs and data-file sends
-// before doing what the services object does (a macro run can be answered by a test function
-// instead), and can report a run environment of its own.
+// Its MIDI IN ports are open as the test says. It also records macro runs, monitor lines,
+// audition notes, patch-bay runs and data-file sends before doing what the services object
+// does (a macro run can be answered by a test function instead), and can report a run
+// environment of its own.
 // Shared by the transport, macro-host and editor tests; safe to use from one transfer worker
 // while the test thread waits.
 #pragma once
@@ -102,6 +103,11 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         m_traffic.push_back({Traffic::Delay, {}, port, milliseconds});
     }
+
+    // The MIDI IN ports a receive finds open: those below the count (every port the tests
+    // name, unless a test says otherwise).
+    int inPortsOpen = 256;
+    int MidiInPortsCount() override { return inPortsOpen; }
 
     // When given, macro runs answer what this function returns instead of running; it may
     // change the data.

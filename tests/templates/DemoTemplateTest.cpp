@@ -3,10 +3,12 @@
 // paint is kept for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,7 +141,7 @@ TEST_F(DemoTemplateTest, EachControlLoadsAndSavesTheSameBytesAndBindsOneParamete
     ASSERT_TRUE(t.LoadTemplateBuffer(*callback, copy.data(), static_cast<unsigned>(copy.size()), "",
                                      nullptr, false, nullptr, true));
     EXPECT_EQ(t.m_controls.GetSize(), static_cast<int>(records.size()));
-    EXPECT_EQ(t.m_wndo.m_width, 736);
+    EXPECT_EQ(t.m_wndo.m_width, 760);
 }
 
 TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
@@ -193,14 +195,21 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         // picture controls' pictures are not loaded here.
         if (std::set<int>{17, 18, 20, 23, 27}.count(control->m_type))
             continue;
-        // Text shows in every other control: some light pixels in it.
-        int light = 0;
+        // Text shows in every other control: some pixels that stand out clearly from the
+        // control's commonest colour, its background.
+        std::map<unsigned, int> colours;
         for (int y = 0; y < control->m_height; ++y)
             for (int x = 0; x < control->m_width; ++x) {
                 BYTE rgba[4] = {};
                 HsGetImagePixel(oneInfo.bmImage, x, y, rgba);
-                light += rgba[0] > 0xC0 || rgba[1] > 0xC0 ? 1 : 0;
+                ++colours[unsigned{rgba[0]} + rgba[1] + rgba[2]];
             }
+        const unsigned background =
+            std::max_element(colours.begin(), colours.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        int light = 0;
+        for (const auto& [brightness, n] : colours)
+            light += std::abs(static_cast<int>(brightness) - static_cast<int>(background)) > 150 ? n : 0;
         // Except where nothing of the control's own shows here: the keyboard and the
         // multi-bitmap show only pictures, which this panel leaves out; a slider's native window
         // is not made, the SysEx filter shows only in the designer, a help button's picture is not

@@ -10,7 +10,7 @@ struct HsScreenInfo {
     bool hasMain = false;
     int mainVisibleWidth = 0;   // the primary monitor without panels and docks
     int mainVisibleHeight = 0;
-    int menuBarHeight = 0;      // the panel above the primary monitor's visible area
+    int menuBarHeight = 0;      // the program's menu bar (inside its main window here)
     RECT largest{};             // the largest monitor (the first of equal ones)
     RECT all{};                 // the union of all monitors
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "hostshim/App.h"
+#include "hostshim/PostOwned.h"
 #include "hostshim/Types.h"
 
 class CWnd;
@@ -21,6 +22,8 @@ struct HsWinMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;  // 0 until delivered, and for a dropped message
     HWND view = nullptr; // the target's view when the message was sent
+    // Frees what the arguments own when the message is dropped; null when they own nothing.
+    HsPostRelease release = nullptr;
 
     // Set, under lock, once the main thread has run or dropped the message.
     bool done = false;

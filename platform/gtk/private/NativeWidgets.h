@@ -27,6 +27,9 @@ struct HsNativeWindow {
 // The height the menu bar adds above the window's content; 0 without a shown bar. The record's
 // frame is the content's, and the GtkWindow reaches that much higher.
 int HsMenuBarHeight(const HsNativeWindow* native);
+// The height of the program's menu bar, which on this platform lies inside the main window
+// above its content: the main window's bar, or before it has one, what a bar takes.
+int HsProgramMenuBarHeight();
 
 inline HsNativeWindow* HsNativeOf(const HsTopWindow* window)
 {

@@ -33,11 +33,14 @@ constexpr UINT MIDI_DEFAULT_SYSEX_SPEED = 3125;
 
 constexpr int MAXPNAMELEN = 256;
 
-// The layer's record of a running SysEx send, filled in by midiOutLongMsg.
+// The layer's record of a running SysEx send, filled in by midiOutLongMsg. bytesSent counts
+// the bytes the device has taken so far; the caller may read it from another thread to see
+// that a long send still makes progress.
 struct HsMidiSendRequest {
     HMIDIOUT destination;
     const BYTE* data;
     UINT bytesToSend;
+    std::atomic<UINT> bytesSent;
 };
 
 // SysEx buffer header (this layer's own layout, not the Windows one). Output: the layer sets
@@ -54,12 +57,16 @@ struct tagMIDIHDR {
 using MIDIHDR = tagMIDIHDR;
 static_assert(sizeof(std::atomic<DWORD>) == sizeof(DWORD), "the flags word stays 32 bits");
 
-// Only the name is filled in: UTF-8, zero-terminated.
+// Only the name (UTF-8, zero-terminated) and fDevice are filled in. fDevice: whether the port
+// counts among "every device": each port of the ALSA sequencer; of a JACK server's ports only
+// the physical ones (JackPortIsPhysical), never another program's.
 struct tagMIDIOUTCAPS {
     char szPname[MAXPNAMELEN];
+    bool fDevice;
 };
 struct tagMIDIINCAPS {
     char szPname[MAXPNAMELEN];
+    bool fDevice;
 };
 using MIDIOUTCAPS = tagMIDIOUTCAPS;
 using MIDIINCAPS = tagMIDIINCAPS;
@@ -108,6 +115,13 @@ HS_API void HsMidiWakePortWait();
 // Whether the MIDI system reports its changes (the ALSA sequencer, or a running JACK server);
 // otherwise a watch looks again every so often, which also finds a JACK server that starts.
 HS_API bool HsMidiReportsPortChanges();
+// Whether an open device lost its connection with its MIDI system (a JACK server that stopped,
+// even one that runs again): nothing goes through it any more, and the device, when it is
+// listed, has to be opened again. False for a handle that is not open.
+HS_API bool HsMidiInLost(HMIDIIN handle);
+HS_API bool HsMidiOutLost(HMIDIOUT handle);
+// Whether any open device lost its connection so.
+HS_API bool HsMidiConnectionsLost();
 
 // Sends the message now: 1, 2 or 3 bytes as its status byte needs. MMSYSERR_INVALPARAM for a
 // status that starts no short message (a data byte, F0, F7).
@@ -115,8 +129,9 @@ HS_API MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message);
 // The same for the echo of incoming messages; 0 unless the handle or message is bad.
 HS_API MMRESULT midiThruShortMsg(HMIDIOUT handle, DWORD message);
 // Queues the header's dwBufferLength bytes and returns at once; the bytes go out in chunks at
-// the device's SysEx speed and the done bit is set once they have. The header and its data
-// must stay alive until then, or until midiOutUnprepareHeader has returned.
+// the device's SysEx speed, counted in sendRequest.bytesSent, and the done bit is set once they
+// have. The header and its data must stay alive until then, or until midiOutUnprepareHeader
+// has returned.
 HS_API MMRESULT midiOutLongMsg(HMIDIOUT handle, tagMIDIHDR* header, UINT size);
 // Bytes per second for the SysEx sends of the handle that start later; 0 stands for 3125.
 // Sends go at most 1 KB per 2 ms, whatever the setting.

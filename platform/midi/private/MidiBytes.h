@@ -25,6 +25,17 @@ public:
 // holds.
 inline constexpr size_t kHsMidiMaxSysEx = 700000;
 
+// The faults of an input's byte stream, counted by kind: what the sender got wrong.
+enum HsMidiInFault : size_t {
+    kHsMidiStrayByte,     // a data byte that belonged to no message
+    kHsMidiStrayEnd,      // an F7 without its F0
+    kHsMidiSysExCut,      // a SysEx message ended by a status byte before its F7: dropped whole
+    kHsMidiSysExTooLong,  // a SysEx message longer than kHsMidiMaxSysEx: dropped whole
+    kHsMidiInFaultKinds
+};
+// What the log says of a fault of the kind.
+HS_API const char* HsMidiInFaultText(size_t kind);
+
 // What one input's byte stream carries over from one packet to the next.
 struct HsMidiInStream {
     BYTE runningStatus = 0;  // the channel status that data bytes without one belong to
@@ -34,10 +45,8 @@ struct HsMidiInStream {
     bool inSysEx = false;
     bool sysexTooLong = false;  // the message grew past kHsMidiMaxSysEx: the rest is dropped
     std::vector<BYTE> sysex;    // the SysEx message being assembled, from its F0
-    // Counted since the stream began, and logged: SysEx messages dropped whole (too long, or
-    // ended by a status byte before their F7) and data bytes that belonged to no message.
-    size_t droppedSysEx = 0;
-    size_t strayBytes = 0;
+    // The faults since the stream began, by kind; the parser logs none of them.
+    size_t faults[kHsMidiInFaultKinds] = {};
 };
 
 // Parses one received packet as the continuation of the stream: running status, real-time

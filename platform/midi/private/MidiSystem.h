@@ -31,6 +31,7 @@ HsMidiDriver HsMidiChosenDriver();
 struct HsMidiPort {
     std::string name;        // as listed: without ALSA's numbers; empty when not UTF-8
     std::string driverName;  // as the driver names it; what a connection looks for
+    bool device = true;      // among "every device" (tagMIDIINCAPS::fDevice)
 
     bool operator==(const HsMidiPort&) const = default;
 };
@@ -45,12 +46,16 @@ using HsMidiReceiveFn = void (*)(const unsigned char* data, size_t size, void* u
 class HsMidiInLink {
 public:
     virtual ~HsMidiInLink() = default;
+    // Whether the connection went with its MIDI system (a JACK server that stopped).
+    virtual bool Lost() const { return false; }
 };
 
 // An open output device. Send is called by one thread at a time.
 class HsMidiOutLink {
 public:
     virtual ~HsMidiOutLink() = default;
+    // Whether the connection went with its MIDI system (a JACK server that stopped).
+    virtual bool Lost() const { return false; }
     // The bytes as one event; false (reported to the link's errors) when they did not go out.
     virtual bool Send(const unsigned char* data, size_t size) = 0;
 };
@@ -68,6 +73,9 @@ void HsMidiNoteChange();
 // Close every open device; used when the system ends.
 void HsMidiCloseAllInputs();
 void HsMidiCloseAllOutputs();
+// Whether an open device of the side lost its connection (HsMidiConnectionsLost).
+bool HsMidiAnyInputLost();
+bool HsMidiAnyOutputLost();
 
 // Ends the system at process exit without closing the driver's clients: by then libjack may
 // hold locks of threads that exit has stopped, and closing a client there can wait for ever.

@@ -32,7 +32,7 @@ public:
         for (DataFile* file : banks)
             FreeDataFile(file);
     }
-    BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) override
+    BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease) override
     {
         posted.push_back(message);
         if (message == 33200) {

@@ -503,6 +503,39 @@ TEST_F(EditWindow, TheValueTipNamesTheControlAboveItAndHidesWhenAsked)
     VTEditModuleCleanup();
 }
 
+TEST_F(EditWindow, TheValueTipGoesWhenThePointerLeavesTheEditor)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    Editor editor;
+    VTEditModuleInitialize(editor.doc->m_pBasics);
+    editor.Open(500, 400, 480, 380);
+    auto* knob = new NamedKnob(*editor.doc->Callback());
+    knob->m_left = 100;
+    knob->m_top = 120;
+    knob->m_width = 40;
+    knob->m_height = 30;
+    editor.doc->m_controls.Add(knob);
+    const int environment = VTBasics::Environment;
+    VTBasics::Environment = 0;
+    const int popupLevel = editor.doc->m_pBasics->MainNumericPopup(-1);
+    editor.doc->m_pBasics->MainNumericPopup(1);
+
+    GtkWidget* panel = HsWidgetOf(editor.window->m_hWnd);
+    ASSERT_NE(panel, nullptr);
+    user.MoveTo(panel, 120, 135);
+    editor.window->ShowValueTip(knob);
+    EXPECT_TRUE(tvtest::Wait([&] { return editor.window->IsValueTipShowing(); }));
+    // Along the panel the tip stays; past the window's right edge it goes.
+    user.MoveTo(panel, 300, 200);
+    EXPECT_TRUE(editor.window->IsValueTipShowing());
+    user.MoveTo(panel, gtk_widget_get_allocated_width(panel) + 200, 200);
+    EXPECT_TRUE(tvtest::Wait([&] { return !editor.window->IsValueTipShowing(); }));
+    editor.doc->m_pBasics->MainNumericPopup(popupLevel);
+    VTBasics::Environment = environment;
+    VTEditModuleCleanup();
+}
+
 TEST_F(EditWindow, SizingStoresTheFramePlacementOutsidePlugins)
 {
     for (int environment : {0, 7}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -101,4 +102,25 @@ TEST(GeneratedPatchPost, ABankWithAWindowGetsEachPatchOnTheMainThread)
         g.bank.SetWnd(nullptr);
         window.DestroyWindow();
     }
+}
+
+TEST(GeneratedPatchPost, PatchesPostedToABankWindowThatClosedFirstAreFreedQuietly)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    constexpr int kPatches = 3;
+    Generation g("");
+    auto window = std::make_unique<tvtest::TestWnd>();
+    ASSERT_TRUE(window->Create(nullptr, "Bank", 0, CRect(0, 0, 200, 100), nullptr, 0));
+    g.bank.SetWnd(window.get());
+    std::thread([&] { Generate(g, kMixAndBlend, kPatches); }).join();
+    // The user closes the bank before the main thread gets to the patches.
+    g.bank.SetWnd(nullptr);
+    window->DestroyWindow();
+    window.reset();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20; ++i)
+        PeekMessage(nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(g.bank.patches.empty());
+    // The records and their patches are gone: the leak check at exit finds none of them.
 }

@@ -217,7 +217,8 @@ LRESULT FakeMacroHost::SendTo(MacroTarget target, UINT message, WPARAM wParam, L
     return Answer(call, lParam);
 }
 
-bool FakeMacroHost::PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam)
+bool FakeMacroHost::PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam,
+                           HsPostRelease release)
 {
     MessageCall call{target, message, wParam, lParam, {}};
     call.m_posted = true;
@@ -227,8 +228,11 @@ bool FakeMacroHost::PostTo(MacroTarget target, UINT message, WPARAM wParam, LPAR
         queued = queued && m_postResults.front();
         m_postResults.pop_front();
     }
-    if (!queued)
+    if (!queued) {
+        if (release != nullptr)
+            release(wParam, lParam);
         return false;
+    }
     // The receiver owns what was posted.
     if (message == kMsgStatusText) {
         CString* text = reinterpret_cast<CString*>(lParam);

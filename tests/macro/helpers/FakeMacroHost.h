@@ -162,7 +162,8 @@ public:
     void DisplayMessage(const char* text) override { m_displayed.emplace_back(text); }
     bool HasTarget(MacroTarget target) override { return m_targets.count(target) != 0; }
     LRESULT SendTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostTo(MacroTarget target, UINT message, WPARAM wParam, LPARAM lParam,
+                HsPostRelease release = nullptr) override;
     LRESULT SendToObject(LRESULT object, bool isDocument, UINT message, WPARAM wParam,
                          LPARAM lParam) override;
     int DocumentType(LRESULT document) override;

@@ -1,7 +1,8 @@
 // The MIDI port dialogs under a display: each loads from the resource folder and shows the port
 // profile (the devices chosen, OpenAll, the buffer values, the help button when the parent asks
 // for it); OK writes what was chosen to the profile and reopens the ports. With the test
-// command's JACK server an instrument emulator is one of the devices.
+// command's JACK server an instrument emulator is one of the devices; without any device the
+// dialogs say that none was found.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,4 +183,50 @@ TEST_F(PortDialogs, HiddenOpenAllStaysOnAndCancelChangesNothing)
     EXPECT_EQ(MidiOutPorts(&parent), IDOK);
     EXPECT_EQ(ReadProfile(kPortOutSection, "OpenAll"), "1");
     WriteProfile(kPortOutSection, "HideOpenAllPorts", "0");
+}
+
+TEST(PortDialogsWithoutDevices, SayThatNoDeviceWasFound)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    // The test server with no instrument of any test on it (nor any MIDI system at all).
+    setenv("TONEVAULT_MIDI_API", "jack", 1);
+    tvtest::JackServerLock alone;
+    ASSERT_TRUE(alone.Held()) << "another test held the JACK server too long";
+    ASSERT_TRUE(MidiDeviceNames(true).empty() && MidiDeviceNames(false).empty())
+        << "MIDI ports of another program are on the test server";
+    const std::string ini = tvtest::MakeTempDir("nodevices") + "/VT.ini";
+    SetInAMidiIniPath(ini.c_str());
+    SetOtAMidiIniPath(ini.c_str());
+    GetPortInProfile(nullptr);
+    GetPortOutProfile(nullptr);
+    tvtest::TestWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "frame", WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+    tvtest::AlertRecorder alerts;
+    for (const bool input : {true, false}) {
+        SCOPED_TRACE(input ? "MIDI IN" : "MIDI OUT");
+        std::string label;
+        bool labelEnabled = false;
+        int rows = -1;
+        tvtest::DialogAnswer answer(input ? VTMidiPortsDlg::kInTemplate : VTMidiPortsDlg::kOutTemplate,
+                                    [&](CDialog& dialog) {
+            auto& ports = static_cast<VTMidiPortsDlg&>(dialog);
+            rows = ports.m_list.GetCount();
+            CString text;
+            dialog.GetDlgItemText(VTMidiPortsDlg::kListLabel, text);
+            label = static_cast<const char*>(text);
+            // OpenAll is on: the hint stays readable all the same.
+            labelEnabled = dialog.GetDlgItem(VTMidiPortsDlg::kListLabel)->IsWindowEnabled() != 0;
+            // For the picture: the check box's tick is drawn over a few frames.
+            tvtest::Wait([] { return false; }, 700);
+            tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window,
+                                input ? "midi-in-ports-none" : "midi-out-ports-none");
+            dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(input ? MidiInPorts(&parent) : MidiOutPorts(&parent), IDCANCEL);
+        EXPECT_EQ(rows, 0);
+        EXPECT_EQ(label, input ? "No MIDI IN device was found. Is one connected?"
+                               : "No MIDI OUT device was found. Is one connected?");
+        EXPECT_TRUE(labelEnabled);
+    }
+    parent.DestroyWindow();
 }

@@ -3,7 +3,8 @@
 // watch then looks every 2 seconds without writing anything, and it finds a server that starts
 // later (this test's own) and the devices on it. A server that stops takes its devices' ports
 // with it: the watch reports it, the rescan drops them, one line says so, and the server is
-// found again when it runs.
+// found again when it runs. Ports chosen by name that a restart of the server took are opened
+// again by the rescans that follow the watch's reports, and answer.
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
@@ -17,6 +18,7 @@
 
 #include "ChildRun.h"
 #include "TempHome.h"
+#include "core/VTBasics.h"
 #include "hostshim/Midi.h"
 #include "hostshim/Wnd.h"
 #include "midi/InAMidi.h"
@@ -26,6 +28,7 @@
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
 #include "midi/PortWatch.h"
+#include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
@@ -47,6 +50,9 @@ enum Outcome {
     kStopNotReported,
     kPortsNotDropped,
     kServerNotFoundAgain,
+    kRestartNotReported,
+    kPortsNotReopened,
+    kNoAnswerAfterRestart,
 };
 
 const char* Describe(int outcome)
@@ -65,6 +71,9 @@ const char* Describe(int outcome)
     case kStopNotReported: return "the watch did not report the server's stop";
     case kPortsNotDropped: return "the rescan did not drop the ports of the stopped server";
     case kServerNotFoundAgain: return "the server was not found again when it ran";
+    case kRestartNotReported: return "the watch did not report the restart";
+    case kPortsNotReopened: return "the chosen ports were not opened again after the restart";
+    case kNoAnswerAfterRestart: return "no answer came through the reopened ports";
     default: return "the child ended abnormally";
     }
 }
@@ -113,6 +122,15 @@ bool WaitForServer(int ms)
     return false;
 }
 
+// The test's own server, stopped however the child ends.
+struct OwnServer {
+    explicit OwnServer(const std::string& name) : pid(tvtest::StartJackServer(name)) {}
+    ~OwnServer() { tvtest::StopJackServer(pid); }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    pid_t pid;
+};
+
 int WatchAcrossAServerStart(const std::string& server)
 {
     // The machine's ALSA sequencer, where there is one, is left out by choosing JACK.
@@ -133,7 +151,7 @@ int WatchAcrossAServerStart(const std::string& server)
     if (frame.Count(kMsgMidiPortsChanged) != 0)
         return kReportedWithoutServer;
 
-    const pid_t jackd = tvtest::StartJackServer(server);
+    OwnServer jackd(server);
     int outcome = kAllWell;
     auto emulator = std::make_unique<tvtest::InstrumentEmulator>("tvlate" + std::to_string(getpid()));
     // The server takes a moment to start; the watch's next look finds it.
@@ -151,7 +169,6 @@ int WatchAcrossAServerStart(const std::string& server)
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
     destroyCoreMIDI();
-    tvtest::StopJackServer(jackd);
     return outcome;
 }
 
@@ -159,7 +176,7 @@ int WatchAcrossAServerStop(const std::string& server)
 {
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
-    pid_t jackd = tvtest::StartJackServer(server);
+    OwnServer jackd(server);
     if (!WaitForServer(10000))
         return kServerDidNotStart;
     // Left open when the server stops: its clients die with it.
@@ -174,8 +191,8 @@ int WatchAcrossAServerStop(const std::string& server)
     CreatePortMonitorThread();
 
     int outcome = kAllWell;
-    tvtest::StopJackServer(jackd);
-    jackd = -1;
+    tvtest::StopJackServer(jackd.pid);
+    jackd.pid = -1;
     if (!PumpUntil([&] { return frame.Count(kMsgMidiPortsChanged) > 0; }, 5000))
         outcome = kStopNotReported;
     else if (!(MidiInPortsChanged() & kRescanRemoved) || !(MidiOutPortsChanged() & kRescanRemoved) ||
@@ -184,7 +201,7 @@ int WatchAcrossAServerStop(const std::string& server)
     else if (HsMidiReportsPortChanges())
         outcome = kStopNotReported;
     if (outcome == kAllWell) {
-        jackd = tvtest::StartJackServer(server);
+        jackd.pid = tvtest::StartJackServer(server);
         if (!PumpUntil([] { return HsMidiReportsPortChanges(); }, 10000))
             outcome = kServerNotFoundAgain;
     }
@@ -193,11 +210,84 @@ int WatchAcrossAServerStop(const std::string& server)
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
     destroyCoreMIDI();
-    tvtest::StopJackServer(jackd);
+    return outcome;
+}
+
+int ReopenAcrossAServerRestart(const std::string& server)
+{
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    setenv("TONEVAULT_MIDI_API", "jack", 1);
+    OwnServer jackd(server);
+    if (!WaitForServer(10000))
+        return kServerDidNotStart;
+    const std::string name = "tvback" + std::to_string(getpid());
+    // Left open when the server stops: its clients die with it.
+    auto* before = new tvtest::InstrumentEmulator(name);
+    tvtest::TestWnd frame;
+    if (!before->Open())
+        return kEmulatorNotOpened;
+    if (!StartInputLayer(frame))
+        return kNoFrame;
+    const std::vector<std::string> in = {before->OutputPortName()};
+    const std::vector<std::string> out = {before->InputPortName()};
+    PortInMap = PortMap{false, in};
+    PortOutMap = PortMap{false, out};
+    if (MidiPortInOpenPortsFromMap(0, false) != 1 || MidiPortOutOpenPortsFromMap(0, false) != 1)
+        return kPortsNotOpened;
+    CreatePortMonitorThread();
+
+    // Stopped and started again at once, the instrument with it: the same names come back.
+    tvtest::StopJackServer(jackd.pid);
+    jackd.pid = tvtest::StartJackServer(server);
+    int outcome = kAllWell;
+    std::unique_ptr<tvtest::InstrumentEmulator> after;
+    if (!WaitForServer(10000)) {
+        outcome = kServerNotFoundAgain;
+    } else {
+        after = std::make_unique<tvtest::InstrumentEmulator>(name);
+        if (!after->Open())
+            outcome = kEmulatorNotOpened;
+    }
+    // Each report of the watch is followed by the rescans, as in the program.
+    int handled = 0;
+    const auto reopened = [&] {
+        if (frame.Count(kMsgMidiPortsChanged) > handled) {
+            handled = frame.Count(kMsgMidiPortsChanged);
+            MidiInPortsChanged();
+            MidiOutPortsChanged();
+        }
+        return tvtest::OpenPortNames(true) == in && tvtest::OpenPortNames(false) == out &&
+               !HsMidiConnectionsLost();
+    };
+    if (outcome == kAllWell && !PumpUntil(reopened, 15000))
+        outcome = handled == 0 ? kRestartNotReported : kPortsNotReopened;
+    if (outcome == kAllWell) {
+        after->AnswerDeviceInquiry(tvtest::InstrumentEmulator::Identity{});
+        const std::vector<BYTE> inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+        std::vector<BYTE> reply(64);
+        VTBasics basics;
+        basics.SetDeferredRequest(inquiry.data(), unsigned(inquiry.size()), 0);
+        if (basics.GetDataVector(reply.data(), unsigned(reply.size()), 0) <= 0 || reply[4] != 0x02)
+            outcome = kNoAnswerAfterRestart;
+    }
+
+    after.reset();
+    DestroyPortMonitorThread();
+    InAMidiClearFrame(&frame);
+    frame.DestroyWindow();
+    destroyCoreMIDI();
     return outcome;
 }
 
 }  // namespace
+
+TEST(JackServerLife, ChosenPortsComeBackByThemselvesAfterTheServerRestarts)
+{
+    const std::string server = "tv-back-" + std::to_string(getpid());
+    const tvtest::ChildResult child =
+        tvtest::RunInChild([&] { return ReopenAcrossAServerRestart(server); });
+    EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode) << "\n" << child.errorOutput;
+}
 
 TEST(JackServerLife, AServerThatStopsTakesItsPortsAndIsFoundAgain)
 {

@@ -1,7 +1,8 @@
 // The port profile, the rescan and the port watch against instrument emulators over the test
 // command's JACK server: ports chosen by name come back by name, a device that goes is reported
-// and its port dropped without another device taking its place, and with every device chosen
-// a new one is reported by the watch and opened by the rescan.
+// and its port dropped without another device taking its place and opened again when it comes
+// back, and with every device chosen a new one is reported by the watch and opened by the
+// rescan, while another program's ports are never opened unasked.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "TempHome.h"
+#include "core/VTBasics.h"
 #include "hostshim/Midi.h"
 #include "hostshim/Wnd.h"
 #include "midi/InAMidi.h"
@@ -22,6 +24,7 @@
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
 #include "midi/PortWatch.h"
+#include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using tvtest::Bytes;
@@ -30,21 +33,6 @@ using tvtest::InstrumentEmulator;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> OpenNames(bool input)
-{
-    std::vector<std::string> names;
-    const int count = input ? INNUMPORTS(nullptr) : OUTNUMPORTS(nullptr);
-    for (int port = 0; port < count; ++port) {
-        char name[MAXPNAMELEN] = {};
-        if (input)
-            INGETPORTNAME(port, name);
-        else
-            OUTGETPORTNAME(port, name);
-        names.emplace_back(name);
-    }
-    return names;
-}
 
 bool Has(const std::vector<std::string>& names, const std::string& name)
 {
@@ -87,10 +75,11 @@ protected:
         m_session.Close();
     }
 
-    InstrumentEmulator* AddEmulator(const std::string& suffix)
+    // physical: an instrument on a MIDI interface; otherwise another program's ports.
+    InstrumentEmulator* AddEmulator(const std::string& suffix, bool physical = true)
     {
         auto emulator = std::make_unique<InstrumentEmulator>(
-            "tvwatch" + std::to_string(getpid()) + "-" + suffix);
+            "tvwatch" + std::to_string(getpid()) + "-" + suffix, physical);
         if (!emulator->Open())
             return nullptr;
         m_more.push_back(std::move(emulator));
@@ -132,8 +121,8 @@ TEST_F(PortsOverJack, ChosenPortsComeBackByNameAfterTheProfileIsReadAgain)
 
     EXPECT_EQ(MidiPortInOpenPorts(nullptr, false, false), 1);
     EXPECT_EQ(MidiPortOutOpenPorts(nullptr, false, false), 1);
-    EXPECT_EQ(OpenNames(true), std::vector<std::string>{b->OutputPortName()});
-    EXPECT_EQ(OpenNames(false), std::vector<std::string>{b->InputPortName()});
+    EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{b->OutputPortName()});
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{b->InputPortName()});
     EXPECT_FALSE(PortInMap.m_openAll);
 }
 
@@ -154,14 +143,17 @@ TEST_F(PortsOverJack, VanishedDeviceIsReportedAndNoOtherTakesItsPort)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(MidiInPortsChanged(), kRescanRemoved);
     EXPECT_EQ(MidiOutPortsChanged(), kRescanRemoved);
-    EXPECT_EQ(OpenNames(true), std::vector<std::string>{aIn});
-    EXPECT_EQ(OpenNames(false), std::vector<std::string>{aOut});
+    EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{aIn});
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{aOut});
     EXPECT_EQ(GetMidiInPort(0)->m_portNumber, 0);
     EXPECT_EQ(GetOpenMidiInPort(1), nullptr);
     EXPECT_EQ(GetMidiOutPort(1), nullptr);
     // The port that stayed still sends, through the thread it had.
-    EXPECT_EQ(SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0), 3);
-    EXPECT_TRUE(m_a->WaitForReceived(1, 5000));
+    EXPECT_TRUE(tvtest::UntilCleanCycles(m_session.Xruns(), [&] {
+        m_a->ClearReceived();
+        SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0);
+        return m_a->WaitForReceived(1, 5000);
+    }, [](bool heard) { return heard; }, [] {})) << "nothing reached the instrument";
     EXPECT_TRUE(c->Received().empty());
     EXPECT_EQ(MidiInPortsChanged(), 0);
 
@@ -172,8 +164,8 @@ TEST_F(PortsOverJack, VanishedDeviceIsReportedAndNoOtherTakesItsPort)
     Choose(PortOutMap, {aOut, bOut});
     EXPECT_EQ(MidiPortInOpenPortsFromMap(0, false), 1);
     EXPECT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
-    EXPECT_EQ(OpenNames(true), std::vector<std::string>{aIn});
-    EXPECT_EQ(OpenNames(false), std::vector<std::string>{aOut});
+    EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{aIn});
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{aOut});
 }
 
 TEST_F(PortsOverJack, WatchReportsANewDeviceThatTheRescanOpensWithOpenAll)
@@ -201,11 +193,97 @@ TEST_F(PortsOverJack, WatchReportsANewDeviceThatTheRescanOpensWithOpenAll)
     EXPECT_TRUE(reported);
     EXPECT_EQ(MidiInPortsChanged() & kRescanAdded, kRescanAdded);
     EXPECT_EQ(INNUMPORTS(nullptr), before + 1);
-    EXPECT_TRUE(Has(OpenNames(true), d->OutputPortName()));
+    EXPECT_TRUE(Has(tvtest::OpenPortNames(true), d->OutputPortName()));
     EXPECT_EQ(PortInMap.GetPort(d->OutputPortName().c_str()), 1);
     EXPECT_TRUE(Has(PortInMap.m_names, d->OutputPortName()));
 
     DestroyPortMonitorThread();
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
+}
+
+TEST_F(PortsOverJack, AChosenDeviceThatComesBackIsOpenedAgainAndAnswers)
+{
+    InstrumentEmulator* b = AddEmulator("b");
+    ASSERT_NE(b, nullptr);
+    const std::string bIn = b->OutputPortName(), bOut = b->InputPortName();
+    Choose(PortInMap, {bIn});
+    Choose(PortOutMap, {bOut});
+    ASSERT_EQ(MidiPortInOpenPortsFromMap(0, false), 1);
+    ASSERT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
+
+    // Switched off: its ports are dropped, the choice stays.
+    RemoveEmulator(b);
+    EXPECT_EQ(MidiInPortsChanged(), kRescanRemoved);
+    EXPECT_EQ(MidiOutPortsChanged(), kRescanRemoved);
+    EXPECT_EQ(INNUMPORTS(nullptr), 0);
+    EXPECT_EQ(OUTNUMPORTS(nullptr), 0);
+    EXPECT_EQ(PortInMap.m_names, std::vector<std::string>{bIn});
+
+    // Switched on again: the same names, opened again both ways by themselves.
+    b = AddEmulator("b");
+    ASSERT_NE(b, nullptr);
+    b->AnswerDeviceInquiry(InstrumentEmulator::Identity{});
+    EXPECT_EQ(MidiInPortsChanged(), kRescanAdded);
+    EXPECT_EQ(MidiOutPortsChanged(), kRescanAdded);
+    EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{bIn});
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{bOut});
+    EXPECT_EQ(MidiInPortsChanged(), 0);
+
+    // A request goes out and its answer comes in.
+    const Bytes inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    Bytes buffer(64);
+    VTBasics basics;
+    const int got = tvtest::UntilCleanCycles(m_session.Xruns(), [&] {
+        basics.SetDeferredRequest(inquiry.data(), unsigned(inquiry.size()), 0);
+        return basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0);
+    }, [](int n) { return n > 0; }, [] { usleep(300 * 1000); });
+    ASSERT_GT(got, 0) << "no answer through the reopened ports";
+    EXPECT_EQ(buffer[0], 0xF0);
+    EXPECT_EQ(buffer[3], 0x06);
+    EXPECT_EQ(buffer[4], 0x02);
+}
+
+TEST_F(PortsOverJack, EveryDeviceIsAnInstrumentsPortNeverAnotherProgramsUnasked)
+{
+    // A program that listens to MIDI and one that makes it, as a monitor and a sequencer do.
+    InstrumentEmulator* program = AddEmulator("program", false);
+    ASSERT_NE(program, nullptr);
+    // Every device: the instrument's ports alone (the program's are listed all the same).
+    ASSERT_TRUE(Has(MidiDeviceNames(false), program->InputPortName()));
+    EXPECT_EQ(MidiPortInOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(tvtest::OpenPortNames(true), std::vector<std::string>{m_a->OutputPortName()});
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{m_a->InputPortName()});
+    EXPECT_TRUE(tvtest::UntilCleanCycles(m_session.Xruns(), [&] {
+        m_a->ClearReceived();
+        SENDDATAX(0, Bytes{0x90, 0x3C, 0x40}.data(), 3, 0);
+        return m_a->WaitForReceived(1, 5000);
+    }, [](bool heard) { return heard; }, [] {})) << "nothing reached the instrument";
+
+    // Another one that comes meanwhile is left alone too; an instrument is opened.
+    InstrumentEmulator* late = AddEmulator("late", false);
+    InstrumentEmulator* synth = AddEmulator("synth");
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(MidiInPortsChanged(), kRescanAdded);
+    EXPECT_EQ(MidiOutPortsChanged(), kRescanAdded);
+    for (InstrumentEmulator* other : {program, late}) {
+        EXPECT_FALSE(Has(tvtest::OpenPortNames(true), other->OutputPortName()));
+        EXPECT_FALSE(Has(tvtest::OpenPortNames(false), other->InputPortName()));
+        EXPECT_FALSE(Has(PortInMap.m_names, other->OutputPortName()));
+    }
+    EXPECT_TRUE(Has(tvtest::OpenPortNames(true), synth->OutputPortName()));
+    EXPECT_TRUE(Has(tvtest::OpenPortNames(false), synth->InputPortName()));
+    EXPECT_TRUE(program->Received().empty());
+    EXPECT_TRUE(late->Received().empty());
+
+    // Chosen by name, a program's port is opened like any other.
+    MidiPortInClosePorts();
+    MidiPortOutClosePorts();
+    Choose(PortInMap, {program->OutputPortName()});
+    Choose(PortOutMap, {program->InputPortName()});
+    EXPECT_EQ(MidiPortInOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(MidiPortOutOpenPortsFromMap(0, false), 1);
+    EXPECT_EQ(tvtest::OpenPortNames(false), std::vector<std::string>{program->InputPortName()});
 }

@@ -239,20 +239,52 @@ TEST_F(Transport, ClosingAPortInTheMiddleOfALongSendTakesLittleTime)
     EXPECT_EQ(Send(0, {0x90, 0x3C, 0x40}), kMidiNoPort);
 }
 
-TEST_F(Transport, GivesUpOnASendTheDeviceDoesNotFinishInTime)
+TEST_F(Transport, WaitsForASlowDeviceAsLongAsItTakesBytes)
 {
-    // The device is slowed behind the port's back: 100 bytes would take it ten seconds.
+    // The device is slowed behind the port's back: 30 bytes take it three seconds, more than
+    // their wire time at the port's speed and a margin of two seconds.
     ASSERT_EQ(midiOutSetMaxSysExSpeed(m_out->m_handle, 10), MMSYSERR_NOERROR);
+    const Bytes dump = TestSysEx(30);
     const Bytes note = {0x90, 0x3C, 0x40};
-    const Clock::time_point start = Clock::now();
-    Send(0, TestSysEx(100));
-    Send(0, note);
-    const auto received = ReceivedAfter(2, 8000);
-    // The port waits the bytes' wire time and its margin, withdraws the send and goes on.
-    EXPECT_LT(MsSince(start), long(MidiDoneBitBoundMs(100, kMidiWireSpeed)) + 2000);
-    ASSERT_FALSE(received.empty());
-    EXPECT_EQ(received.back(), note);
-    EXPECT_EQ(received.front().back(), 0xF7);  // what went out of the SysEx was ended
+    testing::internal::CaptureStderr();
+    const auto received = Exchange([&] {
+        Send(0, dump);
+        Send(0, note);
+        return ReceivedAfter(2, 10000);
+    }, [&](const std::vector<Bytes>& got) { return got == std::vector<Bytes>{dump, note}; });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(received, (std::vector<Bytes>{dump, note}));
+    EXPECT_EQ(errors.find("withdrawn"), std::string::npos) << errors;
+}
+
+TEST_F(Transport, ALongSendArrivesWholeHoweverLongItTakes)
+{
+    // At the port's speed of 1,000,000 bytes a second 10 MB take 10 s; the device's chunks
+    // (1 KB every 2 ms at most) take about twice that. No time limit cuts the send.
+    PacingOff();
+    const Bytes dump = TestSysEx(10 * 1000 * 1000);
+    // JACK drops events between clients around a cycle it missed, which a loaded machine
+    // makes many times a second: the bytes are compared when a try ran without one. Each try
+    // takes 20 s: two at most.
+    std::string errors;
+    std::vector<Bytes> received;
+    bool clean = false;
+    for (int attempt = 0; attempt < 2 && !clean; ++attempt) {
+        usleep(300 * 1000);
+        m_emulator->ClearReceived();
+        const int missed = m_session.Xruns().Count();
+        testing::internal::CaptureStderr();
+        Send(0, dump);
+        received = ReceivedAfter(1, 60000);
+        errors += testing::internal::GetCapturedStderr();
+        clean = m_session.Xruns().Count() == missed;
+    }
+    EXPECT_EQ(errors.find("withdrawn"), std::string::npos) << errors;
+    // (Not compared by gtest's printer: the bytes would fill the log.)
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].back(), 0xF7) << "the send's end did not come";
+    if (clean)
+        EXPECT_TRUE(received[0] == dump) << "a message of " << received[0].size() << " bytes";
 }
 
 TEST_F(Transport, KeepsMessagesInQueueModeUntilTheyAreOutput)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "TempHome.h"
 #include "core/private/FileDialog.h"
 #include "gtk/private/Choosers.h"
@@ -17,6 +18,7 @@
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/FileDialog.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
 
 namespace {
@@ -284,3 +286,49 @@ TEST_F(FileChooserTest, FolderBrowserKeepsTheChosenFolder)
 }
 
 }  // namespace
+
+// A person types a path into the open panel, as far as a folder and the start of a name, and
+// cancels; run in a process of its own without a session bus, as on a machine that has none.
+// GTK keeps what the panel remembers, and writes nothing to standard error.
+TEST(FileChooserQuiet, TypingAPathWithoutASessionBusWritesNothingToStandardError)
+{
+    const std::string folder = tvtest::MakeTempDir("typed");
+    for (const char* name : {"alpha.syx", "beta.syx"})
+        tvtest::WriteFileBytes(folder + "/" + name, name);
+    const std::string runtime = tvtest::MakeTempDir("runtime");
+    const tvtest::ChildResult child = tvtest::RunInChild(
+        [&] {
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            if (!HsInitGtk())
+                return 1;
+            bool typed = false;
+            HsSetChooserAnswerForTests([&](GtkDialog* dialog) {
+                GtkWidget* window = GTK_WIDGET(dialog);
+                // Typing a slash opens the panel's location field; the rest goes there, a key
+                // at a time with the field's completion working in between.
+                const std::string keys = folder + "/al";
+                auto at = std::make_shared<size_t>(0);
+                AnswerWhen([] { return true; }, [=, &typed] {
+                    for (; *at < keys.size(); ++*at) {
+                        const guint key = gdk_unicode_to_keyval(static_cast<guchar>(keys[*at]));
+                        tvtest::Key(window, GDK_KEY_PRESS, key, 0);
+                        tvtest::Key(window, GDK_KEY_RELEASE, key, 0);
+                        tvtest::Settle(30);
+                    }
+                    typed = true;
+                    tvtest::Settle(300);
+                    gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+                });
+            });
+            CFileDialog dialog(true, nullptr, nullptr, 0, "SysEx (*.syx)|*.syx|", nullptr);
+            const intptr_t answer = dialog.DoModal();
+            HsSetChooserAnswerForTests(nullptr);
+            // What the panel remembers is written a moment after it closes.
+            tvtest::Settle(500);
+            return typed && answer == 2 ? 0 : 2;
+        },
+        60000);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.errorOutput, "");
+}

@@ -96,15 +96,16 @@ TEST(MidiPacket, SplitsPacketsIntoCallbackMessages)
         const char* name;
         std::vector<Bytes> packets;
         std::vector<Message> expected;
-        size_t droppedSysEx = 0;
+        size_t cutSysEx = 0;
         size_t strayBytes = 0;
+        size_t strayEnds = 0;
     };
     const Case cases[] = {
         {"SysEx over three packets",
          {{0xF0, 0x41, 0x10}, {0x42, 0x12, 0x40}, {0x00, 0x7F, 0xF7}},
          {SysEx({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0xF7})}},
-        {"F7 with nothing being assembled", {{0xF7}}, {}},
-        {"bytes without an F0 are never SysEx", {{0x41, 0x10, 0x42, 0xF7}}, {}, 0, 3},
+        {"F7 with nothing being assembled", {{0xF7}}, {}, 0, 0, 1},
+        {"bytes without an F0 are never SysEx", {{0x41, 0x10, 0x42, 0xF7}}, {}, 0, 3, 1},
         {"an F0 before the F7 drops the message it cuts short",
          {{0xF0, 0x11, 0x22, 0xF0, 0x33, 0xF7}},
          {SysEx({0xF0, 0x33, 0xF7})}, 1},
@@ -155,8 +156,10 @@ TEST(MidiPacket, SplitsPacketsIntoCallbackMessages)
         for (const Bytes& packet : c.packets)
             HsMidiParsePacket(packet.data(), packet.size(), stream, sink);
         EXPECT_EQ(sink.messages, c.expected);
-        EXPECT_EQ(stream.droppedSysEx, c.droppedSysEx);
-        EXPECT_EQ(stream.strayBytes, c.strayBytes);
+        EXPECT_EQ(stream.faults[kHsMidiSysExCut], c.cutSysEx);
+        EXPECT_EQ(stream.faults[kHsMidiStrayByte], c.strayBytes);
+        EXPECT_EQ(stream.faults[kHsMidiStrayEnd], c.strayEnds);
+        EXPECT_EQ(stream.faults[kHsMidiSysExTooLong], 0u);
     }
 }
 
@@ -190,7 +193,7 @@ TEST(MidiPacket, DropsSysExLongerThanTheInputRingWhole)
         expected.push_back(SysEx(after));
         ASSERT_EQ(sink.messages.size(), expected.size());
         EXPECT_TRUE(sink.messages == expected);
-        EXPECT_EQ(stream.droppedSysEx, c.delivered ? 0u : 1u);
+        EXPECT_EQ(stream.faults[kHsMidiSysExTooLong], c.delivered ? 0u : 1u);
         EXPECT_LE(stream.sysex.capacity(), 1024u);
     }
 }
@@ -460,12 +463,47 @@ TEST_F(MidiDevices, LeaveTheLayersOwnConnectionsUnlisted)
     }
 }
 
+TEST_F(MidiDevices, CountPhysicalPortsAsDevicesAndNotAnotherProgramsPorts)
+{
+    // The emulator stands for an instrument on a MIDI interface; this one for a program.
+    InstrumentEmulator program(UniqueClientName(), false);
+    ASSERT_TRUE(program.Open());
+    struct Case {
+        const char* name;
+        std::string port;
+        bool input;
+        bool device;
+    };
+    const Case cases[] = {
+        {"an instrument's source", m_emulator->OutputPortName(), true, true},
+        {"an instrument's destination", m_emulator->InputPortName(), false, true},
+        {"a program's source", program.OutputPortName(), true, false},
+        {"a program's destination", program.InputPortName(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int index = IndexOf(DeviceNames(c.input), c.port);
+        ASSERT_GE(index, 0) << "listed all the same";
+        if (c.input) {
+            tagMIDIINCAPS caps{};
+            ASSERT_EQ(midiInGetDevCaps(UINT(index), &caps, sizeof caps), MMSYSERR_NOERROR);
+            EXPECT_EQ(caps.fDevice, c.device);
+        } else {
+            tagMIDIOUTCAPS caps{};
+            caps.fDevice = !c.device;
+            ASSERT_EQ(midiOutGetDevCaps(UINT(index), &caps, sizeof caps), MMSYSERR_NOERROR);
+            EXPECT_EQ(caps.fDevice, c.device);
+        }
+    }
+}
+
 TEST_F(MidiDevices, RefuseWhatIsNotThere)
 {
     const UINT outputs = midiOutGetNumDevs();
     tagMIDIOUTCAPS outCaps{};
     EXPECT_EQ(midiOutGetDevCaps(outputs + 5, &outCaps, sizeof outCaps), MMSYSERR_ERROR);
     EXPECT_STREQ(outCaps.szPname, "<no ascii name>");
+    EXPECT_FALSE(outCaps.fDevice);
     HMIDIOUT out = reinterpret_cast<HMIDIOUT>(1);
     EXPECT_EQ(midiOutOpen(&out, outputs + 5, 0, 0, 0), MMSYSERR_ERROR);
     EXPECT_EQ(out, nullptr);
@@ -587,6 +625,7 @@ TEST_F(MidiDevices, SendSysExPacedAtTheSetSpeed)
             FillHeader(header, bytes);
             EXPECT_EQ(midiOutPrepareHeader(m_out, &header, sizeof header), MMSYSERR_NOERROR);
             took = SendSysEx(header, 10000);
+            EXPECT_EQ(header.sendRequest.bytesSent, c.length) << "the progress of the send";
             EXPECT_EQ(midiOutUnprepareHeader(m_out, &header, sizeof header), MMSYSERR_NOERROR);
             m_emulator->WaitForReceived(1, 5000);
             m_recorder.WaitFor(1, 5000);
@@ -694,6 +733,56 @@ TEST_F(MidiDevices, DeliverEachMessageOnceWhateverItsEvents)
         return m_recorder.Deliveries();
     }, [&](const std::vector<Delivery>& delivered) { return MessagesOf(delivered) == expected; });
     EXPECT_EQ(MessagesOf(delivered), expected);
+}
+
+TEST_F(MidiDevices, LogEachKindOfInputFaultOnceAndItsCountWhenTheInputCloses)
+{
+    // A sender that gets everything wrong, many times over: an F7 without its F0, two data
+    // bytes of no message, a SysEx cut short by a note.
+    Bytes garbage;
+    for (int i = 0; i < 500; ++i)
+        garbage.insert(garbage.end(), {0xF7, 0x41, 0x42, 0xF0, 0x01, 0x90, 0x3C, 0x40});
+    const std::string port = "MIDI IN \"" + m_emulator->OutputPortName() + "\": dropped ";
+    // Per kind a line when it is first met, and one with its count when the input closes.
+    const std::vector<std::string> expected = {
+        port + HsMidiInFaultText(kHsMidiStrayByte),
+        port + HsMidiInFaultText(kHsMidiStrayEnd),
+        port + HsMidiInFaultText(kHsMidiSysExCut),
+        port + "1000 times in all: " + HsMidiInFaultText(kHsMidiStrayByte),
+        port + "500 times in all: " + HsMidiInFaultText(kHsMidiStrayEnd),
+        port + "500 times in all: " + HsMidiInFaultText(kHsMidiSysExCut),
+    };
+    const auto matches = [&](const std::vector<std::string>& lines) {
+        if (lines.size() != expected.size())
+            return false;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(expected[i]) == std::string::npos)
+                return false;
+        return true;
+    };
+    const int in = IndexOf(DeviceNames(true), m_emulator->OutputPortName());
+    ASSERT_GE(in, 0);
+    std::string errors;
+    const std::vector<std::string> lines = Exchange([&] {
+        testing::internal::CaptureStderr();
+        HMIDIIN handle = nullptr;
+        EXPECT_EQ(midiInOpen(&handle, UINT(in), InputRecorder::Callback,
+                             reinterpret_cast<DWORD_PTR>(&m_recorder), 0),
+                  MMSYSERR_NOERROR);
+        m_emulator->Send(garbage);
+        m_recorder.WaitFor(500, 10000);  // the notes
+        usleep(100 * 1000);
+        midiInClose(handle);
+        errors = testing::internal::GetCapturedStderr();
+        std::vector<std::string> split;
+        for (size_t at = 0; at < errors.size();) {
+            const size_t end = std::min(errors.find('\n', at), errors.size());
+            split.push_back(errors.substr(at, end - at));
+            at = end + 1;
+        }
+        return split;
+    }, matches);
+    EXPECT_TRUE(matches(lines)) << errors;
 }
 
 namespace {

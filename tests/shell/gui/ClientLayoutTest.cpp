@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
+#include "hostshim/FreeFunctions.h"
 #include "shell/MainFrame.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -66,5 +69,54 @@ TEST(ClientLayout, PanesFollowTheSizeTheWindowSystemGives)
         EXPECT_EQ(OnScreen(frame, *client.MonitorWindow()), OnScreen(frame, client.m_monHost));
     }
     tvtest::SavePicture(native->window, "main-window-resized");
+    frame.SendMessage(WM_CLOSE);
+}
+
+TEST(ClientLayout, PanesToggledOverAndOverKeepTheWindowWithinTheScreen)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::FrameUnderTest f;
+    CMainFrame& frame = *f.frame;
+    VTClient& client = frame.m_client;
+    frame.ShowWindow(SW_SHOW);
+    HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
+    ASSERT_NE(native, nullptr);
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+    if (area.width == 0)
+        gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+    // A set nearly as tall as the screen: with the monitor below it the window would not fit.
+    client.m_contentWidth = 700;
+    client.m_contentHeight = area.height - 100;
+    client.ArrangeWindows();
+
+    // What the window system shows: the GtkWindow with its menu bar, once it has taken the
+    // layout's last size.
+    const auto shown = [&] {
+        tvtest::Wait([&] {
+            return native->requestedUntil == 0 || g_get_monotonic_time() > native->requestedUntil;
+        });
+        tvtest::Settle();
+        GdkWindow* window = gtk_widget_get_window(native->window);
+        return std::pair{gdk_window_get_width(window), gdk_window_get_height(window)};
+    };
+    const auto first = shown();
+    std::vector<std::pair<int, int>> sizes;
+    void (VTClient::*toggles[])() = {&VTClient::VTMon, &VTClient::DBase, &VTClient::SetFileList};
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        for (auto toggle : toggles) {
+            (client.*toggle)();
+            const auto [width, height] = shown();
+            // The title bar a window manager adds counts too.
+            EXPECT_LE(height + GetSystemMetrics(5), area.height);
+            EXPECT_LE(width, area.width);
+        }
+        sizes.push_back(shown());
+    }
+    // Every second round ends with every pane hidden again, as at the start: the same size.
+    for (size_t round = 1; round < sizes.size(); round += 2)
+        EXPECT_EQ(sizes[round], first) << round;
+    tvtest::SavePicture(native->window, "main-window-panes-toggled");
     frame.SendMessage(WM_CLOSE);
 }

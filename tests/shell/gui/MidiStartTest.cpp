@@ -1,11 +1,13 @@
 // The program's start as it concerns MIDI and standard error, each run in a child process of
 // its own: with neither an ALSA sequencer nor a JACK server one line says so and nothing more
 // comes while the port watch looks, and the MIDI port dialogs still open and close, showing no
-// device; with the test command's JACK server the MIDI system writes nothing at all.
+// device; with the test command's JACK server the MIDI system writes nothing at all, and without
+// a session bus nothing else does either.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -124,4 +126,21 @@ TEST(MidiStart, WithTheJackServerTheMidiSystemIsQuiet)
     });
     EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
     EXPECT_EQ(MidiLines(child), std::vector<std::string>{}) << child.errorOutput;
+}
+
+// A machine without a session bus, as under a plain X server: the program starts, runs and
+// quits without a line on standard error.
+TEST(QuietStart, WithoutASessionBusNothingReachesStandardErrorFromStartToQuit)
+{
+    ASSERT_NE(std::getenv("JACK_DEFAULT_SERVER"), nullptr) << "the test command's JACK server";
+    const std::string runtime = tvtest::MakeTempDir("runtime");
+    const tvtest::ChildResult child = tvtest::RunInChild([&] {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        unsetenv("TONEVAULT_DEBUG");
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("TONEVAULT_MIDI_API", "jack", 1);
+        return RunTheProgram(2500, false);
+    });
+    EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
+    EXPECT_EQ(child.errorOutput, "");
 }

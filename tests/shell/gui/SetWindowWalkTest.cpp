@@ -12,14 +12,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TempHome.h"
 #include "bank/TVTBankWindow.h"
+#include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/Gdi.h"
@@ -29,6 +35,9 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "tests/controls/helpers/PanelPicture.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
@@ -251,4 +260,177 @@ TEST(SetWindowWalk, ADoubleClickOnABankPatchShowsTheEditorInPlaceOfTheBank)
     EXPECT_TRUE(seen.afterPatch.editor);
     EXPECT_EQ(seen.selected, "Demo Program");
     EXPECT_TRUE(seen.pictureSaved);
+}
+
+namespace {
+
+struct ContextMenuSeen {
+    bool opened = false;
+    int offsetX = -999, offsetY = -999;  // the menu's corner from the pointer
+    std::string before, after;           // the selected component's model
+};
+
+// The pop-up menu on the screen, or null.
+GtkWidget* OpenPopupMenu()
+{
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* node = windows; node != nullptr; node = node->next) {
+        GtkWidget* window = GTK_WIDGET(node->data);
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_POPUP && child != nullptr &&
+            GTK_IS_MENU(child) && gtk_widget_get_mapped(window))
+            found = window;
+    }
+    g_list_free(windows);
+    return found;
+}
+
+std::string SelectedModel(TVTGrp& set)
+{
+    VTDataList* selected = set.GetDataList();
+    return selected != nullptr ? GetSynth(selected->m_pDataFile)->m_model : "";
+}
+
+}  // namespace
+
+TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    ContextMenuSeen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* bankEntry = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoBank) : nullptr;
+        if (bankEntry == nullptr)
+            return;
+        // A bank without data would ask what to do when selected.
+        tvtest::MarkBankDefined(bankEntry);
+        CPoint bank, program;
+        if (!tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, bank) ||
+            !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoProgram, program))
+            return;
+        GtkWidget* list = HsWidgetOf(set->ownedCtl->m_hWnd);
+        // The bank is selected with a click; then the user right-clicks the program's row.
+        user.MoveTo(list, bank.x, bank.y);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return SelectedModel(*set) == "Demo Bank"; });
+        seen.before = SelectedModel(*set);
+        user.MoveTo(list, program.x, program.y);
+        // The menu runs its own loop inside the press: it is looked at and closed from there.
+        const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
+            auto* seenHere = static_cast<ContextMenuSeen*>(data);
+            GtkWidget* menu = OpenPopupMenu();
+            if (menu == nullptr)
+                return G_SOURCE_CONTINUE;
+            seenHere->opened = true;
+            gint menuX = 0, menuY = 0, pointerX = 0, pointerY = 0;
+            gdk_window_get_origin(gtk_widget_get_window(menu), &menuX, &menuY);
+            gdk_device_get_position(tvtest::Pointer(), nullptr, &pointerX, &pointerY);
+            seenHere->offsetX = menuX - pointerX;
+            seenHere->offsetY = menuY - pointerY;
+            gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
+            return G_SOURCE_REMOVE;
+        }, &seen);
+        user.Press(3);
+        user.Release(3);
+        RunUntil([&] { return seen.opened && OpenPopupMenu() == nullptr; });
+        if (!seen.opened)
+            g_source_remove(watch);
+        seen.after = SelectedModel(*set);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen.before, "Demo Bank");
+    ASSERT_TRUE(seen.opened);
+    // The menu's corner at the pointer; a theme's border may shift it by a pixel or two.
+    EXPECT_LE(std::abs(seen.offsetX), 4);
+    EXPECT_LE(std::abs(seen.offsetY), 4);
+    EXPECT_EQ(seen.after, "Demo Program") << "the menu acts on the row under the pointer";
+}
+
+namespace {
+
+// Pixels of the control's own picture that stand apart from its commonest colour (the box's
+// background) by a clear difference of brightness, left of the icons at its right.
+int StandingOut(VTControl& control)
+{
+    tvtest::PanelPicture face(control.m_width, control.m_height, tvtest::Rgb(0, 0, 0));
+    control.Paint(face.dc);
+    const auto bright = [](COLORREF c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
+    std::map<COLORREF, int> seen;
+    for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width - 16; ++x)
+            ++seen[face.At(x, y)];
+    COLORREF background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : seen)
+        if (n > most)
+            background = colour, most = n;
+    int standing = 0;
+    for (const auto& [colour, n] : seen)
+        if (std::abs(static_cast<int>(bright(colour)) - static_cast<int>(bright(background))) > 150)
+            standing += n;
+    return standing;
+}
+
+struct PanelSeen {
+    int labelOff = -1, labelOn = -1;
+    int valueOff = -1, valueOn = -1;
+    bool listOpened = false;
+};
+
+}  // namespace
+
+TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    constexpr int kSwitchId = 301;  // "Osc Sync Switch", a toggle with its label in the box
+    constexpr int kListId = 303;    // "Osc 2 Wave List", showing "Sine"
+    PanelSeen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* program = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoProgram) : nullptr;
+        RunUntil([&] { return program != nullptr && dynamic_cast<TVTEdit*>(program->m_pEditorWnd) != nullptr; });
+        auto* editor = program != nullptr ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        VTCallback* callback = editor != nullptr && editor->m_pDoc != nullptr ? editor->m_pDoc->Callback() : nullptr;
+        VTControl* toggle = callback != nullptr ? callback->GetControl(kSwitchId) : nullptr;
+        VTControl* list = callback != nullptr ? callback->GetControl(kListId) : nullptr;
+        if (toggle == nullptr || list == nullptr)
+            return;
+        GtkWidget* panel = HsWidgetOf(editor->m_hWnd);
+        seen.labelOff = StandingOut(*toggle);
+        seen.valueOff = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
+        user.MoveTo(panel, toggle->m_left + toggle->m_width / 3, toggle->m_top + toggle->m_height / 2);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return callback->GetData(toggle->GetCommon(-1)) != seen.valueOff; });
+        seen.valueOn = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
+        seen.labelOn = StandingOut(*toggle);
+
+        // The list's arrow at its right edge.
+        const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
+            if (GtkWidget* menu = OpenPopupMenu()) {
+                *static_cast<bool*>(data) = true;
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
+                return G_SOURCE_REMOVE;
+            }
+            return G_SOURCE_CONTINUE;
+        }, &seen.listOpened);
+        user.MoveTo(panel, list->m_left + list->m_width - 8, list->m_top + list->m_height / 2);
+        user.Press();
+        user.Release();
+        RunUntil([&] { return seen.listOpened && OpenPopupMenu() == nullptr; });
+        if (!seen.listOpened)
+            g_source_remove(watch);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(seen.valueOff, 0);
+    EXPECT_EQ(seen.valueOn, 1) << "the click turned the switch on";
+    EXPECT_GT(seen.labelOff, 20) << "the label stands out from the box when off";
+    EXPECT_GT(seen.labelOn, 20) << "and when on";
+    EXPECT_TRUE(seen.listOpened) << "a click on the list's arrow opens its menu";
 }

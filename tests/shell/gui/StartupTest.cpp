@@ -13,9 +13,12 @@
 #include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/MsgBox.h"
 #include "sets/SetInstrument.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
@@ -24,6 +27,7 @@
 #include "shell/VTApp.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/RunProgram.h"
 
 namespace {
 
@@ -186,4 +190,69 @@ TEST(Startup, OpensTheSetFileOnItsCommandLine)
 
     EXPECT_EQ(opened.setName, "Opened Set.kls");
     EXPECT_EQ(opened.models, std::vector<std::string>{"Tone 1"});
+}
+
+namespace {
+
+// What the main window showed behind the first start's first question.
+struct BehindTheQuestion {
+    int asked = 0;
+    int pixels = 0;
+    int black = 0;
+};
+
+int LookBehindTheQuestion(const HsAlert& alert, void* context)
+{
+    auto* seen = static_cast<BehindTheQuestion*>(context);
+    if (seen->asked++ == 0) {
+        // As the question's own loop would, the main window gets its turn to draw first.
+        HsRunMainLoopUntil([] { return false; }, 500);
+        CWnd* main = AfxGetMainWnd();
+        HsNativeWindow* native = main != nullptr ? HsNativeOf(main->m_pWindow) : nullptr;
+        GdkWindow* window = native != nullptr ? gtk_widget_get_window(native->content) : nullptr;
+        GdkPixbuf* shown = window != nullptr && gdk_window_is_viewable(window)
+                               ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                            gdk_window_get_height(window))
+                               : nullptr;
+        if (shown != nullptr) {
+            const int channels = gdk_pixbuf_get_n_channels(shown);
+            const int stride = gdk_pixbuf_get_rowstride(shown);
+            const guchar* bytes = gdk_pixbuf_get_pixels(shown);
+            for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y)
+                for (int x = 0; x < gdk_pixbuf_get_width(shown); ++x) {
+                    const guchar* p = bytes + y * stride + x * channels;
+                    ++seen->pixels;
+                    seen->black += p[0] < 16 && p[1] < 16 && p[2] < 16 ? 1 : 0;
+                }
+            g_object_unref(shown);
+        }
+    }
+    // The questions about missing ports are answered No.
+    return alert.buttonCount == 2 ? 1 : 0;
+}
+
+}  // namespace
+
+TEST(Startup, TheFirstStartsQuestionStandsBeforeAPaintedMainWindow)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    BehindTheQuestion seen;
+    HsSetAlertHook(&LookBehindTheQuestion, &seen);
+    tvtest::TestWnd ender;
+    ender.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+        if (message != WM_TIMER)
+            return 0;
+        self.KillTimer(1);
+        PostQuitMessage(0);
+        return 1;
+    };
+    ender.Create(nullptr, "ender", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    ender.SetTimer(1, 1500, nullptr);
+    const int status = tvtest::RunProgram();
+    ender.DestroyWindow();
+    HsSetAlertHook(nullptr, nullptr);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(seen.asked, 1) << "a first start asks about the MIDI ports";
+    ASSERT_GT(seen.pixels, 0) << "the main window was on the screen";
+    EXPECT_LT(seen.black, seen.pixels / 20) << "the window behind the question is painted";
 }

@@ -1,10 +1,10 @@
 // The scripted MIDI instrument of the MIDI tests: it reads JACK's events itself, as an instrument
-// reads its MIDI input, and sends through RtMidi's JACK port.
+// reads its MIDI input, and sends through a JACK port of its own.
 #include "InstrumentEmulator.h"
 
-#include <RtMidi.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,14 +24,9 @@ namespace {
 
 constexpr size_t kChunk = 1024;
 constexpr auto kChunkGap = std::chrono::milliseconds(2);
-
-void NoteError(RtMidiError::Type type, const std::string& text, void* failed)
-{
-    if (type == RtMidiError::DEBUG_WARNING)
-        return;
-    static_cast<std::atomic<bool>*>(failed)->store(true);
-    std::fprintf(stderr, "instrument emulator: %s\n", text.c_str());
-}
+// What the output port holds between two cycles, and how long a send waits for room in it.
+constexpr size_t kOutRingBytes = 1 << 16;
+constexpr auto kRoomWait = std::chrono::seconds(2);
 
 bool Matches(const std::vector<int>& pattern, const Bytes& message)
 {
@@ -45,6 +40,80 @@ bool Matches(const std::vector<int>& pattern, const Bytes& message)
 }
 
 }  // namespace
+
+// The output port: a JACK client of its own, whose cycle hands on the events Send queued.
+struct InstrumentEmulator::Output {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    jack_ringbuffer_t* ring = nullptr;  // [uint32_t length][bytes] per event
+
+    ~Output()
+    {
+        if (client != nullptr) {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+        if (ring != nullptr)
+            jack_ringbuffer_free(ring);
+    }
+
+    // On JACK's process thread: every whole event queued, as many as the cycle holds.
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        auto& out = *static_cast<Output*>(self);
+        void* buffer = jack_port_get_buffer(out.port, frames);
+        jack_midi_clear_buffer(buffer);
+        for (;;) {
+            uint32_t length = 0;
+            const size_t ready = jack_ringbuffer_read_space(out.ring);
+            if (ready < sizeof length)
+                break;
+            jack_ringbuffer_peek(out.ring, reinterpret_cast<char*>(&length), sizeof length);
+            if (ready < sizeof length + length)
+                break;
+            jack_midi_data_t* place = jack_midi_event_reserve(buffer, 0, length);
+            if (place == nullptr)
+                break;  // the rest goes in the next cycle
+            jack_ringbuffer_read_advance(out.ring, sizeof length);
+            jack_ringbuffer_read(out.ring, reinterpret_cast<char*>(place), length);
+        }
+        return 0;
+    }
+
+    // Empty when the port is open, else why not.
+    std::string Open(const std::string& name, bool physical)
+    {
+        const auto options = JackOptions(JackNoStartServer | JackUseExactName);
+        jack_status_t status{};
+        client = jack_client_open(name.c_str(), options, &status);
+        if (client == nullptr)
+            return "no JACK client " + name + " (status " + std::to_string(status) + ")";
+        ring = jack_ringbuffer_create(kOutRingBytes);
+        const unsigned long flags =
+            JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
+        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, flags, 0);
+        if (ring == nullptr || port == nullptr)
+            return "no JACK port " + name + ":out";
+        if (jack_set_process_callback(client, OnProcess, this) != 0 || jack_activate(client) != 0)
+            return "the JACK client " + name + " does not start";
+        return {};
+    }
+
+    // Queues one event; false when the cycle did not make room in time.
+    bool Queue(const uint8_t* bytes, size_t size)
+    {
+        const auto length = static_cast<uint32_t>(size);
+        const auto until = std::chrono::steady_clock::now() + kRoomWait;
+        while (jack_ringbuffer_write_space(ring) < sizeof length + size) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), sizeof length);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(bytes), size);
+        return true;
+    }
+};
 
 bool JackServerReachable()
 {
@@ -110,7 +179,10 @@ JackServerLock::~JackServerLock()
         close(m_socket);
 }
 
-InstrumentEmulator::InstrumentEmulator(std::string name) : m_name(std::move(name)) {}
+InstrumentEmulator::InstrumentEmulator(std::string name, bool physical)
+    : m_name(std::move(name)), m_physical(physical)
+{
+}
 
 InstrumentEmulator::~InstrumentEmulator()
 {
@@ -141,18 +213,17 @@ void InstrumentEmulator::CloseInput()
 
 bool InstrumentEmulator::Open()
 {
-    try {
-        m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, m_name + "-tx");
-        m_out->setErrorCallback(NoteError, &m_failed);
-        m_out->openVirtualPort("out");
-    } catch (const RtMidiError& error) {
-        std::fprintf(stderr, "instrument emulator: %s\n", error.what());
-        return false;
+    {
+        auto out = std::make_unique<Output>();
+        const std::string why = out->Open(m_name + "-tx", m_physical);
+        if (!why.empty()) {
+            std::fprintf(stderr, "instrument emulator: %s\n", why.c_str());
+            return false;
+        }
+        std::lock_guard<std::mutex> hold(m_sendLock);
+        m_out = std::move(out);
     }
-    if (m_failed)
-        return false;
-    // The input is JACK's own, not RtMidi's, which holds back a SysEx message until its F7:
-    // an instrument acts on the bytes as they come.
+    // Read event by event: an instrument acts on the bytes as they come, before an F7.
     const std::string client = m_name + "-rx";
     const auto options = JackOptions(JackNoStartServer | JackUseExactName);
     auto* in = jack_client_open(client.c_str(), options, nullptr);
@@ -161,7 +232,9 @@ bool InstrumentEmulator::Open()
         return false;
     }
     m_inClient = in;
-    m_inPort = jack_port_register(in, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    const unsigned long flags =
+        JackPortIsInput | (m_physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
+    m_inPort = jack_port_register(in, "in", JACK_DEFAULT_MIDI_TYPE, flags, 0);
     if (m_inPort == nullptr || jack_set_process_callback(in, OnProcess, this) != 0) {
         CloseInput();
         return false;
@@ -261,7 +334,11 @@ void InstrumentEmulator::Send(const Bytes& bytes)
     for (size_t sent = 0; sent < bytes.size(); sent += kChunk) {
         if (sent > 0)
             std::this_thread::sleep_for(kChunkGap);
-        m_out->sendMessage(bytes.data() + sent, std::min(kChunk, bytes.size() - sent));
+        if (!m_out->Queue(bytes.data() + sent, std::min(kChunk, bytes.size() - sent))) {
+            std::fprintf(stderr, "instrument emulator: JACK took nothing from %s\n",
+                         OutputPortName().c_str());
+            return;
+        }
     }
 }
 

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-class RtMidiOut;
-
 namespace tvtest {
 
 using Bytes = std::vector<uint8_t>;
@@ -86,8 +84,10 @@ public:
     };
 
     // name must be unique among the JACK clients; the ports are "<name>-rx:in" (messages to
-    // the instrument) and "<name>-tx:out" (messages from it).
-    explicit InstrumentEmulator(std::string name);
+    // the instrument) and "<name>-tx:out" (messages from it). A physical emulator's ports are
+    // marked as a hardware interface's are (JackPortIsPhysical), as an instrument on a MIDI
+    // cable is seen through JACK; otherwise they are another program's ports.
+    explicit InstrumentEmulator(std::string name, bool physical = true);
     ~InstrumentEmulator();
     InstrumentEmulator(const InstrumentEmulator&) = delete;
     InstrumentEmulator& operator=(const InstrumentEmulator&) = delete;
@@ -159,11 +159,13 @@ private:
         bool whole;
     };
 
+    struct Output;
+
     std::string m_name;
+    bool m_physical;
     void* m_inClient = nullptr;  // jack_client_t
     void* m_inPort = nullptr;    // jack_port_t
-    std::unique_ptr<RtMidiOut> m_out;
-    std::atomic<bool> m_failed{false};  // set by RtMidi's error callback
+    std::unique_ptr<Output> m_out;
     std::mutex m_sendLock;        // also guards m_out once open
     std::mutex m_inputLock;       // guards closing the input client
     std::atomic<bool> m_gone{false};

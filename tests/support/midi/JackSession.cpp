@@ -24,7 +24,15 @@ std::string JackSession::Open(const std::string& clientPrefix)
     m_xruns = std::make_unique<JackXrunWatch>();
     if (!m_xruns->Open(name + "-xruns"))
         return "no JACK client for the watch of missed cycles";
-    m_emulator = std::make_unique<InstrumentEmulator>(name);
+    m_name = name;
+    return SwitchEmulatorOn();
+}
+
+void JackSession::SwitchEmulatorOff() { m_emulator.reset(); }
+
+std::string JackSession::SwitchEmulatorOn()
+{
+    m_emulator = std::make_unique<InstrumentEmulator>(m_name);
     if (!m_emulator->Open())
         return "the instrument emulator could not open its JACK ports";
     return {};

@@ -17,12 +17,17 @@ public:
     void Close();
 
     InstrumentEmulator& Emulator() { return *m_emulator; }
+    // The instrument switched off (its ports leave the server) and on again: a new emulator
+    // under the same names, without the old one's hooks. Empty when it is open, else why not.
+    void SwitchEmulatorOff();
+    std::string SwitchEmulatorOn();
     JackXrunWatch& Xruns() { return *m_xruns; }
 
 private:
     std::unique_ptr<JackServerLock> m_serverLock;
     std::unique_ptr<JackXrunWatch> m_xruns;
     std::unique_ptr<InstrumentEmulator> m_emulator;
+    std::string m_name;  // the emulator's
 };
 
 }  // namespace tvtest

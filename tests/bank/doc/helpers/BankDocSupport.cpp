@@ -72,7 +72,7 @@ bool BdefBit(const DataFile* file, unsigned n)
            ((file->m_pBdef[n / 8] >> (n % 8)) & 1) != 0;
 }
 
-BOOL FakeBank::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam)
+BOOL FakeBank::PostToWindow(UINT message, WPARAM wParam, LPARAM lParam, HsPostRelease)
 {
     Record("post", message, static_cast<long long>(wParam));
     // As the bank window does.

@@ -42,7 +42,7 @@ public:
         long long b = 0;
     };
 
-    BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM) override;
+    BOOL PostToWindow(UINT message, WPARAM wParam, LPARAM, HsPostRelease) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Redisplay() override { Record("Redisplay"); }
     void GridSelect(int n, bool select) override;

@@ -23,6 +23,21 @@ namespace tvtest {
            << out << " output and " << in << " input ports opened to the emulator, not 1 and 1";
 }
 
+std::vector<std::string> OpenPortNames(bool input)
+{
+    std::vector<std::string> names;
+    const int count = input ? INNUMPORTS(nullptr) : OUTNUMPORTS(nullptr);
+    for (int port = 0; port < count; ++port) {
+        char name[MAXPNAMELEN] = {};
+        if (input)
+            INGETPORTNAME(port, name);
+        else
+            OUTGETPORTNAME(port, name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
 void CloseTransportPorts()
 {
     MidiPortOutClosePorts();

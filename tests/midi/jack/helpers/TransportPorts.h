@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "midi/InstrumentEmulator.h"
 
 namespace tvtest {
@@ -12,5 +15,7 @@ namespace tvtest {
 ::testing::AssertionResult OpenTransportPorts(const InstrumentEmulator& emulator);
 // Closes every port and lets go of the choice of devices.
 void CloseTransportPorts();
+// The names of the open input (output) ports, in port order.
+std::vector<std::string> OpenPortNames(bool input);
 
 }  // namespace tvtest

@@ -1,13 +1,14 @@
 // The bank window as a user first meets it, with the program's MIDI ports on the demo
 // instrument emulated over the test command's JACK server, under a display: the demo set is
-// open, a double click on its bank row shows the bank's window, and Get brings the
-// instrument's names into the grid.
+// open, a double click on its bank row shows the bank's window, Get brings the instrument's
+// names into the grid, and a click on a patch auditions it once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
@@ -30,6 +31,7 @@
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/gui/helpers/RoadStart.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
@@ -149,5 +151,90 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
     EXPECT_EQ(last, "Emulated 16");
     EXPECT_TRUE(copyAnswered) << "the set window did not hand Copy to the bank";
     EXPECT_TRUE(copyEnabled) << "Copy is disabled with one defined patch selected";
+    session.Close();
+}
+
+TEST(BankWindowOverJack, OneClickOnAPatchAuditionsItOnce)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvaudition"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    // The short messages that reached the instrument: program changes, and the notes struck
+    // and ended.
+    struct Heard {
+        std::vector<Bytes> programs;
+        std::vector<int> notes;
+        size_t ended = 0;
+    };
+    const auto heard = [&] {
+        Heard h;
+        for (const Bytes& m : session.Emulator().Received()) {
+            if (m.size() == 2 && (m[0] & 0xF0) == 0xC0)
+                h.programs.push_back(m);
+            else if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0)
+                h.notes.push_back(m[1]);
+            else if (m.size() == 3 && (m[0] & 0xF0) == 0x90)
+                ++h.ended;
+        }
+        return h;
+    };
+    Heard first;
+    Heard second;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        ASSERT_NE(set, nullptr);
+        // A request or reply of the new set's receive lost while the server missed a cycle
+        // leaves it waiting: Cancel ends each wait, as a user's would.
+        const auto received = [&] { return set->doc != nullptr && set->doc->receiveMode == 0; };
+        for (int cancels = 0; cancels < 4 && !tvtest::Pump(received, 10000); ++cancels)
+            if (auto* status = set->services != nullptr ? set->services->m_midiInStatus : nullptr)
+                status->SendMessage(WM_COMMAND, kStatusCancel, 0);
+        ASSERT_TRUE(received()) << "the new set's receive did not end";
+        CPoint middle;
+        VTGroupCustomCtl* rows = tvtest::Components(set);
+        ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));
+        tvtest::DoubleClick(*rows, middle);
+        VTDataList* entry = tvtest::EntryOf(set, tvtest::kDemoBank);
+        ASSERT_NE(entry, nullptr);
+        tvtest::Pump([&] { return dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd) != nullptr; }, 3000);
+        auto* bank = dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
+        ASSERT_NE(bank, nullptr) << "no bank window for the bank";
+        // A click on patch 3, then one on patch 5: each is heard once. A second audition would
+        // follow the first at once, queued behind its notes.
+        for (const int patch : {3, 5}) {
+            CPoint cell;
+            ASSERT_TRUE(tvtest::PatchPoint(bank->grid, patch, cell));
+            const Heard once = tvtest::UntilCleanCycles(
+                session.Xruns(),
+                [&] {
+                    // The patch not selected yet, on a try again too.
+                    bank->grid.SetSel(-1, 0);
+                    session.Emulator().ClearReceived();
+                    tvtest::Click(&bank->grid, cell.x, cell.y);
+                    tvtest::Pump([&] { return !heard().programs.empty(); }, 5000);
+                    tvtest::Pump([&] {
+                        const Heard h = heard();
+                        return !h.notes.empty() && h.ended >= h.notes.size();
+                    }, 10000);
+                    tvtest::Pump([&] { return heard().programs.size() > 1; }, 1500);
+                    return heard();
+                },
+                [&](const Heard& h) { return h.programs.size() == 1; },
+                [&] {
+                    tvtest::Pump([] { return false; }, 2000);
+                    session.Emulator().WaitIdle(5000);
+                });
+            (patch == 3 ? first : second) = once;
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(first.programs, (std::vector<Bytes>{{0xC0, 3}})) << "one program change";
+    EXPECT_EQ(second.programs, (std::vector<Bytes>{{0xC0, 5}})) << "one program change";
+    EXPECT_FALSE(first.notes.empty()) << "no audition tones";
+    EXPECT_EQ(second.notes, first.notes) << "each click strikes the same tones";
     session.Close();
 }

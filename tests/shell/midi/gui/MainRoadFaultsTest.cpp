@@ -30,6 +30,8 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
 #include "midi/TransferStatus.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGroupCustomCtl.h"
@@ -106,6 +108,13 @@ VTMidiInStatus* StatusOf(Road& road)
 }
 
 bool Receiving(Road& road) { return road.set->doc->receiveMode != 0; }
+
+// Whether the set window offers a command.
+class CommandState : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != 0; }
+    bool enabled = false;
+};
 
 bool Defined(const DataFile* file)
 {
@@ -350,6 +359,38 @@ TEST(MainRoadFaults, InstrumentGoneBeforeOrDuringItsReplyLeavesTheBankAsItWas)
 
         });
     }
+}
+
+// The instrument switched off and on again, as a user restarts it: while it is off its ports
+// are dropped and the set's Receive is off; once it is back the program's ports are open again
+// by themselves, and Receive brings its bank.
+TEST(MainRoadFaults, InstrumentSwitchedOffAndOnIsHeardAgain)
+{
+    Walk("tvfaultback", [](Road& road) {
+        const auto open = [](int in, int out) {
+            return tvtest::Pump([&] { return INNUMPORTS(nullptr) == in && OUTNUMPORTS(nullptr) == out; },
+                                kWaitMs);
+        };
+        const auto receiveOn = [&] {
+            CommandState state;
+            LRESULT handled = 0;
+            road.set->OnCmdMsg(tvtest::kSetReceiveCommand, 0, &handled, &state);
+            return state.enabled;
+        };
+        ASSERT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
+        road.session->SwitchEmulatorOff();
+        ASSERT_TRUE(open(0, 0)) << "the ports of the instrument that went are still open";
+        EXPECT_FALSE(receiveOn()) << "Receive offered with no port to the instrument";
+        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before);
+
+        ASSERT_EQ(road.session->SwitchEmulatorOn(), "");
+        // The same instrument, its memory kept (the walk owns it).
+        tvtest::Attach(road.session->Emulator(),
+                       std::shared_ptr<DemoInstrument>(road.instrument, [](DemoInstrument*) {}));
+        ASSERT_TRUE(open(1, 1)) << "the instrument's ports were not opened again";
+        EXPECT_TRUE(receiveOn());
+        EXPECT_TRUE(ReceiveWhole(road, road.instrument->Bank())) << "the receive after its return";
+    });
 }
 
 // The set saved into the data folder, whose folder and file are then made read-only, and the

@@ -163,8 +163,8 @@ std::string ProgramNameOfEditor(TVTEdit& editor)
 
 // Presses on the knob, drags round it clockwise and lets go, with pointer events as the window
 // system gives them, one after another as fast as they come. The instrument gets the knob's
-// parameter change for every value the knob took, in order (the press sends the value it set,
-// and once more: a click always sends); nothing else; and never faster than the wire.
+// parameter change for every value the knob took, once each and in order (the press sends the
+// value it set, a click always sends); nothing else; and never faster than the wire.
 struct Turn {
     std::vector<Bytes> sent;      // the messages of the values the knob took, in order
     std::vector<Bytes> received;  // the SysEx the instrument received meanwhile
@@ -188,11 +188,8 @@ Turn TurnOnce(TVTEdit& editor, tvtest::InstrumentEmulator& emulator, GdkWindow* 
     double x = 0;
     double y = 0;
     at(200, &x, &y);
-    const int before = patch[kKnobByte];
     tvtest::Button(window, GDK_BUTTON_PRESS, x, y, time);
     int value = patch[kKnobByte];
-    if (value != before)
-        values.push_back(value);
     values.push_back(value);
     for (int degrees = 197; degrees >= 95; degrees -= 3) {
         at(degrees, &x, &y);
@@ -220,8 +217,8 @@ Turn TurnOnce(TVTEdit& editor, tvtest::InstrumentEmulator& emulator, GdkWindow* 
 
 // Presses on the knob, drags round it clockwise and lets go, with pointer events as the window
 // system gives them, one after another as fast as they come. The instrument gets the knob's
-// parameter change for every value the knob took, in order (the press sends the value it set,
-// and once more: a click always sends); nothing else; and never faster than the wire. A turn
+// parameter change for every value the knob took, once each and in order (the press sends the
+// value it set, a click always sends); nothing else; and never faster than the wire. A turn
 // that lost a message while the server missed a cycle proves nothing and is turned again.
 void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& instrument)
 {

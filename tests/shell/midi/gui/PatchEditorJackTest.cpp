@@ -1,12 +1,14 @@
 // The patch editor as a user first meets it, with the program's MIDI ports on the demo
 // instrument emulated over the test command's JACK server, under a display: the demo set is
 // open, a double click on its program row in the component control shows the program's editor
-// beside the rows, and dragging a numeric control changes its byte.
+// beside the rows, dragging a numeric control changes its byte, and each click on a knob sends
+// its value once.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
@@ -21,6 +23,8 @@
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "sets/SetInstrument.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -40,6 +44,13 @@ constexpr int kCoarseTop = 8;
 constexpr size_t kCoarseByte = 21;
 // The same byte in the instrument's edit buffer (the dump's four header bytes come first).
 constexpr size_t kCoarseBufferByte = 17;
+
+// "Cutoff": a knob at (8, 306), 48 x 48, over byte 32 of the program dump, whose changes go
+// out as parameter 12.
+constexpr int kKnobLeft = 8;
+constexpr int kKnobTop = 306;
+constexpr size_t kKnobByte = 32;
+constexpr uint8_t kKnobParameter = 12;
 
 // The demo program's entry of the set; null without one.
 VTDataList* ProgramEntry(CWnd* set, int& row)
@@ -121,5 +132,84 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     EXPECT_NE(after, before) << "the drag left the byte as it was";
     EXPECT_GT(dumps, 0u) << "no program dump reached the instrument";
     EXPECT_EQ(received, after) << "the instrument's edit buffer lacks the new byte";
+    session.Close();
+}
+
+TEST(PatchEditorOverJack, EachClickOnAKnobSendsItsValueOnce)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvknobclick"), "");
+    auto instrument = std::make_shared<DemoInstrument>(0);
+    tvtest::Attach(session.Emulator(), instrument);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    struct Click {
+        int before = -1;
+        int after = -1;
+        std::vector<tvtest::Bytes> sent;  // the SysEx the instrument received
+    };
+    std::vector<Click> clicks;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        ASSERT_NE(set, nullptr);
+        // The new set's receive goes first; its requests are not the knob's.
+        ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; },
+                                 20000))
+            << "the new set's receive did not end";
+        int row = 0;
+        VTDataList* entry = ProgramEntry(set, row);
+        ASSERT_NE(entry, nullptr) << "the demo set has no program";
+        CWnd* control = set->ChildWindowFromPoint(CPoint(60, kSetHeaderHeight + 10));
+        ASSERT_NE(control, nullptr) << "no component control";
+        control->SendMessage(WM_LBUTTONDBLCLK, 0,
+                             PackedPoint(60, kSetHeaderHeight + row * kSetRowHeight + kSetRowHeight / 2));
+        tvtest::Pump([&] { return dynamic_cast<TVTEdit*>(entry->m_pEditorWnd) != nullptr; }, 3000);
+        auto* editor = dynamic_cast<TVTEdit*>(entry->m_pEditorWnd);
+        ASSERT_NE(editor, nullptr) << "no editor for the program";
+        tvtest::Pump([] { return false; }, 300);
+        GdkWindow* window = gtk_widget_get_window(HsWidgetOf(editor->m_hWnd));
+        ASSERT_NE(window, nullptr);
+        BYTE* patch = editor->m_pExtras->m_pPatch;
+        // At the top of the knob's dial, the middle of its range: the first click turns it
+        // there, the second finds it there already.
+        const double x = kKnobLeft + 24 - editor->m_scrollX;
+        const double y = kKnobTop + 6 - editor->m_scrollY;
+        guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+        for (int n = 0; n < 2; ++n) {
+            // Far apart in time: two clicks, not a double click.
+            time += 2000;
+            clicks.push_back(tvtest::UntilCleanCycles(
+                session.Xruns(),
+                [&] {
+                    Click click;
+                    session.Emulator().ClearReceived();
+                    // The first click finds the knob at its lowest (on a try again too).
+                    if (n == 0)
+                        patch[kKnobByte] = 0;
+                    click.before = patch[kKnobByte];
+                    tvtest::Button(window, GDK_BUTTON_PRESS, x, y, time);
+                    tvtest::Button(window, GDK_BUTTON_RELEASE, x, y, time + 80, GDK_BUTTON1_MASK);
+                    click.after = patch[kKnobByte];
+                    session.Emulator().WaitForReceived(1, 5000);
+                    // A second send would follow the first at once.
+                    session.Emulator().WaitForReceived(2, 1000);
+                    for (const tvtest::Bytes& m : session.Emulator().Received())
+                        if (!m.empty() && m[0] == 0xF0)
+                            click.sent.push_back(m);
+                    return click;
+                },
+                [](const Click& c) { return c.sent.size() == 1; },
+                [&] { session.Emulator().WaitIdle(5000); }));
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_NE(clicks[0].after, clicks[0].before) << "the first click did not turn the knob";
+    EXPECT_EQ(clicks[1].after, clicks[0].after) << "the second click turned it further";
+    for (const Click& c : clicks)
+        EXPECT_EQ(c.sent, std::vector<tvtest::Bytes>{DemoInstrument::Message(
+                              0, 0x14, {kKnobParameter, uint8_t(c.after)})})
+            << "one parameter change per click, with the value the knob shows";
     session.Close();
 }
