@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DefinedPatches.h"
+#include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "helpers/DemoBank.h"
@@ -277,6 +278,11 @@ TEST_F(Exchange, PatchNamesLoseTrailingSpacesAndZeros)
 
     // Names kept in the name part.
     m_doc->synth->m_namesInNamePart = 1;
+    // The demo bank keeps its names in its data alone: a name part of its own here.
+    ASSERT_EQ(m_bank->m_pName, nullptr);
+    m_bank->m_nameLen = kDemoPatches * 33;
+    m_bank->m_pName = ::AllocMem(m_bank->m_nameLen);
+    ASSERT_NE(m_bank->m_pName, nullptr);
     std::strcpy(m_bank->m_pName + 2 * 33, "From the list");
     EXPECT_TRUE(m_doc->GetPatchName(name, 3));
     EXPECT_STREQ(name, "From the list");
