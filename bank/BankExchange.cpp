@@ -10,6 +10,7 @@
 #include "bank/Converters.h"
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
+#include "core/codec/Checksums.h"
 #include "core/DefinedPatches.h"
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
@@ -231,6 +232,8 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
         FreeDataFile(patch);
         return nullptr;
     }
+    // The patch's bytes with the checksum they need, as they are kept and sent.
+    StoreChecksum(ps, patch->m_pBody, static_cast<int>(std::min<DWORD>(patch->m_bodyLen, INT32_MAX)));
 
     CopyProperties(source, patch, static_cast<unsigned>(idx), true);
     if (bs->m_namesInNamePart != 0) {
@@ -238,6 +241,15 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
                                      static_cast<unsigned>(idx), kNameEntry)) {
             CopyText(patch->m_pFile, patch->m_fileLen, entry, kNameEntry, kNameChars);
             CopyText(patch->m_pName, patch->m_nameLen, entry, kNameEntry, kNameChars);
+        }
+    } else if (patch->m_pName != nullptr) {
+        // The name came with the patch's bytes: an entry of the file the patch was made from
+        // would hide it. A patch that keeps its name in the entry gets the bank patch's name.
+        std::memset(patch->m_pName, 0, patch->m_nameLen);
+        if (ps->m_namesInNamePart != 0 && source->m_pBody != nullptr && bs->m_headerSize <= source->m_bodyLen) {
+            char name[kNameBuffer];
+            ReadPatchName(source, bs, source->m_pBody + bs->m_headerSize, static_cast<unsigned>(idx), name);
+            CopyText(patch->m_pName, patch->m_nameLen, name, kNameBuffer, kNameChars);
         }
     }
     return patch;

@@ -10,6 +10,7 @@
 #include "core/DataFile.h"
 #include "core/DefinedPatches.h"
 #include "core/VTBasics.h"
+#include "midi/DataFileTransfer.h"
 #include "midi/OtAMidi.h"
 
 namespace {
@@ -188,28 +189,33 @@ void VTBankDoc::ReceiveEnd()
 {
     if (basics == nullptr || bankFile == nullptr)
         return;
+    const VTBasics::ReceiveOutcome outcome = basics->m_receiveOutcome;
     receiving = 0;
     basics->TrackMIDIInMode(false);
     DetachPatches(bankFile);
-    fileRecord.modified = 1;
     if (basics->VariableSizeRecover(bankFile) != 0)
         ResetDataPtrs();
-    std::strcpy(undoLabel, "Bank or elements loaded from Instrument");
-    CreateBackup();
+    // Only what arrived whole changed the bank.
+    if (outcome.taken > 0) {
+        fileRecord.modified = 1;
+        std::strcpy(undoLabel, "Bank or elements loaded from Instrument");
+        CreateBackup();
+    }
 
     const bool wholeBank = receivingElement == 0;
     receivingElement = 0;
     TVTBank* window = GetWnd();
-    if (window == nullptr)
-        return;
-    window->Redisplay();
-    window->BankBackground(false);
-    window->RecalcParentChildLine(-1, false);
-    if (!inGroup())
+    if (window != nullptr) {
+        window->Redisplay();
+        window->BankBackground(false);
+        window->RecalcParentChildLine(-1, false);
+    }
+    TellFailedReceive(*basics, window, bankFile);
+    if (window == nullptr || !inGroup() || outcome.taken == 0)
         return;
     if (editOnSelect != 0 && bankStat->count != 0)
         window->EditPatchInGroup(true);
-    if (wholeBank) {
+    if (wholeBank && outcome.failures == 0) {
         const int state = basics->m_statusAnswer;
         if (state == kStatusStopped || state == kStatusSkipped)
             return;

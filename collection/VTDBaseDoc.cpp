@@ -718,9 +718,10 @@ void VTDBaseDoc::AutoMakeUniqueFileName(DataFile* file)
     if (file->m_pName != nullptr && file->m_nameLen >= 33) {
         std::memset(file->m_pName, 0, 33);
         std::memcpy(file->m_pName, chosen.data(), std::min<size_t>(chosen.size(), 32));
-    } else if (file->m_pBody != nullptr) {
-        BankWriteString(synth, file->m_pBody, static_cast<int>(file->m_bodyLen), chosen.c_str(),
-                        static_cast<int>(synth->m_nameLength), synth->m_paramOffset,
+    } else if (file->m_pBody != nullptr && file->m_bodyLen > synth->m_headerSize) {
+        BankWriteString(synth, file->m_pBody + synth->m_headerSize,
+                        static_cast<int>(file->m_bodyLen - synth->m_headerSize), chosen.c_str(),
+                        static_cast<int>(synth->m_nameLength), SinglePatchOffset(synth),
                         synth->m_nameOffset, synth->m_nameEncoding);
     }
 }

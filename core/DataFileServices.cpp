@@ -341,6 +341,19 @@ void VTBasics::SetPatchName(DataFile* file, int index, char* name)
                     s->m_nameOffset, s->m_nameEncoding);
 }
 
+namespace {
+
+// The name of the single patch whose data after the header, `length` bytes, start at data.
+void NameInData(const Synth* synth, const unsigned char* data, int length, char* out)
+{
+    ::BankDispString(synth, data, length, out, VTBasics::kPatchNameSize,
+                   std::min(ClampInt(synth->m_nameLength), kNameMax), SinglePatchOffset(synth),
+                   synth->m_nameOffset, synth->m_nameEncoding);
+    TrimRight(out);
+}
+
+}  // namespace
+
 void BuildName(const Synth* synth, const char* name, const unsigned char* data, char* out)
 {
     if (out == nullptr)
@@ -352,21 +365,23 @@ void BuildName(const Synth* synth, const char* name, const unsigned char* data, 
     }
     if (synth == nullptr || data == nullptr || synth->m_nameLength == 0)
         return;
-    // One patch at offset 0, bounded by the Synth data length.
-    ::BankDispString(synth, data, DataLength(synth), out, VTBasics::kPatchNameSize,
-                   std::min(ClampToInt(synth->m_nameLength), kNameMax), 0, synth->m_nameOffset,
-                   synth->m_nameEncoding);
-    TrimRight(out);
+    // Bounded by the Synth data length.
+    NameInData(synth, data, DataLength(synth), out);
 }
 
 void BuildName(const Synth* synth, const DataFile* file, char* out)
 {
-    if (file == nullptr) {
-        BuildName(synth, nullptr, nullptr, out);
+    if (file == nullptr || synth == nullptr || (file->m_pName != nullptr && file->m_pName[0] != 0)) {
+        BuildName(synth, file != nullptr ? file->m_pName : nullptr, nullptr, out);
         return;
     }
-    const bool whole = synth != nullptr && file->m_pBody != nullptr && file->m_bodyLen >= synth->m_dataLength;
-    BuildName(synth, file->m_pName, whole ? file->m_pBody : nullptr, out);
+    if (out == nullptr)
+        return;
+    out[0] = 0;
+    const bool whole = file->m_pBody != nullptr && file->m_bodyLen >= synth->m_dataLength &&
+                       synth->m_dataLength > synth->m_headerSize;
+    if (whole && synth->m_nameLength != 0)
+        NameInData(synth, file->m_pBody + synth->m_headerSize, BankLength(synth), out);
 }
 
 void VTBasics::BuildName(Synth* synth, char* name, unsigned char* data, char* out)
@@ -437,8 +452,11 @@ int VTBasics::VariableSizeBackup(DataFile* file)
         // The file kept its block: a backup of it as well would free it under the file.
         m_varBackup = nullptr;
         m_varBackupLength = 0;
+        return 1;
     }
-    x->m_notDefined = s->m_startUndefined;
+    // Not defined until a whole reply defines it: a receive that fails or is cancelled leaves
+    // the flag set, and the recovery puts the old data back.
+    x->m_notDefined = 1;
     return 1;
 }
 

@@ -736,6 +736,17 @@ public:
     std::atomic<DWORD> m_hostReceivedBytes{0};
     bool m_keepStatusWindow = false;
     bool m_failOnSkip = false;
+    // How the last data-file receive ended, for the window that asked for it: the worker fills
+    // it before it posts the end (32988), the window reads it there.
+    struct ReceiveOutcome {
+        int taken = 0;      // data sets (the whole file, or patches) replaced by a whole reply
+        int failures = 0;   // receives that failed by no act of the user (a Cancel is none)
+        int code = 0;       // the first failure's result code, as its text tells it
+        int patch = -1;     // its patch in a patch-by-patch receive, else -1
+        DWORD asked = 0;    // the bytes it asked for
+        DWORD arrived = 0;  // the bytes of it that came
+    };
+    ReceiveOutcome m_receiveOutcome;
     // The byte code extent the transfer hands to MidiMacro, so that a macro read from a file
     // is never read past its part.
     const BYTE* m_macroCode = nullptr;

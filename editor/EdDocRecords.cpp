@@ -129,7 +129,11 @@ void VTEditDoc::CopyDataFileProperties(DataFile* from)
         std::memcpy(dest, source, n);
         dest[n] = 0;
     };
-    copyText(to->m_pName, to->m_nameLen, from->m_pName, from->m_nameLen);
+    if (from->m_pName != nullptr && from->m_nameLen != 0)
+        copyText(to->m_pName, to->m_nameLen, from->m_pName, from->m_nameLen);
+    else if (to->m_pName != nullptr)
+        // The patch's name came with its bytes: an entry left from the patch before would hide it.
+        std::memset(to->m_pName, 0, to->m_nameLen);
     if (to->m_pFind && from->m_pFind)
         std::memcpy(to->m_pFind, from->m_pFind, std::min(to->m_findLen, from->m_findLen));
     copyText(to->m_pComm, to->m_commLen, from->m_pComm, from->m_commLen);
@@ -339,18 +343,29 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
         CreateBackup();
         SetUndoLabel("Reload from Instrument");
         m_pBasics->VariableSizeBackup(m_pDataFile);
-        if (m_pInfo->m_usesMacros) {
-            if (m_pDataFile->m_pRecv && m_pDataFile->m_recvLen) {
-                const bool kurzweil = m_pInfo->m_manufacturerId == 7;
-                if (kurzweil)
-                    m_pBasics->SetKurzweilMode(true);
-                m_pBasics->MidiMacro(m_pInfo, m_pDataFile->m_pRecv, PatchBytes(),
-                                     static_cast<unsigned>(DataLength()), m_pInfo->m_channel, 0, 0);
-                if (kurzweil)
-                    m_pBasics->SetKurzweilMode(false);
+        {
+            // The reply goes to a copy that replaces the patch only when a whole one came.
+            const int length = DataLength();
+            std::vector<BYTE> reply(PatchBytes(), PatchBytes() + length);
+            int received = 0;
+            if (m_pInfo->m_usesMacros) {
+                if (m_pDataFile->m_pRecv && m_pDataFile->m_recvLen) {
+                    const bool kurzweil = m_pInfo->m_manufacturerId == 7;
+                    if (kurzweil)
+                        m_pBasics->SetKurzweilMode(true);
+                    received = m_pBasics->MidiMacro(m_pInfo, m_pDataFile->m_pRecv, reply.data(),
+                                                    static_cast<unsigned>(length), m_pInfo->m_channel, 0, 0);
+                    if (kurzweil)
+                        m_pBasics->SetKurzweilMode(false);
+                }
+            } else if (length > 0) {
+                received = m_pBasics->MidiIO(1, reply.data(), m_pInfo);
             }
-        } else {
-            m_pBasics->MidiIO(1, PatchBytes(), m_pInfo);
+            if (received > 0) {
+                std::copy(reply.begin(), reply.end(), PatchBytes());
+                if (DFXtra* extra = GetXtra(m_pDataFile))
+                    extra->m_notDefined = 0;
+            }
         }
         if (m_pBasics->VariableSizeRecover(m_pDataFile))
             ResetDataPtrs();

@@ -26,6 +26,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
+#include "midi/DataFileTransfer.h"
 
 namespace {
 
@@ -316,6 +317,7 @@ void TVTEdit::OnReceiveDone()
         m_pendingReload = 0;
         basics->TrackMIDIInMode(false);
     }
+    const VTBasics::ReceiveOutcome outcome = basics->m_receiveOutcome;
     DataFile* file = m_pDoc->GetDataFile();
     if (file != nullptr && basics->VariableSizeRecover(file)) {
         m_pDoc->ResetDataPtrs();
@@ -328,7 +330,8 @@ void TVTEdit::OnReceiveDone()
         if (basics->MainEnvironment(-1) == 0 && !m_pDoc->inGroup() && (type == 0 || type == 4) &&
             GetParent() != nullptr)
             GetParent()->PostMessage(WM_CLOSE);
-    } else {
+    } else if (outcome.taken > 0) {
+        // Only a whole reply changed the patch.
         if (m_pDoc->Callback() != nullptr)
             m_pDoc->Callback()->SetDirty(true);
         const Synth* synth = m_pDoc->Info();
@@ -338,10 +341,11 @@ void TVTEdit::OnReceiveDone()
         m_pDoc->InitializeVariablesAndRefresh(6);
         m_pDoc->MacroAfterNewPatch();
         const int status = basics->m_statusAnswer.load();
-        if (m_pDoc->inGroup() && status != 2 && status != 3 && m_pDoc->GetParentDoc() != nullptr &&
-            synth != nullptr)
+        if (m_pDoc->inGroup() && status != 2 && status != 3 && outcome.failures == 0 &&
+            m_pDoc->GetParentDoc() != nullptr && synth != nullptr)
             m_pDoc->GetParentDoc()->SendMessage(33101, synth->m_instrumentId, 1);
     }
+    TellFailedReceive(*basics, this, file);
     if (m_closeAfterReceive) {
         m_closeAfterReceive = 0;
         if (GetParent() != nullptr)

@@ -213,6 +213,7 @@ void VTCallback::BankWriteString(char* text, int position, int flags, int length
         return;
     ::BankWriteString(m_pSynth, m_pData, PatchLength(m_pData), text, length, 0, position - 1,
                       m_pSynth->m_nameEncoding);
+    KeepChecksum();
 }
 
 void VTCallback::BankDispString(char* buffer, int position, int flags, int length)

@@ -366,6 +366,8 @@ private:
                           int value, unsigned char* data);
     // The store by function or Store macro, marking the patch when it changed the data.
     void StoreThroughCode(VTCommon* block, int value);
+    // After a change of the edited patch: its stored checksum as a send would write it.
+    void KeepChecksum();
     void NotifyHost(VTCommon* block, int environment);
     int SetCommand(int command, int item, int argument);
     void SendLayerRecord(BYTE code, int layer);

@@ -11,6 +11,7 @@
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/VTBasics.h"
+#include "core/codec/Checksums.h"
 #include "core/codec/StorageFormats.h"
 #include "editor/EdDocuments.h"
 #include "editor/TVTEdit.h"
@@ -113,7 +114,8 @@ int VTCallback::GetByteForCustom(int offset)
 
 void VTCallback::SetByteForCustom(int offset, int value)
 {
-    SetUnit(m_pSynth, m_pData, PatchLength(m_pData), offset, value);
+    if (SetUnit(m_pSynth, m_pData, PatchLength(m_pData), offset, value))
+        KeepChecksum();
 }
 
 // A bare buffer is taken to hold one patch of the instrument.
@@ -191,6 +193,16 @@ void VTCallback::StoreThroughCode(VTCommon* block, int value)
         SetDirty(true);
 }
 
+void VTCallback::KeepChecksum()
+{
+    BYTE* body = m_pDataFile != nullptr ? m_pDataFile->m_pBody : nullptr;
+    // Only the data file's own patch: not a copy the data pointer was set to.
+    if (body == nullptr || m_pSynth == nullptr || m_pData != body + m_pSynth->m_headerSize)
+        return;
+    const size_t length = std::min<size_t>(m_pSynth->m_dataLength, m_pDataFile->m_bodyLen);
+    StoreChecksum(m_pSynth, body, static_cast<int>(std::min<size_t>(length, INT32_MAX)));
+}
+
 void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
 {
     if (!block || !m_pSynth || !m_pData || !m_pExtras)
@@ -210,8 +222,10 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
     }
     if (block->m_functionIds[2] != 0 || block->m_useStoreMacro) {
         StoreThroughCode(block, value);
+        KeepChecksum();
     } else if (SetUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_storeOffset),
                        static_cast<short>(value & 0xFFFF))) {
+        KeepChecksum();
         SetDirty(true);
     }
     const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;

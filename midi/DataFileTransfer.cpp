@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -161,16 +162,15 @@ int RunFileMacro(VTBasics& basics, Synth* synth, BYTE* code, DWORD codeLength, B
 }
 
 // The receive macro with its retries: -3 up to three tries in all, a retry request up to the
-// retry limit, then -15.
-int ReceiveByMacro(VTBasics& basics, DataFile* file, Synth* synth, BYTE* data, int patch)
+// retry limit, then -15. It receives into target, length bytes.
+int ReceiveByMacro(VTBasics& basics, DataFile* file, Synth* synth, BYTE* target, DWORD length,
+                   int patch)
 {
     if (file->m_pRecv == nullptr || file->m_recvLen == 0)
         return 0;
     const bool kurzweil = synth->m_manufacturerId == kManufacturerKurzweil;
     if (kurzweil)
         basics.SetKurzweilMode(true);
-    BYTE* target = data != nullptr ? data : file->m_pBody;
-    const DWORD length = std::min(WorkLength(synth, data), file->m_bodyLen);
     int missing = 1;
     int retries = 0;
     int result;
@@ -223,10 +223,21 @@ std::vector<int> PatchesToSend(const DataFile* file, const Synth* synth, bool* w
     return patches;
 }
 
+// The bytes the input port has taken since its receive began.
+DWORD ArrivedAtPort(const VTBasics& basics, int port)
+{
+    if (VTBasics::Environment == 3)
+        return basics.m_hostReceivedBytes;
+    DWORD received = 0;
+    if (MidiInPort* in = GetMidiInPort(port))
+        in->GetProgress(nullptr, &received);
+    return received;
+}
+
 void PostFailureText(VTBasics& basics, const Synth* synth, int result, int patch)
 {
     const char* text = MacroErrorText(result);
-    if (text == nullptr || result > -2)
+    if (text == nullptr || result > -1)
         return;
     if (result == -15 && (synth->m_receiveFlags & kReceiveGoOnAfterFailure) != 0)
         return;
@@ -316,6 +327,7 @@ int MidiTransport::MidiIODataFile(VTBasics& basics, CWnd* wnd, int mode, DataFil
         }
     }
     basics.m_expectedBytes = synth->m_dataLength;
+    basics.m_receiveOutcome = {};
     if (MidiInPort* in = GetMidiInPort(port))
         in->SetProgress(synth->m_dataLength, 0);
 
@@ -357,6 +369,36 @@ bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
     number = std::max(lowest, std::min(number, highest));
     synth->m_deviceId = static_cast<BYTE>(number & 0xFF);
     synth->m_deviceIdHigh = static_cast<BYTE>((number >> 8) & 0xFF);
+    return true;
+}
+
+bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file)
+{
+    const VTBasics::ReceiveOutcome& outcome = basics.m_receiveOutcome;
+    const Synth* synth = GetSynth(file);
+    if (outcome.failures == 0 || synth == nullptr)
+        return false;
+    char what[64];
+    std::snprintf(what, sizeof what, "%.16s %.26s", synth->m_make, synth->m_model);
+    std::string reason = "the instrument did not answer.";
+    if (const char* text = MacroErrorText(outcome.code); text != nullptr && outcome.code != -1)
+        reason = std::strncmp(text, "ERROR! ", 7) == 0 ? text + 7 : text;
+    char asked[96];
+    std::snprintf(asked, sizeof asked, "Asked for %lu bytes, received %lu.",
+                  static_cast<unsigned long>(outcome.asked), static_cast<unsigned long>(outcome.arrived));
+    std::string message;
+    if (outcome.patch >= 0) {
+        const int shown = outcome.patch + (static_cast<signed char>(synth->m_numberStyle) == 1 ? 0 : 1);
+        message = "Receiving entry " + std::to_string(shown) + " of the " + what + " failed: " + reason +
+                  "\n" + asked + "\n\n";
+        if (outcome.failures > 1)
+            message += std::to_string(outcome.failures) + " entries were not received. ";
+        message += "Entries not received are left as they were.";
+    } else {
+        message = std::string("Receiving the ") + what + " failed: " + reason + "\n" + asked + "\n\nThe " +
+                  what + " is left as it was.";
+    }
+    MessageBox(owner, message.c_str(), "MIDI I/O", MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -444,13 +486,12 @@ UINT MidiIOThreadEntry(void* argument)
         synth->m_dataLength = savedLength;
     } else {
         result = basics.MidiIODataFileFn(nullptr, kReceive, file, record->status, -1, nullptr);
-        if (result == 1) {
+        // Only a whole reply changes the marks: a failed or cancelled receive leaves the file
+        // as defined as it was.
+        if (result == 1)
             SetAllDefined(file, true);
-        } else {
-            const int answer = basics.m_statusAnswer;
-            if (answer != kStatusStop && (answer != kStatusSkip || basics.m_failOnSkip))
-                SetAllDefined(file, false);
-        }
+        else if (basics.m_statusAnswer == kStatusSkip && basics.m_failOnSkip)
+            SetAllDefined(file, false);
     }
 
     basics.ClearPortReceiveState(synth->m_portIn);
@@ -489,13 +530,35 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
     basics.m_sentBytes = 0;
 
     int result;
-    // The family routines put each reply where it belongs as it comes; a receive works on a
-    // copy that replaces the data only when the whole receive succeeded.
+    BYTE* target = data != nullptr ? data : file->m_pBody;
+    const DWORD asked = WorkLength(synth, data);
+    const DWORD room = file->m_bodyLen - std::min<DWORD>(file->m_bodyLen,
+                                                         static_cast<DWORD>(target - file->m_pBody));
+    // A receive works on a copy that replaces the data only when a whole valid reply came: a
+    // failed or cancelled one leaves every byte as it was.
     std::unique_ptr<BYTE[]> staged;
-    if (synth->m_usesMacros != 0) {
-        if (mode == kReceive) {
-            result = ReceiveByMacro(basics, file, synth, data, patch);
-        } else if (UsesPatchBits(synth) && file->m_pBdef != nullptr) {
+    const DWORD arrivedBefore = mode == kReceive ? ArrivedAtPort(basics, synth->m_portIn) : 0;
+    if (mode == kReceive) {
+        // A macro works on what the body holds; the family routines refuse a dump larger.
+        const DWORD length = synth->m_usesMacros != 0 ? std::min(asked, room) : asked;
+        if (length > room) {
+            result = -13;
+        } else {
+            staged.reset(new (std::nothrow) BYTE[std::max<DWORD>(length, 1)]);
+            if (staged == nullptr) {
+                result = -14;
+            } else {
+                std::memcpy(staged.get(), target, length);
+                if (synth->m_usesMacros != 0) {
+                    result = ReceiveByMacro(basics, file, synth, staged.get(), length, patch);
+                } else {
+                    PatchLength patchLength(synth, data);
+                    result = basics.MidiIO(1, staged.get(), synth);
+                }
+            }
+        }
+    } else if (synth->m_usesMacros != 0) {
+        if (UsesPatchBits(synth) && file->m_pBdef != nullptr) {
             bool wholeBank = false;
             const std::vector<int> patches = PatchesToSend(file, synth, &wholeBank);
             for (size_t n = 0; n < patches.size(); ++n) {
@@ -508,63 +571,62 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
                     flags |= kSendLast;
                 basics.MidiSendDataFile(file, patches[n], flags, PatchData(file, synth, patches[n]));
             }
-            result = 1;
         } else {
             basics.MidiSendDataFile(file, -1, kWholeFile, nullptr);
-            result = 1;
         }
+        result = 1;
+    } else if (asked > room) {
+        result = -13;
     } else {
-        BYTE* target = data != nullptr ? data : file->m_pBody;
-        if (WorkLength(synth, data) > file->m_bodyLen - static_cast<DWORD>(target - file->m_pBody)) {
-            result = -13;
-        } else if (mode != kReceive) {
-            PatchLength length(synth, data);
-            result = basics.MidiIO(0, target, synth);
-        } else {
-            PatchLength length(synth, data);
-            staged.reset(new (std::nothrow) BYTE[synth->m_dataLength]);
-            if (staged == nullptr) {
-                result = -14;
-            } else {
-                std::memcpy(staged.get(), target, synth->m_dataLength);
-                result = basics.MidiIO(1, staged.get(), synth);
-            }
-        }
+        PatchLength patchLength(synth, data);
+        result = basics.MidiIO(0, target, synth);
     }
 
     if (mode == kReceive) {
+        const DWORD length = synth->m_usesMacros != 0 ? std::min(asked, room) : asked;
         // A reply cut off inside a SysEx message (a time-out) is never kept as data of a
         // smaller size.
-        BYTE* target = data != nullptr ? data : file->m_pBody;
-        const BYTE* received = staged != nullptr ? staged.get() : target;
-        if (result > 0 && static_cast<DWORD>(result) < WorkLength(synth, data) &&
-            EndsInsideSysEx(received, result))
+        if (result > 0 && static_cast<DWORD>(result) < length && staged != nullptr &&
+            EndsInsideSysEx(staged.get(), result))
             result = -2;
-        if (result > 0 && staged != nullptr)
-            std::memcpy(target, staged.get(), WorkLength(synth, data));
-        if (result <= -2 && !basics.m_pollingMode)
-            PostFailureText(basics, synth, result, ReceivesPatchByPatch(synth) ? patch : -1);
-        const int n = result;
-        if (n > 0 && data == nullptr && static_cast<DWORD>(n) != synth->m_dataLength) {
-            // Variable-size data: the body takes the received length, kept even.
-            const DWORD length = static_cast<DWORD>(n);
-            const DWORD size = length + (length & 1);
-            BYTE* body = reinterpret_cast<BYTE*>(::AllocMem(size));
-            if (body == nullptr) {
-                result = 0;
-            } else {
-                std::memcpy(body, file->m_pBody, std::min(length, file->m_bodyLen));
-                ::FreeMem(file->m_pBody, file->m_bodyLen);
-                file->m_pBody = body;
-                file->m_bodyLen = size;
-                synth->m_dataLength = length;
+        VTBasics::ReceiveOutcome& outcome = basics.m_receiveOutcome;
+        if (result > 0) {
+            std::memcpy(target, staged.get(), length);
+            const DWORD n = static_cast<DWORD>(result);
+            if (data == nullptr && n != synth->m_dataLength) {
+                // Variable-size data: the body takes the received length, kept even.
+                const DWORD size = n + (n & 1);
+                BYTE* body = reinterpret_cast<BYTE*>(::AllocMem(size));
+                if (body == nullptr) {
+                    result = 0;
+                } else {
+                    std::memcpy(body, file->m_pBody, std::min(n, file->m_bodyLen));
+                    ::FreeMem(file->m_pBody, file->m_bodyLen);
+                    file->m_pBody = body;
+                    file->m_bodyLen = size;
+                    synth->m_dataLength = n;
+                }
             }
-        }
-        if (n != 0) {
+            // Flagged until the worker has seen the whole receive through.
             if (patch >= 0 && ReceivesPatchByPatch(synth))
                 VTBankNotDefined::SetPatchDefined(file, patch, false);
             else if (DFXtra* xtra = GetXtra(file))
                 xtra->m_notDefined = 1;
+            ++outcome.taken;
+        } else if (result < 0 && !StatusAnswerEnds(basics) && !basics.m_cancelTransfer) {
+            const DWORD arrived = ArrivedAtPort(basics, synth->m_portIn);
+            const DWORD came = arrived >= arrivedBefore ? arrived - arrivedBefore : arrived;
+            // Attempts that brought nothing at all were not answered.
+            if (result == kMacroMissingBytes && came == 0)
+                result = -1;
+            if (outcome.failures++ == 0) {
+                outcome.code = result;
+                outcome.patch = ReceivesPatchByPatch(synth) ? patch : -1;
+                outcome.asked = length;
+                outcome.arrived = came;
+            }
+            if (!basics.m_pollingMode)
+                PostFailureText(basics, synth, result, ReceivesPatchByPatch(synth) ? patch : -1);
         }
         if (result > 0) {
             synth->m_lastReceiveTime = basics.GetTime32();

@@ -54,3 +54,6 @@ bool PortInUse(int port);
 bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction);
 // The receive worker; record is the transfer record, freed here. The last transfer result.
 UINT MidiIOThreadEntry(void* record);
+// For the window that asked for a receive, at its end (32988): when it failed by no act of the
+// user, a box over owner says what was asked and what arrived. True when it told. Main thread.
+bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file);

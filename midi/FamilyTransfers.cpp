@@ -241,10 +241,14 @@ int YamahaMidiReceive(VTBasics& basics, Synth* synth, unsigned char* data)
     basics.SetDeferredRequest(request, static_cast<unsigned>(length), synth->m_portOut);
     const DWORD expected = synth->m_dataLength;
     const int n = basics.GetDataVector(data, expected, synth->m_portIn);
+    // Nothing at all is no answer (-1); the request went out once, so a reply of another size
+    // is a wrong count (-12), not missing bytes after attempts.
+    if (n == -1 || n == -19 || n == 0)
+        return -1;
     if (n < 0)
-        return n == -1 ? -1 : -2;
+        return -2;
     if ((synth->m_receiveFlags & kReceiveFixedSize) && static_cast<DWORD>(n) != expected)
-        return -3;
+        return -12;
     if ((synth->m_receiveFlags & kReceiveEndsWithF7) && (n == 0 || data[n - 1] != kEox))
         return -6;
     if (synth->m_manufacturerId != 0 && n >= 2 && data[1] != synth->m_manufacturerId)

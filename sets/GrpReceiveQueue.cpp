@@ -8,6 +8,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Threads.h"
+#include "midi/DataFileTransfer.h"
 #include "sets/GrpComponentFacts.h"
 #include "sets/GrpWindowParts.h"
 #include "sets/VTGrpDoc.h"
@@ -118,14 +119,15 @@ void TVTGrpParts::ReceiveEnded()
         return;
     if (VTDataList* entry = pendingEditorList) {
         DataFile* file = entry->m_pDataFile;
+        const VTBasics::ReceiveOutcome outcome = basics->m_receiveOutcome;
         if (basics->VariableSizeRecover(file) != 0 && entry->m_pEditorWnd != nullptr) {
             CWnd* window = entry->m_pEditorWnd;
             entry->m_pEditorWnd = nullptr;
             window->SendMessage(WM_CLOSE, 0, 0);
         }
-        // Only data that arrived makes a component synchronised: an Ok on an empty receive
-        // leaves it as it was.
-        if (HasData(file)) {
+        // Only data that arrived make a component synchronised: a failed receive, or an Ok on an
+        // empty one, leaves it as it was.
+        if (outcome.taken > 0 && HasData(file)) {
             const bool selected = SelectedEntry() == entry;
             if (CWnd* window = entry->m_pEditorWnd) {
                 Message record = doc->hostLink;
@@ -137,11 +139,12 @@ void TVTGrpParts::ReceiveEnded()
                 OpenEditWin(entry, 1, 0);
             }
             const int result = basics->m_statusAnswer;
-            if (result != 2 && result != kResultCancelAll && doc != nullptr)
+            if (result != 2 && result != kResultCancelAll && outcome.failures == 0 && doc != nullptr)
                 doc->SetDataListSynchronized(entry, 1);
         }
         if (doc != nullptr)
             doc->GetIsSynchronized();
+        TellFailedReceive(*basics, this, file);
     }
     if (basics->m_statusAnswer == kResultCancelAll)
         pendingLists.clear();

@@ -491,7 +491,8 @@ BOOL VTSettingsInfo::OnApply()
         } else if (m_file->m_bodyLen > s->m_headerSize) {
             BankWriteString(s, m_file->m_pBody + s->m_headerSize,
                             static_cast<int>(m_file->m_bodyLen - s->m_headerSize), name,
-                            static_cast<int>(s->m_nameLength), 0, s->m_nameOffset, s->m_nameEncoding);
+                            static_cast<int>(s->m_nameLength), SinglePatchOffset(s), s->m_nameOffset,
+                            s->m_nameEncoding);
         }
     } else if (s != nullptr && m_file->m_pFile != nullptr && m_file->m_fileLen > 0) {
         GetDlgItemText(kNameEdit, m_file->m_pFile, static_cast<int>(m_file->m_fileLen));
@@ -539,8 +540,8 @@ std::string DefaultLongName(VTBasics* services, DataFile* file, const Synth* s, 
         return std::string();
     char name[81] = {};
     BankDispString(s, file->m_pBody + s->m_headerSize, static_cast<int>(file->m_bodyLen - s->m_headerSize), name,
-                   sizeof name, static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, sizeof name - 1)), 0,
-                   s->m_nameOffset, s->m_nameEncoding);
+                   sizeof name, static_cast<int>(std::min<DWORD>(DWORD{s->m_nameLength}, sizeof name - 1)),
+                   SinglePatchOffset(s), s->m_nameOffset, s->m_nameEncoding);
     return Trimmed(name);
 }
 }  // namespace

@@ -426,9 +426,15 @@ void FormatNewFile(const Synth* synth, BYTE* buffer, int length)
     }
     if (synth->m_hasDeviceId && synth->m_deviceIdPos != 0 && b.Has(synth->m_deviceIdPos, 1))
         b.Put(synth->m_deviceIdPos, synth->m_deviceId);
-    if (synth->m_csumCount != 0 && !synth->m_usesMacros)
-        CSum(buffer, length, 0, synth->m_csumType, ToInt(synth->m_csumStart),
-             ToInt(synth->m_csumCount), ToInt(synth->m_csumStore));
+    StoreChecksum(synth, buffer, length);
+}
+
+int StoreChecksum(const Synth* synth, BYTE* buffer, int length)
+{
+    if (!synth || synth->m_csumCount == 0 || synth->m_usesMacros)
+        return 0;
+    return CSum(buffer, length, 0, synth->m_csumType, ToInt(synth->m_csumStart),
+                ToInt(synth->m_csumCount), ToInt(synth->m_csumStore));
 }
 
 int FormatSY22Voice(BYTE* voice, int length)

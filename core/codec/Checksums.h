@@ -16,6 +16,10 @@ int CSum(BYTE* buffer, int length, int reserved, int type, int start, int count,
 // buffer. Positions outside the buffer are skipped.
 void FormatNewFile(const Synth* synth, BYTE* buffer, int length);
 
+// Stores the checksum that the header asks for (as FormatNewFile does) and nothing else: 1 when
+// stored, 0 when the header asks for none, the data use macros or the range lies outside.
+int StoreChecksum(const Synth* synth, BYTE* buffer, int length);
+
 // The 574-byte voice checksum on one voice, or on four voices at 574-byte steps. 1 when done,
 // 0 when the buffer is too short.
 int FormatSY22Voice(BYTE* voice, int length);

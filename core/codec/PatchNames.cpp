@@ -677,6 +677,11 @@ void BankDispCreateStr(const Synth* synth, const BYTE* bank, int length, unsigne
     DefaultRead(synth, b, nameOffset, dest, n);
 }
 
+unsigned SinglePatchOffset(const Synth* synth)
+{
+    return synth != nullptr ? BankRealOfs(synth, synth->m_paramOffset) : 0;
+}
+
 void DFGetName(char* dest, int destSize, const DataFile* file, int index, const Synth* synth)
 {
     if (!dest || destSize <= 0)
@@ -703,7 +708,7 @@ void DFGetName(char* dest, int destSize, const DataFile* file, int index, const 
     const DWORD nameLength = synth->m_nameLength;  // a copy: the header is packed
     int n = static_cast<int>(std::min<DWORD>(nameLength, INT_MAX));
     BankDispString(synth, data.Data(), static_cast<int>(std::min<int64_t>(data.Length(), INT_MAX)),
-                   dest, destSize, n, 0, synth->m_nameOffset, synth->m_nameEncoding);
+                   dest, destSize, n, SinglePatchOffset(synth), synth->m_nameOffset, synth->m_nameEncoding);
     size_t k = std::strlen(dest);
     while (k > 0 && dest[k - 1] == ' ')
         dest[--k] = 0;

@@ -21,17 +21,22 @@ void BankDispString(const Synth* synth, const BYTE* bank, int length, char* dest
 // name for storage format 2 and instrument ids 4010-4013 and is a space otherwise.
 void BankDispCreateStr(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset,
                        int nameOffset, char* dest, int destSize, int n);
+// Where the name of a single patch is counted from in its data after the header: its
+// parameter offset, as bank addressing places patch 0, so that the name offset means the same
+// in a patch as in a bank.
+unsigned SinglePatchOffset(const Synth* synth);
 // The name of a single-patch data file into `dest` of `destSize` bytes: the first NAME entry
 // (at most 32 characters) or the name inside the data, trailing spaces removed. The index is
 // ignored; a null header means the file's own.
 void DFGetName(char* dest, int destSize, const DataFile* file, int index,
                const Synth* synth = nullptr);
 // The patch name of a data file into `out` (VTBasics::kPatchNameSize bytes): `names` when it is
-// not empty (80 characters at most), else the name of the patch at offset 0 of `data`, which
-// holds at least the Synth data length, with trailing blanks and zeros removed.
+// not empty (80 characters at most), else the name of the patch whose data after the header
+// start at `data`, which holds at least the Synth data length, with trailing blanks and zeros
+// removed.
 void BuildName(const Synth* synth, const char* names, const unsigned char* data, char* out);
-// BuildName of a data file's NAME entry and body: a body shorter than the Synth data length
-// gives no name from the data instead of being read past its end.
+// BuildName of a data file's NAME entry and body (after its header): a body shorter than the
+// Synth data length gives no name from the data instead of being read past its end.
 void BuildName(const Synth* synth, const DataFile* file, char* out);
 // Index of the upper-cased character in the 32-character table of encoding 20; 31 when absent.
 int GetVSChar(char character);

@@ -207,7 +207,8 @@ def iff_chunk(kind, data):
 def data_file(header, body, names, file_name, audition):
     chunks = iff_chunk(b"CHNL", bytes(4))
     chunks += iff_chunk(b"SHDR", header)
-    chunks += iff_chunk(b"NAME", names)
+    if names:
+        chunks += iff_chunk(b"NAME", names)
     chunks += iff_chunk(b"FILE", file_name.encode() + b"\0")
     if audition:
         chunks += iff_chunk(b"AUDI", audition)
@@ -258,15 +259,18 @@ def main():
     write_png(os.path.join(folder, MODULE + ".png"), 160, 60, instrument)
 
     drivers = [
+        # The program's 64 bytes start after its 4-byte head (the parameter offset); a patch's
+        # name is the first 16 of its bytes (name offset 0 from there, in the program as in the
+        # bank) and lives there alone: neither driver has NAME entries.
         ("Demo Program.dsp", PROGRAM_ID,
-         synth_header(b"Demo Program", b"Program", PROGRAM_ID, 70, 0, 1, 70, 4, 4, 64, 68,
+         synth_header(b"Demo Program", b"Program", PROGRAM_ID, 70, 0, 1, 70, 0, 4, 64, 68,
                       bytes([0xF0, MANUFACTURER, 0x00, 0x11, 0xF7]), False, b"dsp", 4),
-         program_body("Init Program"), ["Init Program"], None,
+         program_body("Init Program"), [], None,
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x10), (-1, 0xF7)], 70),
         ("Demo Bank.dsb", BANK_ID,
          synth_header(b"Demo Bank", b"Bank", BANK_ID, 1030, 4, PATCHES, 64, 0, 4, 1024, 1028,
                       bytes([0xF0, MANUFACTURER, 0x00, 0x13, 0xF7]), True, b"dsb", 0),
-         bank_body(), ["Init %02d" % (i + 1) for i in range(PATCHES)], audition_macro(),
+         bank_body(), [], audition_macro(),
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x12), (-1, 0xF7)], 1030),
     ]
     descriptors = os.path.join(RES, "Instruments", "SysX Descriptors")

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/DefinedPatches.h"
+#include "core/Memory.h"
+#include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
 #include "helpers/DemoBank.h"
 
 using namespace banktest;
@@ -118,6 +121,30 @@ TEST_F(Exchange, BankToEditorAndBackKeepsBytesTextsTagsAndDefinedState)
     EXPECT_EQ(m_doc->BankFromEdit(patch.get(), 9, false), 10);
     EXPECT_TRUE(VTBankNotDefined::GetPatchDefined(m_bank, 9));
     EXPECT_EQ(m_doc->syncList.Patches(), std::vector<unsigned>{9});
+}
+
+// A program made from a bank patch is known by that patch's name wherever its name is read,
+// and keeps the checksum its bytes need, as they are stored and sent.
+TEST_F(Exchange, ProgramFromAPatchIsNamedByItAndCarriesItsChecksum)
+{
+    SetName(m_bank, 7, "Warm Pad", 8);
+    FilePtr patch(m_doc->CreatePatch(7, nullptr));
+    ASSERT_NE(patch, nullptr);
+    const Synth* s = GetSynth(patch.get());
+    char built[VTBasics::kPatchNameSize] = {};
+    char asked[VTBasics::kPatchNameSize] = {};
+    char plain[VTBasics::kPatchNameSize] = {};
+    BuildName(s, patch.get(), built);
+    m_doc->basics->GetPatchName(patch.get(), 0, asked);
+    DFGetName(plain, sizeof plain, patch.get(), 0);
+    EXPECT_STREQ(built, "Warm Pad") << "the set's and the editor's name";
+    EXPECT_STREQ(asked, "Warm Pad") << "the collection's name";
+    EXPECT_STREQ(plain, "Warm Pad") << "the name of the patch being edited";
+    const BYTE* body = patch->m_pBody;
+    int sum = 0;
+    for (int i = 4; i < 68; ++i)
+        sum += body[i];
+    EXPECT_EQ(body[68], (-sum) & 0x7F) << "the program's checksum";
 }
 
 TEST_F(Exchange, CreatePatchTakesTheCurrentPatchAndTheBanksSettings)
@@ -251,6 +278,11 @@ TEST_F(Exchange, PatchNamesLoseTrailingSpacesAndZeros)
 
     // Names kept in the name part.
     m_doc->synth->m_namesInNamePart = 1;
+    // The demo bank keeps its names in its data alone: a name part of its own here.
+    ASSERT_EQ(m_bank->m_pName, nullptr);
+    m_bank->m_nameLen = kDemoPatches * 33;
+    m_bank->m_pName = ::AllocMem(m_bank->m_nameLen);
+    ASSERT_NE(m_bank->m_pName, nullptr);
     std::strcpy(m_bank->m_pName + 2 * 33, "From the list");
     EXPECT_TRUE(m_doc->GetPatchName(name, 3));
     EXPECT_STREQ(name, "From the list");

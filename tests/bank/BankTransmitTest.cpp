@@ -144,6 +144,7 @@ TEST_F(Transmit, SinglePatchesGoAndComeOnlyWhereTheInstrumentTakesThem)
     EXPECT_EQ(m_doc->receivingElement, 1);
     EXPECT_NE(m_bank->m_pSelection, nullptr);
     EXPECT_EQ(m_doc->CanClose(), 0);
+    m_basics->m_receiveOutcome.taken = 1;  // the patch arrived whole
     m_doc->SendMessage(32988, 0, 0);
     EXPECT_EQ(m_doc->receiving, 0);
     EXPECT_EQ(m_bank->m_pSelection, nullptr);

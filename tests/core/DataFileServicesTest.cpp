@@ -12,6 +12,7 @@
 #include "core/LayerServices.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
 #include "tests/core/helpers/CoreFixtures.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -100,6 +101,36 @@ TEST(DataFileServicesNames, InsideTheData)
     s->m_nameLength = 0;
     basics.GetPatchName(file.get(), 2, out);
     EXPECT_STREQ(out, "");
+}
+
+// A single patch whose bytes start after a head (its parameter offset): every reader and the
+// writer find its name at one place, the name offset counted from the parameter bytes as in a
+// bank's patches.
+TEST(DataFileServicesNames, ASinglePatchIsNamedFromItsParameterBytes)
+{
+    VTBasics basics;
+    coretest::FilePtr file = coretest::MakeFile(24);
+    Synth* s = file->m_pShdr;
+    s->m_patchCount = 1;
+    s->m_patchStride = 24;
+    s->m_dataLength = 24;
+    s->m_paramOffset = 4;
+    s->m_nameLength = 8;
+    s->m_nameOffset = 2;
+    std::memcpy(file->m_pBody + 6, "Strings ", 8);
+    auto names = [&] {
+        char built[VTBasics::kPatchNameSize] = {};
+        char asked[VTBasics::kPatchNameSize] = {};
+        char plain[VTBasics::kPatchNameSize] = {};
+        BuildName(s, file.get(), built);
+        basics.GetPatchName(file.get(), 0, asked);
+        DFGetName(plain, sizeof plain, file.get(), 0);
+        return std::vector<std::string>{built, asked, plain};
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Strings", "Strings", "Strings"}));
+    basics.SetPatchName(file.get(), 0, const_cast<char*>("Brass"));
+    EXPECT_EQ(std::memcmp(file->m_pBody + 6, "Brass   ", 8), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Brass", "Brass", "Brass"}));
 }
 
 TEST(DataFileServicesComponents, BitSetsAreMadeAndGrown)
@@ -282,7 +313,8 @@ TEST(DataFileServicesVariableSize, RecoverRestoresOnlyAfterAFailedReceive)
             file->m_pBody[i] = static_cast<BYTE>(i + 1);
         Synth* s = file->m_pShdr;
         s->m_dataLength = 6;
-        s->m_startUndefined = 1;
+        // Flagged while the receive runs however new files of the type start.
+        s->m_startUndefined = 0;
         ASSERT_EQ(basics.VariableSizeBackup(file.get()), 1);
         EXPECT_EQ(PartBytes(file->m_pBody, file->m_bodyLen), Bytes(8, 0));
         EXPECT_EQ(file->m_pXtra->m_notDefined, 1);
@@ -321,10 +353,12 @@ TEST(DataFileServicesVariableSize, WithoutADriverTheFileKeepsItsOnlyBlock)
     BYTE* own = file->m_pBody;
     EXPECT_EQ(basics.VariableSizeBackup(file.get()), 1);
     ASSERT_EQ(file->m_pBody, own);
-    // Nothing was set aside, so a failed receive has nothing to put back or free.
+    // Nothing was set aside, so a failed receive has nothing to put back or free, and the file
+    // stays defined.
     EXPECT_EQ(basics.VariableSizeRecover(file.get()), 0);
     EXPECT_EQ(file->m_pBody, own);
     EXPECT_EQ(file->m_pBody[0], 0x42);
+    EXPECT_EQ(file->m_pXtra->m_notDefined, 0);
 }
 
 TEST(DataFileServicesTags, RenamesEveryMatchingEntry)

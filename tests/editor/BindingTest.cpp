@@ -87,6 +87,25 @@ TEST(Binding, ReadsAndStoresThroughFieldsConversionsAndMaps)
     }
 }
 
+
+// A value or a name written into the patch leaves the data with the checksum the header asks
+// for, as a send would write it: the stored patch is what the instrument takes.
+TEST(Binding, WritesKeepThePatchsChecksum)
+{
+    EditorHarness h;
+    Synth* s = h.data.synth();
+    s->m_csumType = 0;  // (-sum) & 7F
+    s->m_csumStart = tvtest::kPatchHeader;
+    s->m_csumCount = 16;
+    s->m_csumStore = tvtest::kPatchHeader + 16;
+    Bound b(h);
+    h.cb().SetData(&b.block, 9, true);
+    EXPECT_EQ(h.patch()[5], 9);
+    EXPECT_EQ(h.patch()[16], (-9) & 0x7F);
+    char name[] = "AB";
+    h.cb().BankWriteString(name, 1, 0, 2);
+    EXPECT_EQ(h.patch()[16], (-(9 + 'A' + 'B')) & 0x7F);
+}
 TEST(Binding, SignedConversionsRoundTripTheirWholeRange)
 {
     // Convert type and its field width.

@@ -192,30 +192,96 @@ TEST_F(DataFileTransfer, ReceivedLengthDecidesTheBodyOfVariableSizeData)
         EXPECT_EQ(local.MidiIODataFile(nullptr, 1, file.get(), 0, nullptr), 1);
         EXPECT_EQ(DWORD{file->m_pShdr->m_dataLength}, c.length);
         EXPECT_EQ(file->m_bodyLen, c.body);
-        EXPECT_EQ(GetXtra(file.get())->m_notDefined, c.received ? 0 : 1);
-        // A failed receive leaves the data as they were, whatever part of a reply came.
+        EXPECT_EQ(local.m_receiveOutcome.taken, c.received ? 1 : 0);
+        // A failed receive leaves the data as they were, whatever part of a reply came, and the
+        // file as defined as it was.
+        EXPECT_EQ(GetXtra(file.get())->m_notDefined, 0);
         if (!c.received)
             EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 2000), Bytes(2000, 0x55));
     }
 }
 
-TEST_F(DataFileTransfer, FailedReceiveOnTheWorkerShowsItsTextAndMarksTheFileNotDefined)
+// A receive that fails leaves the bank's bytes and defined marks as they were; its text says
+// what happened by what arrived, and the outcome keeps what was asked and what came.
+TEST_F(DataFileTransfer, FailedReceiveOnTheWorkerShowsItsTextAndLeavesTheFileAsItWas)
 {
-    FilePtr file = MakeFile(16, 4, 4);
-    file->m_pShdr->m_usesPatchBits = 2;  // bits kept, but received whole
-    std::memset(file->m_pBdef, 0x00, file->m_bdefLen);
-    basics.replies.push_back(ScriptedReply::Code(-19));
-    ReceiveOnWorker(file.get());
-    const std::vector<RecordingStatus::Posted> posts = status.Posts();
-    ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(posts[0].message, WM_VT_STATUSTEXT);
-    EXPECT_EQ(posts[0].text,
-              "ERROR! End of SysX not received (TimeOut)!\nwhen receiving a Maker Model");
-    EXPECT_EQ(posts[1].message, WM_VT_STATUSCLOSE);
-    EXPECT_EQ(status.m_styles, std::vector<DWORD>{kStatusStyleOther});
-    EXPECT_EQ(GetXtra(file.get())->m_notDefined, 1);
-    EXPECT_EQ(file->m_pBdef[0], 0xFF);
-    EXPECT_FALSE(PortInUse(kIn));
+    struct Case {
+        const char* name;
+        BYTE flags;
+        ScriptedReply reply;
+        int code;
+        std::string text;
+    } cases[] = {
+        {"nothing arrives", 0, ScriptedReply::Code(-19), -1, "ERROR! MIDI Device did not respond!"},
+        {"a reply cut inside its message", 0, Hex("F0 43 01 02"), -2,
+         "ERROR! End of SysX not received (TimeOut)!"},
+        {"a whole message of another size", 0x02, Hex("F0 43 01 F7"), -12,
+         "ERROR! Incorrect # of bytes Received!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStatus windows;
+        SetTransferStatusWindows(&windows);
+        ScriptedBasics local;
+        local.replies.push_back(c.reply);
+        FilePtr file = MakeFile(16, 4, 4);
+        file->m_pShdr->m_usesPatchBits = 2;  // bits kept, but received whole
+        file->m_pShdr->m_receiveFlags = c.flags;
+        std::memset(file->m_pBdef, 0x00, file->m_bdefLen);
+        std::memset(file->m_pBody, 0x33, 16);
+        ResetEvent(m_event);
+        ASSERT_EQ(local.MidiIODataFile(&requester, 1, file.get(), 1, m_event), 1);
+        ASSERT_EQ(WaitForSingleObject(m_event, kWaitMs), 0u);
+        const std::vector<RecordingStatus::Posted> posts = windows.Posts();
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_EQ(posts[0].message, WM_VT_STATUSTEXT);
+        EXPECT_EQ(posts[0].text, c.text + "\nwhen receiving a Maker Model");
+        EXPECT_EQ(posts[1].message, WM_VT_STATUSCLOSE);
+        EXPECT_EQ(windows.m_styles, std::vector<DWORD>{kStatusStyleOther});
+        EXPECT_EQ(GetXtra(file.get())->m_notDefined, 0);
+        EXPECT_EQ(file->m_pBdef[0], 0x00);
+        EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 16), Bytes(16, 0x33));
+        const VTBasics::ReceiveOutcome& outcome = local.m_receiveOutcome;
+        EXPECT_EQ(outcome.taken, 0);
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.asked, 16u);
+        EXPECT_FALSE(PortInUse(kIn));
+        SetTransferStatusWindows(&status);
+    }
+}
+
+// The box the window that asked for a receive shows at its end: what was asked and what came,
+// only after a failure that was not the user's.
+TEST_F(DataFileTransfer, FailedReceiveIsToldWithWhatWasAskedAndWhatCame)
+{
+    using Outcome = VTBasics::ReceiveOutcome;
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        std::string told;  // empty: no box
+    } cases[] = {
+        {"a whole receive", {1, 0, 0, -1, 0, 0}, ""},
+        {"a receive the user ended", {0, 0, 0, -1, 0, 0}, ""},
+        {"no answer", {0, 1, -1, -1, 1030, 0},
+         "Receiving the Maker Model failed: the instrument did not answer.\nAsked for 1030 bytes, "
+         "received 0.\n\nThe Maker Model is left as it was."},
+        {"a wrong count", {0, 1, -12, -1, 1030, 70},
+         "Receiving the Maker Model failed: Incorrect # of bytes Received!\nAsked for 1030 bytes, "
+         "received 70.\n\nThe Maker Model is left as it was."},
+        {"entries of a bank", {3, 2, -2, 5, 4, 2},
+         "Receiving entry 6 of the Maker Model failed: End of SysX not received (TimeOut)!\nAsked for "
+         "4 bytes, received 2.\n\n2 entries were not received. Entries not received are left as "
+         "they were."},
+    };
+    FilePtr file = MakeFile(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertCatcher alerts;
+        basics.m_receiveOutcome = c.outcome;
+        EXPECT_EQ(TellFailedReceive(basics, nullptr, file.get()), !c.told.empty());
+        EXPECT_EQ(alerts.m_texts, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    }
 }
 
 TEST_F(DataFileTransfer, FailureTextsNameThePatchOfABank)
@@ -228,9 +294,9 @@ TEST_F(DataFileTransfer, FailureTextsNameThePatchOfABank)
         std::vector<std::string> texts;
     } cases[] = {
         {"entries count from 1", 0, 0x00, false,
-         {"ERROR! End of SysX not received (TimeOut)!\nwhen receiving a Maker Model (entry 6)"}},
+         {"ERROR! MIDI Device did not respond!\nwhen receiving a Maker Model (entry 6)"}},
         {"or from 0", 1, 0x00, false,
-         {"ERROR! End of SysX not received (TimeOut)!\nwhen receiving a Maker Model (entry 5)"}},
+         {"ERROR! MIDI Device did not respond!\nwhen receiving a Maker Model (entry 5)"}},
         {"no response is shown", 0, 0x00, true,
          {"After multiple attempts, no response from instrument! Continuing...\nwhen "
           "receiving a Maker Model (entry 6)"}},
@@ -405,11 +471,14 @@ public:
     std::deque<int> results;
     std::function<void(MacroBasics&)> during;
     std::vector<Run> runs;
+    BYTE fill = 0;  // not 0: a run writes it over its data, as a receive writes its reply
 
     int MidiMacro(Synth*, unsigned char* code, unsigned char* data, unsigned int length,
                   unsigned char, int patch, int flags) override
     {
         runs.push_back({patch, flags, data, length, code == m_macroCode ? m_macroCodeLength : 0});
+        if (fill != 0 && data != nullptr)
+            std::memset(data, fill, length);
         if (during)
             during(*this);
         if (results.empty())
@@ -454,13 +523,16 @@ TEST_F(DataFileTransfer, MacroReceiveRetries)
         local.m_retryLimit = c.retryLimit;
         if (c.askRetry)
             local.during = [](MacroBasics& b) { b.m_retryRequest = 1; };
+        local.fill = 0x5A;
         FilePtr file = MacroFile(8);
+        GetXtra(file.get())->m_notDefined = 1;
         EXPECT_EQ(local.MidiIODataFile(nullptr, 1, file.get(), 0, nullptr), 1);
         EXPECT_EQ(local.runs.size(), c.runs);
         EXPECT_EQ(GetXtra(file.get())->m_notDefined, c.received ? 0 : 1);
         EXPECT_EQ(local.runs[0].codeLength, file->m_recvLen);
-        EXPECT_EQ(local.runs[0].data, file->m_pBody);
         EXPECT_EQ(local.runs[0].length, 8u);
+        // The macro writes into a copy: the body takes it only from a whole receive.
+        EXPECT_EQ(file->m_pBody[0], c.received ? 0x5A : 0xF0);
     }
 }
 
@@ -469,11 +541,14 @@ TEST_F(DataFileTransfer, StoppedMacroReceiveLeavesTheDataAsItWas)
     MacroBasics local;
     local.m_pollingMode = true;
     local.results = {-3, 8};
+    local.fill = 0x5A;
     local.during = [](MacroBasics& b) { b.m_statusAnswer = 2; };
     FilePtr file = MacroFile(8);
     EXPECT_EQ(local.MidiIODataFile(nullptr, 1, file.get(), 0, nullptr), 1);
     EXPECT_EQ(local.runs.size(), 1u);
     EXPECT_EQ(GetXtra(file.get())->m_notDefined, 0);
+    EXPECT_EQ(file->m_pBody[0], 0xF0) << "the part that came";
+    EXPECT_EQ(local.m_receiveOutcome.failures, 0) << "a user's stop is no failure";
 }
 
 TEST_F(DataFileTransfer, PatchByPatchMacroReceiveGetsEachPatchAndItsStride)
@@ -481,12 +556,13 @@ TEST_F(DataFileTransfer, PatchByPatchMacroReceiveGetsEachPatchAndItsStride)
     MacroBasics local;
     local.m_pollingMode = true;
     local.results = {4, 4};
+    local.fill = 0x5A;
     FilePtr file = MacroFile(2 * 4, 2, 4);
     EXPECT_EQ(local.MidiIODataFile(nullptr, 1, file.get(), 0, nullptr), 1);
     ASSERT_EQ(local.runs.size(), 2u);
-    EXPECT_EQ(local.runs[1].data, file->m_pBody + 4);
     EXPECT_EQ(local.runs[1].length, 4u);
     EXPECT_EQ(local.runs[1].patch, 1);
+    EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 8), Bytes(8, 0x5A));
     EXPECT_EQ(file->m_bodyLen, 8u);  // a patch's count never resizes the bank
 }
 

@@ -1,13 +1,16 @@
 // The demo bank's document against the demo instrument on the emulator over the test command's
 // JACK server: auditioning a defined patch sends it as a program dump through the bank's
 // audition macro before the audition notes, an undefined one only changes program; a receive
-// started with message 32987 brings the instrument's bank, and 32988 ends it.
+// started with message 32987 brings the instrument's bank, and 32988 ends it; a receive that
+// gets no answer leaves the bank as it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "midi/JackSession.h"
 #include "midi/OtAMidi.h"
 #include "tests/bank/helpers/DemoBank.h"
+#include "tests/macro/helpers/MacroTestSupport.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
 
 using namespace banktest;
@@ -100,6 +104,8 @@ protected:
             });
     }
 
+    // A receive that fails tells the user in a box: answered here, never left open.
+    macrotest::AlertCatcher m_alerts;
     tvtest::JackSession m_session;
     tvtest::InstrumentEmulator* m_emulator = nullptr;
     std::shared_ptr<DemoInstrument> m_instrument;
@@ -167,6 +173,36 @@ TEST_F(DemoBankOverJack, AReceiveBringsTheInstrumentsBankAndItsEndClearsTheState
     EXPECT_EQ(m_basics->tracking, (std::vector<bool>{true, false}));
     EXPECT_EQ(m_doc->GetDirty(), 1);
     EXPECT_EQ(m_doc->CanClose(), 1);
+}
+
+// The instrument's reply does not come: the receive ends by its time-out with the bank's bytes
+// and defined marks as they were and the document unchanged, the user is told what was asked
+// and what came, and the bank can be sent.
+TEST_F(DemoBankOverJack, AReceiveWithoutAnAnswerLeavesTheBankAsItWas)
+{
+    GetXtra(m_bank)->m_notDefined = 0;
+    std::memset(m_bank->m_pBdef, 0, m_bank->m_bdefLen);
+    const Bytes before(m_bank->m_pBody, m_bank->m_pBody + m_bank->m_bodyLen);
+    m_emulator->DropReply(0);
+    m_doc->SendMessage(32987, 0, 0);
+    ASSERT_EQ(m_doc->receiving, 1);
+    m_emulator->WaitForReceived(1, kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (m_basics->m_transferRunning && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_basics->m_transferRunning) << "the receive did not end by itself";
+    m_doc->SendMessage(32988, 0, 0);
+    EXPECT_EQ(m_doc->receiving, 0);
+    EXPECT_EQ(Bytes(m_bank->m_pBody, m_bank->m_pBody + m_bank->m_bodyLen), before);
+    EXPECT_EQ(Bytes(m_bank->m_pBdef, m_bank->m_pBdef + m_bank->m_bdefLen), Bytes(m_bank->m_bdefLen, 0));
+    EXPECT_EQ(GetXtra(m_bank)->m_notDefined, 0);
+    EXPECT_EQ(m_doc->GetDirty(), 0);
+    EXPECT_EQ(m_alerts.m_texts,
+              std::vector<std::string>{"Receiving the Orvane Demo Bank failed: the instrument did not answer.\n"
+                                       "Asked for 1030 bytes, received 0.\n\nThe Orvane Demo Bank is left as it was."});
+    // Send is not refused: the bank goes out after the request.
+    EXPECT_EQ(m_basics->MidiIODataFile(nullptr, 0, m_bank, 0, nullptr), 1);
+    EXPECT_TRUE(m_emulator->WaitForReceived(2, kWaitMs)) << "the bank was not sent";
 }
 
 }  // namespace

@@ -232,11 +232,12 @@ class FamilyBankOverJack : public FamilyOverJack,
 
 }  // namespace
 
-// A lost reply fails the receive and leaves the bank alone (the family routines have no tries
-// of their own: the receive is started again, as the user would); the receive tried again brings
-// the instrument's bank; sent back to an instrument whose memory was cleared, it fills that
-// memory byte for byte. Then the instrument's memory changes and a reply is cut short: the bank stays
-// as it was, and the next receive brings the new memory, past the cut reply's remains.
+// A lost reply fails the receive and leaves the bank alone, its defined mark too (the family
+// routines have no tries of their own: the receive is started again, as the user would); the
+// receive tried again brings the instrument's bank; sent back to an instrument whose memory was
+// cleared, it fills that memory byte for byte. Then the instrument's memory changes and a reply
+// is cut short: the bank stays as it was and defined, and the next receive brings the new
+// memory, past the cut reply's remains.
 TEST_P(FamilyBankOverJack, BankSurvivesALostReplyGoesBackWholeAndIsKeptWhenAReplyIsCut)
 {
     const FamilyCase& c = GetParam();
@@ -252,12 +253,13 @@ TEST_P(FamilyBankOverJack, BankSurvivesALostReplyGoesBackWholeAndIsKeptWhenARepl
     ASSERT_EQ(length, firstBank.size());
 
     struct Outcome {
+        bool startDefined = false;
         bool lostDefined = true;
         Bytes lostBody;
         bool retriedDefined = false;
         Bytes retriedBody;
         Bytes sentBack;
-        bool cutDefined = true;
+        bool cutDefined = false;
         Bytes cutBody;
         bool againDefined = false;
         Bytes againBody;
@@ -268,6 +270,7 @@ TEST_P(FamilyBankOverJack, BankSurvivesALostReplyGoesBackWholeAndIsKeptWhenARepl
         VTBasics basics;
         FilePtr file = MakeFile(c.header(), firstBank.size());
 
+        o.startDefined = GetXtra(file.get())->m_notDefined == 0;
         m_emulator->DropReply(c.lost);
         o.lostDefined = Receive(basics, file.get());
         o.lostBody = Body(file.get());
@@ -292,17 +295,17 @@ TEST_P(FamilyBankOverJack, BankSurvivesALostReplyGoesBackWholeAndIsKeptWhenARepl
         o.againBody = Body(file.get());
         return o;
     }, [&](const Outcome& o) {
-        return !o.lostDefined && o.lostBody == empty && o.retriedDefined &&
-               o.retriedBody == firstBank && o.sentBack == first && !o.cutDefined &&
+        return o.lostDefined == o.startDefined && o.lostBody == empty && o.retriedDefined &&
+               o.retriedBody == firstBank && o.sentBack == first && o.cutDefined &&
                o.cutBody == firstBank && o.againDefined && o.againBody == secondBank;
     });
 
-    EXPECT_FALSE(o.lostDefined);
+    EXPECT_EQ(o.lostDefined, o.startDefined);
     EXPECT_EQ(o.lostBody, empty);
     EXPECT_TRUE(o.retriedDefined);
     EXPECT_EQ(o.retriedBody, firstBank);
     EXPECT_EQ(o.sentBack, first);
-    EXPECT_FALSE(o.cutDefined);
+    EXPECT_TRUE(o.cutDefined);
     EXPECT_EQ(o.cutBody, firstBank);
     EXPECT_TRUE(o.againDefined);
     EXPECT_EQ(o.againBody, secondBank);

@@ -2,14 +2,19 @@
 // JACK server, with the set window live under a display: the components are received one after
 // another in list order; Cancel All at the end of the first transfer leaves the others
 // unreceived and the first not synchronised; a close asked for during a receive closes the
-// set's frame once the transfer has ended; a ROM bank with every patch defined is not asked for.
+// set's frame once the transfer has ended; a ROM bank with every patch defined is not asked for;
+// components the instrument does not answer, banks and programs, keep their data and the user
+// is told.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -25,6 +30,7 @@
 #include "midi/TransferStatus.h"
 #include "sets/VTGrpDoc.h"
 #include "tests/bank/helpers/DemoBank.h"
+#include "tests/macro/helpers/MacroTestSupport.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/sets/helpers/MinimalSetWindow.h"
 
@@ -184,6 +190,8 @@ protected:
     DataFile* File(int i) { return m_doc.dataLists[i]->m_pDataFile; }
     Bytes Body(int i) { return Bytes(File(i)->m_pBody, File(i)->m_pBody + File(i)->m_bodyLen); }
 
+    // A receive that fails tells the user in a box: answered here, never left open.
+    macrotest::AlertCatcher m_alerts;
     tvtest::JackSession m_session;
     tvtest::InstrumentEmulator* m_emulator = nullptr;
     std::shared_ptr<DemoInstrument> m_instrument;
@@ -216,6 +224,7 @@ TEST_F(SetReceiveQueue, ComponentsArriveInListOrderAndARomBankWithAllPatchesIsNo
         EXPECT_TRUE(Synchronised(i));
     }
     EXPECT_FALSE(Synchronised(3));
+    EXPECT_EQ(m_alerts.m_texts, std::vector<std::string>{});
     EXPECT_EQ(m_emulator->Received().size(), 3u);
     EXPECT_EQ(m_basics->tracking, (std::vector<bool>{true, false}));
     EXPECT_FALSE(m_basics->m_severalQueued);
@@ -264,6 +273,49 @@ TEST_F(SetReceiveFromSilence, OkPressedBeforeAnyDataArrivedDoesNotSynchronise)
     EXPECT_EQ(m_window.ended, std::vector<DataFile*>{File(0)});
     EXPECT_FALSE(Received(File(0)));
     EXPECT_FALSE(Synchronised(0));
+}
+
+// The instrument does not answer within the receive's time: each component, banks and a
+// program alike, keeps its bytes and defined marks and is not synchronised, and the user is
+// told of each.
+TEST_F(SetReceiveFromSilence, ComponentsWithoutAnAnswerKeepTheirDataAndTheUserIsTold)
+{
+    m_basics->m_receiveTimeout = 300;
+    auto* program = new VTDataList;
+    program->m_pDataFile = m_studio.NewProgram();
+    ASSERT_NE(program->m_pDataFile, nullptr);
+    ASSERT_TRUE(m_doc.Add(program));
+    ASSERT_EQ(m_doc.dataLists.size(), 5u);
+    auto marks = [&](int i) {
+        const DataFile* file = File(i);
+        return file->m_pBdef != nullptr ? Bytes(file->m_pBdef, file->m_pBdef + file->m_bdefLen) : Bytes{};
+    };
+    const int asked[] = {0, 4, 1};
+    std::vector<Bytes> before;
+    std::vector<Bytes> marksBefore;
+    for (int i : asked) {
+        GetXtra(File(i))->m_notDefined = 0;
+        if (File(i)->m_pBdef != nullptr)
+            std::memset(File(i)->m_pBdef, 0, File(i)->m_bdefLen);
+        before.push_back(Body(i));
+        marksBefore.push_back(marks(i));
+        m_window.MidiRecvDataList(m_doc.dataLists[size_t(i)]);
+    }
+    ASSERT_TRUE(RunQueue());
+    EXPECT_EQ(m_window.ended, (std::vector<DataFile*>{File(0), File(4), File(1)}));
+    for (size_t n = 0; n < std::size(asked); ++n) {
+        const int i = asked[n];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Body(i), before[n]);
+        EXPECT_TRUE(Received(File(i))) << "flagged not defined";
+        EXPECT_EQ(marks(i), marksBefore[n]);
+        EXPECT_FALSE(Synchronised(i));
+    }
+    const std::string bankTold = "Receiving the Orvane Demo Bank failed: the instrument did not answer.\n"
+                                 "Asked for 1030 bytes, received 0.\n\nThe Orvane Demo Bank is left as it was.";
+    const std::string programTold = "Receiving the Orvane Demo Program failed: the instrument did not "
+                                    "answer.\nAsked for 70 bytes, received 0.\n\nThe Orvane Demo Program is left as it was.";
+    EXPECT_EQ(m_alerts.m_texts, (std::vector<std::string>{bankTold, programTold, bankTold}));
 }
 
 TEST_F(SetReceiveQueue, AClosingDuringAReceiveClosesTheFrameAfterTheTransfer)

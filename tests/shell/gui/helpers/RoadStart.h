@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "gtk/private/NativeWidgets.h"
@@ -40,6 +41,16 @@ inline Bytes RoadMemory(const DemoInstrument& instrument, const char* prefix)
         p[16 + 3] = uint8_t(100 - patch);
     }
     return memory;
+}
+
+// The alerts of a run as a comparison takes them: when the server missed cycles meanwhile (a
+// request or part of a reply may then be lost), the boxes of failed receives say nothing about
+// the program and are left out, of what was shown and of what was expected alike.
+inline std::vector<std::string> AlertsOverCycles(std::vector<std::string> alerts, bool cyclesMissed)
+{
+    if (cyclesMissed)
+        std::erase_if(alerts, [](const std::string& alert) { return alert.starts_with("MIDI I/O / Receiving the "); });
+    return alerts;
 }
 
 inline Bytes BodyOf(const DataFile* file)

@@ -18,9 +18,13 @@
 
 #include "ChildRun.h"
 #include "TempHome.h"
+#include "bank/TVTBankWindow.h"
+#include "bank/VTBankDoc.h"
+#include "bank/VTBankGrid.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
 #include "midi/DemoInstrument.h"
@@ -30,6 +34,7 @@
 #include "midi/OtAMidi.h"
 #include "midi/TransferStatus.h"
 #include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
@@ -53,6 +58,8 @@ constexpr int kStallMs = 3000;
 // Where a cut reply stops: inside the bank dump, far from its end.
 constexpr size_t kCutAt = 500;
 const Bytes kBankRequest = DemoInstrument::Message(0, 0x13);
+// The set window's Send command.
+constexpr UINT kSetSend = 400;
 
 // The started program with the set's first receive done.
 struct Road {
@@ -215,7 +222,9 @@ void Walk(const char* client, const std::function<void(Road&)>& walk)
                 walk(road);
             });
             EXPECT_EQ(run.status, 0);
-            EXPECT_EQ(run.alerts, road.told) << "what the user was told";
+            const bool missed = session.Xruns().Count() > 0;
+            EXPECT_EQ(tvtest::AlertsOverCycles(run.alerts, missed), tvtest::AlertsOverCycles(road.told, missed))
+                << "what the user was told";
             session.Close();
             return ::testing::Test::HasFailure() ? 1 : 0;
         },
@@ -227,7 +236,7 @@ void Walk(const char* client, const std::function<void(Road&)>& walk)
 
 // The instrument's reply never comes. The program asks once and waits with its status window
 // open, as for a dump the user starts on the instrument; Cancel ends the wait with the bank as
-// it was, and a second Receive brings the instrument's bank.
+// it was and still defined, Send sends it, and a second Receive brings the instrument's bank.
 TEST(MainRoadFaults, LostReplyIsReceivedAgainAfterCancel)
 {
     Walk("tvfaultlost", [](Road& road) {
@@ -238,7 +247,20 @@ TEST(MainRoadFaults, LostReplyIsReceivedAgainAfterCancel)
         EXPECT_EQ(BankRequests(road), 1u) << "the request is sent once";
         ASSERT_TRUE(Press(road, &VTMidiInStatus::m_cancel)) << "Cancel did not end the receive";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after Cancel";
+        EXPECT_TRUE(Defined(road.bank->m_pDataFile)) << "the bank after Cancel";
         EXPECT_EQ(FailureLines(), std::vector<std::string>{}) << "a user's Cancel is no failure";
+
+        // Send sends the bank as it is; the instrument's own goes back for the next receive.
+        const bool sent = tvtest::UntilCleanCycles(
+            road.session->Xruns(),
+            [&] {
+                EXPECT_TRUE(tvtest::SelectRow(road.set, tvtest::kDemoBank));
+                road.set->SendMessage(WM_COMMAND, kSetSend, 0);
+                return tvtest::Pump([&] { return road.instrument->Bank() == road.before; }, kWaitMs);
+            },
+            [](bool whole) { return whole; }, [&] { road.session->Emulator().WaitIdle(5000); });
+        EXPECT_TRUE(sent) << "Send after Cancel";
+        road.instrument->SetMemory(tvtest::RoadMemory(*road.instrument, "Road"));
 
         EXPECT_TRUE(ReceiveWhole(road, bank)) << "the second receive";
         EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), bank);
@@ -269,29 +291,74 @@ TEST(MainRoadFaults, CutReplyLeavesTheBankAsItWas)
     });
 }
 
-// The instrument goes away while its dump is coming: its ports leave the server. The receive
-// ends by itself with the program's error, and nothing of the part that came is kept. (The
-// part is never seen: the input holds a SysEx message back until its F7.)
-TEST(MainRoadFaults, InstrumentGoneMidTransferEndsTheReceive)
+// The instrument goes away after the bank's request, before its reply or in the middle of its
+// dump: its ports leave the server. The receive ends by itself; the bank keeps its bytes, names
+// and defined marks (nothing of a part is kept: the input holds a SysEx message back until its
+// F7, so the program never sees the part); the user is told in a box what was asked and what
+// arrived, and the MIDI monitor keeps the same.
+TEST(MainRoadFaults, InstrumentGoneBeforeOrDuringItsReplyLeavesTheBankAsItWas)
 {
-    Walk("tvfaultgone", [](Road& road) {
-        road.session->Emulator().VanishInReply(0, kCutAt);
-        StartReceive(road);
-        ASSERT_TRUE(tvtest::Pump([&] { return road.session->Emulator().Gone(); }, kWaitMs)) << "the emulator stayed";
-        EXPECT_TRUE(tvtest::Pump([&] { return !Receiving(road); }, kWaitMs)) << "the receive went on";
-        if (Receiving(road))
-            Press(road, &VTMidiInStatus::m_cancel);
-        EXPECT_EQ(tvtest::BodyOf(road.bank->m_pDataFile), road.before) << "the bank after the instrument went";
-        // The failure's text goes to the status window, which closes as the receive ends, and
-        // stays in the MIDI monitor.
-        const std::vector<std::string> lines = MonitorLines();
-        const std::vector<std::string> told = {
-            "ERROR! After 3 attempts, SysX data is continually missing bytes! Continuing...",
-            "when receiving a Orvane Demo Bank", "Bytes Received: 0  Bytes Sent: 5  # of Loops: 0"};
-        EXPECT_NE(std::find(lines.begin(), lines.end(), "MIDI IN port(s) removed"), lines.end());
-        ASSERT_GE(lines.size(), told.size());
-        EXPECT_EQ(std::vector<std::string>(lines.end() - long(told.size()), lines.end()), told);
-    });
+    for (size_t keep : {size_t{0}, kCutAt}) {
+        SCOPED_TRACE(keep == 0 ? "gone before the reply" : "gone in the middle of the dump");
+        Walk(keep == 0 ? "tvfaultgone" : "tvfaultgonemid", [keep](Road& road) {
+            VTBasics* services = road.set->services;
+            const Bytes marks(road.bank->m_pDataFile->m_pBdef,
+                              road.bank->m_pDataFile->m_pBdef + road.bank->m_pDataFile->m_bdefLen);
+            auto names = [&] {
+                std::vector<std::string> all;
+                for (int p = 0; p < 16; ++p) {
+                    char name[80] = {};
+                    services->GetPatchName(road.bank->m_pDataFile, p, name);
+                    all.emplace_back(name);
+                }
+                return all;
+            };
+            const std::vector<std::string> namesBefore = names();
+            road.session->Emulator().VanishInReply(0, keep);
+            StartReceive(road);
+            ASSERT_TRUE(tvtest::Pump([&] { return road.session->Emulator().Gone(); }, kWaitMs)) << "the emulator stayed";
+            EXPECT_TRUE(tvtest::Pump([&] { return !Receiving(road); }, kWaitMs)) << "the receive went on";
+            if (Receiving(road))
+                Press(road, &VTMidiInStatus::m_cancel);
+            tvtest::Pump([] { return false; }, 300);
+            const DataFile* file = road.bank->m_pDataFile;
+            EXPECT_EQ(tvtest::BodyOf(file), road.before) << "the bank's bytes";
+            EXPECT_EQ(Bytes(file->m_pBdef, file->m_pBdef + file->m_bdefLen), marks) << "the patches' defined marks";
+            // Send refuses a bank flagged not defined.
+            EXPECT_TRUE(Defined(file)) << "the bank is flagged not defined";
+            EXPECT_EQ(names(), namesBefore) << "the bank's names";
+            // Its window opens on the rows as they were (no question about missing SysEx).
+            CPoint middle;
+            VTGroupCustomCtl* rows = tvtest::Components(road.set);
+            ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle));
+            tvtest::Click(rows, middle.x, middle.y, true);
+            tvtest::Pump([&] { return dynamic_cast<TVTBankWindow*>(road.bank->m_pEditorWnd) != nullptr; }, 3000);
+            auto* bankWindow = dynamic_cast<TVTBankWindow*>(road.bank->m_pEditorWnd);
+            ASSERT_NE(bankWindow, nullptr) << "no bank window";
+            std::vector<std::string> shown;
+            for (int p = 0; p < bankWindow->grid.GetCount(); ++p) {
+                char name[80] = {};
+                bankWindow->doc->GetPatchName(name, p + bankWindow->doc->synth->m_indexBase);
+                shown.emplace_back(name);
+            }
+            EXPECT_EQ(shown, namesBefore) << "the bank window's rows";
+            tvtest::Pump([] { return false; }, 300);
+            tvtest::SavePicture(HsNativeOf(road.frame->m_pWindow)->window,
+                                keep == 0 ? "tonevault-fault-gone-bank" : "tonevault-fault-gone-mid-bank");
+            road.told = {"MIDI I/O / Receiving the Orvane Demo Bank failed: the instrument did not answer.\n"
+                         "Asked for 1030 bytes, received 0.\n\nThe Orvane Demo Bank is left as it was."};
+            // The failure's text goes to the status window, which closes as the receive ends, and
+            // stays in the MIDI monitor.
+            const std::vector<std::string> lines = MonitorLines();
+            const std::vector<std::string> monitored = {"ERROR! MIDI Device did not respond!",
+                                                        "when receiving a Orvane Demo Bank",
+                                                        "Bytes Received: 0  Bytes Sent: 5  # of Loops: 0"};
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "MIDI IN port(s) removed"), lines.end());
+            ASSERT_GE(lines.size(), monitored.size());
+            EXPECT_EQ(std::vector<std::string>(lines.end() - long(monitored.size()), lines.end()), monitored);
+
+        });
+    }
 }
 
 // The instrument switched off and on again, as a user restarts it: while it is off its ports

@@ -28,10 +28,12 @@
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/VTBasics.h"
+#include "core/codec/PatchNames.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTControlArray.h"
+#include "editor/VTEditDoc.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
@@ -141,8 +143,23 @@ constexpr int kKnobLeft = 8;
 constexpr int kKnobTop = 306;
 constexpr int kKnobSize = 48;
 constexpr size_t kKnobByte = 32;
+constexpr size_t kChecksumByte = 68;
 constexpr uint8_t kKnobParameter = 12;
 constexpr double kWireMsPerByte = 1000.0 / 3125;
+
+// The patch name the editor's document answers (record 31), as the set and other windows ask it.
+std::string ProgramNameOfEditor(TVTEdit& editor)
+{
+    char name[256] = {};
+    Message record{};
+    record.m_code = 31;
+    record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(tvtest::kDemoProgram));
+    record.m_args[1] = name;
+    if (editor.m_pDoc == nullptr)
+        return {};
+    editor.m_pDoc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+    return name;
+}
 
 // Presses on the knob, drags round it clockwise and lets go, with pointer events as the window
 // system gives them, one after another as fast as they come. The instrument gets the knob's
@@ -227,9 +244,12 @@ void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& 
     EXPECT_TRUE(slowEnough(turn)) << "faster than the wire";
     const Bytes after(patch, patch + 70);
     for (size_t i = 0; i < after.size(); ++i)
-        if (i != kKnobByte)
+        if (i != kKnobByte && i != kChecksumByte)
             EXPECT_EQ(after[i], before[i]) << "byte " << i << " changed by the knob";
     EXPECT_EQ(after[kKnobByte], turn.value);
+    // The stored program keeps the checksum of its data, as the instrument takes it.
+    EXPECT_EQ(after, DemoInstrument::Message(0, after[3], Bytes(after.begin() + kDumpHead, after.end() - 2)))
+        << "the stored program's checksum";
     EXPECT_EQ(instrument.EditBuffer()[kKnobByte - kDumpHead], turn.value) << "the instrument's edit buffer";
 }
 
@@ -338,6 +358,11 @@ void FirstStart(const std::string& folder)
             if (editor == nullptr && bankWindow->editPane != nullptr)
                 editor = dynamic_cast<TVTEdit*>(bankWindow->editPane);
             ASSERT_NE(editor, nullptr) << "no editor for the program";
+            // The program is named by the patch it came from, in the set and in its editor.
+            char name[80] = {};
+            BuildName(GetSynth(program->m_pDataFile), program->m_pDataFile, name);
+            EXPECT_STREQ(name, "Road 6") << "the set's program's name";
+            EXPECT_EQ(ProgramNameOfEditor(*editor), "Road 6") << "the name the editor answers";
             tvtest::Pump([&] { return editor->IsWindowVisible() != FALSE; }, 3000);
             EXPECT_TRUE(editor->IsWindowVisible());
             ASSERT_NE(editor->m_pExtras->m_pPatch, nullptr);
@@ -366,7 +391,7 @@ void FirstStart(const std::string& folder)
         PressControlQ);
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(run.quitForced) << "Ctrl+Q did not end the program";
-    EXPECT_EQ(run.alerts, std::vector<std::string>{});
+    EXPECT_EQ(tvtest::AlertsOverCycles(run.alerts, session.Xruns().Count() > 0), std::vector<std::string>{});
     tvtest::WriteFileBytes(folder + "/saved", savedPath);
     session.Close();
 }
@@ -534,12 +559,14 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     EXPECT_EQ(memoryBank, Bytes(bank.begin() + kDumpHead, bank.begin() + kDumpHead + DemoInstrument::kBankBytes))
         << "the instrument's memory after Send";
     EXPECT_TRUE(kept.paneShown) << "View > Collection showed no collection";
-    EXPECT_FALSE(kept.name.empty());
+    // The program is known by the name of the patch it came from, in the collection too.
+    EXPECT_EQ(kept.name, "Road 6");
     EXPECT_EQ(kept.stored, kept.name) << "the pane's entry after the store";
     EXPECT_EQ(kept.reloaded, kept.name) << "the pane's entry after it read the file again";
-    // The set's program keeps the checksum it came with after the knob's change; the collection
-    // keeps the dump with the checksum of its data.
+    // The set's program keeps the checksum of its data after the knob's change, and the
+    // collection keeps the program as it is.
     const Bytes dump = DemoInstrument::Message(0, program[3], Bytes(program.begin() + kDumpHead, program.end() - 2));
-    EXPECT_EQ(kept.found, dump) << "the entry found by the name \"" << kept.name << "\"" << Difference(kept.found, dump);
+    EXPECT_EQ(program, dump) << "the set's program and the checksum of its data";
+    EXPECT_EQ(kept.found, program) << "the entry found by the name \"" << kept.name << "\"" << Difference(kept.found, program);
     session.Close();
 }
