@@ -347,7 +347,7 @@ namespace {
 void NameInData(const Synth* synth, const unsigned char* data, int length, char* out)
 {
     ::BankDispString(synth, data, length, out, VTBasics::kPatchNameSize,
-                   std::min(ClampInt(synth->m_nameLength), kNameMax), SinglePatchOffset(synth),
+                   std::min(ClampToInt(synth->m_nameLength), kNameMax), SinglePatchOffset(synth),
                    synth->m_nameOffset, synth->m_nameEncoding);
     TrimRight(out);
 }

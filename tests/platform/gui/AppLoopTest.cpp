@@ -89,8 +89,8 @@ public:
 // How a case asks the running program to end.
 enum class Ending { kCloseWindow, kTerm, kInt, kTermInNestedLoop, kTermInDialog, kTermInMessageBox };
 
-constexpr int kDialogTemplate = 4101;
-const char* const kDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+constexpr int kSignalDialogTemplate = 4101;
+const char* const kSignalDialogUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <interface>
   <object class="GtkWindow" id="dialog">
     <property name="title">Ports</property>
@@ -177,7 +177,7 @@ public:
         case Ending::kTermInDialog: {
             // The signal ends the dialog as Cancel does; nothing waits for a person.
             g_timeout_add(200, RaiseTerm, nullptr);
-            CDialog dialog(kDialogTemplate, nullptr);
+            CDialog dialog(kSignalDialogTemplate, nullptr);
             app->events.push_back("dialog " + std::to_string(dialog.DoModal()));
             break;
         }
@@ -246,7 +246,7 @@ TEST_F(AppLoop, StartsOpensAndQuitsThroughTheCloseQuery)
 TEST_F(AppLoop, ClosingTheMainWindowAndSignalsEndTheProgramThroughTheCloseQuery)
 {
     const std::string resources = tvtest::MakeTempDir("res");
-    tvtest::WriteFileBytes(resources + "/DLG_" + std::to_string(kDialogTemplate) + ".ui", kDialogUi);
+    tvtest::WriteFileBytes(resources + "/DLG_" + std::to_string(kSignalDialogTemplate) + ".ui", kSignalDialogUi);
     HsSetResourceFolderForTests(resources);
     const std::vector<std::string> ends = {"32873", "204", "ExitInstance"};
     const struct {

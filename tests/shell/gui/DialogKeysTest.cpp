@@ -32,7 +32,7 @@
 namespace {
 
 // What the window system was told about the dialog that opened.
-struct Seen {
+struct KeysSeen {
     bool shown = false;
     bool dialogKind = false;         // a dialog to the window manager (_NET_WM_WINDOW_TYPE)
     bool transientForOwner = false;  // GTK's transient parent and WM_TRANSIENT_FOR
@@ -59,7 +59,7 @@ public:
     KeyAnswer(const KeyAnswer&) = delete;
     KeyAnswer& operator=(const KeyAnswer&) = delete;
 
-    Seen seen;
+    KeysSeen seen;
 
 private:
     static gboolean Poll(gpointer data)
@@ -223,7 +223,7 @@ TEST(DialogKeys, EveryDialogStandsOverItsOwnerAndAnswersEscapeAndEnter)
             tvtest::TestWnd other;
             ASSERT_TRUE(other.Create(nullptr, "Other", WS_VISIBLE, CRect(700, 60, 900, 260), nullptr, 0));
             int result = 0;
-            Seen seen;
+            KeysSeen seen;
             {
                 KeyAnswer answer(ownerWindow, key, user);
                 result = c.run(owner);

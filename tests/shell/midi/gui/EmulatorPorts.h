@@ -2,6 +2,9 @@
 // chosen them would leave them in the program's INI; the wait for a set's receive over them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/VTBasics.h"
 #include "hostshim/Profile.h"
 #include "midi/JackSession.h"
@@ -11,6 +14,17 @@
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 namespace tvtest {
+
+// The set window's Send command.
+constexpr UINT kSetSend = 400;
+
+// "Cutoff", the demo program's knob at (8, 306), 48 x 48, over byte 32 of the program dump,
+// whose changes go out as parameter 12.
+constexpr int kKnobLeft = 8;
+constexpr int kKnobTop = 306;
+constexpr int kKnobSize = 48;
+constexpr size_t kKnobByte = 32;
+constexpr uint8_t kKnobParameter = 12;
 
 inline void UseEmulatorPorts(JackSession& session)
 {

@@ -59,7 +59,7 @@ constexpr int kStallMs = 3000;
 constexpr size_t kCutAt = 500;
 const Bytes kBankRequest = DemoInstrument::Message(0, 0x13);
 // The set window's Send command.
-constexpr UINT kSetSend = 400;
+using tvtest::kSetSend;
 
 // The started program with the set's first receive done.
 struct Road {

@@ -65,7 +65,7 @@ constexpr int kReceiveTryMs = 10000;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
 // The patch double-clicked in the bank.
 constexpr int kChosenPatch = 5;
-constexpr UINT kSetSend = 400;
+using tvtest::kSetSend;
 
 GtkWidget* WidgetOf(CWnd* window) { return window != nullptr ? HsWidgetOf(window->m_hWnd) : nullptr; }
 
@@ -138,13 +138,12 @@ std::string Heads(const std::vector<Bytes>& messages)
     return text;
 }
 
-// The cutoff knob: its place on the panel, its byte in the dump and its parameter number.
-constexpr int kKnobLeft = 8;
-constexpr int kKnobTop = 306;
-constexpr int kKnobSize = 48;
-constexpr size_t kKnobByte = 32;
+using tvtest::kKnobByte;
+using tvtest::kKnobLeft;
+using tvtest::kKnobParameter;
+using tvtest::kKnobSize;
+using tvtest::kKnobTop;
 constexpr size_t kChecksumByte = 68;
-constexpr uint8_t kKnobParameter = 12;
 constexpr double kWireMsPerByte = 1000.0 / 3125;
 
 // The patch name the editor's document answers (record 31), as the set and other windows ask it.

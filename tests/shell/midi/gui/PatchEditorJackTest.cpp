@@ -45,12 +45,10 @@ constexpr size_t kCoarseByte = 21;
 // The same byte in the instrument's edit buffer (the dump's four header bytes come first).
 constexpr size_t kCoarseBufferByte = 17;
 
-// "Cutoff": a knob at (8, 306), 48 x 48, over byte 32 of the program dump, whose changes go
-// out as parameter 12.
-constexpr int kKnobLeft = 8;
-constexpr int kKnobTop = 306;
-constexpr size_t kKnobByte = 32;
-constexpr uint8_t kKnobParameter = 12;
+using tvtest::kKnobByte;
+using tvtest::kKnobLeft;
+using tvtest::kKnobParameter;
+using tvtest::kKnobTop;
 
 // The demo program's entry of the set; null without one.
 VTDataList* ProgramEntry(CWnd* set, int& row)
