@@ -78,17 +78,42 @@ stage configure quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
 stage build cmake --build "$build"
-# The program as the README builds it, with gcc, optimised, and the benchmarks in the
-# configuration they measure; a gcc warning fails the run.
-release=build/gcc
-stage "gcc configure" quiet cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DTV_TESTS=OFF -DTV_BENCH=ON -DTV_WERROR=ON
-stage "gcc build" cmake --build "$release"
 
-export HOME=$scratch/home TMPDIR=$scratch/tmp
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-mkdir -p "$HOME" "$TMPDIR"
+# Builds no test waits for: the program as the README builds it, with gcc, optimised, with the
+# benchmarks in the configuration they measure (a gcc warning fails the run), and the tests of
+# worker threads (label tsan) again under ThreadSanitizer, only their targets. They run at the
+# lowest priority beside the tests, taking the CPU that the MIDI tests (one at a time, mostly
+# waiting on the instrument) leave idle, without starving the JACK server or a test's client.
+release=build/gcc
+tsan=build/tsan
+tsan_targets=(template_worker_tests)
+tsan_tests() {
+  local target rc=0
+  for target in "${tsan_targets[@]}"; do
+    env "${test_env[@]}" TSAN_OPTIONS=halt_on_error=1 timeout -k 10 600 "$tsan/bin/$target" || rc=1
+  done
+  return "$rc"
+}
+side_builds() {
+  stage "gcc configure" quiet nice -n 19 cmake -S . -B "$release" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+    -DTV_TESTS=OFF -DTV_BENCH=ON -DTV_WERROR=ON &&
+    stage "gcc build" nice -n 19 cmake --build "$release" || return 1
+  stage "ThreadSanitizer configure" quiet nice -n 19 cmake -S . -B "$tsan" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF &&
+    stage "ThreadSanitizer build" nice -n 19 cmake --build "$tsan" --target "${tsan_targets[@]}" &&
+    stage "ThreadSanitizer tests" tsan_tests
+}
+# What the tests see: a private HOME, removed afterwards. The side builds keep the caller's
+# HOME, where a compiler cache may live.
+test_env=(HOME="$scratch/home" TMPDIR="$scratch/tmp" XDG_CONFIG_HOME="$scratch/home/.config"
+  XDG_DATA_HOME="$scratch/home/.local/share" XDG_CACHE_HOME="$scratch/home/.cache")
+mkdir -p "$scratch/home" "$scratch/tmp"
+side_builds >"$scratch/side-builds.out" 2>&1 &
+side_pid=$!
+
+export "${test_env[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -196,22 +221,14 @@ DISPLAY=$display stage "display tests" run_ctest -j "$cores" --timeout 600 -L gu
   || status=1
 wait "$focus_pid" || status=1
 cat "$scratch/focus-group.out"
+# The fuzzers, CPU-bound, run at low priority beside the display and MIDI tests.
+stage fuzzers nice -n 19 ctest --test-dir "$build" --no-tests=error --output-on-failure \
+  -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
+fuzz_pid=$!
 DISPLAY=$display stage "display and MIDI tests" run_ctest --timeout 600 -L gui -L midi || status=1
-stage fuzzers run_ctest -j "$cores" -L fuzz || status=1
-
-# The tests of worker threads (label tsan) again under ThreadSanitizer: only their targets.
-tsan=build/tsan
-tsan_targets=(template_worker_tests)
-stage "ThreadSanitizer configure" quiet cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF
-stage "ThreadSanitizer build" cmake --build "$tsan" --target "${tsan_targets[@]}"
-tsan_tests() {
-  local target rc=0
-  for target in "${tsan_targets[@]}"; do
-    TSAN_OPTIONS=halt_on_error=1 timeout -k 10 600 "$tsan/bin/$target" || rc=1
-  done
-  return "$rc"
-}
-stage "ThreadSanitizer tests" tsan_tests || status=1
+wait "$fuzz_pid" || status=1
+cat "$scratch/fuzzers.out"
+wait "$side_pid" || status=1
+echo "=== side builds"
+cat "$scratch/side-builds.out"
 exit $status
