@@ -290,6 +290,8 @@ LRESULT SendRecord(MacroHost& host, T target, MacroRecord& record)
 
 LPARAM Pointer(const void* p) { return reinterpret_cast<LPARAM>(p); }
 
+void ReleaseMacroBlock(WPARAM, LPARAM block) { delete[] reinterpret_cast<int*>(block); }
+
 int Packed(int low, int high) { return int32_t(uint32_t(high) << 16 | (uint32_t(low) & 0xFFFF)); }
 
 int LowestBit(uint32_t mask)
@@ -1073,13 +1075,14 @@ void MacroHostOps::PostMacro(VTMacro& m, int instrument, int macro)
         message = kMsgPostSetMacro;
         first = instrument;
     }
-    int* block = new (std::nothrow)
-        int[5]{first, m.m_regs[kRegW], m.m_regs[kRegX], m.m_regs[kRegY], m.m_regs[kRegZ]};
-    if (block == nullptr)
-        return;
-    for (int attempt = 0; attempt < kPostMacroAttempts; ++attempt)
-        if (host.PostTo(target, message, W64(macro), Pointer(block)))
+    // The release frees a block that is not taken, or whose window is gone before it arrives;
+    // each attempt therefore posts a block of its own.
+    for (int attempt = 0; attempt < kPostMacroAttempts; ++attempt) {
+        int* block = new (std::nothrow)
+            int[5]{first, m.m_regs[kRegW], m.m_regs[kRegX], m.m_regs[kRegY], m.m_regs[kRegZ]};
+        if (block == nullptr)
             return;
-    // Nobody took the block.
-    delete[] block;
+        if (host.PostTo(target, message, W64(macro), Pointer(block), &ReleaseMacroBlock))
+            return;
+    }
 }

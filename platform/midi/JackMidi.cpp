@@ -397,14 +397,18 @@ public:
 
 }  // namespace
 
-bool HsJackStart()
+bool HsJackStart(std::string* why)
 {
     // libjack prints to standard error unless told otherwise; a missing server is reported
     // once, by the system.
     jack_set_error_function(OnJackError);
     jack_set_info_function(OnJackInfo);
     std::lock_guard<std::mutex> hold(JackLock());
-    return ListerLocked() != nullptr;
+    if (ListerLocked() != nullptr)
+        return true;
+    if (why != nullptr && ServerSocketSeen())
+        *why = LastJackError();
+    return false;
 }
 
 std::string HsJackServerName()

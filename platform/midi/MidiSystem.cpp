@@ -92,10 +92,11 @@ void StartLocked()
     }
     g_driver = HsMidiDriver::Jack;
     g_state = SystemState::Running;
-    if (!HsJackStart())
-        HsLog("no MIDI system: %s%sno JACK server \"%s\" running; devices appear when one starts",
+    std::string why;
+    if (!HsJackStart(&why))
+        HsLog("no MIDI system: %s%sno JACK server \"%s\" running%s; devices appear when one starts",
               alsaMissing.c_str(), alsaMissing.empty() ? "" : " and ",
-              HsJackServerName().c_str());
+              HsJackServerName().c_str(), why.c_str());
 }
 
 void CopyName(const std::string& name, char* out)

@@ -10,8 +10,9 @@
 #include "midi/private/MidiSystem.h"
 
 // Takes over libjack's own messages (kept for the layer's log lines, never printed) and
-// connects to the server named by JACK_DEFAULT_SERVER; false when none answers.
-bool HsJackStart();
+// connects to the server named by JACK_DEFAULT_SERVER; false when none answers. When the
+// server's socket is there but it did not answer, why gets libjack's last word on it.
+bool HsJackStart(std::string* why = nullptr);
 // The server's name as libjack looks for it.
 std::string HsJackServerName();
 // Whether a client of the program is connected: it then reports port changes. A server that
