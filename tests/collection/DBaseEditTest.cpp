@@ -167,8 +167,9 @@ TEST(DBaseSort, EveryKeyOrdersTheDataFilesAroundASet)
         // Whole entries moved: flags and child documents went with their data.
         EXPECT_EQ(selected->m_selected, 1);
         for (VTDataList* entry : doc.Entries())
-            if (entry->m_pDataFile != nullptr && entry->m_pChildDoc != nullptr)
+            if (entry->m_pDataFile != nullptr && entry->m_pChildDoc != nullptr) {
                 EXPECT_EQ(entry->m_pChildDoc->GetDataFile(), entry->m_pDataFile) << k.key;
+            }
         EXPECT_EQ(doc.IndexOf(selected), std::find(doc.Entries().begin(), doc.Entries().end(), selected) -
                                              doc.Entries().begin());
     }

@@ -195,8 +195,9 @@ TEST_F(ArrayControlTest, OffGridScalesOfOneOrTwoValuesStayDefined)
             const int base = array->GetBase(0, range);
             EXPECT_GE(h, 100);
             EXPECT_GE(base, 100);
-            if (range <= 2 && flags == 3)
+            if (range <= 2 && flags == 3) {
                 EXPECT_EQ(h, 100) << "two values leave no room for both";
+            }
         }
     array->m_offGridMin = 1;
     array->m_offGridMax = 0;

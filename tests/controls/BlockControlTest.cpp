@@ -108,8 +108,9 @@ TEST_F(BlockControlTest, InTheSingleEditorOnlyFerruleEditorsOpenTheMenu)
         tvtest::PanelPicture out(15, 15, 0);
         block->Paint(out.dc);
         EXPECT_EQ(menu.frames, c.inert ? 0 : 1);
-        if (c.authoring)
+        if (c.authoring) {
             EXPECT_EQ(block->GetSelected(), 1);
+        }
     }
 }
 

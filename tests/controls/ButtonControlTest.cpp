@@ -102,8 +102,9 @@ TEST_F(ButtonControlTest, RecordsSurviveAndOlderOnesKeepTheirDefaults)
         EXPECT_EQ(loaded->m_minRelease, c.minRelease);
         EXPECT_EQ(loaded->m_activateMode, c.mode);
         EXPECT_EQ(loaded->m_designerOnly, c.designerOnly);
-        if (c.dropped == 0)
+        if (c.dropped == 0) {
             EXPECT_EQ(Saved(*loaded), bytes);
+        }
     }
     std::vector<unsigned char> other = bytes;
     other[0] = 'X';

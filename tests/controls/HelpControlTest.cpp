@@ -149,8 +149,9 @@ TEST_F(HelpControlTest, AClickOpensHelpExceptInTheSingleEditorAndTheDesigner)
         button->LButtonDown(0, at);
         button->LButtonUp(0, at);
         ASSERT_EQ(help->opened.size(), c.opens ? 1u : 0u);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(help->opened[0], std::make_tuple(std::string("Guide.pdf"), 7, 2, 30, 5));
+        }
     }
 }
 

@@ -79,8 +79,9 @@ TEST(RegistryTest, TypesDeclaredNewerByATemplateAreSkipped)
         SCOPED_TRACE(c.name);
         const auto newer = NewerControlTypes(c.body, c.length);
         ASSERT_EQ(newer.size(), c.skipped);
-        if (c.skipped)
+        if (c.skipped) {
             EXPECT_EQ(newer[0], ControlTag(c.body));
+        }
     }
 }
 

@@ -210,10 +210,12 @@ TEST_F(SliderGraphicControlTest, SolidPartsAndTheBevelledKnobPaintAtTheirPlaces)
         tvtest::PanelPicture one(20, 135, Rgb(0x70, 0x70, 0x70));
         slider->Paint(one.dc);
         const int k = slider->KnobOffset(7);
-        if (k > 0)
+        if (k > 0) {
             EXPECT_EQ(one.At(10, k / 2), pen8) << "the upper part in pen B";
-        if (k + 7 < 135)
+        }
+        if (k + 7 < 135) {
             EXPECT_EQ(one.At(10, (k + 7 + 135) / 2), pen6) << "the lower part in pen A or C";
+        }
         EXPECT_EQ(one.At(0, k), Rgb(255, 255, 255)) << "the knob's light edge, value " << value;
         EXPECT_EQ(one.At(10, k + 3), COLORREF(0)) << "the knob's face";
         panel.Place(one, x, 3);

@@ -256,8 +256,9 @@ TEST_F(ToggleControlTest, StylesPaintTheirShapesInsideTheControl)
             const COLORREF ink = c.value != 0 ? pen7 : pen6;
             EXPECT_EQ(one.At(1, 1), c.value != 0 ? Rgb(255, 255, 255) : pen4);
             EXPECT_GT(one.Near(ink, 0, 0, 30, 24), 6) << "the text at the left";
-            if (c.style != 5)
+            if (c.style != 5) {
                 EXPECT_GT(one.Near(ink, 48, 0, 64, 24), 3) << "the icon at the right";
+            }
         }
         panel.Place(one, 3 + (i % 4) * 70, 3 + (i / 4) * 30);
         ++i;

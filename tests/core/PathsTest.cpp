@@ -92,8 +92,9 @@ TEST_F(PathsTest, StartUpMakesTheUsersFoldersAndRecordsThem)
     };
     for (const Folder& f : folders) {
         SCOPED_TRACE(f.name);
-        if (f.path != nullptr)
+        if (f.path != nullptr) {
             EXPECT_EQ(f.path, f.expected);
+        }
         EXPECT_TRUE(fs::is_directory(f.expected));
     }
     // The machine-wide folder is the install's: named, never made.

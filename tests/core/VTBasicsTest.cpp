@@ -501,8 +501,9 @@ TEST(VTBasicsOwner, SendsEachRequestToItsOwner)
         ASSERT_EQ(owner.calls.size(), 1u);
         EXPECT_EQ(owner.calls[0].message, c.message);
         EXPECT_EQ(owner.calls[0].wParam, c.wParam);
-        if (answer != -1)
+        if (answer != -1) {
             EXPECT_EQ(answer, 7);
+        }
         if (c.message == WM_USER) {
             EXPECT_EQ(record.m_code, kMsgDrvParmSync);
             EXPECT_EQ(record.m_args[0], sync);

@@ -543,8 +543,9 @@ TEST(Binding, PluginNoticesGoToTheOwnerWindowOutsideTheStandaloneProgram)
         for (const tvtest::MsgCall& call : h.owner.calls)
             messages.push_back(call.message);
         EXPECT_EQ(messages, c.messages);
-        if (c.environment == 6)
+        if (c.environment == 6) {
             EXPECT_EQ(heardValue, 17.0f);
+        }
     }
 }
 

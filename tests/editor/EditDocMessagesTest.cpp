@@ -430,7 +430,8 @@ TEST(EditDocMessages, RemovesControlsByIdOrLayer)
         f.doc.Callback()->SetCurrentGadget(&other);
         Send(f.doc, 33106, c.number, c.selector);
         EXPECT_EQ(f.doc.m_controls.GetSize(), c.left);
-        if (c.left < 3)
+        if (c.left < 3) {
             EXPECT_EQ(f.doc.Callback()->GetCurrentGadget(), nullptr);
+        }
     }
 }

@@ -252,8 +252,9 @@ TEST(EditModule, EveryKeyOfATableMeansOneCommand)
             const int character = e.key & 0xFF, code = e.key >> 8;
             // Arrows: codes 123 to 126 with the characters 28 to 31 of the same arrow.
             static const int kArrowCharacters[] = {28, 29, 31, 30};
-            if (code >= 123 && code <= 126)
+            if (code >= 123 && code <= 126) {
                 EXPECT_EQ(character, kArrowCharacters[code - 123]) << e.command;
+            }
         }
         EXPECT_EQ(n, table.count) << table.name;
     }

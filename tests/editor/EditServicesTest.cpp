@@ -231,8 +231,9 @@ TEST(EditServices, OnlyPdfManualsOfTheProgramOrItsInstrumentsOpen)
         opened.clear();
         cb.OpenHelpFileAtPage(c.name, 7);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.name;
-        if (c.opens && !opened.empty())
+        if (c.opens && !opened.empty()) {
             EXPECT_EQ(opened[0].second, 7);
+        }
     }
     // A control's PDF help: its page in the editor's help file.
     cb.SetPDFHelpFile("Manual.pdf");

@@ -158,8 +158,9 @@ TEST(Generators, TheDisplayControlStepsThroughItsPartsPerPatch)
             EXPECT_EQ(patch.bytes[0], c.last) << c.ini;
             EXPECT_EQ(patch.bytes[1], 2) << c.ini;
         }
-        if (c.last != 77)
+        if (c.last != 77) {
             EXPECT_EQ(g.Byte(2, 0), c.last) << "the sources show the same part";
+        }
     }
 }
 

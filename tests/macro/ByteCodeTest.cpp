@@ -78,8 +78,9 @@ TEST(ByteCode, EncodesLongOperandsBigEndianWithTheirKind)
         EXPECT_EQ(IsRegisterLong(test.value), test.kind == 'R');
         EXPECT_EQ(IsVariableLong(test.value), test.kind == 'V');
         EXPECT_EQ(IsLiteralLong(test.value), test.kind == 'L');
-        if (test.kind != 'L')
+        if (test.kind != 'L') {
             EXPECT_EQ(LongIndex(test.value), test.index);
+        }
     }
     EXPECT_EQ(InlineCount(3), 3u);
     EXPECT_EQ(InlineCount(RegisterLong(1)), 0u);
@@ -165,11 +166,13 @@ TEST(ByteCode, KnowsExactlyTheValidOpcodes)
         const bool valid = code == OP_END || (code <= kLastOpcode && code != 13);
         const OpcodeInfo* info = FindOpcode(BYTE(code));
         ASSERT_EQ(info != nullptr, valid);
-        if (valid)
+        if (valid) {
             EXPECT_EQ(info->code, code);
+        }
         EXPECT_EQ(FindGroup(BYTE(code)) != nullptr, IsGroup(BYTE(code)));
-        if (code <= kLastOpcode && valid)
+        if (code <= kLastOpcode && valid) {
             EXPECT_EQ(kOpcodes[code].name == nullptr, IsGroup(BYTE(code)));
+        }
     }
 }
 
@@ -196,8 +199,9 @@ TEST(ByteCode, GroupTablesAreOrderedAndNamesUnique)
             EXPECT_TRUE(seen.insert(upper).second) << "name used twice";
         }
         EXPECT_EQ(previous, group.lastSub);
-        if (documented.count(group.opcode) != 0)
+        if (documented.count(group.opcode) != 0) {
             EXPECT_EQ(group.names.size(), documented.at(group.opcode));
+        }
     }
     EXPECT_EQ(SubOpNameOf(OP_GROUP47, 4), nullptr);
     EXPECT_EQ(SubOpNameOf(OP_GROUP52, 70), nullptr);

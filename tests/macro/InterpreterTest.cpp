@@ -1144,8 +1144,9 @@ TEST(Interpreter, EveryValidOpcodeRunsAndIsSteppedOverByItsSize)
         const int result = running.Run(code.Op(OP_IFE).M(kW, MATH_SET, Lit(1234)).End());
         EXPECT_NE(result, kMacroBadCommand);
         EXPECT_NE(result, kMacroOutOfBounds);
-        if (c.ends == 0)
+        if (c.ends == 0) {
             EXPECT_EQ(running.Reg(kW), 1234);
+        }
 
         MacroRig skipping;
         Asm skipped = Asm().VarOnly(OP_IF, kW).Raw(body.m_code).Op(OP_IFE);

@@ -196,8 +196,9 @@ TEST_F(DataFileTransfer, ReceivedLengthDecidesTheBodyOfVariableSizeData)
         // A failed receive leaves the data as they were, whatever part of a reply came, and the
         // file as defined as it was.
         EXPECT_EQ(GetXtra(file.get())->m_notDefined, 0);
-        if (!c.received)
+        if (!c.received) {
             EXPECT_EQ(Bytes(file->m_pBody, file->m_pBody + 2000), Bytes(2000, 0x55));
+        }
     }
 }
 

@@ -178,8 +178,9 @@ TEST(RolandOneWay, RepliesOtherThanDataEndTheReceive)
         Synth synth = RolandSynth(10, false);
         Bytes data(10);
         EXPECT_EQ(MidiReceiveRoland(basics, &synth, data.data()), c.expected);
-        if (c.expected == 10)
+        if (c.expected == 10) {
             EXPECT_EQ(data, memory);
+        }
     }
 }
 
@@ -242,8 +243,9 @@ TEST(RolandHandshake, ReceiveAcknowledgesEachDataSet)
         EXPECT_EQ(basics.Out(), c.out);
         // Nothing that is answered goes out before the port listens for the answer.
         EXPECT_EQ(basics.Pattern().find("SR"), std::string::npos) << basics.Pattern();
-        if (c.expected == 20)
+        if (c.expected == 20) {
             EXPECT_EQ(data, memory);
+        }
     }
 }
 

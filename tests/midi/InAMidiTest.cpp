@@ -338,14 +338,16 @@ TEST_F(MidiInput, SysExLongerThanTheRingOrNotWholeIsDroppedAndReported)
         InAMidiGetDropCounts(&shortBefore, &sysExBefore);
         SendSysEx(6, c.bytes);
         // Drained before the next, which would not fit beside the largest message.
-        if (c.kept)
+        if (c.kept) {
             ASSERT_TRUE(PumpUntil([&] { return frame.received.size() == 1u; }));
+        }
         SendSysEx(4, SysEx(12, 0x55));  // a whole message after it still pairs with its port
         ASSERT_TRUE(PumpUntil([&] { return frame.received.size() == (c.kept ? 2u : 1u); }));
         PumpFor(50);
         ASSERT_EQ(frame.received.size(), c.kept ? 2u : 1u);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(frame.received.front().bytes, c.bytes);
+        }
         EXPECT_EQ(frame.received.back().bytes, SysEx(12, 0x55));
         EXPECT_EQ(frame.received.back().port, 4u);
         DWORD shortAfter, sysExAfter;

@@ -416,8 +416,9 @@ TEST_F(MonitorWindow, OwnFrameComesFromTheOwnerAndIsReusedWhileOpen)
     for (const tvtest::MsgCall& call : frame.calls) {
         if (call.message == 32868)
             monitor = reinterpret_cast<TVTMonText*>(call.lParam);
-        if (call.message == 32867)
+        if (call.message == 32867) {
             EXPECT_STREQ(reinterpret_cast<const char*>(call.lParam), "Monitor");
+        }
     }
     EXPECT_EQ(frame.Count(32867), 1);
     EXPECT_EQ(VTMon(&maker), &frame);

@@ -133,8 +133,9 @@ TEST_F(MonitorLines, ShortMessagesShowTheirBytesAndDescription)
         for (int k = 0; k < 3; ++k)
             if (!dc.At(20 + 3 * k).empty())
                 columns += (k > 0 ? " " : "") + dc.At(20 + 3 * k);
-        if (c.message != Msg(0xF2, 0x01, 0x02))
+        if (c.message != Msg(0xF2, 0x01, 0x02)) {
             EXPECT_EQ(columns, c.hex);
+        }
         for (const auto& d : dc.m_drawn)
             EXPECT_EQ(d.y, 40);
     }

@@ -209,10 +209,12 @@ TEST_F(HostedReceive, HandsBackWholeRepliesAndNeverACutOne)
         Bytes buffer(100);
         const Clock::time_point start = Clock::now();
         EXPECT_EQ(basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0), c.expected);
-        if (c.endState != kMidiInIdle)
+        if (c.endState != kMidiInIdle) {
             EXPECT_GE(MsSince(start), long(MidiReceiveTimeoutMs(100, 0)) - 5);
-        if (c.expected > 0)
+        }
+        if (c.expected > 0) {
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + c.expected), c.reply);
+        }
     }
 }
 

@@ -247,8 +247,9 @@ TEST_F(App, TerminationClosesTheMainWindowThenExitsUnlessTheWindowStays)
         RecordingApp app;
         app.order = &order;
         TestWnd wnd;
-        if (c.made)
+        if (c.made) {
             ASSERT_TRUE(wnd.Create(nullptr, "main", 0, CRect(0, 100, 400, 400), nullptr, 0));
+        }
         wnd.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM) {
             if (message != WM_CLOSE)
                 return 0;

@@ -117,8 +117,9 @@ TEST(FileDialog, MultipleChoiceLaysOutFolderNamesAndAnEmptyString)
         std::vector<char> buffer(c.size + 8, '#');
         EXPECT_EQ(HsFileBufferFromSelection(c.paths, buffer.data(), c.size), c.result);
         EXPECT_EQ(std::string(buffer.data() + c.size, 8), std::string(8, '#'));
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(Strings(buffer.data(), c.size), c.strings);
+        }
     }
     char small[6];
     EXPECT_EQ(HsFileBufferFromPath("/a/bc", small, sizeof small), 1);
@@ -218,8 +219,9 @@ TEST(FileDialog, HookAnswersThePanelWithoutADisplay)
         EXPECT_STREQ(answer.asked.title, "Save Set As...");
         EXPECT_STREQ(answer.asked.initialFolder, "/data");
         EXPECT_STREQ(answer.asked.defaultExtension, "KLS");
-        if (c.buffer != nullptr)
+        if (c.buffer != nullptr) {
             EXPECT_STREQ(dialog.m_szFileName, c.buffer);
+        }
     }
 }
 

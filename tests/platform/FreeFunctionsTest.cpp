@@ -246,8 +246,9 @@ TEST(FreeFunctionsDrop, QueryFileCopiesWholePathsOfAnyNameOrRefusesThem)
         EXPECT_EQ(DragQueryFile(drop, c.index, buffer, c.size), c.length);
         EXPECT_STREQ(buffer, c.copied);
         ASSERT_EQ(alerts.texts.size(), c.told ? 1u : 0u);
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(alerts.texts[0].find(list.paths[c.index]), std::string::npos) << alerts.texts[0];
+        }
     }
 }
 

@@ -553,8 +553,9 @@ TEST(WndCommand, OnlyADefinedAndDisabledCommandIsSwallowed)
             return 0;
         };
         EXPECT_EQ(wnd.OnCommand((2u << 16) | 501u, 0) != 0, c.swallowed);
-        if (c.describe)
+        if (c.describe) {
             EXPECT_EQ(askedFor, 501u);
+        }
         wnd.calls.clear();
         wnd.WindowProc(WM_COMMAND, 501, 0);
         EXPECT_EQ(wnd.Count(WM_COMMAND), c.swallowed ? 0 : 1);

@@ -188,8 +188,9 @@ TEST_F(WndText, SendDlgItemMessageActsAndThenAsksTheControl)
         const int id = std::strcmp(c.name, "no such control") == 0 ? 31 : 30;
         EXPECT_EQ(dialog.SendDlgItemMessage(id, c.message, c.wParam, c.lParam), c.result);
         EXPECT_EQ(alerts.Alerts().size(), c.alert != nullptr ? 1u : 0u);
-        if (c.alert != nullptr)
+        if (c.alert != nullptr) {
             EXPECT_EQ(alerts.CountShowing(c.alert), 1);
+        }
         EXPECT_EQ(controlWnd.Count(c.message), c.ownCalls);
     }
     char buffer[16] = {};

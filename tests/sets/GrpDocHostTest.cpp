@@ -221,8 +221,9 @@ TEST_F(SetHost, PatchCopiesCheckTheDestinationPatch)
         const int32_t request[4] = {61, 0, 60, c.destinationPatch};
         EXPECT_EQ(doc.SendMessage(33216, 0, reinterpret_cast<LPARAM>(request)), 0);
         EXPECT_EQ(children[0].codes, c.sent ? std::vector<int>{35} : std::vector<int>{});
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(children[0].patchArg, c.argC);
+        }
     }
     // A bank source is not asked for a patch outside it.
     children[0].calls.clear();

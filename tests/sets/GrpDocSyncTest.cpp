@@ -91,8 +91,9 @@ TEST_F(SetSync, OnlySetsWhoseBanksKeepDefinedBitsCanBeSynchronised)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VTGrpDoc set(AllocVTBasics(nullptr));
-        if (!c.kinds.empty())
+        if (!c.kinds.empty()) {
             ASSERT_TRUE(set.Add(ChainOf(c.kinds)));
+        }
         EXPECT_EQ(set.GetCanSynchronize(true), c.can);
         EXPECT_EQ(set.canSynchronizeBasedOnDrivers, c.can ? 1 : 0);
         EXPECT_EQ(set.GetCanSynchronize(false), c.can);

@@ -164,8 +164,9 @@ TEST_F(Bundles, LoadFillsTheMappedComponentWithOrWithoutItsEditor)
         } else {
             EXPECT_EQ(IdOf(entries[1]->m_pDataFile), 7);
             EXPECT_TRUE(AllBytes(entries[1]->m_pDataFile, 0x11));
-            if (c.bank)
+            if (c.bank) {
                 EXPECT_EQ(entries[1]->m_pChildDoc->GetDataFile(), entries[1]->m_pDataFile);
+            }
         }
         doc.BundleIDMap(0, 0);
     }

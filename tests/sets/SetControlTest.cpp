@@ -288,8 +288,9 @@ TEST_F(SetControl, DragStartsBeyondFourPixelsFromAPressOnTheSelectedRow)
         EXPECT_EQ(ctl.GetCurSel(), 0);
         ctl.OnMouseMove(CPoint(20 + c.dx, 80 + c.dy));
         ASSERT_EQ(Notices(WM_SETCTL_DRAG), c.drags);
-        if (c.drags != 0)
+        if (c.drags != 0) {
             EXPECT_EQ(parent.sent.back().w, 0u);
+        }
         ctl.OnLButtonUp();
         EXPECT_FALSE(ctl.captured);
     }

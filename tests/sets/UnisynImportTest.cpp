@@ -245,8 +245,9 @@ TEST_F(UnisynFiles, ShortDataKeepTheComponentsBeforeThem)
         const auto set = Import(File("D4B", c.data, c.declared));
         ASSERT_NE(set, nullptr);
         ASSERT_EQ(set->dataLists.size(), c.components);
-        if (c.components != 0)
+        if (c.components != 0) {
             EXPECT_EQ(Data(*set, 0), (Bytes{1, 2, 3, 4}));
+        }
     }
 }
 

@@ -45,8 +45,9 @@ TEST_F(DataFiles, AWorkingFileIsANamedCopyWithTheDriversSettings)
     EXPECT_EQ(s->m_channel, 7);
     EXPECT_EQ(s->m_portOut, 2);
     EXPECT_EQ(s->m_deviceId, 4);
-    if (f->m_pFile != nullptr)
+    if (f->m_pFile != nullptr) {
         EXPECT_STREQ(f->m_pFile, "New");
+    }
     EXPECT_TRUE(m_basics.m_transfers.empty());
     EXPECT_EQ(patch->m_currentData, nullptr);
 }
@@ -356,8 +357,9 @@ TEST(StudioImport, MidiXFilesOfTheDataLength)
         FilePtr f = SixBytes();
         EXPECT_EQ(studioimport::FillFromMidiX(f.get(), c.file.data(), c.file.size()), c.filled);
         EXPECT_EQ(Body(f), c.body);
-        if (c.shown != nullptr)
+        if (c.shown != nullptr) {
             EXPECT_EQ(alerts.CountShowing(c.shown), 1);
+        }
     }
 }
 

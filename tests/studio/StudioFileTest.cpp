@@ -352,8 +352,9 @@ TEST_F(StudioFile, NothingIsSavedWithoutADataFolder)
     VTBasics::DataPath[0] = 0;
     char* folder = nullptr;
     m_basics.MainGetSetupInfo(&folder, nullptr, nullptr);
-    if (m_basics.MainGetDataPath(folder, 256) == 0)
+    if (m_basics.MainGetDataPath(folder, 256) == 0) {
         EXPECT_EQ(m_doc.DrvSaveSetup(0), 0);
+    }
 }
 
 TEST_F(StudioFile, TheSummaryListsPortsAndChannels)

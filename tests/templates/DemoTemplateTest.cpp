@@ -215,11 +215,13 @@ TEST_F(DemoTemplateTest, ThePanelPaintsEveryControlInsideTheTemplate)
         // is not made, the SysEx filter shows only in the designer, a help button's picture is not
         // loaded, a custom control has no library.
         static const std::set<std::string> kNoOwnText = {"KYBD", "MBMP", "SLDR", "SYSX", "HELP", "CSTM"};
-        if (!kNoOwnText.count(std::string(reinterpret_cast<const char*>(record.data()), 4)))
+        if (!kNoOwnText.count(std::string(reinterpret_cast<const char*>(record.data()), 4))) {
             EXPECT_GT(light, 10) << control->m_name;
+        }
     }
-    if (const char* folder = std::getenv("TV_TEST_OUTPUT"); folder && folder[0])
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT"); folder && folder[0]) {
         EXPECT_TRUE(HsSaveImagePng(info.bmImage, (std::string(folder) + "/demo-program-panel.png").c_str()));
+    }
 }
 
 TEST_F(DemoTemplateTest, TheEnvelopeArrayReachesTheEightEnvelopeBytesThroughItsVariable)

@@ -181,9 +181,10 @@ TEST_F(HostParameterTest, PluginIdsAndOffsets)
         t.OffsetVstId(l.offset);
         EXPECT_EQ(t.m_wndo.m_highVstId, l.high);
         EXPECT_EQ(control->Block().m_vstId, 12 + std::max(l.offset, 0));
-        if (l.offset > 0)
+        if (l.offset > 0) {
             EXPECT_EQ(control->Block().m_hostEvent.m_parameterId,
                       0x01020000u | static_cast<DWORD>(12 + l.offset));
+        }
         EXPECT_EQ(t.GetCommonByVstID(12 + l.offset), l.offset > 0 ? &control->Block() : nullptr);
     }
     std::remove(ini.c_str());

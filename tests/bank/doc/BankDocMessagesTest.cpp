@@ -195,8 +195,9 @@ TEST_F(BankDocMessages, ResizeKeepsTheTailOnlyWithoutPerPatchBits)
         EXPECT_GE(bank->m_bodyLen, c.length);
         EXPECT_EQ(doc->firstPatch, bank->m_pBody + 6);
         EXPECT_EQ(doc->pendingIds.GetSize(), static_cast<int>(c.patches));
-        if (c.patches > 4)
+        if (c.patches > 4) {
             EXPECT_TRUE(BdefBit(bank, c.patches - 1));  // new patches are not defined
+        }
     }
 }
 

@@ -84,8 +84,9 @@ TEST_F(BankDocTest, ConstructionFillsOnlyWhatTheBankInitSectionAllows)
         EXPECT_EQ(Byte(doc, 0, 7), c.presetByte);
         for (unsigned n = 0; n < shape.count; ++n)
             EXPECT_EQ(BdefBit(bank, n), !c.allDefined) << "patch " << n;
-        if (c.patch1Byte0 == 5)
+        if (c.patch1Byte0 == 5) {
             EXPECT_EQ(Byte(doc, 1, 2), 9);
+        }
     }
 }
 

@@ -319,8 +319,9 @@ TEST_F(BankOps, ExportFoldersArePlainNamesInsideTheDataFolder)
         std::strncpy(doc->synth->m_folder, c.folder, sizeof doc->synth->m_folder);
         char folder[512];
         EXPECT_EQ(doc->ExportFolder(folder, sizeof folder), c.accepted) << c.folder;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(std::string(folder), std::string(data) + c.ending);
+        }
     }
 }
 

@@ -403,8 +403,9 @@ TEST_F(BankMoves, ASetTracksAPatchMovedIntoAnotherSet)
             const int option = start.m_option;
             EXPECT_EQ(option, 3) << c.name;
         }
-        if (c.answer < 0)
+        if (c.answer < 0) {
             EXPECT_EQ(m_basics->monitor.back(), "Patch move failed for some reason....") << c.name;
+        }
     }
     m_set.handler = nullptr;
 }

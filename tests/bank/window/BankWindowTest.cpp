@@ -826,8 +826,9 @@ TEST_F(BankWindow, ADroppedPatchOverwritesOrInsertsAtTheSelection)
         EXPECT_EQ(m_window->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&drop)), 4)
             << c.insertPreference;
         EXPECT_EQ(Order(10), c.order) << c.insertPreference;
-        if (c.insertPreference != 0)
+        if (c.insertPreference != 0) {
             EXPECT_TRUE(Selected().empty());
+        }
     }
     preferences.MainBankDnDExtMode(mode);
 }
@@ -909,8 +910,9 @@ TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
     for (const Case& c : cases) {
         Select(c.selection);
         m_window->ListBoxSelChange();
-        if (c.test != nullptr)
+        if (c.test != nullptr) {
             EXPECT_NE((m_window->*c.test)(), 0) << "command " << c.command;
+        }
         EXPECT_EQ(bar->GetButton(c.command)->enabled, c.enabled ? 1 : 0) << "command " << c.command;
         EXPECT_EQ(bar->GetButton(c.command)->enabled != 0, Enabled(c.command))
             << "the button and the menu disagree on " << c.command;

@@ -68,8 +68,9 @@ struct PanelPicture {
     void Save(const char* name) const
     {
         const char* folder = std::getenv("TV_TEST_OUTPUT");
-        if (folder && folder[0])
+        if (folder && folder[0]) {
             EXPECT_TRUE(HsSaveImagePng(image, (std::string(folder) + "/" + name).c_str()));
+        }
     }
     int width, height;
     void* image = nullptr;

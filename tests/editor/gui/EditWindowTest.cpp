@@ -174,8 +174,9 @@ TEST_F(EditWindow, TheMultiPatchLayoutComesFromItsIdSectionElseFromMultiPatch)
         for (size_t i = 0; i < c.points.size(); ++i)
             EXPECT_EQ(w.m_pointControls[i], c.points[i] == 5 ? five : nullptr)
                 << "a point that matches no control stays null";
-        if (c.patches > 0)
+        if (c.patches > 0) {
             EXPECT_EQ(w.m_multipliers[0], 3);
+        }
     }
 }
 

@@ -110,8 +110,9 @@ TEST_F(PortDialogs, InputDialogShowsTheProfileAndOkStoresTheLimitedBufferValues)
         count = static_cast<const char*>(text);
         dialog.GetDlgItemText(VTMidiPortsDlg::kBufferSize, text);
         size = static_cast<const char*>(text);
-        if (m_jack)
+        if (m_jack) {
             EXPECT_EQ(ports.m_list.GetSel(RowOf(ports.m_list, EmulatorIn())), 1);
+        }
         tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "midi-in-ports");
         dialog.SetDlgItemText(VTMidiPortsDlg::kBufferCount, "600");
         dialog.SetDlgItemText(VTMidiPortsDlg::kBufferSize, "5");

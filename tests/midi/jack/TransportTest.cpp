@@ -473,8 +473,9 @@ TEST_F(Transport, ReceivesTheReplyToADeferredRequestThroughTheArmedPort)
             return basics.GetDataVector(buffer.data(), unsigned(buffer.size()), 0);
         }, [&](int n) { return n == c.expected; });
         EXPECT_EQ(got, c.expected);
-        if (got > 0)
+        if (got > 0) {
             EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + got), kInquiryAnswer);
+        }
         EXPECT_TRUE(basics.m_deferredRequest.empty());
     }
 }

@@ -105,8 +105,9 @@ TEST(Netrc, FindPasswordReadsLikeLibcurl)
         SCOPED_TRACE(c.what);
         std::string password;
         EXPECT_EQ(HsNetrcFindPassword(c.text, "h", "u", &password), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(password, c.password);
+        }
     }
 }
 

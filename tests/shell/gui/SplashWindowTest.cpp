@@ -59,8 +59,9 @@ TEST(SplashWindow, ShowsTheStartUpPictureBorderlessInTheMiddleOfTheScreen)
     splash->GetWindowText(title);
     EXPECT_STREQ(title, "About...");
     HsRunMainLoopUntil([] { return false; }, 300);
-    if (const char* folder = std::getenv("TV_TEST_OUTPUT"))
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT")) {
         EXPECT_TRUE(HsSaveWindowPng(splash, (std::string(folder) + "/tonevault-splash.png").c_str()));
+    }
 
     // No time given: it stays until clicked, and the click is the splash's wherever it falls.
     EXPECT_FALSE(WaitFor(gone, 500));

@@ -243,8 +243,9 @@ void TurnTheKnob(TVTEdit& editor, tvtest::JackSession& session, DemoInstrument& 
     EXPECT_TRUE(slowEnough(turn)) << "faster than the wire";
     const Bytes after(patch, patch + 70);
     for (size_t i = 0; i < after.size(); ++i)
-        if (i != kKnobByte && i != kChecksumByte)
+        if (i != kKnobByte && i != kChecksumByte) {
             EXPECT_EQ(after[i], before[i]) << "byte " << i << " changed by the knob";
+        }
     EXPECT_EQ(after[kKnobByte], turn.value);
     // The stored program keeps the checksum of its data, as the instrument takes it.
     EXPECT_EQ(after, DemoInstrument::Message(0, after[3], Bytes(after.begin() + kDumpHead, after.end() - 2)))
