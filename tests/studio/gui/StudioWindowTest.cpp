@@ -4,6 +4,7 @@
 // custom sets and the tree. Leaves a picture of the window in the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/VTDrvList.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
@@ -433,4 +435,43 @@ TEST_F(StudioWindowTest, TheTreeChecksOneDriverAClickAndAddsWithShift)
     window->SendMessage(WM_COMMAND, 33401, 0);
     EXPECT_FALSE(List().treeMode);
     EXPECT_EQ(List().GetCount(), 3);
+}
+
+TEST_F(StudioWindowTest, ScrollRequestsStayWithinTheTiles)
+{
+    window->MoveWindow(0, 0, 340, 32 + 200, TRUE);
+    tvtest::Wait([&] { return List().ClientHeight() == 200; });
+    ASSERT_EQ(List().ClientHeight(), 200);
+    const int tile = TVTDrvLstWnd::TileHeight();
+    const int most = 3 * tile - 200;
+    ASSERT_EQ(List().scrollMax, most);
+    struct Step {
+        UINT code;
+        int position;
+        int expected;
+    };
+    for (const Step& step : {Step{SB_LINEUP, 0, 0}, Step{SB_LINEDOWN, 0, 16}, Step{SB_PAGEDOWN, 0, std::min(216, most)},
+                             Step{SB_PAGEDOWN, 0, most}, Step{SB_LINEDOWN, 0, most}, Step{SB_THUMBTRACK, 50, 50},
+                             Step{SB_PAGEUP, 0, 0}, Step{SB_ENDSCROLL, 0, 0}}) {
+        List().SendMessage(WM_VSCROLL, static_cast<WPARAM>(step.position) << 16 | step.code, 0);
+        EXPECT_EQ(List().scrollPos, step.expected) << "code " << step.code;
+    }
+    // The last tile brought into view scrolls to the end; the tiles move with the position.
+    List().MakeVisible(2);
+    EXPECT_EQ(List().scrollPos, most);
+    CRect first;
+    List().tiles[0]->GetWindowRect(&first);
+    List().ScreenToClient(&first);
+    EXPECT_EQ(first.top, -most);
+}
+
+TEST_F(StudioWindowTest, AFreshStudioWindowIsAsHighAsItsTiles)
+{
+    window->RegularOpenSizeWindow();
+    CRect client;
+    tvtest::Wait([&] {
+        frame.child->GetClientRect(&client);
+        return client.Height() != 420;
+    });
+    EXPECT_EQ(client.Height(), 3 * TVTDrvLstWnd::TileHeight() + 40);
 }
