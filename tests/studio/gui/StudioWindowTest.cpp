@@ -467,6 +467,9 @@ TEST_F(StudioWindowTest, ScrollRequestsStayWithinTheTiles)
 
 TEST_F(StudioWindowTest, AFreshStudioWindowIsAsHighAsItsTiles)
 {
+    // Earlier windows of the process saved their place, which a fresh window would keep.
+    short none[4] = {};
+    basics.MainGetLeftTop(0, 0, none);
     window->RegularOpenSizeWindow();
     CRect client;
     tvtest::Wait([&] {
