@@ -24,6 +24,7 @@
 #include "hostshim/Profile.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioWindow.h"
+#include "studio/StudioWindows.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
@@ -477,4 +478,50 @@ TEST_F(StudioWindowTest, AFreshStudioWindowIsAsHighAsItsTiles)
         return client.Height() != 420;
     });
     EXPECT_EQ(client.Height(), 3 * TVTDrvLstWnd::TileHeight() + 40);
+}
+
+namespace {
+
+// What the studio window opened through the program's window table.
+struct Opened {
+    int collections = 0;
+    int sets = 0;
+    int editors = 0;
+    CWnd* collection = nullptr;
+};
+Opened g_opened;
+
+}  // namespace
+
+TEST_F(StudioWindowTest, GetWithTwoRowsBuildsACollectionNeverAnEditor)
+{
+    g_opened = {};
+    tvtest::TestWnd collection;
+    ASSERT_TRUE(collection.Create(nullptr, "collection", 0, CRect(0, 0, 10, 10), nullptr, 0));
+    g_opened.collection = &collection;
+    StudioWindows table;
+    table.collection = [](int, CWnd*) { return ++g_opened.collections, g_opened.collection; };
+    table.setToCollection = [](CWnd*, CPtrArray& files) {
+        ++g_opened.sets;
+        for (int i = 0; i < files.GetSize(); ++i)
+            FreeDataFile(static_cast<DataFile*>(files.GetAt(i)));
+        files.RemoveAll();
+        return true;
+    };
+    table.bankEdit = table.patchEdit = [](DataFile* file, CWnd*) -> CWnd* {
+        ++g_opened.editors;
+        FreeDataFile(file);
+        return nullptr;
+    };
+    SetStudioWindows(&table);
+    basics.m_outPorts = {"Out A"};
+    List().SetSel(0, true);
+    List().SetSel(2, true);
+    EXPECT_EQ(Update(35782).enabled, 1);
+    window->SendMessage(WM_COMMAND, 35782, 0);
+    SetStudioWindows(nullptr);
+    EXPECT_EQ(g_opened.collections, 1);
+    EXPECT_EQ(g_opened.sets, 2);
+    EXPECT_EQ(g_opened.editors, 0);
+    collection.DestroyWindow();
 }
