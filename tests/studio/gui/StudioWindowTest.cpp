@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
@@ -40,6 +41,10 @@ class GrantingFrame : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == 33018) {
+            opened.emplace_back(reinterpret_cast<const char*>(lParam));
+            return 1;
+        }
         if (message != 0x8000 || reinterpret_cast<Message*>(lParam)->m_code != 'P')
             return CWnd::WindowProc(message, wParam, lParam);
         child = new tvtest::TestWnd;
@@ -47,6 +52,7 @@ public:
         return reinterpret_cast<LRESULT>(child);
     }
     tvtest::TestWnd* child = nullptr;
+    std::vector<std::string> opened;  // paths handed over with message 33018
 };
 
 // Runs open, which shows the dialog of that resource number, answered by action; a dialog the
@@ -524,4 +530,31 @@ TEST_F(StudioWindowTest, GetWithTwoRowsBuildsACollectionNeverAnEditor)
     EXPECT_EQ(g_opened.sets, 2);
     EXPECT_EQ(g_opened.editors, 0);
     collection.DestroyWindow();
+}
+
+TEST_F(StudioWindowTest, AnswersWhatTheProgramAsksOfTheStudio)
+{
+    const auto ask = [&](UINT message, WPARAM wParam, const void* lParam) {
+        return window->SendMessage(message, wParam, reinterpret_cast<LPARAM>(lParam));
+    };
+    EXPECT_EQ(ask(32995, 0, "ACME TONE"), 1);
+    EXPECT_EQ(ask(32995, 0, "Other"), 0);
+    EXPECT_EQ(ask(33077, 0, "Acme Tone"), 3);
+    EXPECT_EQ(ask(33066, 0, "Acme Tone"), 1);
+    EXPECT_EQ(ask(32981, 0, nullptr), reinterpret_cast<LRESULT>(Instrument(0)));
+    VTDrvList* bank = Instrument(0)->m_drivers->m_next;
+    EXPECT_EQ(ask(32980, bank->m_pDataFile->m_pShdr->m_instrumentId, nullptr), reinterpret_cast<LRESULT>(bank));
+    // Sub-code 105 gives every instrument of that exact name and its drivers the SysEx channel.
+    Message record{};
+    record.m_code = 105;
+    record.m_args[0] = reinterpret_cast<void*>(intptr_t{9});
+    record.m_args[2] = const_cast<char*>("Acme Tone");
+    window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(Instrument(n)->m_drivers->m_sysexChannel, 9);
+    // Files dropped or forwarded go to the main frame in order; a path of four characters does not.
+    for (const char* path : {"/a/one.syx", "/b.kl9", "/x.y", "/c/three.mid"})
+        ask(32993, reinterpret_cast<WPARAM>(path), nullptr);
+    ask(33082, 0, "/d/four.syx");
+    EXPECT_EQ(frame.opened, (std::vector<std::string>{"/a/one.syx", "/b.kl9", "/c/three.mid", "/d/four.syx"}));
 }
