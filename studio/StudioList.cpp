@@ -599,6 +599,13 @@ LRESULT VTStudioListWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetCapture();
         dragSelecting = true;
         return 1;
+    case WM_STUDIO_COLLAPSE:
+        for (VTInstr* tile : tiles)
+            if (tile->instrument == reinterpret_cast<VTDrvList*>(lParam)) {
+                InstrumentSize(tile);
+                break;
+            }
+        return 1;
     case WM_STUDIO_SELFROMNODES:
         for (VTInstr* tile : tiles) {
             tile->selected = tile->instrument != nullptr ? tile->instrument->m_selected : 0;

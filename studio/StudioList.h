@@ -27,6 +27,7 @@ constexpr UINT WM_STUDIO_ANCHOR = 32867;      // lParam an instrument node or nu
 constexpr UINT WM_STUDIO_RANGE = 32868;       // lParam an instrument node: select from the anchor
 constexpr UINT WM_STUDIO_DRAGSELECT = 32869;  // a drag selection across tiles begins
 constexpr UINT WM_STUDIO_SELFROMNODES = 32870;  // every tile takes its node's selected flag
+constexpr UINT WM_STUDIO_COLLAPSE = 32871;      // lParam an instrument node: its tile collapses or expands
 // To the studio window: a tile's picture was clicked.
 constexpr UINT WM_STUDIO_PICTURECLICK = 33080;
 // To the studio window: may the selection have a new component.

@@ -437,8 +437,10 @@ void VTInstr::InstrumentSettings(bool withMenu)
 
 void VTInstr::InstrumentSize()
 {
+    // The list rebuilds the tile as another kind, so it does so after this tile's message.
+    ReleaseCapture();
     if (list != nullptr)
-        list->InstrumentSize(this);
+        list->PostMessage(WM_STUDIO_COLLAPSE, 0, reinterpret_cast<LPARAM>(instrument));
 }
 
 void VTInstr::BltTransparent(CDC& dc, KLFileBitmap* from, const CRect& rect, COLORREF colour)

@@ -558,3 +558,16 @@ TEST_F(StudioWindowTest, AnswersWhatTheProgramAsksOfTheStudio)
     ask(33082, 0, "/d/four.syx");
     EXPECT_EQ(frame.opened, (std::vector<std::string>{"/a/one.syx", "/b.kl9", "/c/three.mid", "/d/four.syx"}));
 }
+
+TEST_F(StudioWindowTest, AClickOnTheSizeButtonCollapsesTheTileAfterItsClick)
+{
+    VTInstr* tile = List().tiles[2];
+    const CRect& size = tile->layout.size;
+    const LPARAM at = (size.top + 4) << 16 | (size.left + 4);
+    tile->SendMessage(WM_LBUTTONDOWN, 0, at);
+    tile->SendMessage(WM_LBUTTONUP, 0, at);
+    tvtest::Wait([&] { return dynamic_cast<VTInstrStdSmall*>(List().tiles[2]) != nullptr; });
+    EXPECT_NE(dynamic_cast<VTInstrStdSmall*>(List().tiles[2]), nullptr);
+    EXPECT_EQ(Instrument(2)->m_compact, 1);
+    EXPECT_EQ(List().GetSel(2), 1);
+}
