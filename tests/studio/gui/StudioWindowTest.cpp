@@ -221,6 +221,13 @@ TEST_F(StudioWindowTest, NarrowingToTheCompactWidthSwitchesTilesAndWideningByOne
     EXPECT_EQ(List().layout, 1);
     ASSERT_EQ(List().tiles.size(), 3u);
     EXPECT_NE(dynamic_cast<VTInstCmp*>(List().tiles[0]), nullptr);
+    List().InstrumentSize(List().tiles[1]);  // one collapsed compact tile among them
+    List().SetSel(0, true);
+    frame.ShowWindow(SW_SHOW);
+    tvtest::Wait([] { return false; }, 300);
+    if (GtkWidget* shown = HsNativeOf(frame.m_pWindow) != nullptr ? HsNativeOf(frame.m_pWindow)->window : nullptr)
+        tvtest::SavePicture(shown, "tonevault-studio-compact");
+    List().InstrumentSize(List().tiles[1]);
     ListWidth(compact + 16);
     EXPECT_EQ(List().layout, 0);
     EXPECT_NE(dynamic_cast<VTInstrStd*>(List().tiles[0]), nullptr);
