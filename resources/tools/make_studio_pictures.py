@@ -5,12 +5,11 @@ hot areas, the eight badges ("_LU") of instruments whose editors come from the o
 maker, and the button bar's pictures (four frames side by side: normal, hover, pressed,
 disabled). Standard library only (pngwrite.py); the output is kept in the repository."""
 import os
+from make_bank_pictures import SIZE, button, settings
 from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(HERE), "VTBmp", "ButtonBars", "Studio")
-SIZE = 24
-
 # Hot areas per tile kind, (left, top, right, bottom): display, set choice, receive, new,
 # open, settings, size.
 STD = dict(w=300, h=120, display=(9, 28, 291, 87), set=(6, 94, 196, 113),
@@ -99,11 +98,7 @@ def badge(selected):
     return pixel
 
 
-# Symbols on a 24 by 24 face.
-def arrow_down(x, y):
-    return (10 <= x <= 13 and 5 <= y <= 13) or (13 <= y <= 18 and abs(x - 11.5) <= 18 - y)
-
-
+# Symbols on a 24 by 24 face; the frames are the bank's buttons'.
 def plus(x, y):
     return (10 <= x <= 13 and 5 <= y <= 18) or (10 <= y <= 13 and 5 <= x <= 18)
 
@@ -116,32 +111,8 @@ def tips(x, y):
     return (11 <= x <= 12 and (6 <= y <= 14 or 17 <= y <= 18))
 
 
-def settings(x, y):
-    d = (x - 11.5) ** 2 + (y - 11.5) ** 2
-    return 16 <= d <= 42 or (abs(x - 11.5) <= 1 or abs(y - 11.5) <= 1) and 42 <= d <= 64
-
-
 def resize(x, y):
     return 6 <= y <= 17 and (x in (5, 6) or x in (17, 18)) or abs(y - 11.5) <= 1 and 5 <= x <= 18
-
-
-FRAMES = [((214, 218, 224), (120, 126, 136), (40, 48, 64)),
-          ((232, 238, 248), (80, 120, 200), (20, 60, 150)),
-          ((170, 180, 196), (60, 70, 90), (10, 20, 40)),
-          ((200, 202, 206), (170, 172, 176), (160, 162, 168))]
-
-
-def button(symbol):
-    def pixel(x, y):
-        face, rim, ink = FRAMES[x // SIZE]
-        fx = x % SIZE
-        if fx in (0, SIZE - 1) or y in (0, SIZE - 1):
-            return rim
-        if symbol(fx, y):
-            return ink
-        shade = (SIZE - y) // 4
-        return tuple(min(255, c + shade) for c in face)
-    return pixel
 
 
 BUTTONS = {
