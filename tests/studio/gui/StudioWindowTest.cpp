@@ -578,3 +578,28 @@ TEST_F(StudioWindowTest, AClickOnTheSizeButtonCollapsesTheTileAfterItsClick)
     EXPECT_EQ(Instrument(2)->m_compact, 1);
     EXPECT_EQ(List().GetSel(2), 1);
 }
+
+TEST_F(StudioWindowTest, TheListsKeysMoveTheSelectionWithinTheTiles)
+{
+    const auto enabled = [&](UINT id) {
+        ItemState state;
+        MacCmdUI ui(id, state.enabled, state.available, state.check, state.text);
+        List().SendMessage(WM_UPDATE_CMDUI, id, reinterpret_cast<LPARAM>(&ui));
+        return state.enabled;
+    };
+    EXPECT_EQ(enabled(33371), 0);  // nothing selected
+    EXPECT_EQ(enabled(33376), 1);
+    List().Navigate(33371);  // carried out with nothing selected (its item is disabled): the first tile
+    EXPECT_EQ(SelectedRows(), 0b001);
+    EXPECT_EQ(enabled(33371), 0);  // the first tile
+    EXPECT_EQ(enabled(33372), 1);
+    List().SendMessage(WM_COMMAND, 33372, 0);
+    EXPECT_EQ(SelectedRows(), 0b010);
+    List().SendMessage(WM_COMMAND, 33375, 0);  // end
+    EXPECT_EQ(SelectedRows(), 0b100);
+    EXPECT_EQ(enabled(33372), 0);  // the last tile
+    List().SendMessage(WM_COMMAND, 33372, 0);  // down stays on the last
+    EXPECT_EQ(SelectedRows(), 0b100);
+    List().SendMessage(WM_COMMAND, 33376, 0);  // home
+    EXPECT_EQ(SelectedRows(), 0b001);
+}
