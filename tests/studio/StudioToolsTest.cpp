@@ -10,6 +10,7 @@
 #include "helpers/StudioTestSupport.h"
 #include "TempHome.h"
 #include "core/KLFileBitmap.h"
+#include "studio/StudioModule.h"
 #include "studio/StudioWindow.h"
 
 namespace {
@@ -121,4 +122,26 @@ TEST_F(StudioTools, TheCollectionTakesTheLargePictureWhenTheModuleHasOne)
         delete picture;
         picture = nullptr;
     }
+}
+
+TEST_F(StudioTools, EachMissingTilePictureIsReportedOnceAndLeftEmpty)
+{
+    const fs::path folder = fs::path(VTBasics::ResourcePath) / "VTBmp" / "ButtonBars" / "Studio";
+    Write(folder / "SI UE.png", "not decoded, but there");
+    BitmapManager(false);
+    doInitBitmap(&m_basics);
+    EXPECT_EQ(m_alerts.CountShowing("not found!\nPlease reinstall application"), 2 * kStudioPictures - 1);
+    EXPECT_NE(StudioBmp[0], nullptr);
+    for (int n = 1; n < kStudioPictures; ++n)
+        EXPECT_EQ(StudioBmp[n], nullptr) << n;
+    EXPECT_EQ(StudioLumenarBmp[0], nullptr);
+    doInitBitmap(&m_basics);  // loaded once a cycle
+    BitmapManager(true);      // keeps them
+    EXPECT_EQ(m_alerts.CountShowing("not found!"), 2 * kStudioPictures - 1);
+    EXPECT_NE(StudioBmp[0], nullptr);
+    BitmapManager(false);
+    EXPECT_EQ(StudioBmp[0], nullptr);
+    doInitBitmap(&m_basics);  // the next cycle loads again
+    EXPECT_EQ(m_alerts.CountShowing("not found!"), 2 * (2 * kStudioPictures - 1));
+    BitmapManager(false);
 }
