@@ -603,3 +603,39 @@ TEST_F(StudioWindowTest, TheListsKeysMoveTheSelectionWithinTheTiles)
     List().SendMessage(WM_COMMAND, 33376, 0);  // home
     EXPECT_EQ(SelectedRows(), 0b001);
 }
+
+TEST_F(StudioWindowTest, AReopenedWindowTakesThePlaceItClosedAtLessAPixel)
+{
+    frame.child->MoveWindow(50, 60, 320, 400, TRUE);
+    CRect before;
+    tvtest::Wait([&] {
+        frame.child->GetWindowRect(&before);
+        frame.ScreenToClient(&before);
+        return before.left == 50 && before.Height() == 400;
+    });
+    window->basics = ownBasics;
+    window->studioList.basics = ownBasics;
+    window->SendMessage(WM_CLOSE);
+    window->DestroyWindow();
+    delete window;
+    frame.child->DestroyWindow();
+    delete frame.child;
+    frame.child = nullptr;
+    ASSERT_EQ(StudioDoc.m_studioWindow, nullptr);
+
+    window = dynamic_cast<TVTDrvLstWnd*>(VTInstrumentList(nullptr, &frame));
+    ASSERT_NE(window, nullptr);
+    ownBasics = window->basics;
+    CRect after;
+    tvtest::Wait([&] {
+        frame.child->GetWindowRect(&after);
+        frame.ScreenToClient(&after);
+        return after.left == 50;
+    });
+    EXPECT_EQ(after.left, 50);
+    EXPECT_EQ(after.top, 60);
+    EXPECT_EQ(after.Width(), 319);
+    EXPECT_EQ(after.Height(), 399);
+    short none[4] = {};
+    basics.MainGetLeftTop(0, 0, none);
+}
