@@ -45,6 +45,15 @@ public:
             opened.emplace_back(reinterpret_cast<const char*>(lParam));
             return 1;
         }
+        if (message == 0x8000 && reinterpret_cast<Message*>(lParam)->m_code == 141) {
+            // The auto-hide record: the names of the instruments whose windows stay shown.
+            hidden.clear();
+            const auto* names = static_cast<CStringArray*>(reinterpret_cast<Message*>(lParam)->m_args[0]);
+            for (int i = 0; names != nullptr && i < names->GetSize(); ++i)
+                hidden.emplace_back(static_cast<const char*>(names->GetAt(i)));
+            ++autoHides;
+            return 1;
+        }
         if (message != 0x8000 || reinterpret_cast<Message*>(lParam)->m_code != 'P')
             return CWnd::WindowProc(message, wParam, lParam);
         child = new tvtest::TestWnd;
@@ -53,6 +62,8 @@ public:
     }
     tvtest::TestWnd* child = nullptr;
     std::vector<std::string> opened;  // paths handed over with message 33018
+    std::vector<std::string> hidden;  // the names of the last auto-hide record
+    int autoHides = 0;
 };
 
 // Runs open, which shows the dialog of that resource number, answered by action; a dialog the
@@ -638,4 +649,20 @@ TEST_F(StudioWindowTest, AReopenedWindowTakesThePlaceItClosedAtLessAPixel)
     EXPECT_EQ(after.Height(), 399);
     short none[4] = {};
     basics.MainGetLeftTop(0, 0, none);
+}
+
+TEST_F(StudioWindowTest, AutoHideListsTheChosenInstrumentsOrElseAll)
+{
+    const int before = basics.MainAutoHide(-1);
+    basics.MainAutoHide(1);
+    std::snprintf(Instrument(1)->m_displayName, sizeof Instrument(1)->m_displayName, "Second");
+    window->AutoHide(2);  // another reason than the preference's: nothing
+    EXPECT_EQ(frame.autoHides, 0);
+    window->AutoHide(1);
+    EXPECT_EQ(frame.hidden, (std::vector<std::string>{"Acme Tone", "Second", "Acme Tone"}));
+    Instrument(1)->m_drivers->m_next->m_selected = 1;  // a driver of the second instrument
+    window->AutoHide(1);
+    EXPECT_EQ(frame.hidden, (std::vector<std::string>{"Second"}));
+    EXPECT_EQ(frame.autoHides, 2);
+    basics.MainAutoHide(before);
 }
