@@ -11,6 +11,7 @@
 #include "editor/VTEditModule.h"
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
+#include "studio/StudioModule.h"
 
 class CWinApp;
 class CWnd;
@@ -46,7 +47,5 @@ HMODULE VTBasicsInstance();
 
 // ---- studio window ---------------------------------------------------------------------------
 
-// Opens the studio window; null when it is not made (never in the single-instrument editor).
-CWnd* VTInstrumentList(void* doc, CWnd* parent);
-void VTDrvLisModuleCleanup();
-void BitmapManager(bool keep);
+// VTInstrumentList, VTDrvLisModuleCleanup and BitmapManager are the studio module's
+// (studio/StudioModule.h).

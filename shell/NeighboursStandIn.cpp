@@ -1,5 +1,5 @@
-// The least of the collection's tag recorder, the studio window and the studio module's
-// resources, as the shell uses them. The real subsystems replace this file.
+// The least of the collection's tag recorder and the services module's resources, as the shell
+// uses them. The real subsystems replace this file.
 #include "shell/Neighbours.h"
 
 // No tag dialog exists yet, so no tag is ever renamed.
@@ -15,8 +15,4 @@ void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString
         newTag->Empty();
 }
 
-// The single-instrument editor opens no studio window.
-CWnd* VTInstrumentList(void*, CWnd*) { return nullptr; }
-void VTDrvLisModuleCleanup() {}
-void BitmapManager(bool) {}
 HMODULE VTBasicsInstance() { return nullptr; }

@@ -10,7 +10,10 @@
 #include "midi/DataFileTransfer.h"
 #include "midi/Transport.h"
 #include "midi/VTMacroHost.h"
+#include "sets/GrpModule.h"
 #include "sets/SetServices.h"
+#include "sets/UnisynImport.h"
+#include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "core/SharedDialogs.h"
@@ -74,7 +77,43 @@ int AskWithOption(CWnd*, const char* text, const char* title, const char* yes, c
     return answer;
 }
 
-const StudioWindows kStudioWindows{NewSetWindow, BankEditWindow, PatchEditWindow, AskWithOption};
+CWnd* CollectionWindow(int kind, CWnd* owner)
+{
+    auto* window = static_cast<CWnd*>(VTDBase(kind == 1 ? kDBaseFile : kDBaseNew, nullptr, owner, nullptr, nullptr));
+    if (window != nullptr && !window->Create(nullptr, "", 3, CRect(40, 60, 440, 360), nullptr, 0)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+CWnd* SetFileWindow(CWnd* owner, const char* folder, const char* name)
+{
+    return static_cast<CWnd*>(VTGrp(1, nullptr, owner, folder, name));
+}
+
+// The set goes to the collection as one entry (sub-code 35, flag word 1, the set as its value).
+bool SetToCollection(CWnd* collection, CPtrArray& files)
+{
+    VTGrpDoc* set = CreateVTGrpDoc(collection, GetVTBasics(collection));
+    if (set == nullptr)
+        return false;
+    if (!set->AddDataFiles(&files, true)) {
+        delete set;
+        return false;
+    }
+    files.RemoveAll();
+    Message record{};
+    record.m_code = 35;
+    record.m_option = 1;
+    record.m_args[2] = set;
+    collection->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+    return true;
+}
+
+const StudioWindows kStudioWindows{NewSetWindow,     BankEditWindow, PatchEditWindow,
+                                   AskWithOption,    CollectionWindow, SetFileWindow,
+                                   SetToCollection, UnisynImport};
 
 }  // namespace
 

@@ -465,3 +465,30 @@ int VTStudioDoc::InstrumentBitmap(int id, const char* name, KLFileBitmap** out)
     }
     return 1;
 }
+
+int VTStudioDoc::InstrumentBitmapForCollection(int id, const char* name, KLFileBitmap** out)
+{
+    if (out == nullptr)
+        return 0;
+    *out = nullptr;
+    VTDrvList* instrument = name != nullptr ? getDrvList(name, -1) : nullptr;
+    if (instrument == nullptr)
+        return 0;
+    char folder[kPathLength];
+    char picture[kPathLength];
+    GetPathAndFilenameForDriver(instrument, folder, picture);
+    const size_t length = std::strlen(picture);
+    if (length > 4) {
+        // The large picture: the "Bitmap" name with "_ipad.jpg" (else "_ipad.png") for its
+        // extension.
+        for (const char* ending : {"_ipad.jpg", "_ipad.png"}) {
+            char path[2 * kPathLength + 16];
+            std::snprintf(path, sizeof path, "%s/%.*s%s", folder, static_cast<int>(length - 4), picture, ending);
+            if (FileExists(path)) {
+                *out = new KLFileBitmap(path);
+                return 1;
+            }
+        }
+    }
+    return InstrumentBitmap(id, name, out);
+}

@@ -54,6 +54,8 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>* bytes, long limit);
 // A message box of the studio: one OK button, titled "Studio".
 void StudioBox(const char* text);
 
+// A driver's template Synth; null for an instrument or a driver without one.
+const Synth* TemplateSynth(const VTDrvList* node);
 // Synth bytes the core's record names after other uses.
 inline BYTE SynthByte(const Synth* synth, size_t offset)
 {

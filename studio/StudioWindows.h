@@ -5,7 +5,9 @@
 
 #include "hostshim/Types.h"
 
+class CPtrArray;
 class CWnd;
+class TVTDrvLst;
 struct DataFile;
 
 struct StudioWindows {
@@ -18,6 +20,17 @@ struct StudioWindows {
     // (2 or 3 refuse); *option holds the option's state before and after.
     int (*askWithOption)(CWnd* owner, const char* text, const char* title, const char* yes,
                          const char* no, const char* option, bool* checked) = nullptr;
+    // The studio window's openers. A collection window: kind 0 empty, 1 asks for a file; null
+    // when none opened.
+    CWnd* (*collection)(int kind, CWnd* owner) = nullptr;
+    // A set window over the set file folder/name; with a null name the file is asked for,
+    // starting in folder. Null when none opened.
+    CWnd* (*openSetFile)(CWnd* owner, const char* folder, const char* name) = nullptr;
+    // A new set document holding the data files, handed to the collection window as one set
+    // (sub-code 35); false when it could not be made (the files are then the caller's).
+    bool (*setToCollection)(CWnd* collection, CPtrArray& files) = nullptr;
+    // The import of another librarian's set bank dropped on the studio (0 when opened).
+    int (*unisynImport)(TVTDrvLst* studio, const char* path) = nullptr;
 };
 
 // Not copied: the table must outlive its use. Null removes it.

@@ -205,6 +205,10 @@ public:
     // The instrument's picture: the instrument named (any case), else the one whose driver has
     // data-file ID id. out gets a new picture, or null when there is none. Always 1.
     int InstrumentBitmap(int id, const char* name, KLFileBitmap** out);
+    // The large picture of the instrument named (any case): the "Bitmap" file with "_ipad.jpg",
+    // else "_ipad.png", for its extension, else the ordinary picture. 0 when no instrument has
+    // that name.
+    int InstrumentBitmapForCollection(int id, const char* name, KLFileBitmap** out);
 
     // ---- Fields ---------------------------------------------------------------------------------
     CStringArray m_inPortNames;   // at the last port scan
