@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "ResidentMemory.h"
 #include "TempHome.h"
 #include "collection/DBaseModule.h"
 #include "core/DataFile.h"
@@ -38,18 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr WORD kDemoProgram = 7001;
 constexpr DWORD kVisibleChild = 3;  // a child window, shown, as the client makes its panes
 const char* const kTags[] = {"Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "FX", "Drum"};
-
-double ResidentMb()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // The program's services, as the main frame hands them out: the single-instrument program.
 VTBasics& Services()
@@ -102,17 +92,34 @@ struct Program {
     int written = -1;
 };
 
+bool WriteCollectionHere(Program& program, int count);
+
 Program& TheProgram()
 {
     static Program program;
     return program;
 }
 
-// Writes "Default.klc" of `count` demo programs with the program's writer, once per size.
+// Writes "Default.klc" of `count` demo programs with the program's writer, once per size, in a
+// process of its own: the open then runs in a heap as the program's start has it, without the
+// freed blocks of the patches written.
 bool WriteCollection(Program& program, int count)
 {
     if (program.written == count)
         return true;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        _exit(WriteCollectionHere(program, count) ? 0 : 1);
+    int status = 0;
+    const bool written = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    program.written = written ? count : -1;
+    return written;
+}
+
+bool WriteCollectionHere(Program& program, int count)
+{
     DataFile* driverProgram = StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(kDemoProgram));
     if (driverProgram == nullptr)
         return false;
@@ -121,11 +128,8 @@ bool WriteCollection(Program& program, int count)
     VTDataList** tail = &chain;
     for (int i = 0; i < count; ++i) {
         DataFile* file = AllocDataDup(driverProgram);
-        const std::string name = "Patch " + std::to_string(random() % 100000000);
-        if (file->m_pFile != nullptr)
-            std::snprintf(file->m_pFile, file->m_fileLen, "%s", name.c_str());
-        if (file->m_pName != nullptr)
-            std::snprintf(file->m_pName, file->m_nameLen, "%s", name.c_str());
+        std::string name = "Patch " + std::to_string(random() % 100000000);
+        Services().SetPatchName(file, 0, name.data());
         if (file->m_pFind != nullptr)
             for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
                 std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
@@ -138,7 +142,6 @@ bool WriteCollection(Program& program, int count)
     for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
         FreeDataFile(e->m_pDataFile);
     FreeDataList(chain);
-    program.written = written ? count : -1;
     return written;
 }
 
@@ -167,7 +170,7 @@ void OpenTheCollection(benchmark::State& state)
     double resident = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const double before = ResidentMb();
+        const double before = tvtest::ResidentMb();
         const Clock::time_point start = Clock::now();
         auto* pane = static_cast<CWnd*>(VTDBase(kDBaseNewIfMissing | kDBaseUnframed, GetVTExeInstance(), &frame,
                                                 program.folder.c_str(), "Default.klc", nullptr));
@@ -179,7 +182,7 @@ void OpenTheCollection(benchmark::State& state)
         pane->UpdateWindow();
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        resident = ResidentMb();
+        resident = tvtest::ResidentMb();
         above = resident - before;
         pane->DestroyWindow();
         delete pane;
