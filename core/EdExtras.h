@@ -2,6 +2,8 @@
 // first parts; the editor keeps the rest. The record stays here so that the core can read into it.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -13,6 +15,51 @@ struct DataFile;
 constexpr int kEdVarCount = 4096;
 constexpr int kEdVarEntries = 2 * kEdVarCount;
 constexpr int kEdMacroCount = 256;
+
+// The macro variables of one editor, made at first use: a document that never runs a macro or
+// reads a variable holds only the few values set before then, which the block takes when made.
+class EdVars {
+public:
+    int& operator[](std::ptrdiff_t n) { return Data()[n]; }
+    operator int*() { return Data(); }
+    int* begin() { return Data(); }
+    int* end() { return Data() + kEdVarEntries; }
+    static constexpr size_t Bytes() { return sizeof(int) * kEdVarEntries; }
+    // Sets variable n (below kEdVarCount) without making the block for it.
+    void Set(int n, int value);
+    // Variable n (0 <= n < kEdVarEntries), read without making the block.
+    int Get(int n) const;
+    bool Made() const { return m_values != nullptr; }
+    // Every variable 0, without making the block.
+    void Clear();
+    int* Data();
+
+private:
+    static constexpr int kHeld = 16;
+    std::unique_ptr<int[]> m_values;
+    int m_heldCount = 0;
+    int m_heldIndex[kHeld] = {};
+    int m_heldValue[kHeld] = {};
+};
+
+// A table of kEdMacroCount places, made at the first place used: most editors hold no macros
+// here.
+template <class T>
+class EdMacroTable {
+public:
+    T& operator[](std::ptrdiff_t n) { return Made()[n]; }
+    // The table, or null while no place was used (every place empty).
+    T* Table() const { return m_values.get(); }
+
+private:
+    T* Made()
+    {
+        if (m_values == nullptr)
+            m_values = std::make_unique<T[]>(kEdMacroCount);
+        return m_values.get();
+    }
+    std::unique_ptr<T[]> m_values;
+};
 
 // The record kinds, one per chunk id, in this order: "WNDO", "GADG", "EDIT", "BORD", "ITXT",
 // "IMAG", "XTRA", "BDAT", "IDAT", "BMAP", "EDAT", "MACR", "STRG".
@@ -73,10 +120,10 @@ struct EdExtras {
     DataFile* m_pDataFile = nullptr;
     BYTE m_modified = 0;
     // The macro variables V0-V4095, then the interpreter's float view of the same variables.
-    int m_vars[kEdVarEntries] = {};
+    EdVars m_vars;
     // The template's macros: byte code and length of each.
-    BYTE* m_pMacros[kEdMacroCount] = {};
-    DWORD m_macroLengths[kEdMacroCount] = {};
+    EdMacroTable<BYTE*> m_pMacros;
+    EdMacroTable<DWORD> m_macroLengths;
     // Where the patch was last saved.
     char m_folder[256] = {};
     char m_name[256] = {};

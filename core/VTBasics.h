@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -760,7 +761,7 @@ public:
     CWnd* m_editWnd = nullptr;
     unsigned char** m_editMacros = nullptr;  // 256 entries; null entries are absent
     void* m_convFile = nullptr;
-    int m_basicsVars[256] = {};
+    std::unique_ptr<int[]> m_basicsVars;  // 256 values, made at the first one set; all 0 before
     bool m_noData = false;
     bool m_receiveState2 = false;
     bool m_skipChecksum = false;

@@ -522,7 +522,7 @@ void VTEditDoc::RndSyncVars()
 {
     for (VTEditDoc* source : m_generatorSources)
         if (source && source != this)
-            std::memcpy(source->m_extras.m_vars, m_extras.m_vars, sizeof m_extras.m_vars);
+            std::memcpy(source->m_extras.m_vars.Data(), m_extras.m_vars.Data(), EdVars::Bytes());
 }
 
 void VTEditDoc::RndCtl(VTControl* control)

@@ -73,8 +73,8 @@ bool VTEditDoc::LoadSubTemplate(int index)
 void VTEditDoc::ReleaseTemplate()
 {
     VTTemplate::ReleaseTemplate();
-    m_layers.assign(kLayerStates, true);
-    m_masterLayers.assign(kMasterLayers, true);
+    std::vector<bool>().swap(m_layers);
+    std::vector<bool>().swap(m_masterLayers);
     m_templateLoaded = 0;
 }
 
@@ -279,6 +279,7 @@ void VTEditDoc::ReleaseEditor(bool keepTemplate)
     if (m_pWindow)
         m_pWindow->ReleasePictures();
     DeleteBackupArray();
+    DropAutomationRing();
     if (m_pCallback)
         m_pCallback->CloseMiniKbd();
     if (m_pBasics)

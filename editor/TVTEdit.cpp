@@ -651,7 +651,7 @@ void TVTEdit::OnClose()
         m_pDoc->SetWnd(nullptr);
         if (m_pCallback)
             m_pCallback->SetCurrentGadget(nullptr);
-        std::memset(m_pDoc->GetEdExtras()->m_vars, 0, sizeof m_pDoc->GetEdExtras()->m_vars);
+        std::memset(m_pDoc->GetEdExtras()->m_vars.Data(), 0, EdVars::Bytes());
     }
     if (m_pCallback)
         m_pCallback->CloseMiniKbd();

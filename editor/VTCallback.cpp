@@ -56,7 +56,7 @@ enum SetCommandCode {
 VTCallback::VTCallback(TVTEdit* edit, CWnd* wnd, EdExtras* extras, DataFile* file,
                        VTBasics* basics)
     : m_pEdit(edit), m_pWnd(wnd), m_pExtras(extras), m_pBasics(basics),
-      m_layerVisible(kLayerCount / 64, ~uint64_t{0}), m_pDataFile(file)
+      m_pDataFile(file)
 {
     if (!file) {
         MessageBox(nullptr, "Internal Error! VTCallback created without DataFile!",
@@ -238,7 +238,7 @@ namespace {
 // The template's own skin when it has one, else the module's default skin.
 const VTSkinData& ActiveSkinData(const VTTemplate* templ)
 {
-    return templ && templ->m_pSkin ? templ->m_skinData : DefaultVTSkinData();
+    return templ && templ->m_pSkin && templ->m_skinData ? *templ->m_skinData : DefaultVTSkinData();
 }
 }  // namespace
 
@@ -605,6 +605,8 @@ int VTCallback::isLayerVisible(int layer)
 {
     if (layer < 0 || layer >= kLayerCount)
         return -1;
+    if (m_layerVisible.empty())
+        return 1;
     return (m_layerVisible[static_cast<size_t>(layer) / 64] >> (layer % 64)) & 1 ? 1 : 0;
 }
 
@@ -612,6 +614,11 @@ void VTCallback::setLayerVisible(int layer, bool visible)
 {
     if (layer < 0 || layer >= kLayerCount)
         return;
+    if (m_layerVisible.empty()) {
+        if (visible)
+            return;
+        m_layerVisible.assign(kLayerCount / 64, ~uint64_t{0});
+    }
     const uint64_t bit = uint64_t{1} << (layer % 64);
     uint64_t& word = m_layerVisible[static_cast<size_t>(layer) / 64];
     word = visible ? word | bit : word & ~bit;

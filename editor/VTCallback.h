@@ -401,7 +401,7 @@ private:
     int m_mouseX = 0;
     int m_mouseY = 0;
     BYTE m_lButtonDown = 0;
-    std::vector<uint64_t> m_layerVisible;
+    std::vector<uint64_t> m_layerVisible;  // empty while every layer is visible
     std::vector<int> m_pdfIds;
     std::vector<int> m_pdfPages;
     CString m_pdfFile;

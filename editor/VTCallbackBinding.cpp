@@ -481,7 +481,7 @@ VTCommon* VTCallback::GetCommon() { return m_running.empty() ? nullptr : m_runni
 
 // ---- Macro variables ------------------------------------------------------------------------------
 
-int* VTCallback::VVars() { return m_pExtras ? m_pExtras->m_vars : nullptr; }
+int* VTCallback::VVars() { return m_pExtras ? m_pExtras->m_vars.Data() : nullptr; }
 
 // V4096 is the first float entry after V4095.
 int VTCallback::GetVVar(int n)

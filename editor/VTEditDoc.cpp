@@ -84,7 +84,7 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
 {
     SetDocType(kDocTypeEditor);
     if (basics) {
-        basics->SetEditMacros(m_extras.m_pMacros);
+        basics->SetEditMacros(m_extras.m_pMacros.Table());
         basics->SetDoc(this);
     }
     // The template shares the services object and the callback before anything reads its INI.
@@ -202,8 +202,13 @@ void VTEditDoc::AllocBuffers(bool fromData)
 {
     const int length = DataLength();
     const BYTE* data = PatchBytes();
-    for (auto& buffer : m_buffers)
-        buffer.assign(static_cast<size_t>(length), 0);
+    // A recall buffer is read only once saved: an unsaved one holds nothing until then.
+    for (int n = 0; n < kRecallBuffers; ++n) {
+        if (m_bufferSaved[n])
+            m_buffers[n].assign(static_cast<size_t>(length), 0);
+        else
+            std::vector<BYTE>().swap(m_buffers[n]);
+    }
     auto follow = [&](std::vector<BYTE>& copy) {
         std::vector<BYTE> next(static_cast<size_t>(length), 0);
         const size_t kept = std::min(next.size(), copy.size());
@@ -274,18 +279,18 @@ void VTEditDoc::SwapDataFileData(DataFile* file)
 
 void VTEditDoc::FillSynthVariables()
 {
-    int* v = m_extras.m_vars;
-    v[48] = m_patchNumber;
+    EdVars& v = m_extras.m_vars;
+    v.Set(48, m_patchNumber);
     const Synth* s = m_pInfo;
     if (!s)
         return;
-    v[40] = s->m_driverIndex;
-    v[41] = static_cast<int>(s->m_dataLength);
-    v[42] = static_cast<int>(s->m_headerSize);
-    v[43] = (s->m_deviceIdHigh * 128) | s->m_deviceId;
-    v[44] = s->m_auditionChannel;
-    v[46] = s->m_deviceIdHigh * 256 + s->m_deviceId;
-    v[47] = s->m_channel;
+    v.Set(40, s->m_driverIndex);
+    v.Set(41, static_cast<int>(s->m_dataLength));
+    v.Set(42, static_cast<int>(s->m_headerSize));
+    v.Set(43, (s->m_deviceIdHigh * 128) | s->m_deviceId);
+    v.Set(44, s->m_auditionChannel);
+    v.Set(46, s->m_deviceIdHigh * 256 + s->m_deviceId);
+    v.Set(47, s->m_channel);
 }
 
 void VTEditDoc::InitializeVariablesAndRefresh(int reason)
@@ -294,7 +299,7 @@ void VTEditDoc::InitializeVariablesAndRefresh(int reason)
         return;
     m_refreshGuard = 1;
     // Option flag B of the global record keeps the variables; the record comes with the loader.
-    std::fill(std::begin(m_extras.m_vars), std::end(m_extras.m_vars), 0);
+    m_extras.m_vars.Clear();
     FillSynthVariables();
     NewActiveWindow(reason);
     m_controls.InvalidateAll();
@@ -305,7 +310,7 @@ void VTEditDoc::InitializeVariablesAndRefresh(int reason)
 void VTEditDoc::NewActiveWindow(int reason)
 {
     m_activationReason = reason;
-    if (m_extras.m_vars[45]) {
+    if (m_extras.m_vars.Get(45) != 0) {
         bool any = false;
         for (int i = 0; i < m_controls.GetSize(); ++i) {
             VTControl* control = m_controls.GetAt(i);
@@ -411,20 +416,24 @@ void VTEditDoc::Recall(int n, bool swap)
 
 int VTEditDoc::GetLayerState(int layer) const
 {
-    return layer >= 0 && layer < kLayerStates && m_layers[static_cast<size_t>(layer)] ? 1 : 0;
+    if (layer < 0 || layer >= kLayerStates)
+        return 0;
+    return m_layers.empty() || m_layers[static_cast<size_t>(layer)] ? 1 : 0;
 }
 
 int VTEditDoc::GetMasterLayerStateForLayer(int layer) const
 {
     if (layer < 0 || layer / 32 >= kMasterLayers)
         return 0;
-    return m_masterLayers[static_cast<size_t>(layer / 32)] ? 1 : 0;
+    return m_masterLayers.empty() || m_masterLayers[static_cast<size_t>(layer / 32)] ? 1 : 0;
 }
 
 void VTEditDoc::LayerShowHide(int show, int layer)
 {
-    if (layer < 0 || layer >= kLayerStates || m_layers[static_cast<size_t>(layer)] == (show != 0))
+    if (layer < 0 || layer >= kLayerStates || GetLayerState(layer) == (show != 0 ? 1 : 0))
         return;
+    if (m_layers.empty())
+        m_layers.assign(kLayerStates, true);
     m_layers[static_cast<size_t>(layer)] = show != 0;
     // Showing the layer's controls on screen is the window's.
 }
@@ -432,8 +441,10 @@ void VTEditDoc::LayerShowHide(int show, int layer)
 void VTEditDoc::MasterLayerShowHide(int show, int master)
 {
     if (master < 0 || master >= kMasterLayers ||
-        m_masterLayers[static_cast<size_t>(master)] == (show != 0))
+        GetMasterLayerStateForLayer(master * 32) == (show != 0 ? 1 : 0))
         return;
+    if (m_masterLayers.empty())
+        m_masterLayers.assign(kMasterLayers, true);
     m_masterLayers[static_cast<size_t>(master)] = show != 0;
 }
 
@@ -660,7 +671,7 @@ LRESULT VTEditDoc::Dispatch(int message, WPARAM wParam, LPARAM lParam)
     case kMsgControlRange:
         return ControlRange(static_cast<int>(wParam), static_cast<int>(lParam));
     case kMsgGetVar:
-        return wParam < static_cast<WPARAM>(kEdVarEntries) ? m_extras.m_vars[wParam] : 0;
+        return wParam < static_cast<WPARAM>(kEdVarEntries) ? m_extras.m_vars.Get(static_cast<int>(wParam)) : 0;
     case kMsgLoading:
         m_loadingCount = wParam ? m_loadingCount + 1 : std::max(0, m_loadingCount - 1);
         return 0;
@@ -1054,13 +1065,22 @@ void VTEditDoc::AddAutomationCmd(int command, int value)
     if (!GetDocWnd())
         return;
     std::lock_guard<std::mutex> hold(m_automationLock);
-    m_ringCommands[m_ringHead] = static_cast<BYTE>(command);
-    m_ringValues[m_ringHead] = value;
+    if (!m_ring)
+        m_ring = std::make_unique<AutomationRing>();
+    m_ring->commands[m_ringHead] = static_cast<BYTE>(command);
+    m_ring->values[m_ringHead] = value;
     m_ringHead = (m_ringHead + 1) % kAutomationRing;
     if (m_ringCount == kAutomationRing)
         m_ringTail = (m_ringTail + 1) % kAutomationRing;  // the oldest pair gives way
     else
         ++m_ringCount;
+}
+
+void VTEditDoc::DropAutomationRing()
+{
+    std::lock_guard<std::mutex> hold(m_automationLock);
+    if (m_ringCount == 0)
+        m_ring.reset();
 }
 
 int VTEditDoc::AutomationCount()
@@ -1074,8 +1094,8 @@ bool VTEditDoc::TakeAutomationCmd(int& command, int& value)
     std::lock_guard<std::mutex> hold(m_automationLock);
     if (m_ringCount == 0)
         return false;
-    command = m_ringCommands[m_ringTail];
-    value = m_ringValues[m_ringTail];
+    command = m_ring->commands[m_ringTail];
+    value = m_ring->values[m_ringTail];
     m_ringTail = (m_ringTail + 1) % kAutomationRing;
     --m_ringCount;
     return true;

@@ -120,6 +120,9 @@ public:
     // The oldest pair, taken out; false when the ring is empty.
     bool TakeAutomationCmd(int& command, int& value);
     int AutomationCount();
+    // Frees the ring when it holds nothing: the window that fed it has gone.
+    void DropAutomationRing();
+    bool HoldsAutomationRing() const { return m_ring != nullptr; }
     // The milliseconds clock; tests put their own.
     std::function<DWORD()> clock;
 
@@ -415,8 +418,9 @@ private:
     // The instrument record is the template's own (VTTemplate::m_pInfo): one field, so the
     // template's INI paths and host parameters follow the edited file.
     std::unique_ptr<VTCallback> m_pCallback;
-    std::vector<bool> m_layers = std::vector<bool>(kLayerStates, true);
-    std::vector<bool> m_masterLayers = std::vector<bool>(kMasterLayers, true);
+    // Empty while every layer is shown: made at the first layer hidden.
+    std::vector<bool> m_layers;
+    std::vector<bool> m_masterLayers;
     std::vector<BYTE> m_buffers[kRecallBuffers];
     bool m_bufferSaved[kRecallBuffers] = {};
     std::vector<BYTE> m_unedited;
@@ -433,8 +437,12 @@ private:
     DWORD m_lastTransmit = 0;
 
     std::mutex m_automationLock;
-    BYTE m_ringCommands[kAutomationRing] = {};
-    int m_ringValues[kAutomationRing] = {};
+    // Made at the first pair, which needs a window: a document without one never holds it.
+    struct AutomationRing {
+        BYTE commands[kAutomationRing] = {};
+        int values[kAutomationRing] = {};
+    };
+    std::unique_ptr<AutomationRing> m_ring;
     int m_ringHead = 0;
     int m_ringTail = 0;
     int m_ringCount = 0;

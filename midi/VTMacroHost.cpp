@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/DataFile.h"
 #include "core/Settings.h"
@@ -384,13 +385,19 @@ int VTMacroHost::Setting(MacroSetting setting, int value)
 
 int VTMacroHost::GetBasicsVar(int index)
 {
-    return index >= 0 && index < kBasicsVarCount ? m_basics.m_basicsVars[index] : 0;
+    if (index < 0 || index >= kBasicsVarCount || m_basics.m_basicsVars == nullptr)
+        return 0;
+    return m_basics.m_basicsVars[static_cast<size_t>(index)];
 }
 
 void VTMacroHost::SetBasicsVar(int index, int value)
 {
-    if (index >= 0 && index < kBasicsVarCount)
-        m_basics.m_basicsVars[index] = value;
+    if (index < 0 || index >= kBasicsVarCount)
+        return;
+    // Made at the first value: most services objects never hold one.
+    if (m_basics.m_basicsVars == nullptr)
+        m_basics.m_basicsVars = std::make_unique<int[]>(kBasicsVarCount);
+    m_basics.m_basicsVars[static_cast<size_t>(index)] = value;
 }
 
 MacroCode VTMacroHost::EditMacro(int n)

@@ -5,6 +5,7 @@
 
 #include "core/DataFile.h"
 #include "core/DataFileServices.h"
+#include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/Files.h"
@@ -332,17 +333,34 @@ int VTStudioDoc::DrvUpdateDataFile(DataFile* file)
         UpdatePortsUsingNamesOnly(file);
         return 0;
     }
-    DataFile* copy = AllocDataDup(best->m_pDataFile);
+    // The file takes the driver's transfer parts and its header: only those parts are copied.
+    const DataFile* driver = best->m_pDataFile;
+    DataFile* copy = AllocDataFile();
     if (copy == nullptr)
         return 0;
+    const auto copied = [](const BYTE* from, DWORD length, BYTE*& part, DWORD& partLength) {
+        if (from == nullptr || length == 0)
+            return true;
+        char* block = AllocMem(length);
+        if (block == nullptr)
+            return false;
+        std::memcpy(block, from, length);
+        part = reinterpret_cast<BYTE*>(block);
+        partLength = length;
+        return true;
+    };
+    if (!copied(driver->m_pTran, driver->m_tranLen, copy->m_pTran, copy->m_tranLen) ||
+        !copied(driver->m_pRecv, driver->m_recvLen, copy->m_pRecv, copy->m_recvLen) ||
+        !copied(driver->m_pAudi, driver->m_audiLen, copy->m_pAudi, copy->m_audiLen)) {
+        FreeDataFile(copy);
+        return 0;
+    }
 
     // The data's own time stamp, length, patch byte, window place and icon stay; the rest of
     // the format comes from the driver.
     Synth kept = *d;
-    *d = *GetSynth(best->m_pDataFile);
+    *d = *GetSynth(driver);
     d->m_lastReceiveTime = kept.m_lastReceiveTime;
-    if (DFXtra* cx = GetXtraHead(copy))
-        cx->m_saveTime = kept.m_lastReceiveTime;
     d->m_dataLength = kept.m_dataLength;
     d->m_deviceId = kept.m_deviceId;
     d->m_winLeft = kept.m_winLeft;

@@ -3,7 +3,6 @@
 // reported on the monitor.
 #include "templates/VTTemplate.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,16 +33,10 @@ constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 DWORD Long(const BYTE* p) { return DWORD(p[0]) << 24 | DWORD(p[1]) << 16 | DWORD(p[2]) << 8 | p[3]; }
 WORD Word(const BYTE* p) { return static_cast<WORD>(p[0] << 8 | p[1]); }
 
-bool TemplateFileExists(const char* path)
-{
-    struct stat st;
-    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 VTTemplate::VTTemplate(TVTEdit* window, Synth* info)
-    : m_layers(kTemplateLayerCount), m_pWindow(window), m_pInfo(info), m_pTables(&WJDescrambleTables())
+    : m_pWindow(window), m_pInfo(info), m_pTables(&WJDescrambleTables())
 {
     m_controls.SetOwner(window);
     m_controls.SetTemplate(this);
@@ -61,13 +54,13 @@ void VTTemplate::InitializeTemplate()
     m_offsetX = m_offsetY = m_pluginIdOffset = 0;
     m_hasCustomSkin = 0;
     m_pSkin = nullptr;
-    FreeSkin(&m_skinData);
-    SetDefaultSkin(m_skin);
-    for (BYTE*& macro : m_macros)
-        macro = nullptr;
-    std::fill(std::begin(m_macroLengths), std::end(m_macroLengths), 0);
+    if (m_skinData)
+        FreeSkin(m_skinData.get());
+    m_skinData.reset();
+    m_skin.reset();
+    m_macros.clear();
+    m_macroLengths.clear();
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
-    m_dataIniExists = m_instrIniExists = 0;
     m_bitmapsCreated = 0;
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
@@ -214,7 +207,7 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
         } else if (std::memcmp(id, "BLCK", 4) == 0) {
             ReadBlocks(body, size);
         } else if (std::memcmp(id, "SKIN", 4) == 0) {
-            if (!ReadSkinChunk(body, size, m_skin))
+            if (!ReadSkinChunk(body, size, OwnSkin()))
                 Report("Template: the skin is cut off; only its whole fields are used");
         } else if (std::memcmp(id, "BMAP", 4) == 0) {
             ReadBitmapNames(body, size);
@@ -235,8 +228,10 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
     }
 
     if (m_hasCustomSkin && !merge) {
-        BuildSkin(m_pBasics ? m_pBasics : callback.GetVTBasics(), &m_skin, &m_skinData, false);
-        m_pSkin = &m_skin;
+        if (!m_skinData)
+            m_skinData = std::make_unique<VTSkinData>();
+        BuildSkin(m_pBasics ? m_pBasics : callback.GetVTBasics(), &OwnSkin(), m_skinData.get(), false);
+        m_pSkin = m_skin.get();
     }
     if (!merge) {
         for (int i = 0; i < m_controls.GetSize(); ++i)
@@ -364,6 +359,10 @@ void VTTemplate::ReadMacros(BYTE* body, unsigned length)
         if (!copy)
             continue;
         std::memcpy(copy, code, size);
+        if (m_macros.empty()) {
+            m_macros.assign(kEdMacroCount, nullptr);
+            m_macroLengths.assign(kEdMacroCount, 0);
+        }
         if (m_macros[number])
             FreeMem(reinterpret_cast<char*>(m_macros[number]), m_macroLengths[number]);
         m_macros[number] = copy;
@@ -590,6 +589,9 @@ void VTTemplate::LoadControl(VTCallback& callback, BYTE* record, unsigned index)
 
 void VTTemplate::BuildLayerLists()
 {
+    // Made with the first controls: a template that never loads holds no lists.
+    if (m_layers.empty())
+        m_layers.resize(kTemplateLayerCount);
     for (auto& layer : m_layers)
         layer.clear();
     m_serviceControls.clear();
@@ -643,18 +645,26 @@ void VTTemplate::ReleaseTemplate()
     m_mergeControls.clear();
     m_bitmaps.clear();
     m_extras.m_bitmapCount = 0;
-    for (int i = 0; i < kEdMacroCount; ++i) {
+    for (size_t i = 0; i < m_macros.size(); ++i)
         if (m_macros[i])
             FreeMem(reinterpret_cast<char*>(m_macros[i]), m_macroLengths[i]);
-        m_macros[i] = nullptr;
-        m_macroLengths[i] = 0;
-    }
+    std::vector<BYTE*>().swap(m_macros);
+    std::vector<DWORD>().swap(m_macroLengths);
     for (VTBlock* block : m_blocks)
         delete block;
     m_blocks.clear();
     m_dataIniPath[0] = m_instrIniPath[0] = 0;
-    m_dataIniExists = m_instrIniExists = 0;
-    FreeSkin(&m_skinData);
+    if (m_skinData)
+        FreeSkin(m_skinData.get());
+}
+
+VTSkin& VTTemplate::OwnSkin()
+{
+    if (!m_skin) {
+        m_skin = std::make_unique<VTSkin>();
+        SetDefaultSkin(*m_skin);
+    }
+    return *m_skin;
 }
 
 // ---- INI paths --------------------------------------------------------------------------------
@@ -662,7 +672,6 @@ void VTTemplate::ReleaseTemplate()
 bool VTTemplate::BuildIniFile(char* out, bool instrument)
 {
     char* cache = instrument ? m_instrIniPath : m_dataIniPath;
-    BYTE& exists = instrument ? m_instrIniExists : m_dataIniExists;
     if (cache[0]) {
         std::strcpy(out, cache);
         return true;
@@ -705,9 +714,6 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
         return false;
     std::strcpy(cache, text.c_str());
     std::strcpy(out, cache);
-    std::string native = text;
-    Win2PosixPath(native.data(), false);
-    exists = TemplateFileExists(native.c_str()) ? 1 : 0;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -128,6 +129,8 @@ public:
     void BuildControlsByID();
     void RunActBuf();
     EdExtras* GetEdExtras() { return &m_extras; }
+    // The template's own skin, made with the default values at first use.
+    VTSkin& OwnSkin();
     // Stores the services and points the tables and string lists at the instrument INI,
     // loading their autoload sections.
     void SetBasics(VTBasics* basics);
@@ -165,11 +168,14 @@ public:
     std::vector<VTBlock*> m_blocks;
     CString m_text;
     BYTE m_hasCustomSkin = 0;
-    VTSkin m_skin;
-    VTSkinData m_skinData;
-    BYTE* m_macros[kEdMacroCount] = {};
-    DWORD m_macroLengths[kEdMacroCount] = {};
-    std::vector<std::vector<VTControl*>> m_layers;  // by layer 0-2999
+    // The template's own skin, made when its file has one: a document that is never drawn
+    // holds none.
+    std::unique_ptr<VTSkin> m_skin;
+    std::unique_ptr<VTSkinData> m_skinData;
+    // kEdMacroCount places each once the first macro is read; empty before.
+    std::vector<BYTE*> m_macros;
+    std::vector<DWORD> m_macroLengths;
+    std::vector<std::vector<VTControl*>> m_layers;  // by layer 0-2999, once controls are listed
     std::vector<VTControl*> m_serviceControls;
     std::vector<VTControl*> m_customControls;
     std::vector<VTControl*> m_controlsById;
@@ -192,8 +198,6 @@ public:
     std::vector<VTControl*> m_mergeControls;
     char m_dataIniPath[256] = {};
     char m_instrIniPath[256] = {};
-    BYTE m_dataIniExists = 0;
-    BYTE m_instrIniExists = 0;
     BYTE m_bitmapsCreated = 0;
     MultiStringList m_multiStringList{this};
     MultiTable m_multiTable{this};

@@ -564,3 +564,52 @@ void FlipXtra(BYTE* r, int n)
     for (int at : {2, 4, 6, 8, 10})
         Swap16(r, n, at);
 }
+
+// ---- The editor's macro variables ----------------------------------------------------------------
+
+void EdVars::Set(int n, int value)
+{
+    if (m_values != nullptr || n < 0 || n >= kEdVarCount) {
+        Data()[n] = value;
+        return;
+    }
+    for (int i = 0; i < m_heldCount; ++i)
+        if (m_heldIndex[i] == n) {
+            m_heldValue[i] = value;
+            return;
+        }
+    if (m_heldCount == kHeld) {
+        Data()[n] = value;
+        return;
+    }
+    m_heldIndex[m_heldCount] = n;
+    m_heldValue[m_heldCount++] = value;
+}
+
+void EdVars::Clear()
+{
+    if (m_values != nullptr)
+        std::fill(m_values.get(), m_values.get() + kEdVarEntries, 0);
+    m_heldCount = 0;
+}
+
+int EdVars::Get(int n) const
+{
+    if (m_values != nullptr)
+        return m_values[static_cast<size_t>(n)];
+    for (int i = 0; i < m_heldCount; ++i)
+        if (m_heldIndex[i] == n)
+            return m_heldValue[i];
+    return 0;
+}
+
+int* EdVars::Data()
+{
+    if (m_values == nullptr) {
+        m_values = std::make_unique<int[]>(kEdVarEntries);
+        for (int i = 0; i < m_heldCount; ++i)
+            m_values[static_cast<size_t>(m_heldIndex[i])] = m_heldValue[i];
+        m_heldCount = 0;
+    }
+    return m_values.get();
+}

@@ -198,7 +198,7 @@ TEST(Binding, AFieldStoreReadsTheCurrentUnitThroughTheSameSource)
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_TRUE(runs[2].edit);
     EXPECT_EQ(runs[2].w, 7);
-    EXPECT_EQ(runs[2].vars, h.extras->m_vars);
+    EXPECT_EQ(runs[2].vars, h.extras->m_vars.Data());
     EXPECT_EQ(runs[2].data, h.patch());
     EXPECT_EQ(runs[2].length, static_cast<unsigned>(tvtest::kPatchSize));
     EXPECT_EQ(h.extras->m_modified, 1);

@@ -455,10 +455,11 @@ TEST(VTCallback, FontsAreTheTemplatesOwnSkinFontsElseTheDefaultSkins)
     EditorHarness h(false);
     VTCallback& cb = h.cb();
     EXPECT_EQ(cb.GetFont(2), DefaultVTSkinData().fonts[2].get()) << "without its own skin";
-    ASSERT_TRUE(BuildSkin(&h.basics, &h.templ.m_skin, &h.templ.m_skinData, false));
-    h.templ.m_pSkin = &h.templ.m_skin;
-    EXPECT_EQ(cb.VTSkin(), &h.templ.m_skin);
-    EXPECT_EQ(cb.GetFont(2), h.templ.m_skinData.fonts[2].get());
+    h.templ.m_skinData = std::make_unique<VTSkinData>();
+    ASSERT_TRUE(BuildSkin(&h.basics, &h.templ.OwnSkin(), h.templ.m_skinData.get(), false));
+    h.templ.m_pSkin = h.templ.m_skin.get();
+    EXPECT_EQ(cb.VTSkin(), h.templ.m_skin.get());
+    EXPECT_EQ(cb.GetFont(2), h.templ.m_skinData->fonts[2].get());
     EXPECT_NE(cb.GetFont(7), nullptr);
     EXPECT_EQ(cb.GetFont(8), nullptr);
     EXPECT_EQ(cb.GetFont(-1), nullptr);

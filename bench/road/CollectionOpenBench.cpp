@@ -1,0 +1,243 @@
+// Opening the collection as the single-instrument program opens its pane at start-up: a
+// "Default.klc" written by the program's own writer (demo programs from the studio's driver,
+// each with its own name and one to three tags), read by a type-5 services object with the
+// layers' services and the demo instrument in the studio, every entry given its child document,
+// the pane's window made and drawn. Beside it, the same file through the reader alone and one
+// fread of it. Each size reports the program's resident memory after the open, and how far it
+// is above the process before the open; the pane is closed and the heap trimmed between sizes.
+// Needs a display; without one the run stops with an error.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "ResidentMemory.h"
+#include "TempHome.h"
+#include "collection/DBaseModule.h"
+#include "core/DataFile.h"
+#include "core/Memory.h"
+#include "core/VTBasics.h"
+#include "core/disk/CollectionFiles.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/App.h"
+#include "hostshim/Wnd.h"
+#include "shell/ShellServices.h"
+#include "shell/VTApp.h"
+#include "studio/VTStudioDoc.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr WORD kDemoProgram = 7001;
+constexpr DWORD kVisibleChild = 3;  // a child window, shown, as the client makes its panes
+const char* const kTags[] = {"Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "FX", "Drum"};
+
+// The program's services, as the main frame hands them out: the single-instrument program.
+VTBasics& Services()
+{
+    static VTBasics* basics = [] {
+        auto* made = new VTBasics;
+        made->MainProgramType(5);
+        made->MainEnvironment(0);  // the program's own start: every entry gets its child document
+        return made;
+    }();
+    return *basics;
+}
+
+// The main frame as the collection sees it: it hands out its services.
+class Frame : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message == WM_USER && record != nullptr && record->m_code == kMsgGetBasics)
+            return reinterpret_cast<LRESULT>(&Services());
+        if (message == WM_USER && record != nullptr && record->m_code == kMsgInitBasics) {
+            Services().InitBasics(static_cast<VTBasics*>(record->m_args[2]));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The program's set-up once: the layers' services, the demo instrument in the studio.
+struct Program {
+    Program()
+    {
+        InstallLayerServices();
+        Services();
+        const std::string root = tvtest::MakeTempDir("coll");
+        instruments = root + "/Instruments";
+        std::filesystem::copy(std::string(TV_RESOURCE_SOURCE_DIR) + "/Instruments", instruments,
+                              std::filesystem::copy_options::recursive);
+        std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s", instruments.c_str());
+        StudioDoc.m_services = &Services();
+        installed = StudioDoc.AddInstrument("Demo Synth.ini", nullptr) != nullptr &&
+                    StudioDoc.GetDriverWithID(kDemoProgram) != nullptr;
+        folder = root + "/Collections";
+        std::filesystem::create_directories(folder);
+    }
+    std::string instruments;
+    std::string folder;
+    bool installed = false;
+    int written = -1;
+};
+
+bool WriteCollectionHere(Program& program, int count);
+
+Program& TheProgram()
+{
+    static Program program;
+    return program;
+}
+
+// Writes "Default.klc" of `count` demo programs with the program's writer, once per size, in a
+// process of its own: the open then runs in a heap as the program's start has it, without the
+// freed blocks of the patches written.
+bool WriteCollection(Program& program, int count)
+{
+    if (program.written == count)
+        return true;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        _exit(WriteCollectionHere(program, count) ? 0 : 1);
+    int status = 0;
+    const bool written = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    program.written = written ? count : -1;
+    return written;
+}
+
+bool WriteCollectionHere(Program& program, int count)
+{
+    DataFile* driverProgram = StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(kDemoProgram));
+    if (driverProgram == nullptr)
+        return false;
+    std::mt19937 random(37);
+    VTDataList* chain = nullptr;
+    VTDataList** tail = &chain;
+    for (int i = 0; i < count; ++i) {
+        DataFile* file = AllocDataDup(driverProgram);
+        std::string name = "Patch " + std::to_string(random() % 100000000);
+        Services().SetPatchName(file, 0, name.data());
+        if (file->m_pFind != nullptr)
+            for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
+                std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
+        *tail = new VTDataList;
+        (*tail)->m_pDataFile = file;
+        tail = &(*tail)->m_pNext;
+    }
+    FreeDataFile(driverProgram);
+    const bool written = DiskDataBaseWrite(&Services(), 1, program.folder.c_str(), "Default.klc", chain, false);
+    for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
+        FreeDataFile(e->m_pDataFile);
+    FreeDataList(chain);
+    return written;
+}
+
+void OpenTheCollection(benchmark::State& state)
+{
+    if (!HsInitGtk()) {
+        state.SkipWithError("needs a display: DISPLAY names no X server that answers");
+        return;
+    }
+    Program& program = TheProgram();
+    if (!program.installed) {
+        state.SkipWithError("the demo instrument did not install in the studio");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    if (!WriteCollection(program, count)) {
+        state.SkipWithError("the collection file could not be written");
+        return;
+    }
+    Frame frame;
+    frame.Create(nullptr, "bench", WS_VISIBLE, CRect(0, 0, 1000, 800), nullptr, 0);
+    CWnd host;
+    host.Create(nullptr, "", kVisibleChild, CRect(0, 0, 400, 700), &frame, 1);
+    double seconds = 0;
+    double above = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = tvtest::ResidentMb();
+        const Clock::time_point start = Clock::now();
+        auto* pane = static_cast<CWnd*>(VTDBase(kDBaseNewIfMissing | kDBaseUnframed, GetVTExeInstance(), &frame,
+                                                program.folder.c_str(), "Default.klc", nullptr));
+        if (pane == nullptr || !pane->Create(nullptr, "", kVisibleChild, CRect(0, 0, 400, 700), &host, 3)) {
+            state.SkipWithError("the collection pane did not open");
+            delete pane;
+            break;
+        }
+        pane->UpdateWindow();
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        resident = tvtest::ResidentMb();
+        above = resident - before;
+        pane->DestroyWindow();
+        delete pane;
+    }
+    state.counters["entries"] = count;
+    state.counters["resident_MB"] = resident;
+    state.counters["above_start_MB"] = above;
+    state.counters["us/entry"] = count > 0 ? 1e6 * seconds / count : 0;
+    state.counters["KB/entry"] = count > 0 ? 1024.0 * above / count : 0;
+    host.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+// The same file through the reader alone, every entry freed after.
+void ReadTheCollection(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    if (!program.installed || !WriteCollection(program, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the collection file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        VTDataList* chain = nullptr;
+        if (!Services().DiskDataBaseRead(6, program.folder.data(), const_cast<char*>("Default.klc"), &chain))
+            state.SkipWithError("the collection file did not load");
+        state.PauseTiming();
+        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
+            FreeDataFile(e->m_pDataFile);
+        FreeDataList(chain);
+        state.ResumeTiming();
+    }
+}
+
+void FreadTheCollection(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    if (!program.installed || !WriteCollection(program, static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the collection file could not be written");
+        return;
+    }
+    const std::string path = program.folder + "/Default.klc";
+    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
+    std::string buffer(size, '\0');
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, size, f));
+        std::fclose(f);
+    }
+    state.counters["bytes/entry"] = static_cast<double>(size) / static_cast<double>(state.range(0));
+}
+
+}  // namespace
+
+// An empty start first: the resident memory every size is compared with.
+BENCHMARK(OpenTheCollection)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTheCollection)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreadTheCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
