@@ -518,6 +518,7 @@ TEST_F(EditorDialogs, PasteOverridesAndNumbersComeBackOnOk)
         dialog.SetDlgItemText(12143, "250");
         dialog.CheckDlgButton(12144, 1);
         dialog.SetDlgItemText(12188, "-4");
+        tvtest::Settle(50);
         tvtest::SavePicture(GtkOf(dialog), "editor-paste-override");
         Click(dialog, IDOK);
     });
