@@ -198,6 +198,30 @@ TEST_F(EditorDialogs, TheParameterListDialogListsNamesAndSelectsTheListsControls
     EXPECT_EQ(made[2]->GetSelected(), 0);
 }
 
+TEST_F(EditorDialogs, AJumpMarkKeepsItsNameAndTheScrollPositionInTheOverlay)
+{
+    ListEditor editor;
+    editor.Open(300, 200, 900, 700);
+    editor.window->m_scrollX = 120;
+    editor.window->m_scrollY = 40;
+    std::string shown = "x";
+    tvtest::DialogAnswer answer(VTGetJumpName::kTemplate, [&](CDialog& dialog) {
+        shown = ItemText(dialog, VTGetJumpName::kName);
+        dialog.SetDlgItemText(VTGetJumpName::kName, "Envelopes");
+        Click(dialog, IDOK);
+    });
+    editor.window->SendMessage(WM_COMMAND, 161, 0);  // mark 3
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(shown, "");
+    char name[64] = {};
+    InstrumentIniString("JumpName", "3", "", name, sizeof name, editor.ini.c_str());
+    EXPECT_STREQ(name, "Envelopes");
+    EXPECT_EQ(InstrumentIniInt("JumpX", "3", 0, editor.ini.c_str()), 120);
+    EXPECT_EQ(InstrumentIniInt("JumpY", "3", 0, editor.ini.c_str()), 40);
+    FlushProfile(editor.ini.c_str());
+    EXPECT_EQ(tvtest::ReadFileBytes(editor.ini), editor.shipped);
+}
+
 // ---- Mini keyboard ---------------------------------------------------------------------------
 
 TEST_F(EditorDialogs, TheMiniKeyboardSetsTheKeysValueAndClosesWithoutAChoiceOutside)
@@ -477,6 +501,31 @@ TEST_F(EditorDialogs, TheUndoHistoryListsOldestFirstAndAuditionChangesNothing)
     EXPECT_TRUE(auditionAfter);
     EXPECT_EQ(basics.Actions(), (std::vector<std::string>{"PatchBay", "SendDataFile"}));
     EXPECT_EQ(states.size(), 3u);
+}
+
+TEST_F(EditorDialogs, RestoringTheOldestStateFromTheHistoryKeepsItAndAddsTwoStates)
+{
+    Editor editor;
+    editor.Open(400, 300, 380, 280);
+    DataFile* file = editor.doc->GetDataFile();
+    ASSERT_NE(file, nullptr);
+    file->m_pBody[5] = 11;
+    editor.doc->CreateBackup();  // the oldest: 11
+    file->m_pBody[5] = 22;
+    editor.doc->CreateBackup();
+    file->m_pBody[5] = 33;
+    tvtest::DialogAnswer answer(VTEditUndo::kTemplate, [&](CDialog& dialog) {
+        auto& undo = static_cast<VTEditUndo&>(dialog);
+        undo.m_list.SetCurSel(0);
+        undo.EnableButtons();
+        Click(dialog, IDOK);
+    });
+    editor.window->SendMessage(WM_COMMAND, 33574, 0);
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(file->m_pBody[5], 11);
+    ASSERT_EQ(editor.doc->m_backups.size(), 4u);
+    EXPECT_EQ(editor.doc->m_backups[0]->file->m_pBody[5], 11);
+    EXPECT_EQ(editor.doc->m_backups[2]->file->m_pBody[5], 33);  // before the restore
 }
 
 // ---- Small dialogs ---------------------------------------------------------------------------
