@@ -30,6 +30,7 @@
 #include "hostshim/Profile.h"
 #include "hostshim/SafeFile.h"
 #include "hostshim/Wnd.h"
+#include "templates/VTEditorDialogs.h"
 
 using namespace eddoc;
 
@@ -623,6 +624,31 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
                       name[0] ? name : (m_pInfo ? std::string(m_pInfo->m_make, strnlen(m_pInfo->m_make, 16)).c_str() : ""),
                       m_pInfo ? m_pInfo->m_model : "");
         m_dialogResult = MessageBox(window, text.c_str(), caption, 2) == 4 ? 1 : 0;
+        if (m_afterDialogMacro) {
+            ExecuteMacro(m_afterDialogMacro);
+            m_afterDialogMacro = 0;
+        }
+        result = m_dialogResult;
+        return true;
+    }
+    case 33090: {
+        // The instrument's own message box: title, three lines and up to four buttons.
+        CWnd* window = GetDocWnd();
+        MessageBoxExt box(window);
+        CString* fields[8] = {&box.m_title,       &box.m_lines[0],    &box.m_lines[1],
+                              &box.m_lines[2],    &box.m_captions[0], &box.m_captions[1],
+                              &box.m_captions[2], &box.m_captions[3]};
+        for (int i = 0; i < 8; ++i) {
+            char part[257] = {};
+            m_multiStringList.GetEntry(list, key + i, part, "");
+            part[256] = 0;
+            *fields[i] = part;
+        }
+        if (m_pBasics)
+            m_pBasics->AddDlg(&box);
+        m_dialogResult = static_cast<int>(box.DoModal());
+        if (m_pBasics)
+            m_pBasics->RemoveDlg(&box);
         if (m_afterDialogMacro) {
             ExecuteMacro(m_afterDialogMacro);
             m_afterDialogMacro = 0;

@@ -126,7 +126,9 @@ public:
     void DrawImage(CDC*, void*, int, int) {}
 
     // ---- What the callback and the controls forward ----
-    void CreateTextEditWindow(VTControl* control, int style, bool flag) {}
+    // The typed-value dialog over a control, holding its current value text (showCurrent) or
+    // the character typed (none for 0); OK gives the text to the control.
+    void CreateTextEditWindow(VTControl* control, int character, bool showCurrent);
     void CloseEditWindow() {}
     int EdExtraFixupBasicCharStr(char* label, int length)
     {
@@ -250,6 +252,29 @@ public:
     int m_fullFrame = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
+
+    // ---- Commands that open dialogs (TVTEditDialogs.cpp) ----
+    std::vector<VTControl*> SelectedControls();
+    void CmCreateParameterList();
+    void CmSelectParameters();
+    void CmSetJump(int mark);
+    void OnEditUndoHistory();
+    // Restores backup index (0 the oldest), itself undoable.
+    void EditUndoHistory(int index);
+    void OnApplyMacro();
+    void OnGlobalMacros();
+    void OnLayerList();
+    void OnPasteOverride();
+    void OnBitmapList();
+    // Builds the controls from an editor definition of the older format; false when the file
+    // cannot be read.
+    bool ConvertTemplate(const char* path);
+    void OnTmpltGlobalParms();
+    void OnCustomSkin();
+    // Keys on the current control: steps for , . < > [ ] { }, the typed-value dialog for a
+    // digit, sign or letter; then the same for every other selected, shown control.
+    void OnChar(UINT character, UINT repeat, UINT flags);
+    void CharEdit(VTControl* control, UINT character);
 
     // ---- Mouse editing, the command map, private messages and command routing ----
     BOOL PreTranslateMessage(MSG* msg) override;

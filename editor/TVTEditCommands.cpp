@@ -18,19 +18,25 @@ namespace {
 // Commands the map takes whose handlers come with later parts of the editor: their items are
 // the editor's (marked) but stay disabled, and choosing one does nothing.
 constexpr UINT kNotYet[] = {
-    57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621,
-    33638, 33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114,
-    115, 121, 112, 127, 130, 169, 171, 172, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155,
-    156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 33571, 33572, 33574,
-    33626, 33555, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
-    33604, 33606, 33497, 33471, 33472, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481,
-    33482, 33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496,
-    33498, 33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510,
-    33513, 33514, 33515, 33516, 33517, 33518, 33521, 33522, 33523, 33524, 33529, 33531, 33532,
-    33533, 33534, 33535, 33541, 33545, 33546, 33547, 33548, 33550, 33551, 33552, 33553, 33554,
-    33557, 33560, 33563, 33564, 33565, 33566, 33620, 137, 138};
+    57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621, 33638,
+    33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114, 115, 121,
+    112, 127, 130, 169, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 33571,
+    33572, 33626, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
+    33604, 33606, 33497, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481, 33482,
+    33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496, 33498,
+    33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510, 33513,
+    33515, 33516, 33517, 33518, 33522, 33523, 33524, 33529, 33531, 33532, 33533,
+    33534, 33535, 33541, 33545, 33546, 33550, 33551, 33552, 33553, 33554, 33557, 33560, 33563,
+    33564, 33565, 33566, 33620, 137, 138};
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
+
+// Commands that open a dialog (TVTEditDialogs.cpp).
+bool OpensDialog(UINT id)
+{
+    return id == 171 || id == 172 || (id >= 158 && id <= 167) || id == 33574 || id == 33555 ||
+           id == 33471 || id == 33547 || id == 33548 || id == 33472 || id == 33514 || id == 33521;
+}
 
 // Commands taken that do nothing: enabled, or (144) always disabled.
 bool TakenIdle(UINT id)
@@ -170,7 +176,7 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         }
         return m_pGrpWnd != nullptr && m_pGrpWnd->OnCmdMsg(id, 0, nullptr, ui) != 0;
     }
-    const bool taken = NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) ||
+    const bool taken = NotYet(id) || TakenIdle(id) || OpensDialog(id) || (id >= 25300 && id <= 25399) ||
                        (id >= 26000 && id <= 29999) || (id >= 117 && id <= 125) ||
                        (id >= 407 && id <= 417) || id == 57607 || id == 33585 || id == 33586 ||
                        id == 33587 || id == 33593 || id == 33640 || id == 33641 || id == 33637 ||
@@ -209,6 +215,12 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetCheck(m_fullControlSelect != 0);
         break;
     case 33528: ui->SetCheck(m_gridEnable); break;
+    case 172: enable = IsOneOrMoreSelected(); break;
+    case 33574: enable = m_pDoc != nullptr && !m_pDoc->m_backups.empty(); break;
+    case 33471:
+    case 33514: enable = m_wjMode; break;
+    case 33521: enable = m_wjMode && m_pDoc != nullptr && m_pDoc->m_hasCustomSkin != 0; break;
+    case 33555: enable = m_wjMode && IsOneOrMoreSelected(); break;
     case 146: enable = !m_isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
     default: break;
     }
@@ -263,7 +275,21 @@ bool TVTEdit::RunCommand(UINT id)
             basics->PlayNotePort(static_cast<int>(id) - 410, channel, port);
         return true;
     }
+    if (id >= 158 && id <= 167) {
+        CmSetJump(static_cast<int>(id) - 158);
+        return true;
+    }
     switch (id) {
+    case 171: CmSelectParameters(); return true;
+    case 172: CmCreateParameterList(); return true;
+    case 33574: OnEditUndoHistory(); return true;
+    case 33555: OnApplyMacro(); return true;
+    case 33471: OnGlobalMacros(); return true;
+    case 33547: OnPasteOverride(); return true;
+    case 33548: OnLayerList(); return true;
+    case 33472: OnBitmapList(); return true;
+    case 33514: OnTmpltGlobalParms(); return true;
+    case 33521: OnCustomSkin(); return true;
     case 57607: AfxCopyWindowToClipboard(this, m_bitmapWidth, m_bitmapHeight); return true;
     case 33585: SendMessage(33055, 1, 0); return true;
     case 33586:

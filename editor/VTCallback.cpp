@@ -30,6 +30,7 @@
 #include "macro/Uncompiler.h"
 #include "midi/InAMidi.h"
 #include "midi/OtAMidi.h"
+#include "templates/VTMiniKbdPopup.h"
 #include "templates/VTSkin.h"
 #include "templates/VTTemplate.h"
 
@@ -375,8 +376,27 @@ void VTCallback::Invalidate()
 
 const char* VTCallback::GetDir() { return m_pSynth ? m_pSynth->m_folder : ""; }
 
-void VTCallback::CreateMiniKbd(VTControl* control, int keys, int noteOffset) {}
-void VTCallback::CloseMiniKbd() {}
+VTMiniKbdPopup* VTCallback::MiniKbd()
+{
+    if (!m_pMiniKbd)
+        m_pMiniKbd = std::make_unique<VTMiniKbdPopup>(this);
+    return m_pMiniKbd.get();
+}
+
+void VTCallback::CreateMiniKbd(VTControl* control, int keys, int noteOffset)
+{
+    if (!m_pEdit || !m_pEdit->GetSafeHwnd() || !control || keys <= 0 || MiniKbd()->IsOpen())
+        return;
+    CRect client;
+    m_pEdit->GetClientRect(&client);
+    CRect rect;
+    if (!VTMiniKbdPopup::Placement(control->m_left, control->m_top, control->m_width, keys,
+                                   GetScrollX(), GetScrollY(), client.Width(), rect))
+        return;
+    m_pMiniKbd->Open(m_pEdit, control, rect, (noteOffset + control->GetLowVal(nullptr)) % 12);
+}
+
+bool VTCallback::CloseMiniKbd() { return m_pMiniKbd && m_pMiniKbd->Close(); }
 
 const char* VTCallback::GetTypeName(int type) { return GetControlTypeName(type); }
 int VTCallback::GetFullControlSelect() { return m_pEdit ? m_pEdit->m_fullControlSelect : 0; }

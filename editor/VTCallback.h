@@ -27,6 +27,7 @@ class VTControl;
 class VTControlArray;
 class VTDoc;
 class VTTemplate;
+class VTMiniKbdPopup;
 struct DataFile;
 struct EdExtras;
 struct Synth;
@@ -264,7 +265,8 @@ public:
     virtual void Channelize(unsigned char* bytes, int length);                      // 189
     virtual int GetStringListPopupLimit();                                          // 190
     virtual void ForceRecordState(int state);                                       // 191
-    virtual void CloseMiniKbd();                                                    // 192
+    // Forgets the popup's control and closes it; whether it was open.
+    virtual bool CloseMiniKbd();                                                    // 192
     virtual void StopTransmit();                                                    // 193
     virtual int isLayerVisible(int layer);                                          // 194
     virtual void PDFHelp(int id);                                                   // 195
@@ -398,6 +400,9 @@ private:
     int64_t m_hostUser = 0;
     float m_menuStep = 0;
     VTTemplate* m_pTemplate = nullptr;
+    // The editor's one mini keyboard, made on first use.
+    std::unique_ptr<VTMiniKbdPopup> m_pMiniKbd;
+    VTMiniKbdPopup* MiniKbd();
     int m_mouseX = 0;
     int m_mouseY = 0;
     BYTE m_lButtonDown = 0;

@@ -235,19 +235,113 @@ bool LoadSkinFrom(const char* ini, VTSkin* skin, const char* name)
     return true;
 }
 
-void LoadKLBitmap(VTBasics* basics, const char* name, KLFileBitmap** out)
+bool SaveSkinTo(const char* ini, const VTSkin& skin, const char* name)
+{
+    if (!ini || !name || !*name)
+        return false;
+    VTSkin defaults;
+    SetDefaultSkin(defaults);
+    char key[64];
+    auto text = [&](const char* k, const char* value, const char* def) {
+        WritePrivateProfileString(name, k, std::strcmp(value, def) != 0 ? value : nullptr, ini);
+    };
+    auto number = [&](const char* k, long value, long def) {
+        const std::string written = std::to_string(value);
+        WritePrivateProfileString(name, k, value != def ? written.c_str() : nullptr, ini);
+    };
+    for (int g = 0; g < kSkinGroups; ++g)
+        for (int i = 0; i < kSkinSlots; ++i) {
+            std::snprintf(key, sizeof key, "FN%d-%d", g, i);
+            text(key, skin.bitmapNames[g][i], defaults.bitmapNames[g][i]);
+            std::snprintf(key, sizeof key, "Tiled%d-%d", g, i);
+            number(key, skin.tiled[g][i], 0);
+        }
+    number("Envelope Mode", skin.envelopeMode, 0);
+    number("Text Background Mode", skin.textBackgroundMode, 0);
+    text("Text Background Bitmap", skin.textBackgroundBitmap, "");
+    number("Text Background Color", static_cast<long>(skin.textBackgroundColour), 0);
+    number("Text Mode", skin.textMode, 0);
+    number("Background Mode", skin.backgroundMode, 0);
+    number("Text Color", static_cast<long>(skin.textColour), 0);
+    number("Edit Color", static_cast<long>(skin.editColour), 255);
+    text("Background", skin.backgroundBitmap, "");
+    number("Border Mode", skin.borderMode, 0);
+    for (int i = 0; i < 6; ++i)
+        text(kSliderKeys[i], skin.sliderBitmaps[i], kSliderDefaults[i]);
+    text("Toggle Bitmap", skin.toggleOn, "ToggleOn.bmp");
+    text("Toggle Off Bitmap", skin.toggleOff, "ToggleOff.bmp");
+    for (int pass = 0; pass < 2; ++pass) {
+        const LOGFONT* fonts = pass ? skin.macFonts : skin.fonts;
+        const LOGFONT* def = pass ? defaults.macFonts : defaults.fonts;
+        const char* prefix = pass ? "Mac " : "";
+        for (int f = 0; f < kSkinFonts; ++f) {
+            const LONG longs[] = {fonts[f].lfHeight, fonts[f].lfWidth, fonts[f].lfEscapement,
+                                  fonts[f].lfOrientation, fonts[f].lfWeight};
+            const LONG defLongs[] = {def[f].lfHeight, def[f].lfWidth, def[f].lfEscapement,
+                                     def[f].lfOrientation, def[f].lfWeight};
+            for (int v = 0; v < 13; ++v) {
+                std::snprintf(key, sizeof key, "%sFP%d-%d", prefix, f, v);
+                if (v < 5)
+                    number(key, longs[v], defLongs[v]);
+                else
+                    number(key, (&fonts[f].lfItalic)[v - 5], 0);
+            }
+            std::snprintf(key, sizeof key, "%sFont Custom %d", prefix, f);
+            text(key, fonts[f].lfFaceName, def[f].lfFaceName);
+        }
+    }
+    for (int c = 0; c < kSkinColours; ++c) {
+        std::snprintf(key, sizeof key, "CM%d", c);
+        number(key, static_cast<long>(skin.colours[c]), static_cast<long>(kColourDefaults[c]));
+        std::snprintf(key, sizeof key, "CN%d", c);
+        text(key, skin.colourNames[c], kColourNames[c]);
+    }
+    number("Background Color", static_cast<long>(skin.backgroundColour), 0);
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(key, sizeof key, "ST%d", i);
+        number(key, skin.styleFlags[i], 0);
+    }
+    if (GetPrivateProfileInt("File Exists", "isValid", 0, ini) == 0)
+        WritePrivateProfileString("File Exists", "isValid", "1", ini);
+    FlushProfile(ini);
+    return true;
+}
+
+namespace {
+
+std::string SkinPicturePath(VTBasics* basics, const char* name)
+{
+    if (name[0] == '\\' || (name[0] && name[1] == ':') || !basics)
+        return name;
+    char resources[1024];
+    basics->MainGetResourcePath(resources, sizeof resources);
+    return std::string(resources) + "/VTBmp/" + name;
+}
+
+// A skin picture that is not there gives the default one of its slot, with a line in the
+// monitor: opening an editor never stops for it.
+void LoadSkinPicture(VTBasics* basics, const char* name, const std::string& fallback,
+                     KLFileBitmap** out)
 {
     if (!out || !name || !*name)
         return;
-    std::string path;
-    if (name[0] == '\\' || (name[0] && name[1] == ':') || !basics) {
-        path = name;
-    } else {
-        char resources[1024];
-        basics->MainGetResourcePath(resources, sizeof resources);
-        path = std::string(resources) + "/VTBmp/" + name;
+    *out = new KLFileBitmap(SkinPicturePath(basics, name).c_str());
+    if ((*out)->GetWidth() > 0 || fallback.empty() || fallback == name)
+        return;
+    if (basics) {
+        const std::string line = std::string("Skin picture \"") + name + "\" is missing; the default \"" +
+                                 fallback + "\" is used.";
+        basics->MonitorMsg(line.c_str());
     }
-    *out = new KLFileBitmap(path.c_str());
+    delete *out;
+    *out = new KLFileBitmap(SkinPicturePath(basics, fallback.c_str()).c_str());
+}
+
+}  // namespace
+
+void LoadKLBitmap(VTBasics* basics, const char* name, KLFileBitmap** out)
+{
+    LoadSkinPicture(basics, name, "", out);
 }
 
 void FreeSkin(VTSkinData* data)
@@ -280,7 +374,7 @@ bool BuildSkin(VTBasics* basics, VTSkin* skin, VTSkinData* data, bool loadDefaul
         return false;
     for (int g = 0; g < kSkinGroups; ++g)
         for (int s = 0; s < kSkinSlots; ++s)
-            LoadKLBitmap(basics, skin->bitmapNames[g][s], &data->bitmaps[g][s]);
+            LoadSkinPicture(basics, skin->bitmapNames[g][s], DefaultBitmap(g, s), &data->bitmaps[g][s]);
     LoadKLBitmap(basics, skin->textBackgroundBitmap, &data->textBackground);
     LoadKLBitmap(basics, skin->backgroundBitmap, &data->background);
     for (int i = 0; i < 6; ++i)

@@ -57,6 +57,9 @@ void SetDefaultSkin(VTSkin& skin);
 bool LoadSkin(VTBasics* basics, VTSkin* skin, const char* name);
 // The same over a given INI file.
 bool LoadSkinFrom(const char* ini, VTSkin* skin, const char* name);
+// Writes the skin to the section `name` of the INI file, as LoadSkinFrom reads it: only the
+// keys whose values differ from the defaults; a key equal to its default is removed.
+bool SaveSkinTo(const char* ini, const VTSkin& skin, const char* name);
 // Loads the pictures and makes the fonts; "Arial" and "Verdana" faces become their narrow or
 // bold faces by weight, written back into the skin.
 bool BuildSkin(VTBasics* basics, VTSkin* skin, VTSkinData* data, bool loadDefault);

@@ -16,6 +16,7 @@
 #include "core/DataFile.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/Controls.h"
@@ -165,8 +166,11 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
 
     if (!buffer || length < 4 || std::memcmp(buffer, "VTTM", 4) != 0) {
         // Templates of the older editor format are converted by the editor window.
-        if (!(buffer && length >= 4 && std::memcmp(buffer, "FORM", 4) == 0))
-            OutputDebugString("File Error: VTTM not found!");
+        if (buffer && length >= 4 && std::memcmp(buffer, "FORM", 4) == 0) {
+            TVTEdit* window = merge ? nullptr : callback.GetWnd();
+            return window && path && window->ConvertTemplate(path);
+        }
+        OutputDebugString("File Error: VTTM not found!");
         return false;
     }
 

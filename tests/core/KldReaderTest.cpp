@@ -6,46 +6,18 @@
 
 #include "DiskTestSupport.h"
 #include "core/disk/KldReader.h"
+#include "tests/support/KldFile.h"
 
 namespace {
 
 using namespace disktest;
 
-// A chunk of records: id, length, record count, then each record's 16-bit length and bytes.
+using Rec = tvtest::KldRec;
+
 std::string RecordChunk(const char* id, const std::vector<std::string>& records)
 {
-    DiskBytes body;
-    body.BE32(static_cast<DWORD>(records.size()));
-    for (const std::string& r : records)
-        body.BE16(static_cast<WORD>(r.size())).Raw(r);
-    return DiskBytes().Id(id).BE32(static_cast<DWORD>(body.size())).Raw(body.str()).str();
+    return tvtest::KldChunk(id, records);
 }
-
-// A record of n zero bytes with big-endian fields set.
-class Rec {
-public:
-    explicit Rec(size_t n) : m_bytes(n, '\0') {}
-    Rec& W(size_t at, WORD v)
-    {
-        m_bytes[at] = static_cast<char>(v >> 8);
-        m_bytes[at + 1] = static_cast<char>(v);
-        return *this;
-    }
-    Rec& L(size_t at, DWORD v)
-    {
-        W(at, static_cast<WORD>(v >> 16));
-        return W(at + 2, static_cast<WORD>(v));
-    }
-    Rec& B(size_t at, BYTE v)
-    {
-        m_bytes[at] = static_cast<char>(v);
-        return *this;
-    }
-    operator std::string() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 // Host-order fields of a record read.
 int H16(const BYTE* r, int at)

@@ -223,7 +223,7 @@ TEST(VTCallbackSlots, KeepTheirFixedOrder)
         SLOT(189, void, Channelize, unsigned char*, int),
         SLOT(190, int, GetStringListPopupLimit),
         SLOT(191, void, ForceRecordState, int),
-        SLOT(192, void, CloseMiniKbd),
+        SLOT(192, bool, CloseMiniKbd),
         SLOT(193, void, StopTransmit),
         SLOT(194, int, isLayerVisible, int),
         SLOT(195, void, PDFHelp, int),

@@ -1,0 +1,139 @@
+// Older editor definitions ("FORM" files) become template controls: the binding kind chooses
+// the type, texts become Text controls, pictures and boxes Bitmap controls.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "EditorHarness.h"
+#include "TempHome.h"
+#include "controls/VTBitmapControl.h"
+#include "controls/VTCommon.h"
+#include "controls/VTNumericControl.h"
+#include "controls/VTSliderGraphicControl.h"
+#include "controls/VTTextControl.h"
+#include "templates/OldTemplate.h"
+#include "tests/platform/helpers/AlertRecorder.h"
+#include "tests/support/KldFile.h"
+
+namespace {
+
+using tvtest::KldChunk;
+using tvtest::KldRec;
+
+// A slider gadget (binding kind 3, id 33), then the list's head: a numeric gadget (id 44) with
+// a text of pens 0 and 2 and a picture, and one box.
+std::string OldEditor()
+{
+    return tvtest::KldForm(
+        KldChunk("WNDO", {KldRec(116).W(4, 400).W(6, 150).B(10, 0x0E).B(11, 0xFF).W(114, 9)}) +
+        KldChunk("GADG", {KldRec(64).W(8, 10).W(10, 20).W(12, 30).W(14, 40).W(58, 33).L(60, 1),
+                          KldRec(64).L(0, 1).W(8, 100).W(10, 5).W(12, 60).W(14, 12).W(20, 3).L(22, 1)
+                              .L(38, 1).W(58, 44).L(60, 2)}) +
+        KldChunk("EDIT", {KldRec(178).B(0, 3).B(138, 4).L(68, 99),
+                          KldRec(146).B(0, 0).L(68, 127).B(18, 5).L(84, 1).L(138, 7).W(144, 0x8003)}) +
+        KldChunk("ITXT", {KldRec(28).B(0, 0).B(1, 2).W(4, 3).W(6, 4).L(16, 1)}) +
+        KldChunk("STRG", {std::string("Cutoff") + '\0'}) +
+        KldChunk("EDAT", {std::string("\x01\x02\x03", 3)}) +
+        KldChunk("IMAG", {KldRec(36).W(4, 19).W(6, 9).L(10, 1)}) +
+        KldChunk("XTRA", {KldRec(26).B(0, 2).B(1, 3).W(2, 200).W(4, 30).W(6, 50).W(8, 25).B(12, 4)}) +
+        KldChunk("MACR", {std::string("\x0E\xFF", 2)}) +
+        KldChunk("BMAP", {std::string("knob.png") + std::string(24, '\0')}));
+}
+
+class OldTemplates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = tvtest::MakeTempDir("oldtmpl") + "/editor.kld";
+        std::ofstream(path, std::ios::binary) << OldEditor();
+    }
+    void TearDown() override { h.templ.m_controls.DeleteAll(); }
+
+    template <typename T>
+    std::vector<T*> All()
+    {
+        std::vector<T*> found;
+        for (int i = 0; i < h.templ.m_controls.GetSize(); ++i)
+            if (auto* c = dynamic_cast<T*>(h.templ.m_controls.GetAt(i)))
+                found.push_back(c);
+        return found;
+    }
+
+    tvtest::EditorHarness h{false};
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(OldTemplates, GadgetsBecomeControlsOfTheirBindingsKind)
+{
+    tvtest::AlertRecorder alerts;
+    ASSERT_TRUE(ConvertOldTemplate(h.templ, h.cb(), path.c_str(), false));
+    EXPECT_EQ(h.templ.m_wndo.m_width, 400);
+    EXPECT_EQ(h.templ.m_wndo.m_height, 300);  // the reader doubles heights
+    EXPECT_EQ(h.templ.m_wndo.m_number, 9);
+    EXPECT_EQ(h.templ.m_wndo.m_initMacro[0], 0x0E);
+
+    const auto sliders = All<VTSliderGraphicControl>();
+    ASSERT_EQ(sliders.size(), 1u);
+    EXPECT_EQ(sliders[0]->m_id, 33);
+    EXPECT_EQ(sliders[0]->m_oldId, 33);
+    EXPECT_EQ(sliders[0]->m_direction, 0);  // bit 2 of the flags: Up/Down
+    EXPECT_EQ(sliders[0]->m_frameStyle, 1);
+    EXPECT_EQ(sliders[0]->GetCommon(-1)->m_max, 99);
+
+    const auto numbers = All<VTNumericControl>();
+    ASSERT_EQ(numbers.size(), 1u);
+    VTNumericControl* n = numbers[0];
+    EXPECT_EQ(n->m_id, 44);
+    EXPECT_STREQ(n->m_name, "Cutoff");
+    EXPECT_EQ(n->m_numStyle, 3);
+    EXPECT_EQ(n->m_showSign, 1);
+    EXPECT_EQ(n->m_displayOffset, 7);
+    EXPECT_EQ(n->m_frameStyle, 0);
+    const VTCommon* block = n->GetCommon(-1);
+    EXPECT_EQ(block->m_pens[0], 5);
+    ASSERT_EQ(block->m_mapLength, 12u);  // three 8-bit entries, each now 32 bits
+    EXPECT_EQ(block->m_pMap[2], 3);
+
+    const auto texts = All<VTTextControl>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_STREQ(texts[0]->m_text, "Cutoff");
+    EXPECT_EQ(texts[0]->m_textColor, 7);
+    EXPECT_EQ(texts[0]->m_backColor, 2);
+    EXPECT_EQ(texts[0]->m_oldId, 44);
+    EXPECT_EQ(texts[0]->m_left, 103);
+
+    const auto pictures = All<VTBitmapControl>();
+    ASSERT_EQ(pictures.size(), 2u);  // the gadget's picture and the box
+    for (const VTBitmapControl* p : pictures)
+        EXPECT_EQ(p->m_xRounding + p->m_yRounding, 0);
+    EXPECT_EQ(h.templ.m_macroLengths[0], 2u);
+    EXPECT_EQ(h.templ.m_extras.m_bitmapCount, 1);
+    EXPECT_TRUE(alerts.Alerts().empty());
+}
+
+TEST_F(OldTemplates, RoundedBackgroundsRoundPicturesAndBoxes)
+{
+    ASSERT_TRUE(ConvertOldTemplate(h.templ, h.cb(), path.c_str(), true));
+    const auto pictures = All<VTBitmapControl>();
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const VTBitmapControl* p : pictures) {
+        EXPECT_EQ(p->m_xRounding, 12);
+        EXPECT_EQ(p->m_yRounding, 12);
+    }
+    const VTBitmapControl* box = pictures[0]->m_left == 200 ? pictures[0] : pictures[1];
+    EXPECT_EQ(box->m_bitmapType, 2);
+    EXPECT_EQ(box->m_borderThickness, 3);
+    EXPECT_EQ(box->m_foreColor, 4);
+    EXPECT_EQ(box->m_height, 50);  // doubled by the reader
+}
+
+TEST_F(OldTemplates, AnUnreadableFileConvertsNothing)
+{
+    tvtest::AlertRecorder alerts;
+    std::ofstream(path, std::ios::binary) << "FORM\0\0\0\x08KLD3";
+    EXPECT_FALSE(ConvertOldTemplate(h.templ, h.cb(), (path + ".missing").c_str(), false));
+    EXPECT_EQ(h.templ.m_controls.GetSize(), 0);
+}
