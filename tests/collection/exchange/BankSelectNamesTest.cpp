@@ -5,6 +5,7 @@
 
 #include "collection/exchange/BankSelectNames.h"
 #include "collection/exchange/Exchange.h"
+#include "core/VTDoc.h"
 #include "helpers/ExchangeParts.h"
 
 using namespace extest;
@@ -102,6 +103,48 @@ TEST(BankSelectNames, SortOrdersEachTypeBySelectWithNoneFirst)
     for (int b = 0; b < list.GetSize(); ++b)
         order.push_back(list.Bank(b).name);
     EXPECT_EQ(order, (std::vector<std::string>{"N", "D", "A", "C"}));
+}
+
+// A bank document whose device library supplies the patch list (method 8).
+class ListingDoc : public VTDoc {
+public:
+    ListingDoc() : VTDoc(new VTBasics, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
+    {
+        if (message != 33196)
+            return 0;
+        auto* list = reinterpret_cast<CustomPatchList*>(lParam);
+        list->Add(0, 1, 5, "Lead", "U006");
+        list->Add(0, 2, 0, "Pad", "P001");
+        list->Add(0, 1, 6, "Bass", "U007");
+        return 1;
+    }
+};
+
+TEST(BankSelectNames, DeviceListsMakeBanksBySelect)
+{
+    TestBasics basics;
+    DataFile* bank = MakeBank({.method = 8});
+    Chain chain({bank});
+    ListingDoc doc;
+    chain.Head()->m_pChildDoc = &doc;
+    BankSelectNames list(&basics);
+    list.AddList({chain.Head()}, 0);
+    chain.Head()->m_pChildDoc = nullptr;
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.Bank(0).names[5], "Lead");
+    EXPECT_EQ(list.Bank(0).numbers[6], "U007");
+    EXPECT_EQ(list.Bank(0).count, 7);
+    EXPECT_EQ(list.Bank(1).lsb, 2);
+    EXPECT_EQ(list.Bank(1).name, "Bank pt2");
+    // Reaper's list cuts the same entries into banks of their own.
+    const std::string folder = tvtest::MakeTempDir("custom");
+    chain.Head()->m_pChildDoc = &doc;
+    ASSERT_EQ(DiskMidiReaperBankNames(basics, folder.c_str(), "c.ReaBank", nullptr, chain.Head()), 1);
+    chain.Head()->m_pChildDoc = nullptr;
+    EXPECT_EQ(tvtest::ReadFileBytes(folder + "/c.ReaBank"),
+              "Bank 0 1 Demo Synth Bank\n\n5 U006 Lead\n6 U007 Bass\n\n\n"
+              "Bank 0 2 Demo Synth Bank\n\n0 P001 Pad\n\n\n");
 }
 
 TEST(BankSelectNames, TheModuleIniListsBanksAndKeyNames)
