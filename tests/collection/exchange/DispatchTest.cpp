@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "collection/exchange/Exchange.h"
+#include "core/Settings.h"
 #include "core/disk/SeqVarLen.h"
 #include "helpers/ExchangeParts.h"
 #include "midi/SMFFile.h"
@@ -142,6 +143,27 @@ TEST_F(Dispatch, TypesOutsideTheTableCreateNothing)
     // Type 15 puts its own extension on the name.
     ASSERT_EQ(DiskMidi(basics, folder.c_str(), "Bank", bank, kExportCsv, "", nullptr), 1);
     EXPECT_TRUE(std::filesystem::exists(Path("Bank.csv")));
+}
+
+TEST_F(Dispatch, ASendRefreshesTheNameServersFilesOnlyWhenSwitchedOn)
+{
+    const std::string master = Path("MASTER.INS");
+    const std::string original =
+        "; -----\n.Patch Names\n\n; -----\n.Note Names\n\n; -----\n.Instrument Definitions\n";
+    tvtest::WriteFileBytes(master, original);
+    BYTE* settings = GetConfig()->m_bytes;
+    basics.MainSonarFilesCount(1);
+    std::snprintf(basics.MainSonarFiles(0), 256, "%s", master.c_str());
+    settings[cfg::SonarNameServer] = 0;
+    EXPECT_EQ(basics.DiskMidiAuto(nullptr, nullptr, bank, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(tvtest::ReadFileBytes(master), original);
+    settings[cfg::SonarNameServer] = 1;
+    EXPECT_EQ(basics.DiskMidiAuto(nullptr, nullptr, bank, 0, nullptr, nullptr), 1);
+    settings[cfg::SonarNameServer] = 0;
+    basics.MainSonarFilesCount(0);
+    const std::string text = tvtest::ReadFileBytes(master);
+    EXPECT_TRUE(Contains(text, "[Demo Synth Bank (KL)]\n0= 1. Patch 0\n")) << text;
+    EXPECT_TRUE(Contains(text, "[Demo Synth (KL)]\nBankSelMethod=0\nPatch[0]=Demo Synth Bank (KL)\n")) << text;
 }
 
 TEST(SeqVarLen, WritesSevenBitsAByteMostSignificantFirst)
