@@ -1,6 +1,7 @@
 #include "collection/exchange/BankSelectNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -314,34 +315,30 @@ int BankSelectNames::AddPatch(const std::string& bankName, int lsb, int msb, int
     lsb = static_cast<signed char>(lsb);
     msb = static_cast<signed char>(msb);
     const std::string type = typeIn.substr(0, NameBank::kTypeNameLength);
-    int index = -1;
-    for (size_t b = 0; b < m_banks.size(); ++b) {
-        const NameBank& bank = *m_banks[b];
-        if (bank.lsb == lsb && bank.msb == msb && bank.typeName == type) {
+    int index = Matches(m_lastBank, lsb, msb, type) ? m_lastBank : -1;
+    for (size_t b = 0; index < 0 && b < m_banks.size(); ++b)
+        if (Matches(int(b), lsb, msb, type))
             index = int(b);
-            break;
-        }
-    }
     if (index < 0) {
         if (int(m_banks.size()) >= kMaxBanks) {
             MessageBox(nullptr, "Warning! Exceeded number of Bank Select Banks!", "Internal Error!",
                        MB_OK);
             return -1;
         }
-        const auto taken = [this](const std::string& candidate) {
-            for (const auto& bank : m_banks)
-                if (strcasecmp(bank->name.c_str(), candidate.c_str()) == 0)
-                    return true;
-            return false;
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return text;
         };
         std::string unique = bankName;
-        if (taken(unique)) {
+        if (m_lowerNames.count(lower(unique)) != 0) {
             for (int n = 2; n <= 254; ++n) {
                 unique = bankName + " pt" + std::to_string(n);
-                if (!taken(unique))
+                if (m_lowerNames.count(lower(unique)) == 0)
                     break;
             }
         }
+        m_lowerNames.insert(lower(unique));
         auto bank = std::make_unique<NameBank>();
         bank->name = unique;
         bank->msb = msb;
@@ -353,6 +350,7 @@ int BankSelectNames::AddPatch(const std::string& bankName, int lsb, int msb, int
         m_banks.push_back(std::move(bank));
         index = int(m_banks.size()) - 1;
     }
+    m_lastBank = index;
     AddToTypeList(type);
     NameBank& bank = *m_banks[size_t(index)];
     if (bank.typeName.empty() && !type.empty())
@@ -361,6 +359,14 @@ int BankSelectNames::AddPatch(const std::string& bankName, int lsb, int msb, int
     bank.numbers[size_t(program)] = number;
     bank.count = std::max(bank.count, program + 1);
     return index;
+}
+
+bool BankSelectNames::Matches(int index, int lsb, int msb, const std::string& type) const
+{
+    if (index < 0 || index >= int(m_banks.size()))
+        return false;
+    const NameBank& bank = *m_banks[size_t(index)];
+    return bank.lsb == lsb && bank.msb == msb && bank.typeName == type;
 }
 
 void BankSelectNames::AddToTypeList(const std::string& type)

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hostshim/Types.h"
@@ -100,6 +101,8 @@ public:
 
 private:
     void Refused(const char* what, int program, const std::string& bank);
+    bool Matches(int index, int lsb, int msb, const std::string& type) const;
+
 
     VTBasics* m_basics;
     std::vector<std::unique_ptr<NameBank>> m_banks;
@@ -108,6 +111,10 @@ private:
     int m_method = 0;
     std::vector<std::string> m_controllers;
     std::vector<std::string> m_nrpns;
+    // The bank names in lower case, and the bank the last patch went to: a data file's patches
+    // come bank by bank.
+    std::unordered_set<std::string> m_lowerNames;
+    int m_lastBank = -1;
 };
 
 // Has the device library behind the entry's bank fill the list (message 33196 to the entry's

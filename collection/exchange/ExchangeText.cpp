@@ -160,10 +160,30 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return !in.bad();
 }
 
-bool IsXmlReserved(char c) { return std::strchr("&~`@:;[]<>\"'!#", c) != nullptr && c != 0; }
+bool IsXmlReserved(char c)
+{
+    switch (c) {
+    case '&': case '~': case '`': case '@': case ':': case ';': case '[': case ']': case '<':
+    case '>': case '"': case '\'': case '!': case '#':
+        return true;
+    default:
+        return false;
+    }
+}
 
 void XMLReplaceInvalidChars(std::string& text)
 {
+    // Most names need nothing: they are left as they are.
+    bool plain = true;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || IsXmlReserved(c)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return;
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

@@ -41,6 +41,8 @@ static_assert(std::size(kManufacturers) == 92);
 std::string Escaped(std::string text)
 {
     XMLReplaceInvalidChars(text);
+    if (!text.empty() && text.front() != ' ' && text.back() != ' ')
+        return text;
     return Trim(text);
 }
 
@@ -236,6 +238,11 @@ void XMLOutput::ChannelNameSets()
 void XMLOutput::PatchNameList()
 {
     const bool proTools = m_basics.MainCreateProToolsMidnamFiles(-1) != 0;
+    // Room for every patch line at once: a name document can hold 32,768 of them.
+    int patches = 0;
+    for (int b = 0; b < m_list->GetSize(); ++b)
+        patches += m_list->Bank(b).count;
+    m_out.Text().reserve(m_out.Text().size() + size_t(patches) * 96);
     for (int b = 0; b < m_list->GetSize(); ++b) {
         const NameBank& bank = m_list->Bank(b);
         const std::string bankName = Escaped(bank.name);
