@@ -1,14 +1,18 @@
 // The exports in the running program as a new user reaches them: File > Export Cakewalk
 // Instrument Definition... writes the set's instrument definitions through the save panel (a
 // picture of the panel is left in the test output folder), and the set window's Standard MIDI
-// File export writes a MIDI file.
+// File export and the bank window's export write MIDI files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempHome.h"
+#include "bank/TVTBankWindow.h"
 #include "gtk/private/Choosers.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
@@ -16,6 +20,7 @@
 #include "hostshim/Wnd.h"
 #include "shell/MainFrame.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 
 namespace {
@@ -57,6 +62,20 @@ void TypeIntoPanel(const std::string& folder, const std::string& name, int* pane
     });
 }
 
+// Runs the program's loop until done answers true or five seconds have passed.
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int i = 0; i < 20; ++i)
+            PeekMessage(nullptr, nullptr, 0, 0, 0);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
 constexpr UINT kFileExportCakewalk = 35785;
 constexpr UINT kSetExportMidiFile = 33584;
 
@@ -69,6 +88,7 @@ TEST(ExportRun, TheFileMenusInstrumentDefinitionAndTheSetsMidiFileAreWritten)
     const std::string insPath = folder + "/Demo.ins";
     int panels = 0;
     PanelAnswer midi{folder + "/Demo.mid", {}};
+    PanelAnswer bankMidi{folder + "/Bank.mid", {}};
     bool enabled = false;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         BYTE on = 0;
@@ -87,6 +107,19 @@ TEST(ExportRun, TheFileMenusInstrumentDefinitionAndTheSetsMidiFileAreWritten)
             HsSetFilePanelHook(Answer, &midi);
             set->SendMessage(WM_COMMAND, kSetExportMidiFile, 0);
         }
+        // The bank window's Export > Standard MIDI File, on the demo bank shown from the set.
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* bank = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoBank) : nullptr;
+        CPoint row;
+        if (bank != nullptr && tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, row)) {
+            tvtest::MarkBankDefined(bank);
+            tvtest::DoubleClick(*set->ownedCtl, row);
+            RunUntil([&] { return bank->m_pEditorWnd != nullptr; });
+            if (auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd)) {
+                HsSetFilePanelHook(Answer, &bankMidi);
+                window->Export(0);
+            }
+        }
         HsSetFilePanelHook(nullptr, nullptr);
     });
     EXPECT_EQ(run.status, 0);
@@ -101,4 +134,10 @@ TEST(ExportRun, TheFileMenusInstrumentDefinitionAndTheSetsMidiFileAreWritten)
     ASSERT_GE(file.size(), 41u);
     EXPECT_EQ(file.substr(0, 4), "MThd");
     EXPECT_EQ(file.substr(file.size() - 4), std::string("\0\xFF\x2F\0", 4));
+    EXPECT_EQ(bankMidi.titles.size(), 1u);
+    const std::string bankFile = tvtest::ReadFileBytes(bankMidi.path);
+    ASSERT_GE(bankFile.size(), 41u);
+    EXPECT_EQ(bankFile.substr(0, 4), "MThd");
+    // The track holds more than its tempo map: the bank's messages.
+    EXPECT_GT(bankFile.size(), 41u);
 }
