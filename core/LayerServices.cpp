@@ -12,10 +12,12 @@ constexpr int kNoTransport = -1;
 VTTransportServices g_neutralTransport;
 VTStudioServices g_neutralStudio;
 VTShellServices g_neutralShell;
+VTCollectionServices g_neutralCollection;
 
 std::atomic<VTTransportServices*> g_transport{nullptr};
 std::atomic<VTStudioServices*> g_studio{nullptr};
 std::atomic<VTShellServices*> g_shell{nullptr};
+std::atomic<VTCollectionServices*> g_collection{nullptr};
 
 template <typename T>
 T& Installed(const std::atomic<T*>& slot, T& neutral)
@@ -32,6 +34,11 @@ void SetShellServices(VTShellServices* services) { g_shell = services; }
 VTTransportServices& TransportServices() { return Installed(g_transport, g_neutralTransport); }
 VTStudioServices& StudioServices() { return Installed(g_studio, g_neutralStudio); }
 VTShellServices& ShellServices() { return Installed(g_shell, g_neutralShell); }
+void SetCollectionServices(VTCollectionServices* services) { g_collection = services; }
+VTCollectionServices& CollectionServices()
+{
+    return Installed(g_collection, g_neutralCollection);
+}
 
 // ---- Transport ----------------------------------------------------------------------------------
 
@@ -157,3 +164,21 @@ int VTStudioServices::StatRequest(VTBasics&, CWnd*, DataFile*, VTBasics*, unsign
 
 int VTShellServices::VerifySave(CWnd*, char*) { return 0; }
 int VTShellServices::ConfigMonotrack(VTBasics&) { return 0; }
+
+// ---- Collection ---------------------------------------------------------------------------------
+
+int VTCollectionServices::DiskMidi(VTBasics&, char*, char*, DataFile*, short, char*, VTDataList*)
+{
+    return 0;
+}
+int VTCollectionServices::DiskMidiAuto(VTBasics&, DataFile*, VTDataList*) { return 0; }
+int VTCollectionServices::DiskMidiCubaseInstrument(VTBasics&, char*, char*, DataFile*,
+                                                   VTDataList*)
+{
+    return 0;
+}
+int VTCollectionServices::DiskMidiXMLInstrument(VTBasics&, char*, char*, DataFile*, VTDataList*)
+{
+    return 0;
+}
+int VTCollectionServices::ImportSoundDiverLibrary(CWnd*, const char*) { return 1; }

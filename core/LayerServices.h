@@ -1,5 +1,5 @@
 // What the services object needs of the layers above the core: the MIDI transport with the
-// macro interpreter, the studio and the application shell. Each layer installs its part once,
+// macro interpreter, the studio, the collection and the application shell. Each layer installs its part once,
 // at start-up, before the first services object is used; until then the core answers as a
 // machine without that layer (no MIDI port, no installed instrument, no window), never as if
 // the work had been done.
@@ -10,6 +10,7 @@
 class CPtrArray;
 class CWnd;
 class VTBasics;
+class VTDataList;
 class VTIOWin;
 struct DataFile;
 struct Synth;
@@ -131,10 +132,32 @@ public:
     virtual int ConfigMonotrack(VTBasics& basics);
 };
 
+// The collection layer: the exchange formats' writers and the imports into a collection.
+class VTCollectionServices {
+public:
+    virtual ~VTCollectionServices() = default;
+    // Writes export type 1-15 of the data file or list: 1 when the file was written, 0 when
+    // nothing was (the writer has told the user why); 0 without the layer.
+    virtual int DiskMidi(VTBasics& basics, char* folder, char* name, DataFile* file, short type,
+                         char* title, VTDataList* list);
+    // Refreshes the name-server instrument definitions after a send: 1, or 0 when none was.
+    virtual int DiskMidiAuto(VTBasics& basics, DataFile* file, VTDataList* list);
+    virtual int DiskMidiCubaseInstrument(VTBasics& basics, char* folder, char* name,
+                                         DataFile* file, VTDataList* list);
+    virtual int DiskMidiXMLInstrument(VTBasics& basics, char* folder, char* name, DataFile* file,
+                                      VTDataList* list);
+    // Imports another librarian's library file into a new collection window owned by owner:
+    // the import's result code (0 done, 1 unreadable, 2 and 3 not such a library); 1 without
+    // the layer.
+    virtual int ImportSoundDiverLibrary(CWnd* owner, const char* path);
+};
+
 // Not owned; they must outlive their use. Null puts back the neutral answers.
 void SetTransportServices(VTTransportServices* services);
 void SetStudioServices(VTStudioServices* services);
 void SetShellServices(VTShellServices* services);
+void SetCollectionServices(VTCollectionServices* services);
 VTTransportServices& TransportServices();
 VTStudioServices& StudioServices();
 VTShellServices& ShellServices();
+VTCollectionServices& CollectionServices();

@@ -3,6 +3,7 @@
 #include "core/SmallServices.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -384,4 +385,22 @@ void VTBasics::StretchWithFrameSize(CDC& dc, KLFileBitmap* bitmap, int width, in
 void VTBasics::BltWithFrameSize(CDC& dc, KLFileBitmap* bitmap, int width, int height, int frame)
 {
     DrawFramed(dc, bitmap, width, height, frame, false);
+}
+
+std::string FormatString(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        text.resize(size_t(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        text.resize(size_t(length));
+    }
+    va_end(again);
+    return text;
 }

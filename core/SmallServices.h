@@ -2,12 +2,16 @@
 // the TFileName holder and the tick count of SysEx pacing.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "hostshim/Geometry.h"
 #include "hostshim/Types.h"
 
 class CWnd;
+
+// printf into a text of any length.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- File names ---------------------------------------------------------------------------------
 // folder and name hold 256 bytes each.

@@ -3,15 +3,11 @@
 #include "core/VTBasics.h"
 
 // Collection and exchange formats.
-int VTBasics::DiskMidi(char*, char*, DataFile*, short, char*, VTDataList*) { return 0; }
 int VTBasics::CopyToClipboard(CWnd*, CPtrArray&) { return 0; }
 int VTBasics::CopyTextToClipboard(CWnd*, const char*) { return 0; }
-int VTBasics::DiskMidiAuto(char*, char*, DataFile*, short, char*, VTDataList*) { return 0; }
 int VTBasics::VTBasicsSetVTKeys(CWnd*) { return 0; }
 int VTBasics::VTBasicsSetVTKeysAlt(char*, CWnd*) { return 0; }
 int VTBasics::VTLibFindSequence(DataFile*, char*) { return 0; }
-int VTBasics::DiskMidiCubaseInstrument(char*, char*, DataFile*, char*, VTDataList*) { return 0; }
-int VTBasics::DiskMidiXMLInstrument(char*, char*, DataFile*, char*, VTDataList*) { return 0; }
 
 // MIDI transport: raw send and receive, the instrument families' transfers.
 int VTBasics::MidiEnsoniqPatch(Synth*) { return 0; }

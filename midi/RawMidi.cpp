@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "core/disk/DiskAccess.h"
+#include "core/disk/SeqVarLen.h"
 #include "core/VTBasics.h"
 #include "midi/Transport.h"
 #include "hostshim/Files.h"
@@ -29,37 +31,21 @@ constexpr unsigned kLargeSend = 100000;
 constexpr DWORD kWaitSliceMs = 20;
 constexpr DWORD kPollSliceMs = 100;
 
-// A standard MIDI file variable-length quantity: 7 bits a byte, most significant first, bit 7
-// set on all but the last.
-void AppendVarLen(std::vector<BYTE>& out, DWORD value)
-{
-    BYTE groups[5];
-    int count = 0;
-    do {
-        groups[count++] = BYTE(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count > 0) {
-        --count;
-        out.push_back(BYTE(groups[count] | (count > 0 ? 0x80 : 0)));
-    }
-}
-
 // One message as a standard MIDI file event after a delta time of 6.
 std::vector<BYTE> SmfEvent(const BYTE* message, unsigned length)
 {
     std::vector<BYTE> event;
-    AppendVarLen(event, 6);
+    DiskSeqWriteVarLen(event, 6);
     if (message[0] == 0xF0) {
         event.push_back(0xF0);
-        AppendVarLen(event, length - 1);
+        DiskSeqWriteVarLen(event, length - 1);
         event.insert(event.end(), message + 1, message + length);
     } else if (message[0] >= 0x80) {
         event.insert(event.end(), message, message + length);
     } else {
         // A run of data bytes goes out as an escaped event.
         event.push_back(0xF7);
-        AppendVarLen(event, length);
+        DiskSeqWriteVarLen(event, length);
         event.insert(event.end(), message, message + length);
     }
     return event;
@@ -113,11 +99,10 @@ int MidiTransport::SendDataPort(VTBasics& basics, unsigned char* data, unsigned 
         } else {
             std::vector<BYTE> bytes = basics.m_captureFormat == 1 ? SmfEvent(message, size)
                                                            : std::vector<BYTE>(message, message + size);
-            DWORD written = 0;
-            if (!WriteFile(basics.m_captureFile, bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
-                written != bytes.size()) {
-                TraceFault("VTBasics::SendDataPort: the capture file took %d of %d bytes\n",
-                      int(written), int(bytes.size()));
+            // Through the disk layer, whose files buffer what the exporter wrote before.
+            if (WriteTest(basics.m_captureFile, bytes.data(), DWORD(bytes.size())) != 0) {
+                TraceFault("VTBasics::SendDataPort: the capture file did not take %d bytes\n",
+                      int(bytes.size()));
                 result = -1;
                 break;
             }

@@ -1,10 +1,10 @@
 // The transfer status windows' looks, layout, text lines and collected messages.
 #include "midi/TransferStatusLayout.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "hostshim/Profile.h"
 #include "midi/FamilyTransfers.h"
 
@@ -23,16 +23,6 @@ constexpr int kPatchBarRise = 44;
 constexpr int kBoxTop = 212;
 constexpr int kBoxBottom = 108;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 // A field of at most size characters that need not end in a zero.
 std::string Field(const char* text, size_t size)
@@ -138,12 +128,12 @@ std::vector<StatusTextLine> InStatusLines(const DataFile* file, const StatusLook
     band(1, false, std::string("MIDI IN Port: ") + (inPortName != nullptr ? inPortName : ""));
     band(2, false, std::string("MIDI OUT Port: ") + (outPortName != nullptr ? outPortName : ""));
     if (synth->m_hasChannel != 0)
-        band(3, false, Format("SysEx Channel: %d",
+        band(3, false, FormatString("SysEx Channel: %d",
                               synth->m_channel + (synth->m_channelsFromZero != 0 ? 0 : 1)));
     // The last band is as high as the one above it.
     std::string last = bankProgressOnly && !ReceivedPatchByPatch(file)
                            ? "Waiting to Receive SysEx"
-                           : Format("Bytes Received: %d", static_cast<int>(received));
+                           : FormatString("Bytes Received: %d", static_cast<int>(received));
     lines.push_back({areaTop + y[4], areaTop + 2 * y[4] - y[3] - 1, false, std::move(last)});
     return lines;
 }
@@ -170,7 +160,7 @@ void AppendStatusMessage(CString& text, const char* message, DWORD received, DWO
     toMonitor(line);
     added += "\r\n\r\n";
     const std::string counts =
-        Format("Bytes Received: %d  Bytes Sent: %d  # of Loops: %d", static_cast<int>(received),
+        FormatString("Bytes Received: %d  Bytes Sent: %d  # of Loops: %d", static_cast<int>(received),
                static_cast<int>(sent), loops);
     toMonitor(counts);
     added += counts + "\r\n";

@@ -7,9 +7,8 @@
 namespace {
 
 // Preferences (502), the version check (35804) and About (57664) run the stand-ins below; the
-// tag list (568) needs the collection's tag dialog; the two exports (35785, 35786) need the
-// exchange formats' writers.
-constexpr UINT kNotBuilt[] = {502, 568, 35785, 35786, 35804, 57664};
+// tag list (568) needs the collection's tag dialog.
+constexpr UINT kNotBuilt[] = {502, 568, 35804, 57664};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "bank/BankModule.h"
 #include "bank/BankServices.h"
+#include "collection/exchange/Exchange.h"
 #include "core/LayerServices.h"
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
@@ -127,6 +128,7 @@ void InstallLayerServices()
     SetBankPatchEditor(VTPatchEdit);
     InstallSetServices();
     InstallDBaseWindow();
+    InstallExchange();
     static AppShellServices shell;
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);

@@ -44,6 +44,13 @@ public:
     // The node the last Get, settings or new-data-file operation worked on.
     virtual VTDrvList* GetDrvList() = 0;
 
+    // "Import Sound Diver Library...": asks for a library file and imports it into a new
+    // collection window.
+    void SDImport();
+    // Imports the file without a dialog: the import's result code (0 done, 1 unreadable, 2 not
+    // a FORM file, 3 not such a library).
+    int SDImport(const char* path);
+
     // Set once the window closes: the document then leaves the list alone when it empties
     // the studio.
     bool m_closing = false;

@@ -108,13 +108,15 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
         {"Preferences...", false, nullptr},
         {"Check for Updates...", false, nullptr},
         {"Tags...", false, nullptr},
-        {"Export Cakewalk Instrument Definition...", false, nullptr},
-        {"Export Cubase Patch Script...", false, nullptr},
         // They fail here: the manual is not shipped, and no browser takes the address.
         {"Manual", true, "The manual is not installed:"},
         {"Orvane", true, kLinkAddress},
     };
+    // Built: enabled, and left alone here (each opens a save panel).
+    const char* const built[] = {"Export Cakewalk Instrument Definition...",
+                                 "Export Cubase Patch Script..."};
     std::vector<std::string> states;
+    std::vector<std::string> builtStates;
     bool gearEnabled = true;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
@@ -126,6 +128,12 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
             GtkWidget* item = tvtest::FindMenuItem(bar, c.label);
             const char* state = item == nullptr ? " missing" : gtk_widget_get_sensitive(item) ? " enabled" : " disabled";
             states.push_back(std::string(c.label) + state);
+        }
+        for (const char* label : built) {
+            GtkWidget* item = tvtest::FindMenuItem(bar, label);
+            builtStates.push_back(std::string(label) + (item == nullptr ? " missing"
+                                                        : gtk_widget_get_sensitive(item) ? " enabled"
+                                                                                         : " disabled"));
         }
         // The set's bar: its gear (the instrument settings) follows its command's state.
         TVTGrp* set = tvtest::SetWindowOf(frame);
@@ -140,6 +148,8 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     for (const CommandCase& c : cases)
         expected.push_back(std::string(c.label) + (c.enabled ? " enabled" : " disabled"));
     EXPECT_EQ(states, expected);
+    EXPECT_EQ(builtStates, (std::vector<std::string>{"Export Cakewalk Instrument Definition... enabled",
+                                                     "Export Cubase Patch Script... enabled"}));
     EXPECT_FALSE(gearEnabled);
     // Each command that failed said so, once, naming what it could not open.
     std::vector<std::string> told;
