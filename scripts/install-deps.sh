@@ -13,6 +13,8 @@ packages=(
   python3-pyftpdlib
   python3-openssl
   midicsv python3-mido
+  # The published MIDNAM documents that the tests check the program's own against.
+  ardour-data
 )
 
 missing=()
