@@ -154,7 +154,7 @@ void TVTEdit::OnGlobalMacros()
 {
     if (!m_pDoc)
         return;
-    auto* dialog = new MacrosDlg(m_pDoc->m_macros, m_pDoc->m_macroLengths, this);
+    auto* dialog = new MacrosDlg(m_pDoc->MacroPlaces(), m_pDoc->MacroLengths(), this);
     RunRegistered(*dialog, m_pDoc->m_pBasics);
     delete dialog;
 }
@@ -271,7 +271,7 @@ void TVTEdit::OnTmpltGlobalParms()
     m_pDoc->m_skinStyle = dialog.m_skinStyle;
     if ((dialog.m_customSkin != 0) != (m_pDoc->m_hasCustomSkin != 0)) {
         m_pDoc->m_hasCustomSkin = dialog.m_customSkin ? 1 : 0;
-        BuildSkin(m_pDoc->m_pBasics, &m_pDoc->m_skin, &m_pDoc->m_skinData, false);
+        BuildSkin(m_pDoc->m_pBasics, &m_pDoc->OwnSkin(), &m_pDoc->OwnSkinData(), false);
         m_pDoc->m_controls.InvalidateAll();
         SetBitmapSize();
     }
@@ -298,10 +298,10 @@ void TVTEdit::OnCustomSkin()
 {
     if (!m_pDoc)
         return;
-    auto* dialog = new VTSkinsDlg(m_pDoc->m_pBasics, &m_pDoc->m_skin, &m_pDoc->m_skinData, this);
+    auto* dialog = new VTSkinsDlg(m_pDoc->m_pBasics, &m_pDoc->OwnSkin(), &m_pDoc->OwnSkinData(), this);
     RunRegistered(*dialog, m_pDoc->m_pBasics);
     delete dialog;
-    BuildSkin(m_pDoc->m_pBasics, &m_pDoc->m_skin, &m_pDoc->m_skinData, false);
+    BuildSkin(m_pDoc->m_pBasics, &m_pDoc->OwnSkin(), &m_pDoc->OwnSkinData(), false);
     m_pDoc->m_controls.InvalidateAll();
     if (VTCallback* callback = m_pDoc->Callback())
         callback->Invalidate();

@@ -232,9 +232,7 @@ bool VTTemplate::LoadTemplateBuffer(VTCallback& callback, BYTE* buffer, unsigned
     }
 
     if (m_hasCustomSkin && !merge) {
-        if (!m_skinData)
-            m_skinData = std::make_unique<VTSkinData>();
-        BuildSkin(m_pBasics ? m_pBasics : callback.GetVTBasics(), &OwnSkin(), m_skinData.get(), false);
+        BuildSkin(m_pBasics ? m_pBasics : callback.GetVTBasics(), &OwnSkin(), &OwnSkinData(), false);
         m_pSkin = m_skin.get();
     }
     if (!merge) {
@@ -363,10 +361,7 @@ void VTTemplate::ReadMacros(BYTE* body, unsigned length)
         if (!copy)
             continue;
         std::memcpy(copy, code, size);
-        if (m_macros.empty()) {
-            m_macros.assign(kEdMacroCount, nullptr);
-            m_macroLengths.assign(kEdMacroCount, 0);
-        }
+        MacroPlaces();
         if (m_macros[number])
             FreeMem(reinterpret_cast<char*>(m_macros[number]), m_macroLengths[number]);
         m_macros[number] = copy;
@@ -669,6 +664,28 @@ VTSkin& VTTemplate::OwnSkin()
         SetDefaultSkin(*m_skin);
     }
     return *m_skin;
+}
+
+VTSkinData& VTTemplate::OwnSkinData()
+{
+    if (!m_skinData)
+        m_skinData = std::make_unique<VTSkinData>();
+    return *m_skinData;
+}
+
+BYTE** VTTemplate::MacroPlaces()
+{
+    if (m_macros.empty()) {
+        m_macros.assign(kEdMacroCount, nullptr);
+        m_macroLengths.assign(kEdMacroCount, 0);
+    }
+    return m_macros.data();
+}
+
+DWORD* VTTemplate::MacroLengths()
+{
+    MacroPlaces();
+    return m_macroLengths.data();
 }
 
 // ---- INI paths --------------------------------------------------------------------------------

@@ -129,8 +129,12 @@ public:
     void BuildControlsByID();
     void RunActBuf();
     EdExtras* GetEdExtras() { return &m_extras; }
-    // The template's own skin, made with the default values at first use.
+    // The template's own skin, made with the default values at first use, and its pictures.
     VTSkin& OwnSkin();
+    VTSkinData& OwnSkinData();
+    // The macro places and their lengths, kEdMacroCount each, made at first use.
+    BYTE** MacroPlaces();
+    DWORD* MacroLengths();
     // Stores the services and points the tables and string lists at the instrument INI,
     // loading their autoload sections.
     void SetBasics(VTBasics* basics);
