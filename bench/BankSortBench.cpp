@@ -13,6 +13,7 @@
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "hostshim/Threads.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ class QuietBank : public TVTBank {};
 
 void BankNameSort(benchmark::State& state)
 {
+    // The swaps tell the window on the main thread, which this one is.
+    SetMainThread();
     DataFile* bank = AllocDataFile();
     AllocChunk(&bank->m_pShdr, &bank->m_shdrLen, sizeof(Synth));
     Synth* s = bank->m_pShdr;
