@@ -63,31 +63,6 @@ struct LogicalBank {
     int Bytes() const { return static_cast<int>(std::min<DWORD>(DWORD{synth->m_paramCount}, INT32_MAX)); }
 };
 
-void SetFileName(DataFile* file, const char* name)
-{
-    if (file->m_pFile == nullptr || file->m_fileLen < 256)
-        AllocChunk(&file->m_pFile, &file->m_fileLen, 256);
-    if (file->m_pFile != nullptr)
-        std::snprintf(file->m_pFile, file->m_fileLen, "%s", name);
-}
-
-// What every new bank gets before it is handed back.
-void FinishNewBank(DataFile* made, const Synth* own, VTBasics* basics, const char* name)
-{
-    Synth* s = GetSynth(made);
-    s->m_channel = own->m_channel;
-    if (DFXtra* x = GetXtra(made))
-        x->m_notDefined = 0;
-    if (made->m_pBdef != nullptr)
-        std::memset(made->m_pBdef, 0, made->m_bdefLen);
-    if (made->m_pTdef != nullptr)
-        std::memset(made->m_pTdef, 0, made->m_tdefLen);
-    s->m_lastReceiveTime = basics != nullptr ? basics->GetTime32() : 0;
-    if (made->m_pBody != nullptr)
-        FormatNewFile(s, made->m_pBody, static_cast<int>(std::min<DWORD>(made->m_bodyLen, INT32_MAX)));
-    SetFileName(made, name);
-}
-
 // The window gets the new bank (and owns it from then on), or hears that none was made.
 void HandBack(TVTBank* window, DataFile* made, const char* prefix)
 {
@@ -147,6 +122,35 @@ private:
 };
 
 }  // namespace
+
+namespace bankops {
+
+static void SetFileName(DataFile* file, const char* name)
+{
+    if (file->m_pFile == nullptr || file->m_fileLen < 256)
+        AllocChunk(&file->m_pFile, &file->m_fileLen, 256);
+    if (file->m_pFile != nullptr)
+        std::snprintf(file->m_pFile, file->m_fileLen, "%s", name);
+}
+
+// What every new bank gets before it is handed back.
+void FinishNewBank(DataFile* made, const Synth* own, VTBasics* basics, const char* name)
+{
+    Synth* s = GetSynth(made);
+    s->m_channel = own->m_channel;
+    if (DFXtra* x = GetXtra(made))
+        x->m_notDefined = 0;
+    if (made->m_pBdef != nullptr)
+        std::memset(made->m_pBdef, 0, made->m_bdefLen);
+    if (made->m_pTdef != nullptr)
+        std::memset(made->m_pTdef, 0, made->m_tdefLen);
+    s->m_lastReceiveTime = basics != nullptr ? basics->GetTime32() : 0;
+    if (made->m_pBody != nullptr)
+        FormatNewFile(s, made->m_pBody, static_cast<int>(std::min<DWORD>(made->m_bodyLen, INT32_MAX)));
+    SetFileName(made, name);
+}
+
+}  // namespace bankops
 
 void SetBankEditorMix(BankEditorMix mix) { g_editorMix = mix; }
 

@@ -64,21 +64,6 @@ const tagACCEL kGridAccel[] = {
 
 constexpr UINT kBankMenuId = 91;
 
-// Restores the resource instance current before it on every return.
-class BankResourceScope {
-public:
-    BankResourceScope() : m_previous(AfxGetResourceHandle())
-    {
-        AfxSetResourceHandle(VTBankInstance());
-    }
-    ~BankResourceScope() { AfxSetResourceHandle(m_previous); }
-    BankResourceScope(const BankResourceScope&) = delete;
-    BankResourceScope& operator=(const BankResourceScope&) = delete;
-
-private:
-    HMODULE m_previous;
-};
-
 KLFileBitmap* LoadIfPresent(const char* resources, const char* name)
 {
     char path[600];

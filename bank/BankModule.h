@@ -3,6 +3,7 @@
 // CreateVTBankDoc a document without one.
 #pragma once
 
+#include "hostshim/App.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Types.h"
 
@@ -47,6 +48,19 @@ BYTE& BankEditScreenPos();
 bool BankChooseFile(bool open, const char* extension, const char* fileName, const char* filter,
                     const char* title, const char* folder, DWORD flags, CWnd* owner,
                     char* folderOut, char* nameOut);
+
+// The bank module's resources are current for the life of the object; the instance current
+// before it comes back on every return.
+class BankResourceScope {
+public:
+    BankResourceScope() : m_previous(AfxGetResourceHandle()) { AfxSetResourceHandle(VTBankInstance()); }
+    ~BankResourceScope() { AfxSetResourceHandle(m_previous); }
+    BankResourceScope(const BankResourceScope&) = delete;
+    BankResourceScope& operator=(const BankResourceScope&) = delete;
+
+private:
+    HMODULE m_previous;
+};
 
 // ---- Opening banks ------------------------------------------------------------------------------
 

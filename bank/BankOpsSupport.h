@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "bank/VTBankDoc.h"
+
+class VTBasics;
 #include "core/DataFile.h"
 #include "core/codec/StorageFormats.h"
 
@@ -127,5 +129,10 @@ constexpr TextPart kPatchTexts[] = {
     {&DataFile::m_pBand, &DataFile::m_bandLen}, {&DataFile::m_pLnam, &DataFile::m_lnamLen},
     {&DataFile::m_pComm, &DataFile::m_commLen},
 };
+
+// What every new bank of the mixes and generators gets before it is handed back: the bank's
+// channel, every patch defined and to be transmitted, the time stamp, the new-file format and
+// its file name.
+void FinishNewBank(DataFile* made, const Synth* own, VTBasics* basics, const char* name);
 
 }  // namespace bankops

@@ -26,8 +26,6 @@ using bankops::kNameEntry;
 
 using namespace bankcmd;
 
-bool NotYet(UINT id) { return !bankcmd::IsBuilt(id); }
-
 // The bank's extension ("*" without one) and the folder the open dialogs start in: the data
 // folder joined with the instrument's subfolder.
 void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8], char (&start)[256])
@@ -48,10 +46,6 @@ void OpenDialogStart(VTBasics* basics, const Synth* synth, char (&extension)[8],
 
 bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
 {
-    if (NotYet(id)) {
-        ui->Enable(FALSE);
-        return true;
-    }
     const int type = basics != nullptr ? basics->MainProgramType(-1) : 5;
     const bool plugin = basics != nullptr && basics->MainEnvironment(-1) != 0;
     const int selected = grid.GetSelCount();
@@ -129,6 +123,24 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
     case kSelectTransmitted: enable = perPatch && dataFile->m_tdefLen != 0; break;
     case kImportNames: enable = dataFile != nullptr && dataFile->m_pName != nullptr && someSelected; break;
     case kCopyAsText: enable = type != 5; break;
+    case kMix: enable = RandomizationEnable() != 0; break;
+    case kMixAll: enable = MixAllEnable() != 0; break;
+    case kBlend: enable = doc->BlendEnable(busy != 0); break;
+    case kMorph: enable = MorphEnable() != 0; break;
+    case kGenerate: enable = Gen4Enable() != 0; break;
+    case kName: enable = someSelected && defined && !IsRom(); break;
+    case kAutoName: enable = !IsRom() && type != 5; break;
+    case kSort: {
+        ui->SetText("Sort Bank by Name\tAlt+Ctrl+S");
+        bool all = !IsRom();
+        for (unsigned i = 0; all && i < PatchCount(); ++i)
+            all = IsDefined(static_cast<int>(i));
+        enable = all;
+        break;
+    }
+    case kUndo: enable = type != 5 && doc->backups.GetSize() > 0; break;
+    case kFind: enable = type != 5; break;
+    case kFindAgain: enable = findText[0] != 0 && type != 5; break;
     case kSave:
         if (setWnd != nullptr)
             return setWnd->SendMessage(WM_UPDATE_CMDUI, id, reinterpret_cast<LPARAM>(ui)) != 0;
@@ -270,6 +282,20 @@ bool TVTBankWindow::RunCommand(UINT id)
         return true;
     case kQuickMenu: QuickMenu(); return true;
     case kHelp: return true;
+    case kMix: OnMix(); return true;
+    case kMixAll: OnMixAll(); return true;
+    case kBlend: OnBlend(); return true;
+    case kMorph: OnMorph(); return true;
+    case kGenerate:
+        doVTBankGen4();
+        GridSetFocus();
+        return true;
+    case kName: PatchName(nullptr); return true;
+    case kAutoName: AutoName(); return true;
+    case kSort: SortAll(); return true;
+    case kUndo: CmEditUndo(); return true;
+    case kFind: OnBankFind(); return true;
+    case kFindAgain: BankFind(); return true;
     default:
         if (id >= kPlayNote1 && id <= kPlayNote8) {
             if (basics != nullptr)
@@ -277,8 +303,8 @@ bool TVTBankWindow::RunCommand(UINT id)
             GridSetFocus();
             return true;
         }
-        // The commands whose dialogs are not built yet, and printing: shown, nothing runs.
-        if (NotYet(id) || id == kPrintBank)
+        // Printing: shown, nothing runs.
+        if (id == kPrintBank)
             return true;
         return RunBankOperation(id);
     }
@@ -364,9 +390,14 @@ BOOL TVTBankWindow::PreTranslateMessage(MSG* msg)
     return CWnd::PreTranslateMessage(msg);
 }
 
-void TVTBankWindow::OnChar(UINT)
+void TVTBankWindow::OnChar(UINT character)
 {
-    // Renaming from a typed character is the naming dialog's (not built yet).
+    // A typed character starts a rename of the selected patches with it as the text.
+    if (character < 0x20 || character > 0x7E || !IsOneOrMoreSelected() || !EachSelectedIsDefined() ||
+        IsRom())
+        return;
+    const char text[2] = {static_cast<char>(character), 0};
+    PatchName(text);
 }
 
 // ---- Transfers ----------------------------------------------------------------------------------

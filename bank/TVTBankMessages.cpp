@@ -171,6 +171,7 @@ LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33202: closeAfterResult = 1; return 0;
     case 33204:
         generateRequested = 1;
+        doVTBankGen4();
         GridSetFocus();
         return 0;
     case bankcmd::kMsgWatchSyncList:

@@ -245,9 +245,3 @@ void TVTBankWindow::OpenNewPatch(DataFile* patch)
     }
     FreeDataFile(patch);
 }
-
-void TVTBankWindow::AuditionNewBank(DataFile* bank, const char*)
-{
-    if (bank != nullptr)
-        FreeDataFile(bank);
-}

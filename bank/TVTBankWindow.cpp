@@ -771,13 +771,13 @@ void TVTBankWindow::UpdateButtonBar()
         {bankcmd::kEditMode, [edit] { return edit; }},
         {bankcmd::kMixAll, [this] { return MixAllEnable() != 0; }},
         {bankcmd::kMix, [this] { return RandomizationEnable() != 0; }},
-        {bankcmd::kBlend, [this] { return RandomizationEnable() != 0; }},
+        {bankcmd::kBlend, [this] { return doc->BlendEnable(busy != 0); }},
         {bankcmd::kGenerate, [this] { return Gen4Enable() != 0; }},
         {bankcmd::kMorph, [this] { return MorphEnable() != 0; }},
         {bankcmd::kSettings, [] { return true; }},
     };
     for (const auto& [command, enable] : states)
-        buttonBar->EnableButton(command, bankcmd::IsBuilt(command) && enable());
+        buttonBar->EnableButton(command, enable());
 }
 
 void TVTBankWindow::ListBoxSelChange()
@@ -808,9 +808,8 @@ void TVTBankWindow::ListBoxDblClk()
         doDblClk();
         return;
     }
-    if (IsOneOrMoreSelected() && EachSelectedIsDefined() && !IsRom()) {
-        // Renaming is the bank dialogs' (not built yet).
-    }
+    if (IsOneOrMoreSelected() && EachSelectedIsDefined() && !IsRom())
+        PatchName(nullptr);
 }
 
 void TVTBankWindow::doDblClk()

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "bank/BankWindow.h"
 #include "bank/VTBankGrid.h"
@@ -110,17 +112,6 @@ constexpr UINT kHelp = 1011;
 constexpr UINT kBack = 32917;
 constexpr UINT kQuickMenu = 33586;
 
-// Commands whose dialogs or workers are not built yet: shown, never enabled, on the menus and
-// on the button bar alike.
-constexpr UINT kNotYet[] = {kName, kMix, kMixAll, kBlend, kGenerate, kMorph, kSort, kAutoName,
-                            kUndo, kFind, kFindAgain};
-constexpr bool IsBuilt(UINT id)
-{
-    for (UINT notYet : kNotYet)
-        if (notYet == id)
-            return false;
-    return true;
-}
 }  // namespace bankcmd
 
 class TVTBankWindow : public TVTBank, public MidiPortEnable {
@@ -213,8 +204,7 @@ public:
     BYTE RandomizationEnable();
     BYTE MorphEnable();
     BYTE Gen4Enable();
-    // The button bar's states after a selection change; a command not built yet keeps its
-    // button disabled, as on the menus.
+    // The button bar's states after a selection change.
     void UpdateButtonBar();
     BYTE QueryDefined(bool init);
     // The answer to QueryDefined's question (4: initialise).
@@ -305,8 +295,42 @@ public:
     // A patch a worker made: in a set it is announced to the notify window (33074) and goes to
     // the window the set document gives (33196), shown; elsewhere, or without one, it is freed.
     void OpenNewPatch(DataFile* patch);
-    // A bank made for listening: without the audition dialog it is only freed.
+    // A bank made for listening: shown in the audition dialog, then freed.
     void AuditionNewBank(DataFile* bank, const char* prefix) override;
+    // A patch to the collection window, which takes it; false (the patch freed) without one.
+    bool SendToCollection(DataFile* patch);
+    // A patch stored at n of this bank (sub-code 'x'); the caller keeps it.
+    void StoreIntoBank(DataFile* patch, int n);
+
+    // ---- Naming, sorting, find, undo ----
+    void PatchName(const char* text);
+    void AutoName();
+    // Asks a name (size bytes with its end) and renames patch on OK; the dialog's result.
+    int NameReq(int patch, char* text, int size, bool autoName);
+    void RecalcParentChildLine_NameChange(int n, bool force) override;
+    void SortAll();
+    void BankNameSort();
+    void BankNumberSort(int definition);
+    void OnBankFind();
+    void BankFind();
+    void CmEditUndo();
+    void EditUndoHistory(int index);
+
+    // ---- Randomiser, mixes, morph, generator ----
+    // The mask (1: may change) and bias of the random operations; 0 when cancelled.
+    int PrepareRandom(std::vector<BYTE>& mask, int value1, int value2, int* bias,
+                      const char* caption1, const char* caption2);
+    bool hasEditor();
+    // The name of patch n as the mix and generator dialogs show it.
+    std::string DisplayName(int n);
+    // The first and last selected patch; false without a selection or while a worker runs.
+    bool StartEnd(int& first, int& last);
+    void OnMix();
+    void OnMixAll();
+    void OnBlend();
+    void OnMorph();
+    void BankMorph();
+    void doVTBankGen4();
 
     // ---- Saving ----
     int doFileSave(bool askAlways);

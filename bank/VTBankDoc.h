@@ -68,6 +68,26 @@ void SetXtra(DataFile* file, CWnd* bankWnd, VTBasics* basics);
 using BankEditorMix = int (*)(VTBankDoc* newBank, DataFile** patches, int patchCount, int value,
                               int kind, VTBasics* basics);
 void SetBankEditorMix(BankEditorMix mix);
+// The generator's editor mode, installed by the editor layer: patches holds the template patch
+// then the four corners (single-patch data files it then owns); xs, ys and methods hold one
+// point per patch of the new bank. 0 on success.
+using BankEditorGen4 = int (*)(VTBankDoc* newBank, DataFile** patches, const CDWordArray& xs,
+                               const CDWordArray& ys, const CDWordArray& methods,
+                               VTBasics* basics);
+void SetBankEditorGen4(BankEditorGen4 gen4);
+BankEditorGen4 GetBankEditorGen4();
+
+// The first place where part occurs in text, ignoring case; null when part is longer.
+const char* strstri(const char* text, const char* part);
+
+// The keys of one sort definition of the instrument INI: offsets within a patch (-1 none) and
+// masks (0 all bits).
+struct SortKeys {
+    int offset1 = -1;
+    int offset2 = -1;
+    int mask1 = 0;
+    int mask2 = 0;
+};
 
 // Patch numbers changed since the last synchronisation, each at most once.
 class SyncList {
@@ -233,6 +253,27 @@ public:
     void BankMixAllNew();
     void SetPrnVars();
     static void RenameAndNumberAll(DataFile* file, const char* name);
+
+    // ---- Naming, sorting, finding and undo (BankNaming.cpp) ----
+    // Stores text as patch n's name: 32 characters in a NAME entry, else written into the
+    // patch bytes and added to the sync list; the grid text is rebuilt, the bank marked
+    // changed and an embedded editor of patch n told. False for a patch outside the bank.
+    bool StoreName(unsigned n, const char* text);
+    // Names the patches whose bit is set (every patch when none is) prefix + number; the count.
+    int AutoNameBank(const char* prefix, const BYTE* bits);
+    // Exchange sort by name, ignoring case, through the swap.
+    void NameSort();
+    // Sort definition k of the instrument INI; offsets outside the patch count as none.
+    SortKeys ReadSortKeys(int k);
+    // The progress range of a number sort over these keys.
+    int NumberSortRange(const SortKeys& keys);
+    // Selection sorts by the secondary, then the primary key. step gets the running position
+    // count before each position and answers false to abort.
+    void NumberSort(const SortKeys& keys, const std::function<bool(int)>& step);
+    // The next patch after `after` (wrapping) whose name holds text, ignoring case; -1 none.
+    int FindName(int after, const char* text);
+    // Restores backup index after two backups of the bank as it is; false when none.
+    bool RestoreBackup(int index);
 
     // ---- Parent/child references (BankRefs.cpp) ----
     void UpdateReferencesOnSwap(unsigned char* sourceBits, Mark* mark);

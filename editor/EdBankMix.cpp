@@ -92,6 +92,36 @@ int EditorBankMix(VTBankDoc* newBank, DataFile** patches, int count, int value, 
     return 1;
 }
 
+// The generator's editor mode: documents of the template and the four corners build each patch
+// of the new bank from its point.
+int EditorBankGen4(VTBankDoc* newBank, DataFile** patches, const CDWordArray& xs,
+                   const CDWordArray& ys, const CDWordArray& methods, VTBasics* basics)
+{
+    constexpr int kPatches = 5;
+    std::vector<std::unique_ptr<VTEditDoc>> docs;
+    for (int i = 0; i < kPatches; ++i) {
+        VTEditDoc* doc = CreateVTEditDoc(nullptr, patches[i], basics, nullptr, nullptr);
+        if (!doc) {
+            for (int j = i; j < kPatches; ++j)
+                FreeDataFile(patches[j]);
+            return 1;
+        }
+        doc->m_ownsDataFile = 1;
+        if (!basics || basics->MainEnvironment(-1) == 0)
+            doc->SendMessage(kMsgLoadTemplate, 0, 0);
+        docs.emplace_back(doc);
+    }
+    const Synth* bank =
+        GetSynth(reinterpret_cast<DataFile*>(newBank->SendMessage(kMsgBankFile, 0, 0)));
+    const auto entry = [](intptr_t n) { return reinterpret_cast<void*>(n); };
+    std::vector<void*> list = {entry(bank ? static_cast<intptr_t>(bank->m_patchCount) : 0),
+                               const_cast<CDWordArray*>(&xs), const_cast<CDWordArray*>(&ys),
+                               const_cast<CDWordArray*>(&methods), newBank};
+    for (auto& doc : docs)
+        list.push_back(doc.get());
+    return static_cast<int>(docs[0]->SendMessage(kMsgGen4, 0, reinterpret_cast<LPARAM>(list.data())));
+}
+
 // Binding k of control's namesake in source, or null.
 VTCommon* SourceBinding(VTEditDoc& source, const VTControl* control, int k)
 {
@@ -166,7 +196,11 @@ struct VTEditDoc::GeneratorRun {
     std::function<void()> afterPatch{};
 };
 
-void InstallEditorBankMix() { SetBankEditorMix(EditorBankMix); }
+void InstallEditorBankMix()
+{
+    SetBankEditorMix(EditorBankMix);
+    SetBankEditorGen4(EditorBankGen4);
+}
 
 VTControl* VTEditDoc::GetCustomRandomizeControl(int kind)
 {
@@ -283,8 +317,10 @@ LRESULT VTEditDoc::RunGenerator(const GeneratorRun& run, void** list)
     const DisplayControl display =
         BuildIniFile(ini, true) && m_pInfo ? ReadDisplayControl(ini, m_pInfo->m_instrumentId)
                                            : DisplayControl{};
-    if (display.cycle == 0)
+    if (display.cycle == 0) {
+        m_generatorSources.clear();
         return 1;
+    }
     const std::vector<VTControl*> controls = BuildControlListForRandomization(display.id);
     VTControl* shown = display.id != 0 ? GetControlByID(display.id) : nullptr;
     int low = 0, high = 0, steps = 1;
@@ -319,6 +355,8 @@ LRESULT VTEditDoc::RunGenerator(const GeneratorRun& run, void** list)
             run.afterPatch();
     }
     m_mixing = false;
+    // The sources are the caller's documents: none is kept past the run.
+    m_generatorSources.clear();
     return 0;
 }
 

@@ -389,10 +389,12 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         if (!copy)
             continue;
         std::memcpy(copy, code, static_cast<size_t>(size));
-        if (target.m_macros[n])
-            FreeMem(reinterpret_cast<char*>(target.m_macros[n]), target.m_macroLengths[n]);
-        target.m_macros[n] = copy;
-        target.m_macroLengths[n] = static_cast<DWORD>(size);
+        BYTE** places = target.MacroPlaces();
+        DWORD* lengths = target.MacroLengths();
+        if (places[n])
+            FreeMem(reinterpret_cast<char*>(places[n]), lengths[n]);
+        places[n] = copy;
+        lengths[n] = static_cast<DWORD>(size);
     }
     target.m_extras.m_bitmapNames.RemoveAll();
     for (int i = 0; i < old.m_bitmapNames.GetSize(); ++i)

@@ -74,7 +74,7 @@ TEST(Generators, FourCornersWeighEachPointsPatch)
             EXPECT_EQ(patch.bytes[5], static_cast<int>(i % 4) + 1) << "starts from corner i mod 4";
         }
         EXPECT_EQ(g.Working().m_generatorKind, 3);
-        EXPECT_EQ(g.Working().m_generatorSources.size(), 4u);
+        EXPECT_TRUE(g.Working().m_generatorSources.empty()) << "no source is kept past the run";
         EXPECT_EQ(g.Working().m_gen4Split2, static_cast<int>(c.x) + 100);
         EXPECT_EQ(g.Working().m_gen4YWeight, static_cast<int>(c.y));
         EXPECT_FALSE(g.Working().m_mixing);

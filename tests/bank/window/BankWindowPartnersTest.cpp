@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bank/BankDialogs.h"
 #include "bank/TVTBankWindow.h"
 #include "bank/VTBankDoc.h"
 #include "bank/BankModule.h"
@@ -23,6 +24,7 @@
 #include "hostshim/MsgBox.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/bank/helpers/DemoBank.h"
+#include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 using namespace banktest;
@@ -496,10 +498,14 @@ TEST_F(BankMoves, ANewBankGoesIntoTheCollectionPatchByPatch)
     m_window->SendMessage(33199, 0, reinterpret_cast<LPARAM>(made));
     EXPECT_EQ(collection.patches, expected);
     EXPECT_EQ(m_window->busy, 0);
-    // Without a collection the bank is only freed, as is a bank made for listening.
+    // Without a collection the bank is only freed; a bank made for listening shows in the
+    // audition dialog, which stores nothing unasked, and is freed after it.
     m_window->notifyWnd = nullptr;
     m_window->SendMessage(33199, 0, reinterpret_cast<LPARAM>(m_studio.NewBank()));
+    tvtest::DialogAnswer close(VTBankAuditionDlg::kTemplate,
+                               [](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); });
     m_window->SendMessage(33200, reinterpret_cast<WPARAM>("MX-"), reinterpret_cast<LPARAM>(m_studio.NewBank()));
+    EXPECT_TRUE(close.Answered());
     EXPECT_EQ(collection.patches.size(), expected.size());
     m_window->notifyWnd = &m_frame;
 }

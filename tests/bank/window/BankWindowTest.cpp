@@ -382,17 +382,19 @@ TEST_F(BankWindow, EnableRulesFollowTheProgramType)
         {bankcmd::kEditMode, {}, true, true},
         {bankcmd::kSettings, {}, true, true},
         {bankcmd::kSelectAll, {}, true, true},
-        // Left for the bank dialogs: never enabled yet.
-        {bankcmd::kName, {1}, false, false},
+        {bankcmd::kName, {1}, true, true},
+        {bankcmd::kName, {}, false, false},
+        // The random operations need an instrument of kind 2.
         {bankcmd::kMix, {1, 2}, false, false},
         {bankcmd::kMixAll, {1, 2}, false, false},
         {bankcmd::kBlend, {1, 2}, false, false},
         {bankcmd::kGenerate, {1, 2, 3, 4}, false, false},
         {bankcmd::kMorph, {1, 2}, false, false},
-        {bankcmd::kSort, {}, false, false},
-        {bankcmd::kAutoName, {}, false, false},
+        {bankcmd::kSort, {}, true, true},
+        {bankcmd::kAutoName, {}, false, true},
+        // No backups: nothing to undo.
         {bankcmd::kUndo, {}, false, false},
-        {bankcmd::kFind, {}, false, false},
+        {bankcmd::kFind, {}, false, true},
         {bankcmd::kFindAgain, {}, false, false},
     };
     Open({.count = 16, .stride = 8, .voiceBytes = 8});
@@ -890,9 +892,8 @@ TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
     bar->EnableButton(bankcmd::kSendSelected, false);
     EXPECT_EQ(bar->FindId(middle.x, middle.y), 0);
     EXPECT_EQ(bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)), 3);
-    // The buttons follow their commands' update rules: Mix, Blend, Generate, Mix All and
-    // Morph stay disabled while their commands do nothing, even for a selection their enable
-    // tests accept, as on the menu; Settings is always enabled.
+    // The buttons follow their commands' update rules, as on the menu; Settings is always
+    // enabled.
     m_doc->synth->m_instrumentKind = 2;
     using Test = BYTE (TVTBankWindow::*)();
     struct Case {
@@ -902,9 +903,10 @@ TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
         bool enabled;  // the button
     };
     const Case cases[] = {
-        {{1, 2}, bankcmd::kMix, &TVTBankWindow::RandomizationEnable, false},
-        {{1, 2}, bankcmd::kBlend, &TVTBankWindow::RandomizationEnable, false},
-        {{1, 2, 3, 4}, bankcmd::kGenerate, &TVTBankWindow::Gen4Enable, false},
+        {{1, 2}, bankcmd::kMix, &TVTBankWindow::RandomizationEnable, true},
+        {{1, 2}, bankcmd::kBlend, &TVTBankWindow::RandomizationEnable, true},
+        {{1, 2, 3, 4}, bankcmd::kGenerate, &TVTBankWindow::Gen4Enable, true},
+        {{1, 2, 3, 4}, bankcmd::kMix, nullptr, false},
         {{1}, bankcmd::kSettings, nullptr, true},
     };
     for (const Case& c : cases) {
