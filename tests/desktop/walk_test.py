@@ -205,6 +205,15 @@ class Instrument:
                     return None
                 self.changed.wait(min(left, 0.2))
 
+    def wait_quiet(self, quiet=0.4, seconds=10):
+        """Waits until nothing has arrived for the quiet time (a send still going on ends)."""
+        deadline = time.monotonic() + seconds
+        last, since = self.mark(), time.monotonic()
+        while time.monotonic() < deadline and time.monotonic() - since < quiet:
+            time.sleep(0.05)
+            if self.mark() != last:
+                last, since = self.mark(), time.monotonic()
+
     def wait_received(self, prefix, seconds, since=0):
         return self.wait_line(lambda line: line.startswith("got " + prefix), seconds, since)
 
@@ -782,6 +791,9 @@ class Walk:
         """Runs the command at the end of the path; whether it showed or changed anything."""
         name = " > ".join(path)
         began = time.monotonic()
+        # What the command before sent has all arrived: the instrument tells of this one alone.
+        if self.instrument:
+            self.instrument.wait_quiet()
         windows_before = {(w["title"], w["modal"]) for w in self.program.windows()}
         picture_before = self.screen.grab()
         instrument_before = self.instrument.mark() if self.instrument else 0
