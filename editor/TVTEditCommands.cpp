@@ -1,6 +1,7 @@
 // TVTEdit: the message map, which window message reaches which handler, and the command table
 // with the rule that decides each menu item's state.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -191,6 +192,11 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     case 57632:
     case 57635: enable = m_wjMode && IsOneOrMoreSelected(); break;
     case 57634: enable = IsGadgetSelected(); break;
+    // The single-instrument editor selects no controls.
+    case 107:
+        enable = (basics == nullptr || basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram) &&
+                 IsOneOrMoreSelected();
+        break;
     case 57607: ui->SetText("Capture to Clipboard"); break;
     case 33611: {
         ui->SetText("Save a Backup of the Panel");
@@ -321,8 +327,20 @@ bool TVTEdit::RunCommand(UINT id)
     case 1011: CWnd::OnHelpFinder(); return true;
     case 107: EdHiAllX(1); return true;
     case 400:
-        if (m_pDoc != nullptr)
-            m_pDoc->MidiSend();
+        if (m_pDoc == nullptr)
+            return true;
+        // The patch would go nowhere: say so rather than nothing. (A host takes what is sent.)
+        if (VTBasics::Environment != 3 && synth != nullptr && !m_pDoc->OutPortOpen()) {
+            char text[400];
+            std::snprintf(text, sizeof text,
+                          "No MIDI OUT port is open for the %.16s %.26s: the patch cannot be "
+                          "sent to it.\n\nConnect the instrument, or choose its port in MIDI > "
+                          "MIDI OUT Ports.",
+                          synth->m_make, synth->m_model);
+            ::MessageBox(this, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+            return true;
+        }
+        m_pDoc->MidiSend();
         return true;
     case 407:
     case 408:

@@ -709,11 +709,17 @@ void VTEditDoc::Monitor(const char* text)
         m_pBasics->MonitorMsg(text);
 }
 
+int VTEditDoc::OpenPorts(bool output)
+{
+    return portCount ? portCount(output) : output ? OUTNUMPORTS(nullptr) : INNUMPORTS(nullptr);
+}
+
+bool VTEditDoc::OutPortOpen() { return m_pInfo != nullptr && m_pInfo->m_portOut < OpenPorts(true); }
+
 LRESULT VTEditDoc::SetPort(bool output, int64_t port)
 {
     // A number outside the open ports would reach another device, or none: it is refused.
-    const int count = portCount ? portCount(output) : output ? OUTNUMPORTS(nullptr)
-                                                             : INNUMPORTS(nullptr);
+    const int count = OpenPorts(output);
     if (!m_pInfo || port < 0 || port >= count) {
         char line[96];
         std::snprintf(line, sizeof line, "No MIDI %s port %lld: %d open", output ? "out" : "in",

@@ -128,6 +128,8 @@ public:
 
     // How many MIDI ports are open (output or input), and who opens a URL; tests put their own.
     std::function<int(bool output)> portCount;
+    // Whether the instrument's MIDI OUT port is one of the open ports.
+    bool OutPortOpen();
     std::function<bool(const char* url)> urlOpener;
 
     // ---- Messages on controls, patch data, sets and the host (EdDocMessages.cpp) ----
@@ -364,6 +366,7 @@ private:
     void ShowHideWhere(int show, const std::function<bool(const VTControl*)>& matches);
     void Monitor(const char* text);
     LRESULT SetPort(bool output, int64_t port);
+    int OpenPorts(bool output);
     LRESULT OpenStringListUrl(int list, int key);
     bool VarIndexAllowed(int index);
     LRESULT RunMacroBlock(const int* values);

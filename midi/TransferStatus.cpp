@@ -201,9 +201,31 @@ void VTIOWinForgetBasics(VTIOWin* window)
 
 // ---- receive window -----------------------------------------------------------------------------
 
+namespace {
+
+// The receive windows alive (main thread only), so that one whose data file goes away forgets it.
+std::vector<VTMidiInStatus*> g_inStatusWindows;
+
+}  // namespace
+
+void VTMidiInStatusForgetFile(DataFile* file)
+{
+    for (VTMidiInStatus* window : g_inStatusWindows)
+        window->ForgetFile(file);
+}
+
+void VTMidiInStatus::ForgetFile(const DataFile* file)
+{
+    if (file != nullptr && m_file == file) {
+        m_file = nullptr;
+        m_inPort = nullptr;
+    }
+}
+
 VTMidiInStatus::VTMidiInStatus(CWnd*, DataFile* file, VTBasics* basics)
     : VTIOWin(basics), m_file(file), m_messageText(kStatusMessagesStart)
 {
+    g_inStatusWindows.push_back(this);
     if (basics != nullptr) {
         basics->m_statusAnswer = 0;
         basics->m_hostReceivedBytes = 0;
@@ -216,7 +238,7 @@ VTMidiInStatus::VTMidiInStatus(CWnd*, DataFile* file, VTBasics* basics)
         LoadResourcePicture(basics, "MidiRecv.png", m_picture);
 }
 
-VTMidiInStatus::~VTMidiInStatus() = default;
+VTMidiInStatus::~VTMidiInStatus() { std::erase(g_inStatusWindows, this); }
 
 CRuntimeClass* VTMidiInStatus::GetRuntimeClass()
 {

@@ -62,6 +62,8 @@ public:
 
     // Shows the next file of a series in this window.
     void SetDataFile(DataFile* file);
+    // The data file is going away: the window shows none from now on.
+    void ForgetFile(const DataFile* file);
     // Makes the message box once.
     void CreateMessageWnd();
 
@@ -124,6 +126,9 @@ private:
 
 // The window forgets the services object that is going away (the windows outlive it).
 void VTIOWinForgetBasics(VTIOWin* window);
+// Every receive window that shows the data file forgets it: it is being freed (a window may
+// outlive the document that owned the file, as when the program ends during a receive).
+void VTMidiInStatusForgetFile(DataFile* file);
 
 // The status windows the program's transfers use; installed as the transfers' status windows
 // when the program starts.

@@ -21,6 +21,7 @@
 #include "hostshim/Profile.h"
 #include "midi/InAMidi.h"
 #include "midi/PortWatch.h"
+#include "midi/TransferStatus.h"
 #include "shell/MainFrame.h"
 #include "sets/GrpModule.h"
 #include "shell/Neighbours.h"
@@ -62,6 +63,7 @@ CString PreferencesText(const char* section, const char* key)
 // Tells the main window that a data file goes away, so that nothing keeps pointing at it.
 void AnnounceDataFileRelease(DataFile* file)
 {
+    VTMidiInStatusForgetFile(file);
     if (CWnd* main = AfxGetMainWnd())
         main->SendMessage(WM_FRAME_DATAFILEFREED, 0, reinterpret_cast<LPARAM>(file));
 }
@@ -406,8 +408,10 @@ int CVTApp::ExitInstance()
     WinMaintenanceTimerClose();
     ShellTraceStep(kPhase, 3, "MIDI ports closed");
 
-    SetDataFileReleaseNotify(nullptr);
+    // The documents the frame frees may still show in a receive window that outlives them.
+    SetDataFileReleaseNotify(VTMidiInStatusForgetFile);
     delete m_frame;
+    SetDataFileReleaseNotify(nullptr);
     m_frame = nullptr;
     m_pMainWnd = nullptr;
     if (m_basics != nullptr) {

@@ -10,7 +10,6 @@ about a missing MIDI system.
 Arguments: the program, a set file."""
 import ctypes
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -18,8 +17,9 @@ import sys
 import tempfile
 import time
 
+from xsession import XConnection, end_with_this_test, start_x_server, wait_until
+
 MIDI_LINE = "Tonevault: no MIDI system: "
-TEST_PID = os.getpid()
 ESCAPE = 0xFF1B
 CLIENT_MESSAGE = 33
 CURRENT_TIME = 0
@@ -48,16 +48,12 @@ class XWindowAttributes(ctypes.Structure):
 IS_VIEWABLE = 2
 
 
-class Display:
+class Display(XConnection):
     """The few Xlib and XTest calls the test needs, through ctypes."""
 
     def __init__(self, name):
-        self.x11 = ctypes.CDLL("libX11.so.6")
+        super().__init__(name)
         self.xtest = ctypes.CDLL("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         self.x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                         ctypes.POINTER(ctypes.c_ulong),
                                         ctypes.POINTER(ctypes.c_ulong),
@@ -65,30 +61,16 @@ class Display:
                                         ctypes.POINTER(ctypes.c_uint)]
         self.x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                         ctypes.POINTER(ctypes.c_char_p)]
-        self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                                   ctypes.POINTER(XWindowAttributes)]
-        self.x11.XInternAtom.restype = ctypes.c_ulong
-        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         self.x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                         ctypes.c_long, ctypes.c_void_p]
         self.xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                     ctypes.c_int, ctypes.c_ulong]
         self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                  ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(name.encode())
-        if not self.display:
-            raise RuntimeError(f"cannot open display {name}")
-        # Windows come and go while the program starts and closes: one listed by XQueryTree may
-        # be gone when it is asked about, which Xlib's default handler answers by ending the test.
-        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-        self._ignore_errors = handler_type(lambda display, event: 0)
-        self.x11.XSetErrorHandler.argtypes = [handler_type]
-        self.x11.XSetErrorHandler.restype = ctypes.c_void_p
-        self.x11.XSetErrorHandler(self._ignore_errors)
 
     def windows(self):
         """The top-level windows on screen (without a window manager, the root's children
@@ -145,45 +127,6 @@ class Display:
         self.xtest.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
 
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
-
-
-def end_with_this_test():
-    """A Popen preexec_fn: the child gets SIGTERM when the test's process ends, however it ends,
-    so no server outlives the test (a JACK server that is not stopped keeps its slot in JACK's
-    registry of servers, which holds a few)."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(1, signal.SIGTERM) != 0 or os.getppid() != TEST_PID:  # PR_SET_PDEATHSIG
-        os._exit(126)
-
-
-def start_x_server(log):
-    """Starts Xvfb on a free display; the process, the display's name and the pipe's read end,
-    to be closed only once the server has ended (Xvfb ends when it cannot write its number)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=log, stderr=log,
-                              preexec_fn=end_with_this_test)
-    os.close(write_end)
-    text = b""
-    deadline = time.monotonic() + 15
-    while not text.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 32)
-            if not chunk:
-                break
-            text += chunk
-    number = text.decode().strip()
-    if not text.endswith(b"\n") or not number.isdigit():
-        server.kill()
-        server.wait()
-        os.close(read_end)
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number, read_end
-
 
 def start_jack_server(name, log):
     """Starts a JACK server with a dummy driver under that name; the process once it answers."""
@@ -206,15 +149,6 @@ def is_main_title(name, title):
 
 def main_window_shown(display):
     return any(is_main_title(name, "Tonevault") for name in display.titles())
-
-
-def wait_until(done, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if done():
-            return True
-        time.sleep(0.25)
-    return done()
 
 
 def main():

@@ -17,6 +17,7 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
+#include "tests/platform/helpers/AlertRecorder.h"
 
 namespace tvtest {
 namespace {
@@ -359,6 +360,7 @@ TEST(EditWindowCommands, MenuItemStates)
         {"scaling", 33642, false, false, true, ""},
         {"paste as type outside authoring", 25210, false, true, false, "unchanged"},
         {"restore all in the single-instrument editor", 115, false, false, false, "unchanged"},
+        {"deselect all in the single-instrument editor", 107, false, true, false, "unchanged"},
         {"value menu item", 16000, false, false, true, "unchanged"},
         {"not handled", 134, false, false, false, "unchanged"},
     };
@@ -371,6 +373,33 @@ TEST(EditWindowCommands, MenuItemStates)
         const UiState state = Update(f, c.id);
         EXPECT_EQ(state.enabled != 0, c.enabled);
         EXPECT_STREQ(state.text, c.text);
+    }
+}
+
+// Transmit Patch sends the patch over the instrument's OUT port; when that port is not open it
+// sends nothing and says why, rather than nothing.
+TEST(EditWindowCommands, TransmitPatchWithoutItsOutPortOpenSaysSo)
+{
+    const struct {
+        const char* name;
+        int open;  // MIDI OUT ports open
+        int port;  // the instrument's
+        bool sent;
+    } cases[] = {
+        {"no port open", 0, 0, false},
+        {"its port open", 3, 2, true},
+        {"its port past the open ones", 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindowInputWindowFixture f;
+        f.doc.portCount = [&](bool output) { return output ? c.open : 0; };
+        f.doc.Info()->m_portOut = static_cast<BYTE>(c.port);
+        AlertRecorder alerts;
+        f.Command(400);
+        EXPECT_EQ(f.basics->sent.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(alerts.CountShowing("No MIDI OUT port is open", "MIDI > MIDI OUT Ports"), c.sent ? 0 : 1);
+        EXPECT_EQ(alerts.Alerts().size(), c.sent ? 0u : 1u);
     }
 }
 

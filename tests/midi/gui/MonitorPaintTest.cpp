@@ -102,3 +102,29 @@ TEST_F(Painted, ReceiveWindowDrawsItsLinesAndMessages)
     EXPECT_TRUE(tvtest::Wait([&] { return basics.m_midiInStatus == nullptr; }));
     FreeDataFile(file);
 }
+
+// A receive window can outlive the document whose data file it shows (the program ended during
+// the receive and freed its documents first): told that the file goes away, it shows none and
+// its timer and paint read nothing of it.
+TEST_F(Painted, ReceiveWindowForgetsAFreedDataFile)
+{
+    DataFile* file = AllocDataFile();
+    Synth synth{};
+    synth.m_dataLength = 1030;
+    AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof synth, &synth);
+    DataFile* other = AllocDataFile();
+    VTBasics basics;
+    VTIOWin* window = GetMidiStatusWindows()->Create(basics, &frame, file, kStatusStyleOther);
+    ASSERT_NE(window, nullptr);
+    basics.m_midiInStatus = window;
+    SetDataFileReleaseNotify(VTMidiInStatusForgetFile);
+    FreeDataFile(other);  // another file: the window keeps its own
+    window->SendMessage(WM_TIMER, 1, 0);  // the window's timer
+    FreeDataFile(file);
+    SetDataFileReleaseNotify(nullptr);
+    window->SendMessage(WM_TIMER, 1, 0);  // the window's timer
+    window->UpdateWindow();
+    tvtest::Wait([] { return false; }, 200);
+    window->SendMessage(WM_COMMAND, kStatusCancel, 0);
+    EXPECT_TRUE(tvtest::Wait([&] { return basics.m_midiInStatus == nullptr; }));
+}

@@ -1,0 +1,144 @@
+// A GTK module the walk test loads into the program (GTK_MODULES) so that it can find what a
+// user sees by eye: the windows shown and every menu item with its place on the screen, whether
+// it is enabled and whether it opens a submenu. The test clicks and types through the X server
+// as a user does; this only answers where things are.
+//
+// The test asks by making the file "ask" in the folder named by TV_WALK_PROBE; the module
+// removes it and writes "state" beside it (through a temporary name), one line a thing,
+// fields separated by tabs:
+//   window <title> <x> <y> <width> <height> <modal 0|1> <transient for: title or ->
+//   item <menu> <in the menu bar 0|1> <label> <enabled 0|1> <submenu 0|1> <x> <y> <w> <h>
+//   button <label> <x> <y> <width> <height>   (every labelled button)
+//   label <text> <x> <y> <width> <height>
+//   widget <name> <class> <x> <y> <width> <height> <on 0|1, or - for no toggle>   (the widgets
+//                                                    of the program's layouts, by their names)
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string g_folder;
+
+std::string Clean(const char* text)
+{
+    std::string out = text != nullptr ? text : "";
+    for (char& c : out)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return out.empty() ? "-" : out;
+}
+
+// A menu item's label without the accelerator that follows a tab.
+std::string Label(const char* text)
+{
+    std::string label = text != nullptr ? text : "";
+    return Clean(label.substr(0, label.find('\t')).c_str());
+}
+
+// The widget's place in root coordinates; false when it is not on the screen.
+bool Place(GtkWidget* widget, int& x, int& y, int& width, int& height)
+{
+    if (!gtk_widget_get_mapped(widget))
+        return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = gtk_widget_get_window(top);
+    if (window == nullptr)
+        return false;
+    int left = 0, upper = 0;
+    if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &left, &upper))
+        return false;
+    int rootX = 0, rootY = 0;
+    gdk_window_get_origin(window, &rootX, &rootY);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    x = rootX + left;
+    y = rootY + upper;
+    width = allocation.width;
+    height = allocation.height;
+    return true;
+}
+
+void Walk(GtkWidget* widget, FILE* out)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!Place(widget, x, y, width, height))
+        return;
+    if (GTK_IS_MENU_ITEM(widget) && !GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
+        GtkWidget* shell = gtk_widget_get_parent(widget);
+        std::fprintf(out, "item\t%p\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<void*>(shell),
+                     GTK_IS_MENU_BAR(shell) ? 1 : 0,
+                     Label(gtk_menu_item_get_label(GTK_MENU_ITEM(widget))).c_str(),
+                     gtk_widget_is_sensitive(widget) ? 1 : 0,
+                     gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)) != nullptr ? 1 : 0, x, y,
+                     width, height);
+    } else if (GTK_IS_LABEL(widget)) {
+        std::fprintf(out, "label\t%s\t%d\t%d\t%d\t%d\n",
+                     Clean(gtk_label_get_text(GTK_LABEL(widget))).c_str(), x, y, width, height);
+    } else if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr) {
+        std::fprintf(out, "button\t%s\t%d\t%d\t%d\t%d\n",
+                     Clean(gtk_button_get_label(GTK_BUTTON(widget))).c_str(), x, y, width, height);
+    } else {
+        const char* name = GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget))
+                                                    : nullptr;
+        if (name != nullptr)
+            std::fprintf(out, "widget\t%s\t%s\t%d\t%d\t%d\t%d\t%s\n", Clean(name).c_str(),
+                         G_OBJECT_TYPE_NAME(widget), x, y, width, height,
+                         !GTK_IS_TOGGLE_BUTTON(widget)                               ? "-"
+                         : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)) ? "1"
+                                                                                    : "0");
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* node = children; node != nullptr; node = node->next)
+            Walk(GTK_WIDGET(node->data), out);
+        g_list_free(children);
+    }
+}
+
+void Write(const std::string& path)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr)
+        return;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* node = windows; node != nullptr; node = node->next) {
+        GtkWidget* widget = GTK_WIDGET(node->data);
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!Place(widget, x, y, width, height))
+            continue;
+        GtkWindow* window = GTK_WINDOW(widget);
+        GtkWindow* owner = gtk_window_get_transient_for(window);
+        if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL)
+            std::fprintf(out, "window\t%s\t%d\t%d\t%d\t%d\t%d\t%s\n",
+                         Clean(gtk_window_get_title(window)).c_str(), x, y, width, height,
+                         gtk_window_get_modal(window) ? 1 : 0,
+                         owner != nullptr ? Clean(gtk_window_get_title(owner)).c_str() : "-");
+        Walk(widget, out);
+    }
+    g_list_free(windows);
+    std::fclose(out);
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+gboolean Poll(gpointer)
+{
+    const std::string ask = g_folder + "/ask";
+    if (std::remove(ask.c_str()) == 0)
+        Write(g_folder + "/state");
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***)
+{
+    const char* folder = g_getenv("TV_WALK_PROBE");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    g_folder = folder;
+    // Above the program's redraws, so an answer comes while it is busy drawing too.
+    g_timeout_add_full(G_PRIORITY_HIGH, 40, Poll, nullptr, nullptr);
+}

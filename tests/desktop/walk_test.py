@@ -1,0 +1,1040 @@
+#!/usr/bin/env python3
+"""A musician's walk through the real program, as a user does it: under a window manager
+(openbox) on an X server of the test's own, a home folder whose name has a space and letters
+outside ASCII, and the demo instrument ("Demo Synth") on the test command's JACK server as a
+program of its own (tv_emulator) that the walk switches off and on.
+
+First start with the ports chosen in the program's own dialogs (Enter presses their OK), receive
+the bank, the instrument switched off between the request and its reply (the bank stays as it
+was and a box says so), the instrument back (the IN port opens again by itself and receive
+works), a patch into the editor, one knob turned (one message for each value, seen by the
+instrument), Save Set As into a folder "Sätze 1", Ctrl+Q, the second start (the set is back),
+the bank sent back; then every menu opened and every enabled command run once and dismissed
+with Escape: none is silent (a window or a box shows, or the screen, the instrument or a file
+tells that it did something) and the program stays alive.
+
+A GTK module in the program (GTK_MODULES, TV_WALK_PROBE) says where the menus' items and the
+dialogs' controls are; every click and key goes through the X server. A picture of each step
+goes to $TV_TEST_OUTPUT/walk.
+
+Arguments: the program, tv_emulator, the probe module."""
+import ctypes
+import os
+import re
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import zlib
+
+from xsession import XConnection, end_with_this_test, start_x_server, wait_until
+
+PROGRAM_NAME = "Tonevault"
+BANK_REQUEST = "F0 7D 00 13 F7"
+BANK_DUMP = "F0 7D 00 12"
+PARAMETER = "F0 7D 00 14"
+# The knob of the demo program's panel: its parameter, and its place in the editor.
+KNOB_PARAMETER = 12
+# Commands not run from the menus: the walk's own end comes with Ctrl+Q.
+NOT_RUN = {"Quit", "Quit Tonevault", "Exit"}
+
+failures = []
+notes = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL:", text, file=sys.stderr, flush=True)
+
+
+def note(text):
+    notes.append(text)
+    print(text, flush=True)
+
+
+# ---- the X server, its pictures and its window manager -----------------------------------------
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.c_void_p), ("get_pixel", ctypes.c_void_p),
+                ("put_pixel", ctypes.c_void_p), ("sub_image", ctypes.c_void_p),
+                ("add_pixel", ctypes.c_void_p)]
+
+
+class Screen(XConnection):
+    """Pictures of the whole screen, through Xlib."""
+
+    def __init__(self, name):
+        super().__init__(name)
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+
+    def window_manager_running(self):
+        """Whether a window manager announced itself (_NET_SUPPORTING_WM_CHECK on the root)."""
+        atom = self.x11.XInternAtom(self.display, b"_NET_SUPPORTING_WM_CHECK", False)
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        count, rest, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x11.XGetWindowProperty(self.display, self.root, atom, 0, 1, False, 0,
+                                       ctypes.byref(kind), ctypes.byref(form), ctypes.byref(count),
+                                       ctypes.byref(rest), ctypes.byref(data)) != 0:
+            return False
+        if data:
+            self.x11.XFree(data)
+        return count.value > 0
+
+    def grab(self, box=None):
+        """The screen's pixels (or those of the box x, y, w, h) as (width, height, BGRX bytes)."""
+        x, y, w, h = box if box is not None else (0, 0, 1280, 1024)
+        x, y = max(0, x), max(0, y)
+        w, h = max(1, min(w, 1280 - x)), max(1, min(h, 1024 - y))
+        image = self.x11.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            return (w, h, b"")
+        im = image.contents
+        data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        stride = im.bytes_per_line
+        rows = b"".join(data[r * stride:r * stride + w * 4] for r in range(h))
+        # XDestroyImage is a macro: the image's own destroy function frees it.
+        ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(XImage))(im.destroy_image)(image)
+        return (w, h, rows)
+
+    def save(self, path, box=None):
+        w, h, rows = self.grab(box)
+        raw = bytearray()
+        for r in range(h):
+            raw.append(0)
+            line = rows[r * w * 4:(r + 1) * w * 4]
+            pixels = bytearray(w * 3)
+            pixels[0::3] = line[2::4]
+            pixels[1::3] = line[1::4]
+            pixels[2::3] = line[0::4]
+            raw += pixels
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+        png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+               chunk(b"IDAT", zlib.compress(bytes(raw), 3)) + chunk(b"IEND", b""))
+        with open(path + ".tmp", "wb") as f:
+            f.write(png)
+        os.replace(path + ".tmp", path)
+
+
+class JackServerLock:
+    """The lock the MIDI tests hold while they use the test command's JACK server: an abstract
+    socket name, freed by the system however the holder ends."""
+
+    def __init__(self, server):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        name = b"\0" + ("tonevault-midi-tests-" + server).encode()
+        deadline = time.monotonic() + 300
+        while True:
+            try:
+                self.socket.bind(name)
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise RuntimeError("another test held the JACK server too long")
+                time.sleep(0.05)
+
+    def close(self):
+        self.socket.close()
+
+
+# ---- the instrument --------------------------------------------------------------------------
+
+class Instrument:
+    """tv_emulator as "Demo Synth": its lines ("ready", "got <hex>", "dropping", "gone")."""
+
+    def __init__(self, program, env, log_path, names=None):
+        command = [program, "--name", "Demo Synth"] + (["--names", names] if names else [])
+        self.log = open(log_path, "a")
+        self.lines = []
+        self.changed = threading.Condition()
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, env=env,
+                                        preexec_fn=end_with_this_test, text=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        if not self.wait_line(lambda line: line.startswith("ready"), 15):
+            raise RuntimeError("the instrument emulator did not open its ports")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.log.write("emulator: " + line)
+            self.log.flush()
+            with self.changed:
+                self.lines.append(line.strip())
+                self.changed.notify_all()
+
+    def received(self, since=0):
+        with self.changed:
+            return [line[4:] for line in self.lines[since:] if line.startswith("got ")]
+
+    def mark(self):
+        with self.changed:
+            return len(self.lines)
+
+    def wait_line(self, match, seconds, since=0):
+        deadline = time.monotonic() + seconds
+        with self.changed:
+            while True:
+                for line in self.lines[since:]:
+                    if match(line):
+                        return line
+                left = deadline - time.monotonic()
+                if left <= 0 or self.process.poll() is not None and not self.reader.is_alive():
+                    return None
+                self.changed.wait(min(left, 0.2))
+
+    def wait_quiet(self, quiet=0.4, seconds=10):
+        """Waits until nothing has arrived for the quiet time (a send still going on ends)."""
+        deadline = time.monotonic() + seconds
+        last, since = self.mark(), time.monotonic()
+        while time.monotonic() < deadline and time.monotonic() - since < quiet:
+            time.sleep(0.05)
+            if self.mark() != last:
+                last, since = self.mark(), time.monotonic()
+
+    def wait_received(self, prefix, seconds, since=0):
+        return self.wait_line(lambda line: line.startswith("got " + prefix), seconds, since)
+
+    def drop_next_reply(self):
+        since = self.mark()
+        self.process.send_signal(signal.SIGUSR1)
+        return self.wait_line(lambda line: line == "dropping", 5, since) is not None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.reader.join(timeout=5)
+        self.log.close()
+
+
+def connected(port):
+    """The ports JACK lists as connected to that port."""
+    listing = subprocess.run(["jack_lsp", "-c", port], capture_output=True, text=True).stdout
+    lines = listing.splitlines()
+    return [line.strip() for line in lines[1:] if line.startswith(" ")] if lines else []
+
+
+# ---- the program -----------------------------------------------------------------------------
+
+class Program:
+    """The program under the walk: started, asked through the probe, driven through xdotool."""
+
+    def __init__(self, path, env, work, errors_path):
+        self.path, self.env, self.work = path, env, work
+        self.probe = env["TV_WALK_PROBE"]
+        self.errors = open(errors_path, "a")
+        self.process = subprocess.Popen([path], stdout=subprocess.DEVNULL, stderr=self.errors,
+                                        env=env, cwd=work, preexec_fn=end_with_this_test)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def state(self, seconds=10):
+        """What the probe sees: windows, menu items and named widgets, or None."""
+        answer = os.path.join(self.probe, "state")
+        try:
+            os.remove(answer)
+        except FileNotFoundError:
+            pass
+        with open(os.path.join(self.probe, "ask"), "w"):
+            pass
+        if not wait_until(lambda: os.path.exists(answer) or not self.alive(), seconds, 0.03):
+            return None
+        if not os.path.exists(answer):
+            return None
+        windows, items, widgets, buttons, labels = [], [], [], [], []
+        with open(answer, encoding="utf-8", errors="replace") as f:
+            for line in f.read().splitlines():
+                field = line.split("\t")
+                if field[0] == "window":
+                    windows.append({"title": field[1], "x": int(field[2]), "y": int(field[3]),
+                                    "w": int(field[4]), "h": int(field[5]),
+                                    "modal": field[6] == "1", "owner": field[7]})
+                elif field[0] == "item":
+                    items.append({"menu": field[1], "bar": field[2] == "1", "label": field[3],
+                                  "enabled": field[4] == "1", "submenu": field[5] == "1",
+                                  "x": int(field[6]), "y": int(field[7]), "w": int(field[8]),
+                                  "h": int(field[9])})
+                elif field[0] == "label":
+                    labels.append({"label": field[1], "x": int(field[2]), "y": int(field[3]),
+                                   "w": int(field[4]), "h": int(field[5])})
+                elif field[0] == "button":
+                    buttons.append({"label": field[1], "x": int(field[2]), "y": int(field[3]),
+                                    "w": int(field[4]), "h": int(field[5])})
+                elif field[0] == "widget":
+                    widgets.append({"name": field[1], "class": field[2], "x": int(field[3]),
+                                    "y": int(field[4]), "w": int(field[5]), "h": int(field[6]),
+                                    "on": field[7] == "1"})
+        return {"windows": windows, "items": items, "widgets": widgets, "buttons": buttons,
+                "labels": labels}
+
+    def windows(self):
+        state = self.state()
+        return state["windows"] if state else []
+
+    def main_window(self):
+        return next((w for w in self.windows() if is_main(w)), None)
+
+    def wait_window(self, match, seconds):
+        """The first window that matches, once one shows."""
+        return wait_until(lambda: next((w for w in self.windows() if match(w)), None)
+                          if self.alive() else None, seconds, 0.15)
+
+    def dialogs(self):
+        main = self.main_window()
+        return [w for w in self.windows() if main is None or w["title"] != main["title"]]
+
+    def close(self):
+        if self.alive():
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.errors.close()
+
+
+def is_main(window):
+    """The main window: titled with the program's name, alone or followed by the set's."""
+    title = window["title"]
+    return not window["modal"] and (title == PROGRAM_NAME or title.startswith(PROGRAM_NAME + " - "))
+
+
+def xdo(*args):
+    """xdotool on the walk's display (DISPLAY of this process)."""
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], check=False,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+
+
+pointer = [None]
+
+
+def move(x, y):
+    # --sync waits for a motion, which never comes when the pointer is there already.
+    if pointer[0] != (x, y):
+        xdo("mousemove", "--sync", x, y)
+        pointer[0] = (x, y)
+
+
+def click(x, y, button=1, repeat=1):
+    move(x, y)
+    time.sleep(0.05)
+    xdo("click", "--repeat", repeat, "--delay", 80, button)
+
+
+def key(*names):
+    xdo("key", "--clearmodifiers", *names)
+
+
+def type_text(text):
+    xdo("type", "--delay", 20, text)
+
+
+# ---- the walk --------------------------------------------------------------------------------
+
+class Walk:
+    def __init__(self, program_path, emulator_path, env, work, output):
+        self.program_path, self.emulator_path = program_path, emulator_path
+        self.env, self.work, self.output = env, work, output
+        self.screen = Screen(env["DISPLAY"])
+        self.program = None
+        self.instrument = None
+        self.step = 0
+        self.errors_path = os.path.join(work, "stderr")
+
+    def picture(self, name, box=None):
+        self.step += 1
+        path = os.path.join(self.output, "walk-%02d-%s.png" % (self.step, name))
+        self.screen.save(path, box)
+        return path
+
+    def start_instrument(self, names=None):
+        self.instrument = Instrument(self.emulator_path, self.env,
+                                     os.path.join(self.work, "emulator.log"), names)
+
+    def start_program(self):
+        self.program = Program(self.program_path, self.env, self.work, self.errors_path)
+
+    def main(self):
+        return self.program.main_window()
+
+    def at(self, x, y):
+        """A point of the main window's inside."""
+        main = self.main()
+        return (main["x"] + x, main["y"] + y) if main else (x, y)
+
+    def answer_box(self, keys, seconds, what):
+        """Waits for a modal box of the program, pictures it, and answers it with the keys."""
+        box = self.program.wait_window(lambda w: w["modal"] and w["title"] == PROGRAM_NAME,
+                                       seconds)
+        if box is None:
+            fail(f"{what}: no box titled {PROGRAM_NAME} showed; windows: "
+                 f"{[w['title'] for w in self.program.windows()]}")
+            return False
+        self.picture(re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-"))
+        key(*keys)
+        gone = wait_until(lambda: not any(w["modal"] and w["title"] == PROGRAM_NAME
+                                          for w in self.program.windows()), 10)
+        if not gone:
+            fail(f"{what}: the box did not close on {keys}")
+        return True
+
+    def choose_port(self, title):
+        """In the ports dialog of that title: the instrument's row alone chosen, Enter pressed."""
+        dialog = self.program.wait_window(lambda w: w["title"] == title, 20)
+        if dialog is None:
+            fail(f"the {title} dialog did not show")
+            return
+        state = self.program.state()
+        widget = lambda name: next((w for w in state["widgets"] if w["name"] == name), None)
+        devices, every = widget("devices"), widget("3025")
+        if devices is None:
+            fail(f"the {title} dialog has no device list")
+            key("Escape")
+            return
+        if every is not None and every["on"]:
+            # "Open every MIDI ... device" off: the list is the choice.
+            click(every["x"] + 8, every["y"] + every["h"] // 2)
+            time.sleep(0.3)
+        click(devices["x"] + 60, devices["y"] + 10)
+        time.sleep(0.3)
+        self.picture(title.lower().replace(" ", "-"))
+        # Enter presses the default button, OK, whatever has the keyboard.
+        key("Return")
+        if not wait_until(lambda: all(w["title"] != title for w in self.program.windows()), 10):
+            fail(f"Enter did not close the {title} dialog")
+            key("Escape")
+
+    def choose_port_from_menu(self, label, title):
+        menu, items = self.open_menu(["MIDI"])
+        item = next((i for i in items if i["label"].startswith(label)), None)
+        if item is None:
+            fail(f"no MIDI > {label}")
+            self.close_menus()
+            return
+        click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
+        self.choose_port(title)
+
+    # Steps ------------------------------------------------------------------------------------
+
+    def first_start(self):
+        self.start_program()
+        # The first start asks for ports only when it found none to open.
+        asked = set()
+        while True:
+            shown = self.program.wait_window(
+                lambda w: w["title"] == "About..." or w["modal"] and w["title"] == PROGRAM_NAME,
+                60)
+            if shown is None or shown["title"] == "About...":
+                break
+            ports = "MIDI OUT Ports" if "MIDI IN Ports" in asked else "MIDI IN Ports"
+            asked.add(ports)
+            # Yes is the question's first button, its default.
+            if not self.answer_box(["Return"], 5, f"first start, no {ports}"):
+                break
+            self.choose_port(ports)
+        # The start-up picture closes by itself.
+        if not wait_until(lambda: not any(w["title"] == "About..." for w in self.program.windows()),
+                          15):
+            fail("the start-up picture did not close")
+        if self.main() is None:
+            fail("no main window after the first start")
+            return False
+        time.sleep(0.5)
+        self.picture("first-start")
+        # The ports chosen in the program's own dialogs.
+        for label, title in (("MIDI IN Ports", "MIDI IN Ports"), ("MIDI OUT Ports", "MIDI OUT Ports")):
+            if title not in asked:
+                self.choose_port_from_menu(label, title)
+        for port in ("Demo Synth-rx:in", "Demo Synth-tx:out"):
+            if not wait_until(lambda: connected(port), 10):
+                fail(f"the chosen port {port} is not connected to the program")
+        return True
+
+    def component(self, row):
+        """The middle of the set's component row (0 the program, 1 the bank)."""
+        return self.at(225, 141 + 30 * row)
+
+    def receive_button(self):
+        return self.at(157, 40)
+
+    def send_button(self):
+        return self.at(132, 40)
+
+    def wait_transfer_end(self, seconds):
+        """Waits until no transfer window of the program shows (the receive window)."""
+        return wait_until(lambda: not [w for w in self.program.dialogs()
+                                       if w["title"] not in ("About...",)], seconds, 0.2)
+
+    def receiving(self):
+        """Whether the set's receive pane (its Cancel button) shows in the main window."""
+        state = self.program.state()
+        main = self.main()
+        if state is None or main is None:
+            return False
+        inside = lambda b: main["x"] <= b["x"] < main["x"] + main["w"] and \
+            main["y"] <= b["y"] < main["y"] + main["h"]
+        return any(b["label"] == "Cancel" and inside(b) for b in state["buttons"])
+
+    def receive_bank(self, what):
+        for attempt in (1, 2):
+            since = self.instrument.mark()
+            click(*self.component(1))
+            time.sleep(0.3)
+            click(*self.receive_button())
+            if self.instrument.wait_received(BANK_REQUEST, 10, since) is None:
+                fail(f"{what}: the instrument got no bank request")
+                return False
+            if wait_until(lambda: not self.receiving() and not self.program.dialogs(), 15, 0.2):
+                time.sleep(0.3)
+                return True
+            self.picture(what.replace(" ", "-") + "-stuck")
+            state = self.program.state() or {"buttons": []}
+            cancel = next((b for b in state["buttons"] if b["label"] == "Cancel"), None)
+            if attempt == 2 or cancel is None:
+                fail(f"{what}: the receive did not end; windows "
+                     f"{[w['title'] for w in self.program.dialogs()]}")
+                return False
+            # A JACK server that missed a cycle may drop part of a reply between the clients
+            # (the program then waits for the rest): Cancel, as a user would, and again.
+            note(f"{what}: the reply did not come whole; cancelled and asked again")
+            click(cancel["x"] + cancel["w"] // 2, cancel["y"] + cancel["h"] // 2)
+            wait_until(lambda: not self.receiving(), 10, 0.2)
+            self.answer_any_box()
+        return False
+
+    def answer_any_box(self):
+        box = self.program.wait_window(lambda w: w["modal"], 3)
+        if box is not None:
+            key("Return")
+            wait_until(lambda: not any(w["modal"] for w in self.program.windows()), 5)
+
+    def bank_area(self):
+        """The part of the screen that shows the bank."""
+        main = self.main()
+        return (main["x"] + 304, main["y"] + 25, 736, 560) if main else (0, 0, 10, 10)
+
+    def show_bank(self):
+        click(*self.component(1), repeat=2)
+        time.sleep(1.0)
+
+    def run(self):
+        started = time.monotonic()
+        self.start_instrument(names="Walk")
+        if not self.first_start():
+            return
+        # The bank, received.
+        if self.receive_bank("the first receive"):
+            self.show_bank()
+            self.picture("bank-received")
+        bank_before = self.screen.grab(self.bank_area())
+
+        # The instrument switched off between the request and its reply.
+        if not self.instrument.drop_next_reply():
+            fail("the emulator did not arm the lost reply")
+        since = self.instrument.mark()
+        click(*self.component(1))
+        time.sleep(0.3)
+        click(*self.receive_button())
+        if self.instrument.wait_received(BANK_REQUEST, 10, since) is None:
+            fail("the second receive sent no request")
+        self.instrument.stop()
+        self.answer_box(["Return"], 40, "the receive without a reply")
+        self.wait_transfer_end(10)
+        time.sleep(0.5)
+        if self.screen.grab(self.bank_area()) != bank_before:
+            fail("the bank shown changed after the failed receive")
+        self.picture("bank-after-lost-reply")
+
+        # The instrument back: the program's ports are connected to it again by themselves.
+        self.start_instrument(names="Back")
+        for port in ("Demo Synth-rx:in", "Demo Synth-tx:out"):
+            if not wait_until(lambda: connected(port), 15):
+                fail(f"{port} did not reconnect to the program when the instrument came back")
+        if self.receive_bank("the receive after the instrument came back"):
+            self.show_bank()
+            time.sleep(0.5)
+            if self.screen.grab(self.bank_area()) == bank_before:
+                fail("the bank shown did not change after the receive from the instrument back")
+            self.picture("bank-received-again")
+
+
+        # A patch to the editor, and one knob turned.
+        self.patch_to_editor()
+        self.turn_knob()
+
+        # Save Set As into a folder whose name has a space and a letter outside ASCII.
+        saved = self.save_set_as(os.path.join(self.env["HOME"], "Sätze 1"), "Walk Set")
+
+        # Ctrl+Q, and the second start with the set back.
+        self.quit_with_control_q()
+        self.start_program()
+        main = self.program.wait_window(lambda w: w["title"].startswith(PROGRAM_NAME), 60)
+        if main is None:
+            fail("no main window at the second start")
+            return
+        wait_until(lambda: not any(w["title"] == "About..." for w in self.program.windows()), 15)
+        time.sleep(0.5)
+        main = self.main()
+        if saved and (main is None or os.path.splitext(os.path.basename(saved))[0]
+                      not in main["title"]):
+            fail(f"the second start did not open the saved set: {main and main['title']!r}")
+        self.picture("second-start")
+
+        # The bank sent back to the instrument.
+        self.send_bank_back()
+        note("the road took %.1f s" % (time.monotonic() - started))
+
+        # Every menu, every enabled command.
+        self.walk_menus()
+        note("the road and the menus took %.1f s" % (time.monotonic() - started))
+
+    # The patch editor ----------------------------------------------------------------------------
+
+    def patch_point(self, patch):
+        """The middle of a patch's name in the bank window: two columns of eight."""
+        column, row = divmod(patch, 8)
+        return self.at(self.bank_left + 60 + column * self.bank_column,
+                       self.bank_top + 10 + row * self.bank_row)
+
+    bank_left, bank_top, bank_column, bank_row = 304, 50, 360, 22
+
+    def patch_to_editor(self):
+        since = self.instrument.mark()
+        click(*self.patch_point(5), repeat=2)
+        if self.instrument.wait_line(lambda line: line.startswith("got F0 7D 00 10") or
+                                     line.startswith("got C"), 10, since) is None:
+            fail("the patch double-clicked did not reach the instrument")
+        time.sleep(1.0)
+        self.picture("patch-in-editor")
+
+    knob = (304 + 8 + 24, 25 + 306 + 24)
+
+    def turn_knob(self):
+        import math
+        self.show_component(0)
+        since = self.instrument.mark()
+        cx, cy = self.at(*self.knob)
+        point = lambda degrees: (int(cx + 18 * math.cos(math.radians(degrees))),
+                                 int(cy - 18 * math.sin(math.radians(degrees))))
+        move(*point(200))
+        xdo("mousedown", 1)
+        for degrees in range(197, 94, -6):
+            move(*point(degrees))
+            time.sleep(0.02)
+        xdo("mouseup", 1)
+        time.sleep(1.0)
+        values = []
+        for message in self.instrument.received(since):
+            if message.startswith(PARAMETER):
+                byte = message.split()
+                if int(byte[4], 16) == KNOB_PARAMETER:
+                    values.append(int(byte[5], 16))
+        if len(values) < 5:
+            fail(f"the knob sent {len(values)} values: {values}")
+        repeats = [v for a, v in zip(values, values[1:]) if a == v]
+        if repeats:
+            fail(f"the knob sent a value more than once: {values}")
+        note(f"the knob sent {len(values)} values, {values[:1]} to {values[-1:]}")
+        self.picture("knob-turned")
+
+    def show_component(self, row):
+        click(*self.component(row))
+        time.sleep(0.8)
+
+    # Menus ----------------------------------------------------------------------------------------
+
+    def bar_items(self):
+        state = self.program.state()
+        return sorted((i for i in state["items"] if i["bar"]), key=lambda i: i["x"]) if state else []
+
+    def open_items(self, parent_menus):
+        """The items of the menu open last: those in a menu not among parent_menus."""
+        state = self.program.state()
+        if state is None:
+            return None, []
+        menus = {}
+        for item in state["items"]:
+            if item["menu"] not in parent_menus:
+                menus.setdefault(item["menu"], []).append(item)
+        if not menus:
+            return None, []
+        menu, items = next(iter(menus.items()))
+        return menu, sorted(items, key=lambda i: i["y"])
+
+    def open_menu(self, path):
+        """Opens the menus along the path of labels; the last menu's id and items. A click that
+        came while the window was still taking the focus back opens nothing: it is clicked
+        again."""
+        for attempt in range(3):
+            self.close_menus()
+            bar = self.bar_items()
+            top = next((i for i in bar if i["label"] == path[0]), None)
+            if top is None:
+                return None, []
+            seen = {top["menu"]}
+            if attempt:
+                pointer[0] = None
+            click(top["x"] + top["w"] // 2, top["y"] + top["h"] // 2)
+            menu, items = self.wait_menu(seen)
+            for label in path[1:]:
+                item = next((i for i in items if i["label"] == label), None)
+                if item is None:
+                    menu = None
+                    break
+                seen.add(menu)
+                click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
+                menu, items = self.wait_menu(seen)
+            if menu is not None:
+                return menu, items
+        return None, []
+
+    def wait_menu(self, parents):
+        """The menu that opens below the parents, once it shows (3 s at most)."""
+        found = wait_until(lambda: (lambda m: m if m[0] else None)(self.open_items(parents)),
+                           3, 0.05)
+        return found or (None, [])
+
+    def menus_closed(self):
+        state = self.program.state()
+        return state is not None and all(i["bar"] for i in state["items"])
+
+    def close_menus(self):
+        for _ in range(4):
+            if self.menus_closed():
+                return
+            key("Escape")
+            time.sleep(0.15)
+
+    def walk_menus(self):
+        bar = self.bar_items()
+        if not bar:
+            fail("no menu bar")
+            return
+        disabled, silent, ran = [], [], 0
+        for top in bar:
+            ran += self.walk_menu([top["label"]], disabled, silent)
+        note(f"{ran} commands run from the menus; disabled: {', '.join(disabled)}")
+        if silent:
+            fail("commands that showed nothing and changed nothing: " + ", ".join(silent))
+
+    def walk_menu(self, path, disabled, silent):
+        menu, items = self.open_menu(path)
+        if menu is None:
+            fail(f"the menu {' > '.join(path)} did not open")
+            self.close_menus()
+            return 0
+        self.picture("menu-" + "-".join(re.sub(r"[^A-Za-z0-9]+", "", p) for p in path))
+        self.close_menus()
+        ran = 0
+        for item in items:
+            label = item["label"]
+            where = path + [label]
+            if not item["enabled"]:
+                disabled.append(" > ".join(where))
+                continue
+            if item["submenu"]:
+                ran += self.walk_menu(where, disabled, silent)
+                continue
+            if any(label.startswith(word) for word in NOT_RUN):
+                continue
+            if not self.program.alive():
+                fail(f"the program ended before {' > '.join(where)}")
+                return ran
+            ran += 1
+            if not self.run_command(where):
+                silent.append(" > ".join(where))
+        return ran
+
+    def screen_changed(self, before):
+        after = self.screen.grab()
+        if after == before:
+            return False
+        w, h, a = after
+        _, _, b = before
+        stride = w * 4
+        rows = [r for r in range(h) if a[r * stride:(r + 1) * stride] != b[r * stride:(r + 1) * stride]]
+        # A blinking text cursor is no change.
+        return len(rows) > 24
+
+    def run_command(self, path):
+        """Runs the command at the end of the path; whether it showed or changed anything."""
+        name = " > ".join(path)
+        began = time.monotonic()
+        # What the command before sent has all arrived: the instrument tells of this one alone.
+        if self.instrument:
+            self.instrument.wait_quiet()
+        windows_before = {(w["title"], w["modal"]) for w in self.program.windows()}
+        picture_before = self.screen.grab()
+        instrument_before = self.instrument.mark() if self.instrument else 0
+        menu, items = self.open_menu(path[:-1])
+        item = next((i for i in items if i["label"] == path[-1]), None)
+        if item is None:
+            fail(f"{name}: the item was not found")
+            self.close_menus()
+            return True
+        click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
+        effect = None
+        deadline = time.monotonic() + 2.5
+        while effect is None and time.monotonic() < deadline and self.program.alive():
+            # The main window's title changes with the set: no new window.
+            windows = {(w["title"], w["modal"]) for w in self.program.windows()
+                       if w["modal"] or not is_main(w)}
+            if windows - windows_before:
+                effect = "window " + ", ".join(t for t, _ in windows - windows_before)
+            elif self.instrument and self.instrument.received(instrument_before):
+                effect = "the instrument got %d messages" % len(self.instrument.received(instrument_before))
+            elif self.menus_closed() and self.screen_changed(picture_before):
+                effect = "the screen changed"
+            else:
+                time.sleep(0.15)
+        if effect is None and self.program.alive() and self.menus_closed():
+            # A command that makes another available: the menu it stands in tells.
+            _, after = self.open_menu(path[:-1])
+            was = {i["label"]: i["enabled"] for i in items}
+            enabled = [i["label"] for i in after if i["enabled"] and not was.get(i["label"], True)]
+            self.close_menus()
+            if enabled:
+                effect = "the menu now offers " + ", ".join(enabled)
+        time.sleep(0.3)
+        for window in self.program.windows():
+            if (window["title"], window["modal"]) in windows_before or is_main(window):
+                continue
+            # Every dialog and box is titled and stands over its owner.
+            if window["title"] == "-":
+                fail(f"{name}: a window without a title")
+            if window["modal"] and window["owner"] == "-":
+                fail(f"{name}: the dialog {window['title']!r} stands over no window")
+        self.picture("command-" + "-".join(re.sub(r"[^A-Za-z0-9]+", "", p) for p in path))
+        note(f"{name}: {effect or 'nothing'} ({time.monotonic() - began:.1f} s)")
+        if not self.program.alive():
+            fail(f"{name}: the program ended ({self.program.process.returncode})")
+            return True
+        # Dismissed with Escape, as a user would.
+        new = lambda: {(w["title"], w["modal"]) for w in self.program.windows()
+                       if w["modal"] or not is_main(w)} - windows_before
+        for attempt in range(3):
+            if not new() and self.menus_closed():
+                break
+            key("Escape")
+            if wait_until(lambda: not new(), 3):
+                break
+        else:
+            fail(f"{name}: Escape did not close {sorted(new())}")
+        return effect is not None
+
+    # Save, quit, start again, send -----------------------------------------------------------------
+
+    def save_set_as(self, folder, name):
+        menu, items = self.open_menu(["File"])
+        item = next((i for i in items if i["label"].startswith("Save Set As")), None)
+        if item is None:
+            fail("no File > Save Set As...")
+            self.close_menus()
+            return None
+        click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
+        dialog = self.program.wait_window(lambda w: w["modal"], 10)
+        if dialog is None:
+            fail("Save Set As showed no dialog")
+            return None
+        time.sleep(0.5)
+        # The name typed first, into the name field that has the keyboard; then the folder
+        # chosen among the places, where the user keeps it as a bookmark (a typed path's
+        # completion list would take the keys).
+        key("ctrl+a")
+        type_text(name)
+        state = self.program.state() or {"labels": []}
+        place = next((l for l in state["labels"] if l["label"] == os.path.basename(folder)), None)
+        if place is None:
+            fail(f"the Save Set As dialog offers no place {os.path.basename(folder)!r}")
+            self.close_dialogs()
+            return None
+        click(place["x"] + place["w"] // 2, place["y"] + place["h"] // 2)
+        time.sleep(0.8)
+        self.picture("save-set-as")
+        state = self.program.state() or {"buttons": []}
+        save = next((b for b in state["buttons"] if b["label"] in ("_Save", "Save")), None)
+        if save is None:
+            fail("the Save Set As dialog has no Save button")
+            self.close_dialogs()
+            return None
+        click(save["x"] + save["w"] // 2, save["y"] + save["h"] // 2)
+        # The set as saved: not the temporary name it is written under first.
+        found = wait_until(lambda: [n for n in os.listdir(folder) if not n.startswith(".")], 10)
+        if not found:
+            fail(f"Save Set As wrote nothing into {folder}: {os.listdir(folder)}; windows "
+                 f"{[w['title'] for w in self.program.windows()]}")
+            self.close_dialogs()
+            return None
+        self.close_dialogs()
+        note(f"saved {found}")
+        return os.path.join(folder, found[0])
+
+    def close_dialogs(self):
+        for _ in range(3):
+            if not self.program.dialogs():
+                return
+            key("Escape")
+            time.sleep(0.3)
+
+    def quit_with_control_q(self):
+        main = self.main()
+        if main is not None:
+            click(main["x"] + main["w"] // 2, main["y"] + main["h"] - 40)
+        key("ctrl+q")
+        deadline = time.monotonic() + 30
+        while self.program.alive() and time.monotonic() < deadline:
+            # A question before quitting is answered with its default button and pictured.
+            box = next((w for w in self.program.windows() if w["modal"]), None)
+            if box is not None:
+                self.picture("quit-question")
+                note(f"Ctrl+Q asked: {box['title']}")
+                key("Return")
+            time.sleep(0.3)
+        if self.program.alive():
+            fail("Ctrl+Q did not end the program")
+            self.program.close()
+        elif self.program.process.returncode != 0:
+            fail(f"the program ended with {self.program.process.returncode} after Ctrl+Q")
+        self.program.errors.close()
+
+    def send_bank_back(self):
+        for attempt in (1, 2):
+            since = self.instrument.mark()
+            click(*self.component(1))
+            time.sleep(0.3)
+            click(*self.send_button())
+            line = self.instrument.wait_received(BANK_DUMP, 15, since)
+            if line is None:
+                fail("the bank sent back did not reach the instrument")
+                break
+            size = len(line.split()) - 1
+            if size == 4 + 1024 + 2:
+                break
+            if attempt == 2:
+                fail(f"the bank sent back arrived with {size} bytes")
+            else:
+                # A JACK server that missed a cycle may drop part of a send between clients.
+                note(f"the bank sent back arrived with {size} bytes; sent again")
+                self.wait_transfer_end(10)
+        self.wait_transfer_end(10)
+        self.picture("bank-sent-back")
+
+    def finish(self):
+        if self.program is not None:
+            self.program.close()
+        if self.instrument is not None:
+            self.instrument.stop()
+        self.screen.close()
+
+
+def main():
+    program, emulator, probe = sys.argv[1], sys.argv[2], sys.argv[3]
+    server = os.environ.get("JACK_DEFAULT_SERVER")
+    if not server:
+        print("FAIL: JACK_DEFAULT_SERVER names no JACK server: the walk needs the test "
+              "command's", file=sys.stderr)
+        return 1
+    for tool in ("Xvfb", "openbox", "xdotool", "jack_lsp"):
+        if shutil.which(tool) is None:
+            print(f"FAIL: {tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
+            return 1
+    output = os.path.join(os.environ.get("TV_TEST_OUTPUT") or
+                          os.path.join(os.getcwd(), "test-output"), "walk")
+    shutil.rmtree(output, ignore_errors=True)
+    os.makedirs(output)
+    work = tempfile.mkdtemp(prefix="walk-")
+    started = time.monotonic()
+    lock = x_server = x_pipe = window_manager = walk = None
+    try:
+        lock = JackServerLock(server)
+        home = os.path.join(work, "Jörg Straße")
+        os.makedirs(os.path.join(home, "Sätze 1"))
+        # The folder the set is saved in, among the user's places.
+        os.makedirs(os.path.join(home, ".config", "gtk-3.0"))
+        with open(os.path.join(home, ".config", "gtk-3.0", "bookmarks"), "w") as bookmarks:
+            bookmarks.write("file://%s Sätze 1\n" % urllib.parse.quote(os.path.join(home, "Sätze 1")))
+        probe_folder = os.path.join(work, "probe")
+        os.makedirs(probe_folder)
+        log = open(os.path.join(work, "servers.log"), "w")
+        x_server, x_name, x_pipe = start_x_server(log)
+        env = dict(os.environ, DISPLAY=x_name, HOME=home, TMPDIR=work,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   JACK_NO_AUDIO_RESERVATION="1", TONEVAULT_MIDI_API="jack",
+                   GTK_MODULES=probe, TV_WALK_PROBE=probe_folder, LC_ALL="C.UTF-8")
+        for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
+            env.pop(name, None)
+        # xdotool and JACK's tools run from here, on the walk's display.
+        os.environ["DISPLAY"] = x_name
+        window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
+                                          env=env, preexec_fn=end_with_this_test)
+        walk = Walk(program, emulator, env, work, output)
+        if not wait_until(walk.screen.window_manager_running, 15):
+            raise RuntimeError("openbox did not start")
+        walk.run()
+        if walk.program is not None and not walk.program.alive():
+            fail(f"the program ended ({walk.program.process.returncode})")
+    except Exception as error:  # noqa: BLE001 - the walk's own trouble fails it with its reason
+        import traceback
+        traceback.print_exc()
+        fail(f"the walk stopped: {error}")
+    finally:
+        if walk is not None:
+            walk.finish()
+            try:
+                with open(walk.errors_path, errors="replace") as f:
+                    errors = f.read()
+                if errors.strip():
+                    print("--- the program's standard error\n" + errors, file=sys.stderr)
+            except FileNotFoundError:
+                pass
+        for process in (window_manager, x_server):
+            if process is not None:
+                process.terminate()
+                process.wait()
+        if x_pipe is not None:
+            os.close(x_pipe)
+        if lock is not None:
+            lock.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("the walk took %.1f s; pictures in %s" % (time.monotonic() - started, output))
+    if failures:
+        print("%d faults:\n- " % len(failures) + "\n- ".join(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
