@@ -201,7 +201,7 @@ stage fuzzers run_ctest -j "$cores" -L fuzz || status=1
 
 # The tests of worker threads (label tsan) again under ThreadSanitizer: only their targets.
 tsan=build/tsan
-tsan_targets=(template_worker_tests)
+tsan_targets=(template_worker_tests sets_worker_tests)
 stage "ThreadSanitizer configure" quiet cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF

@@ -81,7 +81,7 @@ public:
     // Parent/child: the library is loaded, the children of the IDs downloaded, a move from the
     // collection, the device's set read.
     virtual bool HasParentChildLibrary() = 0;
-    virtual void DownloadChildren(const CDWordArray& ids) = 0;
+    virtual void DownloadChildrenOf(const CDWordArray& ids) = 0;
     virtual void ParentChildFromCollection(WPARAM first, LPARAM second) = 0;
     virtual void ZDGetSet() = 0;
 

@@ -11,6 +11,7 @@
 #include "core/disk/VTDataList.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTAutomationManager.h"
+#include "sets/ParentChild.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/MsgBox.h"
 #include "sets/GrpDocShared.h"
@@ -289,6 +290,7 @@ void VTGrpDoc::DeleteEntry(VTDataList* entry)
     entry->m_pDataFile = nullptr;
     if (entry->m_hasLock != 0)
         DeleteCriticalSection(&entry->m_lock);
+    delete entry->m_pLinks;
     delete entry;
 }
 
