@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <system_error>
 #include <utility>
@@ -250,6 +251,9 @@ MultiMatrix* FindParentMultisDll::CreateMultiMatrix()
 void FindParentMultisDll::BuildStringWithMultiMatrix(const MultiMatrix& inverse)
 {
     const Synth* s = GetSynth(dataFile);
+    // A multi used by many children is named once.
+    std::vector<std::string> multiNames(static_cast<size_t>(std::max(multiCount, 0)));
+    std::vector<bool> named(multiNames.size(), false);
     for (DWORD b = 0; b < s->m_patchCount; ++b) {
         char* slot = Slot(names, slotSize, static_cast<int>(b));
         slot[0] = '\0';
@@ -257,7 +261,15 @@ void FindParentMultisDll::BuildStringWithMultiMatrix(const MultiMatrix& inverse)
         if (child < inverse.count)
             for (int m : inverse.GetMultiList(child)) {
                 const auto [bank, patch] = GetDataFileAndVoice(multiBanks, m);
-                setWindow->AppendMultiName(slot, slotSize, bank, patch);
+                if (m < 0 || static_cast<size_t>(m) >= named.size()) {
+                    setWindow->AppendMultiName(slot, slotSize, bank, patch);
+                    continue;
+                }
+                if (!named[static_cast<size_t>(m)]) {
+                    multiNames[static_cast<size_t>(m)] = setWindow->MultiName(bank, patch);
+                    named[static_cast<size_t>(m)] = true;
+                }
+                AppendSlotName(slot, slotSize, multiNames[static_cast<size_t>(m)].c_str());
             }
         FinishSlot(slot, slotSize);
     }
@@ -655,9 +667,14 @@ MultiMatrix* TVTGrp::GetMultiMatrix(const char* make, const char* unitType)
 
 void TVTGrp::AppendMultiName(char* slot, int size, DataFile* file, int patch)
 {
+    AppendSlotName(slot, size, MultiName(file, patch).c_str());
+}
+
+std::string TVTGrp::MultiName(DataFile* file, int patch)
+{
     const Synth* s = GetSynth(file);
     if (s == nullptr)
-        return;
+        return "";
     char name[96] = {};
     if (patch >= 0 && static_cast<DWORD>(patch) < s->m_patchCount) {
         doc->GetPatchName(file, name, patch);
@@ -669,7 +686,7 @@ void TVTGrp::AppendMultiName(char* slot, int size, DataFile* file, int patch)
     size_t end = strnlen(name, sizeof name);
     while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0'))
         name[--end] = '\0';
-    AppendSlotName(slot, size, name);
+    return name;
 }
 
 // ---- Freeing data files the engine may read ----------------------------------------------------------

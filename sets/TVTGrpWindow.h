@@ -6,6 +6,7 @@
 #include <atomic>
 #include <shared_mutex>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,6 +200,8 @@ public:
     LRESULT ReferenceQuery(UINT message, WPARAM wParam, LPARAM lParam);
     // Appends the multi's name (bank file, patch) to the slot by the name-list rules.
     void AppendMultiName(char* slot, int size, DataFile* file, int patch);
+    // A multi's name by the name-list rules: "Multi" and its number past its bank's patches.
+    std::string MultiName(DataFile* file, int patch);
     // The bank components with the file's unit type and make (any case), in document order.
     std::vector<DataFile*> BankFamily(const DataFile* file);
     // The window of the component whose data file this is, or null.
