@@ -49,17 +49,18 @@ public:
     int MainShowParentChildRelationships(int) override { return showReferences ? 1 : 0; }
     int MainProgramType(int) override { return programType; }
     void MonitorMsg(const char* text) override { monitor.emplace_back(text); }
-    int MidiIODataFile(CWnd*, int, DataFile* file, int, void*) override
+    int MidiIODataFile(CWnd* window, int mode, DataFile* file, int status, void* event) override
     {
         const Synth* s = GetSynth(file);
         sent.push_back(s != nullptr ? s->m_dataLength : 0);
-        return 1;
+        return transmits ? VTBasics::MidiIODataFile(window, mode, file, status, event) : 1;
     }
 
     std::string instruments;
     std::string program;
     bool showReferences = true;
     int programType = 3;
+    bool transmits = false;  // data files go out through the MIDI ports
     std::vector<std::string> monitor;
     std::vector<DWORD> sent;
 };
