@@ -124,12 +124,17 @@ void TVTGrp::ReleaseParentChildDll()
     parentChildLibrary = nullptr;
 }
 
-void TVTGrp::CloseWindowsAndFreeDataFiles(bool freeFiles)
+void TVTGrp::StopParentChildWork()
 {
-    // The queued searches and the reference threads read the data files that go now.
     parentChildProcs.DeleteAll();
     WaitForReferenceThreads();
     FreeUnusedFiles();
+}
+
+void TVTGrp::CloseWindowsAndFreeDataFiles(bool freeFiles)
+{
+    // The queued searches and the reference threads read the data files that go now.
+    StopParentChildWork();
     TVTGrpParts::CloseWindowsAndFreeDataFiles(freeFiles);
 }
 

@@ -171,6 +171,7 @@ public:
     // Stops the reference and line workers and forgets their answers.
     void WaitForReferenceThreads();
     void CloseWindowsAndFreeDataFiles(bool freeFiles) override;
+    void StopParentChildWork() override;
     bool CallbackGetPatchName(int bankId, int patch, char* out);
     bool CallbackGetPatchName(DataFile* file, int patch, char* out);
     bool CallbackGetPatchBankAndName(int bankId, int patch, char* out);

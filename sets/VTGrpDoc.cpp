@@ -168,6 +168,9 @@ bool VTGrpDoc::CreateChildDocs()
 
 bool VTGrpDoc::SetDataList(VTDataList* list)
 {
+    // Also a window not on screen yet may have searches running.
+    if (GrpWindow* window = GetWnd())
+        window->StopParentChildWork();
     std::vector<VTDataList*> old = dataLists;
     std::vector<VTDataList*> incoming;
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)

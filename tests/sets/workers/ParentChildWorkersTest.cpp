@@ -114,6 +114,21 @@ TEST(ParentChildWorkers, DataReplacedWhileWorkersReadItIsFreedAfterTheirAnswers)
     EXPECT_NE(std::find(sent.begin(), sent.end(), std::pair<UINT, WPARAM>{33143, 2}), sent.end());
 }
 
+TEST(ParentChildWorkers, DataReadIntoTheSetStopsTheSearchesFirst)
+{
+    Workers w("10");
+    TVTGrp& window = *w.set.window;
+    window.ParentChild_FindAllChildReferences();
+    window.ParentChildLineRequest(kChildBank, 1);
+    auto* entry = new VTDataList;
+    entry->m_pDataFile = MakeBank({.id = kMultiBank, .multis = true});
+    w.set.doc->SetDataList(entry);
+    EXPECT_TRUE(window.referenceWorkers.empty());
+    EXPECT_EQ(window.findChildrenCount, 0);
+    EXPECT_EQ(window.pendingLineCount, 0);
+    EXPECT_EQ(window.BankEntry(kMultiBank)->m_searching, 0);
+}
+
 TEST(ParentChildWorkers, ASetDestroyedMidSearchWaitsForItsWorkers)
 {
     Workers w("20");
