@@ -215,6 +215,7 @@ bool TVTGrpParts::RunCommand(UINT id)
     case 33588: exportKind(6); return true;
     case 33589: exportKind(7); return true;
     case 33590: return true;
+    case 33591: OnCancelDrag(); return true;
     case 33592: toFrame(32869, 0); return true;
     case 33593: toFrame(32870, 0); return true;
     case 33594: toFrame(32871, reinterpret_cast<LPARAM>(this)); return true;
@@ -244,6 +245,8 @@ bool TVTGrpParts::RunCommand(UINT id)
             doc->FileSaveAsWithResult();
         return true;
     case 57607: GrpPrint(); return true;
+    case 57634: OnEditCopy(); return true;
+    case 57637: OnEditPaste(); return true;
     default: (void)basics; return false;
     }
 }
@@ -289,6 +292,9 @@ bool TVTGrpParts::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetText("Print");
         ui->Enable(TRUE);
         return true;
+    case 57634: CutEnable(ui); return true;
+    case 57635: OnUpdateEditCut(ui); return true;
+    case 57637: OnUpdateEditPaste(ui); return true;
     default: return false;
     }
 }

@@ -732,7 +732,7 @@ void VTGrpDoc::ParentChildDownload(const CDWordArray* ids)
             return;
         }
     }
-    live->DownloadChildren(*ids);
+    live->DownloadChildrenOf(*ids);
 }
 
 // Message 33216's request: source ID, source patch, destination ID, destination patch.

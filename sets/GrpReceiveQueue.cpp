@@ -95,6 +95,7 @@ void TVTGrpParts::ReceiveNext()
         CreateEditors(false);
         if ((customCtl != nullptr && customCtl->GetCurSel() < 0) || !IsWindowVisible())
             PostMessage(kRestoreSelection, 0, 0);
+        RestartParentChildQueue();
         return;
     }
     if (pendingLists.size() > 1)
@@ -108,8 +109,10 @@ void TVTGrpParts::ReceiveNext()
     basics->m_patchesDone = 0;
     DataFile* file = pendingEditorList->m_pDataFile;
     basics->VariableSizeBackup(file);
-    if (file == nullptr || basics->MidiIODataFile(this, 1, file, 1, nullptr) == 0)
+    if (file == nullptr || basics->MidiIODataFile(this, 1, file, 1, nullptr) == 0) {
         stopReceiving();
+        RestartParentChildQueue();
+    }
 }
 
 void TVTGrpParts::ReceiveEnded()

@@ -3,6 +3,7 @@
 // from this class, fills the fields below and gives the few operations of its own.
 #pragma once
 
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     BYTE* receiveModeFlag = nullptr;
     std::vector<std::pair<WORD, CWnd*>> tempEditors;
     int lastSelIndex = -1;
+    // Held shared by the parent/child callbacks while they read a component's data file (also
+    // from worker threads), and alone by the main thread while it replaces one.
+    std::shared_mutex componentsLock;
 
     // ---- Selection queries ----
     bool IsDataList();
@@ -162,6 +166,34 @@ public:
     LRESULT DeliverDataFile(bool bySecondId, DataFile* file);
     // The set window's private messages of these parts (33067, 32988, 33080): true when taken.
     bool PartsMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
+
+    // ---- Component clipboard and incoming data (GrpClipboard.cpp) ----
+    // Command 33591: the drag ends without a drop.
+    void OnCancelDrag();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnUpdateEditCut(CCmdUI* ui);
+    void CutEnable(CCmdUI* ui);
+    // Puts the data file (or the entry's, the entry then deleted) into the set: true when it
+    // went in. The set owns the file from the call on.
+    bool GrpAddToListBox(VTDataList* entry, DataFile* file, bool addIfNoMatch, bool underMouse);
+    // The incoming file replaces the component's data, or with `fillIn` its bytes are taken
+    // over; the file belongs to the set.
+    void GrpAddToListBoxPt2(VTDataList* entry, DataFile* file, int listIndex, bool fillIn);
+    // Whether a component's data file can take the incoming one's on a drop.
+    static bool CompatibleForDrop(const DataFile* component, const DataFile* incoming);
+    static void GrpFreeData(VTDataList* chain);
+    static void GrpFreeCutDataList();
+    // The clipboard's chain, in list order.
+    static VTDataList*& CutDataList();
+    // The compatible component under the mouse, the parent/child queue, and where data files
+    // the queue or the reference threads may still read are freed.
+    virtual VTDataList* GetCompatibleDLUnderMouse(DataFile* file) { (void)file; return nullptr; }
+    virtual bool ParentChildQueueEmpty() { return true; }
+    // Asks for a step of the parent/child queue when it holds searches (a receive held them).
+    virtual void RestartParentChildQueue() {}
+    virtual void ParentChildDataFree(DataFile* file);
 
     // ---- What the concrete window gives ----
     virtual VTBasics* Basics();

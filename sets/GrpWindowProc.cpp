@@ -19,6 +19,7 @@
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
 #include "sets/MoveInfo.h"
+#include "sets/ParentChild.h"
 #include "sets/TVTGrpWindow.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
@@ -132,14 +133,26 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The callers read 0 as "the set may go".
         return CanClose() != 0 ? 0 : 1;
     case 33068:
+        ParentChildQueueStep();
+        break;
     case 33069:
     case 33070:
+        ParentChildRequest(message, reinterpret_cast<char*>(wParam), reinterpret_cast<DataFile*>(lParam));
+        break;
     case 33137:
+        return ParentChildLineRequest(first, static_cast<int>(lParam)) ? 1 : 0;
     case 33138:
+        ParentChildLineRequestFinish(reinterpret_cast<void*>(lParam));
+        return 0;
     case 33140:
+        FindChildReferencesFinish(reinterpret_cast<void*>(lParam));
+        return 0;
     case 33141:
+        ParentChild_FindChildReferences(first);
+        break;
     case 33142:
-        // The parent/child queue and reference searches: nothing runs without the library.
+        ParentChild_RemoveAllChildReferences();
+        ParentChild_FindAllChildReferences();
         break;
     case 33077:
         SetAutomaticLayout(wParam != 0);
@@ -158,8 +171,8 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CloseWindowsAndFreeDataFiles(true);
         break;
     case 33134:
-        parentChildTried = 1;
-        return 0;
+        OpenParentChildDll();
+        return parentChildDll != nullptr && parentChildMode == 2 ? parentChildDll->isParentOrChild(first) : 0;
     case 33136:
         // What 33135 gave out.
         delete reinterpret_cast<MoveInfo*>(lParam);
@@ -189,7 +202,7 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33153:
     case 33154:
     case 33155:
-        return 0;
+        return ReferenceQuery(message, wParam, lParam);
     case 33209: {
         VTDataList* selected = SelectedEntry();
         if (selected != nullptr && selected->m_pEditorWnd != nullptr)
@@ -271,11 +284,19 @@ LRESULT TVTGrp::OnRecord(WPARAM wParam, Message* record)
                 entry->m_pEditorWnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(record));
         break;
     case 142:
+        v2ParentChildPre(record);
+        break;
     case 143:
+        v2ParentChildPost(record);
+        break;
     case 144:
+        v2ParentChild_SwapInBank(record);
+        break;
     case 145:
+        v2ParentChild_ToCollection(record);
+        break;
     case 146:
-        // Parent/child moves need the library; without it there is nothing to move.
+        v2ParentChild_ToCollectionInit(record);
         break;
     case 147:
         doc->midixDestination = 1;
@@ -513,9 +534,14 @@ void TVTGrp::OpenFileInSet(const char* path)
 
 // ---- Layout, drags, selection -----------------------------------------------------------------------
 
-void TVTGrp::StaleLines(WORD, bool)
+void TVTGrp::StaleLines(WORD id, bool parents)
 {
-    // The library lists which banks' lines are stale; without it none are.
+    if (parentChildDll == nullptr)
+        return;
+    const int* ids = parents ? parentChildDll->GetParentsOfID(id) : parentChildDll->GetChildrenOfID(id);
+    for (; ids != nullptr && *ids != 0; ++ids)
+        if (VTDataList* entry = BankEntry(*ids); entry != nullptr && entry->m_pEditorWnd != nullptr && IsBankFile(entry->m_pDataFile))
+            entry->m_pEditorWnd->PostMessage(33144, 0, 0);
 }
 
 void TVTGrp::StartDrag(int header, bool keepHeader)

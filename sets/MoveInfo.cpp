@@ -76,3 +76,10 @@ void MoveInfo::SetDstID(int index, int bankId)
     if (InList(index))
         dstBanks[index] = Word(bankId);
 }
+
+Move MoveInfo::At(int index) const
+{
+    Move move;
+    GetInfo(index, move.name, move.srcBank, move.srcPatch, move.dstSet, move.dstBank, move.dstPatch);
+    return move;
+}

@@ -9,6 +9,16 @@
 
 class TVTGrp;
 
+// One move as GetInfo gives it.
+struct Move {
+    CString name;
+    int srcBank = 0;
+    int srcPatch = 0;
+    TVTGrp* dstSet = nullptr;
+    int dstBank = 0;
+    int dstPatch = 0;
+};
+
 class MoveInfo {
 public:
     MoveInfo() = default;
@@ -24,6 +34,8 @@ public:
     virtual int GetCount() const;
     virtual void SetDstNum(int index, int patch);
     virtual void SetDstID(int index, int bankId);
+    // GetInfo as one record.
+    Move At(int index) const;
 
     CDWordArray srcBanks;
     CDWordArray srcPatches;

@@ -81,9 +81,12 @@ public:
     // Parent/child: the library is loaded, the children of the IDs downloaded, a move from the
     // collection, the device's set read.
     virtual bool HasParentChildLibrary() = 0;
-    virtual void DownloadChildren(const CDWordArray& ids) = 0;
+    virtual void DownloadChildrenOf(const CDWordArray& ids) = 0;
     virtual void ParentChildFromCollection(WPARAM first, LPARAM second) = 0;
     virtual void ZDGetSet() = 0;
+    // The set's data files are about to be replaced or freed: the parent/child searches and
+    // their workers, which read them, end first.
+    virtual void StopParentChildWork() {}
 
     // The window that linked the set, asked whether a receive is allowed (33044).
     CWnd* mainFrame = nullptr;

@@ -23,6 +23,7 @@
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
 #include "sets/GrpPrint.h"
+#include "sets/ParentChild.h"
 #include "sets/VTGrpDoc.h"
 #include "studio/VTStudioDoc.h"
 
@@ -212,6 +213,10 @@ TVTGrp::TVTGrp(VTGrpDoc* document, const char* folder, const char* name, void*, 
 
 TVTGrp::~TVTGrp()
 {
+    // The searches and workers read the set's data: they end before any of it goes.
+    delay.StopThread();
+    parentChildProcs.DeleteAll();
+    ReleaseParentChildDll();
     if (m_hWnd != nullptr)
         DestroyWindow();
     delete ownedCtl;
@@ -222,6 +227,7 @@ TVTGrp::~TVTGrp()
     }
     delete backgroundBitmap;
     delete iconBar;
+    FreeUnusedFiles();
     RemoveMatrixData();
     if (services != nullptr && docBorrowed != 0)
         services->SetGrpWindow(nullptr);
@@ -284,6 +290,7 @@ int TVTGrp::OnCreate(LPCREATESTRUCT cs)
     if (services != nullptr && services->MainEnvironment(-1) == 0 && doc->GetDataFileCount() > 0)
         PostMessage(kRestoreEditors, 0, 0);
 
+    delay.StartThread();
     VTGrpAccel(const_cast<tagACCEL*>(SetCustomCtlAccelerators));
     SetFocus();
     AfxSetResourceHandle(previous);
@@ -323,6 +330,8 @@ void TVTGrp::CreateEditors(bool banksOnly)
             OpenEditWin(entry, first ? 1 : 0, 0);
         first = false;
     }
+    ParentChild_InitializeDataList();
+    ParentChild_FindAllChildReferences();
 }
 
 void TVTGrp::RemoveMatrixData()
@@ -333,7 +342,9 @@ void TVTGrp::RemoveMatrixData()
     for (int i = 0; i < matrixData.GetSize(); ++i)
         delete[] static_cast<BYTE*>(matrixData[i]);
     matrixData.RemoveAll();
-    multiMatrices.RemoveAll();
+    for (MultiMatrix* matrix : multiMatrices)
+        delete matrix;
+    multiMatrices.clear();
 }
 
 // ---- Sizing, moving, painting, activation ------------------------------------------------------
@@ -516,7 +527,11 @@ void TVTGrp::OnTimer(UINT_PTR id)
 {
     if (id == kQuietTimer) {
         if (doc->quietUntil != 0 && GetTickCount() > doc->quietUntil) {
-            // The parent/child references are rebuilt by the reference engine once it is bound.
+            if (parentChildMode == 2) {
+                ParentChild_InitializeDataList();
+                ParentChild_RemoveAllChildReferences();
+                ParentChild_FindAllChildReferences();
+            }
             doc->quietUntil = 0;
         }
         if (doc->quietUntil == 0)
@@ -546,6 +561,7 @@ void TVTGrp::OnClose()
         delete iconBar;
         iconBar = nullptr;
     }
+    delay.StopThread();
     CloseWindowsAndFreeDataFiles(docBorrowed == 0);
     doc->SetWnd(nullptr);
     if (services != nullptr && services->MainEnvironment(-1) != 0)
@@ -561,8 +577,10 @@ void TVTGrp::OnDestroy()
         std::snprintf(services->MainGetLastSetPath(), 256, "%s", doc->fileInfo->folder);
         services->SaveConfig();
     }
-    parentChildLibrary = nullptr;
-    parentChildDll = nullptr;
+    delay.StopThread();
+    parentChildProcs.DeleteAll();
+    ReleaseParentChildDll();
+    FreeUnusedFiles();
     RemoveMatrixData();
 }
 
@@ -649,7 +667,11 @@ LRESULT TVTGrp::EditorArea()
     return static_cast<LRESULT>((editorHeight & 0xFFFF) << 16 | (editorWidth & 0xFFFF));
 }
 
-CWnd* TVTGrp::CompatibleEditorUnderMouse(DataFile*) { return nullptr; }
+CWnd* TVTGrp::CompatibleEditorUnderMouse(DataFile* file)
+{
+    VTDataList* entry = GetCompatibleDLUnderMouse(file);
+    return entry != nullptr ? entry->m_pEditorWnd : nullptr;
+}
 
 void TVTGrp::AddMacroCommand(void* request)
 {
@@ -683,6 +705,14 @@ int TVTGrp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: OnSize(static_cast<UINT>(wParam), x, y); break;
     case WM_MOVE: OnMove(x, y); break;
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
+    case WM_MOUSEMOVE:
+        // Only a drag of the standalone program takes the move; otherwise nothing handles it.
+        if (dragging == 0 || services == nullptr || services->MainEnvironment(-1) != 0)
+            return 1;
+        OnMouseMove(static_cast<UINT>(wParam), CPoint(x, y));
+        break;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(x, y)); break;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); break;
     case WM_MDIACTIVATE:
         OnMDIActivate(wParam != 0, reinterpret_cast<CWnd*>(lParam), nullptr);
         return 1;

@@ -3,18 +3,28 @@
 // it. Commands, component windows and the receive queue add their members in their own block.
 #pragma once
 
+#include <atomic>
+#include <shared_mutex>
 #include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "bank/TVTBankWindow.h"
 #include "core/KLAttr.h"
 #include "hostshim/Arrays.h"
 #include "macro/MenuCommands.h"
 #include "sets/GrpWindowParts.h"
+#include "sets/ParentChildEngine.h"
 #include "sets/TVTGrp.h"
 
 class CCmdUI;
 class CDC;
 class KLFileBitmap;
+class MoveInfo;
+class MultiMatrix;
+class ParentChildCallback;
+class ParentChildDll;
 class TVTIconBar2;
 class VTBasics;
 class VTGroupCustomCtl;
@@ -147,11 +157,92 @@ public:
     void WatchQuietTime() override;
     LRESULT EditorArea() override;
     CWnd* CompatibleEditorUnderMouse(DataFile* file) override;
-    // Parent/child: no library is bound yet, so these answer as for a set without one.
-    bool HasParentChildLibrary() override { return false; }
-    void DownloadChildren(const CDWordArray&) override {}
-    void ParentChildFromCollection(WPARAM, LPARAM) override {}
+    bool HasParentChildLibrary() override { return parentChildDll != nullptr; }
+    // The patches every reference uses, collected into one list and sent.
+    void DownloadChildrenOf(const CDWordArray& ids) override;
+    void DownloadChildren(const CDWordArray& list);
+    void ParentChildFromCollection(WPARAM first, LPARAM second) override { v2ParentChild_FromCollection(first, second); }
     void AddMacroCommand(void* request) override;
+
+    // ---- Parent/child library and callback services (GrpParentChild.cpp) ----
+    void OpenParentChildDll();
+    // Waits for the reference threads, deletes the library object and the callback, unloads.
+    void ReleaseParentChildDll();
+    // Stops the reference and line workers and forgets their answers.
+    void WaitForReferenceThreads();
+    void CloseWindowsAndFreeDataFiles(bool freeFiles) override;
+    void StopParentChildWork() override;
+    bool CallbackGetPatchName(int bankId, int patch, char* out);
+    bool CallbackGetPatchName(DataFile* file, int patch, char* out);
+    bool CallbackGetPatchBankAndName(int bankId, int patch, char* out);
+    bool CallbackGetByte(int bankId, int patch, unsigned offset, int64_t* out);
+    // The entry of the bank component with the ID, or null.
+    VTDataList* BankEntry(int bankId);
+    // True while reference or line threads run: their callbacks may read any data file.
+    bool ReferenceThreadsRun() const { return findChildrenCount > 0 || pendingLineCount > 0; }
+    bool Stopping() const { return stopping; }
+
+    // ---- Parent/child reference engine (GrpParentChildEngine.cpp) ----
+    void ParentChildRequest(UINT message, char* names, DataFile* file);
+    void ParentChildQueueStep();
+    void RestartParentChildQueue() override;
+    void AddMatrix(const char* make, const char* unitType, const BYTE* data, int size);
+    bool GetMatrix(const char* make, const char* unitType, BYTE* out, int size);
+    void AddMultiMatrix(MultiMatrix* matrix);
+    MultiMatrix* GetMultiMatrix(const char* make, const char* unitType);
+    void ParentChild_InitializeDataList();
+    void ParentChild_FindAllChildReferences();
+    void ParentChild_FindChildReferences(int bankId);
+    void ParentChild_RemoveAllChildReferences();
+    void FindChildReferencesFinish(void* data);
+    bool ParentChildLineRequest(int bankId, int patch);
+    void ParentChildLineRequestFinish(void* data);
+    void BuildListOfChildren(CDWordArray& list, DWORD reference);
+    LRESULT ReferenceQuery(UINT message, WPARAM wParam, LPARAM lParam);
+    // Appends the multi's name (bank file, patch) to the slot by the name-list rules.
+    void AppendMultiName(char* slot, int size, DataFile* file, int patch);
+    // A multi's name by the name-list rules: "Multi" and its number past its bank's patches.
+    std::string MultiName(DataFile* file, int patch);
+    // The bank components with the file's unit type and make (any case), in document order.
+    std::vector<DataFile*> BankFamily(const DataFile* file);
+    // The window of the component whose data file this is, or null.
+    CWnd* WindowOfFile(const DataFile* file);
+    // Frees a data file now, or once no search or reference thread can read it.
+    void FreeWhenUnused(DataFile* file);
+    void FreeUnusedFiles();
+    // Posts for a worker: up to 100 posts 20 ms apart; false when every one failed.
+    bool PostFromWorker(UINT message, ReferenceThreadRecord* record);
+    // Starts a worker on the record; false (the record deleted) when it did not start.
+    bool StartReferenceWorker(ReferenceThreadRecord* record, void (*work)(ReferenceThreadRecord*));
+    // The worker's thread ends; its record is deleted.
+    void EndReferenceWorker(ReferenceThreadRecord* record);
+    // Locks the components' data files against replacement while a callback reads them.
+    std::shared_lock<std::shared_mutex> ReadComponents() { return std::shared_lock(componentsLock); }
+
+    // ---- Parent/child moves (GrpParentChildMoves.cpp) ----
+    bool v2ParentChildPre(Message* record);
+    bool v2ParentChildPost(Message* record);
+    bool v2ParentChild_SwapInBank(Message* record);
+    bool v2ParentChild_ToCollection(Message* record);
+    bool v2ParentChild_ToCollectionInit(Message* record);
+    void v2ParentChild_FromCollection(WPARAM first, LPARAM second);
+    bool v2ParentChildPost_MoveToBank(const char* name, int srcBank, int srcPatch, TVTGrp* dstSet, int dstBank,
+                                      int extra, int* newPatch);
+    void GetBanksWithUnitType(std::vector<DataFile*>& list, const char* unitType);
+    VTDataList* GetCompatibleDLUnderMouse(DataFile* file) override;
+
+    // ---- Drag and drop (GrpDragDrop.cpp) ----
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnDropFiles(HANDLE drop);
+    // The kind a window answers to code 34, and whether it refuses drops (code 107).
+    LRESULT AskKind(CWnd* target);
+    bool RefusesDrop(CWnd* target);
+    // The cursor number for a drag over the target (1 no drop, 2 drop).
+    int DragCursorFor(CWnd* target);
+    bool ExactlyOneSelected();
+    bool ParentChildQueueEmpty() override { return parentChildProcs.IsEmpty(); }
+    void ParentChildDataFree(DataFile* file) override { FreeWhenUnused(file); }
 
     // ---- What the commands and component windows ask of the window ----
     VTBasics* Basics() override { return services; }
@@ -187,20 +278,32 @@ public:
     DWORD delayedMsgWParam = 0;
     int64_t delayedMsgLParam = 0;
     BYTE parentChildTried = 0;
-    void* parentChildLibrary = nullptr;
-    void* parentChildDll = nullptr;
-    void* parentChildCallback = nullptr;
+    HMODULE parentChildLibrary = nullptr;
+    ParentChildDll* parentChildDll = nullptr;
+    ParentChildCallback* parentChildCallback = nullptr;
+    ParentChildProcArray parentChildProcs;
+    DelayMessage delay{this};
     CStringArray matrixNames;
     CStringArray matrixNames2;
     CDWordArray matrixSizes;
     CPtrArray matrixData;
-    CPtrArray multiMatrices;
+    std::vector<MultiMatrix*> multiMatrices;
     VTMacroOnCommand macroOnCommand;
     int parentChildMode = 1;
     int pendingLineCount = 0;
     int findChildrenCount = 0;
     BYTE findChildrenAgain = 0;
     void* collectionTransfer = nullptr;
+    // Worker threads of the reference lists and lines, with the records they answer with.
+    struct ReferenceWorker {
+        std::thread thread;
+        ReferenceThreadRecord* record;
+    };
+    std::vector<ReferenceWorker> referenceWorkers;
+    // Data files set aside while a search or reference thread may read them.
+    std::vector<DataFile*> unusedFiles;
+    // Set while the window goes: workers then ask nothing of the set and post nothing.
+    std::atomic<bool> stopping{false};
 
 private:
     // The component control as the commands read it.

@@ -11,6 +11,7 @@
 #include "core/disk/VTDataList.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTAutomationManager.h"
+#include "sets/ParentChild.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/MsgBox.h"
 #include "sets/GrpDocShared.h"
@@ -167,6 +168,9 @@ bool VTGrpDoc::CreateChildDocs()
 
 bool VTGrpDoc::SetDataList(VTDataList* list)
 {
+    // Also a window not on screen yet may have searches running.
+    if (GrpWindow* window = GetWnd())
+        window->StopParentChildWork();
     std::vector<VTDataList*> old = dataLists;
     std::vector<VTDataList*> incoming;
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
@@ -289,6 +293,7 @@ void VTGrpDoc::DeleteEntry(VTDataList* entry)
     entry->m_pDataFile = nullptr;
     if (entry->m_hasLock != 0)
         DeleteCriticalSection(&entry->m_lock);
+    delete entry->m_pLinks;
     delete entry;
 }
 

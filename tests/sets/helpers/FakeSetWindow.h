@@ -68,7 +68,7 @@ public:
     LRESULT EditorArea() override { return (300 << 16) | 400; }
     CWnd* CompatibleEditorUnderMouse(DataFile*) override { return nullptr; }
     bool HasParentChildLibrary() override { return library; }
-    void DownloadChildren(const CDWordArray&) override { calls.emplace_back("download"); }
+    void DownloadChildrenOf(const CDWordArray&) override { calls.emplace_back("download"); }
     void ParentChildFromCollection(WPARAM, LPARAM) override { calls.emplace_back("from collection"); }
     void ZDGetSet() override { calls.emplace_back("get set"); }
     LRESULT WindowProc(UINT message, WPARAM w, LPARAM lParam) override

@@ -82,7 +82,7 @@ public:
     LRESULT EditorArea() override { return 0; }
     CWnd* CompatibleEditorUnderMouse(DataFile*) override { return nullptr; }
     bool HasParentChildLibrary() override { return false; }
-    void DownloadChildren(const CDWordArray&) override {}
+    void DownloadChildrenOf(const CDWordArray&) override {}
     void ParentChildFromCollection(WPARAM, LPARAM) override {}
     bool SelectDataFileType(DataFile*) override { return selectsType; }
 
