@@ -245,8 +245,18 @@ bool TVTGrpParts::RunCommand(UINT id)
             doc->FileSaveAsWithResult();
         return true;
     case 57607: GrpPrint(); return true;
-    case 57634: OnEditCopy(); return true;
-    case 57637: OnEditPaste(); return true;
+    // With a single instrument the set has no clipboard of its own: the component holding the
+    // focus (a bank window) takes these.
+    case 57634:
+        if (SingleInstrument())
+            return false;
+        OnEditCopy();
+        return true;
+    case 57637:
+        if (SingleInstrument())
+            return false;
+        OnEditPaste();
+        return true;
     default: (void)basics; return false;
     }
 }
@@ -292,9 +302,16 @@ bool TVTGrpParts::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetText("Print");
         ui->Enable(TRUE);
         return true;
-    case 57634: CutEnable(ui); return true;
-    case 57635: OnUpdateEditCut(ui); return true;
-    case 57637: OnUpdateEditPaste(ui); return true;
+    case 57634: case 57635: case 57637:
+        if (SingleInstrument())
+            return false;
+        if (id == 57634)
+            CutEnable(ui);
+        else if (id == 57635)
+            OnUpdateEditCut(ui);
+        else
+            OnUpdateEditPaste(ui);
+        return true;
     default: return false;
     }
 }
