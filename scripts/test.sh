@@ -82,7 +82,8 @@ stage build cmake --build "$build"
 # Builds no test waits for: the program as the README builds it, with gcc, optimised, with the
 # benchmarks in the configuration they measure (a gcc warning fails the run), and the tests of
 # worker threads (label tsan) again under ThreadSanitizer, only their targets. They run at the
-# lowest priority beside the headless and display tests and end before the MIDI tests start.
+# lowest priority beside the tests, taking the CPU that the MIDI tests (one at a time, mostly
+# waiting on the instrument) leave idle, without starving the JACK server or a test's client.
 release=build/gcc
 tsan=build/tsan
 tsan_targets=(template_worker_tests sets_worker_tests)
@@ -212,24 +213,22 @@ run_focus_group() {
 unset DISPLAY WAYLAND_DISPLAY
 status=0
 stage "headless tests" run_ctest -j "$cores" --timeout 600 -LE "gui|midi|fuzz" || status=1
-# The focus group runs beside the other display tests, and the fuzzers, CPU-bound, beside both
-# at low priority.
-stage fuzzers nice -n 19 ctest --test-dir "$build" --no-tests=error --output-on-failure \
-  -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
-fuzz_pid=$!
+stage "MIDI tests" run_ctest --timeout 600 -L midi -LE gui || status=1
+# The focus group runs beside the other display tests.
 stage "focus group" run_focus_group >"$scratch/focus-group.out" 2>&1 &
 focus_pid=$!
 DISPLAY=$display stage "display tests" run_ctest -j "$cores" --timeout 600 -L gui -LE "midi|focus" \
   || status=1
 wait "$focus_pid" || status=1
 cat "$scratch/focus-group.out"
+# The fuzzers, CPU-bound, run at low priority beside the display and MIDI tests.
+stage fuzzers nice -n 19 ctest --test-dir "$build" --no-tests=error --output-on-failure \
+  -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
+fuzz_pid=$!
+DISPLAY=$display stage "display and MIDI tests" run_ctest --timeout 600 -L gui -L midi || status=1
 wait "$fuzz_pid" || status=1
 cat "$scratch/fuzzers.out"
-# The MIDI tests come last, on a quiet machine: a JACK server that misses its cycles under
-# load loses events between clients. The side builds end first.
 wait "$side_pid" || status=1
 echo "=== side builds"
 cat "$scratch/side-builds.out"
-stage "MIDI tests" run_ctest --timeout 600 -L midi -LE gui || status=1
-DISPLAY=$display stage "display and MIDI tests" run_ctest --timeout 600 -L gui -L midi || status=1
 exit $status
