@@ -143,9 +143,20 @@ int TVTGrpParts::CommandMap(UINT message, WPARAM wParam, LPARAM lParam)
     return UpdateCommand(id, ui) ? 1 : 0;
 }
 
+namespace {
+// With a single instrument the set has no clipboard of its own: the component holding the
+// focus (a bank window) answers Copy, Cut and Paste.
+bool LeftToComponent(UINT id, bool singleInstrument)
+{
+    return singleInstrument && (id == 57634 || id == 57635 || id == 57637);
+}
+}  // namespace
+
 bool TVTGrpParts::RunCommand(UINT id)
 {
     VTBasics* basics = Basics();
+    if (LeftToComponent(id, SingleInstrument()))
+        return false;
     if (id >= 2001 && id <= 2050) {
         if (customCtl != nullptr && customCtl->Window() != nullptr)
             customCtl->Window()->SendMessage(WM_COMMAND, id - 1001, 0);
@@ -245,24 +256,16 @@ bool TVTGrpParts::RunCommand(UINT id)
             doc->FileSaveAsWithResult();
         return true;
     case 57607: GrpPrint(); return true;
-    // With a single instrument the set has no clipboard of its own: the component holding the
-    // focus (a bank window) takes these.
-    case 57634:
-        if (SingleInstrument())
-            return false;
-        OnEditCopy();
-        return true;
-    case 57637:
-        if (SingleInstrument())
-            return false;
-        OnEditPaste();
-        return true;
+    case 57634: OnEditCopy(); return true;
+    case 57637: OnEditPaste(); return true;
     default: (void)basics; return false;
     }
 }
 
 bool TVTGrpParts::UpdateCommand(UINT id, CCmdUI* ui)
 {
+    if (LeftToComponent(id, SingleInstrument()))
+        return false;
     if (id >= 2001 && id <= 2050) {
         EnableInstrumentItems(id, ui);
         return true;
@@ -302,16 +305,9 @@ bool TVTGrpParts::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetText("Print");
         ui->Enable(TRUE);
         return true;
-    case 57634: case 57635: case 57637:
-        if (SingleInstrument())
-            return false;
-        if (id == 57634)
-            CutEnable(ui);
-        else if (id == 57635)
-            OnUpdateEditCut(ui);
-        else
-            OnUpdateEditPaste(ui);
-        return true;
+    case 57634: CutEnable(ui); return true;
+    case 57635: OnUpdateEditCut(ui); return true;
+    case 57637: OnUpdateEditPaste(ui); return true;
     default: return false;
     }
 }
