@@ -28,6 +28,7 @@ constexpr UINT WM_SET_DATAFILES = 32974;
 constexpr UINT WM_RECEIVE = 32987;
 constexpr UINT WM_COLLECTION_LOAD = 33087;
 constexpr BYTE kRecAddToCollection = 35;
+constexpr UINT kImportSoundDiver = 33430;
 
 // Commands whose operations the program does not have yet (the module-choice dialog, AutoSense,
 // installation, printing and the studio listings): their items stay disabled.
@@ -153,6 +154,7 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 820: VTMon(owner); return true;
     case 33389: StudioDoc.OnOpenAndTransmit(); return true;
     case 33390: StudioDoc.OnPluginWidthHeight(); return true;
+    case kImportSoundDiver: SDImport(); return true;
     case 33398: {
         WebGeneratorDlg dialog(basics, StudioDoc.GetInstrDrvList(), this);
         gBlockOutOfRangeMsgs = 1;
@@ -211,6 +213,7 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
         return true;
     }
     case 33422: return enable(rows > 1);
+    case kImportSoundDiver: return enable(true);
     case 33401: {
         ui->SetFnDefined(TRUE);
         ui->SetText(tree ? "Switch to Set Mode" : "Switch to Collection Mode");

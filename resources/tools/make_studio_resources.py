@@ -25,7 +25,8 @@ FILE = [(90, "Open Studio..."), (57603, "Save Studio"), (57604, "Save Studio As.
         (57607, "Print"), SEP, (57602, "Close")]
 OPEN = [(35782, "Get"), (890, "New"), (892, "Open..."), (873, "Open MIDIX File..."),
         (882, "Open Standard MIDI File..."), (891, "Open Headerless File..."), SEP,
-        (811, "Get into a Collection"), (887, "New Collection"), (825, "Open Collection..."), SEP,
+        (811, "Get into a Collection"), (887, "New Collection"), (825, "Open Collection..."),
+        (33430, "Import Sound Diver Library..."), SEP,
         (33389, "Open and Transmit to Instrument..."), (937, "Instrument ID List")]
 TOOLS = [(885, "Instrument Settings..."), (806, "Fast Tips"), (1032, "Size"), SEP,
          (820, "MIDI Monitor"), (33390, "Plug-in Width and Height"), SEP,

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/LayerServices.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
+#include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Profile.h"
@@ -575,6 +577,44 @@ TEST_F(StudioWindowTest, AnswersWhatTheProgramAsksOfTheStudio)
         ask(32993, reinterpret_cast<WPARAM>(path), nullptr);
     ask(33082, 0, "/d/four.syx");
     EXPECT_EQ(frame.opened, (std::vector<std::string>{"/a/one.syx", "/b.kl9", "/c/three.mid", "/d/four.syx"}));
+}
+
+// The import of another librarian's library asks for a .lib file and hands it, with the studio's
+// owner, to the collection layer; Cancel imports nothing.
+TEST_F(StudioWindowTest, ImportingALibraryHandsTheChosenFileToTheCollection)
+{
+    struct Collection : VTCollectionServices {
+        int ImportSoundDiverLibrary(CWnd* owner, const char* path) override
+        {
+            calls.emplace_back(owner, path);
+            return 0;
+        }
+        std::vector<std::pair<CWnd*, std::string>> calls;
+    } collection;
+    struct Panel {
+        const char* answer = nullptr;
+        std::string title, extension;
+    } panel;
+    const auto hook = [](const HsFilePanel& shown, void* context) -> const char* {
+        auto* p = static_cast<Panel*>(context);
+        p->title = shown.title != nullptr ? shown.title : "";
+        p->extension = shown.defaultExtension != nullptr ? shown.defaultExtension : "";
+        return p->answer;
+    };
+    SetCollectionServices(&collection);
+    HsSetFilePanelHook(hook, &panel);
+    EXPECT_EQ(Update(33430).enabled, 1);
+    window->SendMessage(WM_COMMAND, 33430, 0);
+    EXPECT_TRUE(collection.calls.empty());
+    panel.answer = "/libraries/My Sounds.lib";
+    window->SendMessage(WM_COMMAND, 33430, 0);
+    HsSetFilePanelHook(nullptr, nullptr);
+    SetCollectionServices(nullptr);
+    EXPECT_EQ(panel.title, "Import Sound Diver Library...");
+    EXPECT_EQ(panel.extension, "lib");
+    ASSERT_EQ(collection.calls.size(), 1u);
+    EXPECT_EQ(collection.calls[0].first, window->GetParent());
+    EXPECT_EQ(collection.calls[0].second, "/libraries/My Sounds.lib");
 }
 
 TEST_F(StudioWindowTest, AClickOnTheSizeButtonCollapsesTheTileAfterItsClick)
