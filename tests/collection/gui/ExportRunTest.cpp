@@ -141,3 +141,36 @@ TEST(ExportRun, TheFileMenusInstrumentDefinitionAndTheSetsMidiFileAreWritten)
     // The track holds more than its tempo map: the bank's messages.
     EXPECT_GT(bankFile.size(), 41u);
 }
+
+// A bank export that cannot be written is told once and leaves what was there.
+TEST(ExportRun, AFailedBankExportIsToldOnce)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    const std::string folder = tvtest::MakeTempDir("exports-failing");
+    // A plain file where the folder should be: no file can be made inside it.
+    const std::string notAFolder = folder + "/not a folder";
+    tvtest::WriteFileBytes(notAFolder, "x");
+    PanelAnswer bankMidi{notAFolder + "/Bank.mid", {}};
+    bool exported = false;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* bank = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoBank) : nullptr;
+        CPoint row;
+        if (bank == nullptr || !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, row))
+            return;
+        tvtest::MarkBankDefined(bank);
+        tvtest::DoubleClick(*set->ownedCtl, row);
+        RunUntil([&] { return bank->m_pEditorWnd != nullptr; });
+        if (auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd)) {
+            HsSetFilePanelHook(Answer, &bankMidi);
+            window->Export(0);
+            HsSetFilePanelHook(nullptr, nullptr);
+            exported = true;
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(bankMidi.titles.size(), 1u);
+    EXPECT_EQ(run.alerts.size(), 1u);
+    EXPECT_EQ(tvtest::ReadFileBytes(notAFolder), "x");
+}
