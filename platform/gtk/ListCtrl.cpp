@@ -110,7 +110,7 @@ void ShowCell(GtkTreeViewColumn* column, GtkCellRenderer* renderer, GtkTreeModel
 // Type-to-select: a row matches when its first column's text begins with what was typed.
 gboolean SearchRow(GtkTreeModel* model, gint, const gchar* key, GtkTreeIter* iter, gpointer data)
 {
-    return HsSafeCall("CWndTableView::typeSelect()", [&] {
+    return HsSafeCall("CWndTableView::typeSelect()", [&]() -> gboolean {
         auto* table = static_cast<HsListTable*>(data);
         GtkTreePath* path = gtk_tree_model_get_path(model, iter);
         const HsListRow* row = table->m_rows.At(RowOfPath(path));
@@ -171,7 +171,7 @@ void OnListRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer
 // selection so that it can be dragged, a move of more than 4 pixels begins a drag.
 gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
 {
-    return HsSafeCall("CWndTableView::mouseDown()", [&] {
+    return HsSafeCall("CWndTableView::mouseDown()", [&]() -> gboolean {
         auto* table = static_cast<HsListTable*>(data);
         GtkTreeView* tree = GTK_TREE_VIEW(widget);
         if (event->button != 1 || event->window != gtk_tree_view_get_bin_window(tree))
@@ -211,7 +211,7 @@ LPARAM ListPointInCapture(double rootX, double rootY)
 
 gboolean OnListMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 {
-    return HsSafeCall("CWndTableView::mouseDragged()", [&] {
+    return HsSafeCall("CWndTableView::mouseDragged()", [&]() -> gboolean {
         auto* table = static_cast<HsListTable*>(data);
         if (!table->m_tracking)
             return FALSE;
@@ -231,7 +231,7 @@ gboolean OnListMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 
 gboolean OnRelease(GtkWidget* widget, GdkEventButton* event, gpointer data)
 {
-    return HsSafeCall("CWndTableView::mouseUp()", [&] {
+    return HsSafeCall("CWndTableView::mouseUp()", [&]() -> gboolean {
         auto* table = static_cast<HsListTable*>(data);
         if (event->button != 1 || !table->m_tracking)
             return FALSE;
