@@ -267,6 +267,9 @@ public:
     // The inspector's rows for the selection now, or none.
     void RebuildInspector();
     void ClearInspector();
+    // Runs processor `number` on every control (AllControls) or the selected ones, in array
+    // order; redraw then sorts and redraws the controls.
+    void ExecuteControlProcessor(int number, bool redraw);
 
     // ---- Commands that open dialogs (TVTEditDialogs.cpp) ----
     std::vector<VTControl*> SelectedControls();

@@ -2,6 +2,7 @@
 // window's right edge while it is on.
 #include <algorithm>
 
+#include "controls/VTControl.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
@@ -12,6 +13,7 @@
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
+#include "templates/ControlProcessors.h"
 #include "templates/VTAuthoringDialogs.h"
 
 namespace {
@@ -119,4 +121,20 @@ void TVTEdit::OnWJEnable()
     }
     if (m_pControls != nullptr)
         m_pControls->InvalidateAll();
+}
+
+void TVTEdit::ExecuteControlProcessor(int number, bool redraw)
+{
+    VTControlArray* controls = m_pDoc != nullptr ? &m_pDoc->m_controls : m_pControls;
+    if (controls == nullptr || number < 0 || number >= kProcessorCount)
+        return;
+    for (int i = 0; i < controls->GetSize(); ++i) {
+        VTControl* control = controls->GetAt(i);
+        if (control != nullptr && (AllControls != 0 || control->GetSelected() != 0))
+            ControlFns[number](*control);
+    }
+    if (redraw) {
+        controls->Sort();
+        controls->InvalidateAll();
+    }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DemoBasics.h"
 #include "EditorHarness.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
@@ -17,20 +18,6 @@
 
 namespace tvtest {
 
-// Services over the build's resource folder, outside a plug-in.
-class DemoBasics : public EditorBasics {
-public:
-    DemoBasics() { environment = 0; }
-    int MainGetResourcePath(char* buffer, int size) override
-    {
-        return std::snprintf(buffer, static_cast<size_t>(size), "%s", TV_RESOURCE_BUILD_DIR) > 0;
-    }
-    int MainGetInstrPath(char* buffer, int size) override
-    {
-        return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments", TV_RESOURCE_BUILD_DIR) > 0;
-    }
-};
-
 struct AuthoringFrame {
     // warning: the "WJ Warning" key the notice reads (0 never shows it).
     explicit AuthoringFrame(int warning = 0)
@@ -41,10 +28,7 @@ struct AuthoringFrame {
         char name[16] = {};
         ini = basics->GetVTIni(name);
         WritePrivateProfileString("Defaults", "WJ Warning", std::to_string(warning).c_str(), ini.c_str());
-        file = AllocDataFile();
-        std::string patch = "Demo Program.dsp";
-        std::string folder = std::string(TV_RESOURCE_BUILD_DIR) + "/Instruments/Demo Synth";
-        basics->DiskRead(0, patch.data(), folder.data(), const_cast<char*>(""), file, 0);
+        file = DemoProgramFile(*basics);
         doc = std::make_unique<VTEditDoc>(basics, file);
         owner.Create(nullptr, "owner", 0, CRect(0, 0, 1100, 700), nullptr, 0);
         owner.ShowWindow(5);

@@ -33,17 +33,17 @@ namespace {
 
 using tvtest::AuthoringFrame;
 
-std::string Text(CWnd& window)
+std::string FieldText(CWnd& window)
 {
     CString text;
     window.GetWindowText(text);
     return static_cast<const char*>(text);
 }
 
-ParmEdit* Row(WJListEdit& list, int i) { return static_cast<ParmEdit*>(list.m_rows[i]); }
+ParmEdit* InspectorRow(WJListEdit& list, int i) { return static_cast<ParmEdit*>(list.m_rows[i]); }
 
 // The first control of a type number.
-VTControl* OfType(VTEditDoc& doc, int type)
+VTControl* InspectorOfType(VTEditDoc& doc, int type)
 {
     for (int i = 0; i < doc.m_controls.GetSize(); ++i)
         if (doc.m_controls.GetAt(i)->m_type == type)
@@ -53,12 +53,12 @@ VTControl* OfType(VTEditDoc& doc, int type)
 
 // Types into a number field as a person does: the field has the focus, each keystroke changes
 // its text.
-void Type(VTEditNumber& field, const char* keys)
+void TypeKeys(VTEditNumber& field, const char* keys)
 {
     field.OnRowNotify(EN_SETFOCUS);
     std::string text;
     for (const char* k = keys; *k; ++k) {
-        text = Text(field) + *k;
+        text = FieldText(field) + *k;
         field.SetWindowText(text.c_str());
         field.OnRowNotify(EN_CHANGE);
     }
@@ -82,8 +82,8 @@ TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
     WJListEdit& list = f.window->Inspector()->m_rows;
     EXPECT_EQ(list.m_rows.GetSize(), 0);
 
-    VTControl* first = OfType(*f.doc, 4);   // String List
-    VTControl* second = OfType(*f.doc, 7);  // Knob
+    VTControl* first = InspectorOfType(*f.doc, 4);   // String List
+    VTControl* second = InspectorOfType(*f.doc, 7);  // Knob
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     second->SetSelected(1);
@@ -97,9 +97,9 @@ TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
         }
     EXPECT_EQ(list.m_pShown, shown);
     ASSERT_GT(list.m_rows.GetSize(), 10);
-    EXPECT_NE(dynamic_cast<HeaderEdit*>(Row(list, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderEdit*>(InspectorRow(list, 0)), nullptr);
     for (int i = 0; i < list.m_rows.GetSize(); ++i)
-        EXPECT_EQ(Row(list, i)->m_pControl, shown);
+        EXPECT_EQ(InspectorRow(list, i)->m_pControl, shown);
     tvtest::Settle(100);
     tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-inspector-all");
 
@@ -107,9 +107,9 @@ TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
     f.window->Inspector()->SelectTab(1);
     EXPECT_EQ(f.window->m_pCallback->GetTab(), 1);
     ASSERT_GT(list.m_rows.GetSize(), 1);
-    EXPECT_NE(dynamic_cast<HeaderEdit*>(Row(list, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderEdit*>(InspectorRow(list, 0)), nullptr);
     for (int i = 1; i < list.m_rows.GetSize(); ++i)
-        EXPECT_NE(Row(list, i)->m_pCommon, nullptr) << Row(list, i)->m_label;
+        EXPECT_NE(InspectorRow(list, i)->m_pCommon, nullptr) << InspectorRow(list, i)->m_label;
     tvtest::Settle(50);
     tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-inspector-common");
     f.window->Inspector()->SelectTab(0);
@@ -124,15 +124,15 @@ TEST_F(Inspector, MovingAControlUpdatesItsPositionRows)
 {
     AuthoringFrame f;
     f.Authoring(true);
-    VTControl* knob = OfType(*f.doc, 7);
+    VTControl* knob = InspectorOfType(*f.doc, 7);
     ASSERT_NE(knob, nullptr);
     knob->SetSelected(1);
     f.window->RebuildInspector();
     ASSERT_NE(knob->m_positionRows[0], nullptr);
     ASSERT_NE(knob->m_positionRows[0]->m_pNumber, nullptr);
     knob->MoveWindow(7, 5);
-    EXPECT_EQ(Text(*knob->m_positionRows[0]->m_pNumber), std::to_string(knob->m_left));
-    EXPECT_EQ(Text(*knob->m_positionRows[1]->m_pNumber), std::to_string(knob->m_top));
+    EXPECT_EQ(FieldText(*knob->m_positionRows[0]->m_pNumber), std::to_string(knob->m_left));
+    EXPECT_EQ(FieldText(*knob->m_positionRows[1]->m_pNumber), std::to_string(knob->m_top));
     // Clearing the rows forgets them in the control.
     f.window->ClearInspector();
     EXPECT_EQ(knob->m_positionRows[0], nullptr);
@@ -171,21 +171,21 @@ TEST_F(Inspector, TabWalksTheFieldsAndWraps)
     AuthoringFrame f;
     f.Authoring(true);
     WJListEdit& list = f.window->Inspector()->m_rows;
-    VTControl* knob = OfType(*f.doc, 7);
+    VTControl* knob = InspectorOfType(*f.doc, 7);
     knob->SetSelected(1);
     f.window->RebuildInspector();
     // The tab-stop fields in order.
     std::vector<CWnd*> fields;
     for (int i = 0; i < list.m_rows.GetSize(); ++i)
-        if (auto* number = dynamic_cast<ValEdit*>(Row(list, i)); number != nullptr && number->m_pNumber != nullptr)
+        if (auto* number = dynamic_cast<ValEdit*>(InspectorRow(list, i)); number != nullptr && number->m_pNumber != nullptr)
             fields.push_back(number->m_pNumber);
-        else if (auto* check = dynamic_cast<CheckEdit*>(Row(list, i)))
+        else if (auto* check = dynamic_cast<CheckEdit*>(InspectorRow(list, i)))
             fields.push_back(&check->m_box);
-        else if (auto* text = dynamic_cast<TextEdit*>(Row(list, i)))
+        else if (auto* text = dynamic_cast<TextEdit*>(InspectorRow(list, i)))
             fields.push_back(&text->m_field);
-        else if (auto* choice = dynamic_cast<ListEdit*>(Row(list, i)))
+        else if (auto* choice = dynamic_cast<ListEdit*>(InspectorRow(list, i)))
             fields.push_back(&choice->m_combi);
-        else if (auto* macro = dynamic_cast<MacroEdit*>(Row(list, i)))
+        else if (auto* macro = dynamic_cast<MacroEdit*>(InspectorRow(list, i)))
             fields.push_back(&macro->m_field);
     ASSERT_GT(fields.size(), 3u);
     fields.back()->SetFocus();
@@ -237,10 +237,10 @@ TEST_F(Inspector, NumberFieldsClampAsTheyAreTyped)
         list.m_rows.Add(row);
         list.InitDisplay();
         ASSERT_NE(row->m_pNumber, nullptr);
-        EXPECT_EQ(Text(*row->m_pNumber), c.shownBefore);
+        EXPECT_EQ(FieldText(*row->m_pNumber), c.shownBefore);
         row->m_pNumber->SetWindowText("");
-        Type(*row->m_pNumber, c.keys);
-        EXPECT_EQ(Text(*row->m_pNumber), c.shownAfter);
+        TypeKeys(*row->m_pNumber, c.keys);
+        EXPECT_EQ(FieldText(*row->m_pNumber), c.shownAfter);
         EXPECT_EQ(field, c.storedAfter);
         EXPECT_EQ(calls, c.calls);
     }
