@@ -270,6 +270,8 @@ public:
     // Runs processor `number` on every control (AllControls) or the selected ones, in array
     // order; redraw then sorts and redraws the controls.
     void ExecuteControlProcessor(int number, bool redraw);
+    // The block setup dialog over the template's block list.
+    void OnBlockSetup();
 
     // ---- Commands that open dialogs (TVTEditDialogs.cpp) ----
     std::vector<VTControl*> SelectedControls();

@@ -5,6 +5,7 @@
 #include "controls/VTControl.h"
 #include "core/VTBasics.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTBlockSetupDlg.h"
 #include "editor/VTCallback.h"
 #include "editor/VTControlArray.h"
 #include "editor/VTEditDoc.h"
@@ -137,4 +138,15 @@ void TVTEdit::ExecuteControlProcessor(int number, bool redraw)
         controls->Sort();
         controls->InvalidateAll();
     }
+}
+
+void TVTEdit::OnBlockSetup()
+{
+    if (m_pDoc == nullptr)
+        return;
+    HMODULE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(VTEditInstance());
+    VTBlockSetup dialog(*m_pDoc, this);
+    dialog.DoModal();
+    AfxSetResourceHandle(previous);
 }

@@ -19,6 +19,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Profile.h"
+#include "editor/VTBlockSetupDlg.h"
 #include "templates/ControlProcessors.h"
 #include "templates/LayerManagerDlg.h"
 #include "templates/ParmEdit.h"
@@ -356,4 +357,47 @@ TEST_F(AuthoringDialogs, RowValueEditors)
     EXPECT_EQ(ReadNumberMapText("abc\r\r7"), (std::vector<int>{0, 0, 7}));
     grid.DestroyWindow();
     host.DestroyWindow();
+}
+
+TEST_F(AuthoringDialogs, BlockSetupReadsTypedFieldsByItsRules)
+{
+    AuthoringFrame f;
+    f.Authoring(true);
+    for (VTBlock* block : f.doc->m_blocks)
+        delete block;
+    f.doc->m_blocks.clear();
+    const int dataLength = static_cast<int>(f.doc->Info()->m_dataLength);
+    // The command opens it; typed values become a block by the dialog's rules.
+    tvtest::DialogAnswer answer(VTBlockSetup::kTemplate, [&](CDialog& d) {
+        auto& setup = static_cast<VTBlockSetup&>(d);
+        d.SetDlgItemText(VTBlockSetup::kName, "Osc");
+        d.SetDlgItemText(VTBlockSetup::kFirstOffset, "99999");
+        d.SetDlgItemText(VTBlockSetup::kBytes, "4");
+        d.SetDlgItemText(VTBlockSetup::kConditionOffset, "-9000");
+        d.SetDlgItemText(VTBlockSetup::kStartBit, "0");
+        d.SetDlgItemText(VTBlockSetup::kEndBit, "");
+        AuthoringClick(d, VTBlockSetup::kAdd);
+        const VTBlock b = setup.m_rows.at(0);
+        EXPECT_EQ(static_cast<int>(b.m_startOffset), dataLength);
+        EXPECT_EQ(b.m_conditionSource, -8191);
+        EXPECT_EQ(b.m_firstByteBits, 1);
+        EXPECT_EQ(b.m_lastByteKeepBits, 0);
+        // A file of 250 control numbers gives a block of 200.
+        std::string ids;
+        for (int i = 0; i < 250; ++i)
+            ids += std::to_string(i + 1) + ", ";
+        const std::string file = tvtest::MakeTempDir("setup") + "/Block Setup ID1.ini";
+        std::ofstream(file) << "[Block Setup]\r\nCount=1\r\n[Block 0]\r\nDefined=1\r\nBlockName=Voices\r\n"
+                               "Use Controls=1\r\nBytes in Block=250\r\nControls=" << ids << "\r\n";
+        EXPECT_TRUE(setup.ImportFrom(file.c_str()));
+        ASSERT_EQ(setup.m_rows.size(), 1u);
+        EXPECT_EQ(setup.m_rows[0].m_length, 200u);
+        AuthoringPicture(d, "editor-block-setup");
+        AuthoringClick(d, IDOK);
+    });
+    f.window->SendMessage(WM_COMMAND, 33519, 0);
+    EXPECT_TRUE(answer.Answered());
+    ASSERT_EQ(f.doc->m_blocks.size(), 1u);
+    EXPECT_STREQ(f.doc->m_blocks[0]->m_name, "Voices");
+    EXPECT_EQ(f.doc->m_blocks[0]->m_controlIds[199], 200);
 }
