@@ -61,6 +61,7 @@ void BM_PlainListBoxLines(benchmark::State& state)
     for (auto _ : state) {
         CListBox list;
         list.Create(LBS_HASSTRINGS | LBS_MULTIPLESEL, CRect(0, 0, 280, 380), &panel.parent, 101);
+        list.SetRedraw(0);
         char text[64];
         for (int id = 0; id < CrossUseDlg::kIds; ++id) {
             std::snprintf(text, sizeof text, "%d", id);
@@ -73,6 +74,7 @@ void BM_PlainListBoxLines(benchmark::State& state)
             list.InsertString(c->m_id, text);
             list.SetSel(c->m_id, true);
         }
+        list.SetRedraw(1);
         benchmark::DoNotOptimize(list.GetCount());
         list.DestroyWindow();
     }
