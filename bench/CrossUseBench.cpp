@@ -62,6 +62,7 @@ void BM_PlainListBoxLines(benchmark::State& state)
         CListBox list;
         list.Create(LBS_HASSTRINGS | LBS_MULTIPLESEL, CRect(0, 0, 280, 380), &panel.parent, 101);
         list.SetRedraw(0);
+        list.ResetContent();  // a list never emptied fills far slower on this platform
         char text[64];
         for (int id = 0; id < CrossUseDlg::kIds; ++id) {
             std::snprintf(text, sizeof text, "%d", id);
