@@ -255,6 +255,8 @@ void TVTEdit::ReadInstrumentSettings()
 
 TVTEdit::~TVTEdit()
 {
+    // Its rows point into the controls the document may free next.
+    DestroyWJListEdit(false);
     if (!m_light && m_pDoc && m_pDoc->m_pWindow == this)
         m_pDoc->ReleaseEditor(true);
     for (CPen** pen : {&m_pLightGreyPen, &m_pGreyPen, &m_pBlackPen}) {
@@ -647,6 +649,7 @@ void TVTEdit::OnClose()
         m_pBasics->CloseDlg();
     if (m_pDoc)
         m_pDoc->MacroOnExit();
+    DestroyWJListEdit(false);
     if (m_pDoc) {
         m_pDoc->SetWnd(nullptr);
         if (m_pCallback)

@@ -27,6 +27,7 @@ class VTControlArray;
 class VTEditDoc;
 class VTLoadingWnd;
 class VTWndo;
+class WJList;
 struct DataFile;
 struct EdExtras;
 struct Message;
@@ -252,6 +253,25 @@ public:
     int m_fullFrame = 0;
     // The property inspector's tab while it is open, else -1.
     int m_inspectorTab = -1;
+
+    // ---- Template authoring (TVTEditAuthoring.cpp) ----
+    void OnWJEnable();
+    // The stand-alone program's separate editor may switch authoring on.
+    bool WJEnableAllowed();
+    // The inspector 240 pixels wide along the right edge, the frame widened to make room.
+    void CreateWJListEdit();
+    // Removes the inspector; shrink narrows the frame again.
+    void DestroyWJListEdit(bool shrink);
+    // The inspector while authoring is on, else null.
+    WJList* Inspector();
+    // The inspector's rows for the selection now, or none.
+    void RebuildInspector();
+    void ClearInspector();
+    // Runs processor `number` on every control (AllControls) or the selected ones, in array
+    // order; redraw then sorts and redraws the controls.
+    void ExecuteControlProcessor(int number, bool redraw);
+    // The block setup dialog over the template's block list.
+    void OnBlockSetup();
 
     // ---- Commands that open dialogs (TVTEditDialogs.cpp) ----
     std::vector<VTControl*> SelectedControls();

@@ -22,8 +22,8 @@ constexpr UINT kNotYet[] = {
     57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621, 33638,
     33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114, 115, 121,
     112, 127, 130, 169, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 33571,
-    33572, 33626, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
-    33604, 33606, 33497, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481, 33482,
+    33572, 33626, 33556, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
+    33604, 33606, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481, 33482,
     33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496, 33498,
     33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510, 33513,
     33515, 33516, 33517, 33518, 33522, 33523, 33524, 33529, 33531, 33532, 33533,
@@ -36,7 +36,8 @@ bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), 
 bool OpensDialog(UINT id)
 {
     return id == 171 || id == 172 || (id >= 158 && id <= 167) || id == 33574 || id == 33555 ||
-           id == 33471 || id == 33547 || id == 33548 || id == 33472 || id == 33514 || id == 33521;
+           id == 33471 || id == 33547 || id == 33548 || id == 33472 || id == 33514 || id == 33521 ||
+           id == 33497 || id == 33519;
 }
 
 // Commands taken that do nothing: enabled, or (144) always disabled.
@@ -224,9 +225,15 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     case 172: enable = IsOneOrMoreSelected(); break;
     case 33574: enable = m_pDoc != nullptr && !m_pDoc->m_backups.empty(); break;
     case 33471:
-    case 33514: enable = m_wjMode; break;
+    case 33514:
+    case 33519: enable = m_wjMode; break;
     case 33521: enable = m_wjMode && m_pDoc != nullptr && m_pDoc->m_hasCustomSkin != 0; break;
     case 33555: enable = m_wjMode && IsOneOrMoreSelected(); break;
+    case 33497:
+        enable = WJEnableAllowed();
+        if (enable)
+            ui->SetCheck(m_wjMode);
+        break;
     case 146: enable = !m_isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
     default: break;
     }
@@ -296,6 +303,14 @@ bool TVTEdit::RunCommand(UINT id)
     case 33472: OnBitmapList(); return true;
     case 33514: OnTmpltGlobalParms(); return true;
     case 33521: OnCustomSkin(); return true;
+    case 33497:
+        if (WJEnableAllowed())
+            OnWJEnable();
+        return true;
+    case 33519:
+        if (m_wjMode)
+            OnBlockSetup();
+        return true;
     case 57607: AfxCopyWindowToClipboard(this, m_bitmapWidth, m_bitmapHeight); return true;
     case 33585: SendMessage(33055, 1, 0); return true;
     case 33586:

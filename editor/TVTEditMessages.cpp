@@ -18,6 +18,7 @@
 #include "core/Paths.h"
 #include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
+#include "templates/ParmEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
@@ -584,6 +585,7 @@ void TVTEdit::RefreshPropertyRows(VTControl* control, int first)
 {
     if (control == nullptr || m_pWJListEdit == nullptr)
         return;
-    if (control->m_positionRows[first] != nullptr || control->m_positionRows[first + 1] != nullptr)
-        m_pWJListEdit->Invalidate(FALSE);
+    for (int i = first; i < first + 2; ++i)
+        if (control->m_positionRows[i] != nullptr)
+            control->m_positionRows[i]->Refresh();
 }

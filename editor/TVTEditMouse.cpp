@@ -221,9 +221,11 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
         const bool showSelected = basics->MainShowSelectedControl(-1) != 0;
         if (!((flags & (kKeyCommand | kKeyShift)) != 0 && showSelected))
             EdHiAllX(true);
+        RebuildInspector();
         if (!showSelected || m_noExtendedSelect)
             return;
     }
+    RebuildInspector();
     CWnd::OnLButtonDown(flags, point);
 }
 
@@ -557,6 +559,7 @@ void TVTEdit::OnParentNotify(UINT message, LPARAM packedPoint)
         control->Invalidate(false);
     }
     control->ParentNotify(message, point.x, point.y);
+    RebuildInspector();
 }
 
 void TVTEdit::OnMenuSelect(UINT itemId, UINT flags, HMENU menu)

@@ -6,7 +6,10 @@
 #include <cstddef>
 
 #include "hostshim/Arrays.h"
+#include "hostshim/Controls.h"
+#include "hostshim/Geometry.h"
 #include "hostshim/Types.h"
+#include "templates/ParmEditWnd.h"
 
 class VTCommon;
 class VTControl;
@@ -25,6 +28,9 @@ public:
     ParmEdit& operator=(const ParmEdit&) = delete;
     virtual ~ParmEdit() = default;
 
+    // Creates the row's windows inside rect, a row of the inspector; the base makes the label
+    // from x = 8 to the middle. False when the row has nothing to bind.
+    virtual BOOL CreateControl(CWnd* parent, CRect& rect);
     // Parses text and writes the bound field; nonzero when it corrected the text in place
     // (text must then have room for 12 characters).
     virtual int SetVal(char* text) { return 0; }
@@ -42,6 +48,7 @@ public:
     const char* m_label;
     const char* m_help;
     Callback m_callback;
+    CStatic m_labelWnd;
 };
 
 // A numeric row: shown = stored - offset, stored = typed + offset, limits in stored units.
@@ -53,14 +60,19 @@ public:
           m_offset(offset)
     {
     }
+    ~ValEdit() override { delete m_pNumber; }
 
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     int SetVal(char* text) override;
+    // Whether a field is bound.
+    virtual bool Bound() const = 0;
     // The value the row shows ("%d").
     int Shown() { return Stored() - m_offset; }
 
     int m_min;
     int m_max;
     int m_offset;
+    VTEditNumber* m_pNumber = nullptr;  // owned; made by CreateControl
 
 protected:
     virtual int Stored() = 0;
@@ -77,6 +89,7 @@ public:
     }
 
     T* m_pField;
+    bool Bound() const override { return m_pField != nullptr; }
 
 protected:
     int Stored() override { return m_pField ? static_cast<int>(*m_pField) : 0; }
@@ -99,9 +112,8 @@ class UWordEdit : public FieldValEdit<unsigned short> {
 class SWordEdit : public FieldValEdit<short> {
 public:
     using FieldValEdit::FieldValEdit;
-    // The inspector follows moves made with the mouse through this; without a number field
-    // there is nothing to rewrite.
-    void Refresh() override {}
+    // The inspector follows moves made with the mouse through this.
+    void Refresh() override;
 };
 class ULongEdit : public FieldValEdit<unsigned int> {
     using FieldValEdit::FieldValEdit;
@@ -119,6 +131,11 @@ public:
         m_names.Copy(names);
     }
 
+    // The list filled with the names, entry `selection` chosen.
+    virtual BOOL CreateControl(int selection, CWnd* parent, CRect& rect);
+    using ParmEdit::CreateControl;
+
+    VTEditCombi m_combi{*this};
     CStringArray m_names;
 };
 
@@ -140,6 +157,8 @@ public:
     {
     }
 
+    using ListEdit::CreateControl;
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     // Entry n chosen: stored, and the callback run, when it differs.
     int SetVal(char* text) override;
 
@@ -154,9 +173,11 @@ public:
     {
     }
 
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     // "1" or "0" from a click: stored, and the callback run, every time.
     int SetVal(char* text) override;
 
+    VTEditCheckBox m_box{*this};
     unsigned char* m_pField;
 };
 
@@ -171,9 +192,12 @@ public:
 
     // Characters the field takes: the maximum - 1, 255 for a maximum of 0.
     int Limit() const { return m_maxLength ? m_maxLength - 1 : 255; }
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     // Copies the text, cut to the limit, and runs the callback, every time.
     int SetVal(char* text) override;
 
+    VTEditText m_field{*this};
+    VTEditTextBtn m_button{*this};
     char* m_pBuffer;
     unsigned char m_maxLength;
 };
@@ -187,7 +211,10 @@ public:
     // Compiles the text with a space appended and replaces the macro; a compile error leaves
     // an empty macro. No callback.
     int SetVal(char* text) override;
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
 
+    VTEditMacro m_field{this};
+    VTEditMacroBtn m_button{*this};
     unsigned char** m_ppMacro;
     unsigned int* m_pLength;
     char m_text[30000];
@@ -199,22 +226,31 @@ public:
         : ParmEdit(control, common, text, help, nullptr)
     {
     }
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
+
+    VTEditHeader m_header;
 };
 
 class BitMaskEdit : public ParmEdit {
 public:
     BitMaskEdit(VTCommon* common, VTControl& control, const char* label, const char* help)
-        : ParmEdit(control, common, label, help, nullptr)
+        : ParmEdit(control, common, label, help, nullptr), m_grid(common)
     {
     }
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
+
+    VTEditBitMask m_grid;
 };
 
 class NumberMapEdit : public ParmEdit {
 public:
     NumberMapEdit(VTCommon* common, VTControl& control, const char* label, const char* help)
-        : ParmEdit(control, common, label, help, nullptr)
+        : ParmEdit(control, common, label, help, nullptr), m_button(common)
     {
     }
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
+
+    VTEditNumberMap m_button;
 };
 
 class CharStrFnsEdit : public ParmEdit {
@@ -223,6 +259,9 @@ public:
         : ParmEdit(control, common, label, help, nullptr)
     {
     }
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
+
+    VTEditCharStrFns m_button{*this};
 };
 
 class ColorEdit : public ParmEdit {
@@ -233,9 +272,11 @@ public:
     {
     }
 
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     // A colour chosen in the colour dialog: stored, then the callback.
     void SetColour(unsigned int colour);
 
+    VTEditColorBtn m_button{*this};
     unsigned int* m_pColour;
 };
 
@@ -247,8 +288,10 @@ public:
     {
     }
 
+    BOOL CreateControl(CWnd* parent, CRect& rect) override;
     // The button's action.
     void Click() { Changed(); }
 
+    VTEditFnBtn m_button{*this};
     const char* m_caption;
 };

@@ -13,6 +13,7 @@
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "hostshim/Types.h"
+#include "templates/ParmEditWnd.h"
 
 class MacroEdit;
 class VTBasics;
@@ -132,19 +133,6 @@ public:
     int m_shown = -1;
     CListBox m_list;
     CEdit m_text;
-};
-
-// ---- A property row's macro field ----
-
-class VTEditMacro : public CEdit {
-public:
-    explicit VTEditMacro(MacroEdit* row) : m_pRow(row) {}
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
-    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Reads the field into the row and compiles it.
-    void StoreText();
-
-    MacroEdit* m_pRow;
 };
 
 // ---- The large text editor ----
