@@ -13,6 +13,7 @@
 #include "editor/VTCallback.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "macro/Compiler.h"
