@@ -18,6 +18,7 @@
 #include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
+#include "editor/VTControlArray.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/Wnd.h"
 
@@ -271,6 +272,18 @@ bool VTEditDoc::BuildInstrumentIniFile(char* out, size_t size)
         ini[0] = 0;
     std::snprintf(out, size, "%s%s.ini", ini, unit);
     return true;
+}
+
+void VTEditDoc::SetWnd(CWnd* window)
+{
+    VTDoc::SetWnd(window);
+    auto* edit = dynamic_cast<TVTEdit*>(window);
+    if (window != nullptr && edit == nullptr)
+        return;  // a plain window only hears the document's messages
+    m_pWindow = edit;
+    m_controls.SetOwner(edit);
+    if (m_pCallback)
+        m_pCallback->SetWindow(edit, window);
 }
 
 int VTEditDoc::LoadTemplateForPlugin()

@@ -42,6 +42,8 @@ public:
     // ---- VTDoc side ----
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
     void SetParentDoc(VTDoc* parent) override;
+    // An editor window (or none) is bound in the template, its controls and the callback too.
+    void SetWnd(CWnd* window) override;
     void SetDataFile(DataFile* file) override;
     int GetDirty() override;
     DataFile* GetDataFile() override { return m_pDataFile; }
