@@ -296,6 +296,8 @@ public:
     // A new bank from recall buffer 1 to buffer 2 (mode 0 every control, 1 the selected ones).
     void DoMorph(int mode);
     bool MorphEnable();
+    // Who makes the new bank for a morph (the studio); tests put their own.
+    std::function<DataFile*(int id, const char* instrument)> newDataFile;
     void CmEditUndo();
     void CeEditUndo(CCmdUI* ui);
 

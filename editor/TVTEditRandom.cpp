@@ -165,7 +165,9 @@ void TVTEdit::DoMorph(int mode)
     if (const DFXtra* xtra = GetXtraHead(edited))
         std::memcpy(instrument, xtra->m_instrumentName, sizeof xtra->m_instrumentName);
     DataFile* bank = nullptr;
-    if (synth != nullptr)
+    if (synth != nullptr && newDataFile)
+        bank = newDataFile(synth->m_secondId, instrument);
+    else if (synth != nullptr)
         StudioDoc.GetNewDataFile(synth->m_secondId, instrument, &bank);
     if (bank == nullptr) {
         ::MessageBox(this, "The associated Bank componenet for this\nPatch must be in\nthe Studio!",

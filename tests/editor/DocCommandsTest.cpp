@@ -13,6 +13,7 @@
 #include "DocFixture.h"
 #include "TempHome.h"
 #include "core/DataFile.h"
+#include "core/disk/NeighbourServices.h"
 #include "core/InstrumentIni.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
@@ -236,6 +237,83 @@ TEST(DocCommands, MorphOfTheSelectionWithNothingSelectedSaysSoAndMakesNoBank)
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_NE(alerts.shown[0].find("No Parameters are selected to Morph!"), std::string::npos);
     EXPECT_TRUE(owner.calls.empty());
+}
+
+namespace {
+
+// Keeps each patch stored into a bank: its name and logical bytes.
+class RecordingConverters : public VTBankConverters {
+public:
+    bool BankFromEdit(DataFile* edit, DataFile*, int patch) override
+    {
+        stored.push_back({patch, std::string(edit->m_pName, 32),
+                          std::vector<BYTE>(edit->m_pBody + tvtest::kPatchHeader, edit->m_pBody + edit->m_bodyLen)});
+        return true;
+    }
+    struct Stored {
+        int patch;
+        std::string name;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Stored> stored;
+};
+
+}  // namespace
+
+TEST(DocCommands, AMorphOverFourPatchesStartsAndEndsOnTheBuffers)
+{
+    EditorFixture f;
+    TestWnd owner;
+    TestWnd set;
+    f.edit.m_pOwnerWnd = &owner;
+    f.edit.m_pGrpWnd = &set;
+    f.basics->programType = 5;
+    Synth* synth = f.data.synth();
+    synth->m_secondId = 0x0100;
+    synth->m_namesInNamePart = 1;
+    AllocChunk(&f.data.file->m_pName, &f.data.file->m_nameLen, 33);
+    std::snprintf(f.data.file->m_pName, 33, "Pad");
+    // Control 20 over byte 1 goes from 0 to 10; a toggle over byte 2 from 0 to 1.
+    LookControl& level = f.Add(20);
+    level.Block().m_retrieveOffset = level.Block().m_storeOffset = 1;
+    LookControl& toggle = f.Add(21);
+    toggle.m_type = 1;
+    toggle.Block().m_retrieveOffset = toggle.Block().m_storeOffset = 2;
+    f.doc.BufferSave(0);
+    f.data.patch()[1] = 10;
+    f.data.patch()[2] = 1;
+    f.doc.BufferSave(1);
+
+    DataFile* made = nullptr;
+    f.edit.newDataFile = [&](int id, const char*) {
+        EXPECT_EQ(id, 0x0100);
+        tvtest::PatchFile bank;
+        bank.synth()->m_patchCount = 4;
+        made = AllocDataDup(bank.file);
+        return made;
+    };
+    RecordingConverters converters;
+    SetBankConverters(&converters);
+    f.edit.RunCommand(121);
+    SetBankConverters(nullptr);
+
+    ASSERT_EQ(converters.stored.size(), 4u);
+    const BYTE levels[] = {0, 3, 5, 10};  // the last is a pure copy of buffer 2
+    const BYTE toggles[] = {0, 0, 1, 1};
+    for (int j = 0; j < 4; ++j) {
+        const auto& patch = converters.stored[static_cast<size_t>(j)];
+        EXPECT_EQ(patch.patch, j);
+        EXPECT_EQ(patch.bytes[1], levels[j]) << j;
+        EXPECT_EQ(patch.bytes[2], toggles[j]) << j;
+        EXPECT_EQ(patch.name, "Pad" + std::string(28, ' ') + std::to_string(j)) << j;
+    }
+    EXPECT_EQ(converters.stored[0].bytes, std::vector<BYTE>(f.doc.BufferBytes(0) + tvtest::kPatchHeader,
+                                                            f.doc.BufferBytes(0) + tvtest::kPatchHeader + tvtest::kPatchSize));
+    ASSERT_EQ(set.Count(33076), 1);
+    EXPECT_EQ(reinterpret_cast<DataFile*>(set.calls.back().lParam), made);
+    EXPECT_STREQ(made->m_pFile, "Morph");
+    EXPECT_TRUE(owner.calls.empty());
+    FreeDataFile(made);
 }
 
 // ---- Undo ---------------------------------------------------------------------------------------
