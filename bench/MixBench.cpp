@@ -66,6 +66,7 @@ struct Document {
     {
         for (int id = 1; id <= kControls; ++id)
             doc->m_controls.Add(new ByteControl(*doc->Callback(), id));
+        doc->BuildControlsByID();  // as a loaded template has it
     }
     ~Document()
     {
