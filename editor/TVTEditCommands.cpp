@@ -170,7 +170,7 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetFnDefined(TRUE);
         return true;
     }
-    if (IsDocumentCommand(id)) {
+    if (IsDocumentCommand(id) && id != 57602) {
         ui->SetFnDefined(TRUE);
         UpdateDocumentCommand(id, ui);
         return true;

@@ -83,7 +83,7 @@ bool TVTEdit::OnUpdateSetLayer() { return m_wjMode && IsGadgetSelected(); }
 bool TVTEdit::IsDocumentCommand(UINT id)
 {
     switch (id) {
-    case 57603: case 57604: case 57643: case 110: case 111: case 112: case 121: case 33636:
+    case 57602: case 57603: case 57604: case 57643: case 110: case 111: case 112: case 121: case 33636:
     case 33532: case 33548: case 33567: case 33568: case 33569: case 33596: case 33598:
     case 33600: case 33604: case 33606: case 33590:
         return true;
@@ -108,15 +108,22 @@ void TVTEdit::UpdateDocumentCommand(UINT id, CCmdUI* ui)
     case 121: enable = MorphEnable(); break;
     case 33532: enable = OnUpdateSetLayer(); break;
     case 33548: enable = m_pWJListEdit != nullptr; break;
+    // A mark is set only where one shows: an item given a mark becomes a check item.
     case 33567:
         enable = m_disableLearnMode == 0;
-        if (enable)
-            ui->SetCheck(basics && basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram
-                             ? learnMode
-                             : learnMode == 1);
+        if (enable && (basics && basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram
+                           ? learnMode != 0
+                           : learnMode == 1))
+            ui->SetCheck(1);
         break;
-    case 33596: ui->SetCheck(learnMode == 0); break;
-    case 33598: ui->SetCheck(learnMode == 2); break;
+    case 33596:
+        if (learnMode == 0)
+            ui->SetCheck(1);
+        break;
+    case 33598:
+        if (learnMode == 2)
+            ui->SetCheck(1);
+        break;
     case 33568: enable = HasLearnedBinding(false); break;
     case 33569: enable = HasLearnedBinding(true); break;
     case 33600: enable = standAlone; break;
@@ -130,6 +137,7 @@ void TVTEdit::UpdateDocumentCommand(UINT id, CCmdUI* ui)
 void TVTEdit::RunDocumentCommand(UINT id)
 {
     switch (id) {
+    case 57602: FileClose(); break;
     case 57603: FileSave(); break;
     case 57604: FileSaveAs(); break;
     case 57643: CmEditUndo(); break;
