@@ -7,6 +7,7 @@
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
+#include "core/InstrumentIni.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "core/SmallServices.h"
@@ -190,8 +191,9 @@ void VTCommon::LoadLearnedAssignments()
 {
     VTTemplate* owner = m_pCallback ? m_pCallback->GetTemplate() : nullptr;
     char path[1024];
+    // Learned bindings are written to the file's overlay.
     if (owner && m_pCallback->GetEditDoc() && owner->BuildIniFile(path, false) &&
-        TFileName(path).Exists())
+        (TFileName(path).Exists() || TFileName(InstrumentIniOverlay(path).c_str()).Exists()))
         ApplyLearnedAssignments(path);
 }
 
@@ -208,7 +210,7 @@ void VTCommon::ApplyLearnedAssignments(const char* iniFile)
     for (const Entry& entry : {Entry{"CC Assign", &m_activeController},
                                Entry{"NRPN LSB Assign", &m_activeNrpnLsb},
                                Entry{"NRPN MSB Assign", &m_activeNrpnMsb}}) {
-        const int value = GetPrivateProfileInt(entry.section, key, 0, iniFile);
+        const int value = InstrumentIniInt(entry.section, key, 0, iniFile);
         if (value != 0)
             *entry.active = static_cast<BYTE>(value);
     }

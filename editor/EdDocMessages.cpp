@@ -847,11 +847,17 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case 33247:
     case 33248:
         if (std::vector<int>* table = m_multiTable.GetTable(list)) {
-            if (message == 33247)
+            if (message == 33247) {
                 table->clear();
-            else
+                result = reinterpret_cast<LRESULT>(table);
+            } else {
                 table->push_back(key);
+                result = static_cast<LRESULT>(table->size() - 1);
+            }
         }
+        return true;
+    case 33249:
+        CtlToTag(list, key);
         return true;
     case 33251: {
         char name[64] = {};

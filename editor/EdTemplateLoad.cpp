@@ -39,6 +39,8 @@ bool VTEditDoc::LoadTemplate(CProgressCtrl* progress)
     ++m_loadingCount;
     const bool loaded =
         VTTemplate::LoadTemplate(*m_pCallback, path, progress, false, nullptr, true);
+    if (loaded)
+        FerruleVstFixup();
     if (m_loadingCount > 0)
         --m_loadingCount;
     m_templateLoaded = 1;
@@ -163,6 +165,7 @@ bool VTEditDoc::ImportTemplate(const int* where, const char* name)
         record.RunInit(*m_pCallback);
         m_importedTemplates.Add(entry);
         m_layoutChanged = 1;
+        FerruleVstFixup();
     }
     m_pluginIdOffset = 0;
     if (m_loadingCount > 0)

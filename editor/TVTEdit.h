@@ -16,6 +16,8 @@
 #include "hostshim/Wnd.h"
 #include "editor/VTShowValue.h"
 
+class VTCommon;
+
 class CDC;
 class CPen;
 class CProgressCtrl;
@@ -35,6 +37,9 @@ struct Synth;
 
 // Cuts a label at its first caret followed by a digit; the label's length after the cut.
 int CutLabelAtCaretDigit(char* label, int length);
+
+// The controller learn's history and pending NRPN, shared by every editor, as a run starts.
+void ResetMidiLearnState();
 
 // The template loader's hooks; nothing to do on this platform.
 void MacFlipLong(DWORD* value);
@@ -295,6 +300,58 @@ public:
     // digit, sign or letter; then the same for every other selected, shown control.
     void OnChar(UINT character, UINT repeat, UINT flags);
     void CharEdit(VTControl* control, UINT character);
+
+    // ---- Randomise, morph and undo (TVTEditRandom.cpp) ----
+    void Randomize();
+    void PercentRandomize();
+    bool RandomizeEnable();
+    // Every selected control takes a random value (mode 0 full range, 1 constrained); the patch
+    // is sent.
+    void EdRand(int mode);
+    void OnIOSRandomize();
+    // Selects the shown, enabled editing controls of one binding but strings; deselects the rest.
+    void SelectVisible();
+    void Morph() { DoMorph(0); }
+    void MorphPatch() { DoMorph(1); }
+    // A new bank from recall buffer 1 to buffer 2 (mode 0 every control, 1 the selected ones).
+    void DoMorph(int mode);
+    bool MorphEnable();
+    // Who makes the new bank for a morph (the studio); tests put their own.
+    std::function<DataFile*(int id, const char* instrument)> newDataFile;
+    void CmEditUndo();
+    void CeEditUndo(CCmdUI* ui);
+
+    // ---- File commands and layers (TVTEditFile.cpp) ----
+    void FileSave();
+    void FileSaveAs();
+    void FileClose();
+    void FileSaveEnable(CCmdUI* ui);
+    void FileSaveAsEnable(CCmdUI* ui);
+    void OnSetLayer();
+    bool OnUpdateSetLayer();
+    // The commands of saving, undo, randomise, morph, layers, learn and automation.
+    static bool IsDocumentCommand(UINT id);
+    void UpdateDocumentCommand(UINT id, CCmdUI* ui);
+    void RunDocumentCommand(UINT id);
+
+    // ---- MIDI learn and host automation (TVTEditLearn.cpp) ----
+    // The document calls these for a Control Change (three bytes) while learning.
+    void LearnCC(VTControl* control, VTCommon* block, const BYTE* message);
+    void LearnNRPN(VTControl* control, VTCommon* block, const BYTE* message);
+    // what: bit 1 the CC, bit 2 the NRPN binding of the control's main block.
+    int ClearCCandNRPN(VTControl* control, const char* iniPath, int what);
+    void OnClearCCs();
+    void OnClearAllCCs();
+    // Whether a selected control (or any, with all) holds a learned binding.
+    bool HasLearnedBinding(bool all);
+    // Writes the report; false when the file could not be made.
+    bool WriteCCandNRPNReport(const char* path);
+    void OnShowCCandNRPNAssignments();
+    void OnAutomationManager();
+    void OnAddSelectedControlsToAutomationList();
+    void OnInitializeSetallpluginidparametersto();
+    // Who shows the report; tests put their own.
+    std::function<void(const char* folder, const char* name)> showReport;
 
     // ---- Mouse editing, the command map, private messages and command routing ----
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -19,16 +19,14 @@ namespace {
 // Commands the map takes whose handlers come with later parts of the editor: their items are
 // the editor's (marked) but stay disabled, and choosing one does nothing.
 constexpr UINT kNotYet[] = {
-    57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621, 33638,
-    33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114, 115, 121,
-    112, 127, 130, 169, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 33571,
-    33572, 33626, 33556, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
-    33604, 33606, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481, 33482,
-    33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496, 33498,
-    33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510, 33513,
-    33515, 33516, 33517, 33518, 33522, 33523, 33524, 33529, 33531, 33532, 33533,
-    33534, 33535, 33541, 33545, 33546, 33550, 33551, 33552, 33553, 33554, 33557, 33560, 33563,
-    33564, 33565, 33566, 33620, 137, 138};
+    57632, 57634, 57635, 57637, 57639, 106, 108, 33512, 33536, 33621, 33638, 33542, 33543, 33544,
+    33611, 33591, 33592, 129, 33562, 114, 115, 127, 130, 169, 173, 35782, 148, 149, 150, 151, 152,
+    153, 154, 155, 156, 157, 168, 33571, 33572, 33626, 33556, 33520, 33601, 33602, 33473, 33474,
+    33476, 33477, 33478, 33479, 33480, 33481, 33482, 33483, 33485, 33486, 33487, 33489, 33490,
+    33491, 33492, 33493, 33494, 33495, 33496, 33498, 33499, 33500, 33501, 33502, 33503, 33504,
+    33505, 33506, 33507, 33508, 33509, 33510, 33513, 33515, 33516, 33517, 33518, 33522, 33523,
+    33524, 33529, 33531, 33533, 33534, 33535, 33541, 33545, 33546, 33550, 33551, 33552, 33553,
+    33554, 33557, 33560, 33563, 33564, 33565, 33566, 33620, 137, 138};
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
 
@@ -171,6 +169,11 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->SetFnDefined(TRUE);
         return true;
     }
+    if (IsDocumentCommand(id) && id != 57602) {
+        ui->SetFnDefined(TRUE);
+        UpdateDocumentCommand(id, ui);
+        return true;
+    }
     if (id == 57602) {
         if (!inSet) {
             ui->Enable(TRUE);
@@ -269,6 +272,10 @@ bool TVTEdit::RunCommand(UINT id)
     }
     if (NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) || (id >= 26000 && id <= 29999))
         return true;
+    if (IsDocumentCommand(id)) {
+        RunDocumentCommand(id);
+        return true;
+    }
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
     const int port = synth != nullptr ? synth->m_portOut : 0;
@@ -299,7 +306,6 @@ bool TVTEdit::RunCommand(UINT id)
     case 33555: OnApplyMacro(); return true;
     case 33471: OnGlobalMacros(); return true;
     case 33547: OnPasteOverride(); return true;
-    case 33548: OnLayerList(); return true;
     case 33472: OnBitmapList(); return true;
     case 33514: OnTmpltGlobalParms(); return true;
     case 33521: OnCustomSkin(); return true;

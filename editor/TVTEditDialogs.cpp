@@ -14,6 +14,7 @@
 #include "editor/VTCallback.h"
 #include "editor/VTControlArray.h"
 #include "editor/VTEditDoc.h"
+#include "editor/VTAutomationManager.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/MsgBox.h"
 #include "templates/OldTemplate.h"
@@ -136,7 +137,7 @@ void TVTEdit::EditUndoHistory(int index)
     std::memcpy(edited->m_pBody, chosen->m_pBody, length);
     if (VTCallback* callback = m_pDoc->Callback())
         callback->CreateBackup("Post Undo Operation");
-    if (m_pDoc->m_pBasics)
+    if (!m_pDoc->m_transmitSuppressed && m_pDoc->m_pBasics)
         m_pDoc->m_pBasics->MidiIODataFile(this, 0, edited, 1, nullptr);
     m_pDoc->InitializeVariablesAndRefresh(5);
 }
@@ -307,4 +308,26 @@ void TVTEdit::OnCustomSkin()
         callback->Invalidate();
     SetBitmapSize();
     m_pDoc->m_controls.InvalidateAll();
+}
+
+void TVTEdit::OnSetLayer()
+{
+    if (!m_pDoc || !m_pDoc->m_pBasics || m_pDoc->m_pBasics->MainProgramType(-1) != 4)
+        return;
+    GetNumber dialog(this);
+    dialog.m_message = "Enter the layer number to assign the selected controls to...";
+    if (RunRegistered(dialog, m_pDoc->m_pBasics) != IDOK)
+        return;
+    for (VTControl* control : SelectedControls())
+        control->m_layer = static_cast<WORD>(dialog.m_number);
+    m_pDoc->BuildLayerLists();
+}
+
+void TVTEdit::OnAutomationManager()
+{
+    if (!m_pDoc)
+        return;
+    VTAutomationManager dialog(this);
+    dialog.Set(m_pDoc->m_pBasics, m_pDoc->GetUnitMake());
+    RunRegistered(dialog, m_pDoc->m_pBasics);
 }

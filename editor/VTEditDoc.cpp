@@ -303,6 +303,7 @@ void VTEditDoc::InitializeVariablesAndRefresh(int reason)
     FillSynthVariables();
     NewActiveWindow(reason);
     m_controls.InvalidateAll();
+    UpdatePluginHostParameterListValues();
     m_refreshGuard = 0;
     m_inSetCache = -1;
 }
@@ -435,7 +436,11 @@ void VTEditDoc::LayerShowHide(int show, int layer)
     if (m_layers.empty())
         m_layers.assign(kLayerStates, true);
     m_layers[static_cast<size_t>(layer)] = show != 0;
-    // Showing the layer's controls on screen is the window's.
+    // A layer of a hidden master keeps its bit for when the master is shown.
+    if (GetMasterLayerStateForLayer(layer))
+        ShowHideLayer(layer, show != 0);
+    if (m_pWindow)
+        m_pWindow->UpdateFgBgControlLists();
 }
 
 void VTEditDoc::MasterLayerShowHide(int show, int master)
@@ -446,6 +451,17 @@ void VTEditDoc::MasterLayerShowHide(int show, int master)
     if (m_masterLayers.empty())
         m_masterLayers.assign(kMasterLayers, true);
     m_masterLayers[static_cast<size_t>(master)] = show != 0;
+    if (show) {
+        ShowMasterLayerBackgroundFirst(master);
+    } else {
+        for (int i = 0; i < m_controls.GetSize(); ++i)
+            if (VTControl* control = m_controls.GetAt(i); control && control->m_layer / 32 == master)
+                control->ShowWindow(0);
+        if (m_pWindow)
+            m_pWindow->PaintTheEntireBmp();
+    }
+    if (m_pWindow)
+        m_pWindow->UpdateFgBgControlLists();
 }
 
 void VTEditDoc::GadgetShowHideBlock(int show, int first, int count)
@@ -982,6 +998,18 @@ void VTEditDoc::ControlChange(DWORD message)
 {
     const int controller = (message >> 8) & 0x7F;
     const BYTE value = static_cast<BYTE>((message >> 16) & 0x7F);
+    if (m_learnMode != 0 && !m_learning && m_pWindow && m_pCallback) {
+        VTControl* current = m_pCallback->GetCurrentGadget();
+        if (current && current->GetNumCommon() > 0) {
+            const BYTE bytes[3] = {static_cast<BYTE>(message & 0xFF), static_cast<BYTE>(controller), value};
+            m_learning = true;
+            if (m_learnMode == 1)
+                m_pWindow->LearnCC(current, current->GetCommon(-1), bytes);
+            else if (m_learnMode == 2)
+                m_pWindow->LearnNRPN(current, current->GetCommon(-1), bytes);
+            m_learning = false;
+        }
+    }
     switch (controller) {
     case 6:
         m_nrpn[2] = value;

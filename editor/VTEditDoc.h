@@ -42,6 +42,8 @@ public:
     // ---- VTDoc side ----
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override;
     void SetParentDoc(VTDoc* parent) override;
+    // An editor window (or none) is bound in the template, its controls and the callback too.
+    void SetWnd(CWnd* window) override;
     void SetDataFile(DataFile* file) override;
     int GetDirty() override;
     DataFile* GetDataFile() override { return m_pDataFile; }
@@ -75,6 +77,8 @@ public:
     void BufferLoad(int n);
     void BufferSwap(int n);
     bool BufferSaved(int n) const { return n >= 0 && n < kRecallBuffers && m_bufferSaved[n]; }
+    // The bytes of a filled recall buffer (from the data's start), or null.
+    const BYTE* BufferBytes(int n) const { return BufferSaved(n) ? m_buffers[n].data() : nullptr; }
     const BYTE* UneditedCopy() const { return m_unedited.data(); }
     int UneditedSize() const { return static_cast<int>(m_unedited.size()); }
 
@@ -85,6 +89,11 @@ public:
     void GadgetShowHide(int show, int id);
     void GadgetShowHideBlock(int show, int first, int count);
     int GetMasterLayerStateForLayer(int layer) const;
+    // Shows or hides the controls of a layer: from its list for 0 to 2999, else by walking
+    // the array; then records it in the callback and has the window repaint.
+    void ShowHideLayer(int layer, bool show);
+    // The shown layers of master m: their background controls first, then the others.
+    void ShowMasterLayerBackgroundFirst(int master);
     void SetMasterLayerState(int master, bool shown) { MasterLayerShowHide(shown, master); }
 
     // ---- Patch operations ----
@@ -203,6 +212,47 @@ public:
     BYTE m_controlsMidiFocus = 1;
     VTMacroOnCommand m_onCommandMacros;  // 33160
     int m_hostTransmitPending = 0;
+
+    // ---- Saving (EdDocSave.cpp) ----
+    // Plain Save: passed to the parent window, back to the sequence, to the file it has, or
+    // Save As; true when saved or passed on.
+    bool doFileSave(bool force);
+    // 1 when a file was written or the command passed on, else 0.
+    int doFileSaveAs(bool force);
+    // Writes the patch file and announces it; false (the patch stays dirty) when the write
+    // failed.
+    bool FileSaveIt(const char* folder, const char* name);
+    int FileSaveToSeq();
+    // Who asks for the save path (folder, name, filter, extension, title); tests put their own.
+    // Empty when cancelled.
+    std::function<CString(const char* folder, const char* name, const char* filter,
+                          const char* extension, const char* title)>
+        saveDialog;
+
+    // ---- Loading operations (EdDocSave.cpp) ----
+    // Copies at most 15 characters of the control's text into tag slot 0 to 7.
+    void CtlToTag(int controlId, int slot);
+    // Whether the parent document is a set or a collection; asked once.
+    bool inGroupOrDB();
+    // The per-instrument data INI: data path, instrument folder, studio instrument name,
+    // ".ini"; built once. False (out empty) when the names are no plain names.
+    bool GetInstrumentDataIniFile(char* out, size_t size);
+    void GetTemplateDir(char* out, size_t size);
+    const char* GetUnitMake();
+    // The studio instrument's INI beside the instrument INI; false when the name is no plain
+    // name.
+    bool BuildInstrumentIniFile(char* out, size_t size);
+    // Loads the template once without a window: the load's result, 1 when already loaded.
+    int LoadTemplateForPlugin();
+    // Host numbers of the controls "VST Map" names; run after every template load.
+    void FerruleVstFixup();
+    // Posts each plug-in host parameter's value to the owner window (32885) in a VST host.
+    void UpdatePluginHostParameterListValues();
+    // 0 off, 1 learn a CC, 2 learn an NRPN.
+    int m_learnMode = 0;
+    bool m_learning = false;
+    char m_instrumentDataIni[256] = {};
+    int m_groupOrDB = -1;
 
     // ---- Template (EdTemplateLoad.cpp) ----
     // Loads the instrument's template once: the instrument folder and the definition name.
