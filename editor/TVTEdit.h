@@ -16,14 +16,18 @@
 #include "hostshim/Wnd.h"
 #include "editor/VTShowValue.h"
 
+class BankSaveDlg;
 class CDC;
+class CMenu;
 class CPen;
 class CProgressCtrl;
 class KLFileBitmap;
 class VTBasics;
 class VTCallback;
+class VTCommon;
 class VTControl;
 class VTControlArray;
+class VTDoc;
 class VTEditDoc;
 class VTLoadingWnd;
 class VTWndo;
@@ -34,6 +38,27 @@ struct Synth;
 
 // Cuts a label at its first caret followed by a digit; the label's length after the cut.
 int CutLabelAtCaretDigit(char* label, int length);
+
+// One control of a controller layout (the OSC layout clipboard); kind 0 label, 1 fader,
+// 2 rotary or other, 3 toggle, 4 push button.
+struct OscLayoutItem {
+    char title[256];
+    WORD instrumentId;
+    short controlId;
+    short x, y, width, height;
+    int minValue;
+    int maxValue;
+    BYTE kind;
+    BYTE inverted;
+};
+// Moves overlapping items apart: right of the one they overlap when they start further right,
+// else below it when they start lower.
+void OSCCollisionFixup(std::vector<OscLayoutItem>& items);
+
+// The parameter clipboard of every editor: (control id, value) pairs.
+std::vector<DWORD>& ParameterClipboard();
+// How far the id-shifting template command moves linked control ids.
+extern short g_shiftAmt;
 
 // The template loader's hooks; nothing to do on this platform.
 void MacFlipLong(DWORD* value);
@@ -384,6 +409,131 @@ public:
     // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
     // drops other "[[...]]" groups; the text stays as it was when no control was put in.
     void SubPopupVariables(char* text);
+
+    // ---- Patch commands and edit operations (TVTEditPatchCommands.cpp) ----
+    // The parameter clipboard: Copy appends the selected bound controls' (id, value) pairs,
+    // emptying it first only when there is one; Paste lays pairs on controls of the same id;
+    // Fill lays them in order on the selected controls, each within its range.
+    void EdCut();
+    void EdPaste();
+    void EdCopy();
+    // The selected controls take their values from the unedited copy.
+    void EdReset();
+    // ForEachCommon walks of the template commands.
+    static void SetZeroDflt(VTCommon* block, void* unused);
+    static void AssignDflt(VTCommon* block, void* unused);
+    static void DefaultsIntoData(VTCommon* block, void* unused);
+    // Moves the linked ids (all of a count 1 to 5, the first 2 of a larger one) by the
+    // program's shift amount.
+    static void ShiftControlIds(VTCommon* block, void* unused);
+    void Copy();
+    void Paste();
+    void ForcedFill();
+    void Restore();
+    void RestoreAll();
+    void CmEditCompare();
+    void CmEditCompareResponse();
+    void AssignMarked();
+    void MoveTo();
+    // Before the first paint only notes the request; the paint asks again.
+    void CmOrganizeReload();
+    void UpdateSettings();
+    // V43, V44, V46 and V47 from the instrument's device id and channels.
+    void ApplySettingsVariables();
+    void CmJump(int n);
+    // "&%d. %s" with the jump's stored name, or "&%d. (0,0)".
+    CString JumpText(int n);
+    bool IsSingleInstrument() const;
+    void TransmitPatch();
+    // The edited data and its length (the patch with its header).
+    int PatchLength() const;
+    BYTE* EditedBytes() const;
+    CString PatchName();
+    // The state of the commands above and of the ones below; false when the id is not theirs.
+    bool UpdatePatchCommand(UINT id, CCmdUI* ui);
+    bool RunPatchCommand(UINT id);
+
+    // ---- Storing into a bank of the set (TVTEditStore.cpp) ----
+    void OnStore();
+    bool StoreEnabled();
+    // Computed at the first query and kept while the window lives.
+    bool StoreInEnabled();
+    // Asks where to store (or, closing, stores by the store-in setting); true when the user
+    // cancelled, so that a closing window stays open.
+    bool StorePatchIn(bool closing, bool noSend);
+    bool ProcessDialog(BankSaveDlg& dialog, int result, bool noSend);
+    // The set's bank document holding the patch's source bank, or null.
+    VTDoc* SourceBankDoc();
+    // The set's documents of the instrument's data of that id, this one left out.
+    std::vector<VTDoc*> StoreCandidates(WORD id);
+    void ClearStoreDirty();
+    bool m_storeInPending = false;
+    bool m_storeInEnabled = false;
+    bool m_storeInKnown = false;
+    // After storing into a chosen bank, select the position there and send the patch; nothing
+    // of this build sets it.
+    bool m_sendAfterStore = false;
+    // Runs the bank-save dialog in place of a person (tests).
+    std::function<intptr_t(BankSaveDlg&)> m_storeDialogHook;
+
+    // ---- Remote commands (TVTEditRemote.cpp) ----
+    // One remote command: words[0] "ID<instrument id>", words[1] the command word, then its
+    // further words. Errors go to the MIDI monitor, never to a dialog.
+    void ProcessOSCMessage(const CStringArray& words, int argument);
+    void OscSetVal(const CStringArray& words, int argument);
+    void OscBlock(const CStringArray& words, bool swap);
+    void OscMonitor(const char* text);
+    VTControl* ControlById(int id);
+    // The layout items of the selected controls, sized for a finger and moved apart.
+    std::vector<OscLayoutItem> BuildOscLayout(bool withTitles);
+    void CopyToOSCClipboard(bool withTitles);
+
+    // ---- Menus (TVTEditMenus.cpp) ----
+    // The right-click menu of the panel: the editor's Edit menu with the patch's transmit,
+    // get, store, open and save items, or the authoring menu while the property list is open.
+    CMenu* BuildQuickMenu(CMenu& bar);
+    void QuickMenu();
+    // The keys of a category of "VTKeys.ini"; false (no menu) when the file lists no such
+    // category.
+    bool BuildPopupKeys(CMenu& menu, int category, int controlId);
+    void ShowPopupKeys(int category, int controlId);
+    // A patch never received asks whether to get or initialise it; true when the press that
+    // asked is used up.
+    bool OmnitoneAutoDefine();
+    void OmnitoneAutoDefine2(int choice);
+
+    // ---- Other window commands (TVTEditWindowCommands.cpp) ----
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnSetFocus(CWnd* previous);
+    void OnKillFocus(CWnd* next);
+    void OnDropFiles(HANDLE drop);
+    // A .syx or .mid file goes to the main frame, except in the single-instrument editor and in
+    // plug-in hosts; every other file is loaded here.
+    bool DropGoesToMainFrame(const char* path) const;
+    // The controller echo follows the instrument's channel and ports.
+    void ApplyControllerEcho();
+    CString InstrumentDataFolder();
+    void OnOpenFile();
+    void OnHtmlHelp();
+    void OnOpenSettings();
+    void CmUpdateCustom();
+    void OnInitializeSetallpluginidparametersto();
+    // The "Patch Init" section of the instrument INI from the patch's non-zero bytes.
+    bool WritePatchInit();
+    void OnWritePatchInit();
+    // The patch's logical bytes, 16 a line, each line led by a tab.
+    CString PatchInitText();
+    void OnPatchInitToClip();
+    // The SysEx exports: 0 a Standard MIDI File, 1 a MIDIX file, 3 text.
+    void Export(int index);
+    // The extras' file name without its extension.
+    CString ExportDescription() const;
+    // The close check: true keeps the window open. Only a save that went through confirms it.
+    bool CanClose();
+    // Saves the patch for the close check; true when it was saved.
+    bool SaveForClose();
+    std::function<bool()> m_saveHook;
 
 private:
     void BindDocument();

@@ -19,10 +19,10 @@ namespace {
 // Commands the map takes whose handlers come with later parts of the editor: their items are
 // the editor's (marked) but stay disabled, and choosing one does nothing.
 constexpr UINT kNotYet[] = {
-    57632, 57634, 57635, 57637, 57639, 57643, 106, 108, 33512, 33536, 57603, 57604, 33621, 33638,
-    33542, 33543, 33544, 33611, 33590, 33591, 33592, 33636, 129, 33562, 110, 111, 114, 115, 121,
-    112, 127, 130, 169, 173, 35782, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 33571,
-    33572, 33626, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600, 33601, 33602,
+    57632, 57635, 57639, 57643, 33512, 33536, 57603, 57604,
+    33611, 33636, 129, 110, 111, 121,
+    112, 173,
+    33626, 33556, 33519, 33520, 33567, 33596, 33598, 33568, 33569, 33600,
     33604, 33606, 33497, 33473, 33474, 33476, 33477, 33478, 33479, 33480, 33481, 33482,
     33483, 33485, 33486, 33487, 33489, 33490, 33491, 33492, 33493, 33494, 33495, 33496, 33498,
     33499, 33500, 33501, 33502, 33503, 33504, 33505, 33506, 33507, 33508, 33509, 33510, 33513,
@@ -164,6 +164,8 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->Enable(FALSE);
         return true;
     }
+    if (UpdatePatchCommand(id, ui))
+        return true;
     if ((id == 57603 || id == 57604) && PassesFileToSet()) {
         // The set window gives the state; the item stays the editor's so the choice comes here.
         m_pGrpWnd->OnCmdMsg(id, 0, nullptr, ui);
@@ -191,7 +193,6 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     switch (id) {
     case 57632:
     case 57635: enable = m_wjMode && IsOneOrMoreSelected(); break;
-    case 57634: enable = IsGadgetSelected(); break;
     // The single-instrument editor selects no controls.
     case 107:
         enable = (basics == nullptr || basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram) &&
@@ -212,7 +213,6 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     case 124:
     case 125: enable = m_pDoc != nullptr && m_pDoc->BufferSaved(static_cast<int>(id) - 122); break;
     case 400: enable = m_pDoc != nullptr && m_pDoc->GetDataFile() != nullptr; break;
-    case 115: enable = basics != nullptr && basics->MainProgramType(-1) != 5; break;
     case 144:
     case 33588:
     case 33589: enable = false; break;
@@ -260,6 +260,8 @@ bool TVTEdit::RunCommand(UINT id)
         m_pGrpWnd->SendMessage(WM_COMMAND, id, 0);
         return true;
     }
+    if (RunPatchCommand(id))
+        return true;
     if (NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) || (id >= 26000 && id <= 29999))
         return true;
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
