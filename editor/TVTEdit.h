@@ -30,6 +30,7 @@ class VTControlArray;
 class VTDoc;
 class VTEditDoc;
 class VTLoadingWnd;
+class VTGetNewValue;
 class VTWndo;
 struct DataFile;
 struct EdExtras;
@@ -300,6 +301,12 @@ public:
     // digit, sign or letter; then the same for every other selected, shown control.
     void OnChar(UINT character, UINT repeat, UINT flags);
     void CharEdit(VTControl* control, UINT character);
+    // A text typed into the enter-new-value dialog: a percentage of the range for popup style
+    // 1, a number for a wide "Numeric" control, else the value whose text it names; then the
+    // control transmits.
+    void ApplyTypedValue(VTControl* control, const char* typed);
+    // Runs the enter-new-value dialog in place of a person (tests).
+    std::function<intptr_t(VTGetNewValue&)> m_newValueHook;
 
     // ---- Mouse editing, the command map, private messages and command routing ----
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -17,6 +17,7 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "templates/VTEditorDialogs.h"
+#include "templates/VTSmallDialogs.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
@@ -664,6 +665,95 @@ TEST(EditStore, StoreAndStoreInStates)
     PatchCommands alone;  // outside a set
     EXPECT_FALSE(alone.Update(33571).enabled);
     EXPECT_FALSE(alone.Update(33572).enabled);
+}
+
+// ---- Typed values -------------------------------------------------------------------------------
+
+// A control whose value texts come from a list, or from a format of the value.
+class TextsControl : public MidiControl {
+public:
+    TextsControl(VTCallback& callback, std::vector<std::string> texts, int popupStyle = 0)
+        : MidiControl(callback), texts(std::move(texts)), style(popupStyle)
+    {
+        m_type = 4;  // "String List"
+    }
+    bool canNumberEdit() override { return true; }
+    int GetPopupStyle() override { return style; }
+    void GetStringForValue(char* out, int size, int value) override
+    {
+        if (value >= 0 && static_cast<size_t>(value) < texts.size())
+            std::snprintf(out, static_cast<size_t>(size), "%s", texts[static_cast<size_t>(value)].c_str());
+        else
+            std::snprintf(out, static_cast<size_t>(size), "%d", value);
+    }
+    std::vector<std::string> texts;
+    int style;
+};
+
+TEST(EditTypedValue, TheDialogsTextFindsItsValue)
+{
+    std::vector<std::string> tenths;
+    for (int i = 0; i <= 10; ++i)
+        tenths.push_back(std::to_string(i / 10) + "." + std::to_string(i % 10));
+    const std::vector<std::string> waves = {"Triangle", " Sawtooth ", "Square"};
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        int style;
+        int high;
+        const char* typed;
+        int expected;
+    } cases[] = {
+        {"number pass", tenths, 0, 10, ".5", 5},
+        {"equal, case ignored", waves, 0, 2, "square", 2},
+        {"prefix pass", waves, 0, 2, "saw", 1},
+        {"containment pass", waves, 0, 2, "tooth", 1},
+        {"no match keeps the value", waves, 0, 2, "sine", 0},
+        {"percentage", {}, 1, 127, "50", 63},
+        {"whole number pass", {"1 ms", "2 ms", "3 ms"}, 0, 2, "3", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchCommands f;
+        auto* control = new TextsControl(*f.doc.Callback(), c.texts, c.style);
+        control->Block().m_retrieveOffset = control->Block().m_storeOffset = 10;
+        control->Block().m_max = c.high;
+        f.doc.m_controls.Add(control);
+        f.window->ApplyTypedValue(control, c.typed);
+        EXPECT_EQ(control->GetData(), c.expected);
+    }
+}
+
+TEST(EditTypedValue, KeysOpenTheDialogWithTheTypedCharacterOrStep)
+{
+    const struct {
+        UINT key;
+        bool dialog;
+        int value;  // after a start of 50
+    } cases[] = {
+        {'5', true, 50}, {'k', true, 50}, {'-', true, 50}, {'!', false, 50},
+        {',', false, 49}, {'>', false, 51}, {'[', false, 40}, {'}', false, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        PatchCommands f;
+        auto* control = new TextsControl(*f.doc.Callback(), {});
+        control->Block().m_retrieveOffset = control->Block().m_storeOffset = 10;
+        f.doc.m_controls.Add(control);
+        f.doc.Callback()->SetData(&control->Block(), 50, false);
+        std::string shown;
+        int dialogs = 0;
+        f.window->m_newValueHook = [&](VTGetNewValue& dialog) -> intptr_t {
+            ++dialogs;
+            shown = static_cast<const char*>(dialog.m_value);
+            return IDCANCEL;
+        };
+        f.window->CharEdit(control, c.key);
+        EXPECT_EQ(dialogs, c.dialog ? 1 : 0);
+        if (c.dialog)
+            EXPECT_EQ(shown, std::string(1, static_cast<char>(c.key)));
+        EXPECT_EQ(control->GetData(), c.value);
+    }
 }
 
 }  // namespace
