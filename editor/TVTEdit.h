@@ -156,10 +156,15 @@ public:
     // the character typed (none for 0); OK gives the text to the control.
     void CreateTextEditWindow(VTControl* control, int character, bool showCurrent);
     void CloseEditWindow() {}
-    int EdExtraFixupBasicCharStr(char* label, int length)
-    {
-        return CutLabelAtCaretDigit(label, length);
-    }
+    // Expands the reference sequences of a control text in place (\r control values, ^ patch
+    // names, \b instrument INI entries), cut to `length`; 0, the text unchanged, when a
+    // referenced control id has no control.
+    int EdExtraFixupBasicCharStr(char* label, int length) { return FixupCharStr(label, length, 0); }
+    int FixupCharStr(char* label, int size, int depth);
+    bool FixupNumber(const char* text, size_t& i, int& value);
+    // The name of patch `patch` of data type `type` from the file view, the set, the studio or
+    // the owner; false when none knows it.
+    bool PatchNameFor(int type, int patch, char* name, const char* input);
     void ShowHelpForControl(VTControl* control) {}
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
@@ -416,6 +421,9 @@ public:
     // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
     // drops other "[[...]]" groups; the text stays as it was when no control was put in.
     void SubPopupVariables(char* text);
+
+    // The document's callback, also for a window made without the construction sequence.
+    VTCallback* Callback() const;
 
     // ---- Patch commands and edit operations (TVTEditPatchCommands.cpp) ----
     // The parameter clipboard: Copy appends the selected bound controls' (id, value) pairs,

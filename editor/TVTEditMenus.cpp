@@ -169,7 +169,7 @@ void TVTEdit::ShowPopupKeys(int category, int controlId)
     CMenu menu;
     if (!BuildPopupKeys(menu, category, controlId))
         return;
-    if (m_pCallback != nullptr)
+    if (Callback() != nullptr)
         ReleaseCapture();
     POINT cursor{};
     GetCursorPos(&cursor);

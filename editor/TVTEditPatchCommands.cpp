@@ -32,6 +32,8 @@ std::vector<DWORD>& ParameterClipboard() { return g_copyData; }
 
 short g_shiftAmt = 0;
 
+VTCallback* TVTEdit::Callback() const { return m_pDoc != nullptr ? m_pDoc->Callback() : nullptr; }
+
 // ---- The parameter clipboard --------------------------------------------------------------------
 
 void TVTEdit::EdCut()
@@ -298,8 +300,8 @@ void TVTEdit::AssignMarked()
             return;
         }
         Message record = NewRecord(46);
-        eddoc::SetArg(&record, 0, reinterpret_cast<intptr_t>(copy));
-        eddoc::SetArg(&record, 3, a);
+        eddoc::SetArg(&record, 1, reinterpret_cast<intptr_t>(copy));
+        eddoc::SetArg(&record, 2, a);
         if (destination->SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&record)) == 0) {
             FreeDataFile(copy);
             if (a == 0)
@@ -404,8 +406,8 @@ void TVTEdit::UpdateSettings()
     if (m_pDoc->m_hostedMode != 0)
         if (CWnd* parent = GetParent())
             parent->Invalidate(FALSE);
-    if (m_pCallback != nullptr)
-        m_pCallback->InvalidateVisible();
+    if (Callback() != nullptr)
+        Callback()->InvalidateVisible();
 }
 
 // ---- Jumps --------------------------------------------------------------------------------------
@@ -427,8 +429,8 @@ void TVTEdit::CmJump(int n)
     }
     m_scrollX = static_cast<short>(x);
     m_scrollY = static_cast<short>(y);
-    if (m_pCallback != nullptr)
-        m_pCallback->Invalidate();
+    if (Callback() != nullptr)
+        Callback()->Invalidate();
 }
 
 CString TVTEdit::JumpText(int n)
@@ -473,7 +475,7 @@ bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
             enable = false;
             if (single)
                 break;
-            VTControl* current = m_pCallback != nullptr ? m_pCallback->GetCurrentGadget() : nullptr;
+            VTControl* current = Callback() != nullptr ? Callback()->GetCurrentGadget() : nullptr;
             if (current != nullptr && current->m_name[0] != 0) {
                 char text[300];
                 std::snprintf(text, sizeof text, "Restore %s", current->m_name);
@@ -506,7 +508,7 @@ bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
             enable = m_pDoc != nullptr && m_pDoc->inGroup() && (m_sizeMode != 0 || environment != 0);
             break;
         case 33562: {
-            VTControl* current = m_pCallback != nullptr ? m_pCallback->GetCurrentGadget() : nullptr;
+            VTControl* current = Callback() != nullptr ? Callback()->GetCurrentGadget() : nullptr;
             enable = current != nullptr && current->m_htmlHelp != 0;
             break;
         }

@@ -184,13 +184,13 @@ bool TVTEdit::ProcessDialog(BankSaveDlg& dialog, int result, bool noSend)
         if (chosen != nullptr && m_pDoc->m_quietSend == 0 && m_sendAfterStore && !noSend) {
             chosen->SendMessage(kMsgSelectAndSend, static_cast<WPARAM>(position), 0);
             m_pDoc->CustomControlOnEvent(5, 0, 0, 0);
-            if (m_pCallback != nullptr) {
-                m_pCallback->SendDelayMsg(500);
-                m_pCallback->MidiSendDataFile();
+            if (Callback() != nullptr) {
+                Callback()->SendDelayMsg(500);
+                Callback()->MidiSendDataFile();
             }
         }
-        if (m_pCallback != nullptr)
-            m_pCallback->InvalidateVisible();
+        if (Callback() != nullptr)
+            Callback()->InvalidateVisible();
     }
     ClearStoreDirty();
     return false;

@@ -79,8 +79,8 @@ void TVTEdit::OnSetFocus(CWnd* previous)
 
 void TVTEdit::OnKillFocus(CWnd* next)
 {
-    if (!m_wjMode && m_pCallback != nullptr)
-        m_pCallback->SetLButtonDown(false);
+    if (!m_wjMode && Callback() != nullptr)
+        Callback()->SetLButtonDown(false);
     ReleaseCapture();
     if (IsValueTipShowing())
         HideValueTip();
@@ -160,9 +160,9 @@ void TVTEdit::OnOpenFile()
 
 void TVTEdit::OnHtmlHelp()
 {
-    VTControl* current = m_pCallback != nullptr ? m_pCallback->GetCurrentGadget() : nullptr;
+    VTControl* current = Callback() != nullptr ? Callback()->GetCurrentGadget() : nullptr;
     if (current != nullptr && current->m_htmlHelp == 2)
-        m_pCallback->PDFHelp(current->m_id);
+        Callback()->PDFHelp(current->m_id);
 }
 
 void TVTEdit::OnOpenSettings()
@@ -319,7 +319,7 @@ bool TVTEdit::SaveForClose()
                 Message give = NewRecord(35);
                 eddoc::SetArg(&give, 0, reinterpret_cast<intptr_t>(copy));
                 eddoc::SetArg(&give, 1, reinterpret_cast<intptr_t>(m_pSourceFile));
-                eddoc::SetArg(&give, 3, m_pDoc->m_patchNumber);
+                eddoc::SetArg(&give, 2, m_pDoc->m_patchNumber);
                 if (m_pGrpWnd->SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&give)) != 0)
                     return true;
                 FreeDataFile(copy);

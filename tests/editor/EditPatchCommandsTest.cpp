@@ -679,6 +679,7 @@ public:
     }
     bool canNumberEdit() override { return true; }
     int GetPopupStyle() override { return style; }
+    void GetString(char* out, int size) override { GetStringForValue(out, size, GetData()); }
     void GetStringForValue(char* out, int size, int value) override
     {
         if (value >= 0 && static_cast<size_t>(value) < texts.size())
@@ -754,6 +755,62 @@ TEST(EditTypedValue, KeysOpenTheDialogWithTheTypedCharacterOrStep)
             EXPECT_EQ(shown, std::string(1, static_cast<char>(c.key)));
         EXPECT_EQ(control->GetData(), c.value);
     }
+}
+
+// ---- Reference texts ----------------------------------------------------------------------------
+
+TEST(EditReferenceTexts, SequencesExpandInPlaceWithinTheirBuffer)
+{
+    PatchCommands f;
+    f.doc.Info()->m_firstNumber = 1;
+    auto* osc = new TextsControl(*f.doc.Callback(), {"Saw", "Square"});
+    osc->m_type = 0;
+    osc->Block().m_retrieveOffset = osc->Block().m_storeOffset = 10;
+    f.doc.m_controls.Add(osc);
+    f.doc.Callback()->SetData(&osc->Block(), 1, false);
+    f.doc.m_controlsById.assign(20, nullptr);
+    f.doc.m_controlsById[12] = osc;
+    f.doc.GetEdExtras()->m_vars.Set(7, 12);
+    const struct {
+        const char* text;
+        int size;
+        const char* expected;
+        int result;
+    } cases[] = {
+        {"Osc 1: \\r12", 255, "Osc 1: Square", 1},
+        {"Osc 1: \\r12:0", 255, "Osc 1: Saw", 1},
+        {"Osc \\rV7", 255, "Osc Square", 1},
+        {"Wave \\r99 end", 255, "Wave \\r99 end", 1},  // past the table: kept as text
+        {"Gone \\r3", 255, "Gone \\r3", 0},           // in the table, no control
+        {"Plain\\d:default", 255, "Plain", 1},
+        {"Prog ^5", 255, "Prog INT 6", 1},
+        {"Prog ^5\\d:Empty", 255, "Prog Empty", 1},
+        {"^5 x", 255, " x", 1},                        // no child type: dropped before a space
+        {"Osc 1: \\r12", 8, "Osc 1: ", 1},           // cut to the size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(text, c.size), c.result);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST(EditReferenceTexts, TwentyLongReferencesStayInTheBuffer)
+{
+    PatchCommands f;
+    auto* control = new TextsControl(*f.doc.Callback(), {std::string(255, 'x')});
+    f.doc.m_controls.Add(control);
+    f.doc.m_controlsById.assign(10, nullptr);
+    f.doc.m_controlsById[5] = control;
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "\\r5:0";
+    char buffer[256] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(buffer, 255), 1);
+    EXPECT_EQ(std::string(buffer), std::string(254, 'x'));
 }
 
 }  // namespace
