@@ -175,16 +175,11 @@ void TVTEdit::TransmitPatch()
         m_pBasics->MidiIODataFile(this, 0, m_pDoc->GetDataFile(), 1, nullptr);
 }
 
-void TVTEdit::Copy()
-{
-    // Authoring mode copies controls: that clipboard comes with template authoring.
-    if (!m_wjMode)
-        EdCut();
-}
+void TVTEdit::Copy() { EdCut(); }
 
 void TVTEdit::Paste()
 {
-    if (m_wjMode || m_pDoc == nullptr)
+    if (m_pDoc == nullptr)
         return;
     m_pDoc->CreateBackup();
     EdPaste();
@@ -452,6 +447,9 @@ CString TVTEdit::JumpText(int n)
 
 bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
 {
+    // In authoring mode Copy and Paste act on controls: template authoring takes them.
+    if (m_wjMode && (id == 57634 || id == 57637))
+        return false;
     const bool single = IsSingleInstrument();
     const int environment = m_pBasics != nullptr ? m_pBasics->MainEnvironment(-1) : 0;
     const bool pluginEnvironment = (m_pDoc != nullptr && m_pDoc->m_pluginEnvironment != 0) || environment != 0;
@@ -467,8 +465,7 @@ bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
         switch (id) {
         case 57634: enable = IsGadgetSelected(); break;
         case 57637:
-            // Pasting controls belongs to template authoring, which brings its own clipboard.
-            enable = !m_wjMode && !ParameterClipboard().empty() && !single;
+            enable = !ParameterClipboard().empty() && !single;
             break;
         case 106: enable = !ParameterClipboard().empty() && !single && IsOneOrMoreSelected(); break;
         case 114: {
@@ -544,6 +541,8 @@ bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
 
 bool TVTEdit::RunPatchCommand(UINT id)
 {
+    if (m_wjMode && (id == 57634 || id == 57637))
+        return false;
     if (id >= 148 && id <= 157) {
         CmJump(static_cast<int>(id) - 148);
         return true;

@@ -94,27 +94,36 @@ bool TVTEdit::FixupNumber(const char* text, size_t& i, int& value)
 bool TVTEdit::PatchNameFor(int type, int patch, char* name, const char* input)
 {
     name[0] = 0;
-    auto ask = [&](CWnd* window, VTDoc* doc) {
-        Message record = NewRecord(kPatchNameCode);
-        eddoc::SetArg(&record, 0, type);
-        record.m_args[1] = name;
-        eddoc::SetArg(&record, 2, patch);
-        const LRESULT answer = doc != nullptr ? doc->SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&record))
-                                              : window->SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&record));
+    auto record = [&] {
+        Message r = NewRecord(kPatchNameCode);
+        eddoc::SetArg(&r, 0, type);
+        r.m_args[1] = name;
+        eddoc::SetArg(&r, 2, patch);
+        return r;
+    };
+    auto askDoc = [&](VTDoc& doc) {
+        Message r = record();
+        const bool answered = doc.SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&r)) != 0;
         name[kWork - 1] = 0;
-        return answer != 0;
+        return answered;
+    };
+    auto askWnd = [&](CWnd& window) {
+        Message r = record();
+        const bool answered = window.SendMessage(eddoc::kRecordMessage, 0, reinterpret_cast<LPARAM>(&r)) != 0;
+        name[kWork - 1] = 0;
+        return answered;
     };
     VTDoc* parent = m_pDoc != nullptr ? m_pDoc->GetParentDoc() : nullptr;
-    if (m_pFileViewWnd != nullptr && ask(m_pFileViewWnd, parent))
+    if (m_pFileViewWnd != nullptr && (parent != nullptr ? askDoc(*parent) : askWnd(*m_pFileViewWnd)))
         return true;
     std::snprintf(name, kWork, "%s", input);
-    if (m_pDoc != nullptr && m_pDoc->inGroup() && parent != nullptr && ask(nullptr, parent))
+    if (m_pDoc != nullptr && m_pDoc->inGroup() && parent != nullptr && askDoc(*parent))
         return true;
     if (StudioDoc.GetBankPatchName(type, patch, name) != 0) {
         name[kWork - 1] = 0;
         return true;
     }
-    if (m_pOwnerWnd != nullptr && ask(m_pOwnerWnd, nullptr))
+    if (m_pOwnerWnd != nullptr && askWnd(*m_pOwnerWnd))
         return true;
     name[0] = 0;
     return false;
