@@ -9,15 +9,21 @@
 
 namespace {
 
-std::string Trimmed(const char* text)
+// The text without its surrounding spaces: [begin, end).
+const char* TrimmedEnd(const char*& begin)
 {
-    const char* begin = text;
     while (*begin == ' ')
         ++begin;
     const char* end = begin + std::strlen(begin);
     while (end > begin && end[-1] == ' ')
         --end;
-    return std::string(begin, end);
+    return end;
+}
+
+std::string Trimmed(const char* text)
+{
+    const char* end = TrimmedEnd(text);
+    return std::string(text, end);
 }
 
 bool ReadsAsNumber(const std::string& text, double& number)
@@ -52,11 +58,7 @@ bool MatchValueText(const char* typed, int low, int high,
         textOf(static_cast<int>(v), text, sizeof text);
         text[sizeof text - 1] = 0;
         const char* begin = text;
-        while (*begin == ' ')
-            ++begin;
-        const char* end = begin + std::strlen(begin);
-        while (end > begin && end[-1] == ' ')
-            --end;
+        const char* end = TrimmedEnd(begin);
         starts.push_back(pool.size());
         pool.insert(pool.end(), begin, end);
         pool.push_back(0);
