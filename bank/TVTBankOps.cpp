@@ -12,29 +12,12 @@
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
+#include "bank/ExportKinds.h"
 #include "core/VTBasics.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Threads.h"
 
 using namespace bankcmd;
-
-namespace {
-
-// The export kinds: the name in the dialog, the extension and the writer's code.
-struct ExportKind {
-    const char* name;
-    const char* extension;
-    short code;
-};
-constexpr ExportKind kExports[] = {
-    {"Standard MIDI File", "mid", 1},   {"MIDIX File", "syx", 2},
-    {"Bank Names", "txt", 3},           {"Text", "txt", 7},
-    {"Cakewalk 3.0 INI", "ini", 4},     {"SONAR/Cakewalk", "ins", 5},
-    {"Cubase Patchcript", "txt", 8},    {"Tonevault INI", "ini", 10},
-    {"Reaper", "ReaBank", 11},          {"Comma separated text", "csv", 15},
-};
-
-}  // namespace
 
 // ---- The document's services through the window --------------------------------------------
 
@@ -239,9 +222,9 @@ void TVTBankWindow::Swap()
 void TVTBankWindow::Export(int type)
 {
     if (basics == nullptr || synth == nullptr || type < 0 ||
-        type >= static_cast<int>(std::size(kExports)))
+        type >= static_cast<int>(kExportKindCount))
         return;
-    const ExportKind& kind = kExports[type];
+    const ExportKind& kind = kExportKinds[type];
     char filter[200];
     std::snprintf(filter, sizeof filter, "%s (*.%s)|*.%s|All Files (*.*)|*.*|", kind.name,
                   kind.extension, kind.extension);

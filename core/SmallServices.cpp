@@ -15,6 +15,8 @@
 #include "hostshim/Dc.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
@@ -403,4 +405,49 @@ std::string FormatString(const char* format, ...)
     }
     va_end(again);
     return text;
+}
+
+// ---- The text clipboard -------------------------------------------------------------------------
+
+bool CopyTextToClipboardTold(CWnd* wnd, const char* text, const char* caption)
+{
+    auto told = [&](const char* message) {
+        if (wnd != nullptr)
+            wnd->MessageBox(message, caption, MB_OK);
+        else
+            AfxMessageBox(message, MB_OK);
+        return false;
+    };
+    if (wnd == nullptr || text == nullptr)
+        return false;
+    if (!wnd->OpenClipboard())
+        return told("Cannot open the Clipboard");
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        return told("Cannot empty the Clipboard");
+    }
+    const size_t length = std::strlen(text);
+    HANDLE block = GlobalAlloc(0, length + 1);
+    if (block == nullptr) {
+        CloseClipboard();
+        return told("Memory allocation error!");
+    }
+    auto* copy = static_cast<char*>(GlobalLock(block));
+    if (copy == nullptr) {
+        GlobalFree(block);
+        CloseClipboard();
+        return told("Memory lock error!");
+    }
+    std::memcpy(copy, text, length + 1);
+    const bool set = SetClipboardData(1, copy) != nullptr;
+    GlobalUnlock(block);
+    // The clipboard keeps its own copy of the text.
+    GlobalFree(block);
+    CloseClipboard();
+    return set ? true : told("Unable to set Clipboard data");
+}
+
+int VTBasics::CopyTextToClipboard(CWnd* wnd, const char* text)
+{
+    return CopyTextToClipboardTold(wnd, text, nullptr) ? 1 : 0;
 }

@@ -35,6 +35,12 @@ bool EndsWithNoCase(const char* text, const char* end);
 // bound of every count read from that file, since each counted entry needs a line of its own.
 int IniLineCount(const char* file);
 
+// ---- The text clipboard -------------------------------------------------------------------------
+
+// Puts the text on the clipboard; each failed step is told in a message box of wnd with the
+// caption (none for null) and leaves the clipboard closed. True when the text is there.
+bool CopyTextToClipboardTold(CWnd* wnd, const char* text, const char* caption);
+
 // ---- File selection -----------------------------------------------------------------------------
 
 // The platform's open (mode 4: save) dialog for folder and name; true when a name was chosen.

@@ -57,15 +57,21 @@ void VTEditDoc::OnStore_KeepSyncState(int mode)
     const DFXtra* extra = GetXtra(m_pDataFile);
     if (!holder || !bank || bank->m_romData || (extra && extra->m_notDefined))
         return;
+    StoreInBank(holder, m_patchNumber, mode);
+    ClearDirty();
+}
+
+void VTEditDoc::StoreInBank(VTDoc* bank, int position, int mode)
+{
+    if (bank == nullptr)
+        return;
     Message store = {};
     store.m_code = 120;
-    SetArg(&store, 0, m_patchNumber);
+    SetArg(&store, 0, position);
     SetArg(&store, 1, mode);
     SetArg(&store, 2, reinterpret_cast<intptr_t>(m_pDataFile));
-    const int keyState = (GetKeyState(1) & 0x8000) ? 1 : 0;
-    store.m_option = keyState;
-    holder->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&store));
-    ClearDirty();
+    store.m_option = (GetKeyState(1) & 0x8000) ? 1 : 0;
+    bank->SendMessage(kRecordMessage, 0, reinterpret_cast<LPARAM>(&store));
 }
 
 LRESULT VTEditDoc::HostAutomation(DWORD id, LPARAM value)

@@ -16,18 +16,21 @@
 #include "hostshim/Wnd.h"
 #include "editor/VTShowValue.h"
 
-class VTCommon;
-
+class BankSaveDlg;
 class CDC;
+class CMenu;
 class CPen;
 class CProgressCtrl;
 class KLFileBitmap;
 class VTBasics;
 class VTCallback;
+class VTCommon;
 class VTControl;
 class VTControlArray;
+class VTDoc;
 class VTEditDoc;
 class VTLoadingWnd;
+class VTGetNewValue;
 class VTWndo;
 class WJList;
 struct DataFile;
@@ -40,6 +43,26 @@ int CutLabelAtCaretDigit(char* label, int length);
 
 // The controller learn's history and pending NRPN, shared by every editor, as a run starts.
 void ResetMidiLearnState();
+// One control of a controller layout (the OSC layout clipboard); kind 0 label, 1 fader,
+// 2 rotary or other, 3 toggle, 4 push button.
+struct OscLayoutItem {
+    char title[256];
+    WORD instrumentId;
+    short controlId;
+    short x, y, width, height;
+    int minValue;
+    int maxValue;
+    BYTE kind;
+    BYTE inverted;
+};
+// Moves overlapping items apart: right of the one they overlap when they start further right,
+// else below it when they start lower.
+void OSCCollisionFixup(std::vector<OscLayoutItem>& items);
+
+// The parameter clipboard of every editor: (control id, value) pairs.
+std::vector<DWORD>& ParameterClipboard();
+// How far the id-shifting template command moves linked control ids.
+extern short g_shiftAmt;
 
 // The template loader's hooks; nothing to do on this platform.
 void MacFlipLong(DWORD* value);
@@ -136,10 +159,15 @@ public:
     // the character typed (none for 0); OK gives the text to the control.
     void CreateTextEditWindow(VTControl* control, int character, bool showCurrent);
     void CloseEditWindow() {}
-    int EdExtraFixupBasicCharStr(char* label, int length)
-    {
-        return CutLabelAtCaretDigit(label, length);
-    }
+    // Expands the reference sequences of a control text in place (\r control values, ^ patch
+    // names, \b instrument INI entries), cut to `length`; 0, the text unchanged, when a
+    // referenced control id has no control.
+    int EdExtraFixupBasicCharStr(char* label, int length) { return FixupCharStr(label, length, 0); }
+    int FixupCharStr(char* label, int size, int depth);
+    bool FixupNumber(const char* text, size_t& i, int& value);
+    // The name of patch `patch` of data type `type` from the file view, the set, the studio or
+    // the owner; false when none knows it.
+    bool PatchNameFor(int type, int patch, char* name, const char* input);
     void ShowHelpForControl(VTControl* control) {}
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
@@ -300,6 +328,12 @@ public:
     // digit, sign or letter; then the same for every other selected, shown control.
     void OnChar(UINT character, UINT repeat, UINT flags);
     void CharEdit(VTControl* control, UINT character);
+    // A text typed into the enter-new-value dialog: a percentage of the range for popup style
+    // 1, a number for a wide "Numeric" control, else the value whose text it names; then the
+    // control transmits.
+    void ApplyTypedValue(VTControl* control, const char* typed);
+    // Runs the enter-new-value dialog in place of a person (tests).
+    std::function<intptr_t(VTGetNewValue&)> m_newValueHook;
 
     // ---- Randomise, morph and undo (TVTEditRandom.cpp) ----
     void Randomize();
@@ -461,6 +495,133 @@ public:
     // Puts the value text of each "[[Ctl#n]]" control into `text` (at least 256 bytes) and
     // drops other "[[...]]" groups; the text stays as it was when no control was put in.
     void SubPopupVariables(char* text);
+
+    // The document's callback, also for a window made without the construction sequence.
+    VTCallback* Callback() const;
+
+    // ---- Patch commands and edit operations (TVTEditPatchCommands.cpp) ----
+    // The parameter clipboard: Copy appends the selected bound controls' (id, value) pairs,
+    // emptying it first only when there is one; Paste lays pairs on controls of the same id;
+    // Fill lays them in order on the selected controls, each within its range.
+    void EdCut();
+    void EdPaste();
+    void EdCopy();
+    // The selected controls take their values from the unedited copy.
+    void EdReset();
+    // ForEachCommon walks of the template commands.
+    static void SetZeroDflt(VTCommon* block, void* unused);
+    static void AssignDflt(VTCommon* block, void* unused);
+    static void DefaultsIntoData(VTCommon* block, void* unused);
+    // Moves the linked ids (all of a count 1 to 5, the first 2 of a larger one) by the
+    // program's shift amount.
+    static void ShiftControlIds(VTCommon* block, void* unused);
+    void Copy();
+    void Paste();
+    void ForcedFill();
+    void Restore();
+    void RestoreAll();
+    void CmEditCompare();
+    void CmEditCompareResponse();
+    void AssignMarked();
+    void MoveTo();
+    // Before the first paint only notes the request; the paint asks again.
+    void CmOrganizeReload();
+    void UpdateSettings();
+    // V43, V44, V46 and V47 from the instrument's device id and channels.
+    void ApplySettingsVariables();
+    void CmJump(int n);
+    // "&%d. %s" with the jump's stored name, or "&%d. (0,0)".
+    CString JumpText(int n);
+    bool IsSingleInstrument() const;
+    void TransmitPatch();
+    // The edited data and its length (the patch with its header).
+    int PatchLength() const;
+    BYTE* EditedBytes() const;
+    CString PatchName();
+    // The state of the commands above and of the ones below; false when the id is not theirs.
+    bool UpdatePatchCommand(UINT id, CCmdUI* ui);
+    bool RunPatchCommand(UINT id);
+
+    // ---- Storing into a bank of the set (TVTEditStore.cpp) ----
+    void OnStore();
+    bool StoreEnabled();
+    // Computed at the first query and kept while the window lives.
+    bool StoreInEnabled();
+    // Asks where to store (or, closing, stores by the store-in setting); true when the user
+    // cancelled, so that a closing window stays open.
+    bool StorePatchIn(bool closing, bool noSend);
+    bool ProcessDialog(BankSaveDlg& dialog, int result, bool noSend);
+    // The set's bank document holding the patch's source bank, or null.
+    VTDoc* SourceBankDoc();
+    // The set's documents of the instrument's data of that id, this one left out.
+    std::vector<VTDoc*> StoreCandidates(WORD id);
+    void ClearStoreDirty();
+    bool m_storeInPending = false;
+    bool m_storeInEnabled = false;
+    bool m_storeInKnown = false;
+    // After storing into a chosen bank, select the position there and send the patch; nothing
+    // of this build sets it.
+    bool m_sendAfterStore = false;
+    // Runs the bank-save dialog in place of a person (tests).
+    std::function<intptr_t(BankSaveDlg&)> m_storeDialogHook;
+
+    // ---- Remote commands (TVTEditRemote.cpp) ----
+    // One remote command: words[0] "ID<instrument id>", words[1] the command word, then its
+    // further words. Errors go to the MIDI monitor, never to a dialog.
+    void ProcessOSCMessage(const CStringArray& words, int argument);
+    void OscSetVal(const CStringArray& words, int argument);
+    void OscBlock(const CStringArray& words, bool swap);
+    void OscMonitor(const char* text);
+    VTControl* ControlById(int id);
+    // The layout items of the selected controls, sized for a finger and moved apart.
+    std::vector<OscLayoutItem> BuildOscLayout(bool withTitles);
+    void CopyToOSCClipboard(bool withTitles);
+
+    // ---- Menus (TVTEditMenus.cpp) ----
+    // The right-click menu of the panel: the editor's Edit menu with the patch's transmit,
+    // get, store, open and save items, or the authoring menu while the property list is open.
+    CMenu* BuildQuickMenu(CMenu& bar);
+    void QuickMenu();
+    // The keys of a category of "VTKeys.ini"; false (no menu) when the file lists no such
+    // category.
+    bool BuildPopupKeys(CMenu& menu, int category, int controlId);
+    void ShowPopupKeys(int category, int controlId);
+    // A patch never received asks whether to get or initialise it; true when the press that
+    // asked is used up.
+    bool OmnitoneAutoDefine();
+    void OmnitoneAutoDefine2(int choice);
+
+    // ---- Other window commands (TVTEditWindowCommands.cpp) ----
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnSetFocus(CWnd* previous);
+    void OnKillFocus(CWnd* next);
+    void OnDropFiles(HANDLE drop);
+    // A .syx or .mid file goes to the main frame, except in the single-instrument editor and in
+    // plug-in hosts; every other file is loaded here.
+    bool DropGoesToMainFrame(const char* path) const;
+    // The controller echo follows the instrument's channel and ports.
+    void ApplyControllerEcho();
+    CString InstrumentDataFolder();
+    void OnOpenFile();
+    void OnHtmlHelp();
+    void OnOpenSettings();
+    void CmUpdateCustom();
+    // The "Patch Init" section of the instrument INI from the patch's non-zero bytes.
+    bool WritePatchInit();
+    void OnWritePatchInit();
+    // The patch's logical bytes, 16 a line, each line led by a tab.
+    CString PatchInitText();
+    void OnPatchInitToClip();
+    // The SysEx exports: 0 a Standard MIDI File, 1 a MIDIX file, 3 text.
+    void Export(int index);
+    // The extras' file name without its extension.
+    CString ExportDescription() const;
+    // The close check: true keeps the window open. Only a save that went through confirms it.
+    bool CanClose();
+    // Saves the patch for the close check; true when it was saved.
+    bool SaveForClose();
+    std::function<bool()> m_saveHook;
 
 private:
     void BindDocument();

@@ -1,10 +1,14 @@
 // The editor window's commands that open dialogs and act on what they return.
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
@@ -16,6 +20,7 @@
 #include "editor/VTEditDoc.h"
 #include "editor/VTAutomationManager.h"
 #include "editor/VTEditModule.h"
+#include "editor/ValueTextMatch.h"
 #include "hostshim/MsgBox.h"
 #include "templates/OldTemplate.h"
 #include "templates/VTEditorDialogs.h"
@@ -177,8 +182,9 @@ void TVTEdit::OnPasteOverride()
 
 void TVTEdit::CreateTextEditWindow(VTControl* control, int character, bool showCurrent)
 {
-    if (!control || !m_pDoc)
+    if (!control || !m_pDoc || !control->canNumberEdit())
         return;
+    m_mouseDown = 0;
     VTGetNewValue dialog(this);
     char text[600] = {};
     std::snprintf(text, 256, "%s", control->m_name);
@@ -201,10 +207,46 @@ void TVTEdit::CreateTextEditWindow(VTControl* control, int character, bool showC
         dialog.m_value = typed;
     }
     m_pTextEditControl = control;
-    const intptr_t result = RunRegistered(dialog, m_pDoc->m_pBasics);
+    SetBlockNextActiveOnDlgOpen();
+    const intptr_t result = m_newValueHook ? m_newValueHook(dialog) : RunRegistered(dialog, m_pDoc->m_pBasics);
     m_pTextEditControl = nullptr;
+    if (GetSafeHwnd())
+        SetFocus();
+    SetBlockNextActive();
     if (result == IDOK)
-        control->SetText(dialog.m_value);
+        ApplyTypedValue(control, dialog.m_value);
+}
+
+void TVTEdit::ApplyTypedValue(VTControl* control, const char* typed)
+{
+    if (control == nullptr || typed == nullptr || typed[0] == 0)
+        return;
+    // ".5" reads as "0.5".
+    std::string text = typed[0] == '.' ? std::string("0") + typed : std::string(typed);
+    VTCommon* block = control->GetCommon(-1);
+    const int low = block != nullptr ? control->GetLowVal(block) : 0;
+    const int high = block != nullptr ? control->GetHighVal(block) : 0;
+    const auto range = static_cast<unsigned>(static_cast<long long>(high) - low);
+    int value = 0;
+    bool found = false;
+    if (control->GetPopupStyle() == 1) {
+        // A percentage of the range.
+        const long percent = std::strtol(text.c_str(), nullptr, 10);
+        value = low + static_cast<int>(static_cast<float>(high - low) * static_cast<float>(percent) / 100.0f);
+        found = true;
+    } else if (range < 10001 || control->m_type != 0) {
+        found = MatchValueText(text.c_str(), low, high,
+                               [control](int v, char* out, int size) { control->GetStringForValue(out, size, v); },
+                               value);
+    } else {
+        errno = 0;
+        const long parsed = std::strtol(text.c_str(), nullptr, 10);
+        found = errno == 0 && parsed >= INT_MIN && parsed <= INT_MAX;
+        value = static_cast<int>(parsed);
+    }
+    if (found)
+        control->SetVal(value, false, nullptr, 0, true, false, false);
+    control->TransmitOnRelease(nullptr);
 }
 
 void TVTEdit::CharEdit(VTControl* control, UINT character)

@@ -130,7 +130,7 @@ LRESULT TVTEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             std::free(reinterpret_cast<void*>(lParam));
         }
         break;
-    case 32977: return m_pDoc != nullptr ? m_pDoc->CanClose() : 1;
+    case 32977: return CanClose() ? 1 : 0;  // non-zero keeps the window open
     case 32988: OnReceiveDone(); break;
     case 33008: break;  // the authoring property list empties itself
     case 33119:
@@ -291,7 +291,10 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
     }
     case 147: m_midixDestination = 1; break;
     case 148: return isMIDIXDestination(record);
-    case 149: break;  // remote commands arrive with the OSC layout
+    case 149:
+        if (auto* words = PtrArg<CStringArray>(record, 0))
+            ProcessOSCMessage(*words, static_cast<int>(Arg(record, 1)));
+        break;
     case 150: {
         VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
         DataFile* file = m_pDoc != nullptr ? m_pDoc->GetDataFile() : nullptr;

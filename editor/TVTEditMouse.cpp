@@ -166,6 +166,8 @@ void TVTEdit::OnLButtonDown(UINT flags, CPoint point)
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     if (callback == nullptr || basics == nullptr)
         return;
+    if (OmnitoneAutoDefine())
+        return;
     SyncChannel();
     callback->CloseMiniKbd();
     if (m_ignoreNextLButtonDown) {
@@ -465,6 +467,8 @@ void TVTEdit::OnRButtonDown(UINT flags, CPoint point)
     if (callback == nullptr)
         return;
     callback->SetLButtonDown(false);
+    if (OmnitoneAutoDefine())
+        return;
     SyncChannel();
     m_lastMouseFlags = flags;
     if (m_selectFrameActive)
@@ -491,7 +495,7 @@ void TVTEdit::OnRButtonDown(UINT flags, CPoint point)
     }
     callback->CloseEditWindow();
     m_dragFrameStart = point;
-    CWnd::OnRButtonDown(flags, point);
+    QuickMenu();
 }
 
 void TVTEdit::OnRButtonUp(UINT flags, CPoint point)

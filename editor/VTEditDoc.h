@@ -81,6 +81,8 @@ public:
     const BYTE* BufferBytes(int n) const { return BufferSaved(n) ? m_buffers[n].data() : nullptr; }
     const BYTE* UneditedCopy() const { return m_unedited.data(); }
     int UneditedSize() const { return static_cast<int>(m_unedited.size()); }
+    // Where Compare keeps the edited bytes while the unedited ones are heard.
+    std::vector<BYTE>& CompareBuffer() { return m_compare; }
 
     // ---- Layers and controls ----
     int GetLayerState(int layer) const;
@@ -139,6 +141,7 @@ public:
     std::function<int(bool output)> portCount;
     // Whether the instrument's MIDI OUT port is one of the open ports.
     bool OutPortOpen();
+    int OpenPorts(bool output);
     std::function<bool(const char* url)> urlOpener;
 
     // ---- Messages on controls, patch data, sets and the host (EdDocMessages.cpp) ----
@@ -159,6 +162,8 @@ public:
     // The control at an index of the controls-by-identifier table, or null outside it.
     VTControl* ControlAtIndex(int64_t index);
     void OnStore_KeepSyncState(int mode);
+    // Hands the patch to a bank document to keep at a position (record code 120).
+    void StoreInBank(VTDoc* bank, int position, int mode);
     // Places a patch of bank position >> 16 as patch position & 0xFFFF (33015); 0 when the
     // current patch is kept.
     int EditPatchFromBank(unsigned long position, DataFile* file);
@@ -416,7 +421,6 @@ private:
     void ShowHideWhere(int show, const std::function<bool(const VTControl*)>& matches);
     void Monitor(const char* text);
     LRESULT SetPort(bool output, int64_t port);
-    int OpenPorts(bool output);
     LRESULT OpenStringListUrl(int list, int key);
     bool VarIndexAllowed(int index);
     LRESULT RunMacroBlock(const int* values);

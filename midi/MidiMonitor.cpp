@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/Controls.h"
@@ -122,12 +123,6 @@ void DrawBox(CDC& dc, const CRect& box, int corner, CBrush& dark, CBrush& light,
     dc.RoundRect(box.left - 1, box.top - 1, box.right, box.bottom, corner, corner);
     dc.SelectObject(&white);
     dc.RoundRect(box.left, box.top, box.right, box.bottom, corner, corner);
-}
-
-bool ShowClipboardError(CWnd* window, const char* text)
-{
-    window->MessageBox(text, "MIDI Monitor", MB_OK);
-    return false;
 }
 
 }  // namespace
@@ -537,27 +532,7 @@ bool TVTMonText::SaveLines(const char* path)
 
 void TVTMonText::CopyToClipboard(bool midi)
 {
-    if (!OpenClipboard())
-        return void(ShowClipboardError(this, "Cannot open the Clipboard"));
-    if (!EmptyClipboard())
-        return void(ShowClipboardError(this, "Cannot empty the Clipboard"));
-    const CString text = LinesText(midi);
-    const size_t length = std::strlen(text);
-    HANDLE block = GlobalAlloc(0, length + 1);
-    if (block == nullptr)
-        return void(ShowClipboardError(this, "Memory allocation error!"));
-    auto* copy = static_cast<char*>(GlobalLock(block));
-    if (copy == nullptr) {
-        GlobalFree(block);
-        return void(ShowClipboardError(this, "Memory lock error!"));
-    }
-    std::memcpy(copy, static_cast<const char*>(text), length + 1);
-    if (SetClipboardData(1, copy) == nullptr)
-        ShowClipboardError(this, "Unable to set Clipboard data");
-    GlobalUnlock(block);
-    // The clipboard keeps its own copy of the text.
-    GlobalFree(block);
-    CloseClipboard();
+    CopyTextToClipboardTold(this, LinesText(midi), "MIDI Monitor");
 }
 
 void TVTMonText::SaveAs()

@@ -91,6 +91,8 @@ struct NoteKeysControl : VTControl {
         block->m_max = 23;
     }
     VTCommon* GetCommon(int n) override { return n <= 0 ? block.get() : nullptr; }
+    // A value control takes typed values, as knobs, sliders and numbers do.
+    bool canNumberEdit() override { return true; }
     bool SetValZero(int value) override
     {
         chosen.push_back(value);

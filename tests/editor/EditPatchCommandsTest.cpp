@@ -1,0 +1,817 @@
+// The editor window's patch commands without a display: the parameter clipboard, restoring,
+// compare, jumps, the default-value walks, dropped files, the patch-init writer and its text,
+// the exports and the close check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocFixture.h"
+#include "TempHome.h"
+#include "core/EdExtras.h"
+#include "core/InstrumentIni.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
+#include "templates/VTEditorDialogs.h"
+#include "templates/VTSmallDialogs.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/FreeFunctions.h"
+#include "hostshim/MsgBox.h"
+
+namespace tvtest {
+namespace {
+
+// Services that answer the save question, count it, and record what is written as SysEx.
+class CommandBasics : public SendCountingBasics {
+public:
+    int VerifySave(CWnd*, char*) override
+    {
+        ++asked;
+        return answer;
+    }
+    int DiskMidi(char* folder, char* name, DataFile* file, short type, char* description,
+                 VTDataList*) override
+    {
+        exports.push_back({folder, name, type, description});
+        return 1;
+    }
+    int MainGetDataPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", dataPath.c_str()) > 0;
+    }
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        return std::snprintf(buffer, static_cast<size_t>(size), "%s", instrumentPath.c_str()) > 0;
+    }
+    struct Export {
+        std::string folder, name;
+        short type;
+        std::string description;
+    };
+    int answer = 4;  // Yes
+    int asked = 0;
+    std::vector<Export> exports;
+    std::string dataPath;
+    std::string instrumentPath;
+};
+
+struct PatchCommands {
+    explicit PatchCommands(int programType = 3)
+    {
+        m_programType = basics->MainProgramType(-1);
+        basics->MainProgramType(programType);
+        basics->dataPath = MakeTempDir("editdata");
+        basics->instrumentPath = MakeTempDir("editinstr");
+        SetDefn(doc.Info(), "Test.klt");
+        basics->environment = 0;  // the program itself, no plug-in host
+        doc.portCount = [](bool) { return 4; };
+    }
+    ~PatchCommands()
+    {
+        window.reset();
+        doc.SetWnd(nullptr);
+        VTBasics(nullptr).MainProgramType(m_programType);
+        ParameterClipboard().clear();
+    }
+    // A control bound to logical byte `offset`, its range low to high.
+    MidiControl& Add(int id, int offset, int low = 0, int high = 127)
+    {
+        auto* control = new MidiControl(*doc.Callback());
+        control->m_id = static_cast<WORD>(id);
+        control->Block().m_retrieveOffset = static_cast<DWORD>(offset);
+        control->Block().m_storeOffset = static_cast<DWORD>(offset);
+        control->Block().m_min = low;
+        control->Block().m_max = high;
+        doc.m_controls.Add(control);
+        return *control;
+    }
+    // A control with no binding.
+    VTControl& AddUnbound(int id)
+    {
+        auto* control = new VTControl(*doc.Callback());
+        control->m_id = static_cast<WORD>(id);
+        doc.m_controls.Add(control);
+        return *control;
+    }
+    void Command(UINT id) { window->WindowProc(WM_COMMAND, id, 0); }
+    struct State {
+        bool enabled = false;
+        std::string text = "unchanged";
+    };
+    State Update(UINT id)
+    {
+        BYTE enabled = 1;
+        BYTE available = 0;
+        int16_t check = 0;
+        char text[256] = "unchanged";
+        MacCmdUI ui(id, enabled, available, check, text);
+        window->WindowProc(WM_UPDATE_CMDUI, id, reinterpret_cast<LPARAM>(&ui));
+        return {enabled != 0, text};
+    }
+    std::string Ini()
+    {
+        char path[520] = {};
+        doc.CreateIni(path, sizeof path);
+        return path;
+    }
+    BYTE* Patch() { return data.file->m_pBody; }
+
+    int m_programType = 5;
+    PatchFile data;
+    CommandBasics* basics = new CommandBasics;  // the document deletes it
+    VTEditDoc doc{basics, data.file};
+    TestWnd owner;
+    std::unique_ptr<TVTEdit> window = std::make_unique<TVTEdit>(doc.GetEdExtras(), &doc, &owner);
+};
+
+// ---- The parameter clipboard --------------------------------------------------------------------
+
+TEST(EditParameterClipboard, CopyPasteAndFill)
+{
+    PatchCommands f;
+    MidiControl& a = f.Add(5, 10);
+    MidiControl& b = f.Add(6, 11);
+    VTControl& unbound = f.AddUnbound(7);
+    f.doc.Callback()->SetData(&a.Block(), 64, false);
+    f.doc.Callback()->SetData(&b.Block(), 12, false);
+
+    // Copy takes the selected bound controls and deselects them.
+    a.SetSelected(1);
+    b.SetSelected(1);
+    f.Command(57634);
+    EXPECT_EQ(ParameterClipboard(), (std::vector<DWORD>{5, 64, 6, 12}));
+    EXPECT_FALSE(a.GetSelected());
+
+    // A copy with no bound control selected keeps what was there.
+    unbound.SetSelected(1);
+    f.Command(57634);
+    EXPECT_EQ(ParameterClipboard().size(), 4u);
+
+    // Paste lays the pairs on the controls of the same ids and sends the patch.
+    f.doc.Callback()->SetData(&a.Block(), 0, false);
+    f.doc.Callback()->SetData(&b.Block(), 0, false);
+    f.basics->sent.clear();
+    f.Command(57637);
+    EXPECT_EQ(a.GetData(), 64);
+    EXPECT_EQ(b.GetData(), 12);
+    EXPECT_EQ(f.basics->sent.size(), 1u);
+}
+
+TEST(EditParameterClipboard, FillLaysPairsOnTheSelectedInOrderWithinEachRange)
+{
+    PatchCommands f;
+    MidiControl& a = f.Add(1, 10, 0, 127);
+    MidiControl& b = f.Add(2, 11, 0, 15);  // a narrower range: the copied value is clamped
+    MidiControl& c = f.Add(3, 12);
+    a.m_left = 30;  // array order a, b, c
+    b.m_left = 20;
+    c.m_left = 10;
+    f.doc.m_controls.Sort();
+    ParameterClipboard() = {90, 100, 91, 99, 92, 7};  // three pairs, ids nobody has
+    a.SetSelected(1);
+    b.SetSelected(1);
+    f.Command(106);
+    EXPECT_EQ(a.GetData(), 100);
+    EXPECT_EQ(b.GetData(), 15);
+    EXPECT_EQ(c.GetData(), 0);  // not selected: the third pair is left over
+    EXPECT_FALSE(f.window->IsGadgetSelected());
+}
+
+TEST(EditParameterClipboard, PasteAndFillStatesFollowTheProgramType)
+{
+    const struct {
+        int programType;
+        bool clipboard;
+        bool selected;
+        UINT id;
+        bool enabled;
+    } cases[] = {
+        {3, true, false, 57637, true},  {5, true, false, 57637, false}, {3, false, false, 57637, false},
+        {3, true, true, 106, true},     {3, true, false, 106, false},   {5, true, true, 106, false},
+        {3, false, true, 57634, true},  {3, false, false, 57634, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " type " << c.programType);
+        PatchCommands f(c.programType);
+        MidiControl& control = f.Add(1, 10);
+        control.SetSelected(c.selected ? 1 : 0);
+        if (c.clipboard)
+            ParameterClipboard() = {1, 5};
+        EXPECT_EQ(f.Update(c.id).enabled, c.enabled);
+    }
+}
+
+// ---- Restore, compare and the default walks -----------------------------------------------------
+
+TEST(EditPatchCommands, RestoreTakesTheSelectedBackAndRestoreAllEverything)
+{
+    PatchCommands f;
+    MidiControl& a = f.Add(1, 10);
+    MidiControl& b = f.Add(2, 11);
+    f.doc.Callback()->SetData(&a.Block(), 50, false);
+    f.doc.Callback()->SetData(&b.Block(), 60, false);
+    a.SetSelected(1);
+    f.Command(114);
+    EXPECT_EQ(a.GetData(), 0);
+    EXPECT_EQ(b.GetData(), 60);
+    EXPECT_EQ(f.Update(114).text, "unchanged");  // no current control with a name
+
+    f.basics->sent.clear();
+    f.Command(115);
+    EXPECT_EQ(b.GetData(), 0);
+    EXPECT_EQ(f.basics->sent.size(), 1u);
+}
+
+TEST(EditPatchCommands, CompareWithoutAutoTransmitSwapsTwiceAndSendsNothing)
+{
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "transmitting");
+        PatchCommands f;
+        f.doc.m_transmitSuppressed = quiet ? 1 : 0;
+        f.Patch()[20] = 77;  // the edit; the unedited copy holds 0
+        struct Probe {
+            PatchCommands* fixture;
+            int heard;
+        } probe{&f, -1};
+        HsSetAlertHook(
+            [](const HsAlert&, void* context) {
+                auto* p = static_cast<Probe*>(context);
+                p->heard = p->fixture->Patch()[20];
+                return 0;
+            },
+            &probe);
+        f.basics->sent.clear();
+        f.Command(169);
+        HsSetAlertHook(nullptr, nullptr);
+        const int heard = probe.heard;
+        EXPECT_EQ(heard, 0);  // the unedited byte while the box is up
+        EXPECT_EQ(f.Patch()[20], 77);
+        EXPECT_EQ(f.basics->sent.size(), quiet ? 0u : 2u);
+    }
+}
+
+TEST(EditDefaultWalks, ShiftControlIdsMovesAtMostTheFirstTwoOfALongList)
+{
+    const struct {
+        short count;
+        std::vector<WORD> expected;
+    } cases[] = {
+        {0, {10, 0, 12, 13, 14}},
+        {3, {15, 0, 17, 13, 14}},  // a zero id stays 0
+        {5, {15, 0, 17, 18, 19}},
+        {7, {15, 0, 12, 13, 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        PatchCommands f;
+        MidiControl& control = f.Add(1, 10);
+        VTCommon& block = control.Block();
+        const WORD ids[5] = {10, 0, 12, 13, 14};
+        std::memcpy(block.m_updateIds, ids, sizeof ids);
+        block.m_updateCount = c.count;
+        g_shiftAmt = 5;
+        f.doc.m_controls.ForEachCommon(&TVTEdit::ShiftControlIds, nullptr);
+        g_shiftAmt = 0;
+        EXPECT_EQ(std::vector<WORD>(block.m_updateIds, block.m_updateIds + 5), c.expected);
+    }
+}
+
+TEST(EditDefaultWalks, DefaultsGoIntoTheDataOnlyWhenNotZero)
+{
+    PatchCommands f;
+    MidiControl& a = f.Add(1, 10);
+    MidiControl& b = f.Add(2, 11);
+    f.doc.Callback()->SetData(&a.Block(), 33, false);
+    f.doc.Callback()->SetData(&b.Block(), 44, false);
+    f.doc.m_controls.ForEachCommon(&TVTEdit::AssignDflt, nullptr);
+    EXPECT_EQ(a.Block().m_default, 33);
+    a.Block().m_default = 9;
+    b.Block().m_default = 0;
+    f.doc.m_controls.ForEachCommon(&TVTEdit::DefaultsIntoData, nullptr);
+    EXPECT_EQ(a.GetData(), 9);
+    EXPECT_EQ(b.GetData(), 44);
+    f.doc.m_controls.ForEachCommon(&TVTEdit::SetZeroDflt, nullptr);
+    EXPECT_EQ(a.Block().m_default, 0);
+}
+
+TEST(EditPatchCommands, APeriodRaisesEverySelectedControl)
+{
+    PatchCommands f;
+    std::vector<MidiControl*> controls = {&f.Add(1, 10), &f.Add(2, 11), &f.Add(3, 12)};
+    f.doc.Callback()->SetCurrentGadget(controls[0]);  // making it current leaves it alone selected
+    for (MidiControl* control : controls)
+        control->SetSelected(1);
+    f.window->WindowProc(WM_CHAR, '.', 1);
+    for (MidiControl* control : controls)
+        EXPECT_EQ(control->GetData(), 1) << control->m_id;
+}
+
+// ---- Jumps --------------------------------------------------------------------------------------
+
+TEST(EditJumps, AJumpStopsAtTheScrollRangeAndUnnamedOnesShowTheirOrigin)
+{
+    PatchCommands f;
+    ASSERT_TRUE(InstrumentIniWrite("JumpX", "2", "900", f.Ini().c_str()));
+    ASSERT_TRUE(InstrumentIniWrite("JumpY", "2", "40", f.Ini().c_str()));
+    ASSERT_TRUE(InstrumentIniWrite("JumpName", "2", "Filter", f.Ini().c_str()));
+    f.window->m_scrollMaxX = 300;
+    f.window->m_scrollMaxY = 500;
+    f.Command(150);
+    EXPECT_EQ(f.window->m_scrollX, 300);
+    EXPECT_EQ(f.window->m_scrollY, 40);
+    EXPECT_EQ(f.Update(150).text, "2. Filter");  // the menu shows no mnemonic marks
+    EXPECT_EQ(f.Update(151).text, "3. (0,0)");
+    EXPECT_TRUE(f.Update(151).enabled);
+    // The single-instrument editor keeps its jumps off.
+    PatchCommands single(5);
+    EXPECT_FALSE(single.Update(151).enabled);
+    // The marks are the user's: the module's own INI is never written.
+    EXPECT_FALSE(std::ifstream(f.Ini()).good());
+}
+
+// ---- Files --------------------------------------------------------------------------------------
+
+TEST(EditFiles, DroppedSysExAndMidiFilesGoToTheMainFrameOnlyOutsideTheSingleEditor)
+{
+    const struct {
+        int programType;
+        const char* path;
+        bool toMainFrame;
+    } cases[] = {
+        {4, "/tmp/song.MID", true}, {4, "/tmp/patch.syx", true}, {5, "/tmp/song.MID", false},
+        {4, "/tmp/patch.klp", false}, {4, ".mid", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " type " << c.programType);
+        PatchCommands f(c.programType);
+        EXPECT_EQ(f.window->DropGoesToMainFrame(c.path), c.toMainFrame);
+    }
+}
+
+TEST(EditPatchInit, TheSectionListsNonZeroBytesAndTheFullCount)
+{
+    PatchCommands f;
+    std::snprintf(f.doc.Info()->m_dataType, sizeof f.doc.Info()->m_dataType, "Voice");
+    f.Patch()[3] = 9;
+    f.Patch()[100] = 200;
+    ASSERT_TRUE(f.window->WritePatchInit());
+    const std::string section = "Patch Init " + std::to_string(0x1234) + " Voice";
+    const std::string ini = f.Ini();
+    EXPECT_EQ(InstrumentIniInt(section.c_str(), "Count", -1, ini.c_str()), kPatchHeader + kPatchSize);
+    EXPECT_EQ(InstrumentIniInt(section.c_str(), "Version", -1, ini.c_str()), 2);
+    EXPECT_EQ(InstrumentIniInt(section.c_str(), "3", -1, ini.c_str()), 9);
+    EXPECT_EQ(InstrumentIniInt(section.c_str(), "100", -1, ini.c_str()), 200);
+    EXPECT_EQ(InstrumentIniInt(section.c_str(), "4", -1, ini.c_str()), -1);
+}
+
+TEST(EditPatchInit, TheClipboardTextHasSixteenValuesALineEachLedByATab)
+{
+    PatchCommands f;
+    f.doc.Info()->m_paramCount = 20;
+    f.Patch()[kPatchHeader] = 1;
+    f.Patch()[kPatchHeader + 16] = 17;
+    const std::string text = static_cast<const char*>(f.window->PatchInitText());
+    EXPECT_EQ(text, "\r\n\t1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, \r\n\t17, 0, 0, 0, ");
+}
+
+TEST(EditExports, TheTypesWriteThroughTheServicesWithTheirExtension)
+{
+    const struct {
+        UINT id;
+        const char* extension;
+        short type;
+    } cases[] = {{33542, "mid", 1}, {33543, "syx", 2}, {33544, "txt", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        PatchCommands f;
+        std::snprintf(f.doc.GetEdExtras()->m_name, sizeof f.doc.GetEdExtras()->m_name, "New");
+        struct Panel {
+            std::string chosen, folder, extension;
+        } panel{f.basics->dataPath + "/My\x01Patch." + c.extension, "", ""};
+        HsSetFilePanelHook(
+            [](const HsFilePanel& asked, void* context) -> const char* {
+                auto* p = static_cast<Panel*>(context);
+                p->folder = asked.initialFolder != nullptr ? asked.initialFolder : "";
+                p->extension = asked.defaultExtension != nullptr ? asked.defaultExtension : "";
+                return p->chosen.c_str();
+            },
+            &panel);
+        f.Command(c.id);
+        HsSetFilePanelHook(nullptr, nullptr);
+        EXPECT_EQ(panel.extension, c.extension);
+        EXPECT_EQ(panel.folder, f.basics->dataPath);  // no instrument folder: the data path itself
+        ASSERT_EQ(f.basics->exports.size(), 1u);
+        EXPECT_EQ(f.basics->exports[0].type, c.type);
+        EXPECT_EQ(f.basics->exports[0].description, "New");
+        EXPECT_EQ(f.basics->exports[0].name, std::string("My_Patch.") + c.extension);
+    }
+}
+
+// ---- The close check ----------------------------------------------------------------------------
+
+TEST(EditCloseCheck, OnlyASaveThatWentThroughConfirmsTheClose)
+{
+    const struct {
+        const char* name;
+        bool edited;
+        int answer;
+        bool saves;
+        bool keptOpen;
+        int asked;
+        bool confirmed;
+    } cases[] = {
+        {"unedited", false, 4, true, false, 0, false},
+        {"cancel", true, 2, true, true, 1, false},
+        {"no", true, 3, true, false, 1, true},
+        {"yes, saved", true, 4, true, false, 1, true},
+        {"yes, the save failed", true, 4, false, true, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchCommands f;
+        f.doc.GetEdExtras()->m_modified = c.edited ? 1 : 0;
+        f.basics->answer = c.answer;
+        f.window->m_saveHook = [&] { return c.saves; };
+        EXPECT_EQ(f.window->WindowProc(32977, 0, 0) != 0, c.keptOpen);
+        EXPECT_EQ(f.basics->asked, c.asked);
+        EXPECT_EQ(f.doc.CanCloseVerified() != 0, c.confirmed);
+        if (c.keptOpen && c.answer == 4) {
+            // Asked again at the next close, the edits still there.
+            f.window->WindowProc(32977, 0, 0);
+            EXPECT_EQ(f.basics->asked, 2);
+            EXPECT_NE(f.doc.GetDirty(), 0);
+        }
+    }
+}
+
+// ---- Remote commands ----------------------------------------------------------------------------
+
+TEST(EditRemoteCommands, WordsAndArgumentsToEffectsOrMonitorLines)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> words;
+        int argument;
+        int valueOf5;        // control 5 afterwards
+        size_t sends;        // whole-patch sends
+        const char* monitor; // the line reported, or null for none
+    };
+    const std::string longWord = "Ctl" + std::string(37, '1');
+    const Case cases[] = {
+        {"sets a control", {"ID12", "setval", "Ctl5"}, 64, 64, 0, nullptr},
+        {"lower-case control word", {"ID12", "SetVal", "ctl5"}, 64, 3, 0,
+         "OSC Command Error: 3rd parameter should be a Ctl number"},
+        {"no control word", {"ID12", "SetVal"}, 64, 3, 0, "OSC Command Error: \"SetVal\" has is missing Ctl info"},
+        {"no such control", {"ID12", "SetVal", "Ctl77"}, 64, 3, 0, "OSC Command Error: Ctl77 not Found"},
+        {"a 40-character control word", {"ID12", "SetVal", longWord.c_str()}, 64, 3, 0,
+         "not Found"},
+        {"another instrument", {"ID13", "SetVal", "Ctl5"}, 64, 3, 0, nullptr},
+        {"instrument word compared exactly", {"id12", "SetVal", "Ctl5"}, 64, 3, 0, nullptr},
+        {"transmit released", {"ID12", "Transmit"}, 0, 3, 0, nullptr},
+        {"transmit pressed", {"ID12", "send"}, 1, 3, 1, nullptr},
+        {"restore on release too", {"ID12", "Restore"}, 0, 0, 0, nullptr},
+        {"note out of range", {"ID12", "Note"}, 9, 3, 0, "OSC Command Error: Play note command range is 1 - 8"},
+        {"buffer load out of range", {"ID12", "BufferLoad"}, 0, 3, 0,
+         "OSC Command Error: Buffer Load command range is 1 - 4"},
+        {"select unknown", {"ID12", "Select"}, 99, 3, 0,
+         "OSC Command Error: Select - specificied control doesn't exist"},
+        {"block copy short", {"ID12", "BlockCopy", "A"}, 1, 3, 0, "OSC Command BlockCopy has too few parameters"},
+        {"unknown word", {"ID12", "Dance"}, 1, 3, 0, "OSC Error: Unknown cmd for editor = Dance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchCommands f;
+        f.doc.Info()->m_instrumentId = 12;
+        MidiControl& control = f.Add(5, 10);
+        f.doc.Callback()->SetData(&control.Block(), 3, false);
+        control.SetSelected(1);
+        f.basics->sent.clear();
+        CStringArray words;
+        for (const char* word : c.words)
+            words.Add(word);
+        Message record{};
+        record.m_code = 149;
+        record.m_args[0] = &words;
+        record.m_args[1] = reinterpret_cast<void*>(static_cast<intptr_t>(c.argument));
+        f.window->WindowProc(0x8000, 0, reinterpret_cast<LPARAM>(&record));
+        EXPECT_EQ(control.GetData(), c.valueOf5);
+        EXPECT_EQ(f.basics->sent.size(), c.sends);
+        const std::vector<std::string> lines = f.basics->MonitorLines();
+        if (c.monitor == nullptr) {
+            EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : lines[0]);
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.monitor), std::string::npos) << lines[0];
+        }
+    }
+}
+
+TEST(EditRemoteCommands, ATransmitOnReleaseBindingSchedulesTheSend)
+{
+    PatchCommands f;
+    f.doc.Info()->m_instrumentId = 12;
+    MidiControl& control = f.Add(5, 10);
+    control.Block().m_commMode = 1;
+    CStringArray words;
+    for (const char* word : {"ID12", "SetVal", "Ctl5"})
+        words.Add(word);
+    f.window->ProcessOSCMessage(words, 20);
+    EXPECT_EQ(control.GetData(), 20);
+    EXPECT_GT(f.doc.PendingTransmits(), 0);
+}
+
+TEST(EditOscLayout, OverlappingItemsMoveApart)
+{
+    auto item = [](short x, short y) {
+        OscLayoutItem i{};
+        i.x = x;
+        i.y = y;
+        i.width = 40;
+        i.height = 30;
+        return i;
+    };
+    const struct {
+        const char* name;
+        OscLayoutItem second;
+        short x, y;
+    } cases[] = {
+        {"same x, lower: 8 pixels under", item(10, 20), 10, 48},
+        {"further right: pushed right", item(30, 5), 58, 5},
+        {"same place: stays", item(10, 10), 10, 10},
+        {"apart: stays", item(200, 10), 200, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<OscLayoutItem> items = {item(10, 10), c.second};
+        OSCCollisionFixup(items);
+        EXPECT_EQ(items[0].x, 10);
+        EXPECT_EQ(items[0].y, 10);
+        EXPECT_EQ(items[1].x, c.x);
+        EXPECT_EQ(items[1].y, c.y);
+    }
+}
+
+TEST(EditOscLayout, OnlyStringControlsHandNothingToTheOwner)
+{
+    PatchCommands f;
+    MidiControl& text = f.Add(5, 10);
+    text.m_type = 5;  // "String"
+    text.SetSelected(1);
+    f.Command(33601);
+    EXPECT_TRUE(f.owner.Count(33067) == 0);
+    MidiControl& knob = f.Add(6, 11);
+    knob.SetSelected(1);
+    const std::vector<OscLayoutItem> items = f.window->BuildOscLayout(true);
+    ASSERT_EQ(items.size(), 2u);  // the knob and its title
+    EXPECT_EQ(items[0].controlId, 6);
+    EXPECT_EQ(items[1].kind, 0);
+}
+
+// ---- Storing into a bank of the set -------------------------------------------------------------
+
+// A bank document of the set.
+struct BankDocument : FakeDocument {
+    PatchFile bank;
+    DataFile* GetDataFile() override { return bank.file; }
+    std::vector<int> stored;  // positions record 120 asked for
+};
+
+struct StoreFixture : PatchCommands {
+    StoreFixture()
+    {
+        set.docType = kDocTypeSet;
+        bankDoc.bank.synth()->m_keepsDefinedBits = 1;
+        bankDoc.handler = [this](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == 0x8000 && reinterpret_cast<Message*>(lParam)->m_code == 120)
+                bankDoc.stored.push_back(static_cast<int>(reinterpret_cast<intptr_t>(
+                    reinterpret_cast<Message*>(lParam)->m_args[0])));
+            return 0;
+        };
+        set.handler = [this](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == 0x8000 && reinterpret_cast<Message*>(lParam)->m_code == 119)
+                return reinterpret_cast<LRESULT>(static_cast<VTDoc*>(&bankDoc));
+            if (message == 33212)
+                reinterpret_cast<CPtrArray*>(lParam)->Add(static_cast<VTDoc*>(&bankDoc));
+            return 0;
+        };
+        doc.SetParentDoc(&set);
+        doc.m_pBankFile = bankDoc.bank.file;
+        doc.m_patchNumber = 3;
+        window->m_pGrpWnd = &owner;
+        window->m_storeDialogHook = [this](BankSaveDlg& dialog) -> intptr_t {
+            ++dialogs;
+            text2 = static_cast<const char*>(dialog.m_text2);
+            banks = dialog.m_banks.size();
+            dialog.m_bankIndex = 0;
+            dialog.m_chosenPatch = 7;
+            return answer;
+        };
+    }
+    ~StoreFixture() { doc.SetParentDoc(nullptr); }
+    FakeDocument set;
+    BankDocument bankDoc;
+    int dialogs = 0;
+    size_t banks = 0;
+    std::string text2;
+    intptr_t answer = IDCANCEL;
+};
+
+TEST(EditStore, ClosingFollowsTheStoreInSettingOrAsks)
+{
+    const struct {
+        const char* name;
+        bool edited;
+        int mode;  // the store-in setting: 0 ask, 1 store back, 2 discard
+        bool rom;
+        intptr_t answer;
+        bool keptOpen;
+        int dialogs;
+        std::vector<int> stored;
+        bool dirtyAfter;
+    } cases[] = {
+        {"unedited", false, 0, false, IDOK, false, 0, {}, false},
+        {"discard", true, 2, false, IDOK, false, 0, {}, true},
+        {"store back", true, 1, false, IDOK, false, 0, {3}, false},
+        {"store back from ROM asks", true, 1, true, IDOK, false, 1, {7}, false},
+        {"ask, cancel", true, 0, false, IDCANCEL, true, 1, {}, true},
+        {"ask, discard edits", true, 0, false, 3, false, 1, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        f.doc.GetEdExtras()->m_modified = c.edited ? 1 : 0;
+        f.doc.m_storeModeSet = c.mode + 1;
+        f.bankDoc.bank.synth()->m_romData = c.rom ? 1 : 0;
+        f.answer = c.answer;
+        EXPECT_EQ(f.window->StorePatchIn(true, false), c.keptOpen);
+        EXPECT_EQ(f.dialogs, c.dialogs);
+        EXPECT_EQ(f.bankDoc.stored, c.stored);
+        EXPECT_EQ(f.doc.GetDirty() != 0, c.dirtyAfter);
+        EXPECT_EQ(f.text2.find("is a ROM Bank") != std::string::npos, c.rom && c.dialogs > 0);
+    }
+}
+
+TEST(EditStore, StoreAndStoreInStates)
+{
+    StoreFixture f;
+    EXPECT_TRUE(f.Update(33571).enabled);
+    EXPECT_TRUE(f.Update(33572).enabled);
+    f.bankDoc.bank.synth()->m_romData = 1;
+    EXPECT_FALSE(f.Update(33571).enabled);  // a ROM bank never takes the patch
+    PatchCommands alone;  // outside a set
+    EXPECT_FALSE(alone.Update(33571).enabled);
+    EXPECT_FALSE(alone.Update(33572).enabled);
+}
+
+// ---- Typed values -------------------------------------------------------------------------------
+
+// A control whose value texts come from a list, or from a format of the value.
+class TextsControl : public MidiControl {
+public:
+    TextsControl(VTCallback& callback, std::vector<std::string> texts, int popupStyle = 0)
+        : MidiControl(callback), texts(std::move(texts)), style(popupStyle)
+    {
+        m_type = 4;  // "String List"
+    }
+    bool canNumberEdit() override { return true; }
+    int GetPopupStyle() override { return style; }
+    void GetString(char* out, int size) override { GetStringForValue(out, size, GetData()); }
+    void GetStringForValue(char* out, int size, int value) override
+    {
+        if (value >= 0 && static_cast<size_t>(value) < texts.size())
+            std::snprintf(out, static_cast<size_t>(size), "%s", texts[static_cast<size_t>(value)].c_str());
+        else
+            std::snprintf(out, static_cast<size_t>(size), "%d", value);
+    }
+    std::vector<std::string> texts;
+    int style;
+};
+
+TEST(EditTypedValue, TheDialogsTextFindsItsValue)
+{
+    std::vector<std::string> tenths;
+    for (int i = 0; i <= 10; ++i)
+        tenths.push_back(std::to_string(i / 10) + "." + std::to_string(i % 10));
+    const std::vector<std::string> waves = {"Triangle", " Sawtooth ", "Square"};
+    const struct {
+        const char* name;
+        std::vector<std::string> texts;
+        int style;
+        int high;
+        const char* typed;
+        int expected;
+    } cases[] = {
+        {"number pass", tenths, 0, 10, ".5", 5},
+        {"equal, case ignored", waves, 0, 2, "square", 2},
+        {"prefix pass", waves, 0, 2, "saw", 1},
+        {"containment pass", waves, 0, 2, "tooth", 1},
+        {"no match keeps the value", waves, 0, 2, "sine", 0},
+        {"percentage", {}, 1, 127, "50", 63},
+        {"whole number pass", {"1 ms", "2 ms", "3 ms"}, 0, 2, "3", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchCommands f;
+        auto* control = new TextsControl(*f.doc.Callback(), c.texts, c.style);
+        control->Block().m_retrieveOffset = control->Block().m_storeOffset = 10;
+        control->Block().m_max = c.high;
+        f.doc.m_controls.Add(control);
+        f.window->ApplyTypedValue(control, c.typed);
+        EXPECT_EQ(control->GetData(), c.expected);
+    }
+}
+
+TEST(EditTypedValue, KeysOpenTheDialogWithTheTypedCharacterOrStep)
+{
+    const struct {
+        UINT key;
+        bool dialog;
+        int value;  // after a start of 50
+    } cases[] = {
+        {'5', true, 50}, {'k', true, 50}, {'-', true, 50}, {'!', false, 50},
+        {',', false, 49}, {'>', false, 51}, {'[', false, 40}, {'}', false, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        PatchCommands f;
+        auto* control = new TextsControl(*f.doc.Callback(), {});
+        control->Block().m_retrieveOffset = control->Block().m_storeOffset = 10;
+        f.doc.m_controls.Add(control);
+        f.doc.Callback()->SetData(&control->Block(), 50, false);
+        std::string shown;
+        int dialogs = 0;
+        f.window->m_newValueHook = [&](VTGetNewValue& dialog) -> intptr_t {
+            ++dialogs;
+            shown = static_cast<const char*>(dialog.m_value);
+            return IDCANCEL;
+        };
+        f.window->CharEdit(control, c.key);
+        EXPECT_EQ(dialogs, c.dialog ? 1 : 0);
+        if (c.dialog)
+            EXPECT_EQ(shown, std::string(1, static_cast<char>(c.key)));
+        EXPECT_EQ(control->GetData(), c.value);
+    }
+}
+
+// ---- Reference texts ----------------------------------------------------------------------------
+
+TEST(EditReferenceTexts, SequencesExpandInPlaceWithinTheirBuffer)
+{
+    PatchCommands f;
+    f.doc.Info()->m_firstNumber = 1;
+    auto* osc = new TextsControl(*f.doc.Callback(), {"Saw", "Square"});
+    osc->m_type = 0;
+    osc->Block().m_retrieveOffset = osc->Block().m_storeOffset = 10;
+    f.doc.m_controls.Add(osc);
+    f.doc.Callback()->SetData(&osc->Block(), 1, false);
+    f.doc.m_controlsById.assign(20, nullptr);
+    f.doc.m_controlsById[12] = osc;
+    f.doc.GetEdExtras()->m_vars.Set(7, 12);
+    const struct {
+        const char* text;
+        int size;
+        const char* expected;
+        int result;
+    } cases[] = {
+        {"Osc 1: \\r12", 255, "Osc 1: Square", 1},
+        {"Osc 1: \\r12:0", 255, "Osc 1: Saw", 1},
+        {"Osc \\rV7", 255, "Osc Square", 1},
+        {"Wave \\r99 end", 255, "Wave \\r99 end", 1},  // past the table: kept as text
+        {"Gone \\r3", 255, "Gone \\r3", 0},           // in the table, no control
+        {"Plain\\d:default", 255, "Plain", 1},
+        {"Prog ^5", 255, "Prog INT 6", 1},
+        {"Prog ^5\\d:Empty", 255, "Prog Empty", 1},
+        {"^5 x", 255, " x", 1},                        // no child type: dropped before a space
+        {"Osc 1: \\r12", 8, "Osc 1: ", 1},           // cut to the size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(text, c.size), c.result);
+        EXPECT_STREQ(text, c.expected);
+    }
+}
+
+TEST(EditReferenceTexts, TwentyLongReferencesStayInTheBuffer)
+{
+    PatchCommands f;
+    auto* control = new TextsControl(*f.doc.Callback(), {std::string(255, 'x')});
+    f.doc.m_controls.Add(control);
+    f.doc.m_controlsById.assign(10, nullptr);
+    f.doc.m_controlsById[5] = control;
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "\\r5:0";
+    char buffer[256] = {};
+    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(buffer, 255), 1);
+    EXPECT_EQ(std::string(buffer), std::string(254, 'x'));
+}
+
+}  // namespace
+}  // namespace tvtest
