@@ -23,9 +23,6 @@ struct DataFile;
 
 // The collection's own entry points (VTDBase) are collection/DBaseModule.h, its window
 // collection/TVTDBase.h.
-// mode 1 starts recording a tag change; mode 0 stops and reports whether a tag was renamed,
-// with its old and new text.
-void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString* newTag);
 
 // ---- bank and patch editors ------------------------------------------------------------------
 
