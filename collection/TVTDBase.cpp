@@ -124,6 +124,9 @@ TVTDBase::~TVTDBase()
 {
     if (m_doc != nullptr) {
         m_doc->SetView(nullptr);
+        // An owner that is being destroyed is told of nothing more while the entries go.
+        if (m_basics != nullptr && (m_owner == nullptr || m_owner->m_hWnd == nullptr))
+            m_basics->m_ownerWnd = nullptr;
         if (m_doc->m_ownedElsewhere == 0)
             delete m_doc;
     }

@@ -121,6 +121,11 @@ public:
     int CanClose();
     void OnClose();
 
+    // ---- exports ----
+    bool ExportEnabled(int kind);
+    void Export(int kind);
+    void OnExportProperties();
+
     // ---- receiving (queued, one at a time) ----
     // Transmits a data file (undefined ones skipped with definedOnly) or lets a set send itself.
     void SendEntry(VTDataList* entry, bool definedOnly);

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "collection/CutList.h"
+#include "collection/DBaseExport.h"
 #include "collection/DBaseModule.h"
 #include "collection/TVTDBase.h"
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "core/TVTIconBar2.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
@@ -14,6 +16,8 @@
 #include "hostshim/App.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/Files.h"
+#include "hostshim/SafeFile.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -41,8 +45,7 @@ bool DBaseCommandNotBuilt(UINT command)
 {
     return (command >= 407 && command <= 417) || command == 714 || command == kSettings ||
            command == kMoveTo || command == 737 || command == kDiskSave || command == kSaveLink ||
-           (command >= 33271 && command <= 33289 && command != kCancelDrag && command != kExportProperties) ||
-           command == kExportProperties;
+           command == 33271 || command == kCopyToPatch || command == kCopyToPatchBank;
 }
 
 }  // namespace
@@ -128,7 +131,12 @@ bool TVTDBase::RunCommand(UINT command)
         SetViewMode(static_cast<int>(command - kViewList));
         return true;
     }
+    if (const int kind = DBaseExportKindOfCommand(command); kind >= 0) {
+        Export(kind);
+        return true;
+    }
     switch (command) {
+    case kExportProperties: OnExportProperties(); return true;
     case kTransmit: MidiSend(); return true;
     case kTransmitAll: DBaseSend(); return true;
     case kShiftUp: m_doc->ShiftUpInList(); return true;
@@ -196,6 +204,8 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
     }
     if (DBaseCommandNotBuilt(command)) {
         enable = false;
+    } else if (const int kind = DBaseExportKindOfCommand(command); kind >= 0) {
+        enable = ExportEnabled(kind);
     } else if (command >= kSortFirst && command <= kSortLast) {
         enable = rows > 0;
     } else {
@@ -657,4 +667,116 @@ BOOL TVTDBase::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)
     VTDataList* first = m_doc != nullptr ? m_doc->GetDataList() : nullptr;
     CWnd* editor = first != nullptr ? first->m_pEditorWnd : nullptr;
     return editor != nullptr && editor->IsWindowVisible() && editor->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+// ---- exports -------------------------------------------------------------------------------
+
+bool TVTDBase::ExportEnabled(int kind)
+{
+    const std::vector<VTDataList*> selected = SelectedEntries();
+    if (kind <= 3)
+        return !selected.empty();
+    if (kind <= 5) {
+        for (VTDataList* entry : selected) {
+            if (entry->m_pDataFile != nullptr ? IsBankFile(entry->m_pDataFile)
+                                              : !DBaseExportEntries({entry}, kind).empty())
+                return true;
+        }
+        return false;
+    }
+    return selected.size() == 1 && selected[0]->m_pDataFile == nullptr;
+}
+
+void TVTDBase::Export(int kind)
+{
+    const DBaseExportKind* k = DBaseExportKindOf(kind);
+    const std::vector<VTDataList*> selected = SelectedEntries();
+    if (k == nullptr || selected.empty() || m_doc == nullptr || m_basics == nullptr)
+        return;
+    VTDataList* first = selected.front();
+    if (first->m_pDataFile == nullptr) {
+        if (first->m_pChildDoc != nullptr)
+            first->m_pChildDoc->SendMessage(33217, static_cast<WPARAM>(k->setValue), 0);
+        return;
+    }
+    if (k->diskMidiType == 0)
+        return;
+    std::string title = m_doc->m_fileName;
+    if (const size_t dot = title.rfind('.'); dot != std::string::npos)
+        title.resize(dot);
+    std::string name = title;
+    const DataFile* file = first->m_pDataFile;
+    const Synth* synth = GetSynth(file);
+    const std::string model = synth != nullptr ? std::string(synth->m_model, strnlen(synth->m_model, sizeof synth->m_model)) : "";
+    if (kind <= 3 && kind != 2) {
+        if (IsBankFile(file))
+            name = file->m_pName != nullptr && file->m_pName[0] != 0 ? file->m_pName : model;
+        else if (const std::string patch = m_doc->PatchName(first->m_pDataFile); !patch.empty())
+            name = patch;
+    } else if (kind == 4 || kind == 5) {
+        name = file->m_pFile != nullptr && file->m_pFile[0] != 0 ? file->m_pFile : model;
+    }
+    char filter[200];
+    std::snprintf(filter, sizeof filter, "%s (*.%s)|*.%s|All Files (*.*)|*.*|", k->typeName, k->extension,
+                  k->extension);
+    CFileDialog panel(false, k->extension, name.c_str(), kind == 5 ? 269 : 271, filter, this);
+    panel.m_ofn.lpstrTitle = "Save Data As...";
+    if (panel.DoModal() != IDOK) {
+        FocusList();
+        return;
+    }
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s", static_cast<const char*>(panel.GetPathName()));
+    char folder[1024] = {};
+    char chosen[1024] = {};
+    GenSplitFileName(path, folder, chosen);
+    RemoveInvalidFilenameChars(chosen);
+    std::vector<VTDataList*> entries = DBaseExportEntries(selected, kind);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i]->m_pNext = i + 1 < entries.size() ? entries[i + 1] : nullptr;
+    if (!entries.empty())
+        m_basics->DiskMidi(folder, chosen, nullptr, static_cast<short>(k->diskMidiType), title.data(),
+                           entries.front());
+    FocusList();
+}
+
+void TVTDBase::OnExportProperties()
+{
+    if (m_doc == nullptr)
+        return;
+    std::string name = m_doc->m_fileName;
+    if (name.size() > 4) {
+        std::string ending = name.substr(name.size() - 4);
+        for (char& c : ending)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ending == ".klc" || ending == ".kld")
+            name.resize(name.size() - 4);
+    }
+    char folder[600] = {};
+    if (m_doc->m_folder[0] != 0) {
+        std::snprintf(folder, sizeof folder, "%s", m_doc->m_folder);
+    } else if (m_basics != nullptr) {
+        char data[256] = {};
+        m_basics->MainGetDataPath(data, sizeof data);
+        std::snprintf(folder, sizeof folder, "%s/Collections", data);
+    }
+    CFileDialog panel(false, "csv", name.c_str(), 271,
+                      "Collection Properties (*.csv)|*.csv|All Files (*.*)|*.*|", this);
+    panel.m_ofn.lpstrInitialDir = folder;
+    panel.m_ofn.lpstrTitle = "Save Properties As...";
+    if (panel.DoModal() != IDOK)
+        return;
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s", static_cast<const char*>(panel.GetPathName()));
+    Win2PosixPath(path, false);
+    const DBaseCellMode mode{m_list.m_compact, Environment() != 0};
+    const std::string text = DBasePropertiesText(m_doc->Entries(), mode);
+    HsSafeFile out;
+    if (!out.Begin(path) || !out.Write(text.data(), text.size()) || !out.Commit()) {
+        if (m_basics != nullptr) {
+            m_basics->MonitorMsg(path);
+            m_basics->MonitorMsg("  Failed to open text file for properites export");
+        }
+        MessageBox("The properties could not be written.", "Collection", MB_OK);
+    }
 }

@@ -11,6 +11,7 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/MsgBox.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -63,11 +64,12 @@ public:
 
 class CollectionWindow : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(HsInitGtk()) << "no display"; }
     // A window over `count` patches named P1..Pn; `defined` leaves them defined.
     TVTDBase* Open(int programType, int hostKind, int count, bool defined)
     {
         frame = std::make_unique<FrameWnd>(hostKind);
-        EXPECT_TRUE(frame->Create(nullptr, "frame", WS_VISIBLE, CRect(0, 0, 900, 600), nullptr, 0));
+        EXPECT_TRUE(frame->Create(nullptr, "frame", WS_VISIBLE | WS_THICKFRAME, CRect(0, 0, 900, 600), nullptr, 0));
         basics = new RecordingBasics;
         basics->programType = programType;
         basics->environment = 0;
@@ -247,6 +249,17 @@ TEST_F(CollectionWindow, AddedDataIsNotReceivedUnasked)
     EXPECT_TRUE(window->ReceiveQueue().empty());
     window->SendMessage(kDBaseReceiveNext, 0, 0);
     EXPECT_TRUE(basics->transfers.empty());
+}
+
+TEST_F(CollectionWindow, FreeWindowLeavesAPicture)
+{
+    Open(3, 0, 2, true);
+    frame->MoveWindow(0, 0, 1000, 420, TRUE);
+    window->MoveWindow(0, 0, 1000, 420, TRUE);
+    window->List().SetSel(0, true);
+    window->ListBoxSelChange();
+    ASSERT_NE(frame->m_pWindow, nullptr);
+    tvtest::SavePicture(HsNativeOf(frame->m_pWindow)->window, "tonevault-collection-window");
 }
 
 TEST_F(CollectionWindow, AnswersItsKindToADrop)
