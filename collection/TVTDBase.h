@@ -121,6 +121,12 @@ public:
     int CanClose();
     void OnClose();
 
+    // ---- moving to another window ----
+    void MoveTo();
+    // Sends copies of the selection to target; the target's last answer, -1 with an undefined
+    // entry selected.
+    int doMoveTo(CWnd* target);
+
     // ---- exports ----
     bool ExportEnabled(int kind);
     void Export(int kind);

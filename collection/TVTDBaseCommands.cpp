@@ -44,7 +44,7 @@ bool OutputsOpen() { return OUTNUMPORTS(nullptr) > 0; }
 bool DBaseCommandNotBuilt(UINT command)
 {
     return (command >= 407 && command <= 417) || command == 714 || command == kSettings ||
-           command == kMoveTo || command == 737 || command == kDiskSave || command == kSaveLink ||
+           command == 737 || command == kDiskSave || command == kSaveLink ||
            command == 33271 || command == kCopyToPatch || command == kCopyToPatchBank;
 }
 
@@ -137,6 +137,7 @@ bool TVTDBase::RunCommand(UINT command)
     }
     switch (command) {
     case kExportProperties: OnExportProperties(); return true;
+    case kMoveTo: MoveTo(); return true;
     case kTransmit: MidiSend(); return true;
     case kTransmitAll: DBaseSend(); return true;
     case kShiftUp: m_doc->ShiftUpInList(); return true;
@@ -514,7 +515,11 @@ LRESULT TVTDBase::RecordMessage(WPARAM wParam, Message* record)
         return 0;
     switch (record->m_code) {
     case 2: DBaseSetTitle(); return 0;
-    case 34: return kDocTypeCollection;
+    case 34:
+        // The editor pane is not built: the collection window itself takes every drop.
+        if (wParam != 1)
+            record->m_args[1] = this;
+        return kDocTypeCollection;
     case 35: return m_doc != nullptr ? m_doc->KLMoveTo(record, 0) : 0;
     case 44:
         if (m_doc != nullptr) {
@@ -593,6 +598,14 @@ LRESULT TVTDBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_list.SetSel(-1, false);
         m_list.SortCol(static_cast<int>(wParam));
         return 1;
+    case 33070: {
+        m_list.SetSel(-1, false);
+        const int row = m_list.RowOf(reinterpret_cast<VTDataList*>(wParam));
+        if (row < 0)
+            return 0;
+        m_list.SetSel(row, true);
+        return doMoveTo(reinterpret_cast<CWnd*>(lParam));
+    }
     case 33076:
         if (m_bar != nullptr)
             m_bar->ShowWindow(SW_SHOW);
@@ -779,4 +792,91 @@ void TVTDBase::OnExportProperties()
         }
         MessageBox("The properties could not be written.", "Collection", MB_OK);
     }
+}
+
+// ---- moving entries to another window --------------------------------------------------------
+
+void TVTDBase::MoveTo()
+{
+    CWnd* target = nullptr;
+    if (m_basics != nullptr && m_basics->TransferReq(m_owner, GetParentFrame(), &target, nullptr, nullptr, 0) != 0 &&
+        target != nullptr)
+        doMoveTo(target);
+    FocusList();
+}
+
+int TVTDBase::doMoveTo(CWnd* target)
+{
+    if (target == nullptr || m_doc == nullptr)
+        return 0;
+    if (!EachSelectedIsDefined()) {
+        MessageBox("One or more selections in the Collection are not defined!\nSelect only defined elements to move.",
+                   "Collection", MB_OK);
+        return -1;
+    }
+    Message ask{};
+    ask.m_code = 34;
+    const LRESULT kind = target->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&ask));
+    const std::vector<VTDataList*> selected = SelectedEntries();
+    LRESULT result = 1;
+    std::vector<DataFile*> copies;
+    for (VTDataList* entry : selected) {
+        if (result < 1) {
+            const char* several = selected.size() > 1 ? "multiple " : "";
+            char question[400];
+            if (ProgramType() == 5)
+                std::snprintf(question, sizeof question,
+                              "Unable to drop %sselection from Collection to Editor. If destination is within a bank, "
+                              "please select a specific block of bank entries to match the size of your selection "
+                              "and try again.",
+                              several);
+            else
+                std::snprintf(question, sizeof question,
+                              "Unable to drop %sselection from the Collection. If the destination is within a bank, "
+                              "please select a specific block of bank entries to match the size of your selection "
+                              "and try again.\n\nContinue?",
+                              several);
+            if (MessageBox(question, "Collection", MB_YESNO) == IDNO)
+                break;
+            result = 1;
+        }
+        if (DataFile* file = entry->m_pDataFile) {
+            if (file->m_linkFlag != 0 && kind != kDocTypeCollection && kind != 17012) {
+                MessageBox("Sorry, can't move a linked file to the chosen window!\nPlease work from the original SysEx.",
+                           "Collection", MB_OK);
+                result = 0;
+            } else if (DataFile* copy = AllocDataDup(file)) {
+                copies.push_back(copy);
+            }
+            continue;
+        }
+        CRuntimeClass* runtime = target->GetRuntimeClass();
+        if (runtime == nullptr || runtime->m_lpszClassName == nullptr ||
+            std::strcmp(runtime->m_lpszClassName, "TVTDBase") != 0) {
+            if (m_basics != nullptr)
+                m_basics->MonitorMsg("A Set can't be dropped in this window");
+            continue;
+        }
+        VTDoc* duplicate = entry->m_pChildDoc != nullptr ? entry->m_pChildDoc->Duplicate() : nullptr;
+        Message set = m_doc->m_ownerLink;
+        set.m_code = 35;
+        set.m_option = 1;
+        set.m_args[0] = nullptr;
+        set.m_args[1] = nullptr;
+        set.m_args[2] = duplicate;
+        result = target->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&set));
+    }
+    // Each copy goes in a record of its own, so that a copy the target did not take (the
+    // record still holds it) is known and freed here.
+    for (DataFile* copy : copies) {
+        Message one = m_doc->m_ownerLink;
+        one.m_code = 35;
+        one.m_args[0] = copy;
+        one.m_args[1] = nullptr;
+        one.m_args[2] = nullptr;
+        result = target->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&one));
+        FreeDataFile(static_cast<DataFile*>(one.m_args[0]));
+    }
+    FocusList();
+    return static_cast<int>(result);
 }

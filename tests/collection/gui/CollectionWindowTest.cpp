@@ -262,12 +262,95 @@ TEST_F(CollectionWindow, FreeWindowLeavesAPicture)
     tvtest::SavePicture(HsNativeOf(frame->m_pWindow)->window, "tonevault-collection-window");
 }
 
+// A window that takes or refuses the data files sent to it, and says what kind it is.
+class TargetWnd : public tvtest::TestWnd {
+public:
+    TargetWnd(int kind, bool takes) : m_kind(kind), m_takes(takes) {}
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != 0x8000)
+            return TestWnd::MessageMap(message, wParam, lParam);
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (record->m_code == 34)
+            return m_kind;
+        if (record->m_code != 35)
+            return 0;
+        ++received;
+        if (!m_takes)
+            return 0;
+        // Taken: the target owns the copy now, and frees it when done.
+        FreeDataFile(static_cast<DataFile*>(record->m_args[0]));
+        record->m_args[0] = nullptr;
+        return 1;
+    }
+    int received = 0;
+
+private:
+    int m_kind;
+    bool m_takes;
+};
+
+TEST_F(CollectionWindow, MovesCopiesAndFreesWhatTheTargetRefuses)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        bool takes;
+        bool linked;
+        int received;
+        int messages;  // boxes shown
+    };
+    const Case cases[] = {
+        {"bank takes", 17000, true, false, 2, 0},
+        {"set window refuses", 17012, false, false, 2, 0},  // the sanitizer finds a copy not freed
+        {"editor", 17001, true, false, 2, 0},
+        {"collection takes a linked file", 17003, true, true, 2, 0},
+        // A linked file onto a bank: refused with a message; the user stops at the question.
+        {"linked onto a bank", 17000, true, true, 0, 2},
+        {"other", 19005, true, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(3, 0, 2, true);
+        for (VTDataList* entry : window->m_doc->Entries())
+            entry->m_pDataFile->m_linkFlag = c.linked ? 1 : 0;
+        TargetWnd target(c.kind, c.takes);
+        ASSERT_TRUE(target.Create(nullptr, "target", WS_VISIBLE, CRect(0, 0, 50, 50), frame.get(), 0));
+        SelectAll();
+        Answers answers({0, 1});  // OK to the linked-file message, then No: stop
+        window->doMoveTo(&target);
+        EXPECT_EQ(target.received, c.received);
+        EXPECT_EQ(static_cast<int>(answers.texts.size()), c.messages);
+        EXPECT_EQ(window->m_doc->Entries().size(), 2u) << "the collection keeps its entries";
+        target.DestroyWindow();
+        TearDown();
+        window = nullptr;
+        frame.reset();
+    }
+}
+
+TEST_F(CollectionWindow, UndefinedSelectionMovesNothing)
+{
+    Open(3, 0, 2, false);
+    TargetWnd target(17000, true);
+    ASSERT_TRUE(target.Create(nullptr, "target", WS_VISIBLE, CRect(0, 0, 50, 50), frame.get(), 0));
+    SelectAll();
+    Answers answers({0});
+    EXPECT_EQ(window->doMoveTo(&target), -1);
+    EXPECT_EQ(target.received, 0);
+    ASSERT_EQ(answers.texts.size(), 1u);
+    target.DestroyWindow();
+}
+
 TEST_F(CollectionWindow, AnswersItsKindToADrop)
 {
     Open(3, 0, 1, true);
     Message kind{};
     kind.m_code = 34;
+    EXPECT_EQ(window->SendMessage(0x8000, 1, reinterpret_cast<LPARAM>(&kind)), 17003);
+    EXPECT_EQ(kind.m_args[1], nullptr) << "asked while moving: the record is left alone";
     EXPECT_EQ(window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&kind)), 17003);
+    EXPECT_EQ(kind.m_args[1], window) << "on the drop: the window that takes it";
 }
 
 }  // namespace
