@@ -83,11 +83,6 @@ DWORD DBaseViewStyle(int mode)
     }
 }
 
-std::string DBaseCountText(int count)
-{
-    return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
 bool DBaseIsDefined(const DataFile* file)
 {
     const DFXtra* xtra = GetXtra(file);

@@ -44,8 +44,6 @@ int DBaseListWidthForSplit(int split);
 // The list style bits of view mode 0 to 3 (under the mask 0xF0000).
 DWORD DBaseViewStyle(int mode);
 
-// "1 entry", "n entries".
-std::string DBaseCountText(int count);
 // The transmit item: "Transmit", then each selected entry's text joined by ", " after a blank,
 // cut with "..." after 256 characters.
 std::string DBaseTransmitText(const std::vector<VTDataList*>& selected);

@@ -1,5 +1,5 @@
 // The collection window's rules without a window: its first place, the splitter's release, the
-// texts of its count and of its transmit and save items.
+// texts of its transmit and save items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,12 +65,8 @@ TEST(DBaseWindowRules, SplitterReleaseKeepsFourPixelsAndTheStartWidth)
     }
 }
 
-TEST(DBaseWindowRules, TextsOfCountTransmitAndSave)
+TEST(DBaseWindowRules, TextsOfTransmitAndSave)
 {
-    EXPECT_EQ(DBaseCountText(0), "0 entries");
-    EXPECT_EQ(DBaseCountText(1), "1 entry");
-    EXPECT_EQ(DBaseCountText(2), "2 entries");
-
     colltest::Patch a;
     a.file = "A";
     colltest::Patch b;
