@@ -24,6 +24,7 @@
 #include "hostshim/Threads.h"
 #include "midi/OtAMidi.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/VTStudioDoc.h"
 
 using namespace dbasecmd;
 
@@ -319,8 +320,14 @@ void TVTDBase::MidiRecv()
         return;
     const std::vector<VTDataList*> selected = SelectedEntries();
     if (selected.empty()) {
-        // Nothing chosen: the studio's selected instruments load into the collection.
-        m_doc->SendMessage(32987, 0, 0);
+        // Nothing chosen: the studio's chosen instruments load into the collection, and what
+        // they added waits to be received.
+        const size_t before = m_doc->Entries().size();
+        StudioDoc.DrvLoadDBase(this);
+        const std::vector<VTDataList*>& entries = m_doc->Entries();
+        for (size_t i = before; i < entries.size(); ++i)
+            if (entries[i]->m_pDataFile != nullptr)
+                m_receiveQueue.push_back(entries[i]);
         FocusList();
         return;
     }
