@@ -19,6 +19,21 @@
 namespace {
 
 DBaseWindowMaker g_maker = nullptr;
+
+// An accelerator key: the key code over the key's value (a letter in upper case).
+constexpr int32_t Key(int code, int character) { return code << 8 | character; }
+
+// The collection windows' keys; the same table serves every program type.
+const tagACCEL kDBaseAccel[] = {
+    {35782, Key(0x05, 'G'), 1, 0, 0},    // Ctrl+G: receive
+    {57634, Key(0x08, 'C'), 1, 0, 0},    // Ctrl+C
+    {57635, Key(0x07, 'X'), 1, 0, 0},    // Ctrl+X
+    {57637, Key(0x09, 'V'), 1, 0, 0},    // Ctrl+V
+    {712, Key(0x00, 'A'), 1, 0, 0},      // Ctrl+A: select all
+    {57632, Key(0x33, 0x08), 0, 0, 0},   // Delete (backspace)
+    {57632, Key(117, 0xF728), 0, 0, 0},  // forward delete
+    {-1, 0, 0, 0, 0},
+};
 void* g_menu = nullptr;
 void* g_accel = nullptr;
 
@@ -109,9 +124,9 @@ void* CreateBitmaps(VTBasics* services)
 {
     if (void* stored = VTDBaseAccel(nullptr))
         return stored;
-    const auto number = static_cast<uintptr_t>(VTDBaseGetAccelID(services));
-    HACCEL table = LoadAccelerators(VTDBaseInstance(), reinterpret_cast<const char*>(number));
-    return table != nullptr ? VTDBaseAccel(table) : nullptr;
+    // No accelerator resources exist: the table of resource VTDBaseGetAccelID is built here.
+    (void)services;
+    return VTDBaseAccel(const_cast<tagACCEL*>(kDBaseAccel));
 }
 
 void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const char* nameIn, void* hostData)

@@ -57,8 +57,7 @@ HMODULE VTDBaseInstance();
 CFont* VTDBaseArialFont();
 // The accelerator resource for the program type: 14004, 14005 or 53.
 UINT VTDBaseGetAccelID(VTBasics* services);
-// Loads the module's accelerator table when none is stored; the stored table (null when the
-// platform loads none, so a later call tries again).
+// Stores the module's accelerator table when none is stored; the stored table.
 void* CreateBitmaps(VTBasics* services);
 
 // A collection frame's place and size.

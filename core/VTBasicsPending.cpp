@@ -3,9 +3,6 @@
 #include "core/VTBasics.h"
 
 // Collection and exchange formats.
-int VTBasics::CopyToClipboard(CWnd*, CPtrArray&) { return 0; }
-int VTBasics::VTBasicsSetVTKeys(CWnd*) { return 0; }
-int VTBasics::VTBasicsSetVTKeysAlt(char*, CWnd*) { return 0; }
 int VTBasics::VTLibFindSequence(DataFile*, char*) { return 0; }
 
 // MIDI transport: raw send and receive, the instrument families' transfers.

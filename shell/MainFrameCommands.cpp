@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/SmallServices.h"
+#include "core/VTKeys.h"
 #include "core/disk/DiskAccess.h"
 
 #include "hostshim/App.h"
@@ -190,10 +191,11 @@ void CMainFrame::OnTagList()
 {
     VTBasicsVTKeysUpdateMode(1, nullptr, nullptr, nullptr);
     m_basics->VTBasicsSetVTKeys(this);
-    bool modified = false;
-    CString oldTag, newTag;
+    int modified = 0;
+    char* oldTag = nullptr;
+    char* newTag = nullptr;
     VTBasicsVTKeysUpdateMode(0, &modified, &oldTag, &newTag);
-    if (!modified || oldTag.IsEmpty() || newTag.IsEmpty())
+    if (modified == 0 || oldTag == nullptr || newTag == nullptr || oldTag[0] == 0 || newTag[0] == 0)
         return;
     char data[256];
     m_basics->MainGetDataPath(data, sizeof data);
@@ -202,8 +204,8 @@ void CMainFrame::OnTagList()
     files.ProcessFiles(oldTag, newTag);
     Message record{};
     record.m_code = kRecTagRenamed;
-    record.m_args[0] = const_cast<char*>(static_cast<const char*>(oldTag));
-    record.m_args[1] = const_cast<char*>(static_cast<const char*>(newTag));
+    record.m_args[0] = oldTag;
+    record.m_args[1] = newTag;
     ForEach(DistributeToAllWindows, &record);
 }
 

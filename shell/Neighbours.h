@@ -1,7 +1,7 @@
 // What the shell uses of subsystems that are not built yet, in the least form their interfaces
 // ask, under the names they give: the collection window and clipboard, the bank and patch
 // editors, the MIDI monitor and the studio window. The real subsystems replace the definitions
-// (NeighboursStandIn.cpp, PaneStandIns.cpp) without changing the shell. The sets are their own
+// (NeighboursStandIn.cpp) without changing the shell. The sets are their own
 // (sets/GrpModule.h).
 #pragma once
 
@@ -21,12 +21,8 @@ struct DataFile;
 
 // ---- collection ------------------------------------------------------------------------------
 
-// The collection's own entry points (VTDBase) are collection/DBaseModule.h; this installs the
-// stand-in window they construct.
-void InstallDBaseWindow();
-// mode 1 starts recording a tag change; mode 0 stops and reports whether a tag was renamed,
-// with its old and new text.
-void VTBasicsVTKeysUpdateMode(int mode, bool* modified, CString* oldTag, CString* newTag);
+// The collection's own entry points (VTDBase) are collection/DBaseModule.h, its window
+// collection/TVTDBase.h.
 
 // ---- bank and patch editors ------------------------------------------------------------------
 

@@ -6,9 +6,8 @@
 
 namespace {
 
-// Preferences (502), the version check (35804) and About (57664) run the stand-ins below; the
-// tag list (568) needs the collection's tag dialog.
-constexpr UINT kNotBuilt[] = {502, 568, 35804, 57664};
+// Preferences (502), the version check (35804) and About (57664) run the stand-ins below.
+constexpr UINT kNotBuilt[] = {502, 35804, 57664};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "bank/BankModule.h"
 #include "bank/BankServices.h"
+#include "collection/TVTDBase.h"
 #include "collection/exchange/Exchange.h"
 #include "core/LayerServices.h"
 #include "hostshim/App.h"

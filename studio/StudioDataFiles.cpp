@@ -1,6 +1,7 @@
 // Working data files made from the drivers' templates: single files, set components, new sets,
 // banks and editors filled from picked files, the copy of data last sent to each driver, and
 // the components a single-instrument set lacks.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -367,6 +368,58 @@ int VTStudioDoc::DrvLoadGrp(CPtrArray& array, VTDrvList* instrument)
         return 0;
     }
     return 1;
+}
+
+int VTStudioDoc::DrvLoadDBase(CWnd* collection)
+{
+    std::vector<VTDrvList*> nodes;
+    VTStudioList* list = m_studioWindow != nullptr ? m_studioWindow->GetStudioList() : nullptr;
+    if (list != nullptr) {
+        std::vector<int> rows(static_cast<size_t>(std::max(list->GetSelCount(), 0)));
+        rows.resize(static_cast<size_t>(list->GetSelIndexes(rows.data(), static_cast<int>(rows.size()))));
+        for (int row : rows)
+            if (VTDrvList* node = list->GetItemData(row))
+                nodes.push_back(node);
+    } else {
+        for (VTDrvList* instrument = m_instruments; instrument != nullptr; instrument = instrument->m_next)
+            if (instrument->m_selected != 0)
+                nodes.push_back(instrument);
+    }
+    return DrvLoadDBase(collection, nodes);
+}
+
+int VTStudioDoc::DrvLoadDBase(CWnd* collection, const std::vector<VTDrvList*>& nodes)
+{
+    int added = 0;
+    const auto load = [&](VTDrvList* driver) {
+        if (driver->m_pDataFile == nullptr)
+            return;
+        DataFile* file = DrvLoadMidi(3, driver);
+        if (file == nullptr)
+            return;
+        MarkComponent(file, true);
+        if (collection == nullptr) {
+            FreeDataFile(file);
+            return;
+        }
+        // The collection takes the data file over.
+        collection->SendMessage(310, 0, reinterpret_cast<LPARAM>(file));
+        ++added;
+    };
+    for (VTDrvList* node : nodes) {
+        if (node->IsDriver()) {
+            load(node);
+            continue;
+        }
+        for (VTDrvList* driver = node->m_drivers; driver != nullptr; driver = driver->m_next)
+            load(driver);
+    }
+    if (collection != nullptr)
+        collection->PostMessage(32987, 0, 0);
+    if (added == 0)
+        StudioBox("Select an individual component from the Studio before loading it into a Collection.\n"
+                  "To load a Set, load the Set separately then drag and drop it into the Collection");
+    return added;
 }
 
 CWnd* VTStudioDoc::DrvAddNewDataFile(int mode, CWnd* window, VTDrvList* node)

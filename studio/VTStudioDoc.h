@@ -3,6 +3,8 @@
 // the drivers and makes new working data files from them. Main thread only; nothing is locked.
 #pragma once
 
+#include <vector>
+
 #include "core/VTDrvList.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
@@ -161,6 +163,11 @@ public:
     // instrument null: the first instrument.
     int CreateNewSetInArray(CPtrArray& array, VTDrvList* instrument);
     int DrvLoadGrp(CPtrArray& array, VTDrvList* instrument);
+    // Working data files of the chosen nodes (the studio window's selection, else the selected
+    // instruments; an instrument stands for its drivers) given to a collection window (message
+    // 310), which is then told to start receiving (32987). The number given.
+    int DrvLoadDBase(CWnd* collection);
+    int DrvLoadDBase(CWnd* collection, const std::vector<VTDrvList*>& nodes);
     // An instrument node: a new set in window (or in a new set window), which is the result.
     // A driver node: a new data file, filled from a picked file in modes 1 (MIDIX), 2 (standard
     // MIDI file) and 3 (headerless), opened in a bank window or an editor, which is the result.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collection/DBaseExport.h"
 #include "collection/exchange/Exchange.h"
 #include "collection/exchange/ExchangeText.h"
 #include "core/DataFile.h"
@@ -39,20 +40,6 @@ void PrintHead(ExportOutput& out, const DataFile* file, const char* title)
     out.Printf("Data: %s\n", DataTypeName(synth).c_str());
     out.Printf("Notes: %s\n", PartText(file->m_pComm, file->m_commLen, file->m_commLen, 0).c_str());
     out.Printf("Tags: %s\n\n", PartText(file->m_pFind, file->m_findLen, file->m_findLen, 0).c_str());
-}
-
-// A CSV field as RFC 4180 has it: quoted when it holds a comma, a quote or a line break.
-std::string Csv(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 }  // namespace
@@ -210,12 +197,12 @@ int DiskMidiBankNamesAndProperties(VTBasics& basics, const char* folder, const c
             "Band,Long Name,Copyright\n");
     const int n = PatchCount(file);
     const auto text = [&](const char* part, DWORD length, int i) {
-        return Csv(PartText(part, length, kTextPerPatch, DWORD(i)));
+        return DBaseCsvField(PartText(part, length, kTextPerPatch, DWORD(i)));
     };
     for (int i = 0; i < n; ++i) {
-        out.Put(Csv(PatchName(basics, file, i)) + "," + Csv(NumberText(synth, i) + " ") + ",");
+        out.Put(DBaseCsvField(PatchName(basics, file, i)) + "," + DBaseCsvField(NumberText(synth, i) + " ") + ",");
         for (DWORD t = 0; t < kTagsPerPatch; ++t)
-            out.Put(Csv(PartText(file->m_pFind, file->m_findLen, kTagLength,
+            out.Put(DBaseCsvField(PartText(file->m_pFind, file->m_findLen, kTagLength,
                                  DWORD(i) * kTagsPerPatch + t)) + ",");
         out.Put(text(file->m_pAuth, file->m_authLen, i) + "," +
                 text(file->m_pSong, file->m_songLen, i) + "," +

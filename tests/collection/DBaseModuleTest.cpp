@@ -2,6 +2,8 @@
 // the shared menu and keys, and where a frame goes.
 #include <gtest/gtest.h>
 
+#include "hostshim/Menu.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -240,9 +242,15 @@ TEST(DBaseModuleResources, MenuAndKeysByProgramType)
 TEST(DBaseModuleResources, MenuAndTableAreStoredOnceAndShared)
 {
     TestBasics basics;
-    // The platform loads no accelerator tables: nothing is stored, and each call tries again.
-    EXPECT_EQ(CreateBitmaps(&basics), nullptr);
-    EXPECT_EQ(VTDBaseAccel(nullptr), nullptr);
+    // The module's keys are built once and stored; Ctrl+G receives.
+    const auto* built = static_cast<const tagACCEL*>(CreateBitmaps(&basics));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(VTDBaseAccel(nullptr), built);
+    EXPECT_EQ(CreateBitmaps(&basics), built);
+    bool ctrlG = false;
+    for (const tagACCEL* key = built; key->command != -1; ++key)
+        ctrlG = ctrlG || (key->command == 35782 && key->key == (0x05 << 8 | 'G') && key->commandKey == 1);
+    EXPECT_TRUE(ctrlG);
     int menu = 0, table = 0;
     EXPECT_EQ(VTDBaseMenu(&menu), &menu);
     EXPECT_EQ(VTDBaseMenu(nullptr), &menu);

@@ -50,6 +50,7 @@ struct Seen {
     bool shown = false;
     int found = 0;         // entries of ids 1 to 3 the pane's collection answers by their data file
     int afterStore = -1;   // entries in the file after one store
+    LRESULT hostKind = 0;  // the pane's host asked what kind of window it is, as Move To asks
     bool pictureSaved = false;
 };
 
@@ -101,6 +102,11 @@ TEST(CollectionPane, ShowsDefaultKlcAndSavesWhatIsStored)
             const std::string name = "Patch " + std::to_string(id);
             seen.found += file != nullptr && file->m_pName != nullptr && name == file->m_pName ? 1 : 0;
         }
+        // Move To lists the children of the client that answer a kind: the pane's host passes
+        // the question to the pane, which answers as a collection.
+        Message kind{};
+        kind.m_code = 34;
+        seen.hostKind = client.m_dbaseHost.SendMessage(0x8000, 1, reinterpret_cast<LPARAM>(&kind));
         tvtest::Pump([] { return false; }, 300);
         const char* output = std::getenv("TV_TEST_OUTPUT");
         const std::string path =
@@ -119,4 +125,5 @@ TEST(CollectionPane, ShowsDefaultKlcAndSavesWhatIsStored)
     EXPECT_EQ(seen.found, 3);
     EXPECT_TRUE(seen.pictureSaved);
     EXPECT_EQ(seen.afterStore, 4);
+    EXPECT_EQ(seen.hostKind, 17003);
 }

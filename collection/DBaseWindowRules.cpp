@@ -1,0 +1,155 @@
+// The collection window's rules that need no window.
+#include "collection/DBaseWindowRules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "sets/VTGrpDoc.h"
+
+const char* const kDBaseColumnTitles[18] = {
+    "Name",     "Type",  "Ch",        "Port Out", "Date",      "Size",
+    "Tag 1",    "Tag 2", "Tag 3",     "Tag 4",    "Comments",  "Author",
+    "Song",     "Musician", "Band",   "Long Name", "Copyright", "Uses"};
+const short kDBaseColumnWidths[18] = {104, 90, 56, 128, 104, 56, 96, 96, 96,
+                                      96, 200, 128, 128, 128, 128, 128, 200, 320};
+
+namespace {
+
+constexpr int kDBaseDefaultWidth = 2014;
+constexpr size_t kDBaseTransmitLimit = 256;
+
+// A fixed-width header text as a string.
+template <size_t N>
+std::string Field(const char (&text)[N])
+{
+    size_t length = 0;
+    while (length < N && text[length] != 0)
+        ++length;
+    return std::string(text, length);
+}
+
+}  // namespace
+
+DBaseRect DBaseInitialRect(int entries, const DBaseScreen& s, const DBaseRect* saved)
+{
+    DBaseRect r;
+    r.height = 16 * std::max(entries, 0) + 62;
+    if (r.height + s.caption + 2 * s.frame + 4 > s.height)
+        r.height = s.height - s.caption - 2 * s.frame - 4;
+    r.height = std::max({r.height, 100, s.height * 3 / 4});
+    r.width = kDBaseDefaultWidth;
+    if (r.width + 2 * s.border > s.width) {
+        r.width = s.width - 2 * s.border - 4;
+        if (r.height > s.extra)
+            r.height -= s.extra;
+    }
+    r.width = std::max(r.width, s.width * 11 / 12);
+    r.x = std::max(s.width - r.width - 2 * s.border - 8, 0);
+    r.y = 0;
+    if (saved != nullptr && (saved->width != 0 || saved->height != 0)) {
+        if (saved->x >= 0 && saved->x < s.width)
+            r.x = saved->x;
+        if (saved->y >= 0 && saved->y < s.height)
+            r.y = saved->y;
+        if (saved->width > 0 && saved->width < s.width)
+            r.width = saved->width;
+        if (saved->height > 0 && saved->height < s.height)
+            r.height = saved->height;
+    }
+    return r;
+}
+
+int DBaseSplitAfterRelease(int x, int widthAtStart)
+{
+    const auto at = static_cast<int16_t>(x);
+    const auto limit = static_cast<int16_t>(widthAtStart);
+    if (at < limit)
+        return std::max<int>(at, kDBaseSplitter);
+    return widthAtStart;
+}
+
+int DBaseListWidthForSplit(int split) { return std::max(split, kDBaseSplitter) - 2; }
+
+DWORD DBaseViewStyle(int mode)
+{
+    switch (mode) {
+    case 1: return 0x10000;
+    case 2: return 0x20000;
+    case 3: return 0x40000;
+    default: return 0x80000;
+    }
+}
+
+bool DBaseIsDefined(const DataFile* file)
+{
+    const DFXtra* xtra = GetXtra(file);
+    return file != nullptr && (xtra == nullptr || xtra->m_notDefined == 0);
+}
+
+bool DBaseIsRom(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    return synth != nullptr && synth->m_romData != 0;
+}
+
+bool DBaseEntryDefined(VTDataList* entry)
+{
+    if (entry == nullptr)
+        return false;
+    if (entry->m_pDataFile != nullptr)
+        return DBaseIsDefined(entry->m_pDataFile);
+    auto* set = dynamic_cast<VTGrpDoc*>(entry->m_pChildDoc);
+    return set != nullptr && set->IsOneOrMoreDefined();
+}
+
+std::string DBaseEntrySendText(VTDataList* entry)
+{
+    if (entry == nullptr)
+        return {};
+    if (const DataFile* file = entry->m_pDataFile) {
+        const Synth* synth = GetSynth(file);
+        const std::string name = file->m_pFile != nullptr ? file->m_pFile : "";
+        const char* make = GetUnitMake(file);
+        return name + " (" + (make != nullptr ? make : "") + " " +
+               (synth != nullptr ? Field(synth->m_model) : std::string()) + ")";
+    }
+    auto* set = dynamic_cast<VTGrpDoc*>(entry->m_pChildDoc);
+    if (set == nullptr)
+        return {};
+    char name[256] = {};
+    set->GetSetName(name);
+    return name;
+}
+
+std::string DBaseTransmitText(const std::vector<VTDataList*>& selected)
+{
+    std::string text = "Transmit";
+    bool first = true;
+    for (VTDataList* entry : selected) {
+        text += first ? " " : ", ";
+        first = false;
+        text += DBaseEntrySendText(entry);
+        // A long selection ends the text: a menu item is no place for every name.
+        if (text.size() > kDBaseTransmitLimit) {
+            text.resize(kDBaseTransmitLimit);
+            text += "...";
+            break;
+        }
+    }
+    return text;
+}
+
+const char* DBaseSaveText(int programType)
+{
+    return programType == 5 ? "Save" : "&Save Collection";
+}
+
+const char* DBaseSaveAsText(int programType, int environment)
+{
+    if (environment != 0)
+        return "Save a Copy of the Collection &As...";
+    return programType == 5 ? "Save As..." : "Save Collection &As...";
+}

@@ -1,0 +1,60 @@
+// The collection window's rules that need no window: where it opens, where a released splitter
+// lands, the texts its menu items take and which of its commands are enabled.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostshim/Types.h"
+
+class VTDataList;
+struct DataFile;
+
+constexpr int kDBaseBarHeight = 32;
+constexpr int kDBaseSplitter = 4;
+constexpr int kDBaseHostedColumns = 2;
+
+// The list's column headers and default widths; the single-instrument list's "Type" is 79.
+extern const char* const kDBaseColumnTitles[18];
+extern const short kDBaseColumnWidths[18];
+constexpr short kDBaseCompactTypeWidth = 79;
+
+// The platform metrics the window's first place reads: border widths (4, 6), caption height
+// (5), the frame's extra height (11) and the virtual screen.
+struct DBaseScreen {
+    int border = 0;      // metric 4
+    int caption = 0;     // metric 5
+    int frame = 0;       // metric 6
+    int extra = 0;       // metric 11
+    int width = 0;       // metric 22
+    int height = 0;      // metric 23
+};
+struct DBaseRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DBaseRect&) const = default;
+};
+// The window's first place for a collection of `entries` entries; a saved rectangle (null when
+// none) overrides each value that lies on the screen, unless both its width and height are 0.
+DBaseRect DBaseInitialRect(int entries, const DBaseScreen& screen, const DBaseRect* saved);
+// The split after the splitter was let go at x, compared as 16-bit values with the width the
+// window had when the drag began: x (at least 4) below it, else that width.
+int DBaseSplitAfterRelease(int x, int widthAtStart);
+// The list's width for a split position: the split less 2, the split at least 4.
+int DBaseListWidthForSplit(int split);
+// The list style bits of view mode 0 to 3 (under the mask 0xF0000).
+DWORD DBaseViewStyle(int mode);
+
+// The transmit item: "Transmit", then each selected entry's text joined by ", " after a blank,
+// cut with "..." after 256 characters.
+std::string DBaseTransmitText(const std::vector<VTDataList*>& selected);
+// The text of one entry in the transmit item: "name (instrument model)", or a set's name.
+std::string DBaseEntrySendText(VTDataList* entry);
+// The save items' texts by program type and environment.
+const char* DBaseSaveText(int programType);
+const char* DBaseSaveAsText(int programType, int environment);
+
+// A data file holds defined data.
+bool DBaseIsDefined(const DataFile* file);
+// A set entry or a defined data file; a set counts as defined when one of its members is.
+bool DBaseEntryDefined(VTDataList* entry);
+bool DBaseIsRom(const DataFile* file);

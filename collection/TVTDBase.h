@@ -1,0 +1,190 @@
+// TVTDBase: the window of one collection: a button bar on top, the list of entries and, right of
+// a 4-pixel splitter, the editor pane. Hosted in the single-instrument client's pane (its parent
+// answers 2 to 32870) it has no bar, two columns and the short quick menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bank/TVTBankWindow.h"
+#include "collection/DBaseWindowRules.h"
+#include "collection/VTDBaseDoc.h"
+#include "collection/VTDBaseListCtrl.h"
+#include "core/KLAttr.h"
+#include "hostshim/Wnd.h"
+
+class CCmdUI;
+class KLFileBitmap;
+class TVTIconBar2;
+struct DBaseWindowArgs;
+
+// Commands of the collection window.
+namespace dbasecmd {
+constexpr UINT kTransmit = 400;
+constexpr UINT kTransmitAll = 401;
+constexpr UINT kShiftUp = 418;
+constexpr UINT kShiftDown = 419;
+constexpr UINT kSelectAll = 712;
+constexpr UINT kFocusList = 715;
+constexpr UINT kSettings = 716;
+constexpr UINT kSortFirst = 718;
+constexpr UINT kSortLast = 722;
+constexpr UINT kDiskLoad = 724;
+constexpr UINT kDiskSave = 725;
+constexpr UINT kLoadLink = 726;
+constexpr UINT kSaveLink = 727;
+constexpr UINT kEditorPane = 728;
+constexpr UINT kMoveTo = 730;
+constexpr UINT kResolveLinks = 731;
+constexpr UINT kViewList = 733;
+constexpr UINT kViewLargeIcons = 736;
+constexpr UINT kHelp = 1011;
+constexpr UINT kCopyToPatch = 33279;
+constexpr UINT kCopyToPatchBank = 33280;
+constexpr UINT kCancelDrag = 33278;
+constexpr UINT kExportProperties = 33283;
+constexpr UINT kDeselectAll = 33305;
+constexpr UINT kReceive = 35782;
+constexpr UINT kClose = 57602;
+constexpr UINT kSave = 57603;
+constexpr UINT kSaveAs = 57604;
+constexpr UINT kPrint = 57607;
+constexpr UINT kClear = 57632;
+constexpr UINT kCopy = 57634;
+constexpr UINT kCut = 57635;
+constexpr UINT kPaste = 57637;
+}  // namespace dbasecmd
+
+// Messages of the receive queue.
+constexpr UINT kDBaseReceiveNext = 33067;
+constexpr UINT kDBaseReceiveDone = 32988;
+// The hosted quick menu.
+constexpr UINT kDBaseHostedMenu = 14004;
+
+class TVTDBase : public CWnd, public MidiPortEnable, public DBaseView {
+public:
+    TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* owner, void* hostData,
+             bool ownedElsewhere, VTDataList** chainOut);
+    ~TVTDBase() override;
+
+    // Creates the child window in parent at the computed rectangle.
+    bool Create(CWnd* parent);
+    using CWnd::Create;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+    CRuntimeClass* GetRuntimeClass() override;
+
+    // ---- DBaseView ----
+    void AddRow(const char* text, int icon, VTDataList* entry) override;
+    void InvalidateList(bool erase) override;
+    void FocusList() override;
+    void NotifyDBaseChange() override;
+    void ListBoxSelChange() override;
+    void DBaseSetTitle() override;
+    CWnd* OwnerWnd() override { return m_owner; }
+    bool AskSavePath(const char* folder, const char* name, std::string* path) override;
+    LRESULT SendToWindow(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool PostToWindow(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int RowCount() override { return m_list.GetCount(); }
+    void SelectRow(int row, bool on) override { m_list.SetSel(row, on); }
+    int FirstSelectedRow() override;
+    int RowOf(VTDataList* entry) override { return m_list.RowOf(entry); }
+    VTDataList* RowEntry(int row) override { return m_list.Entry(row); }
+    void ClearRows() override { m_list.ClearList(); }
+    bool Compact() override { return m_list.m_compact; }
+    void RedrawRows() override { InvalidateList(false); }
+    void CreateListBox() override;
+    void GetColumnWidths() override;
+    void SetSplitPos(int x) override;
+    int Width() override { return m_attr.m_width; }
+    bool EditorPaneShown() override { return m_editorPane; }
+    void SetClosing() override { m_closing = true; }
+    bool Receiving() override { return m_receiving; }
+
+    // ---- commands and their rules ----
+    bool RunCommand(UINT command);
+    // false when the command is not the window's.
+    bool UpdateCommand(UINT command, CCmdUI* state);
+    std::vector<VTDataList*> SelectedEntries();
+    int SelectedCount() { return m_list.GetSelCount(); }
+    bool EachSelectedIsDefined();
+    bool AtLeastOneDefined();
+    bool IsOneSelectedNotXFile();
+    bool MidiSendEnabled();
+    int ProgramType();
+    int Environment();
+    // 0: the window may close; 1: not now.
+    int CanClose();
+    void OnClose();
+
+    // ---- moving to another window ----
+    void MoveTo();
+    // Sends copies of the selection to target; the target's last answer, -1 with an undefined
+    // entry selected.
+    int doMoveTo(CWnd* target);
+
+    // ---- exports ----
+    bool ExportEnabled(int kind);
+    void Export(int kind);
+    void OnExportProperties();
+
+    // ---- receiving (queued, one at a time) ----
+    // Transmits a data file (undefined ones skipped with definedOnly) or lets a set send itself.
+    void SendEntry(VTDataList* entry, bool definedOnly);
+    void MidiSend();
+    void DBaseSend();
+    void MidiRecv();
+    void ReceiveNext();
+    void ReceiveEnded();
+    bool PostRetrying(UINT message);
+    const std::vector<VTDataList*>& ReceiveQueue() const { return m_receiveQueue; }
+
+    // The list's rectangle and the bar's presence, for the layout.
+    VTDBaseListCtrl& List() { return m_list; }
+    TVTIconBar2* Bar() { return m_bar; }
+    bool Hosted() const { return m_hosted; }
+
+    VTDBaseDoc* m_doc;
+    CWnd* m_owner;
+    VTBasics* m_basics;
+    KLAttr m_attr;
+    short m_columnWidths[18];
+    VTDBaseListCtrl m_list;
+    TVTIconBar2* m_bar = nullptr;
+    KLFileBitmap* m_banner = nullptr;
+    bool m_closing = false;
+    bool m_hosted = false;
+    bool m_editorPane = false;
+    int m_viewMode = 0;
+    VTDataList** m_chainOut = nullptr;
+    std::vector<VTDataList*> m_receiveQueue;
+    VTDataList* m_receiving_entry = nullptr;
+    bool m_receiving = false;
+    // The splitter.
+    bool m_splitterDrag = false;
+    int m_dragStartX = 0;
+    int m_widthAtDragStart = 0;
+    bool m_overSplitter = false;
+    int m_barHeight = kDBaseBarHeight;
+
+private:
+    int OnCreate();
+    void OnSize(int width, int height);
+    void Paint();
+    void OnLButtonDown(CPoint point);
+    void OnMouseMove(CPoint point);
+    void OnLButtonUp(CPoint point);
+    void QuickMenu();
+    LRESULT RecordMessage(WPARAM wParam, Message* record);
+    void SetViewMode(int mode);
+    int BannerHeight() const;
+    LRESULT ToDocument(UINT message, WPARAM wParam, LPARAM lParam);
+    bool m_passing = false;  // a message handed to the document is not handed back
+};
+
+// Installs the maker that builds this window for the collection module's entry points.
+void InstallDBaseWindow();

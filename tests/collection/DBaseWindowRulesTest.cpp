@@ -1,0 +1,113 @@
+// The collection window's rules without a window: its first place, the splitter's release, the
+// texts of its transmit and save items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "collection/DBaseWindowRules.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "tests/collection/helpers/CollectionParts.h"
+
+namespace {
+
+TEST(DBaseWindowRules, FirstPlaceFollowsTheScreenUnlessARectangleWasSaved)
+{
+    // Metrics 4 = 6 = 0, 5 = 28, 11 = 15 on a screen of 1440 × 900.
+    const DBaseScreen screen{0, 28, 0, 15, 1440, 900};
+    const DBaseRect noSaved{};
+    const DBaseRect farX{5000, 20, 800, 500};
+    struct Case {
+        const char* what;
+        int entries;
+        const DBaseRect* saved;
+        DBaseRect expected;
+    };
+    const Case cases[] = {
+        // 16 × 40 + 62 = 702, less metric 11 once the width had to shrink.
+        {"40 entries", 40, nullptr, {0, 0, 1436, 687}},
+        // Three quarters of the screen height (675), less 15.
+        {"5 entries", 5, nullptr, {0, 0, 1436, 660}},
+        // Far more than fit: the screen less the caption and 4, less 15.
+        {"1000 entries", 1000, nullptr, {0, 0, 1436, 853}},
+        {"zero saved size", 5, &noSaved, {0, 0, 1436, 660}},
+        {"saved x off the screen", 5, &farX, {0, 20, 800, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DBaseInitialRect(c.entries, screen, c.saved), c.expected);
+    }
+}
+
+TEST(DBaseWindowRules, SplitterReleaseKeepsFourPixelsAndTheStartWidth)
+{
+    struct Case {
+        int x;
+        int widthAtStart;
+        int split;
+        int listWidth;
+    };
+    const Case cases[] = {
+        {2, 900, 4, 2},        // the least split gives a list 2 wide
+        {-3, 900, 4, 2},
+        {300, 900, 300, 298},
+        {900, 900, 900, 898},  // at or past the start width: that width
+        {1200, 900, 900, 898},
+        {70000, 900, 900, 898},  // compared as 16-bit values: 70000 reads as 4464
+        {65536 + 300, 900, 300, 298},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const int split = DBaseSplitAfterRelease(c.x, c.widthAtStart);
+        EXPECT_EQ(split, c.split);
+        EXPECT_EQ(DBaseListWidthForSplit(split), c.listWidth);
+    }
+}
+
+TEST(DBaseWindowRules, TextsOfTransmitAndSave)
+{
+    colltest::Patch a;
+    a.file = "A";
+    colltest::Patch b;
+    b.file = "B";
+    DataFile* fa = colltest::MakePatch(a);
+    DataFile* fb = colltest::MakePatch(b);
+    // The instrument's name is the studio's (the extension's), the model the header's.
+    for (DataFile* file : {fa, fb}) {
+        std::strncpy(GetXtra(file)->m_instrumentName, "K", sizeof GetXtra(file)->m_instrumentName);
+        std::strncpy(GetSynth(file)->m_model, "X", sizeof GetSynth(file)->m_model);
+    }
+    VTDataList ea;
+    ea.m_pDataFile = fa;
+    VTDataList eb;
+    eb.m_pDataFile = fb;
+    EXPECT_EQ(DBaseTransmitText({}), "Transmit");
+    EXPECT_EQ(DBaseTransmitText({&ea, &eb}), "Transmit A (K X), B (K X)");
+    // A selection of thousands is cut after 256 characters.
+    std::vector<VTDataList*> many(2000, &ea);
+    const std::string cut = DBaseTransmitText(many);
+    EXPECT_EQ(cut.size(), 259u);
+    EXPECT_EQ(cut.substr(256), "...");
+    FreeDataFile(fa);
+    FreeDataFile(fb);
+
+    struct SaveCase {
+        int type;
+        int environment;
+        const char* save;
+        const char* saveAs;
+    };
+    const SaveCase saves[] = {
+        {0, 0, "&Save Collection", "Save Collection &As..."},
+        {5, 0, "Save", "Save As..."},
+        {4, 1, "&Save Collection", "Save a Copy of the Collection &As..."},
+    };
+    for (const SaveCase& c : saves) {
+        SCOPED_TRACE(c.type);
+        EXPECT_STREQ(DBaseSaveText(c.type), c.save);
+        EXPECT_STREQ(DBaseSaveAsText(c.type, c.environment), c.saveAs);
+    }
+}
+
+}  // namespace
