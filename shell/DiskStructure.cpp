@@ -1,9 +1,12 @@
 // The desktop-file menu and the tag rename over the data folder.
 #include "shell/DiskStructure.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -72,6 +75,36 @@ std::string Extension(const char* name)
 }
 
 bool SameText(const std::string& a, const char* b) { return macstricmp(a.c_str(), b) == 0; }
+
+// Larger files are no data files of the program: the walk does not read them.
+constexpr long kMaxFileBytes = 256L << 20;
+
+// The file's bytes, read whole; false when it cannot be read or is too large.
+bool ReadWhole(const char* path, std::string* bytes)
+{
+    std::FILE* in = std::fopen(PosixPath(path).c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    bool read = std::fseek(in, 0, SEEK_END) == 0;
+    const long size = read ? std::ftell(in) : -1;
+    read = size >= 0 && size <= kMaxFileBytes && std::fseek(in, 0, SEEK_SET) == 0;
+    if (read) {
+        bytes->resize(static_cast<size_t>(size));
+        read = size == 0 || std::fread(bytes->data(), 1, bytes->size(), in) == bytes->size();
+    }
+    std::fclose(in);
+    return read;
+}
+
+// Whether the text occurs in the bytes in any letter case. Tags are kept as plain text, so a
+// file without the old tag's text anywhere holds no entry to replace and need not be parsed.
+bool HoldsText(const std::string& bytes, const char* text)
+{
+    const size_t length = std::strlen(text);
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    return std::search(bytes.begin(), bytes.end(), text, text + length,
+                       [&](char a, char b) { return lower(a) == lower(b); }) != bytes.end();
+}
 
 void FreeEntries(VTDataList* list)
 {
@@ -254,32 +287,40 @@ int DiskStructureUpdate::Create()
 
 FileStructureUpdate* DiskStructureUpdate::Walk(const char* folder, int depth)
 {
-    WIN32_FIND_DATA found{};
-    HANDLE search = FindFirstFile(Join(folder, "*.*").c_str(), &found);
-    if (search == nullptr)
+    // The folder is read directly: the kind of each entry comes with its name, so a walk over
+    // thousands of files asks the system nothing more per file.
+    DIR* listing = opendir(PosixPath(folder).c_str());
+    if (listing == nullptr)
         return nullptr;
     std::vector<FileStructureUpdate*> folders;
     std::vector<FileStructureUpdate*> files;
-    do {
-        if (IsDots(found.cFileName))
+    while (const dirent* found = readdir(listing)) {
+        if (IsDots(found->d_name))
             continue;
-        const std::string path = Join(folder, found.cFileName);
-        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (isFolder && IsLink(path))
-            continue;
+        const std::string path = Join(folder, found->d_name);
+        bool isFolder = found->d_type == DT_DIR;
+        if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (stat(PosixPath(path.c_str()).c_str(), &info) != 0)
+                continue;
+            isFolder = S_ISDIR(info.st_mode);
+            // A link to a folder is never entered: one to a folder above would never end.
+            if (isFolder && IsLink(path))
+                continue;
+        }
         auto* entry = new FileStructureUpdate;
         CopyEntryText(entry->m_path, path.c_str());
         CopyEntryText(entry->m_folderPath, folder);
-        CopyEntryText(entry->m_fileName, found.cFileName);
-        CopyEntryText(entry->m_name, found.cFileName);
+        CopyEntryText(entry->m_fileName, found->d_name);
+        CopyEntryText(entry->m_name, found->d_name);
         entry->m_folder = isFolder ? 1 : 0;
         if (!isFolder) {
             if (char* dot = std::strrchr(entry->m_name, '.'))
                 *dot = '\0';
         }
         (isFolder ? folders : files).push_back(entry);
-    } while (FindNextFile(search, &found));
-    FindClose(search);
+    }
+    closedir(listing);
     // Folders first, then the files, numbered across the whole walk.
     FileStructureUpdate* first = nullptr;
     FileStructureUpdate* last = nullptr;
@@ -326,6 +367,12 @@ void DiskStructureUpdate::ProcessFile(const FileStructureUpdate& file)
     if (m_progress != nullptr)
         m_progress->UpdateMessage(file.m_path);
     const std::string extension = Extension(file.m_fileName);
+    for (const char* skipped : {"klw", "syx", "kl9", "kl6", "kl5", "ini"})
+        if (SameText(extension, skipped))
+            return;
+    std::string bytes;
+    if (!ReadWhole(file.m_path, &bytes) || !HoldsText(bytes, m_oldTag))
+        return;
     bool written = false;
     if (SameText(extension, "kll")) {
         written = ProcessLibrary(file);
@@ -333,10 +380,7 @@ void DiskStructureUpdate::ProcessFile(const FileStructureUpdate& file)
                SameText(extension, "klc") || SameText(extension, "kld")) {
         written = ProcessDataBase(file);
     } else {
-        for (const char* skipped : {"klw", "syx", "kl9", "kl6", "kl5", "ini"})
-            if (SameText(extension, skipped))
-                return;
-        written = ProcessDataFile(file);
+        written = ProcessDataFile(file, bytes);
     }
     if (written)
         ++m_rewritten;
@@ -410,19 +454,12 @@ bool DiskStructureUpdate::ProcessDataBase(const FileStructureUpdate& file)
     return written;
 }
 
-bool DiskStructureUpdate::ProcessDataFile(const FileStructureUpdate& file)
+bool DiskStructureUpdate::ProcessDataFile(const FileStructureUpdate& file, const std::string& bytes)
 {
     // Only a single data file is opened as one: "FORM", its length, "BANK", then its first
     // chunk, the header ("SHDR") or, as this program writes its files, the channels ("CHNL").
-    BYTE head[16] = {};
-    std::FILE* in = std::fopen(PosixPath(file.m_path).c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    const size_t got = std::fread(head, 1, sizeof head, in);
-    std::fclose(in);
-    if (got < sizeof head || std::memcmp(head, "FORM", 4) != 0 ||
-        std::memcmp(head + 8, "BANK", 4) != 0 ||
-        (std::memcmp(head + 12, "SHDR", 4) != 0 && std::memcmp(head + 12, "CHNL", 4) != 0))
+    if (bytes.size() < 16 || bytes.compare(0, 4, "FORM") != 0 || bytes.compare(8, 4, "BANK") != 0 ||
+        (bytes.compare(12, 4, "SHDR") != 0 && bytes.compare(12, 4, "CHNL") != 0))
         return false;
     DataFile* data = AllocDataFile();
     if (data == nullptr)

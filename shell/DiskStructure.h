@@ -90,7 +90,7 @@ private:
     void ProcessFile(const FileStructureUpdate& file);
     bool ProcessLibrary(const FileStructureUpdate& file);
     bool ProcessDataBase(const FileStructureUpdate& file);
-    bool ProcessDataFile(const FileStructureUpdate& file);
+    bool ProcessDataFile(const FileStructureUpdate& file, const std::string& bytes);
     void LeaveAlone(const FileStructureUpdate& file, const char* reason);
 
     VTBasics* m_basics;

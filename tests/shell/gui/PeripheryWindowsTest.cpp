@@ -357,4 +357,10 @@ TEST_F(PeripheryWindows, SmallControlsTakeTheirPlacesAndDrawTheirFaces)
     ASSERT_TRUE(shown.Loaded());
     EXPECT_EQ(shown.At(150, 45), face);
     EXPECT_EQ(shown.At(100, 45), upperLeft);
+    // The header's text is drawn dark on the window's face.
+    int dark = 0;
+    for (int y = 100; y < 120; ++y)
+        for (int x = 10; x < 200; ++x)
+            dark += (shown.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
+    EXPECT_GT(dark, 20);
 }
