@@ -22,6 +22,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Messages.h"
+#include "shell/DiskStructure.h"
 #include "shell/ShellMessages.h"
 #include "shell/SmallControls.h"
 #include "shell/VTAbout.h"
@@ -363,4 +364,20 @@ TEST_F(PeripheryWindows, SmallControlsTakeTheirPlacesAndDrawTheirFaces)
         for (int x = 10; x < 200; ++x)
             dark += (shown.At(x, y) & 0xFF) < 0x60 ? 1 : 0;
     EXPECT_GT(dark, 20);
+}
+
+TEST_F(PeripheryWindows, TheTagRenameShowsItsProgressOverTheWindowOnlyWhileItWalks)
+{
+    const std::string data = tvtest::MakeTempDir("tags");
+    tvtest::WriteFileBytes(data + "/a.dat", "plain");
+    VTBasics basics(nullptr);
+    tvtest::TestWnd window;
+    ASSERT_TRUE(window.Create(nullptr, "frame", 0, CRect(0, 0, 400, 200), nullptr, 0));
+    {
+        DiskStructureUpdate update(&window, nullptr, data.c_str(), 0, "Bass", "Low", &basics);
+        EXPECT_NE(window.GetWindow(GW_CHILD), nullptr);
+        update.Create();
+        EXPECT_EQ(update.ProcessFiles(), 0);
+    }
+    EXPECT_EQ(window.GetWindow(GW_CHILD), nullptr);
 }
