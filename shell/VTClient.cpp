@@ -380,9 +380,9 @@ void VTClient::OnFileView(UINT message, const FileViewParameters* parameters)
         panel = new VTFileLocal(local ? &m_localView : static_cast<VTLocalFileView*>(&m_remoteView),
                                 (local ? m_dbaseHost : m_setHost).m_basics, folder);
     }
-    if (panel->m_hWnd == nullptr && parent != nullptr &&
-        !panel->Create(nullptr, "", 3, CRect(0, 0, 200, 200), parent, 5))
-        return;
+    // The view is kept also while its pane is closed; the panel shows it once it has a window.
+    if (panel->m_hWnd == nullptr && parent != nullptr)
+        panel->Create(nullptr, "", 3, CRect(0, 0, 200, 200), parent, 5);
     panel->CreateFileView(*parameters);
 }
 
