@@ -22,6 +22,7 @@
 #include "midi/OtAMidi.h"
 #include "midi/PortWatch.h"
 #include "midi/Recognition.h"
+#include "shell/DiskStructure.h"
 #include "shell/Neighbours.h"
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
@@ -111,7 +112,7 @@ CMainFrame::CMainFrame(VTBasics* creator) : m_basics(AllocVTBasics(nullptr)), m_
     char data[256] = {};
     if (m_basics != nullptr)
         m_basics->MainGetDataPath(data, sizeof data);
-    m_desktopPatches = new DiskStructure(m_basics, data, kFirstDesktopCommand);
+    m_desktopPatches = new DiskStructure(GetVTExeInstance(), data, kFirstDesktopCommand);
     m_pendingStartupFile[0] = '\0';
     m_currentTarget = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "midi/OtAMidi.h"
+#include "shell/DiskStructure.h"
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
@@ -199,9 +200,11 @@ void CMainFrame::OnTagList()
         return;
     char data[256];
     m_basics->MainGetDataPath(data, sizeof data);
-    DiskStructure files(m_basics, data, 0);
-    files.Create();
-    files.ProcessFiles(oldTag, newTag);
+    {
+        DiskStructureUpdate files(this, GetVTExeInstance(), data, 0, oldTag, newTag, m_basics);
+        files.Create();
+        files.ProcessFiles();
+    }
     Message record{};
     record.m_code = kRecTagRenamed;
     record.m_args[0] = oldTag;
@@ -218,15 +221,26 @@ void CMainFrame::OnNewEditorOrLibrary(UINT command)
     // A new editor needs a child frame of the several-document kind, which the
     // single-instrument editor never has.
     if (command == 540)
-        child->SendMessage(WM_COMMAND, 813, 0);
+        DrvOpenNewLibrary(child);
     else if (m_basics->MainProgramType(-1) != 5)
-        child->SendMessage(WM_COMMAND, 890, 0);
+        DrvOpenNewEditor(child);
 }
 
 bool CMainFrame::RunCommand(UINT command)
 {
     if (CommandNotBuilt(command))
         return true;
+    if (command > kFirstDesktopItem && command <= kLastDesktopItem) {
+        // A desktop file of the right-click menu goes where every desktop file goes.
+        const char* path = m_desktopPatches != nullptr ? m_desktopPatches->PathOf(command) : nullptr;
+        if (path != nullptr) {
+            char folder[256];
+            char name[256];
+            GenSplitFileName(path, folder, name);
+            LoadWorkspace(folder, name);
+        }
+        return true;
+    }
     CWnd* set = SetWindow();
     switch (command) {
     case 402:

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Preferences (502), the version check (35804) and About (57664) run the stand-ins below.
-constexpr UINT kNotBuilt[] = {502, 35804, 57664};
+// Preferences (502) and the version check (35804) run the stand-ins below.
+constexpr UINT kNotBuilt[] = {502, 35804};
 
 }  // namespace
 
@@ -24,14 +24,3 @@ AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
 }
 void AppAutoUpdate::Run() {}
 int AppAutoUpdate::GetParmValue(int) { return -1; }
-
-DiskStructure::DiskStructure(VTBasics* basics, const char*, UINT firstCommand)
-    : m_basics(basics), m_firstCommand(firstCommand)
-{
-}
-int DiskStructure::Create() { return 0; }
-void DiskStructure::BuildMenu(CMenu*) {}
-int DiskStructure::ProcessFiles(const char*, const char*) { return 0; }
-
-void ShowAboutPicture(const char*) {}
-int RunAboutDialog(VTBasics*) { return 0; }

@@ -6,7 +6,6 @@
 
 #include "hostshim/Types.h"
 
-class CMenu;
 class CWnd;
 class VTBasics;
 
@@ -29,22 +28,3 @@ public:
     VTBasics* m_basics;
     bool m_reportAll;
 };
-
-// The data folder's files as a menu whose items carry command numbers from firstCommand, and
-// the tag rewrite over those files.
-class DiskStructure {
-public:
-    DiskStructure(VTBasics* basics, const char* folder, UINT firstCommand);
-    // Scans the folder again; the number of entries.
-    int Create();
-    void BuildMenu(CMenu* menu);
-    // Rewrites every file with the old tag to carry the new one; the number changed.
-    int ProcessFiles(const char* oldTag, const char* newTag);
-
-    VTBasics* m_basics;
-    UINT m_firstCommand;
-};
-
-// The About picture window, and the About dialog's modal run.
-void ShowAboutPicture(const char* picture);
-int RunAboutDialog(VTBasics* basics);

@@ -10,6 +10,7 @@
 
 #include "core/DataFile.h"
 #include "core/Paths.h"
+#include "core/SharedDialogs.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/NeighbourServices.h"
@@ -30,6 +31,7 @@
 #include "shell/ShellServices.h"
 #include "shell/ShellText.h"
 #include "shell/SplashWindow.h"
+#include "shell/VTAbout.h"
 #include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
 #include "midi/OtAMidi.h"
@@ -58,6 +60,13 @@ CString PreferencesText(const char* section, const char* key)
     char text[256] = {};
     GetPrivateProfileString(section, key, "", text, sizeof text, PreferencesIni());
     return CString(text);
+}
+
+// The name the About command and window give the program.
+CString AboutName(VTBasics* basics)
+{
+    const int type = basics != nullptr ? basics->MainProgramType(-1) : 0;
+    return type == 5 ? PreferencesText("Omnitone", "Name") : CString(VTStrForProgramType(type));
 }
 
 // Tells the main window that a data file goes away, so that nothing keeps pointing at it.
@@ -488,10 +497,15 @@ void CVTApp::OnAppAbout()
     CString picture;
     picture = FormatText("%s/VTBmp/About.bmp", resource);
     if (TFileName(picture).Exists()) {
-        ShowAboutPicture(picture);
+        ShowAboutPicture(m_basics, picture);
         return;
     }
-    RunAboutDialog(m_basics);
+    VTAboutDlg about(MainWindow());
+    about.m_name = AboutName(m_basics);
+    if (m_basics != nullptr && m_basics->MainProgramType(-1) == 5)
+        about.m_instrument = m_basics->m_instrumentName;
+    DialogResourceScope resources;
+    about.DoModal();
 }
 
 int CVTApp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
@@ -500,8 +514,7 @@ int CVTApp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND) {
         switch (command) {
         case 57664:
-            if (!CommandNotBuilt(command))
-                OnAppAbout();
+            OnAppAbout();
             return 1;
         case 57600:
             AfxSetMainWnd(m_frame);
@@ -522,13 +535,10 @@ int CVTApp::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         switch (command) {
         case 57664: {
-            CString name = m_basics != nullptr && m_basics->MainProgramType(-1) == 5
-                               ? PreferencesText("Omnitone", "Name")
-                               : CString(VTStrForProgramType(m_basics != nullptr ? m_basics->MainProgramType(-1) : 0));
             CString text;
-            text = FormatText("About %s...", static_cast<const char*>(name));
+            text = FormatText("About %s...", static_cast<const char*>(AboutName(m_basics)));
             ui->SetText(text);
-            ui->Enable(CommandNotBuilt(command) ? FALSE : TRUE);
+            ui->Enable(TRUE);
             ui->SetFnDefined(TRUE);
             return 1;
         }

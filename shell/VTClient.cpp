@@ -62,6 +62,8 @@ VTClient::VTClient(CWnd* frame) : m_frame(frame)
 
 VTClient::~VTClient()
 {
+    delete m_localPanel;
+    delete m_remotePanel;
     delete m_basics;
     m_basics = nullptr;
 }
@@ -364,6 +366,26 @@ bool VTClient::GetFirstInstrumentDataPath(char* buffer, int size)
     return true;
 }
 
+void VTClient::OnFileView(UINT message, const FileViewParameters* parameters)
+{
+    if (parameters == nullptr)
+        return;
+    const bool local = message == WM_CLIENT_LOCALVIEW;
+    CWnd* parent = local ? DBaseWindow() : SetWindow();
+    VTFileLocal*& panel = local ? m_localPanel : m_remotePanel;
+    if (panel == nullptr) {
+        // Nothing names the panel's folder: it is the first instrument's data folder.
+        char folder[256] = {};
+        GetFirstInstrumentDataPath(folder, sizeof folder);
+        panel = new VTFileLocal(local ? &m_localView : static_cast<VTLocalFileView*>(&m_remoteView),
+                                (local ? m_dbaseHost : m_setHost).m_basics, folder);
+    }
+    // The view is kept also while its pane is closed; the panel shows it once it has a window.
+    if (panel->m_hWnd == nullptr && parent != nullptr)
+        panel->Create(nullptr, "", 3, CRect(0, 0, 200, 200), parent, 5);
+    panel->CreateFileView(*parameters);
+}
+
 bool VTClient::OpenFile(const char* path)
 {
     if (path == nullptr)
@@ -492,6 +514,11 @@ void VTClient::OnClose()
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
         if (host->m_hWnd != nullptr)
             host->SendMessage(WM_CLOSE, 0, 0);
+    // The panels use the services object that goes next.
+    delete m_localPanel;
+    m_localPanel = nullptr;
+    delete m_remotePanel;
+    m_remotePanel = nullptr;
     delete m_basics;
     m_basics = nullptr;
     for (ZDHostWindow* host : {&m_setHost, &m_monHost, &m_dbaseHost, &m_listHost})
@@ -585,6 +612,10 @@ int VTClient::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
                                : message == WM_CLIENT_DBASE72 ? 33072
                                                               : 33073,
                                wParam, lParam);
+        return 1;
+    case WM_CLIENT_LOCALVIEW:
+    case WM_CLIENT_REMOTEVIEW:
+        OnFileView(message, reinterpret_cast<const FileViewParameters*>(lParam));
         return 1;
     case WM_CLIENT_TOGGLEPANE:
         if (wParam == 0)

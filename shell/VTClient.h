@@ -6,6 +6,7 @@
 
 #include "hostshim/CString.h"
 #include "hostshim/Wnd.h"
+#include "shell/VTFileLocal.h"
 #include "shell/ZDHostWindow.h"
 
 class VTBasics;
@@ -74,6 +75,14 @@ public:
     BYTE m_syncPending = 0;
     CString m_setName;
     int m_openedByUser = 0;
+    // The file panels an instrument asks for (32877 inside the collection, 32878 inside the set
+    // window), made at the first request and kept; each is built over its view object.
+    VTLocalFileView m_localView;
+    VTRemoteFileView m_remoteView;
+    VTFileLocal* m_localPanel = nullptr;   // owned
+    VTFileLocal* m_remotePanel = nullptr;  // owned
+    // Makes the panel for message 32877 or 32878 when it has no window, then its view current.
+    void OnFileView(UINT message, const FileViewParameters* parameters);
 
 private:
     bool m_arranged = false;   // the panes were laid out once

@@ -52,15 +52,15 @@ int WriteList(VTBasics* basics, HANDLE out, short asMember, VTDataList* list, in
     return kDiskOk;
 }
 
-bool SkipsNestedLists(VTBasics* basics)
+bool SkipsNestedLists(VTBasics* basics, const DiskReadLoss* loss)
 {
-    return basics->MainEnvironment(-1) != 0 || basics->MainProgramType(-1) == 5 ||
+    return loss != nullptr || basics->MainEnvironment(-1) != 0 || basics->MainProgramType(-1) == 5 ||
            !basics->m_ownerWnd;
 }
 
 // Loads every linked entry of the list from its file; those that cannot be found or read are
-// removed. True when one was.
-bool LoadLinks(VTBasics* basics, VTDataList** list)
+// removed (and counted in loss when given). True when one was.
+bool LoadLinks(VTBasics* basics, VTDataList** list, DiskReadLoss* loss)
 {
     bool removed = false;
     VTDataList* previous = nullptr;
@@ -85,13 +85,16 @@ bool LoadLinks(VTBasics* basics, VTDataList** list)
         } else {
             RemoveEntry(list, previous, entry);
             removed = true;
+            if (loss)
+                ++loss->links;
         }
         entry = next;
     }
     return removed;
 }
 
-int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limit, int depth)
+int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limit, int depth,
+             DiskReadLoss* loss)
 {
     *list = nullptr;
     long start = DiskSeek(in, 0, 1);
@@ -124,17 +127,19 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
         if (at < 0 || end - at < 8 || ReadBE32(in, &member) != 0)
             return fail(kDiskReadError);
         if (member == kList) {
-            if (SkipsNestedLists(basics)) {
+            if (SkipsNestedLists(basics, loss)) {
                 DWORD skip;
                 if (ReadBE32(in, &skip) != 0 || static_cast<long>(skip) > end - at - 8 ||
                     DiskSeek(in, static_cast<long>(skip), 1) < 0)
                     return fail(kDiskReadError);
+                if (loss)
+                    ++loss->nested;
                 continue;
             }
             if (depth >= kMaxNesting)
                 return fail(kDiskReadError);
             VTDataList* nested = nullptr;
-            int code = ReadList(basics, in, &nested, kList, end, depth + 1);
+            int code = ReadList(basics, in, &nested, kList, end, depth + 1, loss);
             if (code != kDiskOk)
                 return fail(code);
             if (!nested)
@@ -166,12 +171,25 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
     }
     if (DiskSeek(in, 0, 1) != end)
         return fail(kDiskReadError);
-    if (LoadLinks(basics, list) && basics->MainEnvironment(-1) == 0)
+    if (LoadLinks(basics, list, loss) && !loss && basics->MainEnvironment(-1) == 0)
         MessageBox(CWnd::FromHandlePermanent(GetMainWndHandle()),
                    "Warning! 1 or more linked files were not found\nand have been removed from "
                    "the file. If you\nsave this file, these links will be permanently lost.",
                    "Disk Load", MB_OK);
     return kDiskOk;
+}
+
+int ReadOpenFile(VTBasics* basics, VTDataList** list, DWORD id, DiskReadLoss* loss)
+{
+    if (!list)
+        return kDiskReadError;
+    *list = nullptr;
+    if (!basics || !basics->m_diskFile)
+        return kDiskReadError;
+    long size = DiskFileLength(basics->m_diskFile);
+    if (size < 0)
+        return kDiskReadError;
+    return ReadList(basics, basics->m_diskFile, list, id, size, 0, loss);
 }
 
 }  // namespace
@@ -200,7 +218,7 @@ int DiskDataBaseWriteToOpenFile(VTBasics* basics, short asMember, VTDataList* li
 }
 
 bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, const char* name,
-                      VTDataList** list)
+                      VTDataList** list, DiskReadLoss* loss)
 {
     if (!list)
         return false;
@@ -211,7 +229,7 @@ bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, cons
         DiskDirectoryFix(directory, 1);
     int code = DiskOpenRead(name, &basics->m_diskFile);
     if (code == kDiskOk)
-        code = DiskDataBaseReadFromOpenFile(basics, value, list, 0);
+        code = ReadOpenFile(basics, list, 0, loss);
     DiskAccessClose(basics->m_diskFile, code, directory, name);
     basics->m_diskFile = nullptr;
     return code == kDiskOk;
@@ -219,15 +237,7 @@ bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, cons
 
 int DiskDataBaseReadFromOpenFile(VTBasics* basics, short, VTDataList** list, DWORD id)
 {
-    if (!list)
-        return kDiskReadError;
-    *list = nullptr;
-    if (!basics || !basics->m_diskFile)
-        return kDiskReadError;
-    long size = DiskFileLength(basics->m_diskFile);
-    if (size < 0)
-        return kDiskReadError;
-    return ReadList(basics, basics->m_diskFile, list, id, size, 0);
+    return ReadOpenFile(basics, list, id, nullptr);
 }
 
 void FreeDataList(VTDataList* list)

@@ -7,6 +7,14 @@
 class VTBasics;
 class VTDataList;
 
+// What a read left out of the file: links that could not be loaded, and sets nested in a
+// collection. Who rewrites a file it read must not write back less than the file held.
+struct DiskReadLoss {
+    int links = 0;
+    int nested = 0;
+    bool Whole() const { return links == 0 && nested == 0; }
+};
+
 // Writes the list to directory/name as a set file (isSet) or a collection file, holding the
 // services object's lock for the whole file; `asMember` is passed to the form writer. Afterwards
 // changed link entries are written back to the files their links were loaded from (never to
@@ -20,9 +28,11 @@ int DiskDataBaseWriteToOpenFile(VTBasics* basics, short asMember, VTDataList* li
 // Reads directory/name (directory may be null: the current folder) into a new list; every
 // member must be a "BANK" form. Links are loaded from their files, and those that cannot be
 // are left out with a warning. Each entry owns its data file: free them with FreeDataFile, then
-// the entries with FreeDataList. `value` has no effect. True on success.
+// the entries with FreeDataList. `value` has no effect. True on success. With loss given,
+// nested sets are passed over and, like the links left out, counted there, and no warning is
+// shown.
 bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, const char* name,
-                      VTDataList** list);
+                      VTDataList** list, DiskReadLoss* loss = nullptr);
 // The same from the services object's open file: 0 or an error code, with an empty list on an
 // error. `id` is the list id already read, or 0 to read it.
 int DiskDataBaseReadFromOpenFile(VTBasics* basics, short value, VTDataList** list, DWORD id);

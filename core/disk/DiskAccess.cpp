@@ -25,6 +25,7 @@
 #include "hostshim/Wnd.h"
 
 bool DiskSuspendErrors = false;
+int DiskQuietErrors::s_depth = 0;
 
 namespace {
 
@@ -297,6 +298,8 @@ std::string ShownPath(const char* directory, const char* name)
 
 void Report(int code, const char* directory, const char* name)
 {
+    if (DiskQuietErrors::Active())
+        return;
     char text[256];
     if (code < 1)
         std::snprintf(text, sizeof text, "unknown error");

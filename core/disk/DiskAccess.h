@@ -49,6 +49,20 @@ constexpr DWORD MakeId(const char* id)
 // When set, DiskAccessClose reports in the short "FILE ERROR" form. Main thread only.
 extern bool DiskSuspendErrors;
 
+// While one lives, DiskAccessClose shows no error: for a caller that walks many files and
+// reports for itself. Main thread only.
+class DiskQuietErrors {
+public:
+    DiskQuietErrors() { ++s_depth; }
+    ~DiskQuietErrors() { --s_depth; }
+    DiskQuietErrors(const DiskQuietErrors&) = delete;
+    DiskQuietErrors& operator=(const DiskQuietErrors&) = delete;
+    static bool Active() { return s_depth > 0; }
+
+private:
+    static int s_depth;
+};
+
 // The text of a code, ending in a line break: "unknown error" below 1, the code 17 text above 17
 // and for 11, which has none of its own.
 const char* DiskErrorText(int code);

@@ -6,6 +6,7 @@
 
 class VTBasics;
 class VTDataList;
+struct DiskReadLoss;
 struct DataFile;
 struct Synth;
 
@@ -55,9 +56,10 @@ bool DiskLibraryWrite(VTBasics* basics, short unused, const char* directory, con
                       VTDataList* members, DataFile* shared);
 // Reads a library into a new list of members (each owning its data file; free each with
 // FreeDataFile, then the entries with FreeDataList) and the shared data file. Links are loaded
-// from their files; a member whose file cannot be found or read is left out.
+// from their files; a member whose file cannot be found or read is left out (and counted in
+// loss when given).
 bool DiskLibraryRead(VTBasics* basics, short unused, const char* directory, const char* name,
-                     VTDataList** members, DataFile* shared);
+                     VTDataList** members, DataFile* shared, DiskReadLoss* loss = nullptr);
 
 // Looks for the file a link names: where it says, then in the data folder under the
 // instrument folder of synth (may be null), under the link folder's last component, and under its

@@ -7,6 +7,7 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/codec/StorageFormats.h"
+#include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/IffDataFile.h"
 #include "core/disk/IffInternal.h"
@@ -96,7 +97,7 @@ bool LoadBankPatch(VTBasics* basics, const DataFile* shared, DataFile* member)
 }
 
 // Loads every linked member from its file; those that cannot be found or loaded are removed.
-void ResolveLinks(VTBasics* basics, DataFile* shared, VTDataList** list)
+void ResolveLinks(VTBasics* basics, DataFile* shared, VTDataList** list, DiskReadLoss* loss)
 {
     VTDataList* previous = nullptr;
     for (VTDataList* entry = *list; entry;) {
@@ -117,15 +118,19 @@ void ResolveLinks(VTBasics* basics, DataFile* shared, VTDataList** list)
             if (keep)
                 RememberLinkSource(member->m_linkDir, member->m_linkFile);
         }
-        if (keep)
+        if (keep) {
             previous = entry;
-        else
+        } else {
             RemoveEntry(list, previous, entry);
+            if (loss)
+                ++loss->links;
+        }
         entry = next;
     }
 }
 
-int ReadLibrary(VTBasics* basics, HANDLE in, VTDataList** list, DataFile* shared)
+int ReadLibrary(VTBasics* basics, HANDLE in, VTDataList** list, DataFile* shared,
+                DiskReadLoss* loss)
 {
     DWORD id, length, type;
     if (ReadBE32(in, &id) != 0)
@@ -161,7 +166,7 @@ int ReadLibrary(VTBasics* basics, HANDLE in, VTDataList** list, DataFile* shared
     if (code == kDiskOk && (at < 0 || at > end))
         code = kDiskReadError;
     if (code == kDiskOk)
-        ResolveLinks(basics, shared, list);
+        ResolveLinks(basics, shared, list, loss);
     return code;
 }
 
@@ -187,7 +192,7 @@ bool DiskLibraryWrite(VTBasics* basics, short, const char* directory, const char
 }
 
 bool DiskLibraryRead(VTBasics* basics, short, const char* directory, const char* name,
-                     VTDataList** members, DataFile* shared)
+                     VTDataList** members, DataFile* shared, DiskReadLoss* loss)
 {
     if (!members)
         return false;
@@ -198,7 +203,7 @@ bool DiskLibraryRead(VTBasics* basics, short, const char* directory, const char*
     DiskDirectoryFix(directory, 1);
     int code = DiskOpenRead(name, &in);
     if (code == kDiskOk)
-        code = ReadLibrary(basics, in, members, shared);
+        code = ReadLibrary(basics, in, members, shared, loss);
     if (code != kDiskOk) {
         FreeListAndFiles(*members);
         *members = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures made from the program's icon: the icon's PNG sizes for the desktop
 (desktop/tonevault-<size>.png, from desktop/tonevault.svg) and the start-up picture
-(VTBmp/Splash.png, 640 by 400: the icon, the program's name and what it is for). Run from
+(VTBmp/Splash.png, 640 by 400: the icon, the program's name and what it is for) and the About
+picture (VTBmp/About.png, 640 by 480: the same with the version and the program's parts). Run from
 anywhere with the system's Python, which has GdkPixbuf through python3-gi; GdkPixbuf reads SVG
 with librsvg and sets the text in the fonts the program uses (fonts-liberation2). The output
 is kept in the repository, so the build needs neither."""
@@ -19,6 +20,8 @@ RES = os.path.dirname(HERE)
 ICON = os.path.join(RES, "desktop", "tonevault.svg")
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 SPLASH_WIDTH, SPLASH_HEIGHT = 640, 400
+ABOUT_WIDTH, ABOUT_HEIGHT = 640, 480
+VERSION = "12.0"
 
 
 def render(svg_path, width, height, out_path):
@@ -52,36 +55,57 @@ def keys(left, top, width, height, count):
     return "\n  ".join(parts)
 
 
-def splash_svg():
+def picture_svg(width, height, icon_top, title_y, lines, keys_top):
+    """The icon, the program's name under it, lines of text (y, size, colour, text) and a
+    keyboard along the bottom from keys_top."""
+    texts = "\n  ".join(
+        f'<text x="{width // 2}" y="{y}" text-anchor="middle" font-family="Liberation Sans" '
+        f'font-size="{size}" fill="{colour}">{text}</text>' for y, size, colour, text in lines)
     return f"""<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="{SPLASH_WIDTH}" height="{SPLASH_HEIGHT}">
+<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}">
   <defs>
     <linearGradient id="back" x1="0" y1="0" x2="0" y2="1">
       <stop offset="0" stop-color="#3a4658"/>
       <stop offset="1" stop-color="#1e252f"/>
     </linearGradient>
   </defs>
-  <rect width="{SPLASH_WIDTH}" height="{SPLASH_HEIGHT}" fill="url(#back)"/>
-  <g transform="translate(272 40) scale(0.75)">{icon_body()}</g>
-  <text x="320" y="200" text-anchor="middle" font-family="Liberation Sans" font-weight="bold"
-        font-size="60" fill="#f4f6f9">Tonevault</text>
-  <text x="320" y="240" text-anchor="middle" font-family="Liberation Sans" font-size="20"
-        fill="#c3cbd6">MIDI editor and librarian for hardware synthesizers</text>
-  {keys(0, 330, SPLASH_WIDTH, 70, 28)}
-  <rect y="328" width="{SPLASH_WIDTH}" height="2" fill="#1b2129"/>
+  <rect width="{width}" height="{height}" fill="url(#back)"/>
+  <g transform="translate({width // 2 - 48} {icon_top}) scale(0.75)">{icon_body()}</g>
+  <text x="{width // 2}" y="{title_y}" text-anchor="middle" font-family="Liberation Sans"
+        font-weight="bold" font-size="60" fill="#f4f6f9">Tonevault</text>
+  {texts}
+  {keys(0, keys_top, width, height - keys_top, 28)}
+  <rect y="{keys_top - 2}" width="{width}" height="2" fill="#1b2129"/>
 </svg>
 """
+
+
+def splash_svg():
+    return picture_svg(SPLASH_WIDTH, SPLASH_HEIGHT, 40, 200,
+                       [(240, 20, "#c3cbd6", "MIDI editor and librarian for hardware synthesizers")],
+                       330)
+
+
+def about_svg():
+    return picture_svg(ABOUT_WIDTH, ABOUT_HEIGHT, 32, 190,
+                       [(226, 20, "#c3cbd6", f"Version {VERSION}"),
+                        (270, 17, "#c3cbd6", "MIDI editor and librarian for hardware synthesizers"),
+                        (300, 15, "#8f9bab", "Banks, patch editors, sets and a searchable collection"),
+                        (380, 13, "#8f9bab", "Click to close")],
+                       410)
 
 
 def main():
     for size in ICON_SIZES:
         render(ICON, size, size, os.path.join(RES, "desktop", f"tonevault-{size}.png"))
-    with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
-        f.write(splash_svg())
-    try:
-        render(f.name, SPLASH_WIDTH, SPLASH_HEIGHT, os.path.join(RES, "VTBmp", "Splash.png"))
-    finally:
-        os.unlink(f.name)
+    for svg, width, height, name in ((splash_svg(), SPLASH_WIDTH, SPLASH_HEIGHT, "Splash.png"),
+                                     (about_svg(), ABOUT_WIDTH, ABOUT_HEIGHT, "About.png")):
+        with tempfile.NamedTemporaryFile("w", suffix=".svg", delete=False) as f:
+            f.write(svg)
+        try:
+            render(f.name, width, height, os.path.join(RES, "VTBmp", name))
+        finally:
+            os.unlink(f.name)
 
 
 if __name__ == "__main__":

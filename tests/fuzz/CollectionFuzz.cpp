@@ -1,5 +1,6 @@
 // Fuzzes the collection and set reader: the bytes are read as a collection, once skipping
-// nested sets and once handing them to an owner window. What reads must write and read again.
+// nested sets, once handing them to an owner window and once counting what it left out. What
+// reads must write and read again.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,5 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VTBasics* basics = diskfuzz::Basics();
     ReadWriteRead(basics, nullptr);
     ReadWriteRead(basics, g_owner);
+    // Counting what is left out never hands a nested set to the owner window.
+    basics->m_ownerWnd = g_owner;
+    VTDataList* list = nullptr;
+    DiskReadLoss loss;
+    if (DiskDataBaseRead(basics, 0, g_dir.c_str(), "in.bin", &list, &loss))
+        diskfuzz::Check(g_owner->m_lists.empty() && loss.links >= 0 && loss.nested >= 0,
+                        "a counted read handed a nested set on");
+    FreeList(list);
+    g_owner->Clear();
+    basics->m_ownerWnd = nullptr;
     return 0;
 }

@@ -104,16 +104,16 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     ASSERT_TRUE(HsInitGtk()) << "no display";
     const CommandCase cases[] = {
         // Their windows or writers are not built yet.
-        {"About Tonevault...", false, nullptr},
         {"Preferences...", false, nullptr},
         {"Check for Updates...", false, nullptr},
         // They fail here: the manual is not shipped, and no browser takes the address.
         {"Manual", true, "The manual is not installed:"},
         {"Orvane", true, kLinkAddress},
     };
-    // Built: enabled, and left alone here (each opens a save panel or a dialog).
+    // Built: enabled, and left alone here (each opens a save panel, a dialog or a window).
     const char* const built[] = {"Export Cakewalk Instrument Definition...",
-                                 "Export Cubase Patch Script...", "Tags..."};
+                                 "Export Cubase Patch Script...", "Tags...",
+                                 "About Tonevault..."};
     std::vector<std::string> states;
     std::vector<std::string> builtStates;
     bool gearEnabled = true;
@@ -149,7 +149,8 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     EXPECT_EQ(states, expected);
     EXPECT_EQ(builtStates, (std::vector<std::string>{"Export Cakewalk Instrument Definition... enabled",
                                                      "Export Cubase Patch Script... enabled",
-                                                     "Tags... enabled"}));
+                                                     "Tags... enabled",
+                                                     "About Tonevault... enabled"}));
     EXPECT_FALSE(gearEnabled);
     // Each command that failed said so, once, naming what it could not open.
     std::vector<std::string> told;
