@@ -6,9 +6,9 @@
 
 namespace {
 
-// Preferences (502), the version check (35804) and About (57664) run the stand-ins below; the
+// Preferences (502) and About (57664) run the stand-ins below; the
 // tag list (568) needs the collection's tag dialog.
-constexpr UINT kNotBuilt[] = {502, 568, 35804, 57664};
+constexpr UINT kNotBuilt[] = {502, 568, 57664};
 
 }  // namespace
 
@@ -18,13 +18,6 @@ bool CommandNotBuilt(UINT command)
 }
 
 int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
-
-AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
-    : m_basics(basics), m_reportAll(reportAll)
-{
-}
-void AppAutoUpdate::Run() {}
-int AppAutoUpdate::GetParmValue(int) { return -1; }
 
 DiskStructure::DiskStructure(VTBasics* basics, const char*, UINT firstCommand)
     : m_basics(basics), m_firstCommand(firstCommand)

@@ -30,12 +30,12 @@ constexpr UINT WM_COLLECTION_LOAD = 33087;
 constexpr BYTE kRecAddToCollection = 35;
 
 // Commands whose operations the program does not have yet (the module-choice dialog, AutoSense,
-// installation, printing and the studio listings): their items stay disabled.
+// printing and the studio listings): their items stay disabled.
 bool NotBuilt(UINT id)
 {
     switch (id) {
     case 801: case 807: case 33427:              // choosing instruments
-    case 33378: case 33379: case 33380: case 33383:  // AutoSense and installation
+    case 33378:                                  // AutoSense
     case 57607: case 811: case 937: case 33413: case 33414:  // printing, listings, exports
         return true;
     default:
@@ -98,6 +98,9 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 408: PlayNote(1, 0); return true;
     case 409: PlayNote(2, 0); return true;
     case 803: RemoveDrivers(); return true;
+    case 33379: OnInstallFromCd(); return true;
+    case 33380: OnInstallFromDisk(); return true;
+    case 33383: OnInstallFromWeb(); return true;
     case 804: RemoveAllDrivers(); return true;
     case 896: studioList.SetSelItemRange(true, 0, studioList.GetCount() - 1); return true;
     case 418: ShiftInList(true); return true;
@@ -197,6 +200,9 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
         return enable(!tree && chosen > 0);
     switch (id) {
     case 803: return enable(chosen > 0 && !tree);
+    case 33379: return enable(true);
+    case 33380:
+    case 33383: return enable(basics == nullptr || basics->MainDrvDisplayMode(-1) == 0);
     case 804: return enable(rows > 0 && !tree);
     case 896: return enable(rows > 0 && tree);
     case 418:
