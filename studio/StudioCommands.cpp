@@ -13,6 +13,7 @@
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "midi/MidiMonitor.h"
+#include "studio/DeviceTypesFile.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioSupport.h"
 #include "studio/StudioWindow.h"
@@ -36,7 +37,7 @@ bool NotBuilt(UINT id)
     switch (id) {
     case 801: case 807: case 33427:              // choosing instruments
     case 33378:                                  // AutoSense
-    case 57607: case 811: case 937: case 33413: case 33414:  // printing, listings, exports
+    case 57607: case 811: case 937: case 33413:  // printing, listings, exports
         return true;
     default:
         return false;
@@ -101,6 +102,16 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 33379: OnInstallFromCd(); return true;
     case 33380: OnInstallFromDisk(); return true;
     case 33383: OnInstallFromWeb(); return true;
+    case 33414: {
+        const int files = studio::BuildStudioMIDIDeviceFiles(basics, StudioDoc.GetInstrDrvList());
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%d MIDI device types file(s) written to the folder \"MIDI Devices\" of "
+                      "the data folder.",
+                      files);
+        studio::StudioBox(text);
+        return true;
+    }
     case 804: RemoveAllDrivers(); return true;
     case 896: studioList.SetSelItemRange(true, 0, studioList.GetCount() - 1); return true;
     case 418: ShiftInList(true); return true;
@@ -203,6 +214,7 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
     case 33379: return enable(true);
     case 33380:
     case 33383: return enable(basics == nullptr || basics->MainDrvDisplayMode(-1) == 0);
+    case 33414: return enable(rows > 0);
     case 804: return enable(rows > 0 && !tree);
     case 896: return enable(rows > 0 && tree);
     case 418:
