@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
+#include "core/DataFile.h"
+#include "core/SysExMap.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/Files.h"
@@ -200,6 +203,59 @@ int BuildStudioMIDIDeviceFiles(VTBasics* basics, VTDrvList* instruments)
     for (const auto& [maker, nodes] : makers)
         written += BuildMIDIDeviceFiles(basics, maker, nodes) ? 1 : 0;
     return written;
+}
+
+std::string MissingDescriptorReport(VTBasics* basics, VTDrvList* instruments)
+{
+    std::string report;
+    std::set<int> seen;
+    char folder[1024] = {};
+    if (basics != nullptr)
+        basics->MainGetInstrPath(folder, sizeof folder);
+    Win2PosixPath(folder, true);
+    for (VTDrvList* node = instruments; node != nullptr; node = node->m_next) {
+        char ini[256] = {};
+        node->GetIniPath(ini);
+        if (IniInt(ini, "NotKL") != 0 || IniInt(ini, "Beta") != 0)
+            continue;
+        const CString dir = IniText(ini, "Dir");
+        for (VTDrvList* driver = node->m_drivers; driver != nullptr; driver = driver->m_next) {
+            const Synth* synth = TemplateSynth(driver);
+            if (synth == nullptr || SynthByte(synth, 286) != 0 ||
+                (SynthByte(synth, 117) & 0x10) != 0 || SynthByte(synth, 193) == 0)
+                continue;
+            const int id = synth->m_instrumentId;
+            if (!seen.insert(id).second)
+                continue;
+            char name[64];
+            std::snprintf(name, sizeof name, "SysXMap.ID%d.bin", id);
+            const std::string path = std::string(folder) + "/" + dir.GetBuffer() + "/" + name;
+            struct stat st {};
+            const char* what = nullptr;
+            if (stat(path.c_str(), &st) == 0) {
+                BufferDescriptor map;
+                map.LoadBin(basics, driver);
+                if (map.GetCount() == 0)
+                    what = "file exists but no entries";
+            } else {
+                what = "no file";
+            }
+            if (what == nullptr)
+                continue;
+            char make[sizeof synth->m_make + 1] = {};
+            char model[sizeof synth->m_model + 1] = {};
+            std::memcpy(make, synth->m_make, sizeof synth->m_make);
+            std::memcpy(model, synth->m_model, sizeof synth->m_model);
+            if (std::strcmp(what, "no file") == 0)
+                report += Format("ID%d: %s (%s) %s -> no SysXMap.ID%d.bin file.\r\n", id,
+                                 driver->m_displayName, make, model, id);
+            else
+                report += Format("ID%d: %s (%s) %s -> SysXMap.ID%d.bin file exists but no "
+                                 "entries\r\n",
+                                 id, driver->m_displayName, make, model, id);
+        }
+    }
+    return report;
 }
 
 }  // namespace studio

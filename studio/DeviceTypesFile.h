@@ -26,3 +26,12 @@ bool BuildMIDIDeviceFiles(VTBasics* basics, const std::string& manufacturer,
 int BuildStudioMIDIDeviceFiles(VTBasics* basics, VTDrvList* instruments);
 
 }  // namespace studio
+
+namespace studio {
+
+// The drivers of the studio whose SysEx map file is missing or empty, one line each ending in
+// CR LF; a data-file ID shared by several drivers is looked at once. Modules marked "NotKL" or
+// "Beta", ROM banks, and drivers that keep no map are left out.
+std::string MissingDescriptorReport(VTBasics* basics, VTDrvList* instruments);
+
+}  // namespace studio

@@ -96,6 +96,8 @@ public:
     void FastTips();
     void RegularOpen();
     void MidiToEditEnable(CCmdUI* ui);
+    // Puts the list of drivers missing their SysEx map on the clipboard.
+    void CopyMissingDescriptorReport();
     void OpenNewWindowEnable(CCmdUI* ui);
 
     // ---- Module installation (ModuleInstall.cpp) --------------------------------------------

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TempHome.h"
+#include "core/DataFile.h"
 #include "studio/DeviceTypesFile.h"
 #include "studio/StudioSupport.h"
 #include "tests/studio/helpers/StudioTestSupport.h"
@@ -83,6 +84,38 @@ TEST_F(DeviceTypesFile, WrittenWellFormedWithNamesEscaped)
     // A maker that is no plain file name writes nothing.
     EXPECT_FALSE(studio::BuildMIDIDeviceFiles(&m_basics, "../x", {tone}));
     EXPECT_FALSE(std::filesystem::exists(DataFolder() + "/x.middev"));
+}
+
+// Tone's two drivers keep maps; a second Tone shares their data-file IDs.
+TEST_F(DeviceTypesFile, TheMissingMapReportNamesEachIdOnce)
+{
+    VTDrvList* first = AddWith("");
+    VTDrvList* second = AddTone();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (VTDrvList* instrument : {first, second})
+        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr; driver = driver->m_next)
+            Byte(driver, 193) = 1;
+    const int patchId = studio::TemplateSynth(first->m_drivers)->m_instrumentId;
+    const int bankId = studio::TemplateSynth(first->m_drivers->m_next)->m_instrumentId;
+    ASSERT_NE(patchId, bankId);
+    // The patch driver's map exists but holds nothing; the bank driver has none.
+    tvtest::WriteFileBytes(ModuleFolder() + "/SysXMap.ID" + std::to_string(patchId) + ".bin", "");
+    const std::string report = studio::MissingDescriptorReport(&m_basics, m_doc.GetInstrDrvList());
+    const std::string patchLine = "ID" + std::to_string(patchId) + ": ";
+    const std::string bankLine = "ID" + std::to_string(bankId) + ": ";
+    EXPECT_NE(report.find(patchLine), std::string::npos) << report;
+    EXPECT_NE(report.find("file exists but no entries\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("no SysXMap.ID" + std::to_string(bankId) + ".bin file.\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find(patchLine), report.rfind(patchLine)) << report;
+    EXPECT_EQ(report.find(bankLine), report.rfind(bankLine)) << report;
+    // ROM banks are left out: with every driver one, nothing is reported.
+    for (VTDrvList* instrument : {first, second})
+        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr; driver = driver->m_next)
+            Byte(driver, 286) = 1;
+    EXPECT_EQ(studio::MissingDescriptorReport(&m_basics, m_doc.GetInstrDrvList()), "");
 }
 
 }  // namespace
