@@ -110,7 +110,10 @@ AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
                        "Error downloading version file", MB_OK);
         return;
     }
+    // Read from disk as fetched, and not kept in the INI cache afterwards.
+    FlushProfile(local.c_str());
     m_latest.Read(local.c_str());
+    FlushProfile(local.c_str());
     m_fetched = true;
     g_lastFetched = m_latest;
     g_haveLastFetched = true;

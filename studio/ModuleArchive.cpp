@@ -19,6 +19,7 @@
 #include "hostshim/App.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
 
 namespace fs = std::filesystem;
 
@@ -313,6 +314,14 @@ InstallResult InstallArchive(const std::string& archive, const std::string& inst
                 return InstallResult::Refused;
             }
         }
+    }
+    // A cached INI file of the old module would hide the new one: what it holds goes to disk
+    // now, before the new file takes its place, and its next use reads the new file.
+    for (const Entry& entry : entries) {
+        std::string path = root.string();
+        for (const std::string& part : entry.parts)
+            path += "/" + part;
+        FlushProfile(path.c_str());
     }
     for (const Entry& entry : entries) {
         std::string from = staging.Path();

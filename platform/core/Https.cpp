@@ -148,7 +148,21 @@ BOOL HsHttpsGetFile(const char* url, const char* local, const char* user, const 
         SetReason(reason, "no transfer could be made");
         return FALSE;
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url);
+    // A user name without a password goes into the address, so that libcurl looks up that
+    // account's password in the netrc file.
+    std::string address = url;
+    if (user != nullptr && *user != 0 && (password == nullptr || *password == 0)) {
+        if (CURLU* parsed = curl_url()) {
+            char* withUser = nullptr;
+            if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+                curl_url_set(parsed, CURLUPART_USER, user, CURLU_URLENCODE) == CURLUE_OK &&
+                curl_url_get(parsed, CURLUPART_URL, &withUser, 0) == CURLUE_OK)
+                address = withUser;
+            curl_free(withUser);
+            curl_url_cleanup(parsed);
+        }
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -168,9 +182,8 @@ BOOL HsHttpsGetFile(const char* url, const char* local, const char* user, const 
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     // Credentials go to the first host only, never to a host a redirect names.
     curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
-    if (user != nullptr && *user != 0)
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user);
     if (user != nullptr && *user != 0 && password != nullptr && *password != 0) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user);
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password);
         curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
     } else if (!netrc.empty()) {

@@ -8,6 +8,7 @@
 
 #include "TempHome.h"
 #include "core/DataFile.h"
+#include "hostshim/Profile.h"
 #include "studio/DeviceTypesFile.h"
 #include "studio/StudioSupport.h"
 #include "tests/studio/helpers/StudioTestSupport.h"
@@ -20,6 +21,8 @@ protected:
     VTDrvList* AddWith(const std::string& extra, const char* name = "Acme Tone")
     {
         const std::string ini = Instruments() + "/Tone.ini";
+        // The cached copy goes first, so that the module is read again as written here.
+        FlushProfile(ini.c_str());
         std::string text = tvtest::ReadFileBytes(ini);
         const size_t at = text.find("Name=Acme Tone");
         text.replace(at, 14, std::string("Name=") + name);
@@ -58,6 +61,7 @@ TEST_F(DeviceTypesFile, IdentityFormsAndChannelCounts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_doc.DrvClearAll(0);
+        FlushProfile((Instruments() + "/Tone.ini").c_str());
         std::filesystem::copy_file(studiotest::FixtureDir() + "/modules/Tone.ini",
                                    Instruments() + "/Tone.ini",
                                    std::filesystem::copy_options::overwrite_existing);

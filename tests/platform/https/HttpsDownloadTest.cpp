@@ -16,7 +16,7 @@ namespace {
 
 using tvtest::HttpsServer;
 
-const std::string kContent(5000, 'v');
+const std::string kContent = std::string(5000, 'v') + "end";
 
 class HttpsDownloadTest : public ::testing::Test {
 protected:
@@ -53,7 +53,7 @@ TEST_F(HttpsDownloadTest, OnlyAWholeFileOverTrustedHttpsReplacesTheOld)
         {"redirect to https", base + "/redirect/" + base + "/file.ini", 1 << 20, true},
         {"cut short", base + "/cut/file.ini", 1 << 20, false},
         {"missing", base + "/none.ini", 1 << 20, false},
-        {"over the cap", base + "/file.ini", 4999, false},
+        {"over the cap", base + "/file.ini", 5002, false},
         {"plain http", plain.Base() + "/file.ini", 1 << 20, false},
         {"redirect to http", base + "/redirect/" + plain.Base() + "/file.ini", 1 << 20, false},
         {"ftp", "ftp://127.0.0.1/file.ini", 1 << 20, false},
@@ -69,7 +69,7 @@ TEST_F(HttpsDownloadTest, OnlyAWholeFileOverTrustedHttpsReplacesTheOld)
                                  &reason) != FALSE,
                   c.fetched)
             << reason.GetBuffer();
-        EXPECT_EQ(tvtest::ReadFileBytes(m_local), c.fetched ? kContent : "old");
+        EXPECT_TRUE(tvtest::ReadFileBytes(m_local) == (c.fetched ? kContent : "old"));
         if (!c.fetched)
             EXPECT_FALSE(reason.IsEmpty());
     }
@@ -108,12 +108,12 @@ TEST_F(HttpsDownloadTest, AnAccountComesFromTheCallerOrTheNetrcFile)
     EXPECT_FALSE(HsHttpsGetFile(url.c_str(), m_local.c_str(), "me", "wrong"));
     EXPECT_EQ(tvtest::ReadFileBytes(m_local), "old");
     EXPECT_TRUE(HsHttpsGetFile(url.c_str(), m_local.c_str(), "me", "open sesame"));
-    EXPECT_EQ(tvtest::ReadFileBytes(m_local), kContent);
+    EXPECT_TRUE(tvtest::ReadFileBytes(m_local) == kContent);
     tvtest::WriteFileBytes(m_local, "old");
     tvtest::WriteFileBytes(tvtest::TempHome() + "/.netrc",
                            "machine 127.0.0.1 login me password \"open sesame\"\n");
     EXPECT_TRUE(HsHttpsGetFile(url.c_str(), m_local.c_str(), "me", nullptr));
-    EXPECT_EQ(tvtest::ReadFileBytes(m_local), kContent);
+    EXPECT_TRUE(tvtest::ReadFileBytes(m_local) == kContent);
 }
 
 TEST(HttpsUrl, OnlyHttpsWithAHostCounts)
@@ -124,7 +124,7 @@ TEST(HttpsUrl, OnlyHttpsWithAHostCounts)
     } cases[] = {
         {"https://example.com/a/b.ini", true}, {"https://127.0.0.1:8443/x", true},
         {"http://example.com/a", false},       {"ftp://example.com/a", false},
-        {"https:///a", false},                 {"", false},
+        {"https://", false},                 {"", false},
         {"example.com/a", false},              {"file:///etc/passwd", false},
     };
     for (const Case& c : cases)

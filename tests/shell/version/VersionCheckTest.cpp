@@ -11,6 +11,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/Https.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Profile.h"
 #include "net/HttpsServer.h"
 #include "shell/AppAutoUpdate.h"
 
@@ -58,18 +59,20 @@ private:
     std::string m_answer;
 };
 
+// A version INI file; extra lines go into its section "Version 12".
 std::string Record(const char* version, int year, int month, int day, int hour, int dateOverRev,
-                   int beta, const char* updateUrl = "https://www.orvane.example/get.html")
+                   int beta, const char* updateUrl = "https://www.orvane.example/get.html",
+                   const std::string& extra = "")
 {
     int major = 0, minor = 0, sub = 0;
     std::sscanf(version, "%d.%d.%d", &major, &minor, &sub);
     char text[1024];
     std::snprintf(text, sizeof text,
                   "[Version 12]\nProductName=Tonevault\nUpdateURL=%s\nMajor=%d\nMinor=%d\n"
-                  "Sub=%d\nYear=%d\nMonth=%d\nDay=%d\nHour=%d\nDateOverRev=%d\nIsBeta=%d\n"
+                  "Sub=%d\nYear=%d\nMonth=%d\nDay=%d\nHour=%d\nDateOverRev=%d\nIsBeta=%d\n%s"
                   "[Version Current]\nMajor=%d\nMinor=%d\nSub=%d\n",
-                  updateUrl, major, minor, sub, year, month, day, hour, dateOverRev, beta, major,
-                  minor, sub);
+                  updateUrl, major, minor, sub, year, month, day, hour, dateOverRev, beta,
+                  extra.c_str(), major, minor, sub);
     return text;
 }
 
@@ -87,12 +90,15 @@ protected:
     }
     void TearDown() override { HsHttpsSetTestAuthority(nullptr); }
 
-    void Install(const char* version, int beta, const std::string& site)
+    void Install(const char* version, int beta, const std::string& site,
+                 const std::string& folder = "Versions")
     {
+        FlushProfile(m_basics.preferences.c_str());
         tvtest::WriteFileBytes(m_basics.preferences,
-                               Record(version, 2024, 1, 15, 0, 0, beta) +
-                                   "[Version 12]\nProductIni=TonevaultVersion.ini\nFtpSite=" +
-                                   site + "\nFtpDirectory=Versions\n");
+                               Record(version, 2024, 1, 15, 0, 0, beta,
+                                      "https://www.orvane.example/get.html",
+                                      "ProductIni=TonevaultVersion.ini\nFtpSite=" + site +
+                                          "\nFtpDirectory=" + folder + "\n"));
     }
     void Serve(const std::string& record)
     {
@@ -185,10 +191,7 @@ TEST_F(VersionCheck, AFailedFetchIsAFailedCheckNeverAStaleFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Install("12.1.3", c.beta, c.site);
-        std::string prefs = tvtest::ReadFileBytes(m_basics.preferences);
-        prefs += "[Version 12]\nFtpDirectory=" + c.folder + "\n";
-        tvtest::WriteFileBytes(m_basics.preferences, prefs);
+        Install("12.1.3", c.beta, c.site, c.folder);
         Alerts alerts;
         AppAutoUpdate update(&m_basics, c.reportAll);
         update.Run();
