@@ -17,15 +17,17 @@ namespace {
 
 class DeviceTypesFile : public studiotest::StudioTest {
 protected:
-    // The Tone module with extra INI lines, added to the studio.
-    VTDrvList* AddWith(const std::string& extra, const char* name = "Acme Tone")
+    // The Tone module with extra INI sections (and lines of its section "Instrument"), added
+    // to the studio.
+    VTDrvList* AddWith(const std::string& extra, const char* name = "Acme Tone",
+                       const std::string& instrumentLines = "")
     {
         const std::string ini = Instruments() + "/Tone.ini";
         // The cached copy goes first, so that the module is read again as written here.
         FlushProfile(ini.c_str());
         std::string text = tvtest::ReadFileBytes(ini);
         const size_t at = text.find("Name=Acme Tone");
-        text.replace(at, 14, std::string("Name=") + name);
+        text.replace(at, 14, std::string("Name=") + name + "\n" + instrumentLines);
         tvtest::WriteFileBytes(ini, text + "\n" + extra);
         return AddTone();
     }
@@ -43,6 +45,8 @@ TEST_F(DeviceTypesFile, IdentityFormsAndChannelCounts)
         std::string ini;
         BYTE multi;  // byte 279 of the first driver
         const char* expected;
+        bool inquiry = true;
+        const char* instrumentLines = "";
     } cases[] = {
         {"one-byte ID even with ID2 and ID3",
          "[Device Inquiry]\nEnable=1\nIDSize=1\nID1=65\nID2=1\nID3=2\nFamily1=-1\nMember1=5\n", 0,
@@ -50,13 +54,15 @@ TEST_F(DeviceTypesFile, IdentityFormsAndChannelCounts)
         {"three-byte ID",
          "[Device Inquiry]\nEnable=1\nIDSize=3\nID1=0\nID2=32\nID3=51\nFamily2=2\n", 0,
          "<InquiryResponse Manufacturer=\"00 20 33\" Family=\"00 02\" Member=\"00 00\" />"},
-        {"no inquiry", "[Device Inquiry]\nEnable=0\nID1=65\n", 0, "<Receives MaxChannels=\"1\" "},
+        {"no inquiry", "[Device Inquiry]\nEnable=0\nID1=65\n", 0, "<Receives MaxChannels=\"1\" ",
+         false},
         {"multi-timbral driver", "[MIDI Device]\nMaxChannelsIn=1\n", 3,
-         "<Receives MaxChannels=\"16\" "},
+         "<Receives MaxChannels=\"16\" ", false},
         {"channels given", "[MIDI Device]\nMaxChannelsIn=4\nMaxChannelsOut=2\n", 3,
-         "<Transmits MaxChannels=\"2\" "},
-        {"effect unit", "[Instrument]\nDeviceType=2\n", 0,
-         "IsEffectUnit=\"true\" >"},
+         "<Transmits MaxChannels=\"2\" ", false},
+        {"effect unit", "", 0, "IsEffectUnit=\"true\" >", false, "DeviceType=2"},
+        {"effect unit transmits nothing", "", 0, "<Transmits MaxChannels=\"0\" ", false,
+         "DeviceType=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,13 +71,13 @@ TEST_F(DeviceTypesFile, IdentityFormsAndChannelCounts)
         std::filesystem::copy_file(studiotest::FixtureDir() + "/modules/Tone.ini",
                                    Instruments() + "/Tone.ini",
                                    std::filesystem::copy_options::overwrite_existing);
-        VTDrvList* tone = AddWith(c.ini);
+        VTDrvList* tone = AddWith(c.ini, "Acme Tone", c.instrumentLines);
         ASSERT_NE(tone, nullptr);
         Byte(tone->m_drivers, 279) = c.multi;
         const std::string xml = studio::MidiDeviceTypesXml("Acme", {tone});
         EXPECT_NE(xml.find(c.expected), std::string::npos) << xml;
         EXPECT_NE(xml.find("Manufacturer=\"Acme\" Model=\"Tone\""), std::string::npos) << xml;
-        EXPECT_EQ(c.what == std::string("no inquiry"), xml.find("InquiryResponse") == std::string::npos);
+        EXPECT_EQ(xml.find("InquiryResponse") != std::string::npos, c.inquiry);
     }
 }
 
