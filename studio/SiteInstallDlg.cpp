@@ -55,6 +55,7 @@ void InstallFromWebDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kFolderField, altFolder);
     DDX_Text(dx, kUserField, altUser);
     DDX_Text(dx, kPasswordField, altPassword);
+    DDX_Control(dx, kAddToStudioBox, addBox);
     DDX_Check(dx, kAddToStudioBox, addToStudio);
 }
 

@@ -180,6 +180,7 @@ public:
     void OnConnect();
 
     CListBox list;
+    CButton addBox;
     VTBasics* basics = nullptr;
     bool single = false;
     site::Site current;
