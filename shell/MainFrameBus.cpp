@@ -21,6 +21,7 @@
 #include "shell/Neighbours.h"
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
+#include "shell/AppAutoUpdate.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
@@ -491,10 +492,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             update.Run();
         }
         break;
-    case WM_FRAME_VERSIONFIELD: {
-        AppAutoUpdate update(m_basics, false);
-        return update.GetParmValue(static_cast<int>(wParam));
-    }
+    case WM_FRAME_VERSIONFIELD:
+        // The record the last check fetched; asking fetches nothing.
+        return AppAutoUpdate::LastParmValue(static_cast<int>(wParam));
     case WM_FRAME_NEWAPPVAR:
         return GetAppVarGUID();
     case WM_FRAME_GETAPPVAR:

@@ -19,6 +19,7 @@
 #include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
+#include "shell/AppAutoUpdate.h"
 #include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Preferences (502) and the version check (35804) run the stand-ins below.
-constexpr UINT kNotBuilt[] = {502, 35804};
+// Preferences (502) runs the stand-in below.
+constexpr UINT kNotBuilt[] = {502};
 
 }  // namespace
 
@@ -18,9 +18,3 @@ bool CommandNotBuilt(UINT command)
 
 int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
 
-AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
-    : m_basics(basics), m_reportAll(reportAll)
-{
-}
-void AppAutoUpdate::Run() {}
-int AppAutoUpdate::GetParmValue(int) { return -1; }

@@ -9,10 +9,12 @@
 #include "core/VTDrvList.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "midi/MidiMonitor.h"
+#include "studio/DeviceTypesFile.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioSupport.h"
 #include "studio/StudioWindow.h"
@@ -31,13 +33,13 @@ constexpr BYTE kRecAddToCollection = 35;
 constexpr UINT kImportSoundDiver = 33430;
 
 // Commands whose operations the program does not have yet (the module-choice dialog, AutoSense,
-// installation, printing and the studio listings): their items stay disabled.
+// printing and the studio listings): their items stay disabled.
 bool NotBuilt(UINT id)
 {
     switch (id) {
     case 801: case 807: case 33427:              // choosing instruments
-    case 33378: case 33379: case 33380: case 33383:  // AutoSense and installation
-    case 57607: case 811: case 937: case 33413: case 33414:  // printing, listings, exports
+    case 33378:                                  // AutoSense
+    case 57607: case 811: case 937:              // printing and listings
         return true;
     default:
         return false;
@@ -99,6 +101,20 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 408: PlayNote(1, 0); return true;
     case 409: PlayNote(2, 0); return true;
     case 803: RemoveDrivers(); return true;
+    case 33379: OnInstallFromCd(); return true;
+    case 33380: OnInstallFromDisk(); return true;
+    case 33383: OnInstallFromWeb(); return true;
+    case 33413: CopyMissingDescriptorReport(); return true;
+    case 33414: {
+        const int files = studio::BuildStudioMIDIDeviceFiles(basics, StudioDoc.GetInstrDrvList());
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%d MIDI device types file(s) written to the folder \"MIDI Devices\" of "
+                      "the data folder.",
+                      files);
+        studio::StudioBox(text);
+        return true;
+    }
     case 804: RemoveAllDrivers(); return true;
     case 896: studioList.SetSelItemRange(true, 0, studioList.GetCount() - 1); return true;
     case 418: ShiftInList(true); return true;
@@ -199,6 +215,11 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
         return enable(!tree && chosen > 0);
     switch (id) {
     case 803: return enable(chosen > 0 && !tree);
+    case 33379: return enable(true);
+    case 33380:
+    case 33383: return enable(basics == nullptr || basics->MainDrvDisplayMode(-1) == 0);
+    case 33413:
+    case 33414: return enable(rows > 0);
     case 804: return enable(rows > 0 && !tree);
     case 896: return enable(rows > 0 && tree);
     case 418:
@@ -830,4 +851,42 @@ void TVTDrvLstWnd::MidiOutPortEnable(CCmdUI* ui, int n)
     const bool one = IsOneSelected() && node != nullptr;
     ui->Enable(one && (n == kNoPort || n < ports) ? TRUE : FALSE);
     ui->SetCheck(one && node->m_outPort == n ? 1 : 0);
+}
+
+// ---- The missing-map report ---------------------------------------------------------------------
+
+void TVTDrvLstWnd::CopyMissingDescriptorReport()
+{
+    const std::string report = studio::MissingDescriptorReport(basics, StudioDoc.GetInstrDrvList());
+    if (report.empty())
+        return;
+    if (!OpenClipboard()) {
+        AfxMessageBox("Cannot open the Clipboard");
+        return;
+    }
+    if (!EmptyClipboard()) {
+        AfxMessageBox("Cannot empty the Clipboard");
+        return;
+    }
+    HANDLE block = GlobalAlloc(0, report.size() + 1);
+    char* text = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (block == nullptr || text == nullptr) {
+        AfxMessageBox(block == nullptr ? "Memory allocation error!" : "Memory lock error!");
+        if (block != nullptr)
+            GlobalFree(block);
+        CloseClipboard();
+        return;
+    }
+    std::memcpy(text, report.c_str(), report.size() + 1);
+    GlobalUnlock(block);
+    if (SetClipboardData(1, block) == nullptr) {
+        AfxMessageBox("Unable to set Clipboard data");
+        GlobalFree(block);
+        CloseClipboard();
+        return;
+    }
+    // The clipboard keeps its own copy.
+    GlobalFree(block);
+    CloseClipboard();
+    studio::StudioBox("Finished copying to clipboard");
 }

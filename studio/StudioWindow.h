@@ -3,10 +3,14 @@
 // channel, port and test-note commands. At most one exists, in a child frame of the main frame.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/KLAttr.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "core/VTBasics.h"
+#include "studio/SiteInstall.h"
 #include "studio/StudioList.h"
 #include "studio/TVTDrvLst.h"
 
@@ -92,7 +96,23 @@ public:
     void FastTips();
     void RegularOpen();
     void MidiToEditEnable(CCmdUI* ui);
+    // Puts the list of drivers missing their SysEx map on the clipboard.
+    void CopyMissingDescriptorReport();
     void OpenNewWindowEnable(CCmdUI* ui);
+
+    // ---- Module installation (ModuleInstall.cpp) --------------------------------------------
+    // Asks for archives (from the install folder, or the data folder) and installs each.
+    void OnInstallFrom(bool fromCd);
+    void OnInstallFromCd() { OnInstallFrom(true); }
+    void OnInstallFromDisk() { OnInstallFrom(false); }
+    // Installs one archive and adds its instrument; the queue is not used.
+    void InstallInstrumentModule(const char* archive, void* queue);
+    // Asks for modules of a site (SiteInstallDlg.cpp) and installs them.
+    void OnInstallFromWeb();
+    void InstallSiteModules(const site::Site& from, const std::vector<site::Module>& modules,
+                            bool addToStudio);
+    // Makes the module the single-instrument editor's instrument.
+    void ConfigOmnitoneForInstrument(const char* name);
 
     // ---- Channels, ports and test notes (StudioPortsCommands.cpp) --------------------------
     void MidiCh(int n);
@@ -144,6 +164,38 @@ private:
     void SaveStudio();
     void ControllerEcho();
     void SendRecord(BYTE code, void* a, void* b = nullptr, void* c = nullptr);
+};
+
+// The download dialog (16008; 16010, one module, in the single-instrument editor): the site's
+// modules, another site and its account, and whether the installed instruments join the studio.
+class InstallFromWebDlg : public CDialog {
+public:
+    InstallFromWebDlg(UINT templateId, CWnd* parent);
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void ListFiles();
+    void EnableControls();
+    void OnConnect();
+
+    CListBox list;
+    CButton addBox;
+    VTBasics* basics = nullptr;
+    bool single = false;
+    site::Site current;
+    std::vector<site::Module> modules;
+    std::vector<site::Module> chosen;
+    std::string listError;
+    CString altSite, altFolder, altUser, altPassword;
+    int addToStudio = 1;
+};
+
+// The install's modeless progress window (16011): what is done and its detail.
+class VTDrvProgress : public CDialog {
+public:
+    explicit VTDrvProgress(CWnd* parent);
+    void Show(const std::string& what, const std::string& detail);
 };
 
 // The text-input dialog (16000): a label and a name of at most 79 characters.

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/private/Curl.h"
 #include "core/private/Ftp.h"
 #include "core/private/Log.h"
 #include "core/private/PathConv.h"
@@ -44,23 +45,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-std::string PercentEncoded(std::string_view text, bool keepSlashes)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-            (keepSlashes && c == '/')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
 }
 
 // ---- the netrc file ------------------------------------------------------------------------
@@ -245,29 +229,6 @@ bool NetrcHolds(const std::string& host, const char* login)
 
 // ---- transfers -----------------------------------------------------------------------------
 
-// libcurl's global state and one easy handle, for one transfer.
-class CurlTransfer {
-public:
-    CurlTransfer()
-    {
-        curl_global_init(CURL_GLOBAL_ALL);
-        m_curl = curl_easy_init();
-    }
-    ~CurlTransfer()
-    {
-        if (m_curl != nullptr)
-            curl_easy_cleanup(m_curl);
-        curl_global_cleanup();
-    }
-    CurlTransfer(const CurlTransfer&) = delete;
-    CurlTransfer& operator=(const CurlTransfer&) = delete;
-
-    CURL* Handle() const { return m_curl; }
-
-private:
-    CURL* m_curl;
-};
-
 // How a transfer logs in: anonymously, as a user whose password libcurl takes from the netrc
 // file, or with the password the caller gave, which is kept in the netrc file once a transfer
 // with it succeeded (so that a mistyped one never replaces the one that works).
@@ -402,6 +363,23 @@ size_t ListingWriter(char* data, size_t size, size_t count, void* context)
 
 // ---- names, URLs and the netrc file ------------------------------------------------------------
 
+std::string HsPercentEncoded(std::string_view text, bool keepSlashes)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
+            (keepSlashes && c == '/')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool HsFtpPlainName(std::string_view name)
 {
     if (name.empty() || name.find("..") != std::string_view::npos)
@@ -452,10 +430,10 @@ std::string HsFtpTransferUrl(std::string_view server, std::string_view folder,
         server.remove_suffix(1);
     std::string url = "ftp://";
     if (!user.empty())
-        url += PercentEncoded(user, false) + "@";
+        url += HsPercentEncoded(user, false) + "@";
     url += server;
     url += '/';
-    std::string path = PercentEncoded(folder, true);
+    std::string path = HsPercentEncoded(folder, true);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     if (!path.empty()) {
@@ -463,7 +441,7 @@ std::string HsFtpTransferUrl(std::string_view server, std::string_view folder,
         if (path.back() != '/')
             url += '/';
     }
-    url += PercentEncoded(name, false);
+    url += HsPercentEncoded(name, false);
     return url;
 }
 
@@ -656,7 +634,7 @@ BOOL CFtpConnection::GetFile(const char* remote, const char* local, int)
     const std::string netrc = HsNetrcPath();
     DownloadSink sink;
     sink.path = HsMatchCase(HsConvertPath(local, false, true));
-    CurlTransfer transfer;
+    HsCurlEasy transfer;
     CURL* curl = transfer.Handle();
     if (curl == nullptr) {
         std::fprintf(stderr, "Internal Error! Failed to create curl\n");
@@ -708,7 +686,7 @@ BOOL CFtpConnection::PutFile(const char* local, const char* remote, unsigned, un
     const std::string netrc = HsNetrcPath();
     CURLcode result = CURLE_FAILED_INIT;
     {
-        CurlTransfer transfer;
+        HsCurlEasy transfer;
         CURL* curl = transfer.Handle();
         if (curl == nullptr) {
             std::fprintf(stderr, "Internal error! Failed to create curl\n");
@@ -739,7 +717,7 @@ BOOL CFtpConnection::Remove(const char* name)
     const std::string url = TransferUrl(*this, nullptr, account);
     const std::string netrc = HsNetrcPath();
     const std::string command = std::string("DELE ") + name;
-    CurlTransfer transfer;
+    HsCurlEasy transfer;
     CURL* curl = transfer.Handle();
     if (curl == nullptr)
         return FALSE;
@@ -784,7 +762,7 @@ BOOL CFtpFileFind::FindFile(const char* pattern)
     ListingSink sink{this};
     CURLcode result = CURLE_FAILED_INIT;
     {
-        CurlTransfer transfer;
+        HsCurlEasy transfer;
         CURL* curl = transfer.Handle();
         if (curl == nullptr)
             return FALSE;

@@ -272,7 +272,7 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
 
 // The menu's own update pass starts every item disabled: a command the frame only marks as its
 // own (the port dialogs among them) must come out enabled, one it disables stays disabled, as
-// does the version check, whose window is not built yet.
+// does a command whose window is not built yet.
 TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
 {
     FrameUnderTest f;
@@ -281,7 +281,7 @@ TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
         bool enabled;
     };
     const Case cases[] = {
-        {405, true}, {406, true}, {499, true}, {568, true}, {35804, false},
+        {405, true}, {406, true}, {499, true}, {568, true}, {35804, true},
         {402, false}, {430, false}, {550, false},
     };
     CMenu menu;

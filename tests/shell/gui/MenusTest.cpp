@@ -105,15 +105,15 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     const CommandCase cases[] = {
         // Their windows or writers are not built yet.
         {"Preferences...", false, nullptr},
-        {"Check for Updates...", false, nullptr},
         // They fail here: the manual is not shipped, and no browser takes the address.
         {"Manual", true, "The manual is not installed:"},
         {"Orvane", true, kLinkAddress},
     };
-    // Built: enabled, and left alone here (each opens a save panel, a dialog or a window).
+    // Built: enabled, and left alone here (each opens a save panel, a dialog or a window, or asks
+    // a server).
     const char* const built[] = {"Export Cakewalk Instrument Definition...",
                                  "Export Cubase Patch Script...", "Tags...",
-                                 "About Tonevault..."};
+                                 "About Tonevault...", "Check for Updates..."};
     std::vector<std::string> states;
     std::vector<std::string> builtStates;
     bool gearEnabled = true;
@@ -150,7 +150,8 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     EXPECT_EQ(builtStates, (std::vector<std::string>{"Export Cakewalk Instrument Definition... enabled",
                                                      "Export Cubase Patch Script... enabled",
                                                      "Tags... enabled",
-                                                     "About Tonevault... enabled"}));
+                                                     "About Tonevault... enabled",
+                                                     "Check for Updates... enabled"}));
     EXPECT_FALSE(gearEnabled);
     // Each command that failed said so, once, naming what it could not open.
     std::vector<std::string> told;

@@ -339,9 +339,9 @@ TEST_F(StudioWindowTest, PortItemsFollowTheOpenPorts)
 TEST_F(StudioWindowTest, CommandsThatAreNotBuiltStayDisabled)
 {
     List().SetSel(0, true);
-    for (UINT id : {801u, 807u, 33378u, 33379u, 33380u, 33383u, 57607u})
+    for (UINT id : {801u, 807u, 33378u, 57607u})
         EXPECT_EQ(Update(id).enabled, 0) << id;
-    for (UINT id : {803u, 885u, 892u, 407u, 33422u})
+    for (UINT id : {803u, 885u, 892u, 407u, 33422u, 33379u, 33380u, 33383u, 33413u, 33414u})
         EXPECT_EQ(Update(id).enabled, 1) << id;
 }
 
