@@ -18,6 +18,7 @@
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellPending.h"
+#include "shell/prefs/PrefSheet.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "shell/VTUninstall.h"

@@ -6,9 +6,9 @@
 
 namespace {
 
-// Preferences (502), the version check (35804) and About (57664) run the stand-ins below; the
-// tag list (568) needs the collection's tag dialog.
-constexpr UINT kNotBuilt[] = {502, 568, 35804, 57664};
+// The version check (35804) and About (57664) run the stand-ins below; the tag list (568) needs
+// the collection's tag dialog.
+constexpr UINT kNotBuilt[] = {568, 35804, 57664};
 
 }  // namespace
 
@@ -16,8 +16,6 @@ bool CommandNotBuilt(UINT command)
 {
     return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), command) != std::end(kNotBuilt);
 }
-
-int MainSetProperties(CWnd*, VTBasics*, CWnd*) { return 0; }
 
 AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
     : m_basics(basics), m_reportAll(reportAll)
