@@ -105,16 +105,15 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     const CommandCase cases[] = {
         // Their windows or writers are not built yet.
         {"About Tonevault...", false, nullptr},
-        {"Preferences...", false, nullptr},
         {"Check for Updates...", false, nullptr},
         {"Tags...", false, nullptr},
         // They fail here: the manual is not shipped, and no browser takes the address.
         {"Manual", true, "The manual is not installed:"},
         {"Orvane", true, kLinkAddress},
     };
-    // Built: enabled, and left alone here (each opens a save panel).
+    // Built: enabled, and left alone here (each opens a save panel or a modal sheet).
     const char* const built[] = {"Export Cakewalk Instrument Definition...",
-                                 "Export Cubase Patch Script..."};
+                                 "Export Cubase Patch Script...", "Preferences..."};
     std::vector<std::string> states;
     std::vector<std::string> builtStates;
     bool gearEnabled = true;
@@ -149,7 +148,8 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
         expected.push_back(std::string(c.label) + (c.enabled ? " enabled" : " disabled"));
     EXPECT_EQ(states, expected);
     EXPECT_EQ(builtStates, (std::vector<std::string>{"Export Cakewalk Instrument Definition... enabled",
-                                                     "Export Cubase Patch Script... enabled"}));
+                                                     "Export Cubase Patch Script... enabled",
+                                                     "Preferences... enabled"}));
     EXPECT_FALSE(gearEnabled);
     // Each command that failed said so, once, naming what it could not open.
     std::vector<std::string> told;
