@@ -159,6 +159,10 @@ int VTStudioServices::StatRequest(VTBasics&, CWnd*, DataFile*, VTBasics*, unsign
 {
     return 0;
 }
+int VTStudioServices::SingleStatRequest(VTBasics&, Synth*, char*, char*, char*, unsigned, unsigned)
+{
+    return 0;
+}
 
 // ---- Shell --------------------------------------------------------------------------------------
 

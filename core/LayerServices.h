@@ -120,6 +120,10 @@ public:
     virtual int StatRequest(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,
                             unsigned pages, int patch, CPtrArray* midiDrivers,
                             CPtrArray* patchDrivers);
+    // The single settings dialog over a bare record, run for the Synth form of
+    // VTBasics::StatRequest on self: 1 after OK, else 0.
+    virtual int SingleStatRequest(VTBasics& self, Synth* synth, char* name, char* notes,
+                                  char* keys, unsigned nameLength, unsigned notesLength);
 };
 
 // The application shell: its questions and the single instrument's configuration.

@@ -259,7 +259,7 @@ void ConfigBasics()
                           VTBasics::InstrumentPath)) {
         // The modules the user installs live in the user's application-support folder here;
         // the machine-wide folder is the install's and is read-only.
-        const std::string folder = Special(GetApplicationSupportPath) + "/Instruments";
+        const std::string folder = DefaultInstrumentFolder();
         SetPath(VTBasics::InstrumentPath, folder.c_str());
         CreateDirectory(VTBasics::InstrumentPath, nullptr);
         HsDebugTrace("Instrument Path set to:");
@@ -268,11 +268,9 @@ void ConfigBasics()
     }
 
     if (!ReadCustomFolder("Custom Data Path", key, "Data Path(32)", VTBasics::DataPath)) {
-        const std::string documents = Special(GetDocumentsPath);
-        if (!documents.empty()) {
-            const std::string company = documents + "/" + VTBasics::CompanyStr;
-            CreateDirectory(company.c_str(), nullptr);
-            const std::string folder = company + "/" + VTBasics::ApplicationStr;
+        const std::string folder = DefaultDataFolder();
+        if (!folder.empty()) {
+            CreateDirectory(folder.substr(0, folder.rfind('/')).c_str(), nullptr);
             CreateDirectory(folder.c_str(), nullptr);
             SetPath(VTBasics::DataPath, folder.c_str());
             WriteRegistry(ini, kAppName, "Data Path(32)", VTBasics::DataPath, false);
@@ -282,6 +280,16 @@ void ConfigBasics()
     }
 
     SetPath(VTBasics::CodePath, (std::string(VTBasics::ProgramPath) + "/Win32").c_str());
+}
+
+std::string DefaultInstrumentFolder() { return Special(GetApplicationSupportPath) + "/Instruments"; }
+
+std::string DefaultDataFolder()
+{
+    const std::string documents = Special(GetDocumentsPath);
+    if (documents.empty())
+        return {};
+    return documents + "/" + VTBasics::CompanyStr + "/" + VTBasics::ApplicationStr;
 }
 
 void SetConfigStr()

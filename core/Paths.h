@@ -21,6 +21,10 @@ void ConfigBasics();
 // PreferencesIni, the company, application and instrument names, and the three "v12" folders.
 void ConfigCommonPaths();
 // In a plug-in environment, the settings base name becomes the environment's name.
+// The folders the instrument and data paths start as: the user's instruments folder, and the
+// company's and application's folder in the documents folder (empty without one).
+std::string DefaultInstrumentFolder();
+std::string DefaultDataFolder();
 void SetConfigStr();
 void AssertPaths();  // no effect
 

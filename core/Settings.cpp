@@ -195,18 +195,29 @@ const IniField kIniFields[] = {
     {kMidiX, "MIDI Transfer Rate", 3125, cfg::TransferRate, Width::Word},
 };
 
-// Step 5 of loading: the user's VST and VST3 folders, "~/.vst" and "~/.vst3" on this platform.
-// The home folder is the documents folder less its last level.
-void SetVstFolders(BYTE* b)
+}  // namespace
+
+std::string DefaultVstFolder(bool vst3)
 {
     char home[kTextLength] = {};
     GetDocumentsPath(home, sizeof home);
     char* cut = std::strrchr(home, '/');
     if (home[0] == 0 || home[1] == 0 || cut == nullptr)
-        return;
+        return {};
     cut[1] = 0;
-    const std::string vst = std::string(home) + ".vst";
-    const std::string vst3 = std::string(home) + ".vst3";
+    return std::string(home) + (vst3 ? ".vst3" : ".vst");
+}
+
+namespace {
+
+// Step 5 of loading: the user's VST and VST3 folders, "~/.vst" and "~/.vst3" on this platform.
+// The home folder is the documents folder less its last level.
+void SetVstFolders(BYTE* b)
+{
+    const std::string vst = DefaultVstFolder(false);
+    const std::string vst3 = DefaultVstFolder(true);
+    if (vst.empty())
+        return;
     PutText(b, cfg::VSTPaths, vst.c_str(), kTextLength);
     b[cfg::VSTPathsCount] = 1;
     PutText(b, cfg::VST3Paths, vst3.c_str(), kTextLength);

@@ -3,6 +3,8 @@
 // operations of VTBasics, defined in Settings.cpp.
 #pragma once
 
+#include <string>
+
 #include "hostshim/CString.h"
 #include "hostshim/Types.h"
 
@@ -219,6 +221,8 @@ void MainUpdateEchoMode(char port, char channel, char portIn);
 // Get-or-set of bytes 7392 and 18077: negative reads.
 int MainBackground(int v);
 int MainStoreBitmaps(int v);
+// The user's VST (or VST3) plug-in folder, "~/.vst" or "~/.vst3"; empty without a home folder.
+std::string DefaultVstFolder(bool vst3);
 // Process-wide flag read by the studio: delete the studio file on exit. Negative reads.
 int deleteKL9onExit(int v);
 // The pause between sent messages, from the key "MIDIDelay" of Preferences.ini.

@@ -414,6 +414,13 @@ bool VTBasics::GetInstrumentPath(char* instrument, char* out)
 
 void VTBasics::DrvUpdateDataFile(DataFile* file) { StudioServices().DrvUpdateDataFile(file); }
 
+// The extra block is not used by the dialog.
+int VTBasics::StatRequest(Synth* synth, char* name, char* notes, char* keys, unsigned int nameLength,
+                          unsigned int notesLength, unsigned int, unsigned char*)
+{
+    return StudioServices().SingleStatRequest(*this, synth, name, notes, keys, nameLength, notesLength);
+}
+
 // The set document is not needed by the sheet.
 int VTBasics::StatRequest(CWnd* parent, DataFile* file, VTBasics* services, unsigned int pages,
                           int patch, CPtrArray* midiDrivers, CPtrArray* patchDrivers, VTGrpDoc*)

@@ -8,9 +8,3 @@ int VTBasics::VTLibFindSequence(DataFile*, char*) { return 0; }
 // MIDI transport: raw send and receive, the instrument families' transfers.
 int VTBasics::MidiEnsoniqPatch(Synth*) { return 0; }
 
-// Studio and instrument modules.
-int VTBasics::StatRequest(Synth*, char*, char*, char*, unsigned int, unsigned int, unsigned int,
-                          unsigned char*)
-{
-    return 0;
-}

@@ -26,7 +26,6 @@
 #include "shell/Neighbours.h"
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
-#include "shell/ShellPending.h"
 #include "core/SharedDialogs.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"

@@ -22,7 +22,7 @@
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "shell/AppAutoUpdate.h"
-#include "shell/ShellPending.h"
+#include "shell/prefs/PrefSheet.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "studio/VTStudioDoc.h"

@@ -20,7 +20,7 @@
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/AppAutoUpdate.h"
-#include "shell/ShellPending.h"
+#include "shell/prefs/PrefSheet.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "shell/VTUninstall.h"
@@ -229,8 +229,6 @@ void CMainFrame::OnNewEditorOrLibrary(UINT command)
 
 bool CMainFrame::RunCommand(UINT command)
 {
-    if (CommandNotBuilt(command))
-        return true;
     if (command > kFirstDesktopItem && command <= kLastDesktopItem) {
         // A desktop file of the right-click menu goes where every desktop file goes.
         const char* path = m_desktopPatches != nullptr ? m_desktopPatches->PathOf(command) : nullptr;
@@ -390,10 +388,6 @@ bool CMainFrame::UpdateCommand(UINT command, CCmdUI* ui)
 {
     if (ui == nullptr)
         return false;
-    if (CommandNotBuilt(command)) {
-        State(ui, false);
-        return true;
-    }
     const bool anyOut = OutPorts() > 0;
     const bool notes = NotePlayEnabled();
     CWnd* set = SetWindow();

@@ -23,7 +23,6 @@
 #include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
-#include "shell/ShellPending.h"
 #include "shell/VTApp.h"
 #include "shell/VTSMFFile.h"
 #include "shell/ShellText.h"

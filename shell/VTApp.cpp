@@ -27,7 +27,6 @@
 #include "sets/GrpModule.h"
 #include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
-#include "shell/ShellPending.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellText.h"
 #include "shell/SplashWindow.h"

@@ -2,6 +2,7 @@
 #include "studio/StudioServices.h"
 
 #include "core/LayerServices.h"
+#include "studio/VTSettings.h"
 #include "studio/VTSettingsSheet.h"
 #include "studio/VTStudioDoc.h"
 
@@ -26,6 +27,11 @@ public:
     {
         return RunSettingsSheet(self, parent, file, services, pages, patch, midiDrivers,
                                 patchDrivers);
+    }
+    int SingleStatRequest(VTBasics& self, Synth* synth, char* name, char* notes, char* keys,
+                          unsigned nameLength, unsigned notesLength) override
+    {
+        return RunSingleSettings(&self, synth, name, notes, keys, nameLength, notesLength);
     }
 };
 

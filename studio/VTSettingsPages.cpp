@@ -2,15 +2,19 @@
 // per-driver MIDI channels and patches, and the device instance. Each writes into its subject
 // only from OnApply, which the sheet calls for pages flagged as modified.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "core/DataFile.h"
+#include "core/TVTKey.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "core/codec/PatchNames.h"
+#include "studio/SettingsRules.h"
 #include "studio/StudioSupport.h"
 #include "studio/VTSettingsSheet.h"
 #include "studio/VTStudioDoc.h"
@@ -20,8 +24,6 @@ namespace {
 constexpr int kTextEntry = 256;   // COMM, AUTH ... LNAM: one text per patch
 constexpr int kPatchNameEntry = 33;    // NAME
 constexpr UINT kChooseDriver = 32867;  // posted by the driver pages to themselves
-constexpr BYTE kPortRequestIn = 126;
-constexpr BYTE kPortRequestOut = 127;
 
 UINT Code(WPARAM wParam) { return static_cast<UINT>(wParam >> 16); }
 int Id(WPARAM wParam) { return static_cast<int>(wParam & 0xFFFF); }
@@ -50,16 +52,14 @@ std::string Trimmed(std::string text)
 
 int Held(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
-// The record's MIDI channel byte held within 0 to 15 (a negative signed byte becomes 0).
-BYTE HoldMidiChannel(BYTE& channel)
-{
-    const auto value = static_cast<signed char>(channel);
-    channel = static_cast<BYTE>(value < 0 ? 0 : std::min<int>(value, 15));
-    return channel;
-}
+using settings::HoldMidiChannel;
+using settings::kPortRequestIn;
+using settings::kPortRequestOut;
+using settings::ReportPort;
+using settings::SysExHighest;
+using settings::SysExLowest;
+using settings::TimeText;
 
-int SysExLowest(const Synth* s) { return static_cast<signed char>(s->m_setup190); }
-int SysExHighest(const Synth* s) { return static_cast<signed char>(s->m_setup191); }
 bool HasSysExChoice(const Synth* s) { return SysExLowest(s) != SysExHighest(s) && s->m_channelPos != 0; }
 bool HasPatchChoice(const Synth* s) { return s->m_hasDeviceId != 0 && s->m_model[0] != 0; }
 
@@ -69,29 +69,6 @@ std::string BankPatchName(VTBasics* services, DataFile* file, int i)
     char name[VTBasics::kPatchNameSize] = {};
     services->GetPatchName(file, i, name);
     return name;
-}
-
-// The standard local-time text of a time stamp, without the line end.
-std::string TimeText(DWORD stamp)
-{
-    const auto when = static_cast<time_t>(stamp);
-    std::tm local{};
-    if (localtime_r(&when, &local) == nullptr)
-        return std::string();
-    char text[64];
-    std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
-    return text;
-}
-
-// The port change reported to a host that keeps its own ports.
-void ReportPort(VTBasics* services, BYTE code, int port)
-{
-    if (services->MainEnvironment(-1) != 3 || services->GetMDIFrame() == nullptr)
-        return;
-    Message message{};
-    message.m_code = code;
-    message.m_args[2] = reinterpret_cast<void*>(static_cast<intptr_t>(port));
-    services->GetMDIFrame()->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&message));
 }
 
 }  // namespace
@@ -120,12 +97,7 @@ void VTSettingsPageBase::Enable(int id, bool on)
 
 void VTSettingsPageBase::FillNumbers(CComboBox& list, int first, int last, int shown)
 {
-    list.ResetContent();
-    for (int value = first; value <= last; ++value) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", value + shown);
-        list.AddString(text);
-    }
+    settings::FillNumbers(list, first, last, shown);
 }
 
 // ---- MIDI ------------------------------------------------------------------------------------
@@ -180,23 +152,15 @@ BOOL VTSettingsMidi::OnInitDialog()
     if (s == nullptr)
         return result;
     if (m_services->GetOPTData() == nullptr) {
+        // A stored port that is not open now is kept: IN shows no choice and OUT "unassigned"
+        // until the user picks one, so OK never moves the instrument to another device.
         FillIn();
-        if (s->m_portIn < m_in.GetCount()) {
-            m_in.SetCurSel(s->m_portIn);
-        } else {
-            m_in.SetCurSel(m_in.GetCount() > 0 ? 0 : -1);
-            SetModified(true);
-        }
+        m_in.SetCurSel(s->m_portIn < m_in.GetCount() ? s->m_portIn : -1);
         FillOut();
-        if (s->m_portOut < m_out.GetCount() - 1) {
-            m_out.SetCurSel(s->m_portOut + 1);
-        } else {
-            m_out.SetCurSel(m_out.GetCount() > 1 ? 1 : 0);
-            SetModified(true);
-        }
+        m_out.SetCurSel(s->m_portOut < m_out.GetCount() - 1 ? s->m_portOut + 1 : 0);
     }
-    m_shownIn = s->m_portIn;
-    m_shownOut = s->m_portOut;
+    m_shownIn = m_in.GetCurSel();
+    m_shownOut = m_out.GetCurSel();
 
     HoldMidiChannel(s->m_auditionChannel);
     FillNumbers(m_channel, 1, 16);
@@ -254,6 +218,8 @@ void VTSettingsMidi::ChoosePortsAgain(bool in)
         }
     }
     list.SetCurSel(chosen);
+    // The rows were filled again: whatever is chosen now counts as a change.
+    (in ? m_shownIn : m_shownOut) = -2;
     SetModified(true);
 }
 
@@ -289,7 +255,7 @@ BOOL VTSettingsMidi::OnApply()
                             studio::PortName(m_services, true, in));
     }
     const int outRow = m_out.GetCurSel();
-    if (outRow >= 0 && static_cast<BYTE>(outRow - 1) != m_shownOut) {
+    if (outRow >= 0 && outRow != m_shownOut) {
         // The first row is "unassigned": no port.
         const int out = outRow - 1;
         s->m_portOut = static_cast<BYTE>(out < 0 ? kNoPort : out);
@@ -297,8 +263,8 @@ BOOL VTSettingsMidi::OnApply()
         studio::SetPartText(m_file->m_pMpot, m_file->m_mpotLen,
                             out >= 0 ? studio::PortName(m_services, false, out) : CString());
     }
-    m_shownIn = s->m_portIn;
-    m_shownOut = s->m_portOut;
+    m_shownIn = in;
+    m_shownOut = outRow;
     if (SysExLowest(s) != SysExHighest(s) && m_sysex.GetCurSel() >= 0)
         s->m_channel = static_cast<BYTE>(SysExLowest(s) + m_sysex.GetCurSel());
     if (m_channel.GetCurSel() >= 0) {
@@ -354,13 +320,7 @@ BOOL VTSettingsPatchBay::OnInitDialog()
     if (s == nullptr)
         return result;
     if (m_services->GetOPTData() == nullptr) {
-        m_port.ResetContent();
-        for (int port = 0; port < studio::PortCount(m_services, false); ++port) {
-            char line[300];
-            std::snprintf(line, sizeof line, "%d. %s", port + 1,
-                          static_cast<const char*>(studio::PortName(m_services, false, port)));
-            m_port.AddString(line);
-        }
+        settings::FillNumberedPorts(m_port, m_services, false);
     }
     m_port.SetCurSel(s->m_patchBayPort);
     HoldMidiChannel(s->m_patchBayChannel);
@@ -526,6 +486,19 @@ char* TextEntry(DataFile* file, int which, int patch)
     return Entry(file->*kTextParts[which].part, file->*kTextParts[which].length, patch, kTextEntry);
 }
 
+constexpr int kKeys = 8;
+constexpr int kKeyEntry = 16;         // a tag key of the FIND part: at most 15 characters
+constexpr int kFirstKeyPlace = 130;   // the keys' places, 130 to 137
+
+// Tag key i of a patch: 8 keys of 16 bytes per patch.
+char* KeyEntry(DataFile* file, int patch, int i)
+{
+    if (file->m_pFind == nullptr || patch < 0 ||
+        static_cast<DWORD>(patch + 1) * kKeys * kKeyEntry > file->m_findLen)
+        return nullptr;
+    return file->m_pFind + static_cast<size_t>(patch) * kKeys * kKeyEntry + static_cast<size_t>(i) * kKeyEntry;
+}
+
 // The name a long name starts from when it is empty.
 std::string DefaultLongName(VTBasics* services, DataFile* file, const Synth* s, int patch)
 {
@@ -561,24 +534,102 @@ void VTSettingsProperties::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kPatchListBox, m_patches);
 }
 
+VTSettingsProperties::Texts VTSettingsProperties::StoredTexts(int patch) const
+{
+    Texts texts;
+    const Synth* s = GetSynth(m_file);
+    for (int i = 0; i < 6; ++i) {
+        const char* text = TextEntry(m_file, i, patch);
+        texts[static_cast<size_t>(i)] = EntryText(text, kTextEntry - 1);
+        // An empty long name is shown as the patch name; Apply writes what is shown.
+        if (kFirstText + i == kLongName && text != nullptr && text[0] == 0 && s != nullptr)
+            texts[static_cast<size_t>(i)] = DefaultLongName(m_services, m_file, s, patch);
+    }
+    for (int i = 0; i < kKeys; ++i)
+        texts[static_cast<size_t>(6 + i)] = EntryText(KeyEntry(m_file, patch, i), kKeyEntry - 1);
+    return texts;
+}
+
 void VTSettingsProperties::FillTexts()
 {
-    const Synth* s = GetSynth(m_file);
+    const auto edited = m_edits.find(m_patchIndex);
+    const Texts texts = edited != m_edits.end() ? edited->second : StoredTexts(m_patchIndex);
     m_filling = true;
     for (int i = 0; i < 6; ++i) {
-        char* text = TextEntry(m_file, i, m_patchIndex);
-        if (text == nullptr) {
+        if (TextEntry(m_file, i, m_patchIndex) == nullptr) {
             Enable(kFirstText + i, false);
             continue;
         }
-        // An empty long name starts as the patch name, written at once.
-        if (kFirstText + i == kLongName && text[0] == 0 && s != nullptr)
-            studio::CopyText(text, kTextEntry, DefaultLongName(m_services, m_file, s, m_patchIndex).c_str());
-        SetDlgItemText(kFirstText + i, EntryText(text, kTextEntry - 1).c_str());
+        SetDlgItemText(kFirstText + i, texts[static_cast<size_t>(i)].c_str());
         m_texts[i].SetLimitText(kTextEntry - 1);
     }
+    for (int i = 0; i < kKeys; ++i)
+        if (m_keys[i] != nullptr)
+            m_keys[i]->SetKey(texts[static_cast<size_t>(6 + i)].c_str());
     m_filling = false;
 }
+
+VTSettingsProperties::Texts VTSettingsProperties::ShownTexts() const
+{
+    Texts texts;
+    for (int i = 0; i < 6; ++i) {
+        char text[kTextEntry] = {};
+        GetDlgItemText(kFirstText + i, text, kTextEntry);
+        texts[static_cast<size_t>(i)] = text;
+    }
+    for (int i = 0; i < kKeys; ++i)
+        if (m_keys[i] != nullptr)
+            texts[static_cast<size_t>(6 + i)] = EntryText(m_keys[i]->Key(), kKeyEntry - 1);
+    return texts;
+}
+
+void VTSettingsProperties::KeepEdits()
+{
+    const Texts shown = ShownTexts();
+    const Texts stored = StoredTexts(m_patchIndex);
+    bool changed = m_edits.count(m_patchIndex) != 0;
+    for (int i = 0; i < 6; ++i)
+        changed = changed || (TextEntry(m_file, i, m_patchIndex) != nullptr &&
+                              shown[static_cast<size_t>(i)] != EntryText(TextEntry(m_file, i, m_patchIndex), kTextEntry - 1));
+    for (int i = 0; i < kKeys; ++i)
+        changed = changed || (m_keys[i] != nullptr && shown[static_cast<size_t>(6 + i)] != stored[static_cast<size_t>(6 + i)]);
+    if (changed)
+        m_edits[m_patchIndex] = shown;
+}
+
+void VTSettingsProperties::MakeKeys()
+{
+    if (m_file->m_pFind == nullptr || m_services->MainProgramType(-1) == 5)
+        return;
+    for (int i = 0; i < kKeys; ++i) {
+        CWnd* place = GetDlgItem(kFirstKeyPlace + i);
+        if (place == nullptr)
+            continue;
+        // The layout's places: a row under the texts.
+        const CRect rect = settings::PlaceOf(this, kFirstKeyPlace + i, CRect(16 + i * 70, 240, 76 + i * 70, 260));
+        const std::string text = EntryText(KeyEntry(m_file, m_patchIndex, i), kKeyEntry - 1);
+        auto key = std::make_unique<TVTKey>(m_services, text.c_str(), i, this, nullptr, nullptr, 0);
+        // The place's own spot: this platform's y grows downwards as the page's does.
+        key->m_attr.m_x = rect.left;
+        key->m_attr.m_y = rect.top;
+        key->m_attr.m_width = rect.Width();
+        key->m_attr.m_value3 = static_cast<DWORD>(kFirstKeyPlace + i);
+        place->DestroyWindow();
+        if (key->Create())
+            m_keys[i] = std::move(key);
+    }
+}
+
+void VTSettingsProperties::DestroyKeys()
+{
+    for (auto& key : m_keys) {
+        if (key != nullptr && key->m_hWnd != nullptr)
+            key->DestroyWindow();
+        key.reset();
+    }
+}
+
+VTSettingsProperties::~VTSettingsProperties() { DestroyKeys(); }
 
 BOOL VTSettingsProperties::OnInitDialog()
 {
@@ -602,7 +653,7 @@ BOOL VTSettingsProperties::OnInitDialog()
         for (int id : kPatchListLabels)
             Hide(id);
     }
-    // Tag keys need the key windows, which this program does not make; the places stay.
+    MakeKeys();
     FillTexts();
     return result;
 }
@@ -615,6 +666,8 @@ int VTSettingsProperties::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             chosen = 0;
             m_patches.SetCurSel(0);
         }
+        // What was typed for the patch left is kept until Apply or Cancel.
+        KeepEdits();
         m_patchIndex = chosen;
         FillTexts();
         return 1;
@@ -624,14 +677,34 @@ int VTSettingsProperties::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             SetModified(true);
         return 1;
     }
+    if (message == TVTKey::kMsgKeyChosen) {
+        SetModified(true);
+        return 1;
+    }
+    if (message == TVTKey::kMsgSetNeighbourKey) {
+        const auto index = static_cast<size_t>(wParam);
+        if (index < m_keys.size() && m_keys[index] != nullptr && lParam != 0)
+            m_keys[index]->SetKey(reinterpret_cast<const char*>(lParam));
+        SetModified(true);
+        return 1;
+    }
+    if (message == WM_DESTROY)
+        DestroyKeys();
     return CPropertyPage::MessageMap(message, wParam, lParam);
 }
 
 BOOL VTSettingsProperties::OnApply()
 {
-    for (int i = 0; i < 6; ++i)
-        if (char* text = TextEntry(m_file, i, m_patchIndex))
-            GetDlgItemText(kFirstText + i, text, kTextEntry);
+    KeepEdits();
+    for (const auto& [patch, texts] : m_edits) {
+        for (int i = 0; i < 6; ++i)
+            if (char* text = TextEntry(m_file, i, patch))
+                studio::CopyText(text, kTextEntry, texts[static_cast<size_t>(i)].c_str());
+        for (int i = 0; i < kKeys; ++i)
+            if (char* key = KeyEntry(m_file, patch, i); key != nullptr && m_keys[static_cast<size_t>(i)] != nullptr)
+                studio::CopyText(key, kKeyEntry, texts[static_cast<size_t>(6 + i)].c_str());
+    }
+    m_edits.clear();
     CancelToClose();
     return CPropertyPage::OnApply();
 }

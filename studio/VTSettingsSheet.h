@@ -3,12 +3,17 @@
 // services object reaches it through the studio services (InstallStudioServices).
 #pragma once
 
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "hostshim/Arrays.h"
 #include "hostshim/Controls.h"
 #include "hostshim/PropertySheet.h"
 
+class TVTKey;
 class VTBasics;
 class VTDrvList;
 struct DataFile;
@@ -82,7 +87,9 @@ private:
     // Runs a port dialog and chooses again the port of the remembered name.
     void ChoosePortsAgain(bool in);
     DataFile* m_file;
-    int m_shownIn = -1;   // what the lists showed when the page opened
+    // The rows the lists showed when the page opened or was last applied; only another row is
+    // stored. -2 once a port dialog filled a list again.
+    int m_shownIn = -1;
     int m_shownOut = -1;
 };
 
@@ -124,6 +131,7 @@ private:
 class VTSettingsProperties : public VTSettingsPageBase {
 public:
     VTSettingsProperties(VTBasics* services, DataFile* file);
+    ~VTSettingsProperties() override;
     void DoDataExchange(CDataExchange* dx) override;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
@@ -133,10 +141,24 @@ public:
     CListBox m_patches;  // 2061
     int m_patchIndex = 0;
 
+    // The tag keys, made outside program type 5 when the file has a FIND part.
+    std::array<std::unique_ptr<TVTKey>, 8> m_keys;
+
 private:
+    // A patch's six texts and eight tag keys.
+    using Texts = std::array<std::string, 14>;
+    // As the data file holds them, an empty long name shown as the patch name.
+    Texts StoredTexts(int patch) const;
+    Texts ShownTexts() const;
     void FillTexts();
+    // Keeps the current patch's texts when the user changed them (or they differ from the
+    // file, as a shown long name does).
+    void KeepEdits();
+    void MakeKeys();
+    void DestroyKeys();
     bool m_filling = false;
     DataFile* m_file;
+    std::map<int, Texts> m_edits;  // by patch, until Apply
 };
 
 class VTSettingsCustomizeMidi : public VTSettingsPageBase {

@@ -243,8 +243,8 @@ TEST(MainFrame, CommandStatesWithoutAnOutPort)
         {407, true, true, 0, ""},
         {416, true, true, 0, ""},
         {501, true, true, 1, ""},
-        // The preferences sheet is not built yet.
-        {502, true, false, 0, ""},
+        // The preferences sheet.
+        {502, true, true, 0, ""},
         {533, true, true, 0, ""},
         {550, true, false, 0, ""},
         {35782, true, false, 0, "Select a component to load"},

@@ -103,17 +103,16 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     const CommandCase cases[] = {
-        // Their windows or writers are not built yet.
-        {"Preferences...", false, nullptr},
         // They fail here: the manual is not shipped, and no browser takes the address.
         {"Manual", true, "The manual is not installed:"},
         {"Orvane", true, kLinkAddress},
     };
-    // Built: enabled, and left alone here (each opens a save panel, a dialog or a window, or asks
-    // a server).
+    // Built: enabled, and left alone here (each opens a save panel, a dialog, a window or a
+    // modal sheet, or asks a server).
     const char* const built[] = {"Export Cakewalk Instrument Definition...",
                                  "Export Cubase Patch Script...", "Tags...",
-                                 "About Tonevault...", "Check for Updates..."};
+                                 "About Tonevault...", "Check for Updates...",
+                                 "Preferences..."};
     std::vector<std::string> states;
     std::vector<std::string> builtStates;
     bool gearEnabled = true;
@@ -151,7 +150,8 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
                                                      "Export Cubase Patch Script... enabled",
                                                      "Tags... enabled",
                                                      "About Tonevault... enabled",
-                                                     "Check for Updates... enabled"}));
+                                                     "Check for Updates... enabled",
+                                                     "Preferences... enabled"}));
     EXPECT_FALSE(gearEnabled);
     // Each command that failed said so, once, naming what it could not open.
     std::vector<std::string> told;

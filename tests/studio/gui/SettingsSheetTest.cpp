@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/TVTKey.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "gtk/private/NativeWidgets.h"
@@ -18,6 +19,7 @@
 #include "hostshim/Dialog.h"
 #include "studio/VTSettingsSheet.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/studio/helpers/OpenSheet.h"
 #include "tests/studio/helpers/SheetAnswer.h"
 
 namespace {
@@ -38,7 +40,9 @@ public:
     // The OUT port dialog: the user keeps "Out C" and "Out A", in that order.
     int MidiOutPorts(CWnd*) override { return outPortsChosen = true, 1; }
     int PatchBayMode(int) override { return patchBay; }
+    int MainProgramType(int) override { return programType; }
     int patchBay = 0;
+    int programType = 4;
     bool outPortsChosen = false;
 
 private:
@@ -51,59 +55,7 @@ private:
     }
 };
 
-// The open sheet and its pages, for the answer.
-struct OpenSheet {
-    CPropertySheet* sheet;
-    template <typename Page>
-    Page* Find() const
-    {
-        for (int i = 0; i < sheet->m_pages.GetSize(); ++i)
-            if (auto* page = dynamic_cast<Page*>(static_cast<CPropertyPage*>(sheet->m_pages.GetAt(i))))
-                return page;
-        return nullptr;
-    }
-    GtkWidget* Window() const { return HsNativeOf(sheet->m_pWindow)->window; }
-    // A control of the pages first (their numbers may repeat the sheet's own), else the sheet's.
-    GtkWidget* Widget(const char* id) const
-    {
-        for (int i = 0; i < sheet->m_pages.GetSize(); ++i)
-            if (GtkWidget* page = HsWidgetOf(static_cast<CPropertyPage*>(sheet->m_pages.GetAt(i))->m_hWnd))
-                if (GtkWidget* found = tvtest::FindWidget(page, id))
-                    return found;
-        return tvtest::FindWidget(Window(), id);
-    }
-    // Chooses a row of a drop-down list on the page shown, as a click would.
-    void Choose(const char* id, int row) const
-    {
-        GtkWidget* list = Widget(id);
-        ASSERT_TRUE(list != nullptr && GTK_IS_COMBO_BOX(list)) << id;
-        gtk_combo_box_set_active(GTK_COMBO_BOX(list), row);
-    }
-    void Type(const char* id, const char* text) const
-    {
-        GtkWidget* entry = Widget(id);
-        ASSERT_TRUE(entry != nullptr && GTK_IS_ENTRY(entry)) << id;
-        gtk_entry_set_text(GTK_ENTRY(entry), text);
-    }
-    // Chooses the page's tab as a click would.
-    void ShowPage(int index) const
-    {
-        HsSegments* tabs = HsSegmentsOfView(sheet->m_hTab);
-        ASSERT_NE(tabs, nullptr);
-        gtk_button_clicked(GTK_BUTTON(tabs->m_buttons[static_cast<size_t>(index)]));
-    }
-    void Press(const char* id) const { gtk_button_clicked(GTK_BUTTON(tvtest::FindWidget(Window(), id))); }
-    std::vector<std::string> Rows(CComboBox& list) const
-    {
-        std::vector<std::string> rows;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetLBText(i, text);
-            rows.emplace_back(static_cast<const char*>(text));
-        }
-        return rows;
-    }
-};
+using tvtest::OpenSheet;
 
 class SettingsSheet : public ::testing::Test {
 protected:
@@ -205,12 +157,17 @@ struct MidiCase {
 TEST_F(SettingsSheet, MidiPageCases)
 {
     const MidiCase cases[] = {
-        {"a lost OUT port shows the first port and OK stores port 0",
-         [](Synth* s) { s->m_portOut = 9; }, nullptr, 0,
+        {"lost ports show no choice and OK keeps them",
+         [](Synth* s) { s->m_portIn = 3; s->m_portOut = 9; }, nullptr, 0,
          [](const Synth* s, const VTSettingsMidi& page) {
-             EXPECT_EQ(s->m_portOut, 0);
-             EXPECT_EQ(page.m_bModified, 0);  // applied
+             EXPECT_EQ(page.m_in.GetCurSel(), -1);
+             EXPECT_EQ(page.m_out.GetCurSel(), 0);  // "unassigned"
+             EXPECT_EQ(s->m_portIn, 3);
+             EXPECT_EQ(s->m_portOut, 9);
          }},
+        {"a lost OUT port the user then picks is stored",
+         [](Synth* s) { s->m_portOut = 9; }, "4", 1,
+         [](const Synth* s, const VTSettingsMidi&) { EXPECT_EQ(s->m_portOut, 0); }},
         {"byte 297 shows SysEx channels as stored",
          [](Synth* s) {
              s->m_channelsFromZero = 1;
@@ -388,14 +345,104 @@ TEST_F(BankSettings, TheTextPagesEditTheFileNameAndThePatchChosenInTheList)
     EXPECT_STREQ(file->m_pLnam + 256, "Soft Pad");
 }
 
-// The long name starts as the patch name as soon as the page shows it, even when cancelled.
-TEST_F(BankSettings, AnEmptyLongNameTakesThePatchNameEvenWhenCancelled)
+// An empty long name shows the patch name, written only when the page is applied.
+TEST_F(BankSettings, AnEmptyLongNameShowsThePatchNameAndCancelLeavesItEmpty)
 {
-    EXPECT_EQ(Run(0x08, [](const OpenSheet& open) { open.Press("2"); }, 2), 0);
-    EXPECT_STREQ(file->m_pLnam + 2 * 256, "");  // the third patch has no name
+    std::string shown;
     // No patch chosen by the caller (-1): the first patch's texts.
-    EXPECT_EQ(Run(0x08, [](const OpenSheet& open) { open.Press("2"); }, -1), 0);
-    EXPECT_STREQ(file->m_pLnam, "Brass Section Big");
+    EXPECT_EQ(Run(0x08,
+                  [&](const OpenSheet& open) {
+                      shown = gtk_entry_get_text(GTK_ENTRY(open.Widget("117")));
+                      open.Press("2");
+                  },
+                  -1),
+              0);
+    EXPECT_EQ(shown, "Brass Section Big");
+    EXPECT_STREQ(file->m_pLnam, "");
+}
+
+// Texts typed for several patches are all kept until Apply, which writes those and no other.
+TEST_F(BankSettings, ApplyWritesTheEditsOfEveryPatchTypedFor)
+{
+    EXPECT_EQ(Run(0x08,
+                  [](const OpenSheet& open) {
+                      auto* properties = open.Find<VTSettingsProperties>();
+                      ASSERT_NE(properties, nullptr);
+                      open.Type("112", "Ann");
+                      properties->m_patches.SetCurSel(2);
+                      properties->SendMessage(WM_COMMAND, 2061 | LBN_SELCHANGE << 16, 0);
+                      open.Type("112", "Bo");
+                      // Back to the second patch: its text is still there.
+                      properties->m_patches.SetCurSel(1);
+                      properties->SendMessage(WM_COMMAND, 2061 | LBN_SELCHANGE << 16, 0);
+                      EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(open.Widget("112"))), "Ann");
+                      open.Press("1");
+                  },
+                  1),
+              1);
+    EXPECT_STREQ(file->m_pAuth, "");
+    EXPECT_STREQ(file->m_pAuth + 256, "Ann");
+    EXPECT_STREQ(file->m_pAuth + 2 * 256, "Bo");
+    EXPECT_STREQ(file->m_pLnam, "");  // the first patch was never shown
+    EXPECT_STREQ(file->m_pLnam + 256, "Soft Pad");
+}
+
+// Tag keys of the patch shown: made outside the single-instrument editor and written on Apply.
+TEST_F(BankSettings, TagKeysAreWrittenOnApplyAndAbsentInTheSingleInstrumentEditor)
+{
+    ASSERT_TRUE(AllocChunk(&file->m_pFind, &file->m_findLen, 3 * 128));
+    std::strcpy(file->m_pFind + 128, "Warm");
+    for (const int programType : {4, 5}) {
+        SCOPED_TRACE(programType);
+        basics.programType = programType;
+        bool made = programType != 4;
+        std::string first;
+        EXPECT_EQ(Run(0x08,
+                      [&](const OpenSheet& open) {
+                          auto* properties = open.Find<VTSettingsProperties>();
+                          ASSERT_NE(properties, nullptr);
+                          made = properties->m_keys[0] != nullptr && properties->m_keys[7] != nullptr;
+                          if (made)
+                              first = static_cast<const char*>(properties->m_keys[0]->Key());
+                          // The first key hands a key to the second, as in tag-and-category mode.
+                          properties->SendMessage(TVTKey::kMsgSetNeighbourKey, 1,
+                                                  reinterpret_cast<LPARAM>("Bright"));
+                          if (made)
+                              tvtest::SavePicture(open.Window(), "studio-settings-tag-keys");
+                          open.Press("1");
+                      },
+                      1),
+                  1);
+        EXPECT_EQ(made, programType == 4);
+        if (programType == 4)
+            EXPECT_EQ(first, "Warm");
+        EXPECT_STREQ(file->m_pFind + 128, "Warm");
+        EXPECT_STREQ(file->m_pFind + 128 + 16, programType == 4 ? "Bright" : "");
+        std::memset(file->m_pFind + 128 + 16, 0, 16);
+    }
+}
+
+// The MIDI page's patch list beside the text pages, which disable their texts the file lacks
+// (one of them shares the list's number, 114): the list stays enabled, and is drawn so.
+TEST_F(BankSettings, ThePatchListStaysEnabledBesideTheTextPages)
+{
+    S()->m_hasDeviceId = 1;
+    S()->m_minDeviceLow = 0;
+    S()->m_maxDeviceLow = 15;
+    bool listEnabled = false, labelEnabled = false;
+    EXPECT_EQ(Run(0x0D,
+                  [&](const OpenSheet& open) {
+                      auto* midi = open.Find<VTSettingsMidi>();
+                      ASSERT_NE(midi, nullptr);
+                      open.Choose("114", 3);
+                      listEnabled = gtk_widget_is_sensitive(open.WidgetOn(midi, "114"));
+                      labelEnabled = gtk_widget_is_sensitive(open.WidgetOn(midi, "108"));
+                      tvtest::SavePicture(open.Window(), "studio-settings-midi-patch");
+                      open.Press("2");
+                  }),
+              0);
+    EXPECT_TRUE(listEnabled);
+    EXPECT_TRUE(labelEnabled);
 }
 
 // Names kept in the patch bytes are read from them for the patch list.

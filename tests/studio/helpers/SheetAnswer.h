@@ -19,20 +19,23 @@ inline CPropertySheet* ShownSheet()
     return nullptr;
 }
 
-// Runs open (which shows the sheet) with the action answering it; whether it was answered.
-inline bool AnswerSheet(const std::function<void()>& open, const std::function<void(CPropertySheet&)>& action)
+// Runs open (which shows a modal window) with the action answering the window that shown()
+// finds once it runs; a window the action leaves open is cancelled. Whether it was answered.
+template <typename Window>
+bool AnswerModal(const std::function<void()>& open, const std::function<Window*()>& shown,
+                 const std::function<void(Window&)>& action)
 {
     bool answered = false;
     TestWnd timer;
     timer.onMessage = [&](TestWnd& self, UINT message, WPARAM, LPARAM) {
-        CPropertySheet* sheet = message == WM_TIMER ? ShownSheet() : nullptr;
-        if (sheet == nullptr || HsRunningModalDialogs() == 0)
+        Window* window = message == WM_TIMER ? shown() : nullptr;
+        if (window == nullptr || HsRunningModalDialogs() == 0)
             return 1;
         self.KillTimer(1);
         answered = true;
-        action(*sheet);
-        if (sheet->m_bEnded == 0)
-            sheet->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        action(*window);
+        if (window->m_bEnded == 0)
+            window->SendMessage(WM_COMMAND, IDCANCEL, 0);
         return 1;
     };
     timer.Create(nullptr, "answer", 0, CRect(0, 0, 10, 10), nullptr, 0);
@@ -40,6 +43,12 @@ inline bool AnswerSheet(const std::function<void()>& open, const std::function<v
     open();
     timer.DestroyWindow();
     return answered;
+}
+
+// Runs open (which shows the sheet) with the action answering it; whether it was answered.
+inline bool AnswerSheet(const std::function<void()>& open, const std::function<void(CPropertySheet&)>& action)
+{
+    return AnswerModal<CPropertySheet>(open, ShownSheet, action);
 }
 
 }  // namespace tvtest
