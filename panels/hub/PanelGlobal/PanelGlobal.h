@@ -46,8 +46,8 @@ int ProgramBankNumber(int id);
 
 extern "C" {
 // By editor mode: the bank ids of each mode (null for none); by kind: the id lists.
-extern const int16_t* const NautilusBankIDs[10];
-extern const int16_t* const NautilusBankIDPtrs[10];
+__attribute__((visibility("default"))) extern const int16_t* const NautilusBankIDs[10];
+__attribute__((visibility("default"))) extern const int16_t* const NautilusBankIDPtrs[10];
 }
 
 class PanelGlobal : public VTCustomInterface {

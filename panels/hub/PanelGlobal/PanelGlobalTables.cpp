@@ -82,10 +82,10 @@ int ProgramBankNumber(int id)
 using namespace nautilus;
 
 extern "C" {
-__attribute__((visibility("default"))) const int16_t* const NautilusBankIDs[10] = {
+const int16_t* const NautilusBankIDs[10] = {
     nullptr,    CombiBankIDs,        NautilusProgramBankIDs, SeqBankIDs,   NautilusWaveSeqBankIDs,
     NautilusDrumBankIDs, nullptr, DrumTrackBankIDs, OtherBankIDs, ArpBankIDs};
-__attribute__((visibility("default"))) const int16_t* const NautilusBankIDPtrs[10] = {
+const int16_t* const NautilusBankIDPtrs[10] = {
     CombiBankIDs, NautilusProgramBankIDs, NautilusDrumBankIDs, nullptr, NautilusWaveSeqBankIDs,
     OtherBankIDs, nullptr, nullptr, PanelGlobalIDs, nullptr};
 }
