@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "controls/VTCustomInterface.h"
 #include "hostshim/Dc.h"
 #include "panels/frame/NautilusSysEx.h"
 #include "panels/frame/TextFormats.h"
@@ -64,6 +66,38 @@ TEST(NautilusCodec, HeaderCarriesTheChannel)
     EXPECT_FALSE(nautilus::HasHeader(message, 8, 8));
     message[5] = 0x5E;
     EXPECT_FALSE(nautilus::HasHeader(message, 8, -1));
+}
+
+// A host object that records the order of the acknowledged send's calls.
+class AckRecorder : public VTAccess {
+public:
+    AckRecorder() : VTAccess(nullptr) {}
+    void Channelize(unsigned char* message, unsigned length) override
+    {
+        message[2] = static_cast<unsigned char>(0x30 | 5);
+        calls.push_back("channelize " + std::to_string(length));
+    }
+    void SetWaitForAck(unsigned char* message, unsigned length) override
+    {
+        ack.assign(message, message + length);
+        calls.push_back("wait");
+    }
+    void TransmitMidi(unsigned char* message, unsigned length) override
+    {
+        calls.push_back("send " + std::to_string(length));
+    }
+    void ClrWaitForAck() override { calls.push_back("clear"); }
+    std::vector<std::string> calls;
+    std::vector<unsigned char> ack;
+};
+
+TEST(NautilusCodec, AcknowledgedSendArmsTheChannelisedWaitAroundTheSend)
+{
+    AckRecorder access;
+    unsigned char message[9] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x4E, 0x02, 0xF7};
+    nautilus::SendAcknowledged(&access, message, sizeof message);
+    EXPECT_EQ(access.calls, (std::vector<std::string>{"channelize 9", "wait", "send 9", "clear"}));
+    EXPECT_EQ(access.ack, (std::vector<unsigned char>{0xF0, 0x42, 0x35, 0x00, 0x01, 0x5D, 0x24, 0xFF, 0xF7}));
 }
 
 TEST(PanelTextFormats, PartFormatsKeepTheirStatedMeaning)
