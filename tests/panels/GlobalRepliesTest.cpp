@@ -167,3 +167,20 @@ TEST_F(Replies, ModeChangesLeaveANoticeUnlessIgnored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Replies, DumpsNeverWritePastTheirDataFile)
+{
+    // The header claims four slots; the body holds one and a half.
+    auto& bank = callback->set.Add(9888, 4, 6459);
+    bank.file.m_bodyLen = 4 + 6459 + 3000;
+    const std::vector<unsigned char> before(bank.body.begin(), bank.body.end());
+    Feed(DeviceMessage({0x73, 1, 0, 0, 1}, 6459));
+    EXPECT_EQ(bank.body, before);
+    Feed(DeviceMessage({0x73, 1, 0, 0, 0}, 6459));
+    EXPECT_TRUE(bank.Defined(0));
+    EXPECT_TRUE(std::equal(bank.body.begin() + 4 + 6459, bank.body.end(), before.begin() + 4 + 6459));
+}
+
+}  // namespace
