@@ -2,6 +2,9 @@
 // host object to the editor's service object.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "controls/VTControl.h"
 #include "controls/VTCustomInterface.h"
 #include "editor/VTCallback.h"
@@ -20,8 +23,11 @@ inline VTCallback* CallbackOf(VTAccess* access)
     return access && access->m_pControl ? access->m_pControl->m_pCallback : nullptr;
 }
 
-// A text of a numbered list copied out (the caller's buffer is long enough for the list's
-// longest text); false for an index outside the list.
-bool CopyListText(const char* const* list, int size, int index, char* out);
+// Text lists served by number, from 1 (entry 0 of the array is not a list): the size of a
+// list (0 for an unknown one), and a text copied out (the caller's buffer is long enough for
+// the list's longest text), nonzero when the list and index exist.
+using TextList = std::vector<std::string>;
+int ListSize(const TextList* lists, int count, int list);
+int ListText(const TextList* lists, int count, int list, int index, char* out);
 
 }  // namespace panelframe

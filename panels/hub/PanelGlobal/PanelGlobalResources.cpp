@@ -9,7 +9,7 @@
 
 namespace {
 
-using List = std::vector<std::string>;
+using List = panelframe::TextList;
 
 List Numbered(const char* format, int from, int to)
 {
@@ -113,20 +113,12 @@ const std::array<int32_t, 32>& InitPattern()
 
 int PanelGlobal::GetTextResourceSize(int list)
 {
-    if (list < 1 || list > 130)
-        return 0;
-    return static_cast<int>(Lists()[static_cast<size_t>(list)].size());
+    return panelframe::ListSize(Lists().data(), static_cast<int>(Lists().size()), list);
 }
 
 int PanelGlobal::GetTextResource(int list, int index, char* out)
 {
-    if (list < 1 || list > 130 || !out)
-        return 0;
-    const List& texts = Lists()[static_cast<size_t>(list)];
-    if (index < 0 || index >= static_cast<int>(texts.size()))
-        return 0;
-    std::strcpy(out, texts[static_cast<size_t>(index)].c_str());
-    return 1;
+    return panelframe::ListText(Lists().data(), static_cast<int>(Lists().size()), list, index, out);
 }
 
 int PanelGlobal::GetTableResourceSize(int table)
