@@ -150,3 +150,33 @@ TEST_F(GlobalState, ServesItsListsAndTables)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlobalState, ArrangesEachModesWindowsOnceUntilTheWindowCloses)
+{
+    panel->Fn(24, 2, 0, 0, 0);
+    EXPECT_TRUE(callback->grp.empty());  // no set window yet
+    callback->setWindowOpen = true;
+    panel->Fn(24, 2, 0, 0, 0);
+    // The program editor, then the 40 program banks, each opened, hidden, sent back, moved, sized.
+    ASSERT_EQ(callback->grp.size(), 41u * 5);
+    EXPECT_EQ(callback->grp[0], "open 9902");
+    EXPECT_EQ(callback->grp[3], "move 9902 0,24");
+    EXPECT_EQ(callback->grp[4], "size 9902 760,638");
+    EXPECT_EQ(callback->grp[5], "open 9903");
+    EXPECT_EQ(callback->grp.back(), "size 10454 760,560");
+    callback->grp.clear();
+    panel->Fn(24, 2, 0, 0, 0);
+    EXPECT_TRUE(callback->grp.empty());
+    panel->OnWindowClose();
+    panel->Fn(24, 2, 0, 0, 0);
+    EXPECT_EQ(callback->grp.size(), 41u * 5);
+    // Mode 8: every bank of the modes' lists, no editor.
+    callback->grp.clear();
+    panel->Fn(24, 8, 0, 0, 0);
+    EXPECT_EQ(callback->grp.size(), (14u + 40 + 1 + 20 + 15 + 1) * 5);
+    EXPECT_EQ(callback->grp[0], "open 9888");
+}
+
+}  // namespace

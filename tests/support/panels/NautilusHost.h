@@ -21,6 +21,7 @@
 #include "core/VTDoc.h"
 #include "editor/VTControlArray.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
 #include "tests/controls/helpers/ControlFixture.h"
 
 namespace tvtest {
@@ -185,7 +186,7 @@ public:
     int GrpSelect(int item) override { return Grp("select", item); }
     int GrpMove(int item, int x, int y) override { return Grp("move", item, x, y); }
     int GrpSize(int item, int w, int h) override { return Grp("size", item, w, h); }
-    CWnd* GetSetWindow() override { return nullptr; }
+    CWnd* GetSetWindow() override { return setWindowOpen ? &setWindow : nullptr; }
     void SetPDFHelpFile(const char* name) override { helpFile = name; }
     void OpenHelpFileAtPage(const char* name, int page) override
     {
@@ -227,6 +228,9 @@ public:
     std::vector<std::string> grp;
     std::string helpFile;
     std::vector<std::string> helpPages;
+    // The set's window, never shown.
+    CWnd setWindow;
+    bool setWindowOpen = false;
 };
 
 // A built panel library, loaded for the test's life.
