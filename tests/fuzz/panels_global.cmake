@@ -1,0 +1,7 @@
+# PanelGlobal's handling of the device's messages, in the built library.
+tv_add_fuzzer(panels_global ${CMAKE_CURRENT_LIST_DIR}/GlobalRepliesFuzz.cpp
+              SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/panels-global
+              LIBS tveditor)
+target_compile_definitions(fuzz_panels_global PRIVATE
+                           TV_PANEL_GLOBAL_LIBRARY="$<TARGET_FILE:PanelGlobal>")
+add_dependencies(fuzz_panels_global PanelGlobal)

@@ -1,0 +1,68 @@
+// The Nautilus as the instrument emulator plays it, or headless: raw objects (programs,
+// combinations, kits, patterns) in memory, the program-bank formats, names, and the messages
+// the device sends on its own. Every message has the header F0 42 3g 00 01 5D.
+//
+// What it answers (the requests' wire forms are the instrument module's macros'):
+//   F0 .. 60 F7                          the program-bank formats: 61, 40 banks, 6 bytes of bits
+//   F0 .. 72 kind bank iH iL F7          kind below 12: the object's dump (73 kind bank iH iL
+//                                        data, as stored) then the done report; not held: the
+//                                        report 24 04 (target object not found)
+//                                        kind 12 to 17: its name reply (73 kind bank iH iL, 24
+//                                        name bytes)
+//   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
+//   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
+//   any other message of the device      24 02 (unknown parameter message type)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "midi/FamilyInstruments.h"
+
+namespace tvtest {
+
+class NautilusDevice : public MessageInstrument {
+public:
+    explicit NautilusDevice(int channel = 0) : m_channel(channel) {}
+
+    using Key = std::tuple<int, int, int>;  // kind, bank, index
+
+    // A dump message of the object, as the device sends it: header, 73, kind, bank, the index
+    // in two 7-bit bytes, then fill bytes up to length, F7.
+    Bytes Dump(int kind, int bank, int index, size_t length, uint8_t fill = 0x11) const;
+    void Hold(int kind, int bank, int index, Bytes dump) { m_objects[{kind, bank, index}] = std::move(dump); }
+    void Name(int kind, int bank, int index, std::string name) { m_names[{kind, bank, index}] = std::move(name); }
+    void SetFormat(int bank, bool exi) { m_exi[static_cast<size_t>(bank - 1)] = exi; }
+
+    // Messages the device sends on its own.
+    Bytes Edit(const std::array<uint8_t, 5>& address, int value) const;
+    Bytes ModeChange(int mode) const;
+    Bytes Report(int code) const;
+    Bytes FormatReport() const;
+
+    // Headless: the replies to one whole message.
+    std::vector<Bytes> Handle(const Bytes& message);
+
+    // What the program sent that the device kept.
+    std::vector<std::pair<std::array<uint8_t, 5>, int>> edits;
+    std::vector<int> modes;
+
+protected:
+    std::vector<Reply> Answer(const Bytes& message) override;
+    Bytes BankOf(const Bytes&) const override { return {}; }
+
+private:
+    Bytes Header() const;
+    bool Ours(const Bytes& message) const;
+
+    int m_channel;
+    std::map<Key, Bytes> m_objects;
+    std::map<Key, std::string> m_names;
+    std::array<bool, 40> m_exi = {};
+};
+
+}  // namespace tvtest
