@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -161,7 +163,8 @@ TonevaultPluginHostAddin::TonevaultPluginHostAddin(const char* instrumentName, i
         m_basics->SetOPTData(option);
     std::fprintf(stderr, "Creating Tonevault AU Plugin Instrument=%s; environment=%d \n",
                  m_pluginName.c_str(), environment);
-    InitializeCriticalSection(&m_lock);
+    m_lock = new CRITICAL_SECTION{};
+    InitializeCriticalSection(m_lock);
     if (m_basics != nullptr) {
         const char* ini = m_basics->GetVTIni(const_cast<char*>(m_pluginName.c_str()));
         SetInAMidiIniPath(ini);
@@ -182,8 +185,6 @@ TonevaultPluginHostAddin::TonevaultPluginHostAddin(const char* instrumentName, i
     }
     m_send.SetPluginOwned(true);
     m_doc = (makeSet != nullptr ? makeSet : CreateVTGrpDoc)(nullptr);
-    m_stop = false;
-    m_timerExited = false;
     if (m_doc != nullptr) {
         m_doc->childCreatedCallback = [](void* user, int code, int a, VTDataList* list) {
             PluginHostCallback(user, code, static_cast<unsigned long>(a),
@@ -218,12 +219,14 @@ TonevaultPluginHostAddin::~TonevaultPluginHostAddin()
         FreeDataFile(static_cast<DataFile*>(m_createdFiles.GetAt(i)));
     m_createdFiles.RemoveAll();
     if (m_timerAbandoned) {
-        // The timer thread may still be inside the set: its lock and set stay.
-        NSLogC("The plug-in's timer thread did not end: its set is left allocated");
+        // The timer thread may still be inside the set: it frees the lock and set on its end.
+        NSLogC("The plug-in's timer thread did not end: its set stays with it");
     } else {
-        DeleteCriticalSection(&m_lock);
+        DeleteCriticalSection(m_lock);
+        delete m_lock;
         delete m_doc;
     }
+    m_lock = nullptr;
     m_doc = nullptr;
     // The set document owns its own services object; this one is the add-in's.
     delete m_basics;
@@ -296,9 +299,9 @@ void TonevaultPluginHostAddin::TakeDriver(VTDataList* entry, DataFile* driverFil
         delete entry;
         return;
     }
-    EnterCriticalSection(&m_lock);
+    EnterCriticalSection(m_lock);
     m_doc->Add(entry);
-    LeaveCriticalSection(&m_lock);
+    LeaveCriticalSection(m_lock);
 }
 
 void TonevaultPluginHostAddin::CreateSet(int set)
@@ -333,10 +336,10 @@ void TonevaultPluginHostAddin::CreateSet(int set)
     }
     if (m_doc == nullptr)
         return;
-    EnterCriticalSection(&m_lock);
+    EnterCriticalSection(m_lock);
     m_doc->CreateChildDocs();
     m_doc->InitBasics();
-    LeaveCriticalSection(&m_lock);
+    LeaveCriticalSection(m_lock);
 }
 
 DataFile* TonevaultPluginHostAddin::CreateDataFile(DataFile* driverFile, const char* folder)
@@ -452,9 +455,9 @@ void TonevaultPluginHostAddin::SetDataList(VTDataList* list, bool)
 {
     if (m_doc == nullptr)
         return;
-    EnterCriticalSection(&m_lock);
+    EnterCriticalSection(m_lock);
     m_doc->Add(list);
-    LeaveCriticalSection(&m_lock);
+    LeaveCriticalSection(m_lock);
 }
 
 void TonevaultPluginHostAddin::FreeDataList()
@@ -463,9 +466,9 @@ void TonevaultPluginHostAddin::FreeDataList()
         return;
     if (m_client != nullptr)
         m_client->SendMessage(kCloseSetEditors, 0, 0);
-    EnterCriticalSection(&m_lock);
+    EnterCriticalSection(m_lock);
     m_doc->ClearList();
-    LeaveCriticalSection(&m_lock);
+    LeaveCriticalSection(m_lock);
 }
 
 int TonevaultPluginHostAddin::PluginHostCallback(void* addin, int code, unsigned long a,
@@ -598,35 +601,56 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
 
 // ---- Threads ------------------------------------------------------------------------------------
 
-void TonevaultPluginHostAddin::RunTimerThread()
+// What the timer thread uses, kept by it until it ends.
+struct TonevaultPluginHostAddin::TimerShared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    bool exited = false;
+    bool abandoned = false;  // the add-in went without it: the last holder frees lock and set
+    CRITICAL_SECTION* lock = nullptr;
+    VTGrpDoc* doc = nullptr;
+
+    ~TimerShared()
+    {
+        if (abandoned) {
+            DeleteCriticalSection(lock);
+            delete lock;
+            delete doc;
+        }
+    }
+};
+
+void TonevaultPluginHostAddin::RunTimerThread(std::shared_ptr<TimerShared> shared)
 {
     for (;;) {
         {
-            std::unique_lock<std::mutex> hold(m_timerMutex);
-            m_timerWake.wait_for(hold, std::chrono::milliseconds(250), [this] { return m_stop.load(); });
+            std::unique_lock<std::mutex> hold(shared->mutex);
+            if (shared->wake.wait_for(hold, std::chrono::milliseconds(250),
+                                      [&] { return shared->stop; }))
+                break;
         }
-        if (m_stop.load())
-            break;
-        if (m_doc != nullptr) {
-            EnterCriticalSection(&m_lock);
-            m_doc->OnTimer(GetCurrentTime());
-            LeaveCriticalSection(&m_lock);
+        if (shared->doc != nullptr) {
+            EnterCriticalSection(shared->lock);
+            shared->doc->OnTimer(GetCurrentTime());
+            LeaveCriticalSection(shared->lock);
         }
     }
     {
-        std::lock_guard<std::mutex> hold(m_timerMutex);
-        m_timerExited = true;
+        std::lock_guard<std::mutex> hold(shared->mutex);
+        shared->exited = true;
     }
-    m_timerWake.notify_all();
+    shared->wake.notify_all();
 }
 
 void TonevaultPluginHostAddin::StartTimerThread()
 {
-    if (m_timer.joinable())
+    if (m_timer.joinable() || m_timerAbandoned)
         return;
-    m_stop = false;
-    m_timerExited = false;
-    m_timer = std::thread([this] { RunTimerThread(); });
+    m_timerShared = std::make_shared<TimerShared>();
+    m_timerShared->lock = m_lock;
+    m_timerShared->doc = m_doc;
+    m_timer = std::thread(&TonevaultPluginHostAddin::RunTimerThread, m_timerShared);
 }
 
 void TonevaultPluginHostAddin::StopTimerThread()
@@ -635,11 +659,13 @@ void TonevaultPluginHostAddin::StopTimerThread()
         return;
     bool ended = false;
     {
-        std::unique_lock<std::mutex> hold(m_timerMutex);
-        m_stop = true;
-        m_timerWake.notify_all();
-        ended = m_timerWake.wait_for(hold, std::chrono::milliseconds(m_timerStopLimitMs),
-                                     [this] { return m_timerExited.load(); });
+        std::unique_lock<std::mutex> hold(m_timerShared->mutex);
+        m_timerShared->stop = true;
+        m_timerShared->wake.notify_all();
+        ended = m_timerShared->wake.wait_for(hold, std::chrono::milliseconds(m_timerStopLimitMs),
+                                             [&] { return m_timerShared->exited; });
+        if (!ended)
+            m_timerShared->abandoned = true;
     }
     if (ended) {
         m_timer.join();
@@ -647,6 +673,7 @@ void TonevaultPluginHostAddin::StopTimerThread()
         m_timer.detach();
         m_timerAbandoned = true;
     }
+    m_timerShared.reset();
 }
 
 bool TonevaultPluginHostAddin::ProcessMidiAndAutomationMsg(const MSG& msg)

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -105,7 +104,6 @@ public:
     const std::string& GetInstrumentLabel() const { return m_instrumentName; }
     void SetHostMidiOff(bool off) { m_hostMidiOff = off ? 1 : 0; }
     void SetForwardToSet(int on) { m_forwardToSet = on; }
-    bool TimerExited() const { return m_timerExited.load(); }
 
     // The longest the teardown waits for the timer thread (10 s).
     int m_timerStopLimitMs = 10000;
@@ -119,7 +117,8 @@ protected:
     int m_portWaitLimit = 10;
 
 private:
-    void RunTimerThread();
+    struct TimerShared;
+    static void RunTimerThread(std::shared_ptr<TimerShared> shared);
     int RunMidiAndAutomationThread();
     bool ProcessMidiAndAutomationMsg(const MSG& msg);
     void TakeDriver(VTDataList* entry, DataFile* driverFile, const char* folder);
@@ -145,9 +144,8 @@ private:
     int m_forwardToSet = 0;
     std::string m_instrumentName;
     std::string m_pluginName;  // the instrument name the plug-in was made for
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_timerExited{false};
-    CRITICAL_SECTION m_lock{};
+    // The add-in lock; shared with the timer thread, which may outlive a teardown it ignored.
+    CRITICAL_SECTION* m_lock = nullptr;
     CWinThread* m_midiThread = nullptr;
     int m_midiExitCode = 0;
     std::atomic<BYTE> m_hostMidiOff{0};
@@ -155,9 +153,8 @@ private:
     int m_vstMax = 0;
     VTGrpDoc* m_doc = nullptr;
 
+    std::shared_ptr<TimerShared> m_timerShared;
     std::thread m_timer;
-    std::mutex m_timerMutex;
-    std::condition_variable m_timerWake;
-    // The timer thread never ended: what it uses stays allocated.
+    // The timer thread did not end in time: it keeps the lock and the set for itself.
     bool m_timerAbandoned = false;
 };

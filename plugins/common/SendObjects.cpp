@@ -60,14 +60,12 @@ bool DefaultData(const DataFile* file)
     return synth != nullptr && synth->m_romData != 0;
 }
 
-void FreeList(VTBasics* basics, VTDataList*& list)
+// Free functions only: a plug-in deletes its services object before its send object.
+void FreeList(VTDataList*& list)
 {
     while (list != nullptr) {
         VTDataList* next = list->m_pNext;
-        if (basics != nullptr)
-            basics->FreeDataFile(list->m_pDataFile);
-        else
-            FreeDataFile(list->m_pDataFile);
+        FreeDataFile(list->m_pDataFile);
         delete list;
         list = next;
     }
@@ -289,10 +287,7 @@ PatchMFX::PatchMFX(void* instance, VTBasics* basics) : VTMFX(basics, instance)
 
 PatchMFX::~PatchMFX()
 {
-    if (m_basics != nullptr)
-        m_basics->FreeDataFile(m_patch);
-    else
-        FreeDataFile(m_patch);
+    FreeDataFile(m_patch);
 }
 
 void PatchMFX::SetPatch(DataFile* patch)
@@ -461,10 +456,7 @@ BankMFX::BankMFX(void* instance, VTBasics* basics) : PatchMFX(instance, basics)
 
 BankMFX::~BankMFX()
 {
-    if (m_basics != nullptr)
-        m_basics->FreeDataFile(m_bank);
-    else
-        FreeDataFile(m_bank);
+    FreeDataFile(m_bank);
 }
 
 void BankMFX::SetBank(DataFile* bank)
@@ -632,7 +624,7 @@ DBaseMFX::DBaseMFX(void* instance, VTBasics* basics) : BankMFX(instance, basics)
     m_dbasBeats = CalcVSTTime(m_dbas.timeText);
 }
 
-DBaseMFX::~DBaseMFX() { FreeList(m_basics, m_list); }
+DBaseMFX::~DBaseMFX() { FreeList(m_list); }
 
 PatchMFX::When DBaseMFX::Settings() const
 {
@@ -763,10 +755,10 @@ int DBaseMFX::LoadFile(const char* path)
     m_basics->GenSplitFileName(path, folder, name);
     VTDataList* list = nullptr;
     if (m_basics->DiskDataBaseRead(6, folder, name, &list) == 0) {
-        FreeList(m_basics, list);
+        FreeList(list);
         return 0;
     }
-    FreeList(m_basics, m_list);
+    FreeList(m_list);
     m_list = list;
     SetFilename(path);
     OnLoad();
@@ -837,15 +829,12 @@ LibMFX::LibMFX(void* instance, VTBasics* basics) : PatchMFX(instance, basics)
 
 LibMFX::~LibMFX()
 {
-    FreeList(m_basics, m_entries);
+    FreeList(m_entries);
     if (m_library != nullptr) {
         m_library->m_pBody = nullptr;
         m_library->m_bodyLen = 0;
     }
-    if (m_basics != nullptr)
-        m_basics->FreeDataFile(m_library);
-    else
-        FreeDataFile(m_library);
+    FreeDataFile(m_library);
 }
 
 namespace {
@@ -948,7 +937,7 @@ int LibMFX::LoadFile(const char* path)
     char folder[kSendPathSize] = {};
     char name[kSendPathSize] = {};
     m_basics->GenSplitFileName(path, folder, name);
-    FreeList(m_basics, m_entries);
+    FreeList(m_entries);
     m_basics->FreeDataFile(m_library);
     m_library = m_basics->AllocDataFile();
     if (m_library == nullptr)

@@ -279,6 +279,25 @@ TEST_F(HostAddinSet, TimerDrivesTheSetAndTeardownWaitsForIt)
     EXPECT_LT(took, std::chrono::seconds(3));
 }
 
+TEST_F(HostAddinSet, TeardownLeavesTheSetToATimerThreadThatDoesNotEnd)
+{
+    FakeSet::destroyedInsideTimer = false;
+    auto addin = Make();
+    addin->m_timerStopLimitMs = 100;  // in place of 10 s
+    set->timerMs = 1500;
+    EXPECT_TRUE(WaitFor([&] { return set->insideTimer.load(); }));
+    const int destroyed = FakeSet::destroyedCount.load();
+    const auto start = std::chrono::steady_clock::now();
+    addin.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // Still in use: not deleted under the thread; the thread frees it once it ends.
+    EXPECT_EQ(FakeSet::destroyedCount.load(), destroyed);
+    for (int i = 0; i < 600 && FakeSet::destroyedCount.load() == destroyed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(FakeSet::destroyedCount.load(), destroyed + 1);
+    EXPECT_FALSE(FakeSet::destroyedInsideTimer.load());
+}
+
 TEST_F(HostAddinSet, PortChangeWithoutPortsReturnsAtOnceAndTellsTheSet)
 {
     auto addin = Make();

@@ -29,6 +29,7 @@ public:
     {
         if (insideTimer.load())
             destroyedInsideTimer = true;
+        ++destroyedCount;
         for (VTDataList* entry : entries) {
             FreeDataFile(entry->m_pDataFile);
             delete entry;
@@ -89,6 +90,7 @@ public:
     std::atomic<bool> insideTimer{false};
     int timerMs = 0;
     static inline std::atomic<bool> destroyedInsideTimer{false};
+    static inline std::atomic<int> destroyedCount{0};
     static inline FakeSet* last = nullptr;
     static VTGrpDoc* Make(CWnd*)
     {
