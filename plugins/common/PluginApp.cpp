@@ -376,7 +376,20 @@ bool PluginStart(CWinApp& app, TonevaultPluginAppAddin& addin, int environment)
 
 // ---- Application objects ------------------------------------------------------------------------
 
-BOOL CTonevaultVSTiApp::InitInstance() { return CWinApp::InitInstance(); }
+namespace {
+// The module handle of the plug-in, as the platform layer hands it out.
+HMODULE g_hModule = nullptr;
+
+BOOL PluginAppInitInstance(CWinApp& app)
+{
+    g_hModule = AfxGetInstanceHandle();
+    return app.CWinApp::InitInstance();
+}
+}  // namespace
+
+HMODULE PluginModuleHandle() { return g_hModule; }
+
+BOOL CTonevaultVSTiApp::InitInstance() { return PluginAppInitInstance(*this); }
 
 int CTonevaultVSTiApp::ExitInstance()
 {
@@ -384,7 +397,7 @@ int CTonevaultVSTiApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
-BOOL CTonevaultAUApp::InitInstance() { return CWinApp::InitInstance(); }
+BOOL CTonevaultAUApp::InitInstance() { return PluginAppInitInstance(*this); }
 
 int CTonevaultAUApp::ExitInstance()
 {

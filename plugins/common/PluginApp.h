@@ -73,6 +73,9 @@ const char* PluginBasePath();
 // The start inside a host (both builds): false after a box or a quiet failure, nothing made.
 bool PluginStart(CWinApp& app, TonevaultPluginAppAddin& addin, int environment);
 
+// The platform's instance handle, kept by the application object's InitInstance.
+HMODULE PluginModuleHandle();
+
 // The application objects of the two builds.
 class CTonevaultVSTiApp : public CWinApp, public TonevaultPluginAppAddin {
 public:

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/plugins/helpers/PluginSetup.h"
+#include "hostshim/FreeFunctions.h"
 #include "plugins/common/PluginApp.h"
 
 namespace {
@@ -109,6 +110,20 @@ TEST(PluginStart, SetUpCheckNeedsTheStandAlonesKeysAndDrivers)
             EXPECT_NE(std::string(addin.GetInstrumentPath()).find(c.instrument),
                       std::string::npos);
     }
+}
+
+// The test program's own file has no ending: no instrument name, a box, nothing made.
+TEST(PluginStart, StartFromAFileWithoutEndingStopsWithItsBox)
+{
+    CTonevaultVSTiApp app;
+    BoxRecorder boxes;
+    EXPECT_FALSE(PluginStart(app, app, 2));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].find("Failed to get plug-in name"), std::string::npos) << boxes.boxes[0];
+    EXPECT_NE(boxes.boxes[0].find(kPluginErrorCaption), std::string::npos) << boxes.boxes[0];
+    EXPECT_FALSE(app.IsInitialised());
+    EXPECT_EQ(app.GetBasics(), nullptr);
+    SetPluginEnvironment(FALSE);
 }
 
 TEST(PluginStart, EmptyInstrumentNameFailsTheCheckQuietly)
