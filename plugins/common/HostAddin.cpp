@@ -715,10 +715,14 @@ void TonevaultPluginHostAddin::StartMidiAndAutomationThread()
 {
     if (m_midiThread != nullptr)
         return;
+    m_midiEnded = false;
     m_midiThread = AfxBeginThread(
-        [](void* addin) -> UINT {
-            return static_cast<UINT>(
-                static_cast<TonevaultPluginHostAddin*>(addin)->RunMidiAndAutomationThread());
+        [](void* data) -> UINT {
+            auto* addin = static_cast<TonevaultPluginHostAddin*>(data);
+            const int code = addin->RunMidiAndAutomationThread();
+            // The last touch of the add-in: the thread object's own end follows apart from it.
+            addin->m_midiEnded.store(true);
+            return static_cast<UINT>(code);
         },
         this);
 }
@@ -728,7 +732,8 @@ void TonevaultPluginHostAddin::StopMidiAndAutomationThread()
     if (m_midiThread == nullptr)
         return;
     m_midiThread->PostThreadMessage(kHostThreadQuit, 0, 0);
-    WaitForThreadExit(m_midiThread);
+    while (!m_midiEnded.load())
+        Sleep(2);
     m_midiThread = nullptr;
 }
 

@@ -147,6 +147,7 @@ private:
     // The add-in lock; shared with the timer thread, which may outlive a teardown it ignored.
     CRITICAL_SECTION* m_lock = nullptr;
     CWinThread* m_midiThread = nullptr;
+    std::atomic<bool> m_midiEnded{false};
     int m_midiExitCode = 0;
     std::atomic<BYTE> m_hostMidiOff{0};
     std::atomic<BYTE> m_notes[16][128];

@@ -10,7 +10,9 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
 
 BYTE g_mfxLastPageSize = 0;
@@ -250,6 +252,37 @@ int VTMFX::GetType(int type)
 void VTMFX::SetFilename(const char* path)
 {
     std::snprintf(m_mfx.fileName, sizeof m_mfx.fileName, "%s", path != nullptr ? path : "");
+}
+
+float VTMFX::GetParameter(CWnd* window, long index)
+{
+    float value = 0;
+    if (window == nullptr)
+        return 0;
+    window->SendMessage(33028, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+void VTMFX::GetParameterName(CWnd* window, long index, char* text)
+{
+    if (text == nullptr)
+        return;
+    if (window == nullptr ||
+        window->SendMessage(33029, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) == 0)
+        std::strcpy(text, " ");
+}
+
+void VTMFX::SysXSleep(unsigned int bytes, unsigned int startTick)
+{
+    const unsigned long long due = startTick + static_cast<unsigned long long>(bytes) * 1000 / 3125;
+    const unsigned long long now = GetTickCount();
+    if (now < due) {
+        const long long wait =
+            static_cast<long long>(startTick + static_cast<unsigned long long>(bytes) * 1000 / 3000) -
+            static_cast<long long>(now) + 1;
+        if (wait > 0)
+            Sleep(static_cast<DWORD>(wait));
+    }
 }
 
 void VTMFX::OverrideChannels(DataFile* file) const

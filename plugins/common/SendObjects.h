@@ -185,6 +185,12 @@ public:
     void SetFilename(const char* path);
     int VTSendDataFile(DataFile* file, unsigned int time);
     int VTSendEvent(Event* event, unsigned int time) { return 0; }
+    // A host parameter's value and name as the window answers them (messages 33028, 33029).
+    float GetParameter(CWnd* window, long index);
+    void GetParameterName(CWnd* window, long index, char* text);
+    void SetParameter(CWnd* window, long index, float value) {}
+    // Holds a sender back to the instrument's SysEx rate: bytes sent since startTick.
+    void SysXSleep(unsigned int bytes, unsigned int startTick);
     void SetNotifyWindow(CWnd* window) { m_notify = window; }
     void SetPluginOwned(bool owned) { m_pluginOwned = owned ? 1 : 0; }
     bool IsPluginOwned() const { return m_pluginOwned != 0; }
