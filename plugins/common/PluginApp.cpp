@@ -125,6 +125,8 @@ void ConfigBasicsForPlugin(const char* instrument, int environment)
     if (resources[0] != 0)
         HsCopyCut(VTBasics::ResourcePath, kAppPathSize, resources);
     ConfigCommonPaths();
+    // The stand-alone's Preferences.ini names its own instrument, or none: the plug-in's stays.
+    HsCopyCut(VTBasics::InstrumentStr, kAppPathSize, instrument);
     VTBasics::Environment = environment;
     VTBasics::ProgramType = VTBasics::kSingleInstrumentProgram;
 }

@@ -10,6 +10,8 @@
 
 #include "tests/plugins/helpers/PluginSetup.h"
 #include "hostshim/FreeFunctions.h"
+#include "core/Paths.h"
+#include "core/VTBasics.h"
 #include "plugins/common/PluginApp.h"
 
 namespace {
@@ -132,6 +134,21 @@ TEST(PluginStart, EmptyInstrumentNameFailsTheCheckQuietly)
     BoxRecorder boxes;
     EXPECT_FALSE(addin.VerifyPluginName());
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(PluginStart, ServicesTakeTheStandAlonesPathsAndTheHostsEnvironment)
+{
+    const std::string folder = SetUpInstrument("Config Demo", "/opt/tonevault/bin", "NumDrivers=1\n");
+    ConfigBasicsForPlugin("Config Demo", 6);
+    EXPECT_STREQ(VTBasics::InstrumentStr, "Config Demo");
+    EXPECT_STREQ(VTBasics::ProgramPath, "/opt/tonevault/bin");
+    EXPECT_STREQ(VTBasics::ResourcePath, "/opt/tonevault/share/tonevault");
+    EXPECT_EQ(folder, VTBasics::InstrumentPath);
+    EXPECT_EQ(std::string(std::getenv("HOME")) + "/Data", VTBasics::DataPath);
+    EXPECT_EQ(VTBasics::Environment, 6);
+    EXPECT_EQ(VTBasics::ProgramType, VTBasics::kSingleInstrumentProgram);
+    SetConfigStr();
+    EXPECT_STREQ(VTBasics::ConfigStr, "AU");
 }
 
 struct VstMaxCase {
