@@ -35,6 +35,8 @@ constexpr int kAddinPathSize = 256;
 constexpr UINT kSetOptionData = 33200;
 constexpr UINT kCloseSetEditors = 33106;
 constexpr BYTE kPortsChangedCode = 153;
+// lParam of the host-MIDI thread message that only wakes the thread to read the ring.
+constexpr LPARAM kMidiWake = 1;
 
 struct HostOffset {
     const char* executable;  // compared without case
@@ -554,9 +556,46 @@ void TonevaultPluginHostAddin::MidiEvent(unsigned int message)
                                     std::memory_order_relaxed);
     else if (status == 0x80)
         m_notes[channel][key].store(0, std::memory_order_relaxed);
-    if (m_midiThread != nullptr)
+    if (m_midiThread == nullptr) {
+        ProcessMidiEvent(message);
+        return;
+    }
+    if (!m_midiRing.Push(message)) {
+        // A full ring: the message goes as a thread message of its own.
         m_midiThread->PostThreadMessage(kHostMidiMessage, message, 0);
-    else
+        return;
+    }
+    if (m_midiSleeping.load() && !m_midiWakePosted.exchange(true))
+        m_midiThread->PostThreadMessage(kHostMidiMessage, 0, kMidiWake);
+}
+
+bool TonevaultPluginHostAddin::MidiRing::Push(uint32_t message)
+{
+    const uint32_t at = head.load(std::memory_order_relaxed);
+    if (at - tailSeen == kSize) {
+        tailSeen = tail.load(std::memory_order_acquire);
+        if (at - tailSeen == kSize)
+            return false;
+    }
+    slots[at % kSize] = message;
+    head.store(at + 1);
+    return true;
+}
+
+bool TonevaultPluginHostAddin::MidiRing::Pop(uint32_t* message)
+{
+    const uint32_t at = tail.load(std::memory_order_relaxed);
+    if (at == head.load(std::memory_order_acquire))
+        return false;
+    *message = slots[at % kSize];
+    tail.store(at + 1, std::memory_order_release);
+    return true;
+}
+
+void TonevaultPluginHostAddin::DrainHostMidi()
+{
+    uint32_t message = 0;
+    while (m_midiRing.Pop(&message))
         ProcessMidiEvent(message);
 }
 
@@ -683,7 +722,12 @@ bool TonevaultPluginHostAddin::ProcessMidiAndAutomationMsg(const MSG& msg)
         m_midiExitCode = static_cast<int>(msg.wParam);
         return true;
     case kHostMidiMessage:
-        ProcessMidiEvent(static_cast<unsigned int>(msg.wParam));
+        if (msg.lParam == kMidiWake) {
+            m_midiWakePosted = false;
+            DrainHostMidi();
+        } else {
+            ProcessMidiEvent(static_cast<unsigned int>(msg.wParam));
+        }
         return false;
     case kHostParameterIndex:
         if (m_doc != nullptr)
@@ -702,12 +746,26 @@ int TonevaultPluginHostAddin::RunMidiAndAutomationThread()
 {
     MSG msg{};
     for (;;) {
+        DrainHostMidi();
+        // A short spin catches the rest of a burst without a wake-up for each message.
+        const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (m_midiRing.Empty() && std::chrono::steady_clock::now() < spinEnd) {
+        }
+        if (!m_midiRing.Empty())
+            continue;
+        m_midiSleeping = true;
+        if (!m_midiRing.Empty()) {
+            m_midiSleeping = false;
+            continue;
+        }
         const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        m_midiSleeping = false;
         if (got == 0 || got == 255)
             break;
         if (ProcessMidiAndAutomationMsg(msg))
             break;
     }
+    DrainHostMidi();
     return m_midiExitCode;
 }
 

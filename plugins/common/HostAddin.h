@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -148,6 +149,24 @@ private:
     CRITICAL_SECTION* m_lock = nullptr;
     CWinThread* m_midiThread = nullptr;
     std::atomic<bool> m_midiEnded{false};
+    // Host MIDI from the one render thread to the MIDI thread without a lock or a wake-up per
+    // message: the thread is posted a wake only while it sleeps.
+    struct MidiRing {
+        static constexpr uint32_t kSize = 4096;
+        uint32_t slots[kSize] = {};
+        // Each side's index on a line of its own; the producer rereads the consumer's only
+        // when the ring looks full.
+        alignas(64) std::atomic<uint32_t> head{0};
+        uint32_t tailSeen = 0;
+        alignas(64) std::atomic<uint32_t> tail{0};
+        bool Push(uint32_t message);
+        bool Pop(uint32_t* message);
+        bool Empty() const { return head.load() == tail.load(); }
+    };
+    MidiRing m_midiRing;
+    alignas(64) std::atomic<bool> m_midiSleeping{false};
+    std::atomic<bool> m_midiWakePosted{false};
+    void DrainHostMidi();
     int m_midiExitCode = 0;
     std::atomic<BYTE> m_hostMidiOff{0};
     std::atomic<BYTE> m_notes[16][128];

@@ -14,7 +14,7 @@ bool g_ownFileKnown = false;
 // The marker under a name local to this file: its address is this file's marker even where the
 // compiler would fetch the exported name's address through a table the host's loads may fill.
 extern "C" {
-static void OwnMarker(const char* file) __attribute__((alias("TestForKLVTPluginBundle")));
+static void OwnMarker(const char* file) noexcept __attribute__((alias("TestForKLVTPluginBundle")));
 }
 
 extern "C" void TestForKLVTPluginBundle(const char* file)
