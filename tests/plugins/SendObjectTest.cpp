@@ -459,3 +459,43 @@ TEST(SendObjects, WindowSizeByPageAndDefinition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SendObjects, OverrideWritesChannelsAndPortsIntoEveryComponent)
+{
+    RecordingBasics basics;
+    List list{MakeFile(false), MakeFile(true)};
+    DBaseMFX set(nullptr, &basics);
+    set.SetDataList(list.head());
+    set.UpdateChannels();  // no override: nothing changes
+    EXPECT_EQ(GetSynth(list.file(1))->m_portOut, 5);
+    set.m_mfx.override = 1;
+    set.m_mfx.overrideSysExChannel = 17;
+    set.m_mfx.overrideChannel = 9;
+    set.m_mfx.overrideIn = 2;
+    set.m_mfx.overrideOut = 4;
+    set.UpdateChannels();
+    for (size_t i = 0; i < 2; ++i) {
+        const Synth* synth = GetSynth(list.file(i));
+        EXPECT_EQ(synth->m_deviceId, 17);
+        EXPECT_EQ(synth->m_auditionChannel, 9);
+        EXPECT_EQ(synth->m_portIn, 2);
+        EXPECT_EQ(synth->m_portOut, 4);
+    }
+    EXPECT_EQ(set.GetPort(), 4);
+    set.SetDataList(nullptr);
+}
+
+TEST(SendObjects, ControllersAreConsumedOnlyWhenAsked)
+{
+    RecordingBasics basics;
+    PatchMFX patch(nullptr, &basics);
+    EXPECT_EQ(patch.OnController(0, 0, 7, 100), 0);
+    patch.m_ptch.consumeControllers = 1;
+    EXPECT_EQ(patch.OnController(0, 0, 7, 100), 1);
+    patch.m_mfx.disabled = 1;
+    EXPECT_EQ(patch.OnController(0, 0, 7, 100), 0);
+}
+
+}  // namespace
