@@ -3,7 +3,7 @@
 # platform/ includes a toolkit or MIDI driver header. The layers, lowest first (the libraries
 # link in the same order; see CMakeLists.txt). Folders quoted together are one layer and may
 # include each other:
-layers=(platform core macro midi studio bank 'controls templates editor' sets collection shell panels)
+layers=(platform core macro midi studio bank 'controls templates editor' sets collection shell panels plugins)
 # usage: check-layers.sh [source root]   (default: the folder above this script)
 set -uo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}

@@ -18,6 +18,7 @@
 #include "hostshim/SafeFile.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
+#include "sets/VstBankMfx.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -41,6 +42,8 @@ const char* const kErrorTexts[] = {
 
 constexpr size_t kMfxSize = 430;
 constexpr size_t kHeaderSize = 610;  // everything before the compressed set file
+
+}  // namespace
 
 // The default MFX section: every byte not set here is 0.
 std::vector<BYTE> MfxSection()
@@ -74,6 +77,8 @@ std::vector<BYTE> MfxSection()
     m[424] = m[426] = 1;
     return m;
 }
+
+namespace {
 
 void PutBig(std::vector<BYTE>& out, DWORD value)
 {

@@ -1,0 +1,180 @@
+// The heart of a plug-in instance: its services object, its set of the instrument's data files,
+// its send object, and the timer and MIDI/automation threads that carry host MIDI and host
+// parameter changes to the set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "hostshim/Arrays.h"
+#include "hostshim/Threads.h"
+#include "plugins/common/SendObjects.h"
+
+class CWnd;
+class CWinThread;
+class VTBasics;
+class VTDataList;
+class VTGrpDoc;
+struct DataFile;
+struct Message;
+
+// Thread messages of the MIDI and automation thread.
+constexpr UINT kHostMidiMessage = 0x8000;
+constexpr UINT kHostParameterIndex = 32769;
+constexpr UINT kHostParameterValue = 32770;
+constexpr UINT kHostThreadQuit = 283;
+// The set document's host-automation commands.
+constexpr UINT kSetHostParameterIndex = 33062;
+constexpr UINT kSetHostParameterValue = 33063;
+
+// The editor size fitted to the visible screen: the requested size, the screen and the host's
+// height offset; scrollBar is the width of a scroll bar.
+struct EditorSize {
+    int width;
+    int height;
+};
+EditorSize FitEditorSize(int width, int height, int screenWidth, int screenHeight, int offset,
+                         int scrollBar = 15);
+// The height offset of a host by its executable's name; 45 for an unlisted host. trace receives
+// the line the fitting writes.
+int HostHeightOffset(const char* executable, const char** trace = nullptr);
+// The number of host automation parameters an instrument INI gives (section "Instrument").
+int AutomationParameterCount(const char* instrumentName, int vstMax, int zdVstMax,
+                             int automationManagerRequired);
+// Bytes of a status as the monitor and the port take them.
+int HostMidiLength(unsigned status);
+
+// How the set document is made; tests put a set of their own in its place.
+using MakeSetDocument = VTGrpDoc* (*)(CWnd* frame);
+
+class TonevaultPluginHostAddin {
+public:
+    TonevaultPluginHostAddin(const char* instrumentName, int environment, void* option,
+                             MakeSetDocument makeSet = nullptr);
+    virtual ~TonevaultPluginHostAddin();  // 0, 1
+    TonevaultPluginHostAddin(const TonevaultPluginHostAddin&) = delete;
+    TonevaultPluginHostAddin& operator=(const TonevaultPluginHostAddin&) = delete;
+
+    virtual int InPortFromGUID() { return 0; }                       // 2
+    virtual int OutPortFromGUID() { return 0; }                      // 3
+    virtual void SetInPortGUID(const void* guid) {}                  // 4
+    virtual void SetOutPortGUID(const void* guid) {}                 // 5
+    virtual void Automation(unsigned long a, long b) {}              // 6
+    virtual void SetDataList(VTDataList* list, bool flag);           // 7
+    virtual void SetVstMinMax() {}                                   // 8
+    virtual void MidiEventToHost(unsigned int message) {}            // 9
+    virtual void AssignVstMinMax(VTDataList* list) {}                // 10
+
+    void SetInstrument(const char* name);
+    void SetIniFile(const std::string& iniFileName);
+    void CreateSet(int set);
+    VTGrpDoc* GetDoc() const { return m_doc; }
+    VTBasics* GetBasics() const { return m_basics; }
+    DBaseMFX& GetSendObject() { return m_send; }
+
+    void MidiEvent(unsigned int message);
+    void ProcessMidiEvent(unsigned int message);
+    void FreeDataList();
+    DataFile* CreateDataFile(DataFile* driverFile, const char* instrumentFolder);
+    void VerifyDataFile(VTDataList** list);
+    void ComponentAutoUpdate(VTDataList* list);
+    void UpdateMidiPortsStatusChanged(int flag);
+    static int PluginHostCallback(void* addin, int code, unsigned long a, unsigned long b);
+
+    void StartTimerThread();
+    void StopTimerThread();
+    void StartMidiAndAutomationThread();
+    void StopMidiAndAutomationThread();
+    bool HasMidiAndAutomationThread() const { return m_midiThread != nullptr; }
+    // Posts a host parameter change (32769 index, 32770 value) as the flavours do.
+    void PostParameter(UINT message, WPARAM index, LPARAM value);
+
+    int IsDirty() { return 1; }
+    int LoadVTData(char*, int, int) { return 0; }
+    int AutoConfigPlugin();
+    int ProcessMsg(Message* record);
+
+    int GetNote(int channel, int key) const { return m_notes[channel & 15][key & 127].load(); }
+    int GetVstMax() const { return m_vstMax; }
+    int EditorWidth() const { return m_width; }
+    int EditorHeight() const { return m_height; }
+    const char* GetAUCode() const { return m_auCode; }
+    const std::string& GetInstrumentLabel() const { return m_instrumentName; }
+    void SetHostMidiOff(bool off) { m_hostMidiOff = off ? 1 : 0; }
+    void SetForwardToSet(int on) { m_forwardToSet = on; }
+
+    // The longest the teardown waits for the timer thread (10 s).
+    int m_timerStopLimitMs = 10000;
+
+protected:
+    // Shows host MIDI in the monitor; sends it to a port. Seams for the tests.
+    virtual void ShowInMonitor(const unsigned char* bytes, int length);
+    virtual void SendToPort(unsigned char* bytes, int length, int port);
+    // How long one wait for a busy port lasts, and how many are made at most.
+    virtual void WaitStep();
+    int m_portWaitLimit = 10;
+
+private:
+    struct TimerShared;
+    static void RunTimerThread(std::shared_ptr<TimerShared> shared);
+    int RunMidiAndAutomationThread();
+    bool ProcessMidiAndAutomationMsg(const MSG& msg);
+    void TakeDriver(VTDataList* entry, DataFile* driverFile, const char* folder);
+
+    VTBasics* m_basics = nullptr;
+    std::string m_iniFileName;
+    std::string m_iniPath;
+    int m_environment = 0;
+    BYTE m_iniRead = 0;
+    int m_width = 500;
+    int m_height = 300;
+    int m_requestedWidth = 200;
+    int m_requestedHeight = 200;
+    CWnd* m_client = nullptr;
+    std::string m_inPortName;
+    std::string m_outPortName;
+    DBaseMFX m_send;
+    char m_instrumentInfoIni[256] = {};
+    CPtrArray m_templates;
+    CPtrArray m_templateCompanions;
+    CPtrArray m_createdFiles;
+    char m_auCode[8] = "ZDVT";
+    int m_forwardToSet = 0;
+    std::string m_instrumentName;
+    std::string m_pluginName;  // the instrument name the plug-in was made for
+    // The add-in lock; shared with the timer thread, which may outlive a teardown it ignored.
+    CRITICAL_SECTION* m_lock = nullptr;
+    CWinThread* m_midiThread = nullptr;
+    std::atomic<bool> m_midiEnded{false};
+    // Host MIDI from the one render thread to the MIDI thread without a lock or a wake-up per
+    // message: the thread is posted a wake only while it sleeps.
+    struct MidiRing {
+        static constexpr uint32_t kSize = 4096;
+        uint32_t slots[kSize] = {};
+        // Each side's index on a line of its own; the producer rereads the consumer's only
+        // when the ring looks full.
+        alignas(64) std::atomic<uint32_t> head{0};
+        uint32_t tailSeen = 0;
+        alignas(64) std::atomic<uint32_t> tail{0};
+        bool Push(uint32_t message);
+        bool Pop(uint32_t* message);
+        bool Empty() const { return head.load() == tail.load(); }
+    };
+    MidiRing m_midiRing;
+    alignas(64) std::atomic<bool> m_midiSleeping{false};
+    std::atomic<bool> m_midiWakePosted{false};
+    void DrainHostMidi();
+    int m_midiExitCode = 0;
+    std::atomic<BYTE> m_hostMidiOff{0};
+    std::atomic<BYTE> m_notes[16][128];
+    int m_vstMax = 0;
+    VTGrpDoc* m_doc = nullptr;
+
+    std::shared_ptr<TimerShared> m_timerShared;
+    std::thread m_timer;
+    // The timer thread did not end in time: it keeps the lock and the set for itself.
+    bool m_timerAbandoned = false;
+};
