@@ -25,6 +25,113 @@ constexpr UINT kNotYet[] = {
     33506, 33507, 33508, 33509, 33510, 33513, 33515, 33516, 33517, 33518, 33522, 33523, 33524,
     33529, 33531, 33533, 33534, 33535, 33541, 33545, 33546, 33550, 33551, 33552, 33553, 33554,
     33557, 33560, 33563, 33564, 33565, 33566, 33620, 137, 138};
+
+bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
+
+// Commands that open a dialog (TVTEditDialogs.cpp).
+bool OpensDialog(UINT id)
+{
+    return id == 171 || id == 172 || (id >= 158 && id <= 167) || id == 33574 || id == 33555 ||
+           id == 33471 || id == 33547 || id == 33548 || id == 33472 || id == 33514 || id == 33521 ||
+           id == 33497 || id == 33519;
+}
+
+// Commands taken that do nothing: enabled, or (144) always disabled.
+bool TakenIdle(UINT id)
+{
+    return id == 140 || id == 144 || (id >= 33581 && id <= 33583) || (id >= 33628 && id <= 33635);
+}
+
+CPoint MousePoint(LPARAM lParam)
+{
+    return CPoint(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
+}
+
+}  // namespace
+
+// ---- Message map --------------------------------------------------------------------------------
+
+int TVTEdit::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const CPoint point = MousePoint(lParam);
+    const auto flags = static_cast<UINT>(wParam);
+    switch (message) {
+    case WM_COMMAND:
+        if ((wParam >> 16) == 0 && RunCommand(static_cast<UINT>(wParam & 0xFFFF)))
+            return 1;
+        break;
+    case WM_UPDATE_CMDUI: {
+        auto* ui = reinterpret_cast<CCmdUI*>(lParam);
+        if ((wParam >> 16) == 0 && ui != nullptr && UpdateCommand(static_cast<UINT>(wParam), ui))
+            return 1;
+        break;
+    }
+    case WM_CLOSE: OnClose(); return 1;
+    case WM_RBUTTONDOWN: OnRButtonDown(flags, point); return 1;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); WakeTimers(); return 1;
+    case WM_MBUTTONDOWN: OnMButtonDown(flags, point); return 1;
+    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case WM_DESTROY: CWnd::OnDestroy(); return 1;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point); WakeTimers(); return 1;
+    case WM_MBUTTONUP: OnMButtonUp(flags, point); return 1;
+    case WM_RBUTTONUP: OnRButtonUp(flags, point); return 1;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); return 1;
+    case WM_ACTIVATE:
+        OnActivate(flags, FromHandlePermanent(reinterpret_cast<HWND>(lParam)), FALSE);
+        return 1;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        // A scroll bar of its own is no control: the handlers take null for it.
+        auto* bar = reinterpret_cast<CScrollBar*>(lParam != 0 ? FromHandlePermanent(reinterpret_cast<HWND>(lParam)) : nullptr);
+        if (bar != nullptr && reinterpret_cast<CWnd*>(bar) == this)
+            bar = nullptr;
+        const auto code = static_cast<UINT>(wParam & 0xFFFF);
+        const auto position = static_cast<UINT>((wParam >> 16) & 0xFFFF);
+        if (message == WM_HSCROLL)
+            OnHScroll(code, position, bar);
+        else
+            OnVScroll(code, position, bar);
+        return 1;
+    }
+    case WM_MDIACTIVATE: {
+        CWnd* activated = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        OnMDIActivate(lParam != 0 && reinterpret_cast<HWND>(lParam) == GetFrameWnd(), activated,
+                      FromHandlePermanent(reinterpret_cast<HWND>(wParam)));
+        return 1;
+    }
+    case WM_PAINT: OnPaint(); return 1;
+    case WM_SIZE:
+        OnSize(flags, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
+        return 1;
+    case WM_SETFOCUS: OnSetFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
+    case WM_KILLFOCUS: OnKillFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 1;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); WakeTimers(); return 1;
+    case 233: OnParentNotify(flags, lParam); return 1;
+    case 234:
+        OnMenuSelect(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((wParam >> 16) & 0xFFFF),
+                     reinterpret_cast<HMENU>(lParam));
+        return 1;
+    case 236: CWnd::OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), 0, FALSE); return 1;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 1;
+    // The pointer's moves and presses may give a control timer work: a button's release, hovering.
+    case WM_MOUSEMOVE: OnMouseMove(flags, point); WakeTimers(); return 1;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF), static_cast<short>((wParam >> 16) & 0xFFFF),
+                     CPoint(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF)));
+        return 1;
+    case WM_MOUSELEAVE:
+        // The value shown belongs to the control under the pointer, which has left.
+        if (IsValueTipShowing())
+            HideValueTip();
+        m_trackingMouse = 0;
+        WakeTimers();  // a hover look to take back
+        break;
+    case WM_CHAR:
+        OnChar(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF), static_cast<UINT>(lParam));
+        return 1;
+    default:
+        if (message >= 237 && message <= 244) {
+            static constexpr UINT kKinds[] = {1, 1, 2, 3, 4, 5, 6, 7};
             return static_cast<int>(reinterpret_cast<intptr_t>(
                 CWnd::OnCtlColor(reinterpret_cast<CDC*>(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)),
                                  kKinds[message - 237])));

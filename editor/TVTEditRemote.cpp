@@ -21,7 +21,7 @@
 namespace {
 
 // The control types the layout tells apart.
-constexpr WORD kTypeString = 5;
+constexpr WORD kStringType = 5;
 constexpr WORD kTypeText = 8;
 
 // A decimal number of a command word; false when the text is none or does not fit an int.
@@ -229,7 +229,7 @@ std::vector<OscLayoutItem> TVTEdit::BuildOscLayout(bool withTitles)
     for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
         VTControl* control = m_pDoc->m_controls.GetAt(i);
         if (control == nullptr || !control->GetSelected() || control->GetNumCommon() > 1 ||
-            control->m_type == kTypeString)
+            control->m_type == kStringType)
             continue;
         VTCommon* block = control->GetCommon(0);
         if (block == nullptr && control->m_type != kTypeText)

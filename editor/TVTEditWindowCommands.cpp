@@ -20,6 +20,7 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
+#include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"

@@ -36,7 +36,8 @@ LRESULT SendRecordMessage(CWnd* wnd, Message& record)
     return wnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
 }
 
-bool InPluginHost(VTBasics* basics) { return basics->MainEnvironment(-1) > 0; }
+// The frame's services are gone while its panes close at the end.
+bool InPluginHost(VTBasics* basics) { return basics != nullptr && basics->MainEnvironment(-1) > 0; }
 
 // The first four letters of the file's Mac type, as OpenDocument reads them.
 int KindOfMacType(DWORD type)

@@ -486,7 +486,7 @@ char* TextEntry(DataFile* file, int which, int patch)
     return Entry(file->*kTextParts[which].part, file->*kTextParts[which].length, patch, kTextEntry);
 }
 
-constexpr int kKeys = 8;
+constexpr int kTagKeys = 8;
 constexpr int kKeyEntry = 16;         // a tag key of the FIND part: at most 15 characters
 constexpr int kFirstKeyPlace = 130;   // the keys' places, 130 to 137
 
@@ -494,9 +494,9 @@ constexpr int kFirstKeyPlace = 130;   // the keys' places, 130 to 137
 char* KeyEntry(DataFile* file, int patch, int i)
 {
     if (file->m_pFind == nullptr || patch < 0 ||
-        static_cast<DWORD>(patch + 1) * kKeys * kKeyEntry > file->m_findLen)
+        static_cast<DWORD>(patch + 1) * kTagKeys * kKeyEntry > file->m_findLen)
         return nullptr;
-    return file->m_pFind + static_cast<size_t>(patch) * kKeys * kKeyEntry + static_cast<size_t>(i) * kKeyEntry;
+    return file->m_pFind + static_cast<size_t>(patch) * kTagKeys * kKeyEntry + static_cast<size_t>(i) * kKeyEntry;
 }
 
 // The name a long name starts from when it is empty.
@@ -545,7 +545,7 @@ VTSettingsProperties::Texts VTSettingsProperties::StoredTexts(int patch) const
         if (kFirstText + i == kLongName && text != nullptr && text[0] == 0 && s != nullptr)
             texts[static_cast<size_t>(i)] = DefaultLongName(m_services, m_file, s, patch);
     }
-    for (int i = 0; i < kKeys; ++i)
+    for (int i = 0; i < kTagKeys; ++i)
         texts[static_cast<size_t>(6 + i)] = EntryText(KeyEntry(m_file, patch, i), kKeyEntry - 1);
     return texts;
 }
@@ -563,7 +563,7 @@ void VTSettingsProperties::FillTexts()
         SetDlgItemText(kFirstText + i, texts[static_cast<size_t>(i)].c_str());
         m_texts[i].SetLimitText(kTextEntry - 1);
     }
-    for (int i = 0; i < kKeys; ++i)
+    for (int i = 0; i < kTagKeys; ++i)
         if (m_keys[i] != nullptr)
             m_keys[i]->SetKey(texts[static_cast<size_t>(6 + i)].c_str());
     m_filling = false;
@@ -577,7 +577,7 @@ VTSettingsProperties::Texts VTSettingsProperties::ShownTexts() const
         GetDlgItemText(kFirstText + i, text, kTextEntry);
         texts[static_cast<size_t>(i)] = text;
     }
-    for (int i = 0; i < kKeys; ++i)
+    for (int i = 0; i < kTagKeys; ++i)
         if (m_keys[i] != nullptr)
             texts[static_cast<size_t>(6 + i)] = EntryText(m_keys[i]->Key(), kKeyEntry - 1);
     return texts;
@@ -591,7 +591,7 @@ void VTSettingsProperties::KeepEdits()
     for (int i = 0; i < 6; ++i)
         changed = changed || (TextEntry(m_file, i, m_patchIndex) != nullptr &&
                               shown[static_cast<size_t>(i)] != EntryText(TextEntry(m_file, i, m_patchIndex), kTextEntry - 1));
-    for (int i = 0; i < kKeys; ++i)
+    for (int i = 0; i < kTagKeys; ++i)
         changed = changed || (m_keys[i] != nullptr && shown[static_cast<size_t>(6 + i)] != stored[static_cast<size_t>(6 + i)]);
     if (changed)
         m_edits[m_patchIndex] = shown;
@@ -601,7 +601,7 @@ void VTSettingsProperties::MakeKeys()
 {
     if (m_file->m_pFind == nullptr || m_services->MainProgramType(-1) == 5)
         return;
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < kTagKeys; ++i) {
         CWnd* place = GetDlgItem(kFirstKeyPlace + i);
         if (place == nullptr)
             continue;
@@ -700,7 +700,7 @@ BOOL VTSettingsProperties::OnApply()
         for (int i = 0; i < 6; ++i)
             if (char* text = TextEntry(m_file, i, patch))
                 studio::CopyText(text, kTextEntry, texts[static_cast<size_t>(i)].c_str());
-        for (int i = 0; i < kKeys; ++i)
+        for (int i = 0; i < kTagKeys; ++i)
             if (char* key = KeyEntry(m_file, patch, i); key != nullptr && m_keys[static_cast<size_t>(i)] != nullptr)
                 studio::CopyText(key, kKeyEntry, texts[static_cast<size_t>(6 + i)].c_str());
     }

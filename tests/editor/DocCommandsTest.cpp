@@ -28,7 +28,7 @@ using tvtest::TestWnd;
 
 namespace {
 
-constexpr int kMidiIn = 32769;
+constexpr int kMidiInMessage = 32769;
 
 // A Control Change on channel 1 as MIDI input.
 void SendCC(VTEditDoc& doc, int controller, int value)
@@ -36,7 +36,7 @@ void SendCC(VTEditDoc& doc, int controller, int value)
     MidiInRecord record = {};
     record.kind = kMidiInShort;
     record.message = 0xB0u | static_cast<DWORD>(controller) << 8 | static_cast<DWORD>(value) << 16;
-    doc.SendMessage(kMidiIn, 0, reinterpret_cast<LPARAM>(&record));
+    doc.SendMessage(kMidiInMessage, 0, reinterpret_cast<LPARAM>(&record));
 }
 
 // A control whose look the test sets, which records the randomising it is asked for.
