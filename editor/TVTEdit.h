@@ -362,6 +362,8 @@ public:
     void FileSaveEnable(CCmdUI* ui);
     void FileSaveAsEnable(CCmdUI* ui);
     void OnSetLayer();
+    // Shows, shows only or hides the layers chosen in the layer manager.
+    void OnLayerManager();
     bool OnUpdateSetLayer();
     // The commands of saving, undo, randomise, morph, layers, learn and automation.
     static bool IsDocumentCommand(UINT id);

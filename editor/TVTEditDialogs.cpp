@@ -22,6 +22,7 @@
 #include "editor/VTEditModule.h"
 #include "editor/ValueTextMatch.h"
 #include "hostshim/MsgBox.h"
+#include "templates/LayerManagerDlg.h"
 #include "templates/OldTemplate.h"
 #include "templates/VTEditorDialogs.h"
 #include "templates/VTParameterLists.h"
@@ -363,6 +364,26 @@ void TVTEdit::OnSetLayer()
     for (VTControl* control : SelectedControls())
         control->m_layer = static_cast<WORD>(dialog.m_number);
     m_pDoc->BuildLayerLists();
+}
+
+void TVTEdit::OnLayerManager()
+{
+    VTCallback* callback = m_pDoc != nullptr ? m_pDoc->Callback() : nullptr;
+    if (callback == nullptr)
+        return;
+    LayerManagerDlg dialog(this);
+    dialog.m_choice = LayerManagerDlg::kShowOnly;
+    if (RunRegistered(dialog, m_pDoc->m_pBasics) != IDOK)
+        return;
+    if (dialog.m_choice == LayerManagerDlg::kShowOnly)
+        for (int layer = 0; layer < LayerManagerDlg::kLayerCount; ++layer)
+            callback->LayerHide(layer);
+    for (int layer : dialog.m_layers) {
+        if (dialog.m_choice == LayerManagerDlg::kHide)
+            callback->LayerHide(layer);
+        else
+            callback->LayerShow(layer);
+    }
 }
 
 void TVTEdit::OnAutomationManager()

@@ -84,7 +84,7 @@ bool TVTEdit::IsDocumentCommand(UINT id)
 {
     switch (id) {
     case 57602: case 57603: case 57604: case 57643: case 110: case 111: case 112: case 121: case 33636:
-    case 33532: case 33548: case 33567: case 33568: case 33569: case 33596: case 33598:
+    case 33532: case 33548: case 33557: case 33567: case 33568: case 33569: case 33596: case 33598:
     case 33600: case 33604: case 33606: case 33590:
         return true;
     default:
@@ -148,6 +148,7 @@ void TVTEdit::RunDocumentCommand(UINT id)
     case 33636: OnIOSRandomize(); break;
     case 33532: OnSetLayer(); break;
     case 33548: OnLayerList(); break;
+    case 33557: OnLayerManager(); break;
     case 33567:
     case 33596:
     case 33598:

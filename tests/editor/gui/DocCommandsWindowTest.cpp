@@ -13,6 +13,7 @@
 #include "editor/VTEditDoc.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
+#include "templates/LayerManagerDlg.h"
 #include "templates/VTEditorDialogs.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -56,4 +57,43 @@ TEST(DocCommandsWindow, RandomizeChangesTheSelectionAndUndoRestoresThePatch)
         editor.window->SendMessage(WM_COMMAND, 57643, 0);
     EXPECT_EQ(std::vector<BYTE>(file->m_pBody, file->m_pBody + file->m_bodyLen), before);
     EXPECT_TRUE(editor.doc->m_backups.empty());
+}
+
+// The layer manager as the Layer Manager command opens it: "show only" leaves the chosen layer
+// alone on screen, "hide" hides it, and Cancel changes nothing.
+TEST(DocCommandsWindow, TheLayerManagerShowsOnlyOrHidesTheChosenLayers)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    CWinApp app;
+    tvtest::Editor editor;
+    editor.Open(400, 300, 380, 280);
+    for (int layer = 1; layer <= 3; ++layer) {
+        auto* control = new tvtest::ByteControl(*editor.doc->Callback(), 20 + layer, layer);
+        control->m_layer = static_cast<WORD>(layer);
+        editor.doc->m_controls.Add(control);
+    }
+    editor.doc->BuildLayerLists();
+    const auto choose = [&](int choice, int layer, bool ok) {
+        tvtest::DialogAnswer answer(LayerManagerDlg::kTemplate, [&](CDialog& dialog) {
+            auto& manager = static_cast<LayerManagerDlg&>(dialog);
+            EXPECT_EQ(manager.m_choices.GetCurSel(), LayerManagerDlg::kShowOnly);
+            manager.m_choices.SetCurSel(choice);
+            manager.m_layerList.SetSel(layer, TRUE);
+            dialog.SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+        });
+        editor.window->SendMessage(WM_COMMAND, 33557, 0);
+        EXPECT_TRUE(answer.Answered());
+    };
+    const auto states = [&] {
+        return std::vector<int>{editor.doc->GetLayerState(1), editor.doc->GetLayerState(2),
+                                editor.doc->GetLayerState(3)};
+    };
+    choose(LayerManagerDlg::kShowOnly, 2, true);
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 0}));
+    choose(LayerManagerDlg::kHide, 2, false);
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 0}));
+    choose(LayerManagerDlg::kHide, 2, true);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 0}));
+    choose(LayerManagerDlg::kShow, 3, true);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 1}));
 }
