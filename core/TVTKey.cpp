@@ -164,7 +164,8 @@ void TVTKey::Paint()
     CFont* previousFont = font != nullptr ? dc.SelectObject(font) : nullptr;
     dc.SetTextColor(m_unset != 0 ? kTagUnsetText : kTagBlackText);
     dc.SetBkColor(GetSysColor(2));
-    dc.TextOut(4, 2, text, -1);
+    // y is the baseline: kept above the bottom edge by the descenders' room.
+    dc.TextOut(4, client.bottom - 5, text, -1);
     if (previousFont != nullptr)
         dc.SelectObject(previousFont);
 

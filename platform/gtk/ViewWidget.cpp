@@ -722,14 +722,48 @@ void ApplyAcceptFiles(GtkWidget* widget, bool accept)
         gtk_drag_dest_unset(widget);
 }
 
-// Gives a view and its subtree widgets under a parent widget.
+// A dialog's layout is a GtkFixed that the layer does not lay out: a view made in code
+// inside it stands at its frame there, its size asked for.
+void PlaceInLayout(HWND view, GtkWidget* widget)
+{
+    GtkWidget* layout = gtk_widget_get_parent(widget);
+    if (layout == nullptr || !GTK_IS_FIXED(layout))
+        return;
+    const bool empty = view->m_width <= 0 || view->m_height <= 0;
+    gtk_widget_set_child_visible(widget, !empty);
+    gtk_widget_set_size_request(widget, std::max(view->m_width, 1), std::max(view->m_height, 1));
+    gtk_fixed_move(GTK_FIXED(layout), widget, view->m_x, view->m_y);
+}
+
+// The layout destroys its children with itself, with no word to the layer: the view lets go
+// of the widget first, its own children's widgets going with it as Remove does.
+void OnLayoutChildDestroyed(GtkWidget* widget, gpointer)
+{
+    HWND view = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), kViewKey));
+    if (view == nullptr || view->m_native != widget)
+        return;
+    DestroyChildWidgets(view, widget);
+    view->m_native = nullptr;
+    g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+    if (IsViewWidget(widget))
+        AsView(widget)->view = nullptr;
+}
+
+// Gives a view and its subtree widgets under a parent widget: a view widget, or the layout
+// of a dialog loaded from a file.
 void Attach(HWND view, GtkWidget* parent)
 {
     if (view->m_native != nullptr)
         return;
     GtkWidget* widget = HsMakeViewWidget(view);
     view->m_native = widget;
-    gtk_widget_set_parent(widget, parent);
+    if (GTK_IS_FIXED(parent)) {
+        gtk_fixed_put(GTK_FIXED(parent), widget, view->m_x, view->m_y);
+        g_signal_connect(widget, "destroy", G_CALLBACK(OnLayoutChildDestroyed), nullptr);
+        PlaceInLayout(view, widget);
+    } else {
+        gtk_widget_set_parent(widget, parent);
+    }
     if (!IsViewWidget(widget))
         g_signal_connect_after(widget, "map", G_CALLBACK(OnControlMapped), nullptr);
     gtk_widget_set_visible(widget, !view->m_hidden);
@@ -790,7 +824,15 @@ void HsNativeViewAttach(HWND view)
     if (!HsViewIsLive(view) || view->m_parent == nullptr)
         return;
     GtkWidget* parent = HsWidgetOf(view->m_parent);
-    if (parent == nullptr || !IsViewWidget(parent))
+    if (parent == nullptr)
+        return;
+    // A dialog's pane stands for its layout; only views made in code get widgets there, as
+    // its numbered controls are the layout's own widgets.
+    if (GTK_IS_FIXED(parent) && view->m_isCWndView) {
+        Attach(view, parent);
+        return;
+    }
+    if (!IsViewWidget(parent))
         return;
     Attach(view, parent);
     RestackChildren(view->m_parent);
@@ -816,7 +858,9 @@ void HsNativeViewFrame(HWND view)
     if (widget == nullptr)
         return;
     GtkWidget* parent = gtk_widget_get_parent(widget);
-    if (parent != nullptr && IsViewWidget(parent) && gtk_widget_get_realized(parent))
+    if (parent != nullptr && GTK_IS_FIXED(parent))
+        PlaceInLayout(view, widget);
+    else if (parent != nullptr && IsViewWidget(parent) && gtk_widget_get_realized(parent))
         AllocateChild(view);
     else
         gtk_widget_queue_resize(widget);
@@ -826,7 +870,8 @@ void HsNativeViewVisible(HWND view)
 {
     if (GtkWidget* widget = HsWidgetOf(view)) {
         gtk_widget_set_visible(widget, !view->m_hidden);
-        if (!view->m_hidden)
+        GtkWidget* parent = gtk_widget_get_parent(widget);
+        if (!view->m_hidden && parent != nullptr && IsViewWidget(parent))
             AllocateChild(view);
     } else if (GtkWidget* control = HsDialogControlWidget(view)) {
         // A dialog's control is its layout's widget, which the view does not hold.

@@ -8,9 +8,11 @@
 
 #include "core/TVTKey.h"
 #include "core/VTBasics.h"
+#include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Profile.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/Pixels.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/support/TempHome.h"
 
@@ -93,6 +95,28 @@ TEST_F(TagField, LiesWhereItsRecordSaysEighteenHigh)
     field.m_unset = 1;
     field.Invalidate(TRUE);
     tvtest::Wait([] { return false; }, 100);
+    field.DestroyWindow();
+}
+
+// The key's text stands inside the field, below its top edge, not above it.
+TEST_F(TagField, KeyTextIsDrawnInsideTheField)
+{
+    TVTKey field(&basics, "Warm", 0, &page, nullptr, nullptr, 0);
+    field.m_attr.m_x = 20;
+    field.m_attr.m_y = 30;
+    field.m_attr.m_width = 90;
+    ASSERT_TRUE(field.Create());
+    tvtest::Wait([] { return false; }, 150);
+    cairo_surface_t* image = tvtest::Render(HsWidgetOf(page.m_hWnd));
+    int dark = 0;
+    for (int y = 30 + 5; y < 30 + 14; ++y)
+        for (int x = 20 + 4; x < 20 + 60; ++x) {
+            const COLORREF colour = tvtest::PixelAt(image, x, y);
+            if ((colour & 0xFF) + ((colour >> 8) & 0xFF) + ((colour >> 16) & 0xFF) < 3 * 128)
+                ++dark;
+        }
+    cairo_surface_destroy(image);
+    EXPECT_GT(dark, 10);
     field.DestroyWindow();
 }
 

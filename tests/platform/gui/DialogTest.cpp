@@ -1,6 +1,7 @@
 // Dialogs and menus under a display: a modal dialog loaded from a .ui file exchanges its values
 // both ways, keeps posted messages and timers running, disables the main menu while it runs and
-// ends on a posted command or its Cancel button; modeless dialogs; the colour and font choosers.
+// ends on a posted command or its Cancel button; modeless dialogs; a window made in code inside
+// a loaded dialog; the colour and font choosers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,12 +16,15 @@
 #include "gtk/private/Choosers.h"
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeView.h"
 #include "gtk/private/NativeMenu.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
+#include "hostshim/Dc.h"
 #include "hostshim/Dialog.h"
 #include "hostshim/Frame.h"
 #include "hostshim/Menu.h"
+#include "tests/platform/gui/helpers/Pixels.h"
 #include "tests/platform/helpers/TestWnd.h"
 
 namespace {
@@ -275,6 +279,59 @@ TEST_F(DialogTest, ModelessDialogLivesInsideItsParent)
 
     dialog.DestroyWindow();
     EXPECT_EQ(frame.m_hWnd->m_children.size(), 0u);
+    frame.DestroyWindow();
+}
+
+// A window made in code that fills itself with red when it paints.
+class RedWnd : public tvtest::TestWnd {
+public:
+    int paints = 0;
+
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT) {
+            ++paints;
+            CPaintDC dc(this);
+            CBrush brush(COLORREF{0x0000FF});
+            const RECT all{0, 0, m_hWnd->m_width, m_hWnd->m_height};
+            dc.FillRect(&all, &brush);
+            return 1;
+        }
+        return TestWnd::MessageMap(message, wParam, lParam);
+    }
+};
+
+TEST_F(DialogTest, WindowMadeInCodeInsideALoadedDialogShowsPaintsAndMoves)
+{
+    constexpr COLORREF kRed = 0x0000FF;
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create("", "host", WS_VISIBLE, CRect(100, 100, 500, 400)));
+    PatchDialog dialog;
+    ASSERT_TRUE(dialog.Create(kDialogTemplate, &frame));
+    auto* red = new RedWnd;  // outlives the dialog's widgets, as a page's own windows do
+    ASSERT_TRUE(red->Create(nullptr, "", WS_VISIBLE, CRect(200, 10, 300, 60), &dialog, 77));
+    ASSERT_NE(HsWidgetOf(red->m_hWnd), nullptr);
+    auto* content = static_cast<GtkWidget*>(HsWidgetOf(frame.m_hWnd));
+    ASSERT_TRUE(HsRunMainLoopUntil([&] { return red->paints > 0; }, 5000));
+    EXPECT_EQ(tvtest::PixelAt(content, 250, 35), kRed);
+    EXPECT_NE(tvtest::PixelAt(content, 310, 35), kRed);  // past its frame
+
+    red->MoveWindow(200, 70, 100, 40);
+    HsRunMainLoopUntil([] { return false; }, 150);
+    EXPECT_EQ(tvtest::PixelAt(content, 250, 90), kRed);
+    EXPECT_NE(tvtest::PixelAt(content, 250, 35), kRed);
+
+    red->ShowWindow(SW_HIDE);
+    HsRunMainLoopUntil([] { return false; }, 150);
+    EXPECT_NE(tvtest::PixelAt(content, 250, 90), kRed);
+
+    // The layout goes with the dialog; the window no longer names its widget.
+    HWND view = red->m_hWnd;
+    dialog.DestroyWindow();
+    if (HsViewIsLive(view))
+        EXPECT_EQ(HsWidgetOf(view), nullptr);
+    red->DestroyWindow();
+    delete red;
     frame.DestroyWindow();
 }
 

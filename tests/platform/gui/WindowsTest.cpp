@@ -20,6 +20,7 @@
 #include "hostshim/Frame.h"
 #include "hostshim/Wnd.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/Pixels.h"
 #include "tests/platform/gui/helpers/XUser.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -61,35 +62,8 @@ public:
     }
 };
 
-// The window drawn into a picture, as it paints on screen; other test windows on the same
-// display cannot cover it.
-cairo_surface_t* Render(GtkWidget* window)
-{
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                                        gtk_widget_get_allocated_width(window),
-                                                        gtk_widget_get_allocated_height(window));
-    cairo_t* cr = cairo_create(image);
-    gtk_widget_draw(window, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(image);
-    return image;
-}
-
-COLORREF PixelAt(cairo_surface_t* image, int x, int y)
-{
-    const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-    uint32_t pixel = 0;
-    std::memcpy(&pixel, row + 4 * x, sizeof pixel);  // x8r8g8b8
-    return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
-}
-
-COLORREF PixelAt(GtkWidget* window, int x, int y)
-{
-    cairo_surface_t* image = Render(window);
-    const COLORREF colour = PixelAt(image, x, y);
-    cairo_surface_destroy(image);
-    return colour;
-}
+using tvtest::PixelAt;
+using tvtest::Render;
 
 class Windows : public ::testing::Test {
 protected:
