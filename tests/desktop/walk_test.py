@@ -671,7 +671,7 @@ class Walk:
         time.sleep(1.0)
         self.picture("patch-in-editor")
 
-    knob = (304 + 8 + 24, 25 + 306 + 24)
+    knob = (304 + 8 + 24, 25 + 332 + 24)
 
     def turn_knob(self):
         import math
