@@ -936,6 +936,9 @@ class Walk:
             return None
         self.close_dialogs()
         note(f"saved {found}")
+        # The name typed reached the name field, not another window.
+        if not found[0].startswith(name):
+            fail(f"Save Set As saved {found[0]!r}, not the name typed, {name!r}")
         return os.path.join(folder, found[0])
 
     def close_dialogs(self):
