@@ -281,8 +281,9 @@ TEST_F(DemoTemplateTest, NoValueTipCoversTheProgramName)
             continue;
         ++tips;
         // The longest text: the name, " = ", a value of up to eight letters and " *"; the
-        // editor's thin font is narrower than 7 pixels a letter and lower than 20 a line.
-        const tagSIZE tip{static_cast<int>(std::strlen(control->m_name) + 13) * 7, 20};
+        // editor's font as drawn under the display is narrower than 12 pixels a letter and its
+        // tip lower than 24.
+        const tagSIZE tip{static_cast<int>(std::strlen(control->m_name) + 13) * 12, 24};
         const CRect place(control->m_left, control->m_top, control->m_left + control->m_width,
                           control->m_top + control->m_height);
         const CPoint at = PlaceValueTip(place, tip, bounds, false, 0);
