@@ -309,11 +309,9 @@ void VTBasics::SysXSleep(unsigned length, unsigned start)
 
 int VTBasics::OpenFileExt(const char* path)
 {
-    if (path == nullptr || path[0] == 0) {
-        std::fprintf(stderr, "OpenFileExt failed to create CFURLRef for: %s\n",
-                     path != nullptr ? path : "");
+    // The caller tells the user when nothing opened the file.
+    if (path == nullptr || path[0] == 0)
         return 0;
-    }
     char posix[1024];
     std::snprintf(posix, sizeof posix, "%s", path);
     Win2PosixPath(posix, false);

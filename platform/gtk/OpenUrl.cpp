@@ -1,5 +1,6 @@
 // Opening web links and files with the desktop's default applications (GIO): the program's
-// update links, manuals and tips documents.
+// update links, manuals and tips documents. A failure is answered, and the caller tells the
+// user; the reason goes to the debug trace only.
 #include <cstring>
 
 #include "core/private/Log.h"
@@ -13,7 +14,7 @@ BOOL HsOpenUrl(const char* url)
         return FALSE;
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url, nullptr, &error)) {
-        HsLog("HsOpenUrl: %s could not be opened (no web browser set?)", url);
+        HsTrace("HsOpenUrl: %s could not be opened (no web browser set?)", url);
         g_clear_error(&error);
         return FALSE;
     }
@@ -30,7 +31,7 @@ BOOL HsOpenFileAtPage(const char* path, int page)
     GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
                                         G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     if (info == nullptr) {
-        HsLog("HsOpenFile: %s does not exist", path);
+        HsTrace("HsOpenFile: %s does not exist", path);
         g_object_unref(file);
         return FALSE;
     }
@@ -50,7 +51,7 @@ BOOL HsOpenFileAtPage(const char* path, int page)
         g_object_unref(application);
     }
     if (!opened) {
-        HsLog("HsOpenFile: no application opens %s (%s)", path,
+        HsTrace("HsOpenFile: no application opens %s (%s)", path,
               error != nullptr ? error->message : "none for its type");
         g_clear_error(&error);
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/ControlInfo.h"
@@ -236,7 +237,7 @@ TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
     keyboard->m_noteFlags[49] = 1;  // C# of the second
     PanelPicture panel(197, 40, Rgb(112, 112, 112));
     keyboard->Paint(panel.dc);
-    panel.Save("keyboard-control.png");
+    panel.Save("keyboard-control-strips.png");
     EXPECT_EQ(panel.At(20, 35), Rgb(200, 0, 0)) << "the D key";
     EXPECT_EQ(panel.At(6, 35), Rgb(255, 255, 255)) << "the C key is up";
     EXPECT_EQ(panel.At(98 + 14, 10), Rgb(0, 0, 200)) << "C# centred on the boundary";
@@ -250,3 +251,52 @@ TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
 }
 
 }  // namespace
+
+TEST_F(KeyboardControlTest, TheDemoKeyboardDrawsItsKeysFromTheShippedPictures)
+{
+    // The demo program's keyboard: three octaves from C4 over its own three pictures.
+    const std::string folder = TV_RESOURCE_SOURCE_DIR "/Instruments/Demo Synth/";
+    KLFileBitmap up((folder + "Keys Up.png").c_str()), down((folder + "Keys Down.png").c_str()),
+        black((folder + "Black Down.png").c_str());
+    ASSERT_GT(up.GetWidth(), 0);
+    ASSERT_GT(down.GetWidth(), 0);
+    ASSERT_GT(black.GetWidth(), 0);
+    auto keyboard = Make();
+    keyboard->m_octaves = 3;
+    keyboard->m_baseOctave = 4;
+    keyboard->m_width = 3 * (up.GetWidth() - 1) + 1;
+    keyboard->m_height = up.GetHeight();
+    keyboard->m_pictures[0] = &up;
+    keyboard->m_pictures[1] = &down;
+    keyboard->m_pictures[2] = &black;
+    keyboard->m_noteFlags[50] = 1;  // D4
+    keyboard->m_noteFlags[61] = 1;  // C#5
+    const COLORREF grey = Rgb(112, 112, 112);
+    PanelPicture panel(keyboard->m_width, keyboard->m_height, grey);
+    keyboard->Paint(panel.dc);
+    panel.Save("keyboard-control.png");
+    for (auto& picture : keyboard->m_pictures)
+        picture = nullptr;
+    EXPECT_EQ(panel.Count(grey, 0, 0, panel.width, panel.height), 0) << "the keys fill the control";
+    // Below the black keys: 21 white keys, each a light face between dark edges.
+    const int y = panel.height - 4;
+    auto light = [&](int x) {
+        const COLORREF c = panel.At(x, y);
+        return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) > 3 * 128;
+    };
+    int faces = 0;
+    for (int x = 1; x < panel.width; ++x)
+        faces += light(x) && !light(x - 1) ? 1 : 0;
+    EXPECT_EQ(faces + (light(0) ? 1 : 0), 21);
+    // The pressed keys show the down pictures: not the up picture's pixels at their places.
+    PanelPicture rest(keyboard->m_width, keyboard->m_height, grey);
+    keyboard->m_pictures[0] = &up;
+    keyboard->m_noteFlags[50] = keyboard->m_noteFlags[61] = 0;
+    keyboard->Paint(rest.dc);
+    keyboard->m_pictures[0] = nullptr;
+    const int w8 = up.GetWidth() - 1;
+    const int d = w8 / 7 + w8 / 14;  // the middle of D's face
+    const int cSharp = w8 + w8 / 7;  // the second octave's C#, centred on the C-D boundary
+    EXPECT_NE(panel.At(d, y), rest.At(d, y)) << "D4 is down";
+    EXPECT_NE(panel.At(cSharp, 8), rest.At(cSharp, 8)) << "C#5 is down";
+}

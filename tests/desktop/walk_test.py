@@ -101,6 +101,31 @@ class Screen(XConnection):
             self.x11.XFree(data)
         return count.value > 0
 
+    def longs(self, window, name):
+        """A 32-bit property of the window as a list of numbers (atoms too), or []."""
+        atom = self.x11.XInternAtom(self.display, name.encode(), False)
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        count, rest, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if self.x11.XGetWindowProperty(self.display, window, atom, 0, 64, False, 0,
+                                       ctypes.byref(kind), ctypes.byref(form), ctypes.byref(count),
+                                       ctypes.byref(rest), ctypes.byref(data)) != 0 or not data:
+            return []
+        # Xlib hands 32-bit items as longs.
+        values = list((ctypes.c_ulong * count.value).from_address(data.value))
+        self.x11.XFree(data)
+        return values if form.value == 32 else []
+
+    def fixed_size_but_maximizable(self, window):
+        """Whether the window tells a size it keeps (WM_NORMAL_HINTS: least = largest) and the
+        window manager still lets it be maximized (_NET_WM_ALLOWED_ACTIONS)."""
+        hints = self.longs(window, "WM_NORMAL_HINTS")
+        # flags, four unused, least width and height, largest width and height; PMinSize|PMaxSize
+        if len(hints) < 9 or hints[0] & 48 != 48 or hints[5:7] != hints[7:9]:
+            return False
+        maximize = {self.x11.XInternAtom(self.display, name, False)
+                    for name in (b"_NET_WM_ACTION_MAXIMIZE_HORZ", b"_NET_WM_ACTION_MAXIMIZE_VERT")}
+        return bool(maximize & set(self.longs(window, "_NET_WM_ALLOWED_ACTIONS")))
+
     def grab(self, box=None):
         """The screen's pixels (or those of the box x, y, w, h) as (width, height, BGRX bytes)."""
         x, y, w, h = box if box is not None else (0, 0, 1280, 1024)
@@ -337,6 +362,14 @@ def xdo(*args):
 
 
 pointer = [None]
+
+
+def windows_titled(title):
+    """The X windows of that title on the walk's display."""
+    result = subprocess.run(["xdotool", "search", "--name", "^%s$" % re.escape(title)],
+                            check=False, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True)
+    return [int(line) for line in result.stdout.split()]
 
 
 def move(x, y):
@@ -638,7 +671,7 @@ class Walk:
         time.sleep(1.0)
         self.picture("patch-in-editor")
 
-    knob = (304 + 8 + 24, 25 + 306 + 24)
+    knob = (304 + 8 + 24, 25 + 332 + 24)
 
     def turn_knob(self):
         import math
@@ -835,6 +868,11 @@ class Walk:
                 fail(f"{name}: a window without a title")
             if window["modal"] and window["owner"] == "-":
                 fail(f"{name}: the dialog {window['title']!r} stands over no window")
+            # A dialog of one size offers no maximize.
+            for xid in windows_titled(window["title"]):
+                if self.screen.fixed_size_but_maximizable(xid):
+                    fail(f"{name}: the dialog {window['title']!r} keeps its size but may be "
+                         "maximized")
         self.picture("command-" + "-".join(re.sub(r"[^A-Za-z0-9]+", "", p) for p in path))
         note(f"{name}: {effect or 'nothing'} ({time.monotonic() - began:.1f} s)")
         if not self.program.alive():
@@ -898,6 +936,9 @@ class Walk:
             return None
         self.close_dialogs()
         note(f"saved {found}")
+        # The name typed reached the name field, not another window.
+        if not found[0].startswith(name):
+            fail(f"Save Set As saved {found[0]!r}, not the name typed, {name!r}")
         return os.path.join(folder, found[0])
 
     def close_dialogs(self):

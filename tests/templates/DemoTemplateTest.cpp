@@ -22,6 +22,7 @@
 #include "core/EdExtras.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
+#include "editor/VTShowValue.h"
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
 #include "templates/KltBuilder.h"
@@ -250,3 +251,45 @@ TEST_F(DemoTemplateTest, TheEnvelopeArrayReachesTheEightEnvelopeBytesThroughItsV
 }
 
 }  // namespace
+
+// The value tips the editor shows by default (level 1) go where the editor puts them, above their
+// control: none may hide the program's name, the one text a user reads while turning a knob.
+TEST_F(DemoTemplateTest, NoValueTipCoversTheProgramName)
+{
+    const std::vector<unsigned char> file = DemoTemplate();
+    const unsigned char* global = nullptr;
+    const auto records = RecordsOfKind(file, &global);
+    ASSERT_NE(global, nullptr);
+    const tagSIZE bounds{static_cast<short>(global[4] << 8 | global[5]),
+                         static_cast<short>(global[6] << 8 | global[7])};
+    std::vector<std::unique_ptr<VTControl>> controls;
+    CRect name;
+    for (const auto& record : records) {
+        controls.emplace_back(FindControlInfo(record.data())->m_factory(*callback));
+        std::vector<unsigned char> bytes = record;
+        controls.back()->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (std::memcmp(record.data(), "STRG", 4) == 0)
+            name = CRect(controls.back()->m_left, controls.back()->m_top,
+                         controls.back()->m_left + controls.back()->m_width,
+                         controls.back()->m_top + controls.back()->m_height);
+    }
+    ASSERT_FALSE(name.IsRectEmpty()) << "the template shows the program's name";
+    int tips = 0;
+    for (const auto& control : controls) {
+        const int level = control->ShowPopup();
+        if (level == 0 || level > 1 || control->m_name[0] == '\0')
+            continue;
+        ++tips;
+        // The longest text: the name, " = ", a value of up to eight letters and " *"; the
+        // editor's font as drawn under the display is narrower than 12 pixels a letter and its
+        // tip lower than 24.
+        const tagSIZE tip{static_cast<int>(std::strlen(control->m_name) + 13) * 12, 24};
+        const CRect place(control->m_left, control->m_top, control->m_left + control->m_width,
+                          control->m_top + control->m_height);
+        const CPoint at = PlaceValueTip(place, tip, bounds, false, 0);
+        CRect shown(at.x, at.y, at.x + tip.cx, at.y + tip.cy), common;
+        EXPECT_FALSE(common.IntersectRect(&shown, &name))
+            << control->m_name << "'s tip at " << at.x << "," << at.y;
+    }
+    EXPECT_GT(tips, 0);
+}

@@ -112,13 +112,25 @@ GtkWidget* Widget(CDialog& dialog, const char* id)
 TEST_F(UninstallDialog, OkAsksThenRemovesAndSaysSo)
 {
     bool removeTicked = false, secondTicked = false;
+    int width = 0, height = 0;
+    GtkAllocation box{}, ok{};
     const int result = Run([&](CDialog& dialog) {
         removeTicked = dialog.IsDlgButtonChecked(VTUninstall::kRemoveSupport) != 0;
         secondTicked = dialog.IsDlgButtonChecked(VTUninstall::kSecondOption) != 0;
-        tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "uninstall");
+        GtkWidget* window = HsNativeOf(dialog.m_pWindow)->window;
+        gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+        gtk_widget_get_allocation(Widget(dialog, "103"), &box);
+        gtk_widget_get_allocation(Widget(dialog, "1"), &ok);
+        tvtest::SavePicture(window, "uninstall");
         dialog.SendMessage(WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(result, IDOK);
+    // Laid out as drawn: as wide as its layout, the buttons a short way below the last box and
+    // as far from the right edge as Help is from the left.
+    EXPECT_EQ(width, 440);
+    EXPECT_LE(ok.y - (box.y + box.height), 56) << "the gap above the buttons";
+    EXPECT_EQ(width - (ok.x + ok.width), 16);
+    EXPECT_LE(height - (ok.y + ok.height), 24);
     EXPECT_TRUE(removeTicked);
     EXPECT_TRUE(secondTicked);
     EXPECT_FALSE(fs::exists(basics.instruments));

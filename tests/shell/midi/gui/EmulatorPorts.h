@@ -18,10 +18,10 @@ namespace tvtest {
 // The set window's Send command.
 constexpr UINT kSetSend = 400;
 
-// "Cutoff", the demo program's knob at (8, 306), 48 x 48, over byte 32 of the program dump,
+// "Cutoff", the demo program's knob at (8, 332), 48 x 48, over byte 32 of the program dump,
 // whose changes go out as parameter 12.
 constexpr int kKnobLeft = 8;
-constexpr int kKnobTop = 306;
+constexpr int kKnobTop = 332;
 constexpr int kKnobSize = 48;
 constexpr size_t kKnobByte = 32;
 constexpr uint8_t kKnobParameter = 12;
