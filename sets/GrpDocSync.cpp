@@ -293,6 +293,9 @@ bool WriteSetProfile(VTBasics* basics, const char* instrument, int portIn, int p
     }
     char path[512] = {};
     basics->MainGetDataPath(path, 256);
+    // Without a data folder there is no place for it: never the current folder.
+    if (path[0] == 0)
+        return false;
     FileAppendPath(path, "Plugins");
     CreateDirectory(path, nullptr);
     FileAppendPath(path, "Plugins.ini");
