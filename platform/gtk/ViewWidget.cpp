@@ -165,8 +165,11 @@ void AllocateChild(HWND child)
     gtk_widget_get_preferred_size(widget, &minimum, nullptr);
     // A view squeezed to no width or height shows nothing. GTK cannot lay a widget out in no
     // room (its borders would leave a negative inside), so the hidden widget keeps its
-    // smallest size until the view has room again.
-    const bool empty = child->m_width <= 0 || child->m_height <= 0;
+    // smallest size until the view has room again. The same for a scrolled view given less
+    // room than its scroll bars need.
+    const bool squeezed = GTK_IS_SCROLLED_WINDOW(widget) &&
+                          (child->m_width < minimum.width || child->m_height < minimum.height);
+    const bool empty = child->m_width <= 0 || child->m_height <= 0 || squeezed;
     gtk_widget_set_child_visible(widget, !empty);
     GtkAllocation frame{child->m_x, child->m_y,
                         empty ? std::max(minimum.width, 1) : child->m_width,

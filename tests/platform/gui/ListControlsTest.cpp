@@ -609,3 +609,34 @@ TEST_F(ListControls, ControlsBoundToADialogsWidgetsWorkTheSameWay)
 }
 
 }  // namespace
+
+namespace {
+
+void CountGtkComplaints(const gchar*, GLogLevelFlags, const gchar*, gpointer count)
+{
+    ++*static_cast<int*>(count);
+}
+
+}  // namespace
+
+// A list squeezed below the room its scroll bars need shows nothing and GTK is never asked to
+// lay it out there; given room again it shows.
+TEST_F(ListControls, AListSqueezedBelowItsScrollBarsHidesWithoutAComplaint)
+{
+    PatchList list;
+    MakeList(list);
+    int complaints = 0;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), CountGtkComplaints,
+        &complaints);
+    GtkWidget* widget = HsWidgetOf(list.m_hWnd);
+    ASSERT_NE(widget, nullptr);
+    for (const CRect& frameRect : {CRect(2, 0, 10, 10), CRect(2, 0, 300, 8), CRect(10, 10, 410, 310)}) {
+        list.MoveWindow(frameRect.left, frameRect.top, frameRect.Width(), frameRect.Height(), TRUE);
+        tvtest::Settle(5);
+        EXPECT_EQ(gtk_widget_get_child_visible(widget) != FALSE, frameRect.Height() > 100)
+            << frameRect.Width() << "x" << frameRect.Height();
+    }
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_EQ(complaints, 0);
+}
