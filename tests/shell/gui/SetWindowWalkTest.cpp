@@ -401,6 +401,9 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
         VTControl* list = callback != nullptr ? callback->GetControl(kListId) : nullptr;
         if (toggle == nullptr || list == nullptr)
             return;
+        // A program never received would ask what to do on the first click, as it should.
+        if (DFXtra* xtra = GetXtraHead(editor->m_pDoc->GetDataFile()))
+            xtra->m_notDefined = 0;
         GtkWidget* panel = HsWidgetOf(editor->m_hWnd);
         seen.labelOff = StandingOut(*toggle);
         seen.valueOff = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
