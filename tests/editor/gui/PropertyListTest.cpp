@@ -1,6 +1,7 @@
-// The property inspector of template authoring, in the editor window of a program-type-4 frame
-// over the demo template: the rows of the selected control on screen, the tabs, scrolling, the
-// Tab walk and the number fields' rules. Pictures of the inspector go to the test output.
+// The list of the selected control's properties while a template is authored, in the editor
+// window of a program-type-4 frame over the demo template: the rows on screen, the tabs,
+// scrolling, the Tab walk and the number fields' rules. Pictures of the list go to the test
+// output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,10 +41,10 @@ std::string FieldText(CWnd& window)
     return static_cast<const char*>(text);
 }
 
-ParmEdit* InspectorRow(WJListEdit& list, int i) { return static_cast<ParmEdit*>(list.m_rows[i]); }
+ParmEdit* PropertyRow(WJListEdit& list, int i) { return static_cast<ParmEdit*>(list.m_rows[i]); }
 
 // The first control of a type number.
-VTControl* InspectorOfType(VTEditDoc& doc, int type)
+VTControl* ControlOfType(VTEditDoc& doc, int type)
 {
     for (int i = 0; i < doc.m_controls.GetSize(); ++i)
         if (doc.m_controls.GetAt(i)->m_type == type)
@@ -65,7 +66,7 @@ void TypeKeys(VTEditNumber& field, const char* keys)
     field.OnRowNotify(EN_KILLFOCUS);
 }
 
-class Inspector : public ::testing::Test {
+class PropertyList : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(HsInitGtk()) << "no display"; }
     CWinApp m_app;
@@ -73,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
+TEST_F(PropertyList, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
 {
     AuthoringFrame f;
     ASSERT_GT(f.doc->m_controls.GetSize(), 29);
@@ -82,8 +83,8 @@ TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
     WJListEdit& list = f.window->Inspector()->m_rows;
     EXPECT_EQ(list.m_rows.GetSize(), 0);
 
-    VTControl* first = InspectorOfType(*f.doc, 4);   // String List
-    VTControl* second = InspectorOfType(*f.doc, 7);  // Knob
+    VTControl* first = ControlOfType(*f.doc, 4);   // String List
+    VTControl* second = ControlOfType(*f.doc, 7);  // Knob
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     second->SetSelected(1);
@@ -97,34 +98,34 @@ TEST_F(Inspector, AuthoringModeShowsTheFirstSelectedControlsRowsByTab)
         }
     EXPECT_EQ(list.m_pShown, shown);
     ASSERT_GT(list.m_rows.GetSize(), 10);
-    EXPECT_NE(dynamic_cast<HeaderEdit*>(InspectorRow(list, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderEdit*>(PropertyRow(list, 0)), nullptr);
     for (int i = 0; i < list.m_rows.GetSize(); ++i)
-        EXPECT_EQ(InspectorRow(list, i)->m_pControl, shown);
+        EXPECT_EQ(PropertyRow(list, i)->m_pControl, shown);
     tvtest::Settle(100);
-    tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-inspector-all");
+    tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-property-list-all");
 
     // "Common": the type heading and the binding rows alone.
     f.window->Inspector()->SelectTab(1);
     EXPECT_EQ(f.window->m_pCallback->GetTab(), 1);
     ASSERT_GT(list.m_rows.GetSize(), 1);
-    EXPECT_NE(dynamic_cast<HeaderEdit*>(InspectorRow(list, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<HeaderEdit*>(PropertyRow(list, 0)), nullptr);
     for (int i = 1; i < list.m_rows.GetSize(); ++i)
-        EXPECT_NE(InspectorRow(list, i)->m_pCommon, nullptr) << InspectorRow(list, i)->m_label;
+        EXPECT_NE(PropertyRow(list, i)->m_pCommon, nullptr) << PropertyRow(list, i)->m_label;
     tvtest::Settle(50);
-    tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-inspector-common");
+    tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-property-list-common");
     f.window->Inspector()->SelectTab(0);
 
-    // Switching off removes the inspector; the rows go with it.
+    // Switching authoring off removes the list; the rows go with it.
     f.Authoring(false);
     EXPECT_EQ(f.window->Inspector(), nullptr);
     EXPECT_EQ(f.window->m_pCallback->GetTab(), 0);
 }
 
-TEST_F(Inspector, MovingAControlUpdatesItsPositionRows)
+TEST_F(PropertyList, MovingAControlUpdatesItsPositionRows)
 {
     AuthoringFrame f;
     f.Authoring(true);
-    VTControl* knob = InspectorOfType(*f.doc, 7);
+    VTControl* knob = ControlOfType(*f.doc, 7);
     ASSERT_NE(knob, nullptr);
     knob->SetSelected(1);
     f.window->RebuildInspector();
@@ -138,7 +139,7 @@ TEST_F(Inspector, MovingAControlUpdatesItsPositionRows)
     EXPECT_EQ(knob->m_positionRows[0], nullptr);
 }
 
-TEST_F(Inspector, ScrollsByPagesOnlyWhileRowsAreBelow)
+TEST_F(PropertyList, ScrollsByPagesOnlyWhileRowsAreBelow)
 {
     AuthoringFrame f;
     f.Authoring(true);
@@ -166,26 +167,26 @@ TEST_F(Inspector, ScrollsByPagesOnlyWhileRowsAreBelow)
     list.ClearList();
 }
 
-TEST_F(Inspector, TabWalksTheFieldsAndWraps)
+TEST_F(PropertyList, TabWalksTheFieldsAndWraps)
 {
     AuthoringFrame f;
     f.Authoring(true);
     WJListEdit& list = f.window->Inspector()->m_rows;
-    VTControl* knob = InspectorOfType(*f.doc, 7);
+    VTControl* knob = ControlOfType(*f.doc, 7);
     knob->SetSelected(1);
     f.window->RebuildInspector();
     // The tab-stop fields in order.
     std::vector<CWnd*> fields;
     for (int i = 0; i < list.m_rows.GetSize(); ++i)
-        if (auto* number = dynamic_cast<ValEdit*>(InspectorRow(list, i)); number != nullptr && number->m_pNumber != nullptr)
+        if (auto* number = dynamic_cast<ValEdit*>(PropertyRow(list, i)); number != nullptr && number->m_pNumber != nullptr)
             fields.push_back(number->m_pNumber);
-        else if (auto* check = dynamic_cast<CheckEdit*>(InspectorRow(list, i)))
+        else if (auto* check = dynamic_cast<CheckEdit*>(PropertyRow(list, i)))
             fields.push_back(&check->m_box);
-        else if (auto* text = dynamic_cast<TextEdit*>(InspectorRow(list, i)))
+        else if (auto* text = dynamic_cast<TextEdit*>(PropertyRow(list, i)))
             fields.push_back(&text->m_field);
-        else if (auto* choice = dynamic_cast<ListEdit*>(InspectorRow(list, i)))
+        else if (auto* choice = dynamic_cast<ListEdit*>(PropertyRow(list, i)))
             fields.push_back(&choice->m_combi);
-        else if (auto* macro = dynamic_cast<MacroEdit*>(InspectorRow(list, i)))
+        else if (auto* macro = dynamic_cast<MacroEdit*>(PropertyRow(list, i)))
             fields.push_back(&macro->m_field);
     ASSERT_GT(fields.size(), 3u);
     fields.back()->SetFocus();
@@ -201,7 +202,7 @@ TEST_F(Inspector, TabWalksTheFieldsAndWraps)
 }
 
 // The number field's rules, over a byte of its own.
-TEST_F(Inspector, NumberFieldsClampAsTheyAreTyped)
+TEST_F(PropertyList, NumberFieldsClampAsTheyAreTyped)
 {
     AuthoringFrame f;
     f.Authoring(true);
