@@ -13,6 +13,31 @@ constexpr UINT_PTR kCloseTimer = 1;
 constexpr int kScreenWidthMetric = 12;
 constexpr int kScreenHeightMetric = 13;
 
+// The picture as a view of its own: a window's own content takes no clicks, a child does.
+class SplashPicture : public CWnd {
+public:
+    explicit SplashPicture(CSplashWindow& splash) : m_splash(splash) {}
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_PAINT: {
+            CPaintDC dc(this);
+            if (KLFileBitmap* picture = m_splash.m_picture; picture != nullptr && picture->GetWidth() > 0)
+                picture->BitBlt(&dc, 0, 0, picture->GetWidth(), picture->GetHeight(), 0, 0);
+            return 1;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            return m_splash.MessageMap(message, wParam, lParam);
+        default:
+            return CWnd::MessageMap(message, wParam, lParam);
+        }
+    }
+
+private:
+    CSplashWindow& m_splash;
+};
+
 }  // namespace
 
 CSplashWindow::CSplashWindow(const char* picture, int milliseconds, int stay)
@@ -22,7 +47,11 @@ CSplashWindow::CSplashWindow(const char* picture, int milliseconds, int stay)
 {
 }
 
-CSplashWindow::~CSplashWindow() { delete m_picture; }
+CSplashWindow::~CSplashWindow()
+{
+    delete m_pictureView;
+    delete m_picture;
+}
 
 BOOL CSplashWindow::Create()
 {
@@ -52,7 +81,12 @@ int CSplashWindow::MessageMap(UINT message, WPARAM wParam, LPARAM)
             SetTimer(kCloseTimer, static_cast<UINT>(m_milliseconds), nullptr);
         SetCapture();
         if (m_picture != nullptr && m_picture->GetWidth() > 0) {
-            AddImage(&m_picture->m_image, m_picture->GetWidth(), m_picture->GetHeight());
+            auto* view = new SplashPicture(*this);
+            if (view->Create(nullptr, "", 3,
+                             CRect(0, 0, m_picture->GetWidth(), m_picture->GetHeight()), this, 1))
+                m_pictureView = view;
+            else
+                delete view;
             ShowWindow(SW_SHOW);
         }
         return 0;

@@ -23,6 +23,7 @@ public:
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     KLFileBitmap* m_picture = nullptr;  // owned; null without a path
+    CWnd* m_pictureView = nullptr;      // owned: the child that shows the picture and takes clicks
     int m_spare = 0;
     int m_milliseconds = 0;
     int m_stay = 0;

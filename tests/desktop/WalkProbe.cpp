@@ -8,6 +8,7 @@
 // fields separated by tabs:
 //   window <title> <x> <y> <width> <height> <modal 0|1> <transient for: title or ->
 //   item <menu> <in the menu bar 0|1> <label> <enabled 0|1> <submenu 0|1> <x> <y> <w> <h>
+//        <checked 0|1>
 //   button <label> <x> <y> <width> <height>   (every labelled button)
 //   label <text> <x> <y> <width> <height>
 //   widget <name> <class> <x> <y> <width> <height> <on 0|1, or - for no toggle>   (the widgets
@@ -67,12 +68,14 @@ void Walk(GtkWidget* widget, FILE* out)
         return;
     if (GTK_IS_MENU_ITEM(widget) && !GTK_IS_SEPARATOR_MENU_ITEM(widget)) {
         GtkWidget* shell = gtk_widget_get_parent(widget);
-        std::fprintf(out, "item\t%p\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<void*>(shell),
+        const bool checked = GTK_IS_CHECK_MENU_ITEM(widget) &&
+                             gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widget));
+        std::fprintf(out, "item\t%p\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<void*>(shell),
                      GTK_IS_MENU_BAR(shell) ? 1 : 0,
                      Label(gtk_menu_item_get_label(GTK_MENU_ITEM(widget))).c_str(),
                      gtk_widget_is_sensitive(widget) ? 1 : 0,
                      gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget)) != nullptr ? 1 : 0, x, y,
-                     width, height);
+                     width, height, checked ? 1 : 0);
     } else if (GTK_IS_LABEL(widget)) {
         std::fprintf(out, "label\t%s\t%d\t%d\t%d\t%d\n",
                      Clean(gtk_label_get_text(GTK_LABEL(widget))).c_str(), x, y, width, height);

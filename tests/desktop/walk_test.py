@@ -306,7 +306,7 @@ class Program:
                     items.append({"menu": field[1], "bar": field[2] == "1", "label": field[3],
                                   "enabled": field[4] == "1", "submenu": field[5] == "1",
                                   "x": int(field[6]), "y": int(field[7]), "w": int(field[8]),
-                                  "h": int(field[9])})
+                                  "h": int(field[9]), "checked": field[10] == "1"})
                 elif field[0] == "label":
                     labels.append({"label": field[1], "x": int(field[2]), "y": int(field[3]),
                                    "w": int(field[4]), "h": int(field[5])})
@@ -859,6 +859,12 @@ class Walk:
             self.close_menus()
             if enabled:
                 effect = "the menu now offers " + ", ".join(enabled)
+            else:
+                # A mode switched on shows as a new check mark in its menu.
+                marked = {i["label"] for i in items if i.get("checked")}
+                checked = [i["label"] for i in after if i.get("checked") and i["label"] not in marked]
+                if checked:
+                    effect = "the menu now checks " + ", ".join(checked)
         time.sleep(0.3)
         for window in self.program.windows():
             if (window["title"], window["modal"]) in windows_before or is_main(window):
@@ -878,9 +884,14 @@ class Walk:
         if not self.program.alive():
             fail(f"{name}: the program ended ({self.program.process.returncode})")
             return True
-        # Dismissed with Escape, as a user would.
         new = lambda: {(w["title"], w["modal"]) for w in self.program.windows()
                        if w["modal"] or not is_main(w)} - windows_before
+        # The About picture is no dialog: it stays until clicked, as a user learns at once.
+        if ("About...", False) in new():
+            for xid in windows_titled("About..."):
+                xdo("mousemove", "--window", xid, 320, 240, "click", 1)
+            wait_until(lambda: ("About...", False) not in new(), 3)
+        # Dismissed with Escape, as a user would.
         for attempt in range(3):
             if not new() and self.menus_closed():
                 break

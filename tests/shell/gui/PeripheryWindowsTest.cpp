@@ -22,6 +22,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Messages.h"
+#include "gtk/private/NativeWidgets.h"
 #include "shell/DiskStructure.h"
 #include "shell/ShellMessages.h"
 #include "shell/SmallControls.h"
@@ -29,6 +30,7 @@
 #include "shell/VTApp.h"
 #include "shell/VTFileLocal.h"
 #include "shell/VTTips.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -171,6 +173,22 @@ TEST_F(PeripheryWindows, TheAboutPictureStaysInTheMiddleOfTheScreenUntilClicked)
     ASSERT_TRUE(CWndListVerify(about));
     HWND view = about->m_hWnd;
     about->SendMessage(WM_LBUTTONDOWN, 0, 0);
+    HsRunMainLoopUntil([&] { return !HsViewIsLive(view); }, 2000);
+    EXPECT_FALSE(HsViewIsLive(view));
+}
+
+// A real click on the picture, where the user sees it, dismisses it.
+TEST_F(PeripheryWindows, AClickOnTheAboutPictureDismissesIt)
+{
+    const std::string picture = HsResourceFolder() + "/VTBmp/About.bmp";
+    VTSplash* about = ShowAboutPicture(nullptr, picture.c_str());
+    ASSERT_NE(about, nullptr);
+    PeripherySettle(300);
+    HWND view = about->m_hWnd;
+    ASSERT_NE(about->m_pictureView, nullptr);
+    GdkWindow* window = gtk_widget_get_window(HsWidgetOf(about->m_pictureView->m_hWnd));
+    tvtest::Button(window, GDK_BUTTON_PRESS, 320, 240, GDK_CURRENT_TIME, 1);
+    tvtest::Button(window, GDK_BUTTON_RELEASE, 320, 240, GDK_CURRENT_TIME, 1);
     HsRunMainLoopUntil([&] { return !HsViewIsLive(view); }, 2000);
     EXPECT_FALSE(HsViewIsLive(view));
 }
