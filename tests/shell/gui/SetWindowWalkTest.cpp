@@ -248,6 +248,8 @@ TEST(SetWindowWalk, ADoubleClickOnABankPatchShowsTheEditorInPlaceOfTheBank)
         seen.afterPatch = {visible(bank), visible(program)};
         if (VTDataList* selected = set->GetDataList())
             seen.selected = GetSynth(selected->m_pDataFile)->m_model;
+        // The picture as the user sees it once every pane has drawn itself.
+        RunUntil([] { return false; }, 400);
         const char* folder = std::getenv("TV_TEST_OUTPUT");
         const std::string path =
             std::string(folder != nullptr ? folder : "/tmp") + "/tonevault-set-bank-patch-edited.png";
