@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "studio/ModuleArchive.h"
+#include "tests/studio/helpers/KlzBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -19,26 +20,8 @@ namespace {
 constexpr int kFiles = 500;
 constexpr size_t kFileSize = 40 * 1024;
 
-std::string Gzip(const std::string& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-std::string Le32(uint32_t v)
-{
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                       static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
+using klztest::Gzip;
+using klztest::Le32;
 
 // The archive on disk and its parts, made once.
 struct Fixture {
@@ -64,8 +47,7 @@ struct Fixture {
                                      std::to_string(i) + ".syn9";
             names.push_back(name);
             streams.push_back(Gzip(content));
-            bytes += std::string(1, static_cast<char>(name.size())) + name +
-                     Le32(static_cast<uint32_t>(streams.back().size())) + streams.back();
+            bytes += klztest::Entry(name, streams.back());
         }
         archive = root + "/module.klz";
         FILE* out = std::fopen(archive.c_str(), "wb");

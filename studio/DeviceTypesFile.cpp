@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "core/SysExMap.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
@@ -45,17 +45,6 @@ std::string Escaped(const std::string& text)
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 int Synth32(const Synth* synth, size_t offset)
 {
     int32_t value = 0;
@@ -80,7 +69,7 @@ std::string Instrument(const std::string& manufacturer, VTDrvList* node)
     const std::string name = node->m_displayName;
     const std::string model =
         name.size() > manufacturer.size() + 1 ? name.substr(manufacturer.size() + 1) : "";
-    std::string out = Format(
+    std::string out = FormatString(
         "\t<MIDIDeviceType Manufacturer=\"%s\" Model=\"%s\" SupportsGeneralMIDI=\"%s\" "
         "SupportsMMC=\"false\" CanRoute=\"false\" IsSampler=\"%s\" IsDrumMachine=\"%s\" "
         "IsMixer=\"%s\" IsEffectUnit=\"%s\" >\n",
@@ -89,9 +78,9 @@ std::string Instrument(const std::string& manufacturer, VTDrvList* node)
     if (const Synth* first = TemplateSynth(node->m_drivers); first != nullptr &&
                                                              Synth32(first, 68) != 0) {
         const int base = SynthByte(first, 297) == 0 ? 1 : 0;
-        out += Format("\t\t<DeviceID Min=\"%d\" Max=\"%d\" Default=\"%d\" Base=\"%d\" />\n",
-                      SynthByte(first, 190) + base, SynthByte(first, 191) + base,
-                      SynthByte(first, 285) + base, base);
+        out += FormatString("\t\t<DeviceID Min=\"%d\" Max=\"%d\" Default=\"%d\" Base=\"%d\" />\n",
+                            SynthByte(first, 190) + base, SynthByte(first, 191) + base,
+                            SynthByte(first, 285) + base, base);
     }
     const char* inquiry = "Device Inquiry";
     if (IniInt(ini, "Enable", 0, inquiry) != 0) {
@@ -101,15 +90,16 @@ std::string Instrument(const std::string& manufacturer, VTDrvList* node)
         const int member2 = ZeroForMinusOne(IniInt(ini, "Member2", 0, inquiry));
         const int id1 = IniInt(ini, "ID1", 0, inquiry) & 0xFF;
         if (IniInt(ini, "IDSize", 1, inquiry) == 3) {
-            out += Format("\t\t<InquiryResponse Manufacturer=\"%2.2x %2.2x %2.2x\" "
-                          "Family=\"%2.2x %2.2x\" Member=\"%2.2x %2.2x\" />\n",
-                          id1, IniInt(ini, "ID2", 0, inquiry) & 0xFF,
-                          IniInt(ini, "ID3", 0, inquiry) & 0xFF, family1 & 0xFF, family2 & 0xFF,
-                          member1 & 0xFF, member2 & 0xFF);
+            out += FormatString("\t\t<InquiryResponse Manufacturer=\"%2.2x %2.2x %2.2x\" "
+                                "Family=\"%2.2x %2.2x\" Member=\"%2.2x %2.2x\" />\n",
+                                id1, IniInt(ini, "ID2", 0, inquiry) & 0xFF,
+                                IniInt(ini, "ID3", 0, inquiry) & 0xFF, family1 & 0xFF,
+                                family2 & 0xFF, member1 & 0xFF, member2 & 0xFF);
         } else {
-            out += Format("\t\t<InquiryResponse Manufacturer=\"%2.2x\" Family=\"%2.2x %2.2x\" "
-                          "Member=\"%2.2x %2.2x\" />\n",
-                          id1, family1 & 0xFF, family2 & 0xFF, member1 & 0xFF, member2 & 0xFF);
+            out += FormatString("\t\t<InquiryResponse Manufacturer=\"%2.2x\" "
+                                "Family=\"%2.2x %2.2x\" Member=\"%2.2x %2.2x\" />\n",
+                                id1, family1 & 0xFF, family2 & 0xFF, member1 & 0xFF,
+                                member2 & 0xFF);
         }
     }
     bool multi = false, msb = false, lsb = false;
@@ -126,14 +116,14 @@ std::string Instrument(const std::string& manufacturer, VTDrvList* node)
         channelsIn = multi ? 16 : 1;
     if (channelsOut == 0 && deviceType >= 1 && deviceType <= 4)
         channelsOut = deviceType == 2 ? 0 : 1;
-    out += Format("\t\t<Receives MaxChannels=\"%d\" MTC=\"%s\" Clock=\"%s\" Notes=\"%s\" "
-                  "ProgramChanges=\"true\" BankSelectMSB=\"%s\" BankSelectLSB=\"%s\" "
-                  "PanDisruptsStereo=\"false\" />\n",
-                  channelsIn, Bool(mtc), Bool(clock), Bool(deviceType != 0 && deviceType != 2),
-                  Bool(msb), Bool(lsb));
-    out += Format("\t\t<Transmits MaxChannels=\"%d\" MTC=\"%s\" Clock=\"%s\" Notes=\"%s\" "
-                  "ProgramChanges=\"true\" BankSelectMSB=\"%s\" BankSelectLSB=\"%s\" />\n",
-                  channelsOut, Bool(mtc), Bool(clock), Bool(icon < 8), Bool(msb), Bool(lsb));
+    out += FormatString("\t\t<Receives MaxChannels=\"%d\" MTC=\"%s\" Clock=\"%s\" Notes=\"%s\" "
+                        "ProgramChanges=\"true\" BankSelectMSB=\"%s\" BankSelectLSB=\"%s\" "
+                        "PanDisruptsStereo=\"false\" />\n",
+                        channelsIn, Bool(mtc), Bool(clock),
+                        Bool(deviceType != 0 && deviceType != 2), Bool(msb), Bool(lsb));
+    out += FormatString("\t\t<Transmits MaxChannels=\"%d\" MTC=\"%s\" Clock=\"%s\" Notes=\"%s\" "
+                        "ProgramChanges=\"true\" BankSelectMSB=\"%s\" BankSelectLSB=\"%s\" />\n",
+                        channelsOut, Bool(mtc), Bool(clock), Bool(icon < 8), Bool(msb), Bool(lsb));
     out += "\t</MIDIDeviceType>\n\n";
     return out;
 }
@@ -247,12 +237,12 @@ std::string MissingDescriptorReport(VTBasics* basics, VTDrvList* instruments)
             std::memcpy(make, synth->m_make, sizeof synth->m_make);
             std::memcpy(model, synth->m_model, sizeof synth->m_model);
             if (std::strcmp(what, "no file") == 0)
-                report += Format("ID%d: %s (%s) %s -> no SysXMap.ID%d.bin file.\r\n", id,
-                                 driver->m_displayName, make, model, id);
+                report += FormatString("ID%d: %s (%s) %s -> no SysXMap.ID%d.bin file.\r\n", id,
+                                       driver->m_displayName, make, model, id);
             else
-                report += Format("ID%d: %s (%s) %s -> SysXMap.ID%d.bin file exists but no "
-                                 "entries\r\n",
-                                 id, driver->m_displayName, make, model, id);
+                report += FormatString("ID%d: %s (%s) %s -> SysXMap.ID%d.bin file exists but no "
+                                       "entries\r\n",
+                                       id, driver->m_displayName, make, model, id);
         }
     }
     return report;

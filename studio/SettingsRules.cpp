@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/DataFile.h"
+#include "core/TVTKey.h"
 #include "core/VTBasics.h"
 #include "hostshim/Controls.h"
 #include "studio/StudioSupport.h"
@@ -61,6 +62,23 @@ CRect PlaceOf(CWnd* dialog, int id, const CRect& layout)
         dialog->ScreenToClient(&place);
     }
     return place.Width() > 0 ? place : layout;
+}
+
+std::unique_ptr<TVTKey> MakeKeyAt(CWnd* dialog, VTBasics* services, int index, int placeId,
+                                  const CRect& layout, const char* text)
+{
+    CWnd* place = dialog->GetDlgItem(placeId);
+    if (place == nullptr)
+        return nullptr;
+    const CRect rect = PlaceOf(dialog, placeId, layout);
+    auto key = std::make_unique<TVTKey>(services, text, index, dialog, nullptr, nullptr, 0);
+    // The place's own spot: this platform's y grows downwards as the dialog's does.
+    key->m_attr.m_x = rect.left;
+    key->m_attr.m_y = rect.top;
+    key->m_attr.m_width = rect.Width();
+    key->m_attr.m_value3 = static_cast<DWORD>(placeId);
+    place->DestroyWindow();
+    return key->Create() ? std::move(key) : nullptr;
 }
 
 void ReportPort(VTBasics* services, BYTE code, int port)

@@ -3,6 +3,7 @@
 // a host that keeps its own ports.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "hostshim/Geometry.h"
@@ -10,6 +11,7 @@
 
 class CComboBox;
 class CWnd;
+class TVTKey;
 class VTBasics;
 struct Synth;
 
@@ -35,6 +37,11 @@ void FillNumberedPorts(CComboBox& list, VTBasics* services, bool in);
 // A control's place in its dialog's client area; before the dialog is first laid out its
 // controls have none yet, and the place the layout file gives (layout) stands for it.
 CRect PlaceOf(CWnd* dialog, int id, const CRect& layout);
+// A tag key window (index 0 to 7) showing text, made in place of the dialog's control placeId
+// at that control's place (see PlaceOf), which it takes over; null without that control or when
+// the window could not be made.
+std::unique_ptr<TVTKey> MakeKeyAt(CWnd* dialog, VTBasics* services, int index, int placeId,
+                                  const CRect& layout, const char* text);
 // Tells the services' main window of a changed port in host environment 3 (code 126 or 127).
 void ReportPort(VTBasics* services, BYTE code, int port);
 

@@ -9,7 +9,6 @@
 #include "core/VTDrvList.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
-#include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -860,33 +859,7 @@ void TVTDrvLstWnd::CopyMissingDescriptorReport()
     const std::string report = studio::MissingDescriptorReport(basics, StudioDoc.GetInstrDrvList());
     if (report.empty())
         return;
-    if (!OpenClipboard()) {
-        AfxMessageBox("Cannot open the Clipboard");
+    if (!CopyTextToClipboardTold(this, report.c_str(), ""))
         return;
-    }
-    if (!EmptyClipboard()) {
-        AfxMessageBox("Cannot empty the Clipboard");
-        return;
-    }
-    HANDLE block = GlobalAlloc(0, report.size() + 1);
-    char* text = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
-    if (block == nullptr || text == nullptr) {
-        AfxMessageBox(block == nullptr ? "Memory allocation error!" : "Memory lock error!");
-        if (block != nullptr)
-            GlobalFree(block);
-        CloseClipboard();
-        return;
-    }
-    std::memcpy(text, report.c_str(), report.size() + 1);
-    GlobalUnlock(block);
-    if (SetClipboardData(1, block) == nullptr) {
-        AfxMessageBox("Unable to set Clipboard data");
-        GlobalFree(block);
-        CloseClipboard();
-        return;
-    }
-    // The clipboard keeps its own copy.
-    GlobalFree(block);
-    CloseClipboard();
     studio::StudioBox("Finished copying to clipboard");
 }

@@ -62,24 +62,12 @@ void VTSettings::EnableByBayOn()
 void VTSettings::MakeKeys()
 {
     for (int i = 0; i < 8; ++i) {
-        CWnd* place = GetDlgItem(kFirstKeyPlace + i);
-        if (place == nullptr)
-            continue;
-        // The layout's places: a column right of the device settings.
-        const CRect rect = settings::PlaceOf(this, kFirstKeyPlace + i, CRect(460, 40 + i * 26, 620, 58 + i * 26));
         char text[kKeyText] = {};
         std::memcpy(text, m_keys + i * kKeyText, kKeyText - 1);
-        auto* key = new TVTKey(m_services, text, i, this, nullptr, nullptr, 0);
-        key->m_attr.m_x = rect.left;
-        key->m_attr.m_y = rect.top;
-        key->m_attr.m_width = rect.Width();
-        key->m_attr.m_value3 = static_cast<DWORD>(kFirstKeyPlace + i);
-        place->DestroyWindow();
-        if (!key->Create()) {
-            delete key;
-            continue;
-        }
-        m_keyWnds[i] = key;
+        // The layout's places: a column right of the device settings.
+        m_keyWnds[i] = settings::MakeKeyAt(this, m_services, i, kFirstKeyPlace + i,
+                                           CRect(460, 40 + i * 26, 620, 58 + i * 26), text)
+                           .release();
     }
 }
 

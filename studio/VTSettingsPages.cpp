@@ -602,20 +602,10 @@ void VTSettingsProperties::MakeKeys()
     if (m_file->m_pFind == nullptr || m_services->MainProgramType(-1) == 5)
         return;
     for (int i = 0; i < kTagKeys; ++i) {
-        CWnd* place = GetDlgItem(kFirstKeyPlace + i);
-        if (place == nullptr)
-            continue;
-        // The layout's places: a row under the texts.
-        const CRect rect = settings::PlaceOf(this, kFirstKeyPlace + i, CRect(16 + i * 70, 240, 76 + i * 70, 260));
         const std::string text = EntryText(KeyEntry(m_file, m_patchIndex, i), kKeyEntry - 1);
-        auto key = std::make_unique<TVTKey>(m_services, text.c_str(), i, this, nullptr, nullptr, 0);
-        // The place's own spot: this platform's y grows downwards as the page's does.
-        key->m_attr.m_x = rect.left;
-        key->m_attr.m_y = rect.top;
-        key->m_attr.m_width = rect.Width();
-        key->m_attr.m_value3 = static_cast<DWORD>(kFirstKeyPlace + i);
-        place->DestroyWindow();
-        if (key->Create())
+        // The layout's places: a row under the texts.
+        if (auto key = settings::MakeKeyAt(this, m_services, i, kFirstKeyPlace + i,
+                                           CRect(16 + i * 70, 240, 76 + i * 70, 260), text.c_str()))
             m_keys[i] = std::move(key);
     }
 }

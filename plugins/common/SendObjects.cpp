@@ -643,8 +643,6 @@ int BankMFX::UpdateChannels()
 
 int BankMFX::GetPort() { return OutPort(m_bank); }
 
-int BankMFX::GetRect(CRect& rect) { return PatchMFX::GetRect(rect); }
-
 // ---- DBaseMFX -----------------------------------------------------------------------------------
 
 DBaseMFX::DBaseMFX(void* instance, VTBasics* basics) : BankMFX(instance, basics)
@@ -704,8 +702,6 @@ int DBaseMFX::OnStop()
     m_playing = 0;
     return PatchMFX::OnStop();
 }
-
-int DBaseMFX::OnTime(unsigned int from, unsigned int to) { return PatchMFX::OnTime(from, to); }
 
 VTDataList* DBaseMFX::Entry(int index) const
 {

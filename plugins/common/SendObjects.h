@@ -281,7 +281,6 @@ public:
     int CalcSize(int* size) override;
     int UpdateChannels() override;
     int GetPort() override;
-    int GetRect(CRect& rect) override;
 
     DataFile* GetBank() const { return m_bank; }
     void SetBank(DataFile* bank);  // owned from now on
@@ -312,7 +311,6 @@ public:
     int OnLoad() override;
     int OnStart(unsigned int time) override;
     int OnStop() override;
-    int OnTime(unsigned int from, unsigned int to) override;
     int OnPatch(unsigned int time, int channel, int program) override;
     int OnController(unsigned int time, int channel, int controller, int value) override;
     int LoadFile(const char* path) override;

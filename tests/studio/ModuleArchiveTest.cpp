@@ -12,42 +12,21 @@
 
 #include "TempHome.h"
 #include "studio/ModuleArchive.h"
+#include "tests/studio/helpers/KlzBytes.h"
 #include "tests/studio/helpers/StudioTestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Gzip(const std::string& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-std::string Le32(uint32_t v)
-{
-    return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                       static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
+using klztest::Entry;
+using klztest::Gzip;
+using klztest::Le32;
 
 struct File {
     std::string name;
     std::string content;
 };
-
-std::string Entry(const std::string& name, const std::string& packed)
-{
-    return std::string(1, static_cast<char>(name.size())) + name + Le32(packed.size()) + packed;
-}
 
 std::string Archive(const std::vector<File>& files)
 {

@@ -13,6 +13,7 @@
 #include "net/HttpsServer.h"
 #include "studio/ModuleArchive.h"
 #include "studio/SiteInstall.h"
+#include "tests/studio/helpers/KlzBytes.h"
 #include "tests/studio/helpers/StudioTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -75,12 +76,7 @@ protected:
         const std::string dir = tvtest::MakeTempDir("gz");
         tvtest::WriteFileBytes(dir + "/plain", content);
         EXPECT_EQ(KLFileCompress((dir + "/plain").c_str(), (dir + "/packed").c_str()), 0);
-        const std::string packed = tvtest::ReadFileBytes(dir + "/packed");
-        const uint32_t size = static_cast<uint32_t>(packed.size());
-        return std::string(1, static_cast<char>(name.size())) + name +
-               std::string{static_cast<char>(size), static_cast<char>(size >> 8),
-                           static_cast<char>(size >> 16), static_cast<char>(size >> 24)} +
-               packed;
+        return klztest::Entry(name, tvtest::ReadFileBytes(dir + "/packed"));
     }
     std::vector<std::string> InstrumentFiles() const
     {
