@@ -16,6 +16,7 @@
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/IffDataFile.h"
+#include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
@@ -104,15 +105,6 @@ bool HoldsText(const std::string& bytes, const char* text)
     auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
     return std::search(bytes.begin(), bytes.end(), text, text + length,
                        [&](char a, char b) { return lower(a) == lower(b); }) != bytes.end();
-}
-
-void FreeEntries(VTDataList* list)
-{
-    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
-        FreeDataFile(entry->m_pDataFile);
-        entry->m_pDataFile = nullptr;
-    }
-    FreeDataList(list);
 }
 
 // Replaces the tag in every entry that holds its own data; a link's data lives in its own file,
@@ -427,7 +419,7 @@ bool DiskStructureUpdate::ProcessLibrary(const FileStructureUpdate& file)
         else
             written = true;
     }
-    FreeEntries(list);
+    FreeListAndFiles(list);
     FreeDataFile(shared);
     return written;
 }
@@ -450,7 +442,7 @@ bool DiskStructureUpdate::ProcessDataBase(const FileStructureUpdate& file)
         else
             written = true;
     }
-    FreeEntries(list);
+    FreeListAndFiles(list);
     return written;
 }
 
