@@ -153,8 +153,7 @@ bool ReplaceDataFileTag(DataFile* file, const char* oldTag, const char* newTag)
 
 // ---- the desktop-file menu ----------------------------------------------------------------------
 
-DiskStructure::DiskStructure(HINSTANCE resource, const char* folder, UINT base)
-    : m_resource(resource), m_base(base), m_next(base)
+DiskStructure::DiskStructure(const char* folder, UINT base) : m_base(base), m_next(base)
 {
     SetFolder(m_folder, folder);
 }
@@ -242,11 +241,9 @@ const char* DiskStructure::PathOf(UINT command) const
 
 // ---- the tag rename ---------------------------------------------------------------------------------
 
-DiskStructureUpdate::DiskStructureUpdate(CWnd* window, HINSTANCE resource, const char* folder,
-                                         UINT base, const char* oldTag, const char* newTag,
-                                         VTBasics* basics)
-    : m_basics(basics), m_resource(resource), m_base(base), m_next(base), m_oldTag(oldTag),
-      m_newTag(newTag)
+DiskStructureUpdate::DiskStructureUpdate(CWnd* window, const char* folder, UINT base,
+                                         const char* oldTag, const char* newTag, VTBasics* basics)
+    : m_basics(basics), m_base(base), m_next(base), m_oldTag(oldTag), m_newTag(newTag)
 {
     SetFolder(m_folder, folder);
     if (window != nullptr && window->m_hWnd != nullptr) {
