@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "core/disk/VTDataList.h"
 #include "sets/VTGrpDoc.h"
 
@@ -152,4 +153,11 @@ const char* DBaseSaveAsText(int programType, int environment)
     if (environment != 0)
         return "Save a Copy of the Collection &As...";
     return programType == 5 ? "Save As..." : "Save Collection &As...";
+}
+
+std::string DBaseShownName(const std::string& fileName)
+{
+    const char* name = fileName.c_str();
+    const bool collection = EndsWithNoCase(name, ".klc") || EndsWithNoCase(name, ".kld");
+    return collection && fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
 }

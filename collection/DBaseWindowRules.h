@@ -49,6 +49,9 @@ DWORD DBaseViewStyle(int mode);
 std::string DBaseTransmitText(const std::vector<VTDataList*>& selected);
 // The text of one entry in the transmit item: "name (instrument model)", or a set's name.
 std::string DBaseEntrySendText(VTDataList* entry);
+// The collection's file name without its ".klc" or ".kld" ending (any case), as its title and
+// the properties file show it; a name of only that ending is kept.
+std::string DBaseShownName(const std::string& fileName);
 // The save items' texts by program type and environment.
 const char* DBaseSaveText(int programType);
 const char* DBaseSaveAsText(int programType, int environment);

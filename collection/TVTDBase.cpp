@@ -417,15 +417,7 @@ void TVTDBase::DBaseSetTitle()
 {
     if (Environment() != 0 || ProgramType() == 5 || m_doc == nullptr)
         return;
-    std::string name = m_doc->m_fileName;
-    if (name.size() > 4) {
-        std::string ending = name.substr(name.size() - 4);
-        for (char& c : ending)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (ending == ".KLC" || ending == ".KLD")
-            name.resize(name.size() - 4);
-    }
-    const std::string title = name + " - Collection";
+    const std::string title = DBaseShownName(m_doc->m_fileName) + " - Collection";
     if (CWnd* parent = GetParent())
         parent->SendMessage(kParentTitle, 0, reinterpret_cast<LPARAM>(title.c_str()));
 }

@@ -764,14 +764,7 @@ void TVTDBase::OnExportProperties()
 {
     if (m_doc == nullptr)
         return;
-    std::string name = m_doc->m_fileName;
-    if (name.size() > 4) {
-        std::string ending = name.substr(name.size() - 4);
-        for (char& c : ending)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ending == ".klc" || ending == ".kld")
-            name.resize(name.size() - 4);
-    }
+    const std::string name = DBaseShownName(m_doc->m_fileName);
     char folder[600] = {};
     if (m_doc->m_folder[0] != 0) {
         std::snprintf(folder, sizeof folder, "%s", m_doc->m_folder);

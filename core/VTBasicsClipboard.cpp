@@ -1,61 +1,15 @@
-// The services object's clipboard copies: the SysEx of data files as hexadecimal text, and a
-// given text.
-#include <cstring>
+// The services object's clipboard copy of data files' SysEx as hexadecimal text.
 #include <string>
 
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/Arrays.h"
-#include "hostshim/FreeFunctions.h"
-#include "hostshim/MsgBox.h"
 
 namespace {
 
-constexpr UINT kClipboardText = 1;
 // The capture needs a file handle to be on; hexadecimal text never writes to it.
 const HANDLE kTextCapture = reinterpret_cast<HANDLE>(-1);
-
-bool ClipboardFail(const char* message)
-{
-    AfxMessageBox(message, 1);
-    return false;
-}
-
-// Opens and empties the clipboard for the owner; false (after the message) when it cannot.
-bool OpenEmptyClipboard(CWnd* owner)
-{
-    if (owner != nullptr && !owner->OpenClipboard())
-        return ClipboardFail("Cannot open the Clipboard");
-    if (!EmptyClipboard()) {
-        CloseClipboard();
-        return ClipboardFail("Cannot empty the Clipboard");
-    }
-    return true;
-}
-
-// Places the text on the opened clipboard and closes it.
-bool PlaceClipboardText(const char* text, size_t length)
-{
-    HANDLE block = GlobalAlloc(0, length + 1);
-    if (block == nullptr) {
-        CloseClipboard();
-        return ClipboardFail("Memory allocation error!");
-    }
-    void* bytes = GlobalLock(block);
-    if (bytes == nullptr) {
-        GlobalFree(block);
-        CloseClipboard();
-        return ClipboardFail("Memory lock error!");
-    }
-    std::memcpy(bytes, text, length);
-    static_cast<char*>(bytes)[length] = 0;
-    GlobalUnlock(block);
-    const bool placed = SetClipboardData(kClipboardText, block) != nullptr;
-    CloseClipboard();
-    // The clipboard keeps its own copy of the text.
-    GlobalFree(block);
-    return placed || ClipboardFail("Unable to set Clipboard data");
-}
 
 }  // namespace
 
@@ -67,8 +21,6 @@ int VTBasics::CopyToClipboard(CWnd* owner, CPtrArray& files)
             expected += 3 * static_cast<size_t>(synth->m_dataLength);
     if (expected == 0)
         return 0;
-    if (!OpenEmptyClipboard(owner))
-        return 0;
     m_captureText.Empty();
     m_captureFormat = 2;
     m_captureFile = kTextCapture;
@@ -78,5 +30,5 @@ int VTBasics::CopyToClipboard(CWnd* owner, CPtrArray& files)
     m_captureFormat = 0;
     const std::string text = static_cast<const char*>(m_captureText);
     m_captureText.Empty();
-    return PlaceClipboardText(text.c_str(), text.size()) ? 1 : 0;
+    return CopyTextToClipboardTold(owner, text.c_str(), nullptr) ? 1 : 0;
 }

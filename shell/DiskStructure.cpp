@@ -16,6 +16,7 @@
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/IffDataFile.h"
+#include "core/disk/IffInternal.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/Files.h"
 #include "hostshim/FreeFunctions.h"
@@ -106,15 +107,6 @@ bool HoldsText(const std::string& bytes, const char* text)
                        [&](char a, char b) { return lower(a) == lower(b); }) != bytes.end();
 }
 
-void FreeEntries(VTDataList* list)
-{
-    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
-        FreeDataFile(entry->m_pDataFile);
-        entry->m_pDataFile = nullptr;
-    }
-    FreeDataList(list);
-}
-
 // Replaces the tag in every entry that holds its own data; a link's data lives in its own file,
 // which the walk reaches by itself.
 bool ReplaceInList(VTDataList* list, const char* oldTag, const char* newTag)
@@ -161,8 +153,7 @@ bool ReplaceDataFileTag(DataFile* file, const char* oldTag, const char* newTag)
 
 // ---- the desktop-file menu ----------------------------------------------------------------------
 
-DiskStructure::DiskStructure(HINSTANCE resource, const char* folder, UINT base)
-    : m_resource(resource), m_base(base), m_next(base)
+DiskStructure::DiskStructure(const char* folder, UINT base) : m_base(base), m_next(base)
 {
     SetFolder(m_folder, folder);
 }
@@ -250,11 +241,9 @@ const char* DiskStructure::PathOf(UINT command) const
 
 // ---- the tag rename ---------------------------------------------------------------------------------
 
-DiskStructureUpdate::DiskStructureUpdate(CWnd* window, HINSTANCE resource, const char* folder,
-                                         UINT base, const char* oldTag, const char* newTag,
-                                         VTBasics* basics)
-    : m_basics(basics), m_resource(resource), m_base(base), m_next(base), m_oldTag(oldTag),
-      m_newTag(newTag)
+DiskStructureUpdate::DiskStructureUpdate(CWnd* window, const char* folder, UINT base,
+                                         const char* oldTag, const char* newTag, VTBasics* basics)
+    : m_basics(basics), m_base(base), m_next(base), m_oldTag(oldTag), m_newTag(newTag)
 {
     SetFolder(m_folder, folder);
     if (window != nullptr && window->m_hWnd != nullptr) {
@@ -427,7 +416,7 @@ bool DiskStructureUpdate::ProcessLibrary(const FileStructureUpdate& file)
         else
             written = true;
     }
-    FreeEntries(list);
+    FreeListAndFiles(list);
     FreeDataFile(shared);
     return written;
 }
@@ -450,7 +439,7 @@ bool DiskStructureUpdate::ProcessDataBase(const FileStructureUpdate& file)
         else
             written = true;
     }
-    FreeEntries(list);
+    FreeListAndFiles(list);
     return written;
 }
 

@@ -27,7 +27,7 @@ struct FileStructure {
 // The desktop files (".klw") directly in a folder, numbered from the base number + 1.
 class DiskStructure {
 public:
-    DiskStructure(HINSTANCE resource, const char* folder, UINT base);
+    DiskStructure(const char* folder, UINT base);
     ~DiskStructure();
     DiskStructure(const DiskStructure&) = delete;
     DiskStructure& operator=(const DiskStructure&) = delete;
@@ -44,7 +44,6 @@ public:
 private:
     void Free();
 
-    [[maybe_unused]] HINSTANCE m_resource;  // the caller's resource module
     char m_folder[256] = {};
     UINT m_base;
     UINT m_next;
@@ -68,8 +67,8 @@ struct FileStructureUpdate {
 class DiskStructureUpdate {
 public:
     // window, when it has a system window, gets a progress dialog over it for the walk.
-    DiskStructureUpdate(CWnd* window, HINSTANCE resource, const char* folder, UINT base,
-                        const char* oldTag, const char* newTag, VTBasics* basics);
+    DiskStructureUpdate(CWnd* window, const char* folder, UINT base, const char* oldTag,
+                        const char* newTag, VTBasics* basics);
     ~DiskStructureUpdate();
     DiskStructureUpdate(const DiskStructureUpdate&) = delete;
     DiskStructureUpdate& operator=(const DiskStructureUpdate&) = delete;
@@ -94,7 +93,6 @@ private:
     void LeaveAlone(const FileStructureUpdate& file, const char* reason);
 
     VTBasics* m_basics;
-    [[maybe_unused]] HINSTANCE m_resource;  // the caller's resource module
     char m_folder[256] = {};
     UINT m_base;
     UINT m_next;

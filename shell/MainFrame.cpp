@@ -111,7 +111,7 @@ CMainFrame::CMainFrame(VTBasics* creator) : m_basics(AllocVTBasics(nullptr)), m_
     char data[256] = {};
     if (m_basics != nullptr)
         m_basics->MainGetDataPath(data, sizeof data);
-    m_desktopPatches = new DiskStructure(GetVTExeInstance(), data, kFirstDesktopCommand);
+    m_desktopPatches = new DiskStructure(data, kFirstDesktopCommand);
     m_pendingStartupFile[0] = '\0';
     m_currentTarget = nullptr;
 }

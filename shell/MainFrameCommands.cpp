@@ -202,7 +202,7 @@ void CMainFrame::OnTagList()
     char data[256];
     m_basics->MainGetDataPath(data, sizeof data);
     {
-        DiskStructureUpdate files(this, GetVTExeInstance(), data, 0, oldTag, newTag, m_basics);
+        DiskStructureUpdate files(this, data, 0, oldTag, newTag, m_basics);
         files.Create();
         files.ProcessFiles();
     }

@@ -64,6 +64,16 @@ void CopyTipsText(char* to, size_t size, const char* from)
     std::snprintf(to, size, "%s", from != nullptr ? from : "");
 }
 
+// The name of the file of mode 0 (".hls") or 1 (".hlt"): the name up to its first dot with that
+// ending; any other mode keeps the name.
+std::string TipsFileName(const char* name, int mode)
+{
+    const std::string file = name;
+    if (mode != 0 && mode != 1)
+        return file;
+    return file.substr(0, file.find('.')) + (mode == 0 ? ".hls" : ".hlt");
+}
+
 // The field's text as a plain text file: line ends as line feeds.
 std::string FileText(const std::string& shown)
 {
@@ -132,11 +142,7 @@ std::string TipsPath(const char* folder, const char* name, int mode)
 {
     if (name == nullptr || !IsPlainName(name))
         return std::string();
-    std::string file = name;
-    if (mode == 0 || mode == 1) {
-        file = file.substr(0, file.find('.'));
-        file += mode == 0 ? ".hls" : ".hlt";
-    }
+    const std::string file = TipsFileName(name, mode);
     std::string path = folder != nullptr ? folder : "";
     if (!path.empty() && path.back() != ':' && path.back() != '/' && path.back() != '\\')
         path += '/';
@@ -177,11 +183,7 @@ int TVTTips::OnCreate()
     m_edit = new CEdit;
     if (!m_edit->Create(kFieldStyle, CRect(0, 0, 20, 20), this, 0))
         return -1;
-    if (m_mode == 0 || m_mode == 1) {
-        std::string name = m_name;
-        name = name.substr(0, name.find('.')) + (m_mode == 0 ? ".hls" : ".hlt");
-        CopyTipsText(m_name, sizeof m_name, name.c_str());
-    }
+    CopyTipsText(m_name, sizeof m_name, TipsFileName(m_name, m_mode).c_str());
     TutorLoadFile(m_folder, m_name);
     SetFocus();
     return 0;

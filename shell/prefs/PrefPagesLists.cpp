@@ -127,14 +127,7 @@ bool VTPropListPage::Command(int id, UINT code)
                 if (panel.DoModal() == 1)
                     chosen = static_cast<const char*>(panel.GetPathName());
             } else {
-                BROWSEINFO info{};
-                info.hwndOwner = m_hWnd;
-                info.lpszTitle = row.prompt;
-                if (LPITEMIDLIST folder = SHBrowseForFolder(&info)) {
-                    char path[kEntry] = {};
-                    SHGetPathFromIDList(folder, path);
-                    chosen = path;
-                }
+                chosen = ChooseFolder(row.prompt);
             }
             if (!chosen.empty()) {
                 row.box->AddString(chosen.substr(0, kEntry - 1).c_str());

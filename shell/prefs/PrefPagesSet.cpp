@@ -6,27 +6,8 @@
 #include "core/Settings.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
-#include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
 #include "shell/prefs/PrefPages.h"
-
-namespace {
-
-// The platform's folder chooser with a prompt; empty when cancelled.
-std::string ChooseFolder(CWnd* owner, const char* prompt)
-{
-    BROWSEINFO info{};
-    info.hwndOwner = owner->m_hWnd;
-    info.lpszTitle = prompt;
-    LPITEMIDLIST chosen = SHBrowseForFolder(&info);
-    if (chosen == nullptr)
-        return {};
-    char path[256] = {};
-    SHGetPathFromIDList(chosen, path);
-    return path;
-}
-
-}  // namespace
 
 std::string ToneNoteText(int note)
 {
@@ -202,9 +183,9 @@ bool VTPropMisc::Command(int id, UINT code)
         return false;
     std::string path;
     switch (id) {
-    case 121: path = ChooseFolder(this, "Select the Program Path"); break;
-    case 122: path = ChooseFolder(this, "Select the Instrument Path"); break;
-    case 123: path = ChooseFolder(this, "Select the Data Path"); break;
+    case 121: path = ChooseFolder("Select the Program Path"); break;
+    case 122: path = ChooseFolder("Select the Instrument Path"); break;
+    case 123: path = ChooseFolder("Select the Data Path"); break;
     case 124: {
         char program[256] = {};
         AfxApplicationPath(program, sizeof program);

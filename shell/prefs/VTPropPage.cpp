@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/VTBasics.h"
+#include "hostshim/FileDialog.h"
 
 namespace {
 
@@ -265,3 +266,16 @@ bool VTPropPage::SingleInstrument() const { return m_basics->MainProgramType(-1)
 bool VTPropPage::Checked(int id) const { return IsDlgButtonChecked(id) != 0; }
 
 void VTPropPage::SetChecked(int id, bool on) { CheckDlgButton(id, on ? 1 : 0); }
+
+std::string VTPropPage::ChooseFolder(const char* prompt)
+{
+    BROWSEINFO info{};
+    info.hwndOwner = m_hWnd;
+    info.lpszTitle = prompt;
+    LPITEMIDLIST chosen = SHBrowseForFolder(&info);
+    if (chosen == nullptr)
+        return {};
+    char path[256] = {};
+    SHGetPathFromIDList(chosen, path);
+    return path;
+}

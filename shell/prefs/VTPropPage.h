@@ -68,6 +68,8 @@ protected:
     std::string Text(int id, int chars = 255) const;
     bool Checked(int id) const;
     void SetChecked(int id, bool on);
+    // The platform's folder chooser with a prompt; empty when cancelled.
+    std::string ChooseFolder(const char* prompt);
     // Inside a plug-in host (run environment not 0); in a host that keeps the ports (3 or 4);
     // in the single-instrument editor.
     bool InPlugin() const;

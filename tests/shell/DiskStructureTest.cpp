@@ -54,7 +54,7 @@ protected:
     // Renames old to new under the data folder; the number of files rewritten.
     int Rename(const char* oldTag, const char* newTag)
     {
-        DiskStructureUpdate update(nullptr, nullptr, m_data.c_str(), 0, oldTag, newTag, m_basics.get());
+        DiskStructureUpdate update(nullptr, m_data.c_str(), 0, oldTag, newTag, m_basics.get());
         update.Create();
         const int rewritten = update.ProcessFiles();
         m_leftAlone = update.LeftAlone();
@@ -212,7 +212,7 @@ TEST_F(TagRename, TheTreeListsFoldersFirstAndNumbersFilesAcrossTheWalk)
     tvtest::WriteFileBytes(m_data + "/a.txt", "x");
     tvtest::WriteFileBytes(m_data + "/Sub/b.txt", "x");
     ASSERT_EQ(symlink(m_data.c_str(), (m_data + "/Sub/Up").c_str()), 0);
-    DiskStructureUpdate update(nullptr, nullptr, (m_data + "/").c_str(), 100, "a", "b", m_basics.get());
+    DiskStructureUpdate update(nullptr, (m_data + "/").c_str(), 100, "a", "b", m_basics.get());
     EXPECT_EQ(update.Create(), 2);
     const FileStructureUpdate* first = update.Root();
     ASSERT_NE(first, nullptr);
@@ -230,7 +230,7 @@ TEST_F(TagRename, TheTreeListsFoldersFirstAndNumbersFilesAcrossTheWalk)
 
 TEST_F(TagRename, DesktopMenuListsTheDesktopFilesOfTheFolderOnly)
 {
-    DiskStructure menu(nullptr, m_data.c_str(), 15000);
+    DiskStructure menu(m_data.c_str(), 15000);
     CMenu empty;
     ASSERT_TRUE(empty.CreatePopupMenu());
     EXPECT_EQ(menu.Create(), 0);

@@ -392,7 +392,7 @@ TEST_F(PeripheryWindows, TheTagRenameShowsItsProgressOverTheWindowOnlyWhileItWal
     tvtest::TestWnd window;
     ASSERT_TRUE(window.Create(nullptr, "frame", 0, CRect(0, 0, 400, 200), nullptr, 0));
     {
-        DiskStructureUpdate update(&window, nullptr, data.c_str(), 0, "Bass", "Low", &basics);
+        DiskStructureUpdate update(&window, data.c_str(), 0, "Bass", "Low", &basics);
         EXPECT_NE(window.GetWindow(GW_CHILD), nullptr);
         update.Create();
         EXPECT_EQ(update.ProcessFiles(), 0);
