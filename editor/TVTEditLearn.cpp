@@ -14,6 +14,7 @@
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "core/SmallServices.h"
+#include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kCaption = "Editor Window";
+using eddoc::kCaption;
 
 // What the learn has seen, for every editor of the run: the last two controller numbers, and
 // the NRPN numbers received so far (-1 none).
@@ -76,6 +77,57 @@ bool Learned(const VTCommon* block)
             (block->m_activeNrpnLsb != 0 && block->m_activeNrpnLsb != block->m_nrpnLsb));
 }
 
+// Another control's hold on the number being learned.
+enum class Claim { Free, Cleared, Refused, Declined };
+
+// The other controls holding the number: one holding it for good refuses the learn; one that
+// learned it is cleared of `what` once the user agrees. `holds(first, permanent)` tells whether a
+// control's first block holds it; `say(permanent, name, text)` words the message.
+template <class Holds, class Say>
+Claim ClaimFromOthers(TVTEdit& edit, const VTControl* control, const char* ini, int what, Holds holds, Say say)
+{
+    Claim claim = Claim::Free;
+    char text[700];
+    for (int i = 0; i < edit.m_pDoc->m_controls.GetSize(); ++i) {
+        VTControl* other = edit.m_pDoc->m_controls.GetAt(i);
+        VTCommon* first = OtherFirstBlock(other, control);
+        if (first == nullptr)
+            continue;
+        if (holds(*first, true)) {
+            say(true, other->m_name, text);
+            ::MessageBox(&edit, text, kCaption, MB_OK);
+            return Claim::Refused;
+        }
+        if (holds(*first, false)) {
+            say(false, other->m_name, text);
+            if (::MessageBox(&edit, text, kCaption, MB_YESNO) != IDYES)
+                return Claim::Declined;
+            edit.ClearCCandNRPN(other, ini, what);
+            claim = Claim::Cleared;
+        }
+    }
+    return claim;
+}
+
+// The question that assigns `label`, a `kind` message, to the control; one on another channel
+// than the editor's is reminded that the editor answers its own channel only.
+void AssignQuestion(TVTEdit& edit, const VTControl* control, const char* label, const char* kind, int channel,
+                    char (&text)[700])
+{
+    char name[600] = {};
+    std::snprintf(name, 256, "%s", control->m_name);
+    edit.SubPopupVariables(name);
+    const int used =
+        std::snprintf(text, sizeof text, "Would you like to have %s assigned to edit the parameter:\n\"%s\"?", label,
+                      name);
+    const int own = edit.m_midiChannel & 0x0F;
+    if (channel != own && used > 0 && used < static_cast<int>(sizeof text))
+        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                      "\n\nRemember, the editor will only repond to %s messages on the same MIDI channel.\n"
+                      "Currently the editor is using MIDI channel %d and the %s message is on channel %d",
+                      kind, own + 1, kind, channel + 1);
+}
+
 }  // namespace
 
 void ResetMidiLearnState()
@@ -117,45 +169,32 @@ void TVTEdit::LearnCC(VTControl* control, VTCommon* block, const BYTE* message)
     }
     char ini[1024] = {};
     m_pDoc->BuildIniFile(ini, false);
-    bool agreed = false;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* other = m_pDoc->m_controls.GetAt(i);
-        VTCommon* first = OtherFirstBlock(other, control);
-        if (first == nullptr)
-            continue;
-        if (first->m_controller == c + 1) {
-            std::snprintf(text, sizeof text,
-                          "CC%d is already permanently assigned to the control\n\n%s\n\nCC assignments must be "
-                          "unique so please select a different CC to assign ?",
-                          c, other->m_name);
-            ::MessageBox(this, text, kCaption, MB_OK);
-            block_next();
-            return;
-        }
-        if (first->m_activeController == c + 1) {
-            std::snprintf(text, sizeof text,
-                          "CC#%d is currently assigned to the control\n\n%s\n\nCC assignments must be unique. Do "
-                          "you want to clear the previous assignment and make a new one?",
-                          c, other->m_name);
-            if (::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
-                return;
-            ClearCCandNRPN(other, ini, 1);
-            agreed = true;
-        }
-    }
-    char name[600] = {};
-    std::snprintf(name, 256, "%s", control->m_name);
-    SubPopupVariables(name);
-    int used = std::snprintf(text, sizeof text, "Would you like to have CC#%d assigned to edit the parameter:\n\"%s\"?", c,
-                             name);
-    const int channel = message[0] & 0x0F;
-    if (channel != (m_midiChannel & 0x0F) && used > 0 && used < static_cast<int>(sizeof text))
-        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
-                      "\n\nRemember, the editor will only repond to CC messages on the same MIDI channel.\nCurrently "
-                      "the editor is using MIDI channel %d and the CC message is on channel %d",
-                      (m_midiChannel & 0x0F) + 1, channel + 1);
+    const Claim claim = ClaimFromOthers(
+        *this, control, ini, 1,
+        [c](const VTCommon& first, bool permanent) {
+            return (permanent ? first.m_controller : first.m_activeController) == c + 1;
+        },
+        [c](bool permanent, const char* other, char (&said)[700]) {
+            if (permanent)
+                std::snprintf(said, sizeof said,
+                              "CC%d is already permanently assigned to the control\n\n%s\n\nCC assignments must be "
+                              "unique so please select a different CC to assign ?",
+                              c, other);
+            else
+                std::snprintf(said, sizeof said,
+                              "CC#%d is currently assigned to the control\n\n%s\n\nCC assignments must be unique. "
+                              "Do you want to clear the previous assignment and make a new one?",
+                              c, other);
+        });
+    if (claim == Claim::Refused)
+        block_next();
+    if (claim == Claim::Refused || claim == Claim::Declined)
+        return;
+    char label[16];
+    std::snprintf(label, sizeof label, "CC#%d", c);
+    AssignQuestion(*this, control, label, "CC", message[0] & 0x0F, text);
     block_next();
-    if (!agreed && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
+    if (claim != Claim::Cleared && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
         return;
     block->m_activeController = static_cast<BYTE>(c + 1);
     WriteKey("CC Assign", control, c + 1, ini);
@@ -192,47 +231,32 @@ void TVTEdit::LearnNRPN(VTControl* control, VTCommon* block, const BYTE* message
     }
     char ini[1024] = {};
     m_pDoc->BuildIniFile(ini, false);
-    bool agreed = false;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* other = m_pDoc->m_controls.GetAt(i);
-        VTCommon* first = OtherFirstBlock(other, control);
-        if (first == nullptr)
-            continue;
-        if (first->m_nrpnMsb == msb + 1 && first->m_nrpnLsb == lsb + 1) {
-            std::snprintf(text, sizeof text,
-                          "NRPN MSB %d LSB %d is already permanently assigned to the control\n\n%s\n\nNRPN "
-                          "assignments must be unique so please select a different NRPN to assign?",
-                          msb, lsb, other->m_name);
-            ::MessageBox(this, text, kCaption, MB_OK);
-            ResetPendingNrpn();
-            return;
-        }
-        if (first->m_activeNrpnMsb == msb + 1 && first->m_activeNrpnLsb == lsb + 1) {
-            std::snprintf(text, sizeof text,
-                          "NRPN MSB %d LSB %d is currently assigned to the control\n\n%s\n\nNRPN assignments must "
-                          "be unique. Do you want to clear the previous assignment and make a new one?",
-                          msb, lsb, other->m_name);
-            if (::MessageBox(this, text, kCaption, MB_YESNO) != IDYES) {
-                ResetPendingNrpn();
-                return;
-            }
-            ClearCCandNRPN(other, ini, 2);
-            agreed = true;
-        }
+    const Claim claim = ClaimFromOthers(
+        *this, control, ini, 2,
+        [msb, lsb](const VTCommon& first, bool permanent) {
+            return permanent ? first.m_nrpnMsb == msb + 1 && first.m_nrpnLsb == lsb + 1
+                             : first.m_activeNrpnMsb == msb + 1 && first.m_activeNrpnLsb == lsb + 1;
+        },
+        [msb, lsb](bool permanent, const char* other, char (&said)[700]) {
+            if (permanent)
+                std::snprintf(said, sizeof said,
+                              "NRPN MSB %d LSB %d is already permanently assigned to the control\n\n%s\n\nNRPN "
+                              "assignments must be unique so please select a different NRPN to assign?",
+                              msb, lsb, other);
+            else
+                std::snprintf(said, sizeof said,
+                              "NRPN MSB %d LSB %d is currently assigned to the control\n\n%s\n\nNRPN assignments "
+                              "must be unique. Do you want to clear the previous assignment and make a new one?",
+                              msb, lsb, other);
+        });
+    if (claim == Claim::Refused || claim == Claim::Declined) {
+        ResetPendingNrpn();
+        return;
     }
-    char name[600] = {};
-    std::snprintf(name, 256, "%s", control->m_name);
-    SubPopupVariables(name);
-    int used = std::snprintf(text, sizeof text,
-                             "Would you like to have NRPN MSB %d LSB %d assigned to edit the parameter:\n\"%s\"?", msb,
-                             lsb, name);
-    const int channel = message[0] & 0x0F;
-    if (channel != (m_midiChannel & 0x0F) && used > 0 && used < static_cast<int>(sizeof text))
-        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
-                      "\n\nRemember, the editor will only repond to NRPN messages on the same MIDI channel.\n"
-                      "Currently the editor is using MIDI channel %d and the NRPN message is on channel %d",
-                      (m_midiChannel & 0x0F) + 1, channel + 1);
-    if (!agreed && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
+    char label[40];
+    std::snprintf(label, sizeof label, "NRPN MSB %d LSB %d", msb, lsb);
+    AssignQuestion(*this, control, label, "NRPN", message[0] & 0x0F, text);
+    if (claim != Claim::Cleared && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
         return;
     block->m_activeNrpnMsb = static_cast<BYTE>(msb + 1);
     block->m_activeNrpnLsb = static_cast<BYTE>(lsb + 1);
