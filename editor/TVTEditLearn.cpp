@@ -20,6 +20,7 @@
 #include "editor/VTEditDoc.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/SafeFile.h"
 #include "templates/VTAutomationData.h"
 
 namespace {
@@ -331,16 +332,11 @@ void TVTEdit::OnClearAllCCs()
 
 // ---- The report ---------------------------------------------------------------------------------
 
-bool TVTEdit::WriteCCandNRPNReport(const char* path)
+namespace {
+
+// The report of every binding: the CCs by number, those still free, and the NRPNs.
+std::string CCandNRPNReport(VTEditDoc& doc)
 {
-    if (!m_pDoc)
-        return false;
-    char posix[1024];
-    std::snprintf(posix, sizeof posix, "%s", path);
-    Win2PosixPath(posix, false);
-    FILE* out = std::fopen(posix, "w");
-    if (out == nullptr)
-        return false;
     struct Entry {
         int number;
         const char* name;
@@ -349,8 +345,8 @@ bool TVTEdit::WriteCCandNRPNReport(const char* path)
     };
     std::vector<Entry> ccs;
     std::vector<Entry> nrpns;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* control = m_pDoc->m_controls.GetAt(i);
+    for (int i = 0; i < doc.m_controls.GetSize(); ++i) {
+        VTControl* control = doc.m_controls.GetAt(i);
         if (control == nullptr)
             continue;
         for (int n = 0; n < control->GetNumCommon(); ++n) {
@@ -371,53 +367,55 @@ bool TVTEdit::WriteCCandNRPNReport(const char* path)
         return (i > 0 && list[i - 1].number == list[i].number) ||
                (i + 1 < list.size() && list[i + 1].number == list[i].number);
     };
-    const char* unit = GetUnitMake(m_pDoc->GetDataFile());
-    const Synth* synth = m_pDoc->Info();
+    const char* unit = GetUnitMake(doc.GetDataFile());
+    const Synth* synth = doc.Info();
     const char* model = synth != nullptr ? synth->m_model : "";
     char modelText[27] = {};
     std::snprintf(modelText, sizeof modelText, "%.26s", model);
 
-    std::fprintf(out, "CC Assignments for the %s %s Editor\n\nCC\tControl\n\n", unit, modelText);
+    std::string out = FormatString("CC Assignments for the %s %s Editor\n\nCC\tControl\n\n", unit, modelText);
     bool marked = false;
     if (ccs.empty())
-        std::fprintf(out, "no assignments\n");
+        out += "no assignments\n";
     for (size_t i = 0; i < ccs.size(); ++i) {
         const bool mark = shared(ccs, i);
         marked = marked || mark;
-        std::fprintf(out, "%d%s\t%s (at %d, %d)\n", ccs[i].number, mark ? "*" : "", ccs[i].name, ccs[i].left,
-                     ccs[i].top);
+        out += FormatString("%d%s\t%s (at %d, %d)\n", ccs[i].number, mark ? "*" : "", ccs[i].name, ccs[i].left,
+                            ccs[i].top);
     }
     if (marked)
-        std::fprintf(out, "\n* = CC used for multiple controls\n");
-    std::fprintf(out, "\n\nUnassigned CCs for the %s %s Editor\n\nValues: ", unit, modelText);
+        out += "\n* = CC used for multiple controls\n";
+    out += FormatString("\n\nUnassigned CCs for the %s %s Editor\n\nValues: ", unit, modelText);
     int written = 0;
     for (int number = 0; number < 120; ++number) {
         if (std::any_of(ccs.begin(), ccs.end(), [number](const Entry& e) { return e.number == number; }))
             continue;
-        std::fprintf(out, "%d, ", number);
+        out += FormatString("%d, ", number);
         if (++written % 16 == 0)
-            std::fprintf(out, "\n        ");
+            out += "\n        ";
     }
     if (written == 0)
-        std::fprintf(out, "all CC values assigned");
-    std::fprintf(out, "\n\n\n");
+        out += "all CC values assigned";
+    out += "\n\n\n";
 
-    std::fprintf(out, "NRPN Assignments for the %s %s Editor\n\nMSB\tLSB\tControl\n\n", unit, modelText);
+    out += FormatString("NRPN Assignments for the %s %s Editor\n\nMSB\tLSB\tControl\n\n", unit, modelText);
     marked = false;
     if (nrpns.empty())
-        std::fprintf(out, "no assignments\n");
+        out += "no assignments\n";
     for (size_t i = 0; i < nrpns.size(); ++i) {
         const bool mark = shared(nrpns, i);
         marked = marked || mark;
         const int msb = nrpns[i].number >> 8;
         const int lsb = nrpns[i].number & 0xFF;
-        std::fprintf(out, "%d (%.2x)\t%d (%.2x) %s\t%s\n", msb, msb, lsb, lsb, mark ? "*" : "", nrpns[i].name);
+        out += FormatString("%d (%.2x)\t%d (%.2x) %s\t%s\n", msb, msb, lsb, lsb, mark ? "*" : "", nrpns[i].name);
     }
     if (marked)
-        std::fprintf(out, "\n* = CC used for multiple controls\n");
-    std::fprintf(out, "\n\n\n");
-    return std::fclose(out) == 0;
+        out += "\n* = CC used for multiple controls\n";
+    out += "\n\n\n";
+    return out;
 }
+
+}  // namespace
 
 void TVTEdit::OnShowCCandNRPNAssignments()
 {
@@ -426,7 +424,11 @@ void TVTEdit::OnShowCCandNRPNAssignments()
     char path[1024] = {};
     m_pDoc->m_pBasics->MainGetDataPath(path, 512);
     FileAppendPath(path, "CC and NRPN Assignments.txt");
-    if (!WriteCCandNRPNReport(path)) {
+    const std::string report = CCandNRPNReport(*m_pDoc);
+    char posix[1024];
+    std::snprintf(posix, sizeof posix, "%s", path);
+    Win2PosixPath(posix, false);
+    if (!HsWriteFileSafely(posix, report.data(), report.size())) {
         ::MessageBox(this, "Failed to create file for CC and NRPN Report\nOperation Cancelled", nullptr, MB_OK);
         return;
     }
@@ -439,20 +441,9 @@ void TVTEdit::OnShowCCandNRPNAssignments()
         return;
     }
     // The program's text viewer: the report in a read-only text view.
-    char posix[1024];
-    std::snprintf(posix, sizeof posix, "%s", path);
-    Win2PosixPath(posix, false);
-    std::string text;
-    if (FILE* in = std::fopen(posix, "r")) {
-        char chunk[1024];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-            text.append(chunk, got);
-        std::fclose(in);
-    }
     VTEditLrgStringDlg viewer(m_pOwnerWnd != nullptr ? m_pOwnerWnd : this);
     viewer.m_caption = "CC / NRPN Assignments";
-    std::snprintf(viewer.m_scratch, sizeof viewer.m_scratch, "%s", text.c_str());
+    std::snprintf(viewer.m_scratch, sizeof viewer.m_scratch, "%s", report.c_str());
     viewer.m_text = viewer.m_scratch;
     viewer.DoModal();
 }
