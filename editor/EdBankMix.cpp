@@ -26,11 +26,27 @@
 #include "hostshim/Wnd.h"
 
 using eddoc::Binding;
+using eddoc::IdList;
 using eddoc::SetArg;
+
+std::vector<int> eddoc::IdList(const char* ini, const char* section, const char* prefix)
+{
+    std::vector<int> ids;
+    const int count = std::clamp(InstrumentIniInt(section, "Number", 0, ini), 0, 65535);
+    for (int i = 0; i < count; ++i) {
+        char key[24];
+        std::snprintf(key, sizeof key, "%s%d", prefix, i);
+        ids.push_back(InstrumentIniInt(section, key, 0, ini));
+    }
+    return ids;
+}
 
 namespace {
 
 using eddoc::kRecordMessage;
+using eddoc::kTypeGraph;
+using eddoc::kTypeString;
+using eddoc::kTypeToggle;
 constexpr BYTE kRecMoveTo = 35;
 constexpr int kMsgLoadTemplate = 33223;
 constexpr int kMsgMixAndBlend = 33224;
@@ -44,7 +60,6 @@ constexpr int kMsgRndLayer = 33262;
 constexpr int kMsgRndCtl = 33263;
 constexpr int kMsgRndList = 33264;
 constexpr int kMsgLayerExclusion = 33265;
-constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
 // What a randomiser's morph leaves as it is: types whose value is no position on a scale.
 constexpr int kNotMorphed[] = {kTypeString, kTypeGraph, 12, 13, 14, 17, 18, 19, 20, 21, 22, 26,
                                28, 29};
@@ -155,19 +170,6 @@ DisplayControl ReadDisplayControl(const char* ini, int instrument)
     display.id = InstrumentIniInt("Display Control", "ID", 0, ini);
     display.cycle = InstrumentIniInt("Display Control", "Cycle", 1, ini);
     return display;
-}
-
-// The ids of keys <prefix>0, <prefix>1, ... up to "Number" of a section.
-std::vector<int> IdList(const char* ini, const char* section, const char* prefix)
-{
-    std::vector<int> ids;
-    const int count = std::clamp(InstrumentIniInt(section, "Number", 0, ini), 0, 65535);
-    for (int i = 0; i < count; ++i) {
-        char key[24];
-        std::snprintf(key, sizeof key, "%s%d", prefix, i);
-        ids.push_back(InstrumentIniInt(section, key, 0, ini));
-    }
-    return ids;
 }
 
 // A posted move-to record that never reached its window: the record and the patch it carries.

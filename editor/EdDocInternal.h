@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "controls/VTCharStrControl.h"
 #include "controls/VTControl.h"
@@ -12,6 +13,10 @@ namespace eddoc {
 
 constexpr int kRecordMessage = 0x8000;
 constexpr int kTypeNumeric = 0;
+constexpr int kTypeToggle = 1;
+constexpr int kTypeStringList = 4;
+constexpr int kTypeString = 5;
+constexpr int kTypeGraph = 6;
 constexpr int kTypeText = 8;
 constexpr int kTypeTab = 11;
 constexpr int kTypeCustom = 26;
@@ -56,5 +61,8 @@ inline bool JoinableName(const char* name)
 {
     return MacroPathAllowed(name && name[0] == '\\' ? name + 1 : name);
 }
+
+// The ids of keys <prefix>0, <prefix>1, ... up to "Number" of a section of the instrument INI.
+std::vector<int> IdList(const char* ini, const char* section, const char* prefix);
 
 }  // namespace eddoc

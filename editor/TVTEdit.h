@@ -380,8 +380,6 @@ public:
     void OnClearAllCCs();
     // Whether a selected control (or any, with all) holds a learned binding.
     bool HasLearnedBinding(bool all);
-    // Writes the report; false when the file could not be made.
-    bool WriteCCandNRPNReport(const char* path);
     void OnShowCCandNRPNAssignments();
     void OnAutomationManager();
     void OnAddSelectedControlsToAutomationList();

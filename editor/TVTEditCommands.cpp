@@ -32,7 +32,7 @@ bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), 
 bool OpensDialog(UINT id)
 {
     return id == 171 || id == 172 || (id >= 158 && id <= 167) || id == 33574 || id == 33555 ||
-           id == 33471 || id == 33547 || id == 33548 || id == 33472 || id == 33514 || id == 33521 ||
+           id == 33471 || id == 33547 || id == 33472 || id == 33514 || id == 33521 ||
            id == 33497 || id == 33519;
 }
 

@@ -14,16 +14,18 @@
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "core/SmallServices.h"
+#include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/SafeFile.h"
 #include "templates/VTAutomationData.h"
 
 namespace {
 
-constexpr const char* kCaption = "Editor Window";
+using eddoc::kCaption;
 
 // What the learn has seen, for every editor of the run: the last two controller numbers, and
 // the NRPN numbers received so far (-1 none).
@@ -76,6 +78,57 @@ bool Learned(const VTCommon* block)
             (block->m_activeNrpnLsb != 0 && block->m_activeNrpnLsb != block->m_nrpnLsb));
 }
 
+// Another control's hold on the number being learned.
+enum class Claim { Free, Cleared, Refused, Declined };
+
+// The other controls holding the number: one holding it for good refuses the learn; one that
+// learned it is cleared of `what` once the user agrees. `holds(first, permanent)` tells whether a
+// control's first block holds it; `say(permanent, name, text)` words the message.
+template <class Holds, class Say>
+Claim ClaimFromOthers(TVTEdit& edit, const VTControl* control, const char* ini, int what, Holds holds, Say say)
+{
+    Claim claim = Claim::Free;
+    char text[700];
+    for (int i = 0; i < edit.m_pDoc->m_controls.GetSize(); ++i) {
+        VTControl* other = edit.m_pDoc->m_controls.GetAt(i);
+        VTCommon* first = OtherFirstBlock(other, control);
+        if (first == nullptr)
+            continue;
+        if (holds(*first, true)) {
+            say(true, other->m_name, text);
+            ::MessageBox(&edit, text, kCaption, MB_OK);
+            return Claim::Refused;
+        }
+        if (holds(*first, false)) {
+            say(false, other->m_name, text);
+            if (::MessageBox(&edit, text, kCaption, MB_YESNO) != IDYES)
+                return Claim::Declined;
+            edit.ClearCCandNRPN(other, ini, what);
+            claim = Claim::Cleared;
+        }
+    }
+    return claim;
+}
+
+// The question that assigns `label`, a `kind` message, to the control; one on another channel
+// than the editor's is reminded that the editor answers its own channel only.
+void AssignQuestion(TVTEdit& edit, const VTControl* control, const char* label, const char* kind, int channel,
+                    char (&text)[700])
+{
+    char name[600] = {};
+    std::snprintf(name, 256, "%s", control->m_name);
+    edit.SubPopupVariables(name);
+    const int used =
+        std::snprintf(text, sizeof text, "Would you like to have %s assigned to edit the parameter:\n\"%s\"?", label,
+                      name);
+    const int own = edit.m_midiChannel & 0x0F;
+    if (channel != own && used > 0 && used < static_cast<int>(sizeof text))
+        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                      "\n\nRemember, the editor will only repond to %s messages on the same MIDI channel.\n"
+                      "Currently the editor is using MIDI channel %d and the %s message is on channel %d",
+                      kind, own + 1, kind, channel + 1);
+}
+
 }  // namespace
 
 void ResetMidiLearnState()
@@ -117,45 +170,32 @@ void TVTEdit::LearnCC(VTControl* control, VTCommon* block, const BYTE* message)
     }
     char ini[1024] = {};
     m_pDoc->BuildIniFile(ini, false);
-    bool agreed = false;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* other = m_pDoc->m_controls.GetAt(i);
-        VTCommon* first = OtherFirstBlock(other, control);
-        if (first == nullptr)
-            continue;
-        if (first->m_controller == c + 1) {
-            std::snprintf(text, sizeof text,
-                          "CC%d is already permanently assigned to the control\n\n%s\n\nCC assignments must be "
-                          "unique so please select a different CC to assign ?",
-                          c, other->m_name);
-            ::MessageBox(this, text, kCaption, MB_OK);
-            block_next();
-            return;
-        }
-        if (first->m_activeController == c + 1) {
-            std::snprintf(text, sizeof text,
-                          "CC#%d is currently assigned to the control\n\n%s\n\nCC assignments must be unique. Do "
-                          "you want to clear the previous assignment and make a new one?",
-                          c, other->m_name);
-            if (::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
-                return;
-            ClearCCandNRPN(other, ini, 1);
-            agreed = true;
-        }
-    }
-    char name[600] = {};
-    std::snprintf(name, 256, "%s", control->m_name);
-    SubPopupVariables(name);
-    int used = std::snprintf(text, sizeof text, "Would you like to have CC#%d assigned to edit the parameter:\n\"%s\"?", c,
-                             name);
-    const int channel = message[0] & 0x0F;
-    if (channel != (m_midiChannel & 0x0F) && used > 0 && used < static_cast<int>(sizeof text))
-        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
-                      "\n\nRemember, the editor will only repond to CC messages on the same MIDI channel.\nCurrently "
-                      "the editor is using MIDI channel %d and the CC message is on channel %d",
-                      (m_midiChannel & 0x0F) + 1, channel + 1);
+    const Claim claim = ClaimFromOthers(
+        *this, control, ini, 1,
+        [c](const VTCommon& first, bool permanent) {
+            return (permanent ? first.m_controller : first.m_activeController) == c + 1;
+        },
+        [c](bool permanent, const char* other, char (&said)[700]) {
+            if (permanent)
+                std::snprintf(said, sizeof said,
+                              "CC%d is already permanently assigned to the control\n\n%s\n\nCC assignments must be "
+                              "unique so please select a different CC to assign ?",
+                              c, other);
+            else
+                std::snprintf(said, sizeof said,
+                              "CC#%d is currently assigned to the control\n\n%s\n\nCC assignments must be unique. "
+                              "Do you want to clear the previous assignment and make a new one?",
+                              c, other);
+        });
+    if (claim == Claim::Refused)
+        block_next();
+    if (claim == Claim::Refused || claim == Claim::Declined)
+        return;
+    char label[16];
+    std::snprintf(label, sizeof label, "CC#%d", c);
+    AssignQuestion(*this, control, label, "CC", message[0] & 0x0F, text);
     block_next();
-    if (!agreed && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
+    if (claim != Claim::Cleared && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
         return;
     block->m_activeController = static_cast<BYTE>(c + 1);
     WriteKey("CC Assign", control, c + 1, ini);
@@ -192,47 +232,32 @@ void TVTEdit::LearnNRPN(VTControl* control, VTCommon* block, const BYTE* message
     }
     char ini[1024] = {};
     m_pDoc->BuildIniFile(ini, false);
-    bool agreed = false;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* other = m_pDoc->m_controls.GetAt(i);
-        VTCommon* first = OtherFirstBlock(other, control);
-        if (first == nullptr)
-            continue;
-        if (first->m_nrpnMsb == msb + 1 && first->m_nrpnLsb == lsb + 1) {
-            std::snprintf(text, sizeof text,
-                          "NRPN MSB %d LSB %d is already permanently assigned to the control\n\n%s\n\nNRPN "
-                          "assignments must be unique so please select a different NRPN to assign?",
-                          msb, lsb, other->m_name);
-            ::MessageBox(this, text, kCaption, MB_OK);
-            ResetPendingNrpn();
-            return;
-        }
-        if (first->m_activeNrpnMsb == msb + 1 && first->m_activeNrpnLsb == lsb + 1) {
-            std::snprintf(text, sizeof text,
-                          "NRPN MSB %d LSB %d is currently assigned to the control\n\n%s\n\nNRPN assignments must "
-                          "be unique. Do you want to clear the previous assignment and make a new one?",
-                          msb, lsb, other->m_name);
-            if (::MessageBox(this, text, kCaption, MB_YESNO) != IDYES) {
-                ResetPendingNrpn();
-                return;
-            }
-            ClearCCandNRPN(other, ini, 2);
-            agreed = true;
-        }
+    const Claim claim = ClaimFromOthers(
+        *this, control, ini, 2,
+        [msb, lsb](const VTCommon& first, bool permanent) {
+            return permanent ? first.m_nrpnMsb == msb + 1 && first.m_nrpnLsb == lsb + 1
+                             : first.m_activeNrpnMsb == msb + 1 && first.m_activeNrpnLsb == lsb + 1;
+        },
+        [msb, lsb](bool permanent, const char* other, char (&said)[700]) {
+            if (permanent)
+                std::snprintf(said, sizeof said,
+                              "NRPN MSB %d LSB %d is already permanently assigned to the control\n\n%s\n\nNRPN "
+                              "assignments must be unique so please select a different NRPN to assign?",
+                              msb, lsb, other);
+            else
+                std::snprintf(said, sizeof said,
+                              "NRPN MSB %d LSB %d is currently assigned to the control\n\n%s\n\nNRPN assignments "
+                              "must be unique. Do you want to clear the previous assignment and make a new one?",
+                              msb, lsb, other);
+        });
+    if (claim == Claim::Refused || claim == Claim::Declined) {
+        ResetPendingNrpn();
+        return;
     }
-    char name[600] = {};
-    std::snprintf(name, 256, "%s", control->m_name);
-    SubPopupVariables(name);
-    int used = std::snprintf(text, sizeof text,
-                             "Would you like to have NRPN MSB %d LSB %d assigned to edit the parameter:\n\"%s\"?", msb,
-                             lsb, name);
-    const int channel = message[0] & 0x0F;
-    if (channel != (m_midiChannel & 0x0F) && used > 0 && used < static_cast<int>(sizeof text))
-        std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
-                      "\n\nRemember, the editor will only repond to NRPN messages on the same MIDI channel.\n"
-                      "Currently the editor is using MIDI channel %d and the NRPN message is on channel %d",
-                      (m_midiChannel & 0x0F) + 1, channel + 1);
-    if (!agreed && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
+    char label[40];
+    std::snprintf(label, sizeof label, "NRPN MSB %d LSB %d", msb, lsb);
+    AssignQuestion(*this, control, label, "NRPN", message[0] & 0x0F, text);
+    if (claim != Claim::Cleared && ::MessageBox(this, text, kCaption, MB_YESNO) != IDYES)
         return;
     block->m_activeNrpnMsb = static_cast<BYTE>(msb + 1);
     block->m_activeNrpnLsb = static_cast<BYTE>(lsb + 1);
@@ -307,16 +332,11 @@ void TVTEdit::OnClearAllCCs()
 
 // ---- The report ---------------------------------------------------------------------------------
 
-bool TVTEdit::WriteCCandNRPNReport(const char* path)
+namespace {
+
+// The report of every binding: the CCs by number, those still free, and the NRPNs.
+std::string CCandNRPNReport(VTEditDoc& doc)
 {
-    if (!m_pDoc)
-        return false;
-    char posix[1024];
-    std::snprintf(posix, sizeof posix, "%s", path);
-    Win2PosixPath(posix, false);
-    FILE* out = std::fopen(posix, "w");
-    if (out == nullptr)
-        return false;
     struct Entry {
         int number;
         const char* name;
@@ -325,8 +345,8 @@ bool TVTEdit::WriteCCandNRPNReport(const char* path)
     };
     std::vector<Entry> ccs;
     std::vector<Entry> nrpns;
-    for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
-        VTControl* control = m_pDoc->m_controls.GetAt(i);
+    for (int i = 0; i < doc.m_controls.GetSize(); ++i) {
+        VTControl* control = doc.m_controls.GetAt(i);
         if (control == nullptr)
             continue;
         for (int n = 0; n < control->GetNumCommon(); ++n) {
@@ -347,53 +367,55 @@ bool TVTEdit::WriteCCandNRPNReport(const char* path)
         return (i > 0 && list[i - 1].number == list[i].number) ||
                (i + 1 < list.size() && list[i + 1].number == list[i].number);
     };
-    const char* unit = GetUnitMake(m_pDoc->GetDataFile());
-    const Synth* synth = m_pDoc->Info();
+    const char* unit = GetUnitMake(doc.GetDataFile());
+    const Synth* synth = doc.Info();
     const char* model = synth != nullptr ? synth->m_model : "";
     char modelText[27] = {};
     std::snprintf(modelText, sizeof modelText, "%.26s", model);
 
-    std::fprintf(out, "CC Assignments for the %s %s Editor\n\nCC\tControl\n\n", unit, modelText);
+    std::string out = FormatString("CC Assignments for the %s %s Editor\n\nCC\tControl\n\n", unit, modelText);
     bool marked = false;
     if (ccs.empty())
-        std::fprintf(out, "no assignments\n");
+        out += "no assignments\n";
     for (size_t i = 0; i < ccs.size(); ++i) {
         const bool mark = shared(ccs, i);
         marked = marked || mark;
-        std::fprintf(out, "%d%s\t%s (at %d, %d)\n", ccs[i].number, mark ? "*" : "", ccs[i].name, ccs[i].left,
-                     ccs[i].top);
+        out += FormatString("%d%s\t%s (at %d, %d)\n", ccs[i].number, mark ? "*" : "", ccs[i].name, ccs[i].left,
+                            ccs[i].top);
     }
     if (marked)
-        std::fprintf(out, "\n* = CC used for multiple controls\n");
-    std::fprintf(out, "\n\nUnassigned CCs for the %s %s Editor\n\nValues: ", unit, modelText);
+        out += "\n* = CC used for multiple controls\n";
+    out += FormatString("\n\nUnassigned CCs for the %s %s Editor\n\nValues: ", unit, modelText);
     int written = 0;
     for (int number = 0; number < 120; ++number) {
         if (std::any_of(ccs.begin(), ccs.end(), [number](const Entry& e) { return e.number == number; }))
             continue;
-        std::fprintf(out, "%d, ", number);
+        out += FormatString("%d, ", number);
         if (++written % 16 == 0)
-            std::fprintf(out, "\n        ");
+            out += "\n        ";
     }
     if (written == 0)
-        std::fprintf(out, "all CC values assigned");
-    std::fprintf(out, "\n\n\n");
+        out += "all CC values assigned";
+    out += "\n\n\n";
 
-    std::fprintf(out, "NRPN Assignments for the %s %s Editor\n\nMSB\tLSB\tControl\n\n", unit, modelText);
+    out += FormatString("NRPN Assignments for the %s %s Editor\n\nMSB\tLSB\tControl\n\n", unit, modelText);
     marked = false;
     if (nrpns.empty())
-        std::fprintf(out, "no assignments\n");
+        out += "no assignments\n";
     for (size_t i = 0; i < nrpns.size(); ++i) {
         const bool mark = shared(nrpns, i);
         marked = marked || mark;
         const int msb = nrpns[i].number >> 8;
         const int lsb = nrpns[i].number & 0xFF;
-        std::fprintf(out, "%d (%.2x)\t%d (%.2x) %s\t%s\n", msb, msb, lsb, lsb, mark ? "*" : "", nrpns[i].name);
+        out += FormatString("%d (%.2x)\t%d (%.2x) %s\t%s\n", msb, msb, lsb, lsb, mark ? "*" : "", nrpns[i].name);
     }
     if (marked)
-        std::fprintf(out, "\n* = CC used for multiple controls\n");
-    std::fprintf(out, "\n\n\n");
-    return std::fclose(out) == 0;
+        out += "\n* = CC used for multiple controls\n";
+    out += "\n\n\n";
+    return out;
 }
+
+}  // namespace
 
 void TVTEdit::OnShowCCandNRPNAssignments()
 {
@@ -402,7 +424,11 @@ void TVTEdit::OnShowCCandNRPNAssignments()
     char path[1024] = {};
     m_pDoc->m_pBasics->MainGetDataPath(path, 512);
     FileAppendPath(path, "CC and NRPN Assignments.txt");
-    if (!WriteCCandNRPNReport(path)) {
+    const std::string report = CCandNRPNReport(*m_pDoc);
+    char posix[1024];
+    std::snprintf(posix, sizeof posix, "%s", path);
+    Win2PosixPath(posix, false);
+    if (!HsWriteFileSafely(posix, report.data(), report.size())) {
         ::MessageBox(this, "Failed to create file for CC and NRPN Report\nOperation Cancelled", nullptr, MB_OK);
         return;
     }
@@ -415,20 +441,9 @@ void TVTEdit::OnShowCCandNRPNAssignments()
         return;
     }
     // The program's text viewer: the report in a read-only text view.
-    char posix[1024];
-    std::snprintf(posix, sizeof posix, "%s", path);
-    Win2PosixPath(posix, false);
-    std::string text;
-    if (FILE* in = std::fopen(posix, "r")) {
-        char chunk[1024];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-            text.append(chunk, got);
-        std::fclose(in);
-    }
     VTEditLrgStringDlg viewer(m_pOwnerWnd != nullptr ? m_pOwnerWnd : this);
     viewer.m_caption = "CC / NRPN Assignments";
-    std::snprintf(viewer.m_scratch, sizeof viewer.m_scratch, "%s", text.c_str());
+    std::snprintf(viewer.m_scratch, sizeof viewer.m_scratch, "%s", report.c_str());
     viewer.m_text = viewer.m_scratch;
     viewer.DoModal();
 }

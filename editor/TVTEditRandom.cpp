@@ -1,5 +1,6 @@
 // TVTEdit: randomising the selected controls, morphing between recall buffers 1 and 2 into a
 // new bank, and stepping back through the undo backups.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,10 @@
 
 namespace {
 
-constexpr int kTypeToggle = 1, kTypeString = 5, kTypeGraph = 6;
+using eddoc::IdList;
+using eddoc::kTypeGraph;
+using eddoc::kTypeString;
+using eddoc::kTypeToggle;
 constexpr UINT kMsgBankToSet = 33076;
 constexpr BYTE kRecNewBank = 30;
 
@@ -37,26 +41,7 @@ int MorphStepValue(int va, int vb, int count, int step)
     return v + (exact - v > 0.49 ? 1 : 0);
 }
 
-// The ids of "Number" keys key0, key1, ... of a section of the instrument INI.
-std::vector<int> IdList(const char* ini, const char* section, const char* key)
-{
-    std::vector<int> ids;
-    const int count = static_cast<int>(InstrumentIniInt(section, "Number", 0, ini));
-    for (int i = 0; i < count && i < 10000; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "%s%d", key, i);
-        ids.push_back(static_cast<int>(InstrumentIniInt(section, name, 0, ini)));
-    }
-    return ids;
-}
-
-bool Holds(const std::vector<int>& ids, int id)
-{
-    for (int value : ids)
-        if (value == id)
-            return true;
-    return false;
-}
+bool Holds(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTBlockCopy.h"
 #include "editor/VTCallback.h"
@@ -20,9 +21,8 @@
 
 namespace {
 
-// The control types the layout tells apart.
-constexpr WORD kStringType = 5;
-constexpr WORD kTypeText = 8;
+using eddoc::kTypeString;
+using eddoc::kTypeText;
 
 // A decimal number of a command word; false when the text is none or does not fit an int.
 bool ParseInt(const char* text, int& value)
@@ -229,7 +229,7 @@ std::vector<OscLayoutItem> TVTEdit::BuildOscLayout(bool withTitles)
     for (int i = 0; i < m_pDoc->m_controls.GetSize(); ++i) {
         VTControl* control = m_pDoc->m_controls.GetAt(i);
         if (control == nullptr || !control->GetSelected() || control->GetNumCommon() > 1 ||
-            control->m_type == kStringType)
+            control->m_type == kTypeString)
             continue;
         VTCommon* block = control->GetCommon(0);
         if (block == nullptr && control->m_type != kTypeText)

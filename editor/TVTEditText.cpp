@@ -21,7 +21,6 @@ namespace {
 constexpr int kWork = 256;
 constexpr BYTE kPatchNameCode = 31;
 constexpr BYTE kSetDataTypeCode = 87;
-constexpr WORD kTypeStringList = 4;
 
 // The expansion's output: never more than its capacity, whatever is appended.
 class Bounded {
@@ -183,7 +182,7 @@ int TVTEdit::FixupCharStr(char* label, int size, int depth)
                 int v = 0;
                 size_t after = at + 1;
                 if (text[at] == ':' && FixupNumber(text, after, v)) {
-                    auto* list = control->m_type == kTypeStringList ? dynamic_cast<VTCharStrControl*>(control) : nullptr;
+                    auto* list = control->m_type == eddoc::kTypeStringList ? dynamic_cast<VTCharStrControl*>(control) : nullptr;
                     if (list != nullptr)
                         list->CharStrGetString(value, v, true);
                     else

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "DemoBasics.h"
 #include "EditorHarness.h"
 #include "TempHome.h"
 #include "controls/VTControl.h"
@@ -106,32 +107,7 @@ namespace {
 
 const std::string kResources = TV_RESOURCE_BUILD_DIR;
 
-// Services whose folders are the build's resource folder and its instrument modules.
-class ResourceBasics : public tvtest::EditorBasics {
-public:
-    int MainGetResourcePath(char* buffer, int size) override
-    {
-        return std::snprintf(buffer, static_cast<size_t>(size), "%s", kResources.c_str()) > 0;
-    }
-    int MainGetInstrPath(char* buffer, int size) override
-    {
-        return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments",
-                             kResources.c_str()) > 0;
-    }
-};
-
-// The demo module's program, read from its driver file.
-DataFile* DemoProgram(VTBasics& basics)
-{
-    DataFile* file = AllocDataFile();
-    std::string name = "Demo Program.dsp";
-    std::string folder = kResources + "/Instruments/Demo Synth";
-    if (!basics.DiskRead(0, name.data(), folder.data(), const_cast<char*>(""), file, 0)) {
-        FreeDataFile(file);
-        return nullptr;
-    }
-    return file;
-}
+using ResourceBasics = tvtest::ResourceFolderBasics;
 
 // Pictures released when the last reference goes, for the length of a test.
 struct StoreBitmapsOff {
@@ -299,7 +275,7 @@ TEST(EditModule, AnInstrumentEditedOnlyInSetsOpensOnlyFromASet)
 TEST(EditModule, TheDemoProgramLoadsItsTemplateOnce)
 {
     auto* basics = new ResourceBasics;
-    DataFile* file = DemoProgram(*basics);
+    DataFile* file = tvtest::DemoProgramFile(*basics);
     ASSERT_NE(file, nullptr);
     VTEditDoc doc(basics, file);
     doc.m_ownsDataFile = 1;
@@ -333,7 +309,7 @@ TEST(EditModule, InAPlugInTheDocumentLoadsItsTemplateWhenMade)
     for (int environment : {0, 2}) {
         auto* basics = new ResourceBasics;
         basics->environment = environment;
-        DataFile* file = DemoProgram(*basics);
+        DataFile* file = tvtest::DemoProgramFile(*basics);
         ASSERT_NE(file, nullptr);
         VTEditDoc doc(basics, file);
         doc.m_ownsDataFile = 1;
@@ -387,7 +363,7 @@ void WritePart(VTCallback& callback, const std::string& path)
 TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
 {
     auto* basics = new TemplateFolderBasics;
-    DataFile* file = DemoProgram(*basics);
+    DataFile* file = tvtest::DemoProgramFile(*basics);
     ASSERT_NE(file, nullptr);
     VTEditDoc doc(basics, file);
     doc.m_ownsDataFile = 1;
@@ -482,7 +458,7 @@ TEST(EditModule, GeneratorsBuildEachPatchFromTheSourcesControls)
     std::vector<std::unique_ptr<VTEditDoc>> docs;
     for (int i = 0; i < 3; ++i) {
         auto* basics = new ResourceBasics;
-        DataFile* file = DemoProgram(*basics);
+        DataFile* file = tvtest::DemoProgramFile(*basics);
         ASSERT_NE(file, nullptr);
         docs.push_back(std::make_unique<VTEditDoc>(basics, file));
         docs.back()->m_ownsDataFile = 1;
@@ -554,7 +530,7 @@ TEST(EditModule, ARandomMacroBuildsEachPatchInsteadOfTheRule)
                 return 0;
             };
         }
-        DataFile* file = DemoProgram(*basics);
+        DataFile* file = tvtest::DemoProgramFile(*basics);
         ASSERT_NE(file, nullptr);
         docs.push_back(std::make_unique<VTEditDoc>(basics, file));
         docs.back()->m_ownsDataFile = 1;

@@ -10,9 +10,9 @@
 
 namespace tvtest {
 
-class DemoBasics : public EditorBasics {
+// Services whose folders are the build's resource folder and its instrument modules.
+class ResourceFolderBasics : public EditorBasics {
 public:
-    DemoBasics() { environment = 0; }
     int MainGetResourcePath(char* buffer, int size) override
     {
         return std::snprintf(buffer, static_cast<size_t>(size), "%s", TV_RESOURCE_BUILD_DIR) > 0;
@@ -21,6 +21,12 @@ public:
     {
         return std::snprintf(buffer, static_cast<size_t>(size), "%s/Instruments", TV_RESOURCE_BUILD_DIR) > 0;
     }
+};
+
+// The same, outside a plug-in whatever the process-wide setting.
+class DemoBasics : public ResourceFolderBasics {
+public:
+    DemoBasics() { environment = 0; }
 };
 
 // The demo program read from its driver file; null when it cannot be read.
