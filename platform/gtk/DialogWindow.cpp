@@ -87,7 +87,8 @@ void HsChooseDefaultButton(GtkWindow* window)
 
 const char* HsShownTitle(const HsTopWindow* window)
 {
-    if (window->m_dialog && window->m_title.empty())
+    // A window manager names an untitled window "Unnamed Window"; the program's own name says more.
+    if (window->m_title.empty())
         return kHsProgramName;
     return window->m_title.c_str();
 }

@@ -231,6 +231,25 @@ TEST_F(Windows, ClosingAsksFirstAndThenDestroysOnce)
     EXPECT_EQ(frame.m_bCloseByItself, 0);
 }
 
+TEST_F(Windows, AnUntitledWindowShowsTheProgramsNameUntilItIsGivenATitle)
+{
+    TestWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "", WS_THICKFRAME, CRect(100, 100, 300, 300), nullptr, 0));
+    GtkWindow* window = GTK_WINDOW(WindowsGtkWindowOf(frame));
+    const auto shown = [&] { return std::string(gtk_window_get_title(window) != nullptr ? gtk_window_get_title(window) : ""); };
+    EXPECT_EQ(shown(), "Tonevault");
+    frame.SetWindowText("Set 1");
+    EXPECT_EQ(shown(), "Set 1");
+    char text[16] = {};
+    frame.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "Set 1");
+    frame.SetWindowText("");
+    EXPECT_EQ(shown(), "Tonevault");
+    frame.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "");  // the program still reads back what it set
+    frame.DestroyWindow();
+}
+
 // Views nested two deep keep no widget once an outer one is gone: a control that is destroyed
 // later (a frame's status bar deleted after the frame closed) must not reach for it.
 TEST_F(Windows, NestedViewsLetGoOfTheirWidgetsWithTheOuterOnes)
