@@ -445,6 +445,19 @@ bool CopyTextToClipboardTold(CWnd* wnd, const char* text, const char* caption)
     return set ? true : told("Unable to set Clipboard data");
 }
 
+bool OpenWebAddressTold(CWnd* wnd, const char* url, const char* caption)
+{
+    if (url != nullptr && HsOpenUrl(url))
+        return true;
+    const std::string message =
+        FormatString("No web browser could open the address:\n%s", url != nullptr ? url : "");
+    if (wnd != nullptr)
+        wnd->MessageBox(message.c_str(), caption, MB_OK);
+    else
+        AfxMessageBox(message.c_str(), MB_OK);
+    return false;
+}
+
 int VTBasics::CopyTextToClipboard(CWnd* wnd, const char* text)
 {
     return CopyTextToClipboardTold(wnd, text, nullptr) ? 1 : 0;

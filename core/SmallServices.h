@@ -41,6 +41,12 @@ int IniLineCount(const char* file);
 // caption (none for null) and leaves the clipboard closed. True when the text is there.
 bool CopyTextToClipboardTold(CWnd* wnd, const char* text, const char* caption);
 
+// ---- Web links ----------------------------------------------------------------------------------
+
+// Opens the web address in the desktop's browser; a failure is told in a message box of wnd
+// (the application's for null) with the caption. True when a browser took it.
+bool OpenWebAddressTold(CWnd* wnd, const char* url, const char* caption);
+
 // ---- File selection -----------------------------------------------------------------------------
 
 // The platform's open (mode 4: save) dialog for folder and name; true when a name was chosen.

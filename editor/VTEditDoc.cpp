@@ -9,6 +9,7 @@
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "editor/EdDocInternal.h"
 #include "editor/TVTEdit.h"
@@ -760,7 +761,9 @@ LRESULT VTEditDoc::OpenStringListUrl(int list, int key)
         Monitor("Only http and https addresses can be opened");
         return 0;
     }
-    return urlOpener ? urlOpener(url) : HsOpenUrl(url);
+    if (urlOpener)
+        return urlOpener(url) ? 1 : 0;
+    return OpenWebAddressTold(m_pWindow, url, nullptr) ? 1 : 0;
 }
 
 bool VTEditDoc::VarIndexAllowed(int index)

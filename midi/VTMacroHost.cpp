@@ -7,6 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/Settings.h"
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "core/codec/Checksums.h"
@@ -19,11 +20,11 @@
 #include "macro/EntryPoints.h"
 #include "macro/HostOps.h"
 #include "midi/DataFileTransfer.h"
+#include "midi/FamilyTransfers.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/PortMap.h"
 #include "midi/PortProfile.h"
-#include "midi/FamilyTransfers.h"
 
 namespace {
 
@@ -521,7 +522,7 @@ std::string VTMacroHost::PreferencesString(const char* section, const char* key)
 void VTMacroHost::OpenUrl(const char* url)
 {
     if (MacroUrlAllowed(url))
-        HsOpenUrl(url);
+        OpenWebAddressTold(nullptr, url, nullptr);
 }
 
 void VTMacroHost::RequestQuit() { PostQuitMessage(0); }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
@@ -174,11 +175,7 @@ void AppAutoUpdate::Run()
                        title.c_str(), MB_OK);
             return;
         }
-        if (!HsOpenUrl(m_latest.updateUrl.c_str()))
-            MessageBox(VersionOwner(),
-                       FormatText("No web browser could open the address:\n%s",
-                                  m_latest.updateUrl.c_str()),
-                       title.c_str(), MB_OK);
+        OpenWebAddressTold(VersionOwner(), m_latest.updateUrl.c_str(), title.c_str());
         return;
     }
     if (Told()) {

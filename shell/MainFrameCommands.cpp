@@ -184,9 +184,7 @@ void CMainFrame::OnOpenFile()
 
 void CMainFrame::OpenWebLink(const char* url)
 {
-    if (!HsOpenUrl(url))
-        MessageBox(FormatText("No web browser could open the address:\n%s", url), AfxGetAppName(),
-                   MB_OK);
+    OpenWebAddressTold(this, url, AfxGetAppName());
 }
 
 void CMainFrame::OnTagList()

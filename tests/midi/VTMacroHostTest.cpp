@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ScriptedBasics.h"
 #include "core/DataFile.h"
 #include "midi/VTMacroHost.h"
 #include "hostshim/CString.h"
+#include "hostshim/MsgBox.h"
 #include "macro/ByteCode.h"
 #include "macro/EntryPoints.h"
 #include "midi/DataFileTransfer.h"
@@ -308,3 +310,27 @@ TEST(VTMacroHost, MessagesGoToTheStatusWindowOfATransferOnAWorker)
 }
 
 }  // namespace
+
+// A web link a macro opens: refused addresses open nothing and say nothing to the user (the
+// template is at fault, not the musician); an address no browser takes is told in a box.
+TEST(VTMacroHost, AWebLinkNoBrowserTakesIsToldInABox)
+{
+    struct Seen {
+        std::vector<std::string> texts;
+    } seen;
+    HsSetAlertHook(
+        [](const HsAlert& alert, void* context) {
+            static_cast<Seen*>(context)->texts.push_back(std::string(alert.caption) + "|" + alert.text);
+            return 0;
+        },
+        &seen);
+    VTBasics basics;
+    VTMacroHost host(basics, nullptr);
+    host.OpenUrl("file:///etc/passwd");
+    EXPECT_TRUE(seen.texts.empty());
+    host.OpenUrl("https://www.orvane.example/");  // the test command's HOME sets no browser
+    HsSetAlertHook(nullptr, nullptr);
+    ASSERT_EQ(seen.texts.size(), 1u);
+    EXPECT_NE(seen.texts[0].find("No web browser could open the address:"), std::string::npos);
+    EXPECT_NE(seen.texts[0].find("https://www.orvane.example/"), std::string::npos);
+}
