@@ -9,6 +9,7 @@
 #include "core/VTBasics.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/App.h"
+#include "hostshim/Dc.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
@@ -25,6 +26,38 @@ const char* const kGroupNames[kSkinGroups] = {
 const char* const kSliderNames[6] = {"VSliderL.bmp",  "VSliderKnob.bmp", "VSliderU.bmp",
                                      "HSliderL.bmp",  "HSliderKnob.bmp", "HSliderR.bmp"};
 constexpr UINT kMsgEditorSearch = 33007;
+constexpr int kFirstSwatch = 117;
+
+// One colour of the table: a raised frame, filled with the colour 3 pixels inside its border.
+class ColourSwatch : public CWnd {
+public:
+    explicit ColourSwatch(const DWORD& colour) : m_colour(colour) {}
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_PAINT)
+            return CWnd::MessageMap(message, wParam, lParam);
+        CPaintDC dc(this);
+        CRect all;
+        GetClientRect(&all);
+        CBrush light(0xFFFFFF), dark(0x808080), face(0xC8D0D4);
+        dc.FillRect(&all, &face);
+        const CRect top(all.left, all.top, all.right, all.top + 1), left(all.left, all.top, all.left + 1, all.bottom);
+        const CRect bottom(all.left, all.bottom - 1, all.right, all.bottom),
+            right(all.right - 1, all.top, all.right, all.bottom);
+        dc.FillRect(&top, &light);
+        dc.FillRect(&left, &light);
+        dc.FillRect(&bottom, &dark);
+        dc.FillRect(&right, &dark);
+        CRect inside = all;
+        inside.DeflateRect(3, 3);
+        CBrush fill(static_cast<COLORREF>(m_colour & 0xFFFFFF));
+        dc.FillRect(&inside, &fill);
+        return 1;
+    }
+
+private:
+    const DWORD& m_colour;
+};
 
 bool EndsWith(const char* name, const char* ending)
 {
@@ -144,17 +177,24 @@ VTClrDlg::VTClrDlg(VTSkin* skin, CWnd* parent) : CDialog(kTemplate, parent), m_p
 
 void VTClrDlg::ShowSwatch(int index)
 {
-    // The swatch shows the colour as its text, and redraws.
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", m_colours[index] & 0xFF,
-                  (m_colours[index] >> 8) & 0xFF, (m_colours[index] >> 16) & 0xFF);
-    SetDlgItemText(117 + index, text);
+    if (m_swatches[index] != nullptr)
+        m_swatches[index]->Invalidate();
 }
 
 BOOL VTClrDlg::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
     for (int i = 0; i < kSkinColours; ++i) {
+        // The swatch takes the place and number of the layout's button.
+        if (CWnd* place = GetDlgItem(kFirstSwatch + i)) {
+            CRect rect;
+            place->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            place->ShowWindow(SW_HIDE);
+            auto swatch = std::make_unique<ColourSwatch>(m_colours[i]);
+            if (rect.Width() > 0 && swatch->Create(nullptr, "", WS_VISIBLE, rect, this, kFirstSwatch + i))
+                m_swatches[i] = std::move(swatch);
+        }
         if (m_pSkin)
             SetDlgItemText(133 + i, std::string(m_pSkin->colourNames[i], strnlen(m_pSkin->colourNames[i], 15)).c_str());
         ShowSwatch(i);

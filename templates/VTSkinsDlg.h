@@ -3,6 +3,7 @@
 // asks for a name; VTSliderCtrl is a slider for dialogs.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "hostshim/CString.h"
@@ -47,6 +48,8 @@ public:
 
     VTSkin* m_pSkin;
     DWORD m_colours[kSkinColours];
+    // The views that draw each colour in place of buttons 117-132.
+    std::unique_ptr<CWnd> m_swatches[kSkinColours];
 
 private:
     void ShowSwatch(int index);

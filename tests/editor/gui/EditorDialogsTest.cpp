@@ -40,6 +40,7 @@
 #include "templates/VTWndo.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/Pixels.h"
 #include "tests/platform/helpers/AlertRecorder.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/support/KldFile.h"
@@ -712,6 +713,47 @@ TEST_F(EditorDialogs, SkinsAreNamedSavedOnlyAfterAskingAndDeletedToNone)
     char left[16] = {};
     GetPrivateProfileString("Dark", "CM1", "", left, sizeof left, ini.c_str());
     EXPECT_STREQ(left, "");
+}
+
+// The colour table shows each colour as a swatch in a raised frame, and a chosen name reaches
+// the skin cut to 15 characters.
+TEST_F(EditorDialogs, TheColourTableDrawsEachColourAndKeepsItsName)
+{
+    VTSkin skin;
+    SetDefaultSkin(skin);
+    skin.colours[0] = 0x0000FF;   // red
+    skin.colours[15] = 0xFF0000;  // blue
+    struct Probe {
+        int id;
+        COLORREF middle, frame;
+    };
+    std::vector<Probe> seen;
+    tvtest::DialogAnswer answer(VTClrDlg::kTemplate, [&](CDialog& shown) {
+        HsRunMainLoopUntil([] { return false; }, 200);
+        cairo_surface_t* picture = tvtest::Render(gtk_bin_get_child(GTK_BIN(GtkOf(shown))));
+        for (int id : {117, 132}) {
+            CWnd* swatch = shown.GetDlgItem(id);
+            ASSERT_NE(swatch, nullptr) << id;
+            CRect rect;
+            swatch->GetWindowRect(&rect);
+            shown.ScreenToClient(&rect);
+            ASSERT_GT(rect.Width(), 6);
+            seen.push_back({id, tvtest::PixelAt(picture, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2),
+                            tvtest::PixelAt(picture, rect.left + 1, rect.top + 1)});
+        }
+        cairo_surface_destroy(picture);
+        tvtest::SavePicture(GtkOf(shown), "editor-colour-table");
+        shown.SetDlgItemText(133, "A very long colour name");
+        Click(shown, IDOK);
+    });
+    VTClrDlg dialog(&skin);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].middle, 0x0000FFu);
+    EXPECT_EQ(seen[1].middle, 0xFF0000u);
+    for (const Probe& probe : seen)
+        EXPECT_NE(probe.frame, probe.middle) << probe.id << ": the frame stays around the colour";
+    EXPECT_STREQ(skin.colourNames[0], "A very long col");
 }
 
 TEST_F(EditorDialogs, ASavedSkinHoldsOnlyTheKeysThatDifferFromTheDefaults)
