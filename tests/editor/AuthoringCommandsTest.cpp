@@ -27,6 +27,7 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/Menu.h"
 #include "templates/ControlProcessors.h"
 #include "templates/VTSmallDialogs.h"
 #include "templates/VTWndo.h"
@@ -627,4 +628,23 @@ TEST(AuthoringClipboard, AClosingDocumentTakesItsControlsOff)
     EXPECT_TRUE(CutControls().empty());
     target.window->WJPaste(0, nullptr);
     EXPECT_EQ(target.Ids(), (std::vector<int>{40}));
+}
+
+TEST(AuthoringInfo, TheControlTypeMenuListsTheRegisteredTypes)
+{
+    Panel p;
+    int textAndPictures = 0;
+    for (ControlInfo* info : AppControls())
+        textAndPictures += info != nullptr && (info->m_typeId == 8 || info->m_typeId == 9) ? 1 : 0;
+    const struct {
+        BYTE restricted;
+        int items;
+    } cases[] = {{0, static_cast<int>(AppControls().size())}, {1, textAndPictures}};
+    for (const auto& c : cases) {
+        p.doc.m_wndo.m_reserved9 = c.restricted;
+        CMenu menu;
+        ASSERT_TRUE(p.window->BuildControlTypeMenu(menu));
+        EXPECT_EQ(menu.GetMenuItemCount(), c.items) << int(c.restricted);
+    }
+    EXPECT_EQ(textAndPictures, 2);
 }
