@@ -30,7 +30,9 @@
 #include "hostshim/Menu.h"
 #include "templates/ControlProcessors.h"
 #include "templates/VTSmallDialogs.h"
+#include "templates/VTTemplate.h"
 #include "templates/VTWndo.h"
+#include "tests/platform/helpers/AlertRecorder.h"
 
 namespace {
 
@@ -647,4 +649,66 @@ TEST(AuthoringInfo, TheControlTypeMenuListsTheRegisteredTypes)
         EXPECT_EQ(menu.GetMenuItemCount(), c.items) << int(c.restricted);
     }
     EXPECT_EQ(textAndPictures, 2);
+}
+
+// The layer override is asked about once a run: Cancel stops that paste, No turns the override
+// off for it, Yes keeps it; later pastes are not asked.
+TEST(AuthoringClipboard, TheLayerOverrideIsAskedOnce)
+{
+    const BYTE savedOverride = OverrideLayer;
+    const int savedValue = OverrideLayerValue;
+    const struct {
+        int answer;  // Yes, Cancel, No
+        int pasted;
+        int layer;
+    } cases[] = {{0, 1, 77}, {1, 0, 0}, {2, 1, 5}};
+    for (const auto& c : cases) {
+        Panel source;
+        VTControl* original = source.Add(kKnob, 40, 0, 0, true);
+        original->m_layer = 5;
+        source.window->WJEditCopy();
+        Panel target;
+        OverrideLayer = 1;
+        OverrideLayerValue = 77;
+        LayerOverrideAsked = 0;
+        {
+            tvtest::AlertRecorder alerts(c.answer);
+            target.window->WJPaste(0, nullptr);
+            EXPECT_EQ(alerts.CountShowing("Layer override is currently ON and will force the layer to 77."), 1);
+        }
+        ASSERT_EQ(target.doc.m_controls.GetSize(), c.pasted) << c.answer;
+        if (c.pasted != 0)
+            EXPECT_EQ(target.doc.m_controls.GetAt(0)->m_layer, c.layer) << c.answer;
+        tvtest::AlertRecorder later(1);
+        target.window->WJPaste(0, nullptr);
+        EXPECT_TRUE(later.Alerts().empty());
+        EXPECT_EQ(target.doc.m_controls.GetSize(), c.pasted + 1);
+    }
+    OverrideLayer = savedOverride;
+    OverrideLayerValue = savedValue;
+}
+
+// Clear and the global default changes ask first; No leaves everything as it was.
+TEST(AuthoringArrange, QuestionsAnsweredNoChangeNothing)
+{
+    const struct {
+        const char* name;
+        int answer;  // 0 Yes, 1 No
+        int controls;
+        int defaultValue;
+    } cases[] = {{"yes", 0, 1, 0}, {"no", 1, 2, 9}};
+    for (const auto& c : cases) {
+        Panel p;
+        p.window->m_wjMode = true;
+        VTControl* kept = p.Add(kKnob, 40, 0, 0);
+        p.Add(kKnob, 41, 0, 40, true);
+        p.Main(kept).m_default = 9;
+        tvtest::AlertRecorder alerts(c.answer);
+        p.window->WJEditClear();
+        p.window->GlobalDefaults("Are you sure you want to ZERO all default values?", TVTEdit::SetZeroDflt);
+        EXPECT_EQ(p.doc.m_controls.GetSize(), c.controls) << c.name;
+        EXPECT_EQ(p.Main(kept).m_default, c.defaultValue) << c.name;
+        EXPECT_TRUE(CutControls().empty()) << c.name;  // cleared controls are not kept
+        EXPECT_EQ(alerts.CountShowing("Are you sure you want to clear the selected controls?"), 1) << c.name;
+    }
 }
