@@ -27,6 +27,7 @@
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "hostshim/FileDialog.h"
 #include "hostshim/Menu.h"
 #include "templates/ControlProcessors.h"
 #include "templates/VTSmallDialogs.h"
@@ -710,5 +711,58 @@ TEST(AuthoringArrange, QuestionsAnsweredNoChangeNothing)
         EXPECT_EQ(p.Main(kept).m_default, c.defaultValue) << c.name;
         EXPECT_TRUE(CutControls().empty()) << c.name;  // cleared controls are not kept
         EXPECT_EQ(alerts.CountShowing("Are you sure you want to clear the selected controls?"), 1) << c.name;
+    }
+}
+
+// Each saving command names or checks only; after an import each says why no panel is saved.
+TEST(AuthoringSave, AfterAnImportEachCommandSaysSoAndNoneWrites)
+{
+    struct Asked {
+        std::string title, folder, chosen;
+    };
+    const struct {
+        const char* name;
+        std::function<void(TVTEdit&)> run;
+    } commands[] = {
+        {"save", [](TVTEdit& w) { w.doTmpltSave(); }},
+        {"save as", [](TVTEdit& w) { w.OnTmpltSaveAs(); }},
+        {"backup", [](TVTEdit& w) { w.OnSavePanelBackup(); }},
+    };
+    for (const auto& command : commands) {
+        for (bool imported : {false, true}) {
+            Panel p;
+            p.basics->folder = tvtest::MakeTempDir("panels");
+            char defn[256] = {};
+            GetDefn(p.doc.Info(), defn, sizeof defn);
+            const std::filesystem::path panel = std::filesystem::path(p.basics->folder) / defn;
+            std::filesystem::create_directories(panel.parent_path());
+            std::ofstream(panel) << "panel";
+            if (imported)
+                p.doc.m_importedTemplates.Add("Other.klt");
+            Asked asked;
+            asked.chosen = (panel.parent_path() / "Copy.klt").string();
+            HsSetFilePanelHook(
+                [](const HsFilePanel& panel, void* context) -> const char* {
+                    auto* a = static_cast<Asked*>(context);
+                    a->title = panel.title != nullptr ? panel.title : "";
+                    a->folder = panel.initialFolder != nullptr ? panel.initialFolder : "";
+                    return a->chosen.c_str();
+                },
+                &asked);
+            tvtest::AlertRecorder alerts;
+            command.run(*p.window);
+            HsSetFilePanelHook(nullptr, nullptr);
+            EXPECT_EQ(alerts.CountShowing("Can't save a Template after importing or layer moves"), imported ? 1 : 0)
+                << command.name;
+            EXPECT_FALSE(std::filesystem::exists(asked.chosen)) << command.name;
+            size_t files = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(p.basics->folder))
+                files += entry.is_regular_file() ? 1 : 0;
+            EXPECT_EQ(files, 1u) << command.name;
+            if (std::string(command.name) == "save as") {
+                EXPECT_EQ(asked.title, "Save Panel Editor As...");
+                EXPECT_EQ(asked.folder, panel.parent_path().string());
+            }
+        }
     }
 }
