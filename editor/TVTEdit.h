@@ -18,10 +18,13 @@
 
 class BankSaveDlg;
 class CDC;
+class CDialog;
+struct ControlInfo;
 class CMenu;
 class CPen;
 class CProgressCtrl;
 class KLFileBitmap;
+class TVTEdit;
 class VTBasics;
 class VTCallback;
 class VTCommon;
@@ -58,6 +61,21 @@ struct OscLayoutItem {
 // Moves overlapping items apart: right of the one they overlap when they start further right,
 // else below it when they start lower.
 void OSCCollisionFixup(std::vector<OscLayoutItem>& items);
+
+// The control clipboard of every editor window, which owns the controls on it, and the window
+// it was last filled from (only compared, never used).
+std::vector<VTControl*>& CutControls();
+void ClearCutControls();
+// Empties the clipboard when it holds controls made over that callback (its document closes).
+void ForgetCutControlsOf(VTCallback* callback);
+extern TVTEdit* WJCutWindow;
+// Whether the layer-override question was asked in this run (it is asked once).
+extern BYTE LayerOverrideAsked;
+// The recorded position and size template, shared by every editor window.
+std::vector<int>& TemplateLeft();
+std::vector<int>& TemplateTop();
+std::vector<int>& TemplateWidth();
+std::vector<int>& TemplateHeight();
 
 // The parameter clipboard of every editor: (control id, value) pairs.
 std::vector<DWORD>& ParameterClipboard();
@@ -168,7 +186,8 @@ public:
     // The name of patch `patch` of data type `type` from the file view, the set, the studio or
     // the owner; false when none knows it.
     bool PatchNameFor(int type, int patch, char* name, const char* input);
-    void ShowHelpForControl(VTControl* control) {}
+    // The help line of a control: its name, its CC and its help text, joined by " - ".
+    void ShowHelpForControl(VTControl* control);
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
     void HideValueTip();
@@ -305,6 +324,108 @@ public:
     void ExecuteControlProcessor(int number, bool redraw);
     // The block setup dialog over the template's block list.
     void OnBlockSetup();
+
+    // ---- Authoring commands: arranging, moving, numbering (TVTEditArrange.cpp) ----
+    // Runs or gives the state of an authoring command; false for ids that are not theirs.
+    bool RunAuthoringCommand(UINT id);
+    bool UpdateAuthoringCommand(UINT id, CCmdUI* ui);
+    // The template's controls, also for a window made without the construction sequence.
+    VTControlArray* Controls() const;
+    // Whether the program is the studio (type 4), where controls are cut, copied and pasted.
+    bool StudioProgram() const;
+    // A number asked with the number dialog; false when cancelled.
+    bool AskNumber(const char* prompt, int& number);
+    // Runs a dialog with the editor module's resources; tests answer it instead (non-null).
+    intptr_t RunAuthoringDialog(CDialog& dialog);
+    // The global default commands: ask, then walk every binding with fn.
+    void GlobalDefaults(const char* question, void (*fn)(VTCommon*, void*));
+    void ShiftAllControlIds(int amount);
+    // edge 0 left, 1 top.
+    void AlignSelected(int edge);
+    // height false: widths; which 0 largest, 1 smallest, 2 the current control's.
+    void EqualSizes(bool height, int which);
+    void OnCntrlArrow(int dx, int dy, int step);
+    bool CntrlArrowEnabled();
+    // direction 0 up, 1 down, 2 left, 3 right.
+    void FocusMove(int direction);
+    void ShiftControls(int dx, int dy);
+    void SizeControls(int dw, int dh);
+    void OnCntrlHomeEnd(bool end);
+    void OnCntrlPage(bool up);
+    bool CntrlHomeEnabled();
+    void OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnWjInsertSpace();
+    void InsertSpace(int dx, int dy, int fromX, int fromY);
+    // what: bit 1 positions, bit 2 sizes.
+    void RecordTemplate(int what);
+    void ApplyTemplate();
+    void OnWJShowIDRange();
+    void ShowIDRange(int start, int end);
+    void OnWJShiftIDOfSelectedControls();
+    void ShiftSelectedIds(int amount);
+    void OnRenumberSelectedControls(bool reverse);
+    void RenumberSelected(int base, bool reverse);
+    void RenumberSelectedControl(VTControl* control, int number);
+    void OnControlProcessors();
+    void RunControlProcessors(const std::vector<int>& numbers);
+    // Template saving: checks and names only; no template is written.
+    bool TemplateImported() const;
+    void doTmpltSave();
+    void OnTmpltSaveAs();
+    // The backup name Save Panel Backup would take, or empty.
+    CString PanelBackupName();
+    void OnSavePanelBackup();
+    bool GetInstrumentInfoIniStr(char* out, size_t size);
+    // The plug-in parameter description in the instrument info INI; the instrument is listed once.
+    bool SaveTemplatePlugin();
+    // The registered control types, 25000 on; false (a monitor line) when none is registered.
+    bool BuildControlTypeMenu(CMenu& menu);
+    // A double click on the empty panel while authoring in the studio: the control-type menu.
+    bool ControlTypeMenuAt(CPoint point);
+    void CmOrganizeControlInfo();
+    // The control information text; the remote address in *address.
+    CString ControlInfoText(VTControl* control, CString* address);
+    void SetAllCommModes(int mode);
+    // Rescales the controls to the running character size; nothing when it is recorded as 0.
+    void ResizeTemplate();
+    // The four macros of one binding into the macro clipboard, and back into the selected.
+    void OnEditCopyMacros();
+    void OnEditPasteMacros();
+    static void PasteIndividualMacro(BYTE** macro, DWORD* length, const BYTE* source, DWORD sourceLength);
+    // Runs a dialog in place of a person (tests); null runs it.
+    std::function<intptr_t(CDialog&)> m_authoringDialogHook;
+
+    // ---- Authoring: selection and dialogs (TVTEditAuthoring.cpp) ----
+    void OnTmpltShowAll();
+    void OnJumpToWj();
+    void OnOrganizeInit();
+    void OnNameHelpEditor();
+    void OnWjTechNotes();
+    void OnCopyAsText();
+    void OnTextControlsAllCaps();
+    void OnRemoveLinkedNumeric();
+    void OnNameEntry();
+    void SetCreateHidden(bool on);
+    void OnAllKnobsToTransparent();
+    void OnCreateUpdateLink();
+    void OnShowAndSelectControl();
+    void OnParameterSelectAll();
+
+    // ---- Authoring: the control clipboard (TVTEditControlClipboard.cpp) ----
+    void OnEditCut();
+    void WJEditCopy();
+    // mode 0 plain, 1 at a point asked for, 2 at dragFrameStart; type null keeps each type.
+    void WJPaste(int mode, ControlInfo* type);
+    void PasteAsTypeAt(UINT id);
+    void WJEditClear();
+    void OnWJDuplicate();
+    // Copies of the current control: count, steps of place and of the five block values.
+    void Duplicate(int count, CPoint start, CPoint step, const int blockSteps[5]);
+    // True when the running paste or duplicate is to be cancelled.
+    bool TestOverrideLayer();
+    void PlacePasted(VTControl* control);
+    // After controls left the panel: its layer lists, size and picture.
+    void RedrawAfterRemoval();
 
     // ---- Commands that open dialogs (TVTEditDialogs.cpp) ----
     std::vector<VTControl*> SelectedControls();

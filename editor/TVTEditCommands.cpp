@@ -18,13 +18,7 @@ namespace {
 
 // Commands the map takes whose handlers come with later parts of the editor: their items are
 // the editor's (marked) but stay disabled, and choosing one does nothing.
-constexpr UINT kNotYet[] = {
-    57632, 57635, 57639, 33512, 33536, 33611, 129, 173, 33626, 33556, 33520, 33473, 33474, 33476,
-    33477, 33478, 33479, 33480, 33481, 33482, 33483, 33485, 33486, 33487, 33489, 33490, 33491,
-    33492, 33493, 33494, 33495, 33496, 33498, 33499, 33500, 33501, 33502, 33503, 33504, 33505,
-    33506, 33507, 33508, 33509, 33510, 33513, 33515, 33516, 33517, 33518, 33522, 33523, 33524,
-    33529, 33531, 33533, 33534, 33535, 33541, 33545, 33546, 33550, 33551, 33552, 33553, 33554,
-    33560, 33563, 33564, 33565, 33566, 33620, 137, 138};
+constexpr UINT kNotYet[] = {129, 33520};
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
 
@@ -153,15 +147,11 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
         ui->Enable(TRUE);
         return true;
     }
-    if (id >= 25200 && id <= 25260) {
-        ui->Enable(FALSE);  // the control clipboard is empty until authoring's paste lands
-        return true;
-    }
     if (id == 134) {
         ui->Enable(FALSE);
         return true;
     }
-    if (UpdatePatchCommand(id, ui))
+    if (UpdateAuthoringCommand(id, ui) || UpdatePatchCommand(id, ui))
         return true;
     if ((id == 57603 || id == 57604) && PassesFileToSet()) {
         // The set window gives the state; the item stays the editor's so the choice comes here.
@@ -193,20 +183,12 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     ui->SetFnDefined(TRUE);
     bool enable = true;
     switch (id) {
-    case 57632:
-    case 57635: enable = m_wjMode && IsOneOrMoreSelected(); break;
     // The single-instrument editor selects no controls.
     case 107:
         enable = (basics == nullptr || basics->MainProgramType(-1) != VTBasics::kSingleInstrumentProgram) &&
                  IsOneOrMoreSelected();
         break;
     case 57607: ui->SetText("Capture to Clipboard"); break;
-    case 33611: {
-        ui->SetText("Save a Backup of the Panel");
-        const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
-        enable = synth != nullptr && synth->m_defn[0] != 0;
-        break;
-    }
     case 33593: enable = inSet; break;
     case 33642: ui->SetText(""); break;
     case 128: enable = environment == 0; break;
@@ -238,8 +220,6 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     case 146: enable = !m_isPluginView && !(m_pDoc != nullptr && m_pDoc->PluginBuild()); break;
     default: break;
     }
-    if (id >= 25300 && id <= 25360)
-        enable = false;  // nothing on the control clipboard yet
     if (NotYet(id))
         enable = false;
     ui->Enable(enable ? TRUE : FALSE);
@@ -268,7 +248,7 @@ bool TVTEdit::RunCommand(UINT id)
         m_pGrpWnd->SendMessage(WM_COMMAND, id, 0);
         return true;
     }
-    if (RunPatchCommand(id))
+    if (RunAuthoringCommand(id) || RunPatchCommand(id))
         return true;
     if (NotYet(id) || TakenIdle(id) || (id >= 25300 && id <= 25399) || (id >= 26000 && id <= 29999))
         return true;

@@ -159,7 +159,7 @@ void TVTEdit::OnApplyMacro()
 
 void TVTEdit::OnGlobalMacros()
 {
-    if (!m_pDoc)
+    if (!m_pDoc || !StudioProgram())
         return;
     auto* dialog = new MacrosDlg(m_pDoc->MacroPlaces(), m_pDoc->MacroLengths(), this);
     RunRegistered(*dialog, m_pDoc->m_pBasics);

@@ -473,11 +473,7 @@ void TVTEdit::InsertControl(UINT id)
     m_pDoc->BuildControlsByID();
 }
 
-// The control clipboard arrives with template authoring's paste; until then nothing is pasted.
-void TVTEdit::PasteAsType(UINT id)
-{
-    (void)GetControlInfoAt(id - 25200);
-}
+void TVTEdit::PasteAsType(UINT id) { WJPaste(0, GetControlInfoAt(id - 25200)); }
 
 BOOL TVTEdit::PreTranslateMessage(MSG* msg)
 {

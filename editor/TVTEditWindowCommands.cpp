@@ -29,7 +29,8 @@
 
 void TVTEdit::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    // The authoring half (opening a control's properties) comes with template authoring.
+    if (ControlTypeMenuAt(point))
+        return;
     if (!m_wjMode) {
         if (VTControl* control = IsInVTGadgetWindow(point, false)) {
             m_mouseDown = 1;

@@ -106,6 +106,7 @@ VTEditDoc::VTEditDoc(VTBasics* basics, DataFile* file, VTDoc* parent, VTDoc* own
 
 VTEditDoc::~VTEditDoc()
 {
+    ForgetCutControlsOf(m_pCallback.get());
     m_controls.DeleteAll();
     DeleteBackupArray();
     VTTemplate::m_pCallback = nullptr;

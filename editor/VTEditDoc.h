@@ -86,6 +86,8 @@ public:
 
     // ---- Layers and controls ----
     int GetLayerState(int layer) const;
+    // Whether no layer was ever hidden (the layer states are made at the first).
+    bool NoLayerStates() const { return m_layers.empty(); }
     void LayerShowHide(int show, int layer);
     void MasterLayerShowHide(int show, int master);
     void GadgetShowHide(int show, int id);
