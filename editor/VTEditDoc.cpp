@@ -311,6 +311,14 @@ void VTEditDoc::InitializeVariablesAndRefresh(int reason)
 void VTEditDoc::NewActiveWindow(int reason)
 {
     m_activationReason = reason;
+    // The template's own start: its init macro and function, then the macros of the control the
+    // global record names.
+    if (m_templateLoaded) {
+        RunActBuf();
+        if (m_wndo.m_number != 0)
+            if (VTControl* control = m_controls.GetControlByID(m_wndo.m_number))
+                control->AllMacros();
+    }
     if (m_extras.m_vars.Get(45) != 0) {
         bool any = false;
         for (int i = 0; i < m_controls.GetSize(); ++i) {
