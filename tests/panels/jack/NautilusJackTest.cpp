@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/VTControl.h"
+#include "controls/VTCustomControl.h"
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
@@ -43,7 +44,18 @@ struct Seen {
     bool dumpStored = false;
     bool reported = false;
     bool doneSilent = false;
+    tvtest::Bytes quickAccess;  // what the hub's quick-access send put on the wire
+    long long exiBank = -1;     // the bank select the hub gives an EXi program of bank 2
 };
+
+// The first parameter change among the messages the emulator received; empty when none.
+tvtest::Bytes FirstParameterChange(tvtest::InstrumentEmulator& emulator)
+{
+    for (const tvtest::Bytes& message : emulator.Received())
+        if (message.size() == 16 && message[6] == 0x43)
+            return message;
+    return {};
+}
 
 }  // namespace
 
@@ -89,6 +101,19 @@ TEST(NautilusOverJack, DeviceEditsDumpsAndErrorsReachTheSet)
             return MonitorHas("Nautilus error #3") && MonitorHas("  Nautilus reported a damaged SysX message");
         }, 10000);
         seen.doneSilent = !MonitorHas("Nautilus error #0");
+        // The hub's own sends go through the instrument's macros: a quick-access slot (macro 0)
+        // and the request of the program-bank formats (macro 40), which the device answers.
+        VTCustomControl* hub = tvtest::HubOf(editor);
+        VTCustomInterface* library = hub != nullptr ? hub->GetCustomInterface() : nullptr;
+        if (library == nullptr)
+            return;
+        library->Fn(81, 2, -300, 0, 0);
+        tvtest::Pump([&] { return !FirstParameterChange(session.Emulator()).empty(); }, 10000);
+        seen.quickAccess = FirstParameterChange(session.Emulator());
+        device->SetFormat(2, true);
+        hub->m_access.ExecuteMacroWXYZ(40, 0, 0, 0, 0);
+        tvtest::Pump([&] { return library->Fn(72, 1, 9904, 77, 0) == 77; }, 10000);
+        seen.exiBank = library->Fn(72, 1, 9904, 77, 0);
         VTBasics::RemoveMidiOutMonitor(tvtest::TakeMonitorLine);
     });
     EXPECT_EQ(run.status, 0);
@@ -99,5 +124,9 @@ TEST(NautilusOverJack, DeviceEditsDumpsAndErrorsReachTheSet)
     EXPECT_TRUE(seen.dumpStored);
     EXPECT_TRUE(seen.reported);
     EXPECT_TRUE(seen.doneSilent);
+    // Address 0F 00 02 7E 00 (user 0, parameter 2, slot 0), the value -300 in 21 bits.
+    EXPECT_EQ(seen.quickAccess, (tvtest::Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x43, 0x0F, 0x00, 0x02,
+                                               0x7E, 0x00, 0x7F, 0x7D, 0x54, 0xF7}));
+    EXPECT_EQ(seen.exiBank, 77);
     session.Close();
 }
