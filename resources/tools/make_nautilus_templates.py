@@ -213,6 +213,8 @@ def global_template():
     # Settings the hub configures: bus selects and their dependants, page-jump and the like.
     t.label("Bus Select", cid_label, 8, y)
     cid_label += 1
+    t.label("Settings", cid_label, 8 + 4 * 62, y)
+    cid_label += 1
     y += 16
     setting = SETTINGS_BASE + 1
     x = 8
