@@ -65,7 +65,9 @@ int VTAccess::ExecuteMacro(int n)
 {
     if (n < 0 || n > 255)
         return -1;
-    unsigned char program[6] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 0x07};
+    // The call ends at its "]"; the end byte after it bounds the program for whoever measures
+    // its length before the run.
+    unsigned char program[7] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 0x07, 0xFF};
     return Callback(m_pControl).MidiMacroA(program, 0);
 }
 
@@ -257,7 +259,7 @@ int VTAccess::ExecuteMacroWXYZ(int n, int w, int x, int y, int z)
             basics->MonitorMsg("Internal Error! VTAccess::ExecuteMacroWXYZ - macro out of range");
         return -1;
     }
-    unsigned char program[8] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 0x14, 0x01, 0x07};
+    unsigned char program[9] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 0x14, 0x01, 0x07, 0xFF};
     return Callback(m_pControl).MidiMacroWXYZ(program, w, x, y, z);
 }
 

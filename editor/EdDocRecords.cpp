@@ -113,7 +113,8 @@ int VTEditDoc::ExecuteMacro(int n)
 {
     if (n <= 0 || n > 255 || !m_pBasics || !m_pCallback)
         return 0;
-    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 7};
+    // The call ends at its "]"; the end byte bounds the program for the run's length check.
+    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(n), 7, 0xFF};
     return m_pCallback->MidiMacroA(program, 0);
 }
 

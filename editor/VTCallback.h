@@ -337,6 +337,8 @@ public:
         m_pWnd = wnd;
     }
     VTTemplate* GetTemplate() const { return m_pTemplate; }
+    // Points the services object's macro table at this editor's template macros before a run.
+    void UseOwnMacros();
     // The host automation of VST and VST3 hosts.
     void SetHostAutomation(VTHostAutomationFn callback, int64_t user);
     // The document keeps its own dirty state: the binding marks nothing.

@@ -400,6 +400,7 @@ int VTCallback::RunBlockOperation(VTCommon* block, int pair, unsigned char* macr
         return 0;
     if (!data)
         data = m_pData;
+    UseOwnMacros();
     return m_pBasics->MidiMacroEdit(m_pSynth, macro, data, static_cast<unsigned>(PatchLength(data)),
                                     m_pSynth->m_channel, value, 1, VVars(), block->m_defaultW,
                                     block->m_defaultY, block->m_defaultZ);
@@ -433,10 +434,23 @@ int VTCallback::MidiMacroABuf(VTCommon* block, int value)
                  : 0;
 }
 
+// A run's calls of numbered macros reach this editor's macros, whichever editor of the services
+// object was made last: its template's, else those of its editor definition.
+void VTCallback::UseOwnMacros()
+{
+    if (!m_pBasics)
+        return;
+    if (m_pTemplate && !m_pTemplate->m_macros.empty())
+        m_pBasics->SetEditMacros(m_pTemplate->m_macros.data());
+    else if (m_pExtras)
+        m_pBasics->SetEditMacros(m_pExtras->m_pMacros.Table());
+}
+
 int VTCallback::MidiMacroA(unsigned char* macro, int x)
 {
     if (!macro || !m_pSynth || !m_pBasics)
         return 0;
+    UseOwnMacros();
     return m_pBasics->MidiMacroA(m_pSynth, macro, m_pData, static_cast<unsigned>(PatchLength(m_pData)),
                                  m_pSynth->m_channel, x, 1, VVars(), 0);
 }
@@ -445,6 +459,7 @@ int VTCallback::MidiMacroWXYZ(unsigned char* macro, int w, int x, int y, int z)
 {
     if (!macro || !m_pSynth || !m_pBasics)
         return 0;
+    UseOwnMacros();
     return m_pBasics->MidiMacroEdit(m_pSynth, macro, m_pData,
                                     static_cast<unsigned>(PatchLength(m_pData)), m_pSynth->m_channel,
                                     x, 1, VVars(), w, y, z);
@@ -455,7 +470,8 @@ int VTCallback::ExecuteMacro(int macro, int w, int x, int y, int z)
     // The call names the macro in one byte: other numbers would call another macro.
     if (macro < 0 || macro > 255)
         return -1;
-    unsigned char code[8] = {22, 0, 0, 0, static_cast<unsigned char>(macro), 14, 1, 7};
+    // The call of macro n with W to Z, then the end byte that bounds the program.
+    unsigned char code[9] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 0x14, 0x01, 0x07, 0xFF};
     return MidiMacroWXYZ(code, w, x, y, z);
 }
 

@@ -313,6 +313,14 @@ void VTEditDoc::InitializeVariablesAndRefresh(int reason)
 void VTEditDoc::NewActiveWindow(int reason)
 {
     m_activationReason = reason;
+    // The template's own start: its init macro and function, then the macros of the control the
+    // global record names.
+    if (m_templateLoaded) {
+        RunActBuf();
+        if (m_wndo.m_number != 0)
+            if (VTControl* control = m_controls.GetControlByID(m_wndo.m_number))
+                control->AllMacros();
+    }
     if (m_extras.m_vars.Get(45) != 0) {
         bool any = false;
         for (int i = 0; i < m_controls.GetSize(); ++i) {
@@ -794,14 +802,15 @@ LRESULT VTEditDoc::RunMacroBlock(const int* values)
         m_extras.m_vars[values[2]] = values[3];
     if (values[4])
         m_extras.m_vars[values[4]] = values[5];
-    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 7};
+    // The call ends at its "]"; the end byte bounds the program for the run's length check.
+    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 7, 0xFF};
     m_pCallback->MidiMacroA(program, 0);
     return m_extras.m_vars[values[6]];
 }
 
 LRESULT VTEditDoc::RunMacroWXYZ(int macro, int* values)
 {
-    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 0x14, 0x01, 0x07};
+    unsigned char program[] = {0x22, 0, 0, 0, static_cast<unsigned char>(macro), 0x14, 0x01, 0x07, 0xFF};
     int wxyz[4] = {};
     if (values)
         std::copy(values + 1, values + 5, wxyz);

@@ -263,6 +263,26 @@ TEST(Binding, LibraryFunctionsSeeTheirBlockAndGetSixValues)
     EXPECT_EQ(h.cb().ExecuteFn(12, 4, 0, 0, 0, 0), 0);
 }
 
+// Several editors share one services object: a run calls the numbered macros of the editor
+// that runs it, not those of the editor made last; without template macros, those of its
+// editor definition.
+TEST(Binding, NumberedMacrosAreThoseOfTheEditorThatRuns)
+{
+    EditorHarness h;
+    BYTE program[] = {0x22, 0, 0, 0, 3, 0x07, 0xFF};
+    BYTE* otherEditors[kEdMacroCount] = {};
+    h.basics.SetEditMacros(otherEditors);
+    h.extras->m_pMacros[3] = program;
+    h.cb().MidiMacroA(program, 0);
+    EXPECT_EQ(h.basics.m_editMacros, h.extras->m_pMacros.Table());
+
+    h.templ.MacroPlaces();
+    h.basics.SetEditMacros(otherEditors);
+    h.cb().ExecuteMacro(3, 0, 0, 0, 0);
+    EXPECT_EQ(h.basics.m_editMacros, h.templ.m_macros.data());
+    h.extras->m_pMacros[3] = nullptr;
+}
+
 TEST(Binding, BlockOperationsRunTheirMacroOrFunction)
 {
     EditorHarness h;
@@ -294,14 +314,15 @@ TEST(Binding, BlockOperationsRunTheirMacroOrFunction)
     h.basics.ClearRecords();
     std::vector<BYTE> called;
     h.basics.macro = [&](const MacroRun& run) {
-        called.assign(run.code, run.code + (run.edit ? 8 : 2));
+        called.assign(run.code, run.code + (run.edit ? 9 : 2));
         return 3;
     };
     EXPECT_EQ(h.cb().MidiMacroA(transmit, 11), 3);
     EXPECT_FALSE(h.basics.MacroRuns()[0].edit);
     EXPECT_EQ(h.basics.MacroRuns()[0].x, 11);
     EXPECT_EQ(h.cb().ExecuteMacro(255, 1, 2, 3, 4), 3);
-    EXPECT_EQ(called, (std::vector<BYTE>{22, 0, 0, 0, 0xFF, 14, 1, 7}));
+    // The call of macro n with W to Z (hexadecimal bytes), then the end byte that bounds it.
+    EXPECT_EQ(called, (std::vector<BYTE>{0x22, 0, 0, 0, 0xFF, 0x14, 0x01, 0x07, 0xFF}));
     EXPECT_EQ(h.cb().ExecuteMacro(256, 1, 2, 3, 4), -1);
     EXPECT_EQ(h.basics.MacroRuns().size(), 2u);
 }

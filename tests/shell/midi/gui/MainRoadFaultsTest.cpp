@@ -30,6 +30,7 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "midi/MonitorTap.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "midi/TransferStatus.h"
@@ -72,24 +73,8 @@ struct Road {
     std::vector<std::string> told;  // the alerts the user is to be shown, "caption / text"
 };
 
-// The lines the program writes to its MIDI monitor (port 254 carries text), where a status
-// window's messages go too.
-std::mutex g_monitorLock;
-std::vector<std::string> g_monitorLines;
-
-void TakeMonitorLine(int port, unsigned char* bytes, unsigned int)
-{
-    if (port != 254)
-        return;
-    std::lock_guard<std::mutex> hold(g_monitorLock);
-    g_monitorLines.emplace_back(reinterpret_cast<const char*>(bytes));
-}
-
-std::vector<std::string> MonitorLines()
-{
-    std::lock_guard<std::mutex> hold(g_monitorLock);
-    return g_monitorLines;
-}
+using tvtest::MonitorLines;
+using tvtest::TakeMonitorLine;
 
 // The failure texts among them.
 std::vector<std::string> FailureLines()

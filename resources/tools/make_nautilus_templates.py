@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Writes the Nautilus module's editor templates (text sources kltbuild turns into ".klt") into
+resources/Instruments/Nautilus/. The drivers, SysEx maps, module INI and set are made at build
+time by nautilusbuild. Run from anywhere; the output is kept in the repository.
+
+Every template carries the instrument's numbered macros (resources/README.md gives their
+messages); the global editor's also carries the controls, layers and variables the global hub
+library reads, writes, shows and hides."""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FOLDER = os.path.join(os.path.dirname(HERE), "Instruments", "Nautilus")
+
+
+def send(length, head, stores):
+    """A macro that sends `length` bytes: the literal bytes `head` (the channel goes into the
+    low nibble of byte 2 on sending), then register values stored at offsets, then F7."""
+    body = list(head) + [0] * (length - 1 - len(head)) + [0xF7]
+    code = ["GA %d" % length, "GN", "FA %d 0 { %s }" % (length, " ".join("%02X" % b for b in body))]
+    for offset, steps in stores:
+        code += steps + ["FS W %d" % offset]
+    code += ["T %d" % length, "GO", "GF 0"]
+    return " ".join(code)
+
+
+HEAD = [0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D]
+
+
+def bits(reg, shift):
+    """Register reg shifted right by shift, low 7 bits, into W."""
+    steps = ["MW @ %s" % reg]
+    if shift:
+        steps.append("MW > %d" % shift)
+    return steps + ["MW & 127"]
+
+
+def parameter_change():
+    # 43, address A7..A11 from Y (bits 0, 8, 16) and Z (bits 0, 8), the 21-bit value X.
+    return send(16, HEAD + [0x43], [(7, bits("Y", 0)), (8, bits("Y", 8)), (9, bits("Y", 16)),
+                                    (10, bits("Z", 0)), (11, bits("Z", 8)), (12, bits("X", 14)),
+                                    (13, bits("X", 7)), (14, bits("X", 0))])
+
+
+def channel_message(status, data_reg, first=None):
+    data = [status] + ([first] if first is not None else []) + [0]
+    code = ["GA %d" % len(data), "GN",
+            "FA %d 0 { %s }" % (len(data), " ".join("%02X" % b for b in data))]
+    code += bits(data_reg, 0) + ["FS W %d" % (len(data) - 1), "T %d" % len(data), "GO", "GF 0"]
+    return " ".join(code)
+
+
+def function_request(number):
+    # 74, the macro's number in two 7-bit bytes, then the low 7 bits of W, X, Y and Z.
+    return send(13, HEAD + [0x74, number >> 7, number & 0x7F],
+                [(9, bits("W", 0)), (10, bits("X", 0)), (11, bits("Y", 0)), (12, bits("Z", 0))])
+
+
+MACROS = {
+    0: parameter_change(),
+    9: " ".join([channel_message(0xB0, "W", 0x00), channel_message(0xB0, "X", 0x20),
+                 channel_message(0xC0, "Y")]),
+    40: send(8, HEAD + [0x60], []),
+    41: send(10, HEAD + [0x62], [(7, bits("W", 0)), (8, bits("X", 0))]),
+    43: send(9, HEAD + [0x4E], [(7, bits("W", 0))]),
+    45: send(8, HEAD + [0x39], []),
+}
+for n in (10, 11, 12, 13, 14, 20, 30, 37, 38, 39, 47, 48, 135, 137, 175):
+    MACROS[n] = function_request(n)
+
+
+class Template:
+    def __init__(self, title, width=760, height=640, init=None):
+        self.lines = ["; The Nautilus %s editor, written by tools/make_nautilus_templates.py and"
+                      % title.lower(),
+                      "; built into its \".klt\" by kltbuild.", "", "[Global]",
+                      "Width=%d" % width, "Height=%d" % height]
+        if init:
+            self.lines.append("Init Macro=" + init)
+        self.lines += ["", "[Text]", "Text=Nautilus %s editor" % title, ""]
+        for n in sorted(MACROS):
+            self.lines += ["[Macro %d]" % n, "Source=" + MACROS[n], ""]
+        self.count = 0
+
+    def control(self, kind, name, cid, left, top, width, height, **rows):
+        self.count += 1
+        self.lines += ["[Control %d]" % self.count, "Type=" + kind, "Name=" + name,
+                       "Help=" + name, "Id=%d" % cid, "Left Edge=%d" % left,
+                       "Top Edge=%d" % top, "Width=%d" % width, "Height=%d" % height]
+        self.lines += ["%s=%s" % (k.replace("_", " "), v) for k, v in rows.items()]
+        self.lines.append("")
+
+    def custom(self, name, cid, left, top, width, height, library=None):
+        rows = {"Frame_Style": 0}
+        if library:
+            rows["Custom_Dll"] = library
+        self.control("Custom", name, cid, left, top, width, height, **rows)
+
+    def label(self, text, cid, left, top, width=200, layer=1):
+        self.control("Text", text, cid, left, top, width, 16, Text=text, Layer=layer)
+
+    def number(self, name, cid, left, top, offset, low=0, high=127, layer=1, width=56):
+        self.control("Numeric", name, cid, left, top, width, 16, Layer=layer, Min_Value=low,
+                     Max_Value=high, Retrieve_Offset=offset, Store_Offset=offset, Comm_Mode=0,
+                     Style=0, Display_Position=8)
+
+    def toggle(self, name, cid, left, top, offset, width=58, layer=1):
+        self.control("Toggle", name, cid, left, top, width, 16, Layer=layer, Min_Value=0,
+                     Max_Value=1, Retrieve_Offset=offset, Store_Offset=offset, Comm_Mode=0,
+                     Toggle_Style=7, **{"Text 1(Style 7, 8, 10)": name})
+
+    def button(self, text, cid, left, top, width=88, layer=1):
+        self.control("Button", text, cid, left, top, width, 18, Layer=layer, Min_Value=0,
+                     Max_Value=0, Comm_Mode=0, Text=text)
+
+    def write(self, name):
+        with open(os.path.join(FOLDER, name + ".kltsrc"), "w") as f:
+            f.write("\n".join(self.lines) + "\n")
+
+
+def letters(n):
+    return chr(ord("A") + n)
+
+
+def bank_name(bank):
+    if bank < 64:
+        return "I-" + letters(bank)
+    if bank <= 70:
+        return "U-" + letters(bank - 64)
+    if bank <= 77:
+        return "U-" + letters(bank - 71) * 2
+    return "U-%d" % bank
+
+
+COMBI_SW = [37, 38, 39, 40, 41, 42, 43, 45, 46, 47, 48, 49, 50, 51]
+PROGRAM_SW = [85, 86, 87, 91, 92, 93, 71, 72, 73, 74, 75, 76, 77, 432, 434, 438, 442, 446, 450,
+              469] + list(range(736, 746)) + list(range(716, 726))
+DRUM_SW = [110] + list(range(102, 109)) + list(range(517, 524))
+WAVESEQ_SW = [147] + list(range(134, 141)) + [539, 541, 543, 545, 547, 549, 551, 403, 405, 406,
+                                              407, 408]
+OTHER_SW = [(25, "Set Lists"), (32, "Songs"), (187, "Drum Track"), (286, "Arp USER"),
+            (272, "Arp INT")]
+GLOBAL_SW = [(199, "Global"), (319, "Set List"), (325, "Combi"), (326, "Program"), (342, "All"),
+             (382, "Song"), (384, "Drum Kit")]
+# Send and receive of each kind, then the lock's own mode control 12.
+TRANSFER = [(194, "Receive All"), (193, "Send All"), (122, "Recv Combis"), (121, "Send Combis"),
+            (126, "Recv Programs"), (125, "Send Programs"), (118, "Recv Drums"),
+            (117, "Send Drums"), (145, "Recv WaveSeq"), (144, "Send WaveSeq"),
+            (185, "Recv Other"), (184, "Send Other"), (114, "Recv Global"),
+            (113, "Send Global")]
+ASSIGNMENTS = ["Program Up", "Program Down", "Song Start/Stop", "Song Punch In", "Tap Tempo",
+               "Octave Up", "Octave Down", "Ribbon Lock"] + ["RT Knob %d" % i for i in range(1, 9)] + \
+    ["Pad%d" % i for i in range(1, 9)] + \
+    ["JS X Lock", "JS Y Lock", "JS+Y Lock", "JS-Y Lock", "JS X & Ribbon Lock",
+     "JS Y & Ribbon Lock", "JS+Y & Ribbon Lock", "JS-Y & Ribbon Lock", "SW1", "SW2", "Value Inc",
+     "Value Dec", "Chord SW", "D.Track Enable", "Aftertouch Lock"]
+CHANNELS = [778, 652, 644, 639, 617, 613, 596, 586] + list(range(827, 805, -3)) + [895, 892] + \
+    list(range(848, 832, -3)) + [1039, 1036] + list(range(916, 900, -3)) + \
+    [1161, 1158, 1155, 1152, 1149, 1142, 1130]
+CCS = [646, 772, 776, 782, 790, 803, 804, 805] + list(range(828, 806, -3)) + [896, 893] + \
+    list(range(849, 833, -3)) + [1040, 1037] + list(range(917, 901, -3)) + \
+    [1162, 1159, 1156, 1153, 1150, 1144, 1131]
+assert len(CHANNELS) == len(CCS) == len(ASSIGNMENTS) == 39
+
+# Global data offsets of the setting controls; the switch flags use 0 to 114 (see below).
+SETTINGS_BASE = 200
+
+
+def global_template():
+    # Layer 1 the page, 3 the controller assignments, 11 quick access, 15 the transfer lock's
+    # cover: 3, 11 and 15 start hidden.
+    t = Template("Global", init="LH 3 LH 11 LH 15")
+    t.custom("Global Hub", 11, 740, 4, 16, 16, "PanelGlobal")
+    t.custom("Sample Lists", 8, 720, 4, 16, 16)
+    t.custom("Navigation", 1294, 8, 24, 744, 22)
+    t.control("String List", "Device Mode", 12, 560, 2, 150, 18, Layer=1, Min_Value=0,
+              Max_Value=9, Retrieve_Offset=SETTINGS_BASE, Store_Offset=SETTINGS_BASE,
+              Comm_Mode=0, Display_Position=0,
+              Strings="Combination|Program|Sequencer|Sampling|Media|Set List|Global|Disk|"
+                      "Drum Kit|Wave Sequence")
+    t.label("Nautilus Global", 1, 8, 4, 300)
+    # Bank switches: each toggle's data offset is its switch flag's index. 61 to 66 start clear
+    # and hold the global ones.
+    offsets = [o for o in range(115) if not 61 <= o <= 66]
+    y = 54
+    cid_label = 2000
+    groups = [("Combinations", COMBI_SW, [bank_name(b) for b in list(range(7)) + list(range(64, 71))]),
+              ("Programs", PROGRAM_SW,
+               [bank_name(b) for b in list(range(6)) + list(range(64, 98))]),
+              ("Drum Kits", DRUM_SW, [bank_name(b) for b in [0] + list(range(64, 78))]),
+              ("Wave Sequences", WAVESEQ_SW, [bank_name(b) for b in [0] + list(range(64, 83))]),
+              ("Other", [c for c, _ in OTHER_SW], [n for _, n in OTHER_SW])]
+    at = 0
+    for title, ids, names in groups:
+        t.label(title, cid_label, 8, y)
+        cid_label += 1
+        y += 16
+        for i, (cid, name) in enumerate(zip(ids, names)):
+            if title == "Other":
+                t.toggle(name, cid, 8 + i * 80, y, offsets[at], width=76)
+            else:
+                t.toggle(name, cid, 8 + (i % 12) * 62, y + (i // 12) * 18, offsets[at])
+            at += 1
+        y += ((len(ids) + 11) // 12) * 18 + 4
+    t.label("Global", cid_label, 8, y)
+    cid_label += 1
+    y += 16
+    for i, (cid, name) in enumerate(GLOBAL_SW):
+        t.toggle(name, cid, 8 + i * 80, y, [61, 62, 63, 64, 65, 66, 114][i], width=76)
+    y += 24
+    for i, (cid, text) in enumerate(TRANSFER):
+        t.button(text, cid, 8 + (i // 2) * 106, y + (i % 2) * 22, width=100)
+    y += 50
+    # Settings the hub configures: bus selects and their dependants, page-jump and the like.
+    t.label("Bus Select", cid_label, 8, y)
+    cid_label += 1
+    t.label("Settings", cid_label, 8 + 4 * 62, y)
+    cid_label += 1
+    y += 16
+    setting = SETTINGS_BASE + 1
+    x = 8
+    for group in ([1062, 1056, 1057, 1059, 1060], [1078, 1074, 1075, 1076, 1077],
+                  [1090, 1086, 1087, 1088, 1089], [1102, 1098, 1099, 1100, 1101]):
+        for k, cid in enumerate(group):
+            t.number("Bus %d" % cid, cid, x, y + k * 18, setting, 0, 25)
+            setting += 1
+        x += 62
+    others = [209, 253, 255, 284, 306, 308, 416, 464, 770, 369, 180, 84, 927, 554, 220, 320,
+              219, 575, 236, 222, 221, 218, 508, 507, 506, 505, 504, 503, 502, 501, 500, 499, 497,
+              495] + list(range(452, 464))
+    for k, cid in enumerate(others):
+        t.number("Setting %d" % cid, cid, 8 + 4 * 62 + (k % 8) * 62, y + (k // 8) * 18, setting,
+                 -64, 127)
+        setting += 1
+    # Controller assignments (layer 3).
+    for k, (channel, cc, name) in enumerate(zip(CHANNELS, CCS, ASSIGNMENTS)):
+        left = 8 + (k % 6) * 124
+        top = 60 + (k // 6) * 18
+        t.number(name + " Ch", channel, left, top, setting, 0, 16, layer=3)
+        t.number(name + " CC", cc, left + 60, top, setting + 1, -1, 127, layer=3)
+        setting += 2
+    # Quick access (layer 11): six slots' names, actions, mode, page and tab. The numbers the
+    # controller assignments hold already stay theirs.
+    taken = set(CHANNELS) | set(CCS)
+    for s in range(6):
+        for k, base in enumerate((834, 840, 846, 852, 858, 864)):
+            if base + s in taken:
+                continue
+            t.number("Quick Access %d" % (base + s), base + s, 8 + k * 62, 60 + s * 18, setting,
+                     0, 127, layer=11)
+            setting += 1
+    # The transfer lock's cover (layer 15).
+    t.label("Transfer in progress", 3000, 280, 300, 200, layer=15)
+    return t
+
+
+def simple_template(title, customs, numbers=()):
+    t = Template(title, 760, 400)
+    t.label("Nautilus " + title, 1, 8, 4, 300)
+    for k, (name, cid) in enumerate(customs):
+        t.custom(name, cid, 740 - k * 20, 4, 16, 16)
+    for k, (name, cid, offset) in enumerate(numbers):
+        t.number(name, cid, 8 + k * 62, 30, offset)
+    return t
+
+
+def main():
+    os.makedirs(FOLDER, exist_ok=True)
+    global_template().write("Global")
+    simple_template("Set List", [("Set List Panel", 10)]).write("Set List")
+    simple_template("Combination", [("Combination Panel", 10), ("Device Input", 4499)],
+                    [("Control Surface", 4478, 20)]).write("Combination")
+    simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
+                                ("Sample Lists", 8), ("Navigation", 9)],
+                    [("Control Surface", 4478, 20)]).write("Program")
+    simple_template("Song", [("Song Panel", 10), ("Device Input", 4499)],
+                    [("Control Surface", 4478, 20)]).write("Song")
+    simple_template("Drum Kit", []).write("Drum Kit")
+    simple_template("Wave Sequence", []).write("Wave Sequence")
+    simple_template("Arpeggio Pattern", []).write("Arpeggio Pattern")
+
+
+if __name__ == "__main__":
+    main()
