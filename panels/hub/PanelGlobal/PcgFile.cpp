@@ -189,7 +189,8 @@ uint32_t FillBank(DataFile* file, int driver, const BankChunk& c, uint32_t first
                   Banks& banks)
 {
     const Synth* s = file->m_pShdr;
-    const uint32_t taken = std::min<uint32_t>(c.count - first, s->m_patchCount);
+    const uint32_t patches = s->m_patchCount;
+    const uint32_t taken = std::min(c.count - first, patches);
     for (uint32_t i = 0; i < taken; ++i) {
         const unsigned char* item = c.items + size_t(first + i) * c.itemSize;
         const PatchSpan span = PatchData(file, static_cast<int>(i));
