@@ -58,12 +58,23 @@ void WriteRaw(const PatchSpan& span, const unsigned char* in, size_t n)
     const size_t groups = std::min(n / 7, span.length / 8);
     unsigned char* out = span.data;
     for (size_t g = 0; g < groups; ++g, out += 8, in += 7) {
-        unsigned char top = 0;
-        for (int i = 0; i < 7; ++i) {
-            top |= static_cast<unsigned char>((in[i] >> 7) << i);
-            out[1 + i] = in[i] & 0x7F;
-        }
-        out[0] = top;
+        // Seven bytes at once (little-endian): bit 7 of byte i moves to bit 56 + i, and no two
+        // products meet.
+        // Before the last group, eight bytes are read and written: the eighth is the next
+        // group's and is written again with it.
+        const bool last = g + 1 == groups;
+        uint64_t v = 0;
+        if (last)
+            std::memcpy(&v, in, 7);
+        else
+            std::memcpy(&v, in, 8);
+        const uint64_t tops = (v >> 7) & 0x0001010101010101ULL;
+        const uint64_t low = v & 0x007F7F7F7F7F7F7FULL;
+        out[0] = static_cast<unsigned char>((tops * 0x0102040810204000ULL) >> 56);
+        if (last)
+            std::memcpy(out + 1, &low, 7);
+        else
+            std::memcpy(out + 1, &low, 8);
     }
     for (size_t j = groups * 7; j < n; ++j, ++in) {
         const size_t top = j / 7 * 8;
