@@ -15,6 +15,7 @@
 #include "core/DataFile.h"
 #include "panels/hub/PanelGlobal/BankBytes.h"
 #include "panels/hub/PanelGlobal/PcgFile.h"
+#include "tests/support/panels/NautilusBank.h"
 
 namespace {
 
@@ -24,31 +25,15 @@ constexpr int kOffset = 11;
 
 size_t Packed(size_t n) { return n / 7 * 8 + (n % 7 ? n % 7 + 1 : 0); }
 
-struct Bank {
-    explicit Bank(int id, int count = kPrograms, int raw = kRaw)
-        : slot(kOffset + Packed(static_cast<size_t>(raw))), body(slot * static_cast<size_t>(count)),
-          bdef(static_cast<size_t>(count / 8 + 1))
+// A bank of HD-1 programs packed in their slots after an 11-byte head.
+struct Bank : tvtest::NautilusBank {
+    explicit Bank(int id)
+        : NautilusBank(id, kPrograms, static_cast<int>(kOffset + Packed(kRaw)), kRaw), slot(synth.m_patchStride)
     {
-        synth.m_instrumentId = static_cast<WORD>(id);
-        synth.m_patchCount = static_cast<DWORD>(count);
-        synth.m_patchStride = static_cast<DWORD>(slot);
-        synth.m_paramCount = static_cast<DWORD>(raw);
-        synth.m_paramOffset = kOffset;
-        file.m_pShdr = &synth;
-        file.m_pBody = body.data();
-        file.m_bodyLen = static_cast<DWORD>(body.size());
-        file.m_pBdef = bdef.data();
-        file.m_bdefLen = static_cast<DWORD>(bdef.size());
-        file.m_pXtra = &xtra;
         for (size_t i = 0; i < body.size(); ++i)
-            body[i] = static_cast<unsigned char>((i * 131 + id) & 0x7F);
+            body[i] = static_cast<unsigned char>((i * 131 + static_cast<size_t>(id)) & 0x7F);
     }
     size_t slot;
-    Synth synth = {};
-    DFXtra xtra = {};
-    DataFile file = {};
-    std::vector<unsigned char> body;
-    std::vector<unsigned char> bdef;
 };
 
 std::vector<std::unique_ptr<Bank>> ProgramBanks(int count)

@@ -17,7 +17,7 @@
 #include "editor/VTControlArray.h"
 #include "hostshim/Arrays.h"
 #include "tests/fuzz/ControlFuzzSupport.h"
-#include "tests/fuzz/NautilusFuzzBank.h"
+#include "tests/support/panels/NautilusBank.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct FuzzSet : VTDoc {
                                 {9968, 2, 50, 30},      {10001, 2, 649, 560},   {10002, 2, 649, 560},
                                 {10003, 1, 649, 560},   {9934, 1, 16, 0},       {9886, 2, 64, 40}};
         for (const auto& b : banks)
-            files[b[0]] = std::make_unique<tvfuzz::NautilusBank>(b[0], b[1], b[2], b[3]);
+            files[b[0]] = std::make_unique<tvtest::NautilusBank>(b[0], b[1], b[2], b[3]);
     }
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
     {
@@ -43,7 +43,7 @@ struct FuzzSet : VTDoc {
         auto it = files.find(static_cast<int>(wParam));
         return it == files.end() ? 0 : reinterpret_cast<LRESULT>(&it->second->file);
     }
-    std::map<int, std::unique_ptr<tvfuzz::NautilusBank>> files;
+    std::map<int, std::unique_ptr<tvtest::NautilusBank>> files;
 };
 
 class FuzzCallback : public VTCallback {

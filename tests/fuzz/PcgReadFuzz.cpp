@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "panels/hub/PanelGlobal/PcgFile.h"
-#include "tests/fuzz/NautilusFuzzBank.h"
+#include "tests/support/panels/NautilusBank.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
                                 {9953, 1, 2600, 2216}, {10459, 1, 60, 40}, {10001, 3, 40, 20},
                                 {10002, 2, 40, 20},  {10003, 1, 40, 20},   {9884, 1, 300, 250}};
         for (const auto& b : banks)
-            files[b[0]] = std::make_unique<tvfuzz::NautilusBank>(b[0], b[1], b[2], b[3]);
+            files[b[0]] = std::make_unique<tvtest::NautilusBank>(b[0], b[1], b[2], b[3]);
     }
     DataFile* File(int driver) override
     {
@@ -28,7 +28,7 @@ public:
     void Notice(const char*) override {}
     void Monitor(const char*) override {}
     void PatchRead(int, int) override {}
-    std::map<int, std::unique_ptr<tvfuzz::NautilusBank>> files;
+    std::map<int, std::unique_ptr<tvtest::NautilusBank>> files;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
-// A bank of the device's set for the fuzzers: a data file in memory with its patch count, slot
-// size and raw patch size, every patch defined.
+// A bank of the device's set for fuzzers and benchmarks: a data file in memory with its patch
+// count, slot size and raw patch size (packed after an 11-byte head), every patch defined.
 #pragma once
 
 #include <vector>
 
 #include "core/DataFile.h"
 
-namespace tvfuzz {
+namespace tvtest {
 
 struct NautilusBank {
     NautilusBank(int id, int count, int slot, int raw = 0)
@@ -32,4 +32,4 @@ struct NautilusBank {
     std::vector<unsigned char> bdef;
 };
 
-}  // namespace tvfuzz
+}  // namespace tvtest
