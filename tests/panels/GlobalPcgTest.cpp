@@ -370,8 +370,9 @@ TEST_F(GlobalPcg, AWholeSetWrittenReadsBackTheSame)
             EXPECT_TRUE(bank->Defined(static_cast<int>(p))) << id << " " << p;
     EXPECT_STREQ(callback->Bank(9903)->synth.m_dataType, "HD-1");
     EXPECT_STREQ(callback->Bank(10440)->synth.m_dataType, "EXi");
-    // The set window rebuilds its references once.
+    // The set window rebuilds its references once, and the set is to be saved.
     EXPECT_EQ(callback->set.Sent(33142).size(), 1u);
+    EXPECT_EQ(callback->set.Sent(32972).size(), 1u);
 }
 
 TEST_F(GlobalPcg, AFailedWriteKeepsTheOldFile)

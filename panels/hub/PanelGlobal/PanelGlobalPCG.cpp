@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned kSetPatchRead = 33139;
 constexpr unsigned kSetRebuildReferences = 33142;
+constexpr unsigned kSetModified = 32972;
 constexpr const char* kFilter = "Korg Nautilus PCG (*.PCG)|*.PCG|";
 // Larger than any memory the device has.
 constexpr long kLargestFile = 256L << 20;
@@ -124,6 +125,8 @@ void PanelGlobal::OpenNautilusPCG()
     else {
         banks.RedrawTouched();
         set->SendMessage(kSetRebuildReferences, 0, 0);
+        // The banks changed: the set is to be saved.
+        set->SendMessage(kSetModified, 0, 0);
     }
     MessageBox(nullptr, "Finished loading PCG file", "PCG Load", MB_OK);
 }
