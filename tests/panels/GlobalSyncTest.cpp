@@ -380,6 +380,20 @@ TEST_F(GlobalSync, NameRepliesAreTakenOnlyWhole)
         EXPECT_EQ(sent[7], 0x12);
 }
 
+TEST_F(GlobalSync, ABankReplacedDuringTheNameCycleIsFollowed)
+{
+    callback->set.Add(9888, 3, 64).synth.m_keepsDefinedBits = 1;
+    callback->set.Add(9903, 1, 64).synth.m_keepsDefinedBits = 1;
+    panel->Fn(29, 0, 0, 0, 0);
+    // A receive gives the set a new data file of one patch for the bank being named.
+    callback->set.Add(9888, 1, 64).synth.m_keepsDefinedBits = 1;
+    Feed(DeviceMessage({0x24, 0x00}));
+    Feed(DeviceMessage({0x24, 0x00}));
+    ASSERT_EQ(callback->sends.size(), 2u);
+    EXPECT_EQ(callback->sends[1][7], 0x13);
+    EXPECT_EQ(callback->sends[1][10], 0x00);
+}
+
 TEST_F(GlobalSync, AfterTheNameCycleTheSetHoldsTheDevicesNames)
 {
     struct Named {

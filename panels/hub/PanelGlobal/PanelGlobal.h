@@ -82,7 +82,9 @@ public:
     uint8_t m_ignoreModeMessages = 0;
     uint8_t m_namesInitialised = 0;
     uint8_t m_namesActive = 0;
-    std::vector<DataFile*> m_nameFiles;
+    // The set's banks by driver id, looked up again at each step: the set may replace a bank's
+    // data file while names arrive.
+    std::vector<int> m_nameDrivers;
     int32_t m_nameFile = -1;
     int32_t m_namePatch = 0;
     int32_t m_userValues[6] = {};

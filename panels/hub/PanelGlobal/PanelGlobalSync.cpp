@@ -108,7 +108,7 @@ bool Nameable(const DataFile* file)
     int type = 0;
     int bank = 0;
     const int driver = DriverOf(file);
-    return driver != 0 && file->m_pShdr->m_keepsDefinedBits &&
+    return driver != 0 && file->m_pShdr->m_keepsDefinedBits && file->m_pShdr->m_patchCount > 0 &&
            (driver == 9968 || NameRequestOf(driver, &type, &bank));
 }
 
@@ -265,9 +265,9 @@ void PanelGlobal::InitLoadNames()
     m_namesInitialised = 1;
     CPtrArray files;
     SetMessage(kSetAllFiles, 0, reinterpret_cast<intptr_t>(&files));
-    m_nameFiles.clear();
+    m_nameDrivers.clear();
     for (int i = 0; i < files.GetSize(); ++i)
-        m_nameFiles.push_back(static_cast<DataFile*>(files.GetAt(i)));
+        m_nameDrivers.push_back(DriverOf(static_cast<DataFile*>(files.GetAt(i))));
     m_namesActive = 1;
     m_nameFile = -1;
     RequestNextName();
@@ -284,18 +284,22 @@ void PanelGlobal::RequestNextName()
     if (!m_namesActive)
         return;
     auto next = [&](int from, bool first) {
-        for (int i = from; i < static_cast<int>(m_nameFiles.size()); ++i)
-            if (Nameable(m_nameFiles[i]) && !(first && DriverOf(m_nameFiles[i]) == 9886))
+        for (int i = from; i < static_cast<int>(m_nameDrivers.size()); ++i) {
+            const int driver = m_nameDrivers[static_cast<size_t>(i)];
+            if (driver != 0 && Nameable(SetDataFile(driver)) && !(first && driver == 9886))
                 return i;
+        }
         return -1;
     };
     if (m_nameFile < 0) {
         m_nameFile = next(0, true);
         m_namePatch = 0;
-    } else if (++m_namePatch >=
-               static_cast<int>(m_nameFiles[static_cast<size_t>(m_nameFile)]->m_pShdr->m_patchCount)) {
-        m_nameFile = next(m_nameFile + 1, false);
-        m_namePatch = 0;
+    } else {
+        const DataFile* file = SetDataFile(m_nameDrivers[static_cast<size_t>(m_nameFile)]);
+        if (!file || !file->m_pShdr || ++m_namePatch >= static_cast<int>(file->m_pShdr->m_patchCount)) {
+            m_nameFile = next(m_nameFile + 1, false);
+            m_namePatch = 0;
+        }
     }
     if (m_nameFile < 0) {
         EndNames();
@@ -306,7 +310,7 @@ void PanelGlobal::RequestNextName()
 
 void PanelGlobal::RequestName()
 {
-    const int driver = DriverOf(m_nameFiles[static_cast<size_t>(m_nameFile)]);
+    const int driver = m_nameDrivers[static_cast<size_t>(m_nameFile)];
     int type = 0;
     int bank = 0;
     VTCallback* callback = Callback();
