@@ -168,6 +168,45 @@ TEST_F(GlobalSync, EachBankKindIsHashedAsTheDeviceHashesIt)
     EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{10001, 0}, {10002, 0}}));
 }
 
+TEST_F(GlobalSync, SongsAreHashedOverTheirTwoParts)
+{
+    // Each song's slot holds its first part's dump and, 6,464 bytes in, its second part's.
+    auto& songs = callback->set.Add(9935, 2, 12493);
+    songs.synth.m_paramOffset = 11;
+    songs.synth.m_keepsDefinedBits = 1;
+    songs.xtra.m_notDefined = 0;
+    for (int i = 0; i < 2; ++i) {
+        const Bytes first = device.Dump(2, 0, i, 6459, static_cast<uint8_t>(0x30 + i));
+        const Bytes second = device.Dump(8, 0, i, 6029, static_cast<uint8_t>(0x50 + i));
+        device.Hold(2, 0, i, first);
+        device.Hold(8, 0, i, second);
+        std::copy(first.begin(), first.end(), songs.Slot(i));
+        std::copy(second.begin(), second.end(), songs.Slot(i) + 6464);
+        songs.Define(i);
+    }
+    device.Shape(2, 2, 11, 0);
+    struct Case {
+        const char* what;
+        size_t byte;  // in song 1's slot, or 0
+        int expected;
+    };
+    const Case cases[] = {
+        {"as dumped", 0, 1},
+        {"the first part's data", 11 + 3000, 0},
+        {"the second part's data", 6464 + 11 + 5000, 0},
+        {"between the parts", 6462, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.byte)
+            songs.Slot(1)[c.byte] ^= 0x01;
+        callback->set.sent.clear();
+        Feed(device.HashMessage(2, 0));
+        EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{9935, c.expected}})) << c.what;
+        if (c.byte)
+            songs.Slot(1)[c.byte] ^= 0x01;
+    }
+}
+
 TEST_F(GlobalSync, HashListReportsExactlyTheBankThatChanged)
 {
     DeviceBank(9888, 1, 0, 2, 300, 250);

@@ -96,17 +96,26 @@ Bytes NautilusDevice::BankHash(int kind, int bank) const
     const HashShape& s = shape->second;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
-    Bytes raw(s.rawLength);
-    for (int index = 0; index < s.count; ++index) {
-        std::fill(raw.begin(), raw.end(), 0);
-        const auto it = m_objects.find({kind, bank, index});
+    // Raw bytes of an object's data, zeros where it has none.
+    auto unpacked = [&](int objectKind, int index, size_t length) {
+        Bytes raw(length);
+        const auto it = m_objects.find({objectKind, bank, index});
         if (it != m_objects.end())
-            for (size_t j = 0; j < s.rawLength; ++j) {
+            for (size_t j = 0; j < length; ++j) {
                 const size_t top = s.dataOffset + j / 7 * 8;
                 const size_t at = top + 1 + j % 7;
                 if (at < it->second.size())
                     raw[j] = static_cast<uint8_t>((it->second[at] & 0x7F) | ((it->second[top] >> (j % 7)) & 1) << 7);
             }
+        return raw;
+    };
+    for (int index = 0; index < s.count; ++index) {
+        Bytes raw = unpacked(kind, index, kind == 2 ? 5640 : s.rawLength);
+        // A song is its two parts' data: 5,640 raw bytes of the first, 5,264 of the second.
+        if (kind == 2) {
+            const Bytes second = unpacked(8, index, 5264);
+            raw.insert(raw.end(), second.begin(), second.end());
+        }
         EVP_DigestUpdate(context, raw.data(), raw.size());
     }
     Bytes hash(20);

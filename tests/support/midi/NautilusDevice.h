@@ -14,7 +14,8 @@
 //   F0 .. 37 kind bank F7                one bank's hash: 38 kind bank, the hash packed
 // A bank's hash is the SHA-1 of its objects' raw bytes, index 0 up to the kind's patch count:
 // each object's packed data from the kind's data offset unpacked to its raw length (zeros for
-// an object not held).
+// an object not held); a song (kind 2) is 5,640 raw bytes of its first part and 5,264 of its
+// second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
 //   any other message of the device      24 02 (unknown parameter message type)
