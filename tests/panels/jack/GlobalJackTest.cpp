@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,20 +41,17 @@ protected:
         session.Close();
     }
 
-    // Sends what the hub asks and hands it what the device answers, until neither happens for
-    // half a second.
-    void Exchange()
+    // Sends what the hub asks and hands it what the device answers until done() (a busy machine
+    // may take its time), at most 20 seconds; whether done.
+    bool Exchange(const std::function<bool()>& done)
     {
         using Clock = std::chrono::steady_clock;
-        Clock::time_point quiet = Clock::now();
-        const Clock::time_point end = quiet + std::chrono::seconds(60);
-        while (Clock::now() - quiet < std::chrono::milliseconds(500) && Clock::now() < end) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        while (!done() && Clock::now() < end) {
             auto sends = std::move(callback->sends);
             callback->sends.clear();
-            for (Bytes& sent : sends) {
+            for (Bytes& sent : sends)
                 SENDDATAX(0, sent.data(), static_cast<int>(sent.size()), 0);
-                quiet = Clock::now();
-            }
             DWORD time = 0;
             DWORD message = 0;
             int port = 0;
@@ -64,13 +62,30 @@ protected:
                     uint32_t length = 0;
                     std::memcpy(&length, data, 4);
                     panel->SysXFlow(data + 4, length, port);
-                    quiet = Clock::now();
                 }
                 delete[] data;
                 data = nullptr;
             }
             usleep(2000);
         }
+        return done();
+    }
+    // The exchange again after a missed server cycle, which may have dropped a message: the hub
+    // never asks twice.
+    bool ExchangeOnCleanCycles(const std::function<void()>& start, const std::function<bool()>& done)
+    {
+        return tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                start();
+                return Exchange(done);
+            },
+            [](bool finished) { return finished; },
+            [&] {
+                usleep(300 * 1000);
+                callback->sends.clear();
+                GetRingPositions(&shortRead, &sysExRead, &sysExTimeIndex);
+            });
     }
     // A bank whose slots hold the device's own dumps: packed data from byte 11.
     tvtest::MemoryBank& Held(int id, int kind, int bank, int count)
@@ -107,8 +122,12 @@ TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
     device->Shape(5, 2, 11, 250);
     changed.Slot(1)[120] ^= 0x04;
     // What the request macro sends.
-    callback->sends.push_back(DeviceMessage({0x39}));
-    Exchange();
+    ASSERT_TRUE(ExchangeOnCleanCycles(
+        [&] {
+            callback->set.sent.clear();
+            callback->sends.push_back(DeviceMessage({0x39}));
+        },
+        [&] { return callback->set.Sent(33101).size() >= 4; }));
     std::vector<std::pair<WPARAM, LPARAM>> expected = {{9888, 1}, {9890, 1}, {9940, 0}, {9953, 1}};
     EXPECT_EQ(callback->set.Sent(33101), expected);
     EXPECT_TRUE(basics.monitor.empty());
@@ -126,8 +145,21 @@ TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
         {9909, 0x13, 64, 2, "Warm Tines"}, {9954, 0x15, 64, 1, "Rhythmic Steps"}};
     for (const auto& [driver, kind, bank, index, name] : names)
         device->Name(kind, bank, index, name);
-    panel->Fn(29, 0, 0, 0, 0);
-    Exchange();
+    // Every patch of the named banks gets a name, blank where the device has none.
+    ASSERT_TRUE(ExchangeOnCleanCycles(
+        [&] {
+            session.Emulator().ClearReceived();
+            panel.reset(library.Make());
+            panel->m_pAccess = access.get();
+            panel->Fn(29, 0, 0, 0, 0);
+        },
+        [&] {
+            for (int id : {9888, 9909, 9954})
+                for (int i = 0; i < 4; ++i)
+                    if (callback->Bank(id)->Slot(i)[12] == 0)
+                        return false;
+            return true;
+        }));
     for (const auto& [driver, kind, bank, index, name] : names) {
         std::string expected = name;
         expected.resize(28, ' ');
