@@ -1,5 +1,6 @@
 // PanelGlobal's handling of the device's messages, the built library in a set of small banks
-// of every dump kind. The fuzz bytes follow the device header; an F7 closes the message.
+// of every dump kind, with the name-request cycle running. The fuzz bytes follow the device
+// header; an F7 closes the message. Hashes, hash lists and name replies are among them.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -14,47 +15,35 @@
 #include "core/DataFile.h"
 #include "core/VTDoc.h"
 #include "editor/VTControlArray.h"
+#include "hostshim/Arrays.h"
 #include "tests/fuzz/ControlFuzzSupport.h"
+#include "tests/support/panels/NautilusBank.h"
 
 namespace {
-
-struct Bank {
-    Bank(int id, int count, int slot) : body(static_cast<size_t>(count * slot)), bdef(static_cast<size_t>(count / 8 + 1))
-    {
-        synth.m_instrumentId = static_cast<WORD>(id);
-        synth.m_patchCount = static_cast<DWORD>(count);
-        synth.m_patchStride = static_cast<DWORD>(slot);
-        file.m_pShdr = &synth;
-        file.m_pBody = body.data();
-        file.m_bodyLen = static_cast<DWORD>(body.size());
-        file.m_pBdef = bdef.data();
-        file.m_bdefLen = static_cast<DWORD>(bdef.size());
-        file.m_pXtra = &xtra;
-    }
-    Synth synth = {};
-    DFXtra xtra = {};
-    DataFile file = {};
-    std::vector<unsigned char> body;
-    std::vector<unsigned char> bdef;
-};
 
 struct FuzzSet : VTDoc {
     FuzzSet() : VTDoc(nullptr, nullptr, nullptr)
     {
-        const int banks[][3] = {{9903, 2, 5675}, {9909, 1, 4242}, {9888, 1, 6459}, {9935, 1, 12493},
-                                {9937, 1, 43927}, {9953, 2, 2546}, {9968, 2, 50}, {10001, 2, 649},
-                                {10002, 2, 649}, {10003, 1, 649}, {9934, 1, 16}};
+        const int banks[][4] = {{9903, 2, 5675, 4900}, {9909, 1, 4242, 3700}, {9888, 1, 6459, 5600},
+                                {9935, 1, 12493, 0},    {9937, 1, 43927, 0},    {9953, 2, 2546, 2200},
+                                {9968, 2, 50, 30},      {10001, 2, 649, 560},   {10002, 2, 649, 560},
+                                {10003, 1, 649, 560},   {9934, 1, 16, 0},       {9886, 2, 64, 40}};
         for (const auto& b : banks)
-            files[b[0]] = std::make_unique<Bank>(b[0], b[1], b[2]);
+            files[b[0]] = std::make_unique<tvtest::NautilusBank>(b[0], b[1], b[2], b[3]);
     }
-    LRESULT SendMessage(int message, WPARAM wParam, LPARAM) override
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == 33167) {
+            for (auto& [id, bank] : files)
+                reinterpret_cast<CPtrArray*>(lParam)->Add(&bank->file);
+            return 0;
+        }
         if (message != 33165)
             return 0;
         auto it = files.find(static_cast<int>(wParam));
         return it == files.end() ? 0 : reinterpret_cast<LRESULT>(&it->second->file);
     }
-    std::map<int, std::unique_ptr<Bank>> files;
+    std::map<int, std::unique_ptr<tvtest::NautilusBank>> files;
 };
 
 class FuzzCallback : public VTCallback {
@@ -71,6 +60,7 @@ public:
     int GetData(VTCommon*) override { return 0; }
     void SetData(VTCommon*, int, bool) override {}
     void SetDataOnly(VTCommon*, int, bool) override {}
+    int SendDataPort(unsigned char*, int) override { return 0; }
     int GetByteForCustom(int) override { return 0; }
     void SetByteForCustom(int, int) override {}
     DataFile* own;
@@ -96,10 +86,17 @@ struct Host {
         library = dlopen(TV_PANEL_GLOBAL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             std::abort();
-        auto factory = reinterpret_cast<GetCustomInterfaceFn>(dlsym(library, "GetCustomInterface"));
+        factory = reinterpret_cast<GetCustomInterfaceFn>(dlsym(library, "GetCustomInterface"));
+    }
+    // A new hub whose name cycle has just begun.
+    void Restart()
+    {
+        delete panel;
         panel = factory();
         panel->m_pAccess = access.get();
+        panel->Fn(29, 0, 0, 0, 0);
     }
+    GetCustomInterfaceFn factory = nullptr;
     std::vector<unsigned char> global;
     Synth synth = {};
     DFXtra xtra = {};
@@ -116,6 +113,7 @@ struct Host {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Host host;
+    host.Restart();
     std::vector<unsigned char> message = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D};
     message.insert(message.end(), data, data + size);
     message.push_back(0xF7);

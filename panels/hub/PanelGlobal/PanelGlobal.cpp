@@ -312,6 +312,9 @@ long PanelGlobal::Fn(int selector, long a, long b, long c, long d)
     case 28:
         SetUpAfterLoad();
         return 0;
+    case 29:
+        InitLoadNames();
+        return 0;
     case 30:
         if (InSet()) {
             const DataFile* own = Callback()->GetDataFile();
@@ -357,6 +360,9 @@ long PanelGlobal::Fn(int selector, long a, long b, long c, long d)
         m_modeChangeNotice = 0;
         return notice;
     }
+    case 65:
+        OpenNautilusPCG();
+        return 0;
     case 66:
         HideIfProgramType8();
         return 0;
@@ -366,6 +372,9 @@ long PanelGlobal::Fn(int selector, long a, long b, long c, long d)
             Callback()->OpenHelpFileAtPage("NAUTILUS_Param_Guide_E1.pdf", 12 + kPages[a]);
         return 0;
     }
+    case 68:
+        CreateNautilusPCG();
+        return 0;
     case 69:
         return BankSelectForSet(static_cast<int>(b), static_cast<int>(c));
     case 70:
@@ -384,7 +393,7 @@ long PanelGlobal::Fn(int selector, long a, long b, long c, long d)
     }
     case 74:
         if (EditorMessage(kEditorState, 0, 0) == 7)
-            m_modeRestoreArmed = 1;
+            m_modeRestoreDone = 0;
         return 0;
     case 75:
         for (int editor : {9887, 9902, 9934})
@@ -439,7 +448,7 @@ long PanelGlobal::Fn(int selector, long a, long b, long c, long d)
         BusSelectDependents();
         return 0;
     default:
-        // 2 and 65, 68 (PCG files) have no action here; unknown selectors answer 0.
+        // 2 has no action; unknown selectors answer 0.
         return 0;
     }
 }

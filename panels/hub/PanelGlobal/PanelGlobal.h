@@ -56,7 +56,8 @@ public:
     ~PanelGlobal() override;
 
     void Initialize() override;
-    // Ends the transfer lock once the tick reaches its end; the start-up sequence joins here.
+    // The start-up sequence (hash list, bank formats, sample names, mode restore) and the end of
+    // the transfer lock.
     void OnTimer(unsigned long tick) override;
     void SysXFlow(unsigned char* data, unsigned long length, int port) override;
     long Fn(int selector, long a, long b, long c, long d) override;
@@ -81,7 +82,9 @@ public:
     uint8_t m_ignoreModeMessages = 0;
     uint8_t m_namesInitialised = 0;
     uint8_t m_namesActive = 0;
-    std::vector<DataFile*> m_nameFiles;
+    // The set's banks by driver id, looked up again at each step: the set may replace a bank's
+    // data file while names arrive.
+    std::vector<int> m_nameDrivers;
     int32_t m_nameFile = -1;
     int32_t m_namePatch = 0;
     int32_t m_userValues[6] = {};
@@ -95,7 +98,10 @@ public:
     unsigned long m_lastTick = 0;
     uint8_t m_sampleNamesStarted = 0;
     unsigned long m_waitTextTime = 0;
-    int32_t m_modeRestoreArmed = 0;
+    // 0 until the timer has restored the device mode once; selector 74 clears it again.
+    int32_t m_modeRestoreDone = 0;
+    // The wait text shown last (0 to 7 dots).
+    int32_t m_waitDots = 0;
     int32_t m_modeChangeNotice = 0;
     int32_t m_editorId = nautilus::kGlobalEditor;
     int32_t m_tableIndex = 0;
@@ -169,4 +175,19 @@ private:
     void PassOn(unsigned char* data, unsigned long length);
     void ParameterChange(unsigned char* data, unsigned long length);
     bool SetMatchingControl(const unsigned char* address, int value);
+
+    // Bank hashes and the name-request cycle.
+    DataFile* HashDataFile(int driver) const;
+    void ProcessHash(const unsigned char* data, unsigned long length);
+    void ProcessHashCollection(const unsigned char* data, unsigned long length);
+    void UpdateControlsBasedOnHash(int driver, bool differs);
+    void InitLoadNames();
+    void RequestNextName();
+    void RequestName();
+    void ProcessNameMsg(const unsigned char* data, unsigned long length);
+    void EndNames();
+
+    // PCG files.
+    void OpenNautilusPCG();
+    void CreateNautilusPCG();
 };

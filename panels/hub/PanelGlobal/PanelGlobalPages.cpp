@@ -230,12 +230,6 @@ void PanelGlobal::EnableTransferButtons()
     callback->InvalidateVisible();
 }
 
-void PanelGlobal::OnTimer(unsigned long tick)
-{
-    m_lastTick = tick;
-    EnableTransferButtons();
-}
-
 // ---- quick access and page jump ---------------------------------------------------------------------
 
 void PanelGlobal::SendQuickAccess(int slot, int value)

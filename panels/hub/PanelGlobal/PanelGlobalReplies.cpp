@@ -178,8 +178,14 @@ void PanelGlobal::SysXFlow(unsigned char* data, unsigned long length, int port)
     if (!Accepts(data, length, port))
         return;
     m_lastPort = port;
-    // (The name-request cycle looks at the message first; it joins with the hash lists.)
     const unsigned char function = data[kFunctionByte];
+    if (m_namesActive) {
+        static const unsigned char kDone[3] = {0x24, 0x00, 0xF7};
+        if (function == 0x73 && length > 7 && data[7] >= 0x12 && data[7] <= 0x17)
+            ProcessNameMsg(data, length);
+        else if (length == 9 && std::memcmp(data + 6, kDone, sizeof kDone) == 0)
+            RequestNextName();
+    }
     if (length == kGlobalDumpLength && function == 0x73 && data[7] == 3 && data[11] == 3) {
         FullGlobalDump(data, length);
         return;
@@ -211,6 +217,12 @@ void PanelGlobal::SysXFlow(unsigned char* data, unsigned long length, int port)
         m_formatsKnown = 1;
         break;
     }
+    case 0x38:
+        ProcessHash(data, length);
+        break;
+    case 0x3A:
+        ProcessHashCollection(data, length);
+        break;
     case 0x24:
         if (length == 9)
             ErrorReport(data[7]);

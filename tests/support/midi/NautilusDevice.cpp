@@ -1,6 +1,9 @@
 #include "midi/NautilusDevice.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
+#include <set>
 
 namespace tvtest {
 
@@ -65,6 +68,94 @@ Bytes NautilusDevice::FormatReport() const
     return m;
 }
 
+namespace {
+
+// Seven bytes into eight, the first holding the top bits.
+Bytes Packed(const Bytes& raw)
+{
+    Bytes out;
+    for (size_t start = 0; start < raw.size(); start += 7) {
+        const size_t group = std::min<size_t>(7, raw.size() - start);
+        uint8_t top = 0;
+        for (size_t i = 0; i < group; ++i)
+            top |= static_cast<uint8_t>((raw[start + i] >> 7) << i);
+        out.push_back(top);
+        for (size_t i = 0; i < group; ++i)
+            out.push_back(raw[start + i] & 0x7F);
+    }
+    return out;
+}
+
+}  // namespace
+
+Bytes NautilusDevice::BankHash(int kind, int bank) const
+{
+    const auto shape = m_shapes.find(kind);
+    if (shape == m_shapes.end())
+        return Bytes(20, 0);
+    const HashShape& s = shape->second;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    // Raw bytes of an object's data, zeros where it has none.
+    auto unpacked = [&](int objectKind, int index, size_t length) {
+        Bytes raw(length);
+        const auto it = m_objects.find({objectKind, bank, index});
+        if (it != m_objects.end())
+            for (size_t j = 0; j < length; ++j) {
+                const size_t top = s.dataOffset + j / 7 * 8;
+                const size_t at = top + 1 + j % 7;
+                if (at < it->second.size())
+                    raw[j] = static_cast<uint8_t>((it->second[at] & 0x7F) | ((it->second[top] >> (j % 7)) & 1) << 7);
+            }
+        return raw;
+    };
+    for (int index = 0; index < s.count; ++index) {
+        Bytes raw = unpacked(kind, index, kind == 2 ? 5640 : s.rawLength);
+        // A song is its two parts' data: 5,640 raw bytes of the first, 5,264 of the second.
+        if (kind == 2) {
+            const Bytes second = unpacked(8, index, 5264);
+            raw.insert(raw.end(), second.begin(), second.end());
+        }
+        EVP_DigestUpdate(context, raw.data(), raw.size());
+    }
+    Bytes hash(20);
+    unsigned size = 0;
+    EVP_DigestFinal_ex(context, hash.data(), &size);
+    EVP_MD_CTX_free(context);
+    return hash;
+}
+
+Bytes NautilusDevice::HashMessage(int kind, int bank) const
+{
+    Bytes m = Header();
+    m.insert(m.end(), {0x38, static_cast<uint8_t>(kind), static_cast<uint8_t>(bank)});
+    const Bytes packed = Packed(BankHash(kind, bank));
+    m.insert(m.end(), packed.begin(), packed.end());
+    m.push_back(0xF7);
+    return m;
+}
+
+Bytes NautilusDevice::HashList() const
+{
+    std::set<std::pair<int, int>> banks;
+    for (const auto& [key, dump] : m_objects)
+        if (m_shapes.count(std::get<0>(key)))
+            banks.insert({std::get<0>(key), std::get<1>(key)});
+    Bytes raw;
+    for (const auto& [kind, bank] : banks) {
+        raw.push_back(static_cast<uint8_t>(kind));
+        raw.push_back(static_cast<uint8_t>(bank));
+        const Bytes hash = BankHash(kind, bank);
+        raw.insert(raw.end(), hash.begin(), hash.end());
+    }
+    Bytes m = Header();
+    m.insert(m.end(), {0x3A, static_cast<uint8_t>(banks.size() >> 7 & 0x7F), static_cast<uint8_t>(banks.size() & 0x7F)});
+    const Bytes packed = Packed(raw);
+    m.insert(m.end(), packed.begin(), packed.end());
+    m.push_back(0xF7);
+    return m;
+}
+
 std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
 {
     if (!Ours(message))
@@ -76,20 +167,24 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         const Key key = {message[7], message[8], message[9] << 7 | message[10]};
         if (message[7] >= 0x12 && message[7] <= 0x17) {
             const auto it = m_names.find(key);
-            Bytes reply = Dump(message[7], message[8], std::get<2>(key), 12);
+            Bytes reply = Dump(message[7], message[8], std::get<2>(key), 13, 0);
             reply.pop_back();
             std::string name = it == m_names.end() ? std::string() : it->second;
-            name.resize(24, ' ');
+            name.resize(28, ' ');
             for (char c : name)
                 reply.push_back(static_cast<uint8_t>(c) & 0x7F);
             reply.push_back(0xF7);
-            return {reply};
+            return {reply, Report(0)};
         }
         const auto it = m_objects.find(key);
         if (it == m_objects.end())
             return {Report(4)};
         return {it->second, Report(0)};
     }
+    if (function == 0x39 && message.size() == 8)
+        return {HashList()};
+    if (function == 0x37 && message.size() == 10)
+        return {HashMessage(message[7], message[8])};
     if (function == 0x43 && message.size() == 16) {
         std::array<uint8_t, 5> address;
         std::copy(message.begin() + 7, message.begin() + 12, address.begin());

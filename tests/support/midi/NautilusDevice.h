@@ -7,8 +7,15 @@
 //   F0 .. 72 kind bank iH iL F7          kind below 12: the object's dump (73 kind bank iH iL
 //                                        data, as stored) then the done report; not held: the
 //                                        report 24 04 (target object not found)
-//                                        kind 12 to 17: its name reply (73 kind bank iH iL, 24
-//                                        name bytes)
+//                                        kind 12 to 17: its name reply (73 kind bank iH iL 00,
+//                                        28 name bytes), then the done report 24 00
+//   F0 .. 39 F7                          the hash list: 3A, the count in two 7-bit bytes, then
+//                                        per bank held type, bank and its 20-byte hash, packed
+//   F0 .. 37 kind bank F7                one bank's hash: 38 kind bank, the hash packed
+// A bank's hash is the SHA-1 of its objects' raw bytes, index 0 up to the kind's patch count:
+// each object's packed data from the kind's data offset unpacked to its raw length (zeros for
+// an object not held); a song (kind 2) is 5,640 raw bytes of its first part and 5,264 of its
+// second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
 //   any other message of the device      24 02 (unknown parameter message type)
@@ -37,6 +44,15 @@ public:
     void Hold(int kind, int bank, int index, Bytes dump) { m_objects[{kind, bank, index}] = std::move(dump); }
     void Name(int kind, int bank, int index, std::string name) { m_names[{kind, bank, index}] = std::move(name); }
     void SetFormat(int bank, bool exi) { m_exi[static_cast<size_t>(bank - 1)] = exi; }
+    // How the objects of a kind are hashed.
+    void Shape(int kind, int count, size_t dataOffset, size_t rawLength)
+    {
+        m_shapes[kind] = {count, dataOffset, rawLength};
+    }
+    // The hash of a bank, and the messages that carry one or all of them.
+    Bytes BankHash(int kind, int bank) const;
+    Bytes HashMessage(int kind, int bank) const;
+    Bytes HashList() const;
 
     // Messages the device sends on its own.
     Bytes Edit(const std::array<uint8_t, 5>& address, int value) const;
@@ -63,6 +79,12 @@ private:
     std::map<Key, Bytes> m_objects;
     std::map<Key, std::string> m_names;
     std::array<bool, 40> m_exi = {};
+    struct HashShape {
+        int count;
+        size_t dataOffset;
+        size_t rawLength;
+    };
+    std::map<int, HashShape> m_shapes;
 };
 
 }  // namespace tvtest

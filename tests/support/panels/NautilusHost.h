@@ -19,7 +19,9 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
+#include "editor/EdDocMessages.h"
 #include "editor/VTControlArray.h"
+#include "hostshim/Arrays.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 #include "tests/controls/helpers/ControlFixture.h"
@@ -83,6 +85,13 @@ struct RecordingSet : VTDoc {
         switch (message) {
         case 33165:
             return reinterpret_cast<LRESULT>(File(static_cast<int>(wParam)));
+        case 33167:
+            // Every data file, in the order the banks were added.
+            for (int id : order)
+                reinterpret_cast<CPtrArray*>(lParam)->Add(File(id));
+            return 0;
+        case 33188:
+            return autoSensed;
         case 33114:
             return macroFlag5;
         case 33098:
@@ -100,6 +109,8 @@ struct RecordingSet : VTDoc {
     }
     MemoryBank& Add(int id, int count, int slot, int second = 0)
     {
+        if (!banks.count(id))
+            order.push_back(id);
         banks[id] = std::make_unique<MemoryBank>(id, count, slot, second);
         return *banks[id];
     }
@@ -115,6 +126,8 @@ struct RecordingSet : VTDoc {
     std::map<int, std::unique_ptr<MemoryBank>> banks;
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
     std::vector<Message> records;
+    std::vector<int> order;
+    int autoSensed = 0;
     int macroFlag5 = 0;
     int synchronised = 0;
     int sentCount = 0;
@@ -231,6 +244,31 @@ public:
     // The set's window, never shown.
     CWnd setWindow;
     bool setWindowOpen = false;
+};
+
+// A custom control (type 26) whose library is the given object.
+class LibraryControl : public TestControl, public VTCustomLibraryHost {
+public:
+    LibraryControl(VTCallback& callback, int id, VTCustomInterface* library) : TestControl(callback, 1), m_library(library)
+    {
+        m_id = static_cast<WORD>(id);
+        m_type = 26;
+    }
+    VTCustomInterface* GetCustomInterface() override { return m_library; }
+
+private:
+    VTCustomInterface* m_library;
+};
+
+// A library that keeps every call of its dispatcher.
+struct RecordingLibrary : VTCustomInterface {
+    long Fn(int selector, long a, long, long, long) override
+    {
+        calls.emplace_back(selector, a);
+        return answer;
+    }
+    std::vector<std::pair<int, long>> calls;
+    long answer = 0;
 };
 
 // A built panel library, loaded for the test's life.

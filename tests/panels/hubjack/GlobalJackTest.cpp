@@ -1,0 +1,172 @@
+// PanelGlobal against the device emulator over the test command's JACK server: the hub's
+// requests go out through the transport's output port and the device's replies come back
+// through its input port into the hub, as the editor delivers them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "midi/InAMidi.h"
+#include "midi/JackSession.h"
+#include "midi/NautilusDevice.h"
+#include "midi/OtAMidi.h"
+#include "tests/midi/jack/helpers/TransportPorts.h"
+#include "tests/support/panels/NautilusHost.h"
+
+namespace {
+
+using tvtest::Bytes;
+
+class GlobalOverJack : public tvtest::NautilusGlobalHost {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(session.Open("tvglobal"), "");
+        OtAMidiSetPreferencesParms(0, 0, 0, 0, 0);
+        ASSERT_TRUE(tvtest::OpenTransportPorts(session.Emulator()));
+        tvtest::Attach(session.Emulator(), device);
+        synth.m_portIn = 0;
+        synth.m_portOut = 0;
+        MidiInStartRecord();
+        GetRingPositions(&shortRead, &sysExRead, &sysExTimeIndex);
+    }
+    void TearDown() override
+    {
+        MidiInStopRecord();
+        tvtest::CloseTransportPorts();
+        session.Close();
+    }
+
+    // Sends what the hub asks and hands it what the device answers until done() (a busy machine
+    // may take its time), at most 20 seconds; whether done.
+    bool Exchange(const std::function<bool()>& done)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+        while (!done() && Clock::now() < end) {
+            auto sends = std::move(callback->sends);
+            callback->sends.clear();
+            for (Bytes& sent : sends)
+                SENDDATAX(0, sent.data(), static_cast<int>(sent.size()), 0);
+            DWORD time = 0;
+            DWORD message = 0;
+            int port = 0;
+            unsigned char* data = nullptr;
+            for (int kind; (kind = MidiInGetMsg(&time, &message, &port, &shortRead, &sysExRead,
+                                                  &sysExTimeIndex, &data)) != 0;) {
+                if (kind == 2 && data) {
+                    uint32_t length = 0;
+                    std::memcpy(&length, data, 4);
+                    panel->SysXFlow(data + 4, length, port);
+                }
+                delete[] data;
+                data = nullptr;
+            }
+            usleep(2000);
+        }
+        return done();
+    }
+    // The exchange again after a missed server cycle, which may have dropped a message: the hub
+    // never asks twice.
+    bool ExchangeOnCleanCycles(const std::function<void()>& start, const std::function<bool()>& done)
+    {
+        return tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                start();
+                return Exchange(done);
+            },
+            [](bool finished) { return finished; },
+            [&] {
+                usleep(300 * 1000);
+                callback->sends.clear();
+                GetRingPositions(&shortRead, &sysExRead, &sysExTimeIndex);
+            });
+    }
+    // A bank whose slots hold the device's own dumps: packed data from byte 11.
+    tvtest::MemoryBank& Held(int id, int kind, int bank, int count)
+    {
+        auto& b = callback->set.Add(id, count, 300);
+        b.synth.m_paramOffset = 11;
+        b.synth.m_paramCount = 250;
+        b.synth.m_keepsDefinedBits = 1;
+        b.xtra.m_notDefined = 0;
+        for (int i = 0; i < count; ++i) {
+            const Bytes dump = device->Dump(kind, bank, i, 300, static_cast<uint8_t>(id + i));
+            device->Hold(kind, bank, i, dump);
+            std::copy(dump.begin(), dump.end(), b.Slot(i));
+            b.Define(i);
+        }
+        return b;
+    }
+
+    tvtest::JackSession session;
+    std::shared_ptr<tvtest::NautilusDevice> device = std::make_shared<tvtest::NautilusDevice>(kChannel);
+    int shortRead = 0;
+    int sysExRead = 0;
+    int sysExTimeIndex = 0;
+};
+
+TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
+{
+    Held(9888, 1, 0, 3);
+    Held(9890, 1, 2, 3);
+    auto& changed = Held(9940, 4, 66, 2);
+    Held(9953, 5, 0, 2);
+    device->Shape(1, 3, 11, 250);
+    device->Shape(4, 2, 11, 250);
+    device->Shape(5, 2, 11, 250);
+    changed.Slot(1)[120] ^= 0x04;
+    // What the request macro sends.
+    ASSERT_TRUE(ExchangeOnCleanCycles(
+        [&] {
+            callback->set.sent.clear();
+            callback->sends.push_back(DeviceMessage({0x39}));
+        },
+        [&] { return callback->set.Sent(33101).size() >= 4; }));
+    std::vector<std::pair<WPARAM, LPARAM>> expected = {{9888, 1}, {9890, 1}, {9940, 0}, {9953, 1}};
+    EXPECT_EQ(callback->set.Sent(33101), expected);
+    EXPECT_TRUE(basics.monitor.empty());
+}
+
+TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
+{
+    for (int id : {9888, 9909, 10001, 9954}) {
+        auto& bank = callback->set.Add(id, 4, 48);
+        bank.synth.m_keepsDefinedBits = 1;
+        bank.synth.m_paramOffset = 12;
+    }
+    const std::vector<std::tuple<int, int, int, int, std::string>> names = {
+        {9888, 0x12, 0, 0, "Velvet Pad"}, {9888, 0x12, 0, 3, "Last Combination In Bank A"},
+        {9909, 0x13, 64, 2, "Warm Tines"}, {9954, 0x15, 64, 1, "Rhythmic Steps"}};
+    for (const auto& [driver, kind, bank, index, name] : names)
+        device->Name(kind, bank, index, name);
+    // Every patch of the named banks gets a name, blank where the device has none.
+    ASSERT_TRUE(ExchangeOnCleanCycles(
+        [&] {
+            session.Emulator().ClearReceived();
+            panel.reset(library.Make());
+            panel->m_pAccess = access.get();
+            panel->Fn(29, 0, 0, 0, 0);
+        },
+        [&] {
+            for (int id : {9888, 9909, 9954})
+                for (int i = 0; i < 4; ++i)
+                    if (callback->Bank(id)->Slot(i)[12] == 0)
+                        return false;
+            return true;
+        }));
+    for (const auto& [driver, kind, bank, index, name] : names) {
+        std::string expected = name;
+        expected.resize(28, ' ');
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(callback->Bank(driver)->Slot(index)) + 12, 28), expected);
+    }
+    // Every patch of the three named banks was asked for, the patterns not at all.
+    EXPECT_EQ(session.Emulator().Received().size(), 12u);
+}
+
+}  // namespace
