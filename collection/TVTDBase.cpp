@@ -188,6 +188,7 @@ int TVTDBase::OnCreate()
     CRect client;
     GetClientRect(&client);
     OnSize(client.Width(), client.Height());
+    CreateEditors();
     DBaseSetTitle();
     ListBoxSelChange();
     if (m_owner != nullptr)
@@ -316,8 +317,24 @@ void TVTDBase::OnLButtonDown(CPoint point)
     SetCursor(LoadCursor(VTDBaseInstance(), kSplitterCursor));
 }
 
+CWnd* TVTDBase::DropTarget()
+{
+    CWnd* target = nullptr;
+    CWnd* outer = nullptr;
+    bool self = false;
+    bool inside = false;
+    if (m_basics == nullptr || m_basics->FindDropWindow(m_owner, this, target, outer, self, inside) == 0)
+        return nullptr;
+    return target;
+}
+
 void TVTDBase::OnMouseMove(CPoint point)
 {
+    if (m_dragArmed && (Environment() == 0 || m_hosted)) {
+        m_dropCursor = DropCursorFor(DropTarget());
+        SetCursor(LoadCursor(VTDBaseInstance(), m_dropCursor));
+        return;
+    }
     if (m_splitterDrag) {
         SetSplitPos(std::min<int>(point.x, m_widthAtDragStart));
         Invalidate(TRUE);
@@ -337,6 +354,10 @@ void TVTDBase::OnMouseMove(CPoint point)
 
 void TVTDBase::OnLButtonUp(CPoint point)
 {
+    if (m_dragArmed && (Environment() == 0 || m_hosted)) {
+        Drop(DropTarget());
+        return;
+    }
     if (!m_splitterDrag)
         return;
     m_splitterDrag = false;
