@@ -60,10 +60,12 @@ PatchListingFit FitPatchListing(int n, int nameLength, int first, int encoding, 
             fit.firstFitted = firstAttempt;
             return fit;
         }
-        // A line height or character width that would reach 0 ends the fitting as no fit does.
-        if (fit.lineHeight * 2 / 3 < 1 || fit.charWidth < 2)
+        // A line height that would reach 0 ends the fitting as no fit does: it divides above.
+        if (fit.lineHeight * 2 / 3 < 1)
             return fit;
         fit.lineHeight = fit.lineHeight * 2 / 3;
+        if (fit.charWidth < 2)
+            return fit;
         fit.charWidth = fit.charWidth * 2 / 3;
     }
 }

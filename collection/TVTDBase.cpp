@@ -109,20 +109,28 @@ TVTDBase::TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* 
         m_editorPane = false;
     m_chainOut = chainOut;
 
-    // The single-instrument editor's banner.
+    // The single-instrument editor's banner, with the program's pictures in its resource folder.
     if (ProgramType() == 5 && m_basics != nullptr) {
         char folderPath[256] = {};
-        m_basics->MainGetProgramPath(folderPath, sizeof folderPath);
+        m_basics->MainGetResourcePath(folderPath, sizeof folderPath);
         char path[600];
         std::snprintf(path, sizeof path, "%s/CollectionHdr.png", folderPath);
-        if (TFileName(path).Exists())
+        if (TFileName(path).Exists()) {
             m_banner = new KLFileBitmap(path);
+            if (m_banner->GetHeight() <= 0) {
+                delete m_banner;
+                m_banner = nullptr;
+            }
+        }
     }
 }
 
 TVTDBase::~TVTDBase()
 {
     if (m_doc != nullptr) {
+        // The editors go before the documents they show.
+        for (VTDataList* entry : m_doc->Entries())
+            CloseEditor(entry);
         m_doc->SetView(nullptr);
         // An owner that is being destroyed is told of nothing more while the entries go.
         if (m_basics != nullptr && (m_owner == nullptr || m_owner->m_hWnd == nullptr))
@@ -521,14 +529,22 @@ int TVTDBase::CanClose()
     return 1;
 }
 
+void TVTDBase::CloseEditor(VTDataList* entry)
+{
+    CWnd* editor = entry->m_pEditorWnd;
+    if (editor == nullptr)
+        return;
+    entry->m_pEditorWnd = nullptr;
+    if (editor->m_hWnd != nullptr)
+        editor->SendMessage(WM_CLOSE, 0, 0);
+    delete editor;
+}
+
 void TVTDBase::OnClose()
 {
     if (m_doc != nullptr)
         for (VTDataList* entry : m_doc->Entries())
-            if (CWnd* editor = entry->m_pEditorWnd) {
-                entry->m_pEditorWnd = nullptr;
-                editor->SendMessage(WM_CLOSE, 0, 0);
-            }
+            CloseEditor(entry);
     if (m_list.m_hWnd != nullptr) {
         m_list.SetSel(-1, false);
         m_list.ClearList();

@@ -139,6 +139,8 @@ public:
     // The editor of entry, or of the first selected entry when entry is null; null when none.
     CWnd* OpenEditWin(VTDataList* entry);
     void CreateEditors();
+    // Closes and deletes the entry's editor window, when it has one.
+    void CloseEditor(VTDataList* entry);
     void OpenEditor();
     bool CeOpenEditor();
     void OpenUpdateSettings();

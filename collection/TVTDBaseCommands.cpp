@@ -439,10 +439,7 @@ void TVTDBase::ReceiveEnded()
     if (VTDataList* entry = m_receiving_entry) {
         m_receiving_entry = nullptr;
         if (m_basics->VariableSizeRecover(entry->m_pDataFile) != 0) {
-            if (CWnd* editor = entry->m_pEditorWnd) {
-                entry->m_pEditorWnd = nullptr;
-                editor->SendMessage(WM_CLOSE, 0, 0);
-            }
+            CloseEditor(entry);
         } else if (CWnd* editor = entry->m_pEditorWnd) {
             Message reload{};
             reload.m_code = kRecordReload;
@@ -776,6 +773,10 @@ LRESULT TVTDBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_doc != nullptr)
             m_doc->DiskLoadOrLink(false, reinterpret_cast<const char*>(lParam));
         return 1;
+    case 33081: {
+        VTDataList* added = m_doc != nullptr ? m_doc->AddSetUsingArray(reinterpret_cast<CPtrArray*>(lParam)) : nullptr;
+        return added != nullptr ? reinterpret_cast<LRESULT>(OpenEditWin(added)) : 0;
+    }
     case 33084:
     case 33085:
         if (m_doc != nullptr) {

@@ -11,6 +11,7 @@
 #include "core/DataFile.h"
 #include "core/TVTKey.h"
 #include "core/VTBasics.h"
+#include "core/VTKeys.h"
 #include "core/VTLibRules.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
@@ -28,17 +29,6 @@ std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
-}
-
-std::vector<std::string> Rows(const CListBox& list)
-{
-    std::vector<std::string> rows;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        CString text;
-        list.GetText(i, text);
-        rows.emplace_back(static_cast<const char*>(text));
-    }
-    return rows;
 }
 
 // Runs the call with the services' resources current, as the dialogs of the program do.
@@ -128,16 +118,17 @@ void VTLibRelationshipsDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kSeqPath, m_seqPath);
 }
 
-TVTKey* VTLibRelationshipsDlg::PlaceKey(int placeholder, int index)
+TVTKey* VTLibRelationshipsDlg::PlaceKey(int placeholder, int index, const CRect& layout)
 {
-    return settings::MakeKeyAt(this, m_basics, index, placeholder, CRect(0, 0, 160, 18), "").release();
+    return settings::MakeKeyAt(this, m_basics, index, placeholder, layout, "").release();
 }
 
 BOOL VTLibRelationshipsDlg::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
-    m_autoKey = PlaceKey(kAutoKeyPlace, 0);
-    m_seqKey = PlaceKey(kSeqKeyPlace, 1);
+    // The layout's places of the two fields, when the placeholders cannot tell theirs.
+    m_autoKey = PlaceKey(kAutoKeyPlace, 0, CRect(312, 178, 472, 196));
+    m_seqKey = PlaceKey(kSeqKeyPlace, 1, CRect(60, 422, 220, 440));
     m_autoText.SetWindowText("");
     m_seqPath.SetWindowText("");
     m_autoList.ResetContent();
@@ -205,8 +196,8 @@ void VTLibRelationshipsDlg::Browse()
 
 void VTLibRelationshipsDlg::OnOK()
 {
-    WriteRules(m_file.c_str(), kAutoKeySection, Rows(m_autoList));
-    WriteRules(m_file.c_str(), kSeqSection, Rows(m_seqList));
+    WriteRules(m_file.c_str(), kAutoKeySection, VTKeys::Rows(m_autoList));
+    WriteRules(m_file.c_str(), kSeqSection, VTKeys::Rows(m_seqList));
     CDialog::OnOK();
 }
 

@@ -61,7 +61,7 @@ public:
     VTBasics* m_basics;
 
 private:
-    TVTKey* PlaceKey(int placeholder, int index);
+    TVTKey* PlaceKey(int placeholder, int index, const CRect& layout);
     std::string Text(const CWnd* field) const;
     void Enable(int id, bool on);
 };

@@ -13,6 +13,7 @@
 #include "hostshim/App.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/MsgBox.h"
+#include "tests/bank/helpers/DemoBank.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -149,8 +150,9 @@ TEST_F(CollectionWindow, HostedPaneHasNoBarAndTwoColumnsTheFreeWindowEighteen)
         int hostKind;
         bool hosted;
         int columns;
+        int listTop;  // below the bar, or below the single-instrument banner (24 high)
     };
-    const Case cases[] = {{5, 2, true, 2}, {3, 0, false, 18}};
+    const Case cases[] = {{5, 2, true, 2, 24}, {3, 0, false, 18, kDBaseBarHeight}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Open(c.type, c.hostKind, 2, true);
@@ -162,7 +164,7 @@ TEST_F(CollectionWindow, HostedPaneHasNoBarAndTwoColumnsTheFreeWindowEighteen)
         RECT list{};
         window->List().GetWindowRect(&list);
         window->ScreenToClient(&list);
-        EXPECT_EQ(list.top, c.hosted ? 0 : kDBaseBarHeight);
+        EXPECT_EQ(list.top, c.listTop);
         TearDown();
         window = nullptr;
         frame.reset();
@@ -579,6 +581,58 @@ TEST_F(CollectionWindow, ARomBankDropIsToldOnlyWithOneEntry)
         window = nullptr;
         frame.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A free window over the demo instrument's bank and program: the bank's window is made hidden
+// when the collection opens, and the editor pane shows it right of the list.
+TEST_F(CollectionWindow, EditorPaneShowsTheBanksOwnWindow)
+{
+    banktest::DemoStudio studio;
+    ASSERT_TRUE(studio.Installed());
+    Answers answers({});
+    frame = std::make_unique<FrameWnd>(0);
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_VISIBLE | WS_THICKFRAME, CRect(0, 0, 1000, 480), nullptr, 0));
+    basics = new RecordingBasics;
+    basics->programType = 3;
+    basics->environment = 0;
+    auto* doc = new VTDBaseDoc(basics);
+    DataFile* program = studio.NewProgram();
+    GetXtra(program)->m_notDefined = 0;
+    doc->Add(colltest::EntryOf(program));
+    doc->Add(colltest::EntryOf(studio.NewBank()));
+    window = new TVTDBase(doc, "", "Test.klc", frame.get(), nullptr, false, nullptr);
+    ASSERT_TRUE(window->Create(frame.get()));
+    window->MoveWindow(0, 0, 1000, 480, TRUE);
+    VTDataList* bank = doc->Entries()[1];
+    ASSERT_NE(bank->m_pEditorWnd, nullptr) << "every bank has its window once the collection is open";
+    EXPECT_FALSE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_EQ(doc->Entries()[0]->m_pEditorWnd, nullptr);
+
+    window->List().SetSel(1, true);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    ASSERT_TRUE(window->EditorPaneShown());
+    EXPECT_TRUE(bank->m_pEditorWnd->IsWindowVisible());
+    RECT list{};
+    window->List().GetWindowRect(&list);
+    RECT editor{};
+    bank->m_pEditorWnd->GetWindowRect(&editor);
+    EXPECT_EQ(editor.left - list.right, kDBaseSplitter) << "the pane starts right of the splitter";
+    tvtest::Wait([] { return false; }, 200);
+    tvtest::SavePicture(HsNativeOf(frame->m_pWindow)->window, "tonevault-collection-editor-pane");
+
+    // Selecting the program hides the bank's window again.
+    window->List().SetSel(1, false);
+    window->List().SetSel(0, true);
+    window->ListBoxSelChange();
+    EXPECT_FALSE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
+    TearDown();
+    window = nullptr;
+    frame.reset();
 }
 
 }  // namespace
