@@ -303,9 +303,10 @@ bool TVTBankWindow::RunCommand(UINT id)
             GridSetFocus();
             return true;
         }
-        // Printing: shown, nothing runs.
-        if (id == kPrintBank)
+        if (id == kPrintBank) {
+            CollectionServices().PrintDataFile(dataFile, doc->fileRecord.folder, doc->fileRecord.fileName);
             return true;
+        }
         return RunBankOperation(id);
     }
 }

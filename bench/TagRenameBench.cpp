@@ -72,8 +72,7 @@ void BM_TagRename(benchmark::State& state)
 {
     DataFolder& folder = Folder();
     for (auto _ : state) {
-        DiskStructureUpdate update(nullptr, nullptr, folder.dir.c_str(), 0, "Bass", "Low",
-                                   &folder.basics);
+        DiskStructureUpdate update(nullptr, folder.dir.c_str(), 0, "Bass", "Low", &folder.basics);
         update.Create();
         if (update.ProcessFiles() != 0)
             state.SkipWithError("a file was written");

@@ -161,3 +161,76 @@ std::string DBaseShownName(const std::string& fileName)
     const bool collection = EndsWithNoCase(name, ".klc") || EndsWithNoCase(name, ".kld");
     return collection && fileName.size() > 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
 }
+
+int DBaseEditorListWidth(const DataFile* first, bool selected, int splitPreference, int windowWidth)
+{
+    constexpr int kDefault = 84;
+    if (!selected)
+        return splitPreference < windowWidth - 8 ? splitPreference : kDefault;
+    if (const DFXtra* xtra = GetXtra(first)) {
+        const int saved = xtra->m_bankLayout;
+        if (saved < windowWidth - 8)
+            return saved != 0 ? saved : kDefault;
+    }
+    return splitPreference != 0 ? splitPreference : kDefault;
+}
+
+std::string DBaseInitQuestion(const char* instrument, const char* model, bool updatesInstrument)
+{
+    char text[600];
+    std::snprintf(text, sizeof text, "%s %s has no SysEx.\nWould you like to initialize it?", instrument, model);
+    std::string question = text;
+    if (updatesInstrument) {
+        std::snprintf(text, sizeof text,
+                      "\n\nSelecting YES will send newly initialized data to the instrument, overwriting the "
+                      "existing %s.\nAre you sure?",
+                      model);
+        question += text;
+    }
+    return question;
+}
+
+WPARAM DBaseCopyMode(bool toBank, bool optionHeld)
+{
+    if (toBank)
+        return 1;
+    return optionHeld ? 32768 : 0;
+}
+
+WORD DBaseMappedId(const std::vector<DWORD>& pairs, WORD id)
+{
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+        if (pairs[i] == id)
+            return static_cast<WORD>(pairs[i + 1]);
+    return id;
+}
+
+int DBaseAuditionKind(int selected, int auditionSetting, const DataFile* file)
+{
+    if (selected != 1 || auditionSetting == 0 || file == nullptr || IsBankFile(file))
+        return 0;
+    return auditionSetting == 1 ? 2 : 1;
+}
+
+std::string DBaseCopyToEditorText(const DataFile* file, int programType)
+{
+    const Synth* synth = GetSynth(file);
+    if (synth == nullptr)
+        return "Copy to...";
+    char text[200];
+    if (programType == 5)
+        std::snprintf(text, sizeof text, "Copy to %.26s Editor", synth->m_model);
+    else
+        std::snprintf(text, sizeof text, "Copy to %s %.26s Editor", GetUnitMake(file), synth->m_model);
+    return text;
+}
+
+std::string DBaseCopyToBankText(const DataFile* file)
+{
+    const Synth* synth = GetSynth(file);
+    if (synth == nullptr || synth->m_secondId == 0)
+        return "Copy to bank...";
+    char text[200];
+    std::snprintf(text, sizeof text, "Copy to %s %.26s Bank", GetUnitMake(file), synth->m_model);
+    return text;
+}

@@ -61,3 +61,18 @@ bool DBaseIsDefined(const DataFile* file);
 // A set entry or a defined data file; a set counts as defined when one of its members is.
 bool DBaseEntryDefined(VTDataList* entry);
 bool DBaseIsRom(const DataFile* file);
+
+// The list's width when the editor pane is switched on: the first selected data file's saved
+// split (null or 0: none) when it fits, else the split preference, else 84.
+int DBaseEditorListWidth(const DataFile* first, bool selected, int splitPreference, int windowWidth);
+// The question that offers to initialise a data file without data.
+std::string DBaseInitQuestion(const char* instrument, const char* model, bool updatesInstrument);
+// The mode of a copy to the instrument: 1 into the bank, else 32768 with the Option key, else 0.
+WPARAM DBaseCopyMode(bool toBank, bool optionHeld);
+// id through the (old, new) pairs of the document's id map: the first pair of that old id.
+WORD DBaseMappedId(const std::vector<DWORD>& pairs, WORD id);
+// The audition of a selection change: 0 none, 1 send, 2 send, pause and play the tones.
+int DBaseAuditionKind(int selected, int auditionSetting, const DataFile* file);
+// The texts of the copy-to-editor and copy-to-bank items for the first selected data file.
+std::string DBaseCopyToEditorText(const DataFile* file, int programType);
+std::string DBaseCopyToBankText(const DataFile* file);

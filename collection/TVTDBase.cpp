@@ -109,20 +109,28 @@ TVTDBase::TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* 
         m_editorPane = false;
     m_chainOut = chainOut;
 
-    // The single-instrument editor's banner.
+    // The single-instrument editor's banner, with the program's pictures in its resource folder.
     if (ProgramType() == 5 && m_basics != nullptr) {
         char folderPath[256] = {};
-        m_basics->MainGetProgramPath(folderPath, sizeof folderPath);
+        m_basics->MainGetResourcePath(folderPath, sizeof folderPath);
         char path[600];
         std::snprintf(path, sizeof path, "%s/CollectionHdr.png", folderPath);
-        if (TFileName(path).Exists())
+        if (TFileName(path).Exists()) {
             m_banner = new KLFileBitmap(path);
+            if (m_banner->GetHeight() <= 0) {
+                delete m_banner;
+                m_banner = nullptr;
+            }
+        }
     }
 }
 
 TVTDBase::~TVTDBase()
 {
     if (m_doc != nullptr) {
+        // The editors go before the documents they show.
+        for (VTDataList* entry : m_doc->Entries())
+            CloseEditor(entry);
         m_doc->SetView(nullptr);
         // An owner that is being destroyed is told of nothing more while the entries go.
         if (m_basics != nullptr && (m_owner == nullptr || m_owner->m_hWnd == nullptr))
@@ -188,6 +196,7 @@ int TVTDBase::OnCreate()
     CRect client;
     GetClientRect(&client);
     OnSize(client.Width(), client.Height());
+    CreateEditors();
     DBaseSetTitle();
     ListBoxSelChange();
     if (m_owner != nullptr)
@@ -316,8 +325,24 @@ void TVTDBase::OnLButtonDown(CPoint point)
     SetCursor(LoadCursor(VTDBaseInstance(), kSplitterCursor));
 }
 
+CWnd* TVTDBase::DropTarget()
+{
+    CWnd* target = nullptr;
+    CWnd* outer = nullptr;
+    bool self = false;
+    bool inside = false;
+    if (m_basics == nullptr || m_basics->FindDropWindow(m_owner, this, target, outer, self, inside) == 0)
+        return nullptr;
+    return target;
+}
+
 void TVTDBase::OnMouseMove(CPoint point)
 {
+    if (m_dragArmed && (Environment() == 0 || m_hosted)) {
+        m_dropCursor = DropCursorFor(DropTarget());
+        SetCursor(LoadCursor(VTDBaseInstance(), m_dropCursor));
+        return;
+    }
     if (m_splitterDrag) {
         SetSplitPos(std::min<int>(point.x, m_widthAtDragStart));
         Invalidate(TRUE);
@@ -337,6 +362,10 @@ void TVTDBase::OnMouseMove(CPoint point)
 
 void TVTDBase::OnLButtonUp(CPoint point)
 {
+    if (m_dragArmed && (Environment() == 0 || m_hosted)) {
+        Drop(DropTarget());
+        return;
+    }
     if (!m_splitterDrag)
         return;
     m_splitterDrag = false;
@@ -500,14 +529,22 @@ int TVTDBase::CanClose()
     return 1;
 }
 
+void TVTDBase::CloseEditor(VTDataList* entry)
+{
+    CWnd* editor = entry->m_pEditorWnd;
+    if (editor == nullptr)
+        return;
+    entry->m_pEditorWnd = nullptr;
+    if (editor->m_hWnd != nullptr)
+        editor->SendMessage(WM_CLOSE, 0, 0);
+    delete editor;
+}
+
 void TVTDBase::OnClose()
 {
     if (m_doc != nullptr)
         for (VTDataList* entry : m_doc->Entries())
-            if (CWnd* editor = entry->m_pEditorWnd) {
-                entry->m_pEditorWnd = nullptr;
-                editor->SendMessage(WM_CLOSE, 0, 0);
-            }
+            CloseEditor(entry);
     if (m_list.m_hWnd != nullptr) {
         m_list.SetSel(-1, false);
         m_list.ClearList();

@@ -39,6 +39,14 @@ constexpr UINT kResolveLinks = 731;
 constexpr UINT kViewList = 733;
 constexpr UINT kViewLargeIcons = 736;
 constexpr UINT kHelp = 1011;
+constexpr UINT kOpenEditor = 714;
+constexpr UINT kNewSysX = 737;
+constexpr UINT kPlayChord = 407;
+constexpr UINT kPlaySequence = 408;
+constexpr UINT kPlayLastNote = 409;
+constexpr UINT kPlayNoteFirst = 410;
+constexpr UINT kPlayNoteLast = 417;
+constexpr UINT kCopyAsText = 33271;
 constexpr UINT kCopyToPatch = 33279;
 constexpr UINT kCopyToPatchBank = 33280;
 constexpr UINT kCancelDrag = 33278;
@@ -121,6 +129,52 @@ public:
     int CanClose();
     void OnClose();
 
+    // ---- editors of entries ----
+    void doEditMode();
+    void ListBoxSelChangeOpenEditor();
+    void ShowDLWindow(VTDataList* entry);
+    // Places an editor window in the pane and shows it.
+    void ShowWindow(CWnd* editor);
+    using CWnd::ShowWindow;
+    // The editor of entry, or of the first selected entry when entry is null; null when none.
+    CWnd* OpenEditWin(VTDataList* entry);
+    void CreateEditors();
+    // Closes and deletes the entry's editor window, when it has one.
+    void CloseEditor(VTDataList* entry);
+    void OpenEditor();
+    bool CeOpenEditor();
+    void OpenUpdateSettings();
+    void ZDCopyPatches(bool toBank);
+    // Offers to initialise the selected entries that hold no data.
+    void QueryDefined();
+    // The list's right edge with the splitter: where the pane starts.
+    int PaneLeft();
+    // Tells a patch editor in the pane that this window holds it (record 59).
+    void SendLink(CWnd* editor);
+
+    // ---- audition ----
+    void PlayChord() { Audition(kAuditionChord, 0); }
+    void PlaySequence() { Audition(kAuditionSequence, 0); }
+    void PlayLastNote() { Audition(kAuditionLast, 0); }
+    void PlayNote(int n) { Audition(kAuditionNote, n); }
+    void OnCopyAsText();
+
+    // ---- dragging entries out ----
+    // Arms a drag when row is selected and neither Control nor Shift is held; 1 when armed.
+    int BeginDrag(int row);
+    // 32969: the drag with its check for sets.
+    void BeginDragChecked();
+    // The drop cursor (1 no drop, 2 drop) the window under the cursor would give.
+    int DropCursorFor(CWnd* target);
+    // Drops the selection on target (null: no window there).
+    void Drop(CWnd* target);
+    void EndDrag();
+    // The window under the cursor that takes drops, or null.
+    CWnd* DropTarget();
+    bool m_dragArmed = false;
+    int m_dropCursor = 0;
+    bool m_setDrag = false;
+
     // ---- moving to another window ----
     void MoveTo();
     // Sends copies of the selection to target; the target's last answer, -1 with an undefined
@@ -172,6 +226,10 @@ public:
     int m_barHeight = kDBaseBarHeight;
 
 private:
+    enum AuditionKind { kAuditionChord, kAuditionSequence, kAuditionLast, kAuditionNote };
+    void Audition(AuditionKind kind, int note);
+    void AuditionSelected(VTDataList* entry);
+    bool RecordKindQuery(WPARAM wParam, Message* record, LRESULT* kind);
     int OnCreate();
     void OnSize(int width, int height);
     void Paint();

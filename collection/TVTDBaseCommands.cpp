@@ -16,6 +16,7 @@
 #include "hostshim/App.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Files.h"
 #include "hostshim/SafeFile.h"
 #include "hostshim/Menu.h"
@@ -44,9 +45,7 @@ bool OutputsOpen() { return OUTNUMPORTS(nullptr) > 0; }
 // Commands of the window whose handlers are not built: shown, never enabled.
 bool DBaseCommandNotBuilt(UINT command)
 {
-    return (command >= 407 && command <= 417) || command == 714 || command == kSettings ||
-           command == 737 || command == kDiskSave || command == kSaveLink ||
-           command == 33271 || command == kCopyToPatch || command == kCopyToPatchBank;
+    return command == kDiskSave || command == kSaveLink;
 }
 
 }  // namespace
@@ -132,12 +131,30 @@ bool TVTDBase::RunCommand(UINT command)
         SetViewMode(static_cast<int>(command - kViewList));
         return true;
     }
+    if (command >= kPlayNoteFirst && command <= kPlayNoteLast) {
+        PlayNote(static_cast<int>(command - kPlayNoteFirst));
+        return true;
+    }
     if (const int kind = DBaseExportKindOfCommand(command); kind >= 0) {
         Export(kind);
         return true;
     }
     switch (command) {
     case kExportProperties: OnExportProperties(); return true;
+    case kPlayChord: PlayChord(); return true;
+    case kPlaySequence: PlaySequence(); return true;
+    case kPlayLastNote: PlayLastNote(); return true;
+    case kOpenEditor: OpenEditor(); return true;
+    case kSettings: OpenUpdateSettings(); return true;
+    case kEditorPane: doEditMode(); return true;
+    case kNewSysX:
+        if (m_basics != nullptr)
+            if (DataFile* file = m_basics->VTSysXMessage(this))
+                m_doc->DBaseAddDataFile(file, nullptr);
+        return true;
+    case kCopyAsText: OnCopyAsText(); return true;
+    case kCopyToPatch: ZDCopyPatches(false); return true;
+    case kCopyToPatchBank: ZDCopyPatches(true); return true;
     case kMoveTo: MoveTo(); return true;
     case kTransmit: MidiSend(); return true;
     case kTransmitAll: DBaseSend(); return true;
@@ -168,6 +185,7 @@ bool TVTDBase::RunCommand(UINT command)
         return true;
     case kCancelDrag:
         m_splitterDrag = false;
+        EndDrag();
         ReleaseCapture();
         return true;
     case kReceive: MidiRecv(); return true;
@@ -185,7 +203,10 @@ bool TVTDBase::RunCommand(UINT command)
     }
     case kCopy: m_doc->Copy(); return true;
     case kCut: m_doc->Cut(); return true;
-    case kPaste: m_doc->Paste(); return true;
+    case kPaste:
+        m_doc->Paste();
+        CreateEditors();
+        return true;
     default: return false;
     }
 }
@@ -198,6 +219,11 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
     const int rows = m_list.GetCount();
     const int type = ProgramType();
     bool enable = true;
+    if (command >= kPlayNoteFirst && command <= kPlayNoteLast) {
+        state->SetFnDefined(TRUE);
+        state->Enable(TRUE);
+        return true;
+    }
     if (command >= kViewList && command <= kViewLargeIcons) {
         state->SetFnDefined(TRUE);
         state->Enable(TRUE);
@@ -235,6 +261,21 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
             break;
         }
         case kSettings: enable = m_doc->GetDataList() != nullptr && IsOneSelectedNotXFile(); break;
+        case kOpenEditor: enable = CeOpenEditor(); break;
+        case kCopyAsText: enable = selected > 0; break;
+        case kCopyToPatch: {
+            VTDataList* first = m_doc->GetDataList();
+            const DataFile* file = first != nullptr ? first->m_pDataFile : nullptr;
+            enable = selected == 1 && file != nullptr && !IsBankFile(file);
+            state->SetText(enable ? DBaseCopyToEditorText(file, type).c_str() : "Copy to...");
+            break;
+        }
+        case kCopyToPatchBank: {
+            VTDataList* first = m_doc->GetDataList();
+            enable = first != nullptr && selected > 0;
+            state->SetText(DBaseCopyToBankText(first != nullptr ? first->m_pDataFile : nullptr).c_str());
+            break;
+        }
         case kDiskSave: enable = selected == 1; break;
         case kSaveLink: {
             VTDataList* first = m_doc->GetDataList();
@@ -261,7 +302,7 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
         case kCopy:
         case kCut: enable = selected > 0; break;
         case kPaste: enable = CutList().GetSize() > 0; break;
-        case kTransmit + 7: case kTransmit + 8: case kTransmit + 9:
+        case kPlayChord: case kPlaySequence: case kPlayLastNote: case kNewSysX:
         case kShiftUp: case kShiftDown: case kDiskLoad: case kLoadLink: case kEditorPane:
         case kHelp: case kCancelDrag: case kClose:
             break;
@@ -398,14 +439,13 @@ void TVTDBase::ReceiveEnded()
     if (VTDataList* entry = m_receiving_entry) {
         m_receiving_entry = nullptr;
         if (m_basics->VariableSizeRecover(entry->m_pDataFile) != 0) {
-            if (CWnd* editor = entry->m_pEditorWnd) {
-                entry->m_pEditorWnd = nullptr;
-                editor->SendMessage(WM_CLOSE, 0, 0);
-            }
+            CloseEditor(entry);
         } else if (CWnd* editor = entry->m_pEditorWnd) {
             Message reload{};
             reload.m_code = kRecordReload;
             editor->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&reload));
+            if (m_doc != nullptr && entry == m_doc->GetDataList() && !editor->IsWindowVisible())
+                ShowWindow(editor);
         }
         if (m_doc != nullptr)
             m_doc->EntryStale(entry);
@@ -428,11 +468,20 @@ void TVTDBase::ListBoxSelChange()
     if (m_doc == nullptr)
         return;
     const std::vector<VTDataList*> selected = SelectedEntries();
+    if (m_editorPane && !selected.empty()) {
+        VTDataList* first = m_doc->GetDataList();
+        if (first != nullptr && first->m_pDataFile != nullptr && IsBankFile(first->m_pDataFile) &&
+            first->m_pEditorWnd != nullptr && first->m_pEditorWnd->SendMessage(33019, 0, 0) != 0)
+            return;
+    }
+    EndDrag();
     if (m_bar != nullptr) {
         m_bar->EnableButton(kTransmit, !selected.empty() && EachSelectedIsDefined() && m_basics != nullptr &&
                                            m_basics->m_hostLinkWnd == nullptr && OutputsOpen());
         m_bar->EnableButton(kSettings, IsOneSelectedNotXFile());
-        const bool oneSimple = selected.size() == 1;
+        const bool oneSimple = selected.size() == 1 &&
+                               (selected[0]->m_pDataFile == nullptr ||
+                                reinterpret_cast<const BYTE*>(GetSynth(selected[0]->m_pDataFile))[350] == 0);
         m_bar->EnableButton(kEditorPane, selected.empty() || m_editorPane || oneSimple);
     }
     if (m_list.GetCount() == 0)
@@ -449,17 +498,93 @@ void TVTDBase::ListBoxSelChange()
     if (selected.size() == 1 && m_basics != nullptr) {
         DataFile* file = selected[0]->m_pDataFile;
         m_basics->SetZoneFolder(file);
-        if (const Synth* synth = GetSynth(file))
+        if (const Synth* synth = GetSynth(file)) {
+            m_basics->CreateVTDrvParmSyncAndDistribute(file);
             m_basics->CntrlSetMidiCh(synth->m_channel);
+            m_basics->CntrlSetPort(synth->m_portOut);
+            m_basics->CntrlSetPortIn(synth->m_portIn);
+        }
     }
     if (m_hosted) {
         if (selected.size() == 1 && selected[0]->m_pDataFile != nullptr && m_basics != nullptr) {
             m_basics->MidiIODataFile(this, 0, selected[0]->m_pDataFile, 1, nullptr);
             if (m_doc->m_copyOnSelect != 0)
-                SendMessage(kDBaseMsgDoubleClick, 0, 0);
+                ZDCopyPatches(false);
         }
         return;
     }
+    if (m_editorPane) {
+        ListBoxSelChangeOpenEditor();
+        return;
+    }
+    AuditionSelected(selected.size() == 1 ? selected[0] : nullptr);
+}
+
+// ---- audition --------------------------------------------------------------------------------
+
+void TVTDBase::AuditionSelected(VTDataList* entry)
+{
+    if (m_basics == nullptr || entry == nullptr)
+        return;
+    DataFile* file = entry->m_pDataFile;
+    const int kind = DBaseAuditionKind(1, m_basics->MainDBaseAudition(-1), file);
+    if (kind == 0)
+        return;
+    m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
+    const Synth* synth = GetSynth(file);
+    if (kind != 2 || synth == nullptr)
+        return;
+    m_basics->CreateDelayEvent(synth->m_portOut, 250);
+    if (synth->m_patchChangeStyle != 7)
+        m_basics->PlayTonesPort(m_basics->MainBankAudition(-1), synth->m_channel, synth->m_portOut);
+}
+
+void TVTDBase::Audition(AuditionKind kind, int note)
+{
+    if (m_basics == nullptr || m_doc == nullptr)
+        return;
+    VTDataList* entry = m_doc->GetDataList();
+    DataFile* file = entry == nullptr ? nullptr
+                     : entry->m_pDataFile != nullptr ? entry->m_pDataFile
+                     : entry->m_pChildDoc != nullptr ? entry->m_pChildDoc->GetDataFile()
+                                                     : nullptr;
+    const Synth* synth = GetSynth(file);
+    if (synth != nullptr) {
+        const int channel = synth->m_channel;
+        const int port = synth->m_portOut;
+        switch (kind) {
+        case kAuditionChord: m_basics->PlayTonesPort(0, channel, port); break;
+        case kAuditionSequence: m_basics->PlayTonesPort(1, channel, port); break;
+        case kAuditionLast: m_basics->PlayLastNotePort(channel, port); break;
+        case kAuditionNote: m_basics->PlayNotePort(note, channel, port); break;
+        }
+    } else {
+        const int channel = m_basics->MainMidiChannel(-1);
+        switch (kind) {
+        case kAuditionChord: m_basics->PlayTones(0, channel); break;
+        case kAuditionSequence: m_basics->PlayTones(1, channel); break;
+        case kAuditionLast: m_basics->PlayLastNote(channel); break;
+        case kAuditionNote: m_basics->PlayNote(note, channel); break;
+        }
+    }
+    FocusList();
+}
+
+void TVTDBase::OnCopyAsText()
+{
+    if (m_basics == nullptr)
+        return;
+    CPtrArray files;
+    for (VTDataList* entry : SelectedEntries()) {
+        if (entry->m_pDataFile != nullptr) {
+            files.Add(entry->m_pDataFile);
+        } else if (VTDoc* set = entry->m_pChildDoc) {
+            for (int i = 0; i < set->GetDataFileCount(); ++i)
+                if (DataFile* file = set->GetDataFile(i))
+                    files.Add(file);
+        }
+    }
+    m_basics->CopyToClipboard(this, files);
 }
 
 // ---- the quick menu ------------------------------------------------------------------------
@@ -522,11 +647,11 @@ LRESULT TVTDBase::RecordMessage(WPARAM wParam, Message* record)
         return 0;
     switch (record->m_code) {
     case 2: DBaseSetTitle(); return 0;
-    case 34:
-        // The editor pane is not built: the collection window itself takes every drop.
-        if (wParam != 1)
-            record->m_args[1] = this;
-        return kDocTypeCollection;
+    case 34: {
+        LRESULT kind = kDocTypeCollection;
+        RecordKindQuery(wParam, record, &kind);
+        return kind;
+    }
     case 35: return m_doc != nullptr ? m_doc->KLMoveTo(record, 0) : 0;
     case 44:
         if (m_doc != nullptr) {
@@ -597,7 +722,27 @@ LRESULT TVTDBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 32871: case 33077: case 33079: break;
     case 32873: ListBoxSelChange(); return 1;
     case kDBaseMsgClick: ListBoxSelChange(); return 1;
-    case kDBaseMsgDragBegin: return 1;
+    case 305: return BeginDrag(static_cast<int>(wParam));
+    case kDBaseMsgDragBegin: BeginDragChecked(); return 1;
+    case kDBaseMsgDoubleClick: ZDCopyPatches(false); return 1;
+    case 33082: {
+        if (m_chainOut != nullptr)
+            *m_chainOut = m_doc->DBaseBuildDataList();
+        auto* keep = reinterpret_cast<CWnd*>(lParam);
+        VTDataList* found = nullptr;
+        for (VTDataList* entry : m_doc->Entries()) {
+            if (entry->m_pEditorWnd == keep)
+                found = entry;
+            else if (entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible())
+                entry->m_pEditorWnd->ShowWindow(SW_HIDE);
+        }
+        m_list.SetSel(-1, false);
+        if (found != nullptr && keep != nullptr) {
+            m_list.SetSel(m_list.RowOf(found), true);
+            ZDCopyPatches(false);
+        }
+        return 1;
+    }
     case 32977: return CanClose();
     case kDBaseReceiveDone: ReceiveEnded(); return 1;
     case kDBaseReceiveNext: ReceiveNext(); return 1;
@@ -628,6 +773,10 @@ LRESULT TVTDBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_doc != nullptr)
             m_doc->DiskLoadOrLink(false, reinterpret_cast<const char*>(lParam));
         return 1;
+    case 33081: {
+        VTDataList* added = m_doc != nullptr ? m_doc->AddSetUsingArray(reinterpret_cast<CPtrArray*>(lParam)) : nullptr;
+        return added != nullptr ? reinterpret_cast<LRESULT>(OpenEditWin(added)) : 0;
+    }
     case 33084:
     case 33085:
         if (m_doc != nullptr) {

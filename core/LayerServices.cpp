@@ -175,6 +175,7 @@ int VTCollectionServices::DiskMidi(VTBasics&, char*, char*, DataFile*, short, ch
 {
     return 0;
 }
+void VTCollectionServices::PrintDataFile(DataFile*, const char*, const char*) {}
 int VTCollectionServices::DiskMidiAuto(VTBasics&, DataFile*, VTDataList*) { return 0; }
 int VTCollectionServices::DiskMidiCubaseInstrument(VTBasics&, char*, char*, DataFile*,
                                                    VTDataList*)

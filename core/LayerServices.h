@@ -154,6 +154,8 @@ public:
     // the import's result code (0 done, 1 unreadable, 2 and 3 not such a library); 1 without
     // the layer.
     virtual int ImportSoundDiverLibrary(CWnd* owner, const char* path);
+    // Prints the data file's information page; nothing without the layer.
+    virtual void PrintDataFile(DataFile* file, const char* path, const char* fileName);
 };
 
 // Not owned; they must outlive their use. Null puts back the neutral answers.

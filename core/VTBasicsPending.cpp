@@ -2,9 +2,6 @@
 // and answers neutrally (0, null, no effect) until the subsystem named above it fills it in.
 #include "core/VTBasics.h"
 
-// Collection and exchange formats.
-int VTBasics::VTLibFindSequence(DataFile*, char*) { return 0; }
-
 // MIDI transport: raw send and receive, the instrument families' transfers.
 int VTBasics::MidiEnsoniqPatch(Synth*) { return 0; }
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-// The document record StartDoc takes: its size field says 40.
-struct DocInfo {
-    int size = 40;
-    const char* name = nullptr;
-    const char* output = nullptr;
-    const char* dataType = nullptr;
-    DWORD type = 0;
-};
-
 constexpr const char* kColumnHeader =
     "File Name            Instrument      Data                  CommCh  In   Port  Out    Size";
 
@@ -97,7 +88,7 @@ void GrpPrint(SetPrinter& printer, VTGroupCustomCtl& list, const char* fileName,
     short linesPerPage = 0;
     if (!printer.Open(&context, &lineHeight, &charWidth, &linesPerPage))
         return;
-    DocInfo info;
+    PrintDocInfo info;
     info.name = fileName;
     if (printer.StartDoc(context, &info) <= 0) {
         AutoFalseMsg("Failed to StartDoc error");

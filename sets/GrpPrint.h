@@ -7,6 +7,15 @@
 
 class VTGroupCustomCtl;
 
+// The document record StartDoc takes: its size field says 40.
+struct PrintDocInfo {
+    int size = 40;
+    const char* name = nullptr;
+    const char* output = nullptr;
+    const char* dataType = nullptr;
+    DWORD type = 0;
+};
+
 // The printer calls the listing goes through; the default is the platform's.
 class SetPrinter {
 public:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "collection/DBasePrint.h"
 #include "collection/exchange/Exchange.h"
 #include "collection/exchange/ExchangeText.h"
 #include "collection/exchange/SoundDiverImport.h"
@@ -126,6 +127,11 @@ public:
     int ImportSoundDiverLibrary(CWnd* owner, const char* path) override
     {
         return SDImportIntoCollection(owner, path);
+    }
+    void PrintDataFile(DataFile* file, const char* path, const char* fileName) override
+    {
+        DataFilePrinter printer;
+        Print(printer, file, path, fileName);
     }
 };
 

@@ -37,6 +37,20 @@ def set_list_header(x, y):
     return base
 
 
+def collection_header(x, y):
+    # The collection's banner: a dark bar with a lighter top edge and a row of small "cards".
+    if y == 0:
+        return (0x90, 0x90, 0x98)
+    if y == 23:
+        return (0x10, 0x10, 0x14)
+    base = mix((0x46, 0x4C, 0x56), (0x24, 0x27, 0x2E), y / 23)
+    for i in range(4):
+        left = 8 + i * 10
+        if left <= x < left + 7 and 5 + i % 2 <= y < 17 + i % 2:
+            return (0xD0, 0xD4, 0xDC)
+    return base
+
+
 def rendering(x, y):
     # The set host's face before its window arrives: a quiet diagonal gradient with a frame.
     if x in (0, 199) or y in (0, 199):
@@ -254,6 +268,7 @@ def descriptor_ini(instrument_id, size, pattern):
 
 def main():
     write_png(os.path.join(RES, "SetListHdr.png"), 120, 24, set_list_header)
+    write_png(os.path.join(RES, "CollectionHdr.png"), 120, 24, collection_header)
     write_png(os.path.join(RES, "Rendering.png"), 200, 200, rendering)
     folder = os.path.join(RES, "Instruments", MODULE)
     write_png(os.path.join(folder, MODULE + ".png"), 160, 60, instrument)

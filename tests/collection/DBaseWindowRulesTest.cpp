@@ -110,4 +110,91 @@ TEST(DBaseWindowRules, TextsOfTransmitAndSave)
     }
 }
 
+TEST(DBaseWindowRules, EditorPaneListWidth)
+{
+    colltest::Patch p;
+    DataFile* file = colltest::MakePatch(p);
+    struct Case {
+        const char* what;
+        bool selected;
+        short saved;
+        int preference;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no saved split", true, 0, 300, 84},
+        {"saved split fits", true, 250, 300, 250},
+        {"saved split too wide: the preference", true, 995, 300, 300},
+        {"saved split too wide, no preference", true, 995, 0, 84},
+        {"nothing selected: the preference", false, 250, 300, 300},
+        {"nothing selected, preference too wide", false, 250, 995, 84},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetXtra(file)->m_bankLayout = c.saved;
+        EXPECT_EQ(DBaseEditorListWidth(c.selected ? file : nullptr, c.selected, c.preference, 1000), c.expected);
+    }
+    FreeDataFile(file);
+}
+
+TEST(DBaseWindowRules, CopyToTheInstrument)
+{
+    // The mode: into the bank 1, with the Option key held 32768, else 0.
+    EXPECT_EQ(DBaseCopyMode(true, true), 1u);
+    EXPECT_EQ(DBaseCopyMode(false, true), 32768u);
+    EXPECT_EQ(DBaseCopyMode(false, false), 0u);
+    // The id map: the first pair of the old id gives the new one; no pair keeps the id.
+    const std::vector<DWORD> pairs = {7, 70, 9, 90, 7, 71};
+    EXPECT_EQ(DBaseMappedId(pairs, 7), 70);
+    EXPECT_EQ(DBaseMappedId(pairs, 9), 90);
+    EXPECT_EQ(DBaseMappedId(pairs, 8), 8);
+    EXPECT_EQ(DBaseMappedId({}, 7), 7);
+
+    colltest::Patch p;
+    DataFile* patch = colltest::MakePatch(p);
+    EXPECT_EQ(DBaseCopyToEditorText(patch, 5), "Copy to Demo Module Editor");
+    EXPECT_EQ(DBaseCopyToEditorText(patch, 3), "Copy to Demo Demo Module Editor");
+    EXPECT_EQ(DBaseCopyToEditorText(nullptr, 3), "Copy to...");
+    EXPECT_EQ(DBaseCopyToBankText(patch), "Copy to bank...");
+    GetSynth(patch)->m_secondId = 12;
+    EXPECT_EQ(DBaseCopyToBankText(patch), "Copy to Demo Demo Module Bank");
+    FreeDataFile(patch);
+}
+
+TEST(DBaseWindowRules, AuditionOfASelectionChange)
+{
+    colltest::Patch p;
+    DataFile* patch = colltest::MakePatch(p);
+    p.bank = true;
+    DataFile* bank = colltest::MakePatch(p);
+    struct Case {
+        const char* what;
+        int selected;
+        int setting;
+        DataFile* file;
+        int expected;
+    };
+    const Case cases[] = {
+        {"setting 1: send and play", 1, 1, patch, 2},
+        {"setting 2: send only", 1, 2, patch, 1},
+        {"setting off", 1, 0, patch, 0},
+        {"a bank is never auditioned", 1, 1, bank, 0},
+        {"two selected", 2, 1, patch, 0},
+        {"a set", 1, 1, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DBaseAuditionKind(c.selected, c.setting, c.file), c.expected);
+    }
+    FreeDataFile(patch);
+    FreeDataFile(bank);
+}
+
+TEST(DBaseWindowRules, InitialiseQuestionWarnsWhenTheInstrumentIsOverwritten)
+{
+    EXPECT_EQ(DBaseInitQuestion("K", "X", false), "K X has no SysEx.\nWould you like to initialize it?");
+    const std::string warned = DBaseInitQuestion("K", "X", true);
+    EXPECT_NE(warned.find("overwriting the existing X.\nAre you sure?"), std::string::npos);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "hostshim/App.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/MsgBox.h"
+#include "tests/bank/helpers/DemoBank.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -30,7 +31,33 @@ public:
     int VariableSizeBackup(DataFile*) override { return 0; }
     int VariableSizeRecover(DataFile*) override { return 0; }
     int TrackMIDIInMode(bool) override { return 0; }
+    int PlayTonesPort(int mode, int channel, int port) override { return played("tones", mode, channel, port); }
+    int PlayNotePort(int note, int channel, int port) override { return played("note", note, channel, port); }
+    int PlayLastNotePort(int channel, int port) override { return played("last", 0, channel, port); }
+    int PlayTones(int mode, int channel) override { return played("tones", mode, channel, -1); }
+    int PlayNote(int note, int channel) override { return played("note", note, channel, -1); }
+    int MainBankAudition(int) override { return 3; }
+    int MainMidiChannel(int) override { return 9; }
+    void CreateDelayEvent(int port, unsigned int milliseconds) override
+    {
+        plays.push_back("delay " + std::to_string(port) + " " + std::to_string(milliseconds));
+    }
+    int CopyToClipboard(CWnd*, CPtrArray& files) override
+    {
+        copied.clear();
+        for (int i = 0; i < files.GetSize(); ++i)
+            copied.push_back(static_cast<DataFile*>(files.GetAt(i)));
+        return 1;
+    }
+    int played(const char* what, int value, int channel, int port)
+    {
+        plays.push_back(std::string(what) + " " + std::to_string(value) + " " + std::to_string(channel) + " " +
+                        std::to_string(port));
+        return 1;
+    }
     std::vector<std::pair<int, DataFile*>> transfers;
+    std::vector<std::string> plays;
+    std::vector<DataFile*> copied;
 };
 
 // Answers the message boxes in turn with the buttons given (0, 1 or 2), then with the first.
@@ -97,6 +124,19 @@ protected:
             frame->DestroyWindow();
     }
     void SelectAll() { window->RunCommand(dbasecmd::kSelectAll); }
+    // Runs the command's update rule: whether it enables the item, and the text it gives.
+    bool Update(UINT command, std::string* shown)
+    {
+        BYTE enable = 0;
+        BYTE available = 0;
+        int16_t check = 0;
+        char text[256] = {};
+        MacCmdUI state(command, enable, available, check, text);
+        EXPECT_EQ(window->MessageMap(WM_UPDATE_CMDUI, command, reinterpret_cast<LPARAM>(&state)), 1);
+        EXPECT_TRUE(state.GetFnDefined());
+        *shown = text;
+        return enable != 0;
+    }
 
     std::unique_ptr<FrameWnd> frame;
     RecordingBasics* basics = nullptr;  // the document's
@@ -110,8 +150,9 @@ TEST_F(CollectionWindow, HostedPaneHasNoBarAndTwoColumnsTheFreeWindowEighteen)
         int hostKind;
         bool hosted;
         int columns;
+        int listTop;  // below the bar, or below the single-instrument banner (24 high)
     };
-    const Case cases[] = {{5, 2, true, 2}, {3, 0, false, 18}};
+    const Case cases[] = {{5, 2, true, 2, 24}, {3, 0, false, 18, kDBaseBarHeight}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         Open(c.type, c.hostKind, 2, true);
@@ -123,7 +164,7 @@ TEST_F(CollectionWindow, HostedPaneHasNoBarAndTwoColumnsTheFreeWindowEighteen)
         RECT list{};
         window->List().GetWindowRect(&list);
         window->ScreenToClient(&list);
-        EXPECT_EQ(list.top, c.hosted ? 0 : kDBaseBarHeight);
+        EXPECT_EQ(list.top, c.listTop);
         TearDown();
         window = nullptr;
         frame.reset();
@@ -154,27 +195,152 @@ TEST_F(CollectionWindow, CommandRulesAndTexts)
         {3, dbasecmd::kReceive, false, false, "Get From Instrument"},  // no ports here
         {3, dbasecmd::kTransmitAll, false, false, "Transmit Entire Collection"},
         {5, dbasecmd::kTransmitAll, false, false, "Transmit"},
-        {3, 714, true, false, nullptr},  // the entry editors are not built
+        {3, dbasecmd::kOpenEditor, true, false, nullptr},  // two selected: no separate editor
+        {3, dbasecmd::kCopyAsText, false, false, nullptr},
+        {3, dbasecmd::kCopyAsText, true, true, nullptr},
+        {3, dbasecmd::kCopyToPatch, true, false, "Copy to..."},  // two selected
+        {3, dbasecmd::kCopyToPatchBank, true, true, "Copy to bank..."},
+        {3, dbasecmd::kPlayChord, false, true, nullptr},
+        {3, dbasecmd::kPlayNoteFirst + 7, false, true, nullptr},
+        {3, dbasecmd::kSettings, true, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.command));
         Open(c.type, 0, 2, true);
         if (c.selectAll)
             SelectAll();
-        BYTE enable = 0;
-        BYTE available = 0;
-        int16_t check = 0;
-        char text[256] = {};
-        MacCmdUI state(c.command, enable, available, check, text);
-        ASSERT_EQ(window->MessageMap(WM_UPDATE_CMDUI, c.command, reinterpret_cast<LPARAM>(&state)), 1);
-        EXPECT_TRUE(state.GetFnDefined());
-        EXPECT_EQ(enable != 0, c.enabled);
+        std::string text;
+        EXPECT_EQ(Update(c.command, &text), c.enabled);
         if (c.text != nullptr)
-            EXPECT_STREQ(text, c.text);
+            EXPECT_EQ(text, c.text);
         TearDown();
         window = nullptr;
         frame.reset();
     }
+}
+
+TEST_F(CollectionWindow, OneSelectedPatchRules)
+{
+    struct Case {
+        int type;
+        UINT command;
+        bool enabled;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, dbasecmd::kOpenEditor, true, nullptr},
+        {3, dbasecmd::kSettings, true, nullptr},
+        {3, dbasecmd::kCopyToPatch, true, "Copy to Demo Demo Module Editor"},
+        {5, dbasecmd::kCopyToPatch, true, "Copy to Demo Module Editor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.command));
+        Open(c.type, 0, 2, true);
+        window->List().SetSel(1, true);
+        std::string text;
+        EXPECT_EQ(Update(c.command, &text), c.enabled);
+        if (c.text != nullptr)
+            EXPECT_EQ(text, c.text);
+        TearDown();
+        window = nullptr;
+        frame.reset();
+    }
+}
+
+TEST_F(CollectionWindow, EditorPaneWithoutASavedSplitLeavesAListOf84)
+{
+    Open(3, 0, 2, true);
+    window->List().SetSel(0, true);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    EXPECT_TRUE(window->EditorPaneShown());
+    EXPECT_EQ(window->m_doc->m_editorPane, 1);
+    RECT list{};
+    window->List().GetWindowRect(&list);
+    EXPECT_EQ(list.right - list.left, 84);
+    EXPECT_TRUE(window->m_doc->GetDirty());
+    // No editor definition: the pane stays empty, and the second press hides it again.
+    EXPECT_EQ(window->m_doc->Entries()[0]->m_pEditorWnd, nullptr);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    EXPECT_FALSE(window->EditorPaneShown());
+    window->List().GetWindowRect(&list);
+    EXPECT_GT(list.right - list.left, 84);
+}
+
+TEST_F(CollectionWindow, AuditionPlaysOnTheEntrysChannelAndPort)
+{
+    Open(3, 0, 2, true);
+    Synth* synth = GetSynth(window->m_doc->Entries()[1]->m_pDataFile);
+    synth->m_channel = 4;
+    synth->m_portOut = 2;
+    // Nothing selected: the first entry is the current one (channel 0, port 0).
+    window->SendMessage(WM_COMMAND, dbasecmd::kPlayChord, 0);
+    window->List().SetSel(1, true);
+    window->SendMessage(WM_COMMAND, dbasecmd::kPlaySequence, 0);
+    window->SendMessage(WM_COMMAND, dbasecmd::kPlayLastNote, 0);
+    window->SendMessage(WM_COMMAND, dbasecmd::kPlayNoteFirst + 3, 0);
+    const std::vector<std::string> expected = {"tones 0 0 0", "tones 1 4 2", "last 0 4 2", "note 3 4 2"};
+    EXPECT_EQ(basics->plays, expected);
+
+    // The selection-change audition: setting 1 sends, pauses and plays the bank-audition tones.
+    basics->plays.clear();
+    basics->transfers.clear();
+    basics->MainDBaseAudition(1);
+    window->List().SetSel(-1, false);
+    window->List().SetSel(1, true);
+    window->ListBoxSelChange();
+    ASSERT_EQ(basics->transfers.size(), 1u);
+    EXPECT_EQ(basics->transfers[0].first, 0);
+    EXPECT_EQ(basics->plays, (std::vector<std::string>{"delay 2 250", "tones 3 4 2"}));
+}
+
+TEST_F(CollectionWindow, CopyAsTextHandsTheSelectedDataFiles)
+{
+    Open(3, 0, 3, true);
+    window->List().SetSel(0, true);
+    window->List().SetSel(2, true);
+    window->SendMessage(WM_COMMAND, dbasecmd::kCopyAsText, 0);
+    const std::vector<DataFile*> expected = {window->m_doc->Entries()[0]->m_pDataFile,
+                                             window->m_doc->Entries()[2]->m_pDataFile};
+    EXPECT_EQ(basics->copied, expected);
+}
+
+// An owner that takes the copies sent to the instrument's editor, as the client does.
+class CopyOwner : public FrameWnd {
+public:
+    CopyOwner() : FrameWnd(0) {}
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 33029) {
+            modes.push_back(static_cast<int>(wParam));
+            FreeDataFile(reinterpret_cast<DataFile*>(lParam));
+            return 1;
+        }
+        return FrameWnd::MessageMap(message, wParam, lParam);
+    }
+    std::vector<int> modes;
+};
+
+TEST_F(CollectionWindow, CopyToTheEditorStopsAfterABank)
+{
+    Open(5, 0, 0, true);
+    CopyOwner owner;
+    ASSERT_TRUE(owner.Create(nullptr, "owner", 0, CRect(0, 0, 50, 50), nullptr, 0));
+    window->m_owner = &owner;
+    colltest::Patch p;
+    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    p.bank = true;
+    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    p.bank = false;
+    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    SelectAll();
+    // The menu item is off for more than one entry; the list's double click copies them all.
+    window->SendMessage(kDBaseMsgDoubleClick, 0, 0);
+    EXPECT_EQ(owner.modes, (std::vector<int>{0, 0})) << "the patch, then the bank; nothing after it";
+    owner.modes.clear();
+    window->SendMessage(WM_COMMAND, dbasecmd::kCopyToPatchBank, 0);
+    EXPECT_EQ(owner.modes, (std::vector<int>{1, 1}));
+    window->m_owner = frame.get();
+    owner.DestroyWindow();
 }
 
 TEST_F(CollectionWindow, ReceivesQueuedEntriesOneAfterAnother)
@@ -273,6 +439,8 @@ public:
         auto* record = reinterpret_cast<Message*>(lParam);
         if (record->m_code == 34)
             return m_kind;
+        if (record->m_code == 107)
+            return rom ? 1 : 0;
         if (record->m_code != 35)
             return 0;
         ++received;
@@ -284,6 +452,7 @@ public:
         return 1;
     }
     int received = 0;
+    bool rom = false;
 
 private:
     int m_kind;
@@ -351,6 +520,119 @@ TEST_F(CollectionWindow, AnswersItsKindToADrop)
     EXPECT_EQ(kind.m_args[1], nullptr) << "asked while moving: the record is left alone";
     EXPECT_EQ(window->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&kind)), 17003);
     EXPECT_EQ(kind.m_args[1], window) << "on the drop: the window that takes it";
+}
+
+TEST_F(CollectionWindow, DragCursorAndDropByTheTargetsKind)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        bool rom;
+        int selected;
+        int cursor;
+        int received;
+    };
+    const Case cases[] = {
+        {"bank", 17000, false, 2, 2, 2},
+        {"ROM bank", 17000, true, 2, 1, 0},
+        {"editor, one patch", 17001, false, 1, 2, 1},
+        {"editor, two patches", 17001, false, 2, 1, 0},
+        {"another collection", 17003, false, 2, 2, 2},
+        {"set window", 17012, false, 2, 2, 2},
+        {"other", 12345, false, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(3, 0, 2, true);
+        TargetWnd target(c.kind, true);
+        target.rom = c.rom;
+        ASSERT_TRUE(target.Create(nullptr, "target", WS_VISIBLE, CRect(0, 0, 50, 50), frame.get(), 0));
+        for (int row = 0; row < c.selected; ++row)
+            window->List().SetSel(row, true);
+        EXPECT_EQ(window->DropCursorFor(&target), c.cursor);
+        Answers answers({0});
+        window->Drop(&target);
+        EXPECT_EQ(target.received, c.received);
+        EXPECT_EQ(window->List().GetSelCount(), 0) << "no entry stays selected after a drop";
+        EXPECT_FALSE(window->m_dragArmed);
+        EXPECT_EQ(answers.texts.size(), 0u);
+        target.DestroyWindow();
+        TearDown();
+        window = nullptr;
+        frame.reset();
+    }
+}
+
+TEST_F(CollectionWindow, ARomBankDropIsToldOnlyWithOneEntry)
+{
+    for (int entries : {1, 2}) {
+        SCOPED_TRACE(entries);
+        Open(3, 0, entries, true);
+        TargetWnd target(17000, true);
+        target.rom = true;
+        ASSERT_TRUE(target.Create(nullptr, "target", WS_VISIBLE, CRect(0, 0, 50, 50), frame.get(), 0));
+        window->List().SetSel(0, true);
+        Answers answers({0});
+        window->Drop(&target);
+        EXPECT_EQ(target.received, 0);
+        EXPECT_EQ(static_cast<int>(answers.texts.size()), entries == 1 ? 1 : 0);
+        target.DestroyWindow();
+        TearDown();
+        window = nullptr;
+        frame.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A free window over the demo instrument's bank and program: the bank's window is made hidden
+// when the collection opens, and the editor pane shows it right of the list.
+TEST_F(CollectionWindow, EditorPaneShowsTheBanksOwnWindow)
+{
+    banktest::DemoStudio studio;
+    ASSERT_TRUE(studio.Installed());
+    Answers answers({});
+    frame = std::make_unique<FrameWnd>(0);
+    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_VISIBLE | WS_THICKFRAME, CRect(0, 0, 1000, 480), nullptr, 0));
+    basics = new RecordingBasics;
+    basics->programType = 3;
+    basics->environment = 0;
+    auto* doc = new VTDBaseDoc(basics);
+    DataFile* program = studio.NewProgram();
+    GetXtra(program)->m_notDefined = 0;
+    doc->Add(colltest::EntryOf(program));
+    doc->Add(colltest::EntryOf(studio.NewBank()));
+    window = new TVTDBase(doc, "", "Test.klc", frame.get(), nullptr, false, nullptr);
+    ASSERT_TRUE(window->Create(frame.get()));
+    window->MoveWindow(0, 0, 1000, 480, TRUE);
+    VTDataList* bank = doc->Entries()[1];
+    ASSERT_NE(bank->m_pEditorWnd, nullptr) << "every bank has its window once the collection is open";
+    EXPECT_FALSE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_EQ(doc->Entries()[0]->m_pEditorWnd, nullptr);
+
+    window->List().SetSel(1, true);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    ASSERT_TRUE(window->EditorPaneShown());
+    EXPECT_TRUE(bank->m_pEditorWnd->IsWindowVisible());
+    RECT list{};
+    window->List().GetWindowRect(&list);
+    RECT editor{};
+    bank->m_pEditorWnd->GetWindowRect(&editor);
+    EXPECT_EQ(editor.left - list.right, kDBaseSplitter) << "the pane starts right of the splitter";
+    tvtest::Wait([] { return false; }, 200);
+    tvtest::SavePicture(HsNativeOf(frame->m_pWindow)->window, "tonevault-collection-editor-pane");
+
+    // Selecting the program hides the bank's window again.
+    window->List().SetSel(1, false);
+    window->List().SetSel(0, true);
+    window->ListBoxSelChange();
+    EXPECT_FALSE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
+    TearDown();
+    window = nullptr;
+    frame.reset();
 }
 
 }  // namespace
