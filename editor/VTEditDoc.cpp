@@ -207,7 +207,7 @@ void VTEditDoc::AllocBuffers(bool fromData)
         if (m_bufferSaved[n])
             m_buffers[n].assign(static_cast<size_t>(length), 0);
         else
-            std::vector<BYTE>().swap(m_buffers[n]);
+            m_buffers.Release(n);
     }
     auto follow = [&](std::vector<BYTE>& copy) {
         std::vector<BYTE> next(static_cast<size_t>(length), 0);
