@@ -898,9 +898,9 @@ LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)
         return kDocTypeEditor;
     case kRecSavedFile:
         if (a1)
-            std::snprintf(reinterpret_cast<char*>(a1), 256, "%s", m_extras.m_folder);
+            std::snprintf(reinterpret_cast<char*>(a1), 256, "%s", m_extras.m_folder.c_str());
         if (a2)
-            std::snprintf(reinterpret_cast<char*>(a2), 256, "%s", m_extras.m_name);
+            std::snprintf(reinterpret_cast<char*>(a2), 256, "%s", m_extras.m_name.c_str());
         return 0;
     case kRecHide:
         GadgetShowHide(0, static_cast<int>(a1));
