@@ -25,6 +25,8 @@ public:
     operator char*() { return Buffer(); }
     const char* c_str() const { return m_text ? m_text.get() : ""; }
     bool Made() const { return m_text != nullptr; }
+    // Empties the text and gives its block back.
+    void Clear() { m_text.reset(); }
 
 private:
     std::unique_ptr<char[]> m_text;
