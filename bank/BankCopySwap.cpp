@@ -75,9 +75,9 @@ std::string PartText(const char* part, DWORD length)
 }
 
 // Writes a text into a whole part, which keeps its length.
-void PutPartText(char* part, DWORD length, const std::string& text)
+void PutPartText(char*& part, DWORD& length, const std::string& text)
 {
-    if (part == nullptr || length == 0)
+    if (part == nullptr || length == 0 || OwnPart(part, length) == nullptr)
         return;
     std::memset(part, 0, length);
     std::memcpy(part, text.data(), std::min<size_t>(text.size(), length - 1));
@@ -424,10 +424,10 @@ void VTBankDoc::ZDPaste()
                          static_cast<int>(std::min<size_t>(entry.bytes.size(), INT32_MAX)),
                          span.data, span.length, 0, PatchOffset(synth, n), size);
             for (int t = 0; t < 6; ++t)
-                PutSlotText(PartSlot(bankFile->*kPatchTexts[t].part,
+                PutSlotText(WritableSlot(bankFile->*kPatchTexts[t].part,
                                      bankFile->*kPatchTexts[t].length, n, kTextSlot),
                             kTextSlot, entry.texts[t]);
-            PutSlotText(PartSlot(bankFile->m_pComm, bankFile->m_commLen, n, kTextSlot), kTextSlot,
+            PutSlotText(WritableSlot(bankFile->m_pComm, bankFile->m_commLen, n, kTextSlot), kTextSlot,
                         entry.note);
             if (char* tags = PartSlot(bankFile->m_pFind, bankFile->m_findLen, n, kTagSlot))
                 std::memcpy(tags, entry.tags, kTagSlot);
@@ -504,7 +504,7 @@ void VTBankDoc::BankDelete()
             bankFile->m_pBdef != nullptr && !autoDefine)
             VTBankNotDefined::SetPatchDefined(bankFile, static_cast<int>(n), false);
         for (const TextPart& text : kPatchTexts)
-            if (char* slot = PartSlot(bankFile->*text.part, bankFile->*text.length, n, kTextSlot))
+            if (char* slot = WritableSlot(bankFile->*text.part, bankFile->*text.length, n, kTextSlot))
                 slot[0] = 0;
         if (char* tags = PartSlot(bankFile->m_pFind, bankFile->m_findLen, n, kTagSlot))
             std::memset(tags, 0, kTagSlot);

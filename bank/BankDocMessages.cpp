@@ -745,8 +745,8 @@ void VTBankDoc::CopyWholeBank(DataFile* source)
     if (source->m_pBody != nullptr && bankFile->m_pBody != nullptr)
         std::memcpy(bankFile->m_pBody, source->m_pBody,
                     std::min({DWORD{synth->m_dataLength}, bankFile->m_bodyLen, source->m_bodyLen}));
-    const auto copyPart = [](auto* to, DWORD toLength, const auto* from, DWORD fromLength) {
-        if (to != nullptr && from != nullptr)
+    const auto copyPart = [](auto*& to, DWORD& toLength, const auto* from, DWORD fromLength) {
+        if (to != nullptr && from != nullptr && OwnPart(to, toLength) != nullptr)
             std::memcpy(to, from, std::min(toLength, fromLength));
     };
     copyPart(bankFile->m_pFind, bankFile->m_findLen, source->m_pFind, source->m_findLen);

@@ -85,10 +85,13 @@ char* Slot(char* part, DWORD length, unsigned n, DWORD slot)
 void CopyProperties(DataFile* bank, DataFile* patch, unsigned n, bool toPatch)
 {
     for (const TextPart& text : kTexts) {
+        if (Slot(bank->*text.part, bank->*text.length, n, kTextSlot) == nullptr || patch->*text.part == nullptr)
+            continue;
+        DataFile* written = toPatch ? patch : bank;
+        if (OwnPart(written->*text.part, written->*text.length) == nullptr)
+            continue;
         char* slot = Slot(bank->*text.part, bank->*text.length, n, kTextSlot);
         char* single = patch->*text.part;
-        if (slot == nullptr || single == nullptr)
-            continue;
         if (toPatch)
             CopyText(single, patch->*text.length, slot, kTextSlot, kTextChars);
         else

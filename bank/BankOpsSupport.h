@@ -113,6 +113,12 @@ inline char* PartSlot(char* part, DWORD length, unsigned n, DWORD slot)
     return part != nullptr && at + slot <= length ? part + at : nullptr;
 }
 
+// The slot of patch n in a per-patch part that is to be written: the part is the file's own.
+inline char* WritableSlot(char*& part, DWORD& length, unsigned n, DWORD slot)
+{
+    return part != nullptr ? PartSlot(OwnPart(part, length), length, n, slot) : nullptr;
+}
+
 inline char* NameEntry(DataFile* file, unsigned n)
 {
     return PartSlot(file->m_pName, file->m_nameLen, n, kNameEntry);

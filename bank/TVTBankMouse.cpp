@@ -329,7 +329,7 @@ void AppendUsesDataIn(DataFile* file, CWnd* set)
     char tail[300];
     std::snprintf(tail, sizeof tail, "; (uses data in %s)", name);
     const size_t used = strnlen(file->m_pComm, file->m_commLen);
-    if (used + 1 < file->m_commLen)
+    if (used + 1 < file->m_commLen && OwnPart(file->m_pComm, file->m_commLen) != nullptr)
         std::snprintf(file->m_pComm + used, file->m_commLen - used, "%s", tail);
 }
 

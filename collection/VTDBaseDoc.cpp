@@ -764,7 +764,8 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
             const DWORD length = std::min({to->m_dataLength, target->m_bodyLen, incoming->m_bodyLen});
             if (length > 0 && target->m_pBody != nullptr && incoming->m_pBody != nullptr)
                 std::memcpy(target->m_pBody, incoming->m_pBody, length);
-            if (target->m_pComm != nullptr && incoming->m_pComm != nullptr && incoming->m_commLen > 0) {
+            if (target->m_pComm != nullptr && incoming->m_pComm != nullptr && incoming->m_commLen > 0 &&
+                OwnPart(target->m_pComm, target->m_commLen) != nullptr) {
                 const size_t n = std::min<size_t>(incoming->m_commLen - 1, target->m_commLen - 1);
                 std::strncpy(target->m_pComm, incoming->m_pComm, n);
                 target->m_pComm[n] = 0;

@@ -60,8 +60,9 @@ constexpr int kStyleTextPen[15] = {3, 2, 13, 4, 5, 3, 14, 3, 3, 2, 13, 3, 3, 13,
 
 constexpr auto OnStringEdit = RedrawOnEdit;
 
-// A data file's text part by Edit Property 1 to 7 and 17; null without it.
-char* TextPart(DataFile* file, int property, DWORD& length)
+// A data file's text part by Edit Property 1 to 7 and 17; null without it. One to be written is
+// the file's own.
+char* TextPart(DataFile* file, int property, DWORD& length, bool toWrite = false)
 {
     if (!file)
         return nullptr;
@@ -79,6 +80,8 @@ char* TextPart(DataFile* file, int property, DWORD& length)
                       : property >= 1 && property <= 7 ? parts[property]
                                                         : Part{nullptr, nullptr};
     if (!part.text || !(file->*part.text) || file->*part.length == 0)
+        return nullptr;
+    if (toWrite && !OwnPart(file->*part.text, file->*part.length))
         return nullptr;
     length = file->*part.length;
     return file->*part.text;
@@ -310,7 +313,7 @@ int VTStringControl::SetText(const char* typed)
         DWORD length = 0;
         char* target = nullptr;
         size_t room = 0;
-        if (char* part = TextPart(file, m_editProperty, length)) {
+        if (char* part = TextPart(file, m_editProperty, length, true)) {
             target = part;
             room = length - 1;
         } else if (m_editProperty >= 9 && m_editProperty <= 16) {

@@ -31,7 +31,8 @@ bool AllocChunkRaw(void** part, DWORD* length, DWORD n, const void* source)
 {
     if (n == 0)
         return false;
-    if (*part && *length == n)
+    // A shared block of the same length becomes the part's own: the caller may write into it.
+    if (*part && *length == n && !IsSharedBlock(*part))
         return true;
     DWORD size = n + (n & 1);
     if (size < n)  // n was 0xFFFFFFFF
@@ -51,8 +52,9 @@ bool AllocChunkRaw(void** part, DWORD* length, DWORD n, const void* source)
         FreeMem(old, oldLength);
     }
     *length = size;
-    // Only the requested count: an odd-sized source has no byte behind it.
-    if (source)
+    // Only the requested count: an odd-sized source has no byte behind it. A shared part of
+    // that length keeps its bytes, as one of its own would have.
+    if (source && !(old && oldLength == n))
         std::memcpy(block, source, n);
     return true;
 }
@@ -73,6 +75,13 @@ bool DupPart(const T* sourcePart, DWORD sourceLength, T*& part, DWORD& length, b
 {
     if (!sourcePart || sourceLength == 0)
         return true;
+    if (IsSharedBlock(sourcePart)) {
+        // Read-only: the copy shares the block, or the empty one when it gets no contents.
+        const char* shared = copy ? reinterpret_cast<const char*>(sourcePart) : SharedTextBlock("");
+        part = reinterpret_cast<T*>(const_cast<char*>(shared));
+        length = sourceLength;
+        return true;
+    }
     char* block = AllocMem(sourceLength);
     if (!block)
         return false;
@@ -123,9 +132,13 @@ bool DupParts(const DataFile* s, DataFile* d, bool withContents)
     }
     if (withContents) {
         for (const TextPart& t : kTextParts) {
-            if (s->*t.length &&
-                !AllocChunk(&(d->*t.pointer), &(d->*t.length), s->*t.length, s->*t.pointer))
+            if (IsSharedBlock(s->*t.pointer)) {
+                d->*t.pointer = s->*t.pointer;
+                d->*t.length = s->*t.length;
+            } else if (s->*t.length &&
+                       !AllocChunk(&(d->*t.pointer), &(d->*t.length), s->*t.length, s->*t.pointer)) {
                 return false;
+            }
         }
     }
     return true;
@@ -192,6 +205,39 @@ DFXtra* GetXtra(const DataFile* file)
             return nullptr;
     }
     return file->m_pXtra;
+}
+
+bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text)
+{
+    if (*part != nullptr)
+        return (*length == n && n != 0) || AllocChunk(part, length, n);
+    if (text == nullptr)
+        text = "";
+    if (n == kSharedBlockSize) {
+        if (char* shared = SharedTextBlock(text)) {
+            *part = shared;
+            *length = n;
+            return true;
+        }
+    }
+    if (!AllocChunk(part, length, n))
+        return false;
+    std::memcpy(*part, text, strnlen(text, *length - 1));
+    return true;
+}
+
+char* OwnPart(char*& part, DWORD& length)
+{
+    if (part == nullptr || !IsSharedBlock(part))
+        return part;
+    const char* shared = part;
+    char* own = AllocMem(length);
+    if (own != nullptr)
+        std::memcpy(own, shared, length);
+    else
+        length = 0;
+    part = own;
+    return own;
 }
 
 DFXtra* GetXtraHead(const DataFile* file)

@@ -272,6 +272,26 @@ bool IsBankFile(const DataFile* file);
 constexpr DWORD kTextPerPatch = 256;
 constexpr DWORD kPortNameSize = 256;
 
+// A text part of one patch or a port name may hold a shared read-only block (SharedTextBlock):
+// most entries of a collection have the same empty texts and port names. Every reader sees a
+// part as usual; every writer takes the part's own block first with OwnPart. Copying, resizing
+// and freeing know shared blocks.
+// Makes an absent part of `n` bytes: the shared block of `text` when n is one text's size and
+// the text is shared, else a block of its own with the text copied in, cut to n - 1
+// characters. A present part of n bytes is kept as it is, one of another length resized (as
+// AllocChunk). False when memory is exhausted.
+bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text = "");
+// The part's own block, a copy of the shared one it held; null when it is absent or memory is
+// exhausted (the part is then absent).
+char* OwnPart(char*& part, DWORD& length);
+template <class T>
+T* OwnPart(T*& part, DWORD& length)
+{
+    char* bytes = reinterpret_cast<char*>(part);
+    part = reinterpret_cast<T*>(OwnPart(bytes, length));
+    return part;
+}
+
 // Allocation. Each returns null on failure, after releasing what it had built; the caller frees
 // the result with FreeDataFile.
 DataFile* AllocDataFile();

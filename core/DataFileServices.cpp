@@ -213,36 +213,44 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
 
     // 6. Text parts; their failures do not count.
     if (mode != 1) {
+        // An empty text of one patch is the shared empty block until something writes it.
         const DWORD text = Even(n * kTextPerPatch);
-        AllocChunk(&file->m_pAuth, &file->m_authLen, text);
-        AllocChunk(&file->m_pCprt, &file->m_cprtLen, text);
-        AllocChunk(&file->m_pSong, &file->m_songLen, text);
-        AllocChunk(&file->m_pMscn, &file->m_mscnLen, text);
-        AllocChunk(&file->m_pBand, &file->m_bandLen, text);
-        AllocChunk(&file->m_pLnam, &file->m_lnamLen, text);
-        AllocChunk(&file->m_pComm, &file->m_commLen, text);
+        EnsureTextPart(&file->m_pAuth, &file->m_authLen, text);
+        EnsureTextPart(&file->m_pCprt, &file->m_cprtLen, text);
+        EnsureTextPart(&file->m_pSong, &file->m_songLen, text);
+        EnsureTextPart(&file->m_pMscn, &file->m_mscnLen, text);
+        EnsureTextPart(&file->m_pBand, &file->m_bandLen, text);
+        EnsureTextPart(&file->m_pLnam, &file->m_lnamLen, text);
+        EnsureTextPart(&file->m_pComm, &file->m_commLen, text);
         AllocChunk(&file->m_pFind, &file->m_findLen, Even(n * kTagsPerPatch));
     }
 
-    // 7. Port names.
+    // 7. Port names: an unnamed port gets the name of the header's port, shared.
     if (mode != 2) {
-        AllocChunk(&file->m_pMpin, &file->m_mpinLen, kPortNameSize);
-        AllocChunk(&file->m_pMpot, &file->m_mpotLen, kPortNameSize);
-        AllocChunk(&file->m_pMpby, &file->m_mpbyLen, kPortNameSize);
-        if (s != nullptr) {
-            char name[kPortNameSize];
-            if (file->m_pMpin != nullptr && file->m_pMpin[0] == 0) {
-                InGetPortName(s->m_portIn, name);
-                SetPartText(file->m_pMpin, file->m_mpinLen, name);
+        struct Port {
+            char*& part;
+            DWORD& length;
+            bool in;
+            BYTE number;
+        };
+        for (const Port& p : {Port{file->m_pMpin, file->m_mpinLen, true, BYTE(s ? s->m_portIn : 0)},
+                              Port{file->m_pMpot, file->m_mpotLen, false, BYTE(s ? s->m_portOut : 0)},
+                              Port{file->m_pMpby, file->m_mpbyLen, false, BYTE(s ? s->m_patchBayPort : 0)}}) {
+            char name[kPortNameSize] = "";
+            const bool unnamed = p.part == nullptr || p.part[0] == 0;
+            if (s != nullptr && unnamed) {
+                if (p.in)
+                    InGetPortName(p.number, name);
+                else
+                    OutGetPortName(p.number, name);
             }
-            if (file->m_pMpot != nullptr && file->m_pMpot[0] == 0) {
-                OutGetPortName(s->m_portOut, name);
-                SetPartText(file->m_pMpot, file->m_mpotLen, name);
+            if (p.part == nullptr) {
+                EnsureTextPart(&p.part, &p.length, kPortNameSize, name);
+                continue;
             }
-            if (file->m_pMpby != nullptr && file->m_pMpby[0] == 0) {
-                OutGetPortName(s->m_patchBayPort, name);
-                SetPartText(file->m_pMpby, file->m_mpbyLen, name);
-            }
+            EnsureTextPart(&p.part, &p.length, kPortNameSize);
+            if (s != nullptr && p.part != nullptr && p.part[0] == 0 && name[0] != 0)
+                SetPartText(OwnPart(p.part, p.length), p.length, name);
         }
     }
 
@@ -513,12 +521,12 @@ int VTBasics::DFUpdateMidiPorts(DataFile* file)
             s->m_portIn = static_cast<BYTE>(PortInGetNum(name));
         } else {
             InGetPortName(s->m_portIn, name);
-            SetPartText(file->m_pMpin, file->m_mpinLen, name);
+            SetPartText(OwnPart(file->m_pMpin, file->m_mpinLen), file->m_mpinLen, name);
         }
     }
     struct OutPart {
-        char* part;
-        DWORD length;
+        char*& part;
+        DWORD& length;
         BYTE* port;
     };
     for (const OutPart& p : {OutPart{file->m_pMpot, file->m_mpotLen, &s->m_portOut},
@@ -531,7 +539,7 @@ int VTBasics::DFUpdateMidiPorts(DataFile* file)
             *p.port = static_cast<BYTE>(PortOutGetNum(name));
         } else {
             OutGetPortName(*p.port, name);
-            SetPartText(p.part, p.length, name);
+            SetPartText(OwnPart(p.part, p.length), p.length, name);
         }
     }
     return 1;
@@ -604,8 +612,8 @@ bool VTBasics::bApplyVTDrvParmSync(DataFile* file, VTDrvParmSync* sync)
     std::memcpy(&s->m_patchBayBits, sync->m_options, sizeof sync->m_options);
     struct Port {
         const char* text;
-        char* part;
-        DWORD length;
+        char*& part;
+        DWORD& length;
     };
     for (const Port& p : {Port{sync->m_midiInName, file->m_pMpin, file->m_mpinLen},
                           Port{sync->m_midiOutName, file->m_pMpot, file->m_mpotLen},
@@ -613,7 +621,7 @@ bool VTBasics::bApplyVTDrvParmSync(DataFile* file, VTDrvParmSync* sync)
         char text[kPortNameSize];
         CopyCut(text, p.text, kPortNameSize - 1);
         if (text[0] != 0)
-            SetPartText(p.part, p.length, text);
+            SetPartText(OwnPart(p.part, p.length), p.length, text);
     }
     if (sync->m_newInstance >= 0)
         x->m_instance = static_cast<BYTE>(sync->m_newInstance);

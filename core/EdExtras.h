@@ -11,6 +11,27 @@
 
 struct DataFile;
 
+// A text of up to 255 characters in a zeroed block made when it is first written or handed out
+// for writing: a document that is never saved never names its folder or file.
+class EdPathText {
+public:
+    static constexpr std::size_t kSize = 256;
+    char* Buffer()
+    {
+        if (!m_text)
+            m_text = std::make_unique<char[]>(kSize);
+        return m_text.get();
+    }
+    operator char*() { return Buffer(); }
+    const char* c_str() const { return m_text ? m_text.get() : ""; }
+    bool Made() const { return m_text != nullptr; }
+    // Empties the text and gives its block back.
+    void Clear() { m_text.reset(); }
+
+private:
+    std::unique_ptr<char[]> m_text;
+};
+
 // The macro variables: 4096 integers followed by their float view.
 constexpr int kEdVarCount = 4096;
 constexpr int kEdVarEntries = 2 * kEdVarCount;
@@ -125,6 +146,6 @@ struct EdExtras {
     EdMacroTable<BYTE*> m_pMacros;
     EdMacroTable<DWORD> m_macroLengths;
     // Where the patch was last saved.
-    char m_folder[256] = {};
-    char m_name[256] = {};
+    EdPathText m_folder;
+    EdPathText m_name;
 };

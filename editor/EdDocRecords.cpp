@@ -123,8 +123,11 @@ void VTEditDoc::CopyDataFileProperties(DataFile* from)
     DataFile* to = m_pDataFile;
     if (!from || !to)
         return;
-    auto copyText = [](char* dest, DWORD destLength, const char* source, DWORD sourceLength) {
-        if (!dest || !source || destLength == 0 || sourceLength == 0)
+    auto copyText = [](char*& part, DWORD& destLength, const char* source, DWORD sourceLength) {
+        if (!part || !source || destLength == 0 || sourceLength == 0)
+            return;
+        char* dest = OwnPart(part, destLength);
+        if (!dest)
             return;
         const DWORD n = std::min(destLength - 1, static_cast<DWORD>(strnlen(source, sourceLength)));
         std::memcpy(dest, source, n);

@@ -64,7 +64,8 @@ bool VTEditDoc::doFileSave(bool force)
     }
     if (FileSaveToSeq())
         return true;
-    if (m_extras.m_name[0] != 0 && std::strcmp(m_extras.m_name, "New") != 0 && m_extras.m_folder[0] != 0)
+    if (m_extras.m_name.c_str()[0] != 0 && std::strcmp(m_extras.m_name.c_str(), "New") != 0 &&
+        m_extras.m_folder.c_str()[0] != 0)
         return FileSaveIt(m_extras.m_folder, m_extras.m_name);
     return doFileSaveAs(force) != 0;
 }
@@ -119,7 +120,7 @@ int VTEditDoc::doFileSaveAs(bool force)
     char name[600] = {};
     if (m_pBasics && m_pInfo && m_pDataFile && m_pDataFile->m_pBody) {
         m_pBasics->BuildName(m_pInfo, m_pDataFile->m_pName, m_pDataFile->m_pBody, m_extras.m_name);
-        std::snprintf(name, 256, "%s", m_extras.m_name);
+        std::snprintf(name, 256, "%s", m_extras.m_name.c_str());
         m_pBasics->FixInvalidFilenameCharacters(name);
     }
     CString chosen;
@@ -158,8 +159,8 @@ bool VTEditDoc::FileSaveIt(const char* folder, const char* name)
     char savedName[256];
     std::snprintf(savedFolder, sizeof savedFolder, "%s", folder);
     std::snprintf(savedName, sizeof savedName, "%s", name);
-    std::snprintf(m_extras.m_folder, sizeof m_extras.m_folder, "%s", savedFolder);
-    std::snprintf(m_extras.m_name, sizeof m_extras.m_name, "%s", savedName);
+    std::snprintf(m_extras.m_folder, EdPathText::kSize, "%s", savedFolder);
+    std::snprintf(m_extras.m_name, EdPathText::kSize, "%s", savedName);
     if (m_pInfo && m_pBasics)
         m_pInfo->m_lastReceiveTime = m_pBasics->GetTime32();
     SetXtra();
@@ -177,8 +178,8 @@ bool VTEditDoc::FileSaveIt(const char* folder, const char* name)
     if (m_pWindow != nullptr && m_pWindow->m_pOwnerWnd != nullptr) {
         Message record = m_pWindow->NewRecord(kRecFileSaved);
         record.m_args[0] = m_pDataFile;
-        record.m_args[1] = m_extras.m_folder;
-        record.m_args[2] = m_extras.m_name;
+        record.m_args[1] = m_extras.m_folder.Buffer();
+        record.m_args[2] = m_extras.m_name.Buffer();
         m_pWindow->m_pOwnerWnd->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
     }
     ClearPointer();

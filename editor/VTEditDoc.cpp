@@ -209,7 +209,7 @@ void VTEditDoc::AllocBuffers(bool fromData)
         if (m_bufferSaved[n])
             m_buffers[n].assign(static_cast<size_t>(length), 0);
         else
-            std::vector<BYTE>().swap(m_buffers[n]);
+            m_buffers.Release(n);
     }
     auto follow = [&](std::vector<BYTE>& copy) {
         std::vector<BYTE> next(static_cast<size_t>(length), 0);
@@ -911,9 +911,9 @@ LRESULT VTEditDoc::RecordMessage(WPARAM wParam, LPARAM lParam)
         return kDocTypeEditor;
     case kRecSavedFile:
         if (a1)
-            std::snprintf(reinterpret_cast<char*>(a1), 256, "%s", m_extras.m_folder);
+            std::snprintf(reinterpret_cast<char*>(a1), 256, "%s", m_extras.m_folder.c_str());
         if (a2)
-            std::snprintf(reinterpret_cast<char*>(a2), 256, "%s", m_extras.m_name);
+            std::snprintf(reinterpret_cast<char*>(a2), 256, "%s", m_extras.m_name.c_str());
         return 0;
     case kRecHide:
         GadgetShowHide(0, static_cast<int>(a1));

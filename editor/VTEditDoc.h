@@ -31,6 +31,33 @@ constexpr int kLayerStates = 65536;
 constexpr int kMasterLayers = 2048;
 constexpr int kAutomationRing = 10000;
 
+// The recall buffers, made when one is first asked for: a document that never saves one (every
+// entry of a collection) holds none.
+class EdRecallBuffers {
+public:
+    std::vector<BYTE>& operator[](int n)
+    {
+        if (!m_made)
+            m_made = std::make_unique<std::vector<BYTE>[]>(kRecallBuffers);
+        return m_made[n];
+    }
+    const std::vector<BYTE>& operator[](int n) const
+    {
+        static const std::vector<BYTE> none;
+        return m_made ? m_made[n] : none;
+    }
+    bool Made() const { return m_made != nullptr; }
+    // Empties buffer n and gives its memory back, without making the buffers.
+    void Release(int n)
+    {
+        if (m_made)
+            std::vector<BYTE>().swap(m_made[n]);
+    }
+
+private:
+    std::unique_ptr<std::vector<BYTE>[]> m_made;
+};
+
 // One undo step: a deep copy of the data file and what it was made for.
 class VTEditDoc : public VTDoc, public VTTemplate {
 public:
@@ -136,6 +163,7 @@ public:
     // Frees the ring when it holds nothing: the window that fed it has gone.
     void DropAutomationRing();
     bool HoldsAutomationRing() const { return m_ring != nullptr; }
+    bool HoldsRecallBuffers() const { return m_buffers.Made(); }
     // The milliseconds clock; tests put their own.
     std::function<DWORD()> clock;
 
@@ -480,7 +508,7 @@ private:
     // Empty while every layer is shown: made at the first layer hidden.
     std::vector<bool> m_layers;
     std::vector<bool> m_masterLayers;
-    std::vector<BYTE> m_buffers[kRecallBuffers];
+    EdRecallBuffers m_buffers;
     bool m_bufferSaved[kRecallBuffers] = {};
     std::vector<BYTE> m_unedited;
     std::vector<BYTE> m_compare;

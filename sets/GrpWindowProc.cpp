@@ -51,10 +51,12 @@ void CopyPart(T*& target, DWORD& targetLength, const T* source, DWORD sourceLeng
     if (target == nullptr || source == nullptr || sourceLength == 0)
         return;
     // A part of the same size is kept as it is by AllocChunk: its bytes are copied here.
-    if (targetLength == sourceLength)
-        std::memcpy(target, source, sourceLength);
-    else
+    if (targetLength == sourceLength) {
+        if (OwnPart(target, targetLength) != nullptr)
+            std::memcpy(target, source, sourceLength);
+    } else {
         AllocChunk(&target, &targetLength, sourceLength, source);
+    }
 }
 
 }  // namespace

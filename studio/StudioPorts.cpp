@@ -38,10 +38,18 @@ bool SameField(const char* a, const char* b, size_t size) { return std::strncmp(
 
 namespace studio {
 
-void SetPartText(char* part, DWORD length, const char* text)
+void SetPartText(char*& part, DWORD& length, const char* text)
 {
     if (part == nullptr || length == 0)
         return;
+    if (IsSharedBlock(part)) {
+        if (char* shared = SharedTextBlock(text)) {
+            part = shared;
+            return;
+        }
+        if (OwnPart(part, length) == nullptr)
+            return;
+    }
     std::memset(part, 0, length);
     CopyText(part, length, text);
 }
@@ -403,8 +411,8 @@ void VTStudioDoc::UpdatePortsUsingNamesOnly(DataFile* file)
     struct Side {
         bool in;
         BYTE* port;
-        char* part;
-        DWORD length;
+        char*& part;
+        DWORD& length;
     };
     for (const Side& side : {Side{true, &d->m_portIn, file->m_pMpin, file->m_mpinLen},
                              Side{false, &d->m_portOut, file->m_pMpot, file->m_mpotLen}}) {

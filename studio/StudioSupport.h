@@ -29,8 +29,9 @@ void CopyText(char (&out)[N], const char* text)
 bool SameName(const char* a, const char* b);  // any case
 bool SameExact(const char* a, const char* b);
 
-// Writes the text into a part that is present, cut to the part and zero-filled.
-void SetPartText(char* part, DWORD length, const char* text);
+// Writes the text into a part that is present, cut to the part and zero-filled. A shared part
+// takes the shared block of the new text (the same bytes), else a block of its own.
+void SetPartText(char*& part, DWORD& length, const char* text);
 // The name of a MIDI port of the services ("" without services) and how many there are.
 CString PortName(VTBasics* services, bool in, int port);
 int PortCount(VTBasics* services, bool in);

@@ -457,8 +457,10 @@ BOOL VTSettingsInfo::OnApply()
     } else if (s != nullptr && m_file->m_pFile != nullptr && m_file->m_fileLen > 0) {
         GetDlgItemText(kNameEdit, m_file->m_pFile, static_cast<int>(m_file->m_fileLen));
     }
-    if (char* notes = Entry(m_file->m_pComm, m_file->m_commLen, m_patchIndex, kTextEntry))
-        GetDlgItemText(kNotesEdit, notes, kTextEntry);
+    if (Entry(m_file->m_pComm, m_file->m_commLen, m_patchIndex, kTextEntry) != nullptr &&
+        OwnPart(m_file->m_pComm, m_file->m_commLen) != nullptr)
+        GetDlgItemText(kNotesEdit, Entry(m_file->m_pComm, m_file->m_commLen, m_patchIndex, kTextEntry),
+                       kTextEntry);
     CancelToClose();
     return CPropertyPage::OnApply();
 }
@@ -481,9 +483,14 @@ constexpr TextPart kTextParts[6] = {
     {&DataFile::m_pSong, &DataFile::m_songLen}, {&DataFile::m_pMscn, &DataFile::m_mscnLen},
     {&DataFile::m_pBand, &DataFile::m_bandLen}, {&DataFile::m_pLnam, &DataFile::m_lnamLen}};
 
-char* TextEntry(DataFile* file, int which, int patch)
+// A text entry of a patch; one to be written is in a part of the file's own.
+char* TextEntry(DataFile* file, int which, int patch, bool toWrite = false)
 {
-    return Entry(file->*kTextParts[which].part, file->*kTextParts[which].length, patch, kTextEntry);
+    char*& part = file->*kTextParts[which].part;
+    DWORD& length = file->*kTextParts[which].length;
+    if (toWrite && Entry(part, length, patch, kTextEntry) != nullptr)
+        OwnPart(part, length);
+    return Entry(part, length, patch, kTextEntry);
 }
 
 constexpr int kTagKeys = 8;
@@ -688,7 +695,7 @@ BOOL VTSettingsProperties::OnApply()
     KeepEdits();
     for (const auto& [patch, texts] : m_edits) {
         for (int i = 0; i < 6; ++i)
-            if (char* text = TextEntry(m_file, i, patch))
+            if (char* text = TextEntry(m_file, i, patch, true))
                 studio::CopyText(text, kTextEntry, texts[static_cast<size_t>(i)].c_str());
         for (int i = 0; i < kTagKeys; ++i)
             if (char* key = KeyEntry(m_file, patch, i); key != nullptr && m_keys[static_cast<size_t>(i)] != nullptr)

@@ -61,7 +61,8 @@ void VTTemplate::InitializeTemplate()
     m_skin.reset();
     m_macros.clear();
     m_macroLengths.clear();
-    m_dataIniPath[0] = m_instrIniPath[0] = 0;
+    m_dataIniPath.Clear();
+    m_instrIniPath.Clear();
     m_bitmapsCreated = 0;
     m_multiStringList.RemoveAll();
     m_multiTable.RemoveAll();
@@ -652,7 +653,8 @@ void VTTemplate::ReleaseTemplate()
     for (VTBlock* block : m_blocks)
         delete block;
     m_blocks.clear();
-    m_dataIniPath[0] = m_instrIniPath[0] = 0;
+    m_dataIniPath.Clear();
+    m_instrIniPath.Clear();
     if (m_skinData)
         FreeSkin(m_skinData.get());
 }
@@ -692,9 +694,9 @@ DWORD* VTTemplate::MacroLengths()
 
 bool VTTemplate::BuildIniFile(char* out, bool instrument)
 {
-    char* cache = instrument ? m_instrIniPath : m_dataIniPath;
-    if (cache[0]) {
-        std::strcpy(out, cache);
+    EdPathText& cache = instrument ? m_instrIniPath : m_dataIniPath;
+    if (cache.c_str()[0]) {
+        std::strcpy(out, cache.c_str());
         return true;
     }
     out[0] = 0;
@@ -731,10 +733,10 @@ bool VTTemplate::BuildIniFile(char* out, bool instrument)
     if (dot != std::string::npos)
         text.resize(dot);
     text += ".ini";
-    if (text.size() >= sizeof m_dataIniPath)
+    if (text.size() >= EdPathText::kSize)
         return false;
-    std::strcpy(cache, text.c_str());
-    std::strcpy(out, cache);
+    std::strcpy(cache.Buffer(), text.c_str());
+    std::strcpy(out, cache.c_str());
     return true;
 }
 

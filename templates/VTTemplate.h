@@ -200,8 +200,8 @@ public:
     BYTE m_merging = 0;
     BYTE m_mainThreadInit = 1;
     std::vector<VTControl*> m_mergeControls;
-    char m_dataIniPath[256] = {};
-    char m_instrIniPath[256] = {};
+    EdPathText m_dataIniPath;
+    EdPathText m_instrIniPath;
     BYTE m_bitmapsCreated = 0;
     MultiStringList m_multiStringList{this};
     MultiTable m_multiTable{this};

@@ -251,7 +251,7 @@ int SDImportLibrary::ProcessLENTBlock(const BYTE* data, size_t size)
                             SinglePatchOffset(synth), synth->m_nameOffset, synth->m_nameEncoding);
         }
     }
-    if (!comment.empty() && made->m_pComm != nullptr && made->m_commLen > 0) {
+    if (!comment.empty() && OwnPart(made->m_pComm, made->m_commLen) != nullptr && made->m_commLen > 0) {
         const size_t room = made->m_commLen - 1;
         std::memset(made->m_pComm, 0, room);
         std::memcpy(made->m_pComm, comment.data(), std::min(comment.size(), room));

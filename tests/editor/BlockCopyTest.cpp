@@ -22,7 +22,7 @@ struct BlockFixture : tvtest::DocFixture {
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
         std::remove(ini.c_str());
         GetProfileManager()->FlushProfile(ini.c_str());
-        std::snprintf(doc.m_dataIniPath, sizeof doc.m_dataIniPath, "%s", ini.c_str());
+        std::snprintf(doc.m_dataIniPath, EdPathText::kSize, "%s", ini.c_str());
         ask.askName = [this](CString& name) {
             ++nameAsked;
             name = newName.c_str();

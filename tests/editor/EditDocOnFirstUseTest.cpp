@@ -41,11 +41,18 @@ void MakeWhole(DocFixture& f)
     int command = 0, value = 0;
     f.doc.TakeAutomationCmd(command, value);
     f.doc.SetWnd(nullptr);
+    f.doc.SendMessage(kMsgBuffer, 19, 1);  // save recall buffer 19, which no step reads
+    f.doc.m_extras.m_folder.Buffer();
+    f.doc.m_extras.m_name.Buffer();
+    f.doc.m_dataIniPath.Buffer();
+    f.doc.m_instrIniPath.Buffer();
 }
 
 bool LazyPartsAbsent(DocFixture& f)
 {
-    return !f.doc.m_extras.m_vars.Made() && !f.doc.HoldsAutomationRing() && f.doc.m_skin == nullptr;
+    return !f.doc.m_extras.m_vars.Made() && !f.doc.HoldsAutomationRing() && f.doc.m_skin == nullptr &&
+           !f.doc.HoldsRecallBuffers() && !f.doc.m_extras.m_folder.Made() && !f.doc.m_extras.m_name.Made() &&
+           !f.doc.m_dataIniPath.Made() && !f.doc.m_instrIniPath.Made();
 }
 
 tvtest::MidiControl& Control(DocFixture& f)

@@ -47,7 +47,7 @@ TEST(EditDocPatchOps, InitPatchBySection)
         const std::string ini = tvtest::MakeTempDir("initpatch") + "/Demo.ini";
         std::ofstream(ini) << c.ini;
         FlushProfile(ini.c_str());
-        std::snprintf(f.doc.m_instrIniPath, sizeof f.doc.m_instrIniPath, "%s", ini.c_str());
+        std::snprintf(f.doc.m_instrIniPath, EdPathText::kSize, "%s", ini.c_str());
         f.Send(33149);
         EXPECT_EQ(file->m_pXtra->m_notDefined != 0, c.stillUndefined);
         std::vector<int> bytes(f.data.patch(), f.data.patch() + 4);

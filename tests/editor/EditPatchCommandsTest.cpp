@@ -388,7 +388,7 @@ TEST(EditExports, TheTypesWriteThroughTheServicesWithTheirExtension)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
         PatchCommands f;
-        std::snprintf(f.doc.GetEdExtras()->m_name, sizeof f.doc.GetEdExtras()->m_name, "New");
+        std::snprintf(f.doc.GetEdExtras()->m_name, EdPathText::kSize, "New");
         struct Panel {
             std::string chosen, folder, extension;
         } panel{f.basics->dataPath + "/My\x01Patch." + c.extension, "", ""};

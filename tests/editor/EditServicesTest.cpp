@@ -79,7 +79,7 @@ TEST(EditServices, IdsStartAtTheIdLimitMinimum)
         tvtest::EditorHarness h;
         const std::string ini = folder + "/ids" + std::to_string(n++) + ".ini";
         WriteIni(ini, c.ini);
-        std::snprintf(h.templ.m_instrIniPath, sizeof h.templ.m_instrIniPath, "%s", ini.c_str());
+        std::snprintf(h.templ.m_instrIniPath, EdPathText::kSize, "%s", ini.c_str());
         for (int id : c.taken)
             h.templ.m_controls.Add(new IdControl(h.cb(), id));
         Alerts alerts;
@@ -90,7 +90,7 @@ TEST(EditServices, IdsStartAtTheIdLimitMinimum)
     tvtest::EditorHarness h;
     const std::string ini = folder + "/range.ini";
     WriteIni(ini, "[ID Limit]\nmin=100\nmax=200\n");
-    std::snprintf(h.templ.m_instrIniPath, sizeof h.templ.m_instrIniPath, "%s", ini.c_str());
+    std::snprintf(h.templ.m_instrIniPath, EdPathText::kSize, "%s", ini.c_str());
     h.cb().GetNextId();
     Alerts alerts;
     h.cb().SetId(300);

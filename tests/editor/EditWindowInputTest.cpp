@@ -546,7 +546,7 @@ TEST(EditWindowMessages, SubCode70SavesOnlyANamedPatch)
     } cases[] = {{"New", 0}, {"new", 0}, {"NEW", 0}, {"Bass 1", 1}, {"Newer", 1}};
     for (const auto& c : cases) {
         EditWindowInputWindowFixture f;
-        std::snprintf(f.extras.m_name, sizeof f.extras.m_name, "%s", c.name);
+        std::snprintf(f.extras.m_name, EdPathText::kSize, "%s", c.name);
         Message record{};
         record.m_code = 70;
         f.Record(record);

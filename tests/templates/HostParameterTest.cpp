@@ -175,7 +175,7 @@ TEST_F(HostParameterTest, PluginIdsAndOffsets)
         std::fclose(f);
         FlushProfile(ini.c_str());
         VTTemplate t;
-        std::snprintf(t.m_instrIniPath, sizeof t.m_instrIniPath, "%s", ini.c_str());
+        std::snprintf(t.m_instrIniPath, EdPathText::kSize, "%s", ini.c_str());
         t.m_wndo.m_highVstId = 3;
         Texted* control = Add(t, 0, "P", 12);
         t.OffsetVstId(l.offset);

@@ -29,7 +29,7 @@ protected:
         std::ofstream(ini, std::ios::trunc)
             << "[Resource - Osc]\n0-Name=Bright\n0=10,20,30,\n1-Name=Dark\n1=1,2,3,\n"
                "2-Name=Hollow\n2=5,5,5,\n";
-        std::snprintf(doc.m_dataIniPath, sizeof doc.m_dataIniPath, "%s", ini.c_str());
+        std::snprintf(doc.m_dataIniPath, EdPathText::kSize, "%s", ini.c_str());
         for (const char* name : {"Osc 1", "Osc 2", "Osc 3"}) {
             auto* block = new VTBlock{};
             std::snprintf(block->m_name, sizeof block->m_name, "%s", name);
