@@ -85,6 +85,7 @@ struct MenuChoice {
     std::string choose;
     std::vector<std::string> labels;
     bool shown = false;
+    int looks = 0;  // a menu not seen in 10 s is given up
 };
 
 gboolean ChooseFromMenu(gpointer data)
@@ -93,7 +94,7 @@ gboolean ChooseFromMenu(gpointer data)
     GtkWidget* window = nullptr;
     GtkWidget* menu = tvtest::ShownPopupMenu(&window);
     if (menu == nullptr)
-        return G_SOURCE_CONTINUE;
+        return ++choice->looks < 50 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     choice->shown = true;
     tvtest::SavePicture(window, "tonevault-editor-menu");
     choice->labels = tvtest::MenuLabels(menu);
@@ -117,15 +118,20 @@ std::vector<tvtest::Bytes> ProgramDumps(tvtest::InstrumentEmulator& emulator)
     return dumps;
 }
 
-// A click in the middle of the demo program's knob, as the pointer gives it.
-void ClickKnob(TVTEdit& editor, GdkWindow* window)
+// A click in the middle of the demo program's knob, as the pointer gives it; false when the
+// editor has no window to click.
+bool ClickKnob(TVTEdit& editor)
 {
+    GdkWindow* window = gtk_widget_get_window(HsWidgetOf(editor.m_hWnd));
+    if (window == nullptr)
+        return false;
     const double x = tvtest::kKnobLeft + 24 - editor.m_scrollX;
     const double y = tvtest::kKnobTop + 24 - editor.m_scrollY;
     auto time = static_cast<guint32>(g_get_monotonic_time() / 1000);
     tvtest::Button(window, GDK_BUTTON_PRESS, x, y, time);
     tvtest::Button(window, GDK_BUTTON_RELEASE, x, y, time + 80, GDK_BUTTON1_MASK);
     tvtest::Settle(200);
+    return true;
 }
 
 tvtest::Bytes PatchBytes(TVTEdit& editor)
@@ -169,7 +175,7 @@ TEST_F(EditorAsANewUser, TheRightClickMenusTransmitSendsTheProgramByteForByte)
         session.Emulator().ClearReceived();
         const guint timer = g_timeout_add(200, ChooseFromMenu, &choice);
         editor->SendMessage(WM_RBUTTONDOWN, 0x08, static_cast<LPARAM>(empty.y) << 16 | empty.x);
-        if (!choice.shown)
+        if (!choice.shown && choice.looks < 50)
             g_source_remove(timer);
         session.Emulator().WaitForReceived(1, 5000);
         tvtest::Pump([&] { return !ProgramDumps(session.Emulator()).empty(); }, 3000);
@@ -194,9 +200,7 @@ TEST_F(EditorAsANewUser, ADigitTypedOverAKnobOpensTheValueDialogWithIt)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTEdit* editor = OpenDemoEditor(frame);
         ASSERT_NE(editor, nullptr) << "no editor for the demo program";
-        GdkWindow* window = gtk_widget_get_window(HsWidgetOf(editor->m_hWnd));
-        ASSERT_NE(window, nullptr);
-        ClickKnob(*editor, window);
+        ASSERT_TRUE(ClickKnob(*editor));
         VTControl* knob = editor->m_pDoc->Callback()->GetCurrentGadget();
         ASSERT_NE(knob, nullptr) << "the click made no control current";
         before = knob->GetData();
@@ -228,10 +232,8 @@ TEST_F(EditorAsANewUser, UndoAfterRandomizeSendsTheProgramBackByteForByte)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTEdit* editor = OpenDemoEditor(frame);
         ASSERT_NE(editor, nullptr) << "no editor for the demo program";
-        GdkWindow* window = gtk_widget_get_window(HsWidgetOf(editor->m_hWnd));
-        ASSERT_NE(window, nullptr);
         // A click on the knob selects it; Randomize gives it a value of its range.
-        ClickKnob(*editor, window);
+        ASSERT_TRUE(ClickKnob(*editor));
         original = PatchBytes(*editor);
         for (int tries = 0; tries < 8 && PatchBytes(*editor) == original; ++tries)
             editor->SendMessage(WM_COMMAND, kRandomize, 0);
@@ -239,7 +241,7 @@ TEST_F(EditorAsANewUser, UndoAfterRandomizeSendsTheProgramBackByteForByte)
         session.Emulator().WaitIdle(3000);
         session.Emulator().ClearReceived();
         // Back to the program as it was before the randomising.
-        while (!editor->m_pDoc->m_backups.empty() && PatchBytes(*editor) != original)
+        for (int steps = 0; steps < 16 && PatchBytes(*editor) != original; ++steps)
             editor->SendMessage(WM_COMMAND, kUndo, 0);
         restored = PatchBytes(*editor);
         tvtest::Pump([&] { return !ProgramDumps(session.Emulator()).empty(); }, 5000);
