@@ -2,8 +2,13 @@
 // instrument emulated over the test command's JACK server: a right-click on an empty part of
 // the panel offers the patch menu, whose Transmit sends the program byte for byte; a digit typed
 // over a knob opens the value dialog with that digit; Randomize changes the program and Undo
-// brings it back, sending it again.
+// brings it back, sending it again; a remote command sets the knob only from an allowed peer.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -20,6 +25,7 @@
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Messages.h"
+#include "hostshim/Profile.h"
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
@@ -255,4 +261,95 @@ TEST_F(EditorAsANewUser, UndoAfterRandomizeSendsTheProgramBackByteForByte)
     EXPECT_EQ(dumps.back(), original) << "the program sent after Undo differs";
     EXPECT_EQ(instrument->EditBuffer(),
               tvtest::Bytes(original.begin() + kDumpHeader, original.begin() + kDumpHeader + kProgramBytes));
+}
+
+namespace {
+
+// A remote command to the demo program's editor: "/VTXR/ID<id>/SetVal/Ctl<control>" with the
+// value, as one OSC message.
+tvtest::Bytes SetValPacket(int instrument, int control, int32_t value)
+{
+    const std::string address = "/VTXR/ID" + std::to_string(instrument) + "/SetVal/Ctl" + std::to_string(control);
+    tvtest::Bytes packet(address.begin(), address.end());
+    packet.resize((packet.size() / 4 + 1) * 4, 0);
+    for (char c : std::string(",i\0\0", 4))
+        packet.push_back(static_cast<uint8_t>(c));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packet.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift));
+    return packet;
+}
+
+// Sends the packet from the given local address to the receiver's port; false when it could not.
+bool SendFrom(const char* from, uint16_t port, const tvtest::Bytes& packet)
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const bool sent = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                      sendto(s, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                          static_cast<ssize_t>(packet.size());
+    close(s);
+    return sent;
+}
+
+// A UDP port of 127.0.0.1 that nothing listens on now.
+uint16_t FreeUdpPort()
+{
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+    socklen_t length = sizeof at;
+    uint16_t port = 0;
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin_port);
+    if (s >= 0)
+        close(s);
+    return port;
+}
+
+}  // namespace
+
+TEST_F(EditorAsANewUser, ARemoteSetValFromAnAllowedPeerSetsTheKnobAndFromAnotherNothing)
+{
+    const uint16_t port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    // The user turns the receiver on for this machine alone.
+    WritePrivateProfileString("Remote Commands", "Enable", "1", VTBasics::PreferencesIni);
+    WritePrivateProfileString("Remote Commands", "Port", std::to_string(port).c_str(), VTBasics::PreferencesIni);
+    WritePrivateProfileString("Remote Commands", "Allow", "127.0.0.1", VTBasics::PreferencesIni);
+    ServiceProfile();
+    int start = -1;
+    int afterOther = -1;
+    int afterAllowed = -1;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTEdit* editor = OpenDemoEditor(frame);
+        ASSERT_NE(editor, nullptr) << "no editor for the demo program";
+        VTControl* knob = editor->IsInVTGadgetWindow(
+            CPoint(tvtest::kKnobLeft + 24 - editor->m_scrollX, tvtest::kKnobTop + 24 - editor->m_scrollY), false);
+        ASSERT_NE(knob, nullptr);
+        const int instrument = editor->m_pDoc->Info()->m_instrumentId;
+        start = knob->GetData();
+        const int wanted = start == 77 ? 78 : 77;
+        ASSERT_TRUE(SendFrom("127.0.0.2", port, SetValPacket(instrument, knob->m_id, wanted)));
+        tvtest::Pump([&] { return knob->GetData() != start; }, 1500);
+        afterOther = knob->GetData();
+        ASSERT_TRUE(SendFrom("127.0.0.1", port, SetValPacket(instrument, knob->m_id, wanted)));
+        tvtest::Pump([&] { return knob->GetData() == wanted; }, 5000);
+        afterAllowed = knob->GetData();
+        EXPECT_EQ(afterAllowed, wanted);
+    });
+    WritePrivateProfileString("Remote Commands", "Enable", "0", VTBasics::PreferencesIni);
+    ServiceProfile();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(afterOther, start) << "a peer outside the allow-list changed the knob";
+    EXPECT_NE(afterAllowed, start) << "the allowed peer's command did not reach the knob";
 }
