@@ -286,6 +286,18 @@ TEST_F(PropertyList, TheStringListsFnsButtonOpensItsFunctions)
     ASSERT_GE(at, 0) << "the String List has no Fns row";
     rows.ScrollTo(std::min(at, std::max(0, rows.m_rows.GetSize() - rows.m_visible)));
     tvtest::Settle(100);
+    // Rows scrolled above the list are not shown: they would lie over the tabs.
+    int hidden = 0;
+    for (CWnd* child = rows.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect place;
+        child->GetWindowRect(&place);
+        rows.ScreenToClient(&place);
+        if (place.top < 0) {
+            EXPECT_FALSE(child->IsWindowVisible()) << "a row window at " << place.top << " shows";
+            ++hidden;
+        }
+    }
+    EXPECT_GT(hidden, 0);
     auto* row = static_cast<CharStrFnsEdit*>(PropertyRow(rows, at));
     ASSERT_NE(row->m_button.GetSafeHwnd(), nullptr);
     GtkWidget* button = HsWidgetOf(row->m_button.m_hWnd);
@@ -300,4 +312,9 @@ TEST_F(PropertyList, TheStringListsFnsButtonOpensItsFunctions)
     });
     gtk_button_clicked(GTK_BUTTON(button));
     EXPECT_TRUE(tvtest::Wait([&] { return dialog.Answered(); }));
+
+    // Scrolled back to the top, every row shows again.
+    rows.ScrollTo(0);
+    for (CWnd* child = rows.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        EXPECT_TRUE(child->IsWindowVisible());
 }
