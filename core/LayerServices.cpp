@@ -168,6 +168,7 @@ int VTStudioServices::SingleStatRequest(VTBasics&, Synth*, char*, char*, char*, 
 
 int VTShellServices::VerifySave(CWnd*, char*) { return 0; }
 int VTShellServices::ConfigMonotrack(VTBasics&) { return 0; }
+bool VTShellServices::ShowTips(const char*, const char*, int, CWnd*, const char*) { return false; }
 
 // ---- Collection ---------------------------------------------------------------------------------
 

@@ -134,6 +134,10 @@ public:
     virtual int VerifySave(CWnd* parent, char* name);
     // Adds the single instrument to the studio: 1, or 0 without a shell.
     virtual int ConfigMonotrack(VTBasics& basics);
+    // Shows a text file in the tips window, in a child frame that window grants (mode 0
+    // instrument tips, 1 editor tips, 2 the file named in full): false when nothing was shown.
+    virtual bool ShowTips(const char* folder, const char* name, int mode, CWnd* window,
+                          const char* title);
 };
 
 // The collection layer: the exchange formats' writers and the imports into a collection.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/KLAttr.h"
@@ -76,6 +77,15 @@ std::vector<int>& TemplateLeft();
 std::vector<int>& TemplateTop();
 std::vector<int>& TemplateWidth();
 std::vector<int>& TemplateHeight();
+// One row of the patch's parent/child references: a control's value text, the child data
+// type and the referenced patch (-1 none).
+struct ChildReference {
+    std::string name;
+    int childType = 0;
+    int reference = -1;
+};
+// "^n" sets reference to n, "^n:t" also childType to t; anything else leaves them.
+void ScanChildReference(const char* text, int& reference, int& childType);
 
 // The parameter clipboard of every editor: (control id, value) pairs.
 std::vector<DWORD>& ParameterClipboard();
@@ -116,7 +126,9 @@ public:
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
     CRuntimeClass* GetRuntimeClass() override;
     virtual void SDSaveTemplate() {}
-    virtual void SDCreateVTControl() {}
+    // A control of the registered type at (x, y), appended with re-sorting off until the next
+    // Sort; null for an index outside the registry or when the type makes none.
+    virtual VTControl* SDCreateVTControl(int typeIndex, int x, int y);
     virtual void SetBlockNextActive() {}
     virtual void SetBlockNextActiveOnDlgOpen() {}
 
@@ -176,7 +188,11 @@ public:
     // The typed-value dialog over a control, holding its current value text (showCurrent) or
     // the character typed (none for 0); OK gives the text to the control.
     void CreateTextEditWindow(VTControl* control, int character, bool showCurrent);
-    void CloseEditWindow() {}
+    // Ends in-place editing: the current control redraws, a text editor window goes.
+    void CloseEditWindow();
+    // Hover help: the help line of the control under the point and its value tip; nothing while
+    // a control is pressed or dragged, a text editor is open or the window lacks the focus.
+    void DisplayHelp(UINT flags, CPoint& point);
     // Expands the reference sequences of a control text in place (\r control values, ^ patch
     // names, \b instrument INI entries), cut to `length`; 0, the text unchanged, when a
     // referenced control id has no control.
@@ -186,14 +202,15 @@ public:
     // The name of patch `patch` of data type `type` from the file view, the set, the studio or
     // the owner; false when none knows it.
     bool PatchNameFor(int type, int patch, char* name, const char* input);
-    // The help line of a control: its name, its CC and its help text, joined by " - ".
+    // "name - CC #n - help": empty without help text and CC assignment.
+    CString HelpLine(VTControl* control);
     void ShowHelpForControl(VTControl* control);
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
     void HideValueTip();
     bool IsValueTipShowing() const;
-    // The help line's text; the line itself is the help window's.
-    void ShowHelp(const char* text) { m_helpText = text ? text : ""; }
+    // The help line's text, shown by the owner window (its status line).
+    void ShowHelp(const char* text);
     CString m_helpText;
     VTShowValue m_valueTip{this};
 
@@ -711,6 +728,25 @@ public:
     // asked is used up.
     bool OmnitoneAutoDefine();
     void OmnitoneAutoDefine2(int choice);
+
+    // ---- Panel operations (TVTEditPanelOps.cpp) ----
+    // The instrument definition's child data type; this format names none, so 0.
+    static int ChildDataType() { return 0; }
+    // One entry per row of the document's reference table, read from its first column.
+    std::vector<ChildReference> GatherChildReferences(int childType);
+    // Writes the references into the patch's extras and tells the parent document.
+    void StoreChildReferences(const std::vector<ChildReference>& entries);
+    // On a drop into the collection: the set copies what the patch refers to, or the patch
+    // records its own references.
+    void XQParentChildCopy();
+    // Template saving is not built: shows why when an import or a layer move changed the panel.
+    void doTmpltSave();
+    // The tips file's folder and name from the definition (no extension); false without one.
+    bool FastTipsNames(std::string& folder, std::string& name);
+    bool FastTipsEnabled();
+    // Opens the editor tips in the tips window unless the instrument has an HTML help page;
+    // true when the window opened.
+    bool FastTips();
 
     // ---- Other window commands (TVTEditWindowCommands.cpp) ----
     void OnLButtonDblClk(UINT flags, CPoint point);

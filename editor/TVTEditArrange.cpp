@@ -891,30 +891,7 @@ bool TVTEdit::UpdateAuthoringCommand(UINT id, CCmdUI* ui)
     return true;
 }
 
-// ---- The help line and the plug-in parameter description ----------------------------------------
-
-void TVTEdit::ShowHelpForControl(VTControl* control)
-{
-    if (control == nullptr)
-        return;
-    VTCommon* block = control->GetCommon(-1);
-    const int cc = block != nullptr ? block->m_controller : 0;
-    if (control->m_help[0] == 0 && cc == 0) {
-        ShowHelp("");
-        return;
-    }
-    char name[1024];
-    std::snprintf(name, sizeof name, "%.255s", control->m_name);
-    SubPopupVariables(name);
-    std::string line = std::string(name) + " - ";
-    if (cc != 0) {
-        line += "CC #" + std::to_string(cc - 1);
-        if (control->m_help[0] != 0)
-            line += " - ";
-    }
-    line += std::string(control->m_help, strnlen(control->m_help, sizeof control->m_help));
-    ShowHelp(line.c_str());
-}
+// ---- The plug-in parameter description ----------------------------------------------------------
 
 bool TVTEdit::SaveTemplatePlugin()
 {

@@ -18,7 +18,7 @@ namespace {
 
 // Commands the map takes whose handlers come with later parts of the editor: their items are
 // the editor's (marked) but stay disabled, and choosing one does nothing.
-constexpr UINT kNotYet[] = {129, 33520};
+constexpr UINT kNotYet[] = {33520};
 
 bool NotYet(UINT id) { return std::find(std::begin(kNotYet), std::end(kNotYet), id) != std::end(kNotYet); }
 

@@ -11,6 +11,7 @@
 #include "controls/VTEditLrgStringDlg.h"
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
+#include "core/LayerServices.h"
 #include "core/VTBasics.h"
 #include "core/disk/DiskAccess.h"
 #include "core/SmallServices.h"
@@ -440,7 +441,10 @@ void TVTEdit::OnShowCCandNRPNAssignments()
         showReport(folder, name);
         return;
     }
-    // The program's text viewer: the report in a read-only text view.
+    CWnd* owner = m_pOwnerWnd != nullptr ? m_pOwnerWnd : this;
+    if (ShellServices().ShowTips(folder, name, 2, owner, "CC / NRPN Assignments"))
+        return;
+    // Where no window grants the tips a frame, the report shows in the long-text viewer.
     VTEditLrgStringDlg viewer(m_pOwnerWnd != nullptr ? m_pOwnerWnd : this);
     viewer.m_caption = "CC / NRPN Assignments";
     std::snprintf(viewer.m_scratch, sizeof viewer.m_scratch, "%s", report.c_str());

@@ -223,8 +223,9 @@ LRESULT TVTEdit::OnRecord(Message* record, WPARAM wParam, LPARAM lParam)
         doMDIActivate(static_cast<BYTE>(Arg(record, 1)) != 0, PtrArg<CWnd>(record, 0), nullptr);
         return 1;
     case 70:
-        if (m_pWJListEdit == nullptr && m_pExtras != nullptr && m_pDoc != nullptr &&
-            strcasecmp(m_pExtras->m_name, "New") != 0)
+        if (m_pWJListEdit != nullptr)
+            doTmpltSave();
+        else if (m_pExtras != nullptr && m_pDoc != nullptr && strcasecmp(m_pExtras->m_name, "New") != 0)
             m_pDoc->Save();
         break;
     case 90:
@@ -455,15 +456,14 @@ void TVTEdit::InsertControl(UINT id)
         ::MessageBox(this, "Error! Invalid control selected!\nOperation cancelled.", nullptr, MB_OK);
         return;
     }
-    VTControl* control = info->m_factory(*m_pDoc->Callback());
+    CPoint at = m_menuPoint;
+    ScreenToClient(&at);
+    VTControl* control = SDCreateVTControl(static_cast<int>(index), at.x + m_scrollX, at.y + m_scrollY);
     if (control != nullptr) {
         control->MainThreadDiskLoadInit();
-        CPoint at = m_menuPoint;
-        ScreenToClient(&at);
-        control->m_left = static_cast<short>(at.x + m_scrollX);
-        control->m_top = static_cast<short>(at.y + m_scrollY);
         control->Create(this);
-        m_pDoc->m_controls.Add(control);
+        // The new control takes its place in the drawing order at once.
+        m_pDoc->m_controls.Sort();
         control->Invalidate(false);
         if (m_createWithPluginIdOff != 0)
             for (int n = 0; n < control->GetNumCommon(); ++n)

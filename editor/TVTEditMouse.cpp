@@ -261,6 +261,9 @@ void TVTEdit::OnMouseMove(UINT flags, CPoint point)
         }
     }
 
+    if (!m_selectFrameActive && m_dragMode == 0)
+        DisplayHelp(flags, point);
+
     if (!m_mouseDown && m_dragMode == 0 && m_pWJListEdit == nullptr && m_pTextEditWnd == nullptr &&
         !m_selectFrameActive && basics->MainActivateOnMouseOver(-1) != 0) {
         VTControl* control = IsInVTGadgetWindow(point, false);
@@ -401,6 +404,7 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                 }
                 case 17003:
                     m_pDropTarget = target;
+                    XQParentChildCopy();
                     doMoveTo(target, -1);
                     break;
                 default: break;
@@ -448,6 +452,7 @@ void TVTEdit::OnLButtonUp(UINT flags, CPoint point)
                 }
             }
             ReleaseCapture();
+            DisplayHelp(flags, point);
         }
     } else {
         if (VTControl* current = callback->GetCurrentGadget()) {

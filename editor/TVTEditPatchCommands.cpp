@@ -500,6 +500,7 @@ bool TVTEdit::UpdatePatchCommand(UINT id, CCmdUI* ui)
             enable = IsOneOrMoreSelected() && environment == 0 && (id == 33601 || m_pWJListEdit == nullptr);
             break;
         case 33572: enable = StoreInEnabled(); break;
+        case 129: enable = FastTipsEnabled(); break;
         case 33638:
             enable = m_pDoc != nullptr && m_pDoc->inGroup() && (m_sizeMode != 0 || environment != 0);
             break;
@@ -569,6 +570,10 @@ bool TVTEdit::RunPatchCommand(UINT id)
     case 33602: CopyToOSCClipboard(true); return true;
     case 33572: StorePatchIn(false, false); return true;
     case 33638: OnOpenSettings(); return true;
+    case 129:
+        if (FastTipsEnabled())
+            FastTips();
+        return true;
     case 168: CmUpdateCustom(); return true;
     default: return false;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/VTCharStrControl.h"
+#include "controls/VTCommon.h"
 #include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
@@ -137,7 +138,7 @@ int TVTEdit::FixupCharStr(char* label, int size, int depth)
     const char* text = input.c_str();
     Bounded out(static_cast<size_t>(std::min(size, kWork - 1)));
     const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
-    const int childType = 0;  // the definition names no child data type in this format
+    const int childType = ChildDataType();
     bool dropFirstWord = false;
     bool withSectionName = false;
     auto insertName = [&](int type, int patch) {
@@ -266,4 +267,88 @@ int TVTEdit::FixupCharStr(char* label, int size, int depth)
     }
     std::snprintf(label, static_cast<size_t>(size), "%s", out.Text().c_str());
     return 1;
+}
+
+// ---- Hover help and in-place editing ------------------------------------------------------------
+
+void TVTEdit::CloseEditWindow()
+{
+    VTCallback* callback = Callback();
+    if (VTControl* current = callback != nullptr ? callback->GetCurrentGadget() : nullptr)
+        current->NewDispGadget();
+    if (m_pTextEditWnd != nullptr) {
+        CWnd* editor = m_pTextEditWnd;
+        m_pTextEditWnd = nullptr;
+        editor->DestroyWindow();
+        delete editor;
+    }
+    m_pTextEditControl = nullptr;
+}
+
+void TVTEdit::DisplayHelp(UINT flags, CPoint& point)
+{
+    (void)flags;
+    VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
+    if (basics == nullptr || m_mouseDown || m_dragInProgress || m_pTextEditWnd != nullptr ||
+        m_pTextEditControl != nullptr || m_hWnd == nullptr || CWnd::GetFocus() != this)
+        return;
+    VTControl* control = IsInVTGadgetWindow(point, true);
+    if (control == nullptr) {
+        if (m_pHelpControl != nullptr) {
+            ShowHelp("");
+            m_pHelpControl = nullptr;
+        }
+        if (IsValueTipShowing())
+            HideValueTip();
+        return;
+    }
+    if (basics->MainDisplayParameterHelp(-1) != 0 && control != m_pHelpControl) {
+        m_pHelpControl = control;
+        ShowHelpForControl(control);
+    }
+    VTCallback* callback = Callback();
+    if (basics->MainNumericPopup(-1) != 0 && m_valueTip.GetSafeHwnd() != nullptr && callback != nullptr &&
+        control == callback->GetCurrentGadget())
+        m_valueTip.SetText(control, true);
+}
+
+CString TVTEdit::HelpLine(VTControl* control)
+{
+    if (control == nullptr)
+        return CString();
+    const VTCommon* main = control->GetCommon(-1);
+    const int cc = main != nullptr ? main->m_activeController : 0;
+    const bool hasHelp = control->m_help[0] != 0;
+    if (!hasHelp && cc == 0)
+        return CString();
+    // The name's control references are put in first; the help's with the whole line.
+    char name[1024] = {};
+    std::snprintf(name, sizeof name, "%s", control->m_name);
+    SubPopupVariables(name);
+    std::string line = name;
+    line += " - ";
+    if (cc != 0) {
+        char part[32];
+        std::snprintf(part, sizeof part, "CC #%d", cc - 1);
+        line += part;
+        if (hasHelp)
+            line += " - ";
+    }
+    line.append(control->m_help, strnlen(control->m_help, sizeof control->m_help));
+    return CString(line.c_str());
+}
+
+void TVTEdit::ShowHelpForControl(VTControl* control) { ShowHelp(HelpLine(control)); }
+
+void TVTEdit::ShowHelp(const char* text)
+{
+    char line[1024] = {};
+    std::snprintf(line, sizeof line, "%s", text != nullptr ? text : "");
+    SubPopupVariables(line);
+    m_helpText = line;
+    if (m_pOwnerWnd == nullptr)
+        return;
+    Message record = NewRecord(32);
+    record.m_args[0] = line;
+    m_pOwnerWnd->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
 }

@@ -34,6 +34,7 @@ void WJListEdit::ClearList()
     for (int i = 0; i < m_rows.GetSize(); ++i)
         delete static_cast<ParmEdit*>(m_rows[i]);
     m_rows.RemoveAll();
+    m_scrolledAway.clear();
     if (m_hWnd != nullptr)
         Invalidate();
     if (m_pShown != nullptr) {
@@ -103,6 +104,24 @@ void WJListEdit::ScrollTo(int top)
     m_top = top;
     SetScrollPos(SB_VERT, m_top);
     ScrollWindow(0, (old - m_top) * Pitch());
+    HideRowsAbove();
+}
+
+void WJListEdit::HideRowsAbove()
+{
+    for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect rect;
+        child->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        const auto away = std::find(m_scrolledAway.begin(), m_scrolledAway.end(), child);
+        if (rect.top < 0 && away == m_scrolledAway.end() && child->IsWindowVisible()) {
+            child->ShowWindow(SW_HIDE);
+            m_scrolledAway.push_back(child);
+        } else if (rect.top >= 0 && away != m_scrolledAway.end()) {
+            child->ShowWindow(SW_SHOW);
+            m_scrolledAway.erase(away);
+        }
+    }
 }
 
 void WJListEdit::OnVScroll(UINT code, UINT position)

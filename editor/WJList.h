@@ -2,6 +2,8 @@
 // "Common" and "Custom", over WJListEdit, the scrolled column of the selected control's rows.
 #pragma once
 
+#include <vector>
+
 #include "hostshim/Arrays.h"
 #include "hostshim/PropertySheet.h"
 #include "hostshim/Wnd.h"
@@ -37,6 +39,10 @@ public:
     CPtrArray m_rows;
     TVTEdit* m_pEditor;
     int m_visible = 0;
+    // Row windows hidden while scrolled above the list: the toolkit would draw them over the
+    // tabs. Shown again when scrolled back.
+    void HideRowsAbove();
+    std::vector<CWnd*> m_scrolledAway;
     int m_top = 0;
     int m_rowHeight = 18;
     int m_gap = 0;

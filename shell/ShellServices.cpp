@@ -22,6 +22,7 @@
 #include "editor/VTEditModule.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
+#include "shell/VTTips.h"
 #include "studio/StudioServices.h"
 #include "studio/StudioWindows.h"
 
@@ -31,6 +32,14 @@ class AppShellServices final : public VTShellServices {
 public:
     int VerifySave(CWnd* parent, char* name) override { return RunVerifySave(parent, name); }
     int ConfigMonotrack(VTBasics& basics) override { return ::ConfigMonotrack(&basics); }
+    bool ShowTips(const char* folder, const char* name, int mode, CWnd* window,
+                  const char* title) override
+    {
+        // The main frame grants no child frames: asking it would only raise its error box.
+        if (dynamic_cast<CMainFrame*>(window) != nullptr)
+            return false;
+        return VTTips(folder, name, mode, nullptr, window, title);
+    }
 };
 
 // The patch number of a transfer, asked with the patch number dialog.

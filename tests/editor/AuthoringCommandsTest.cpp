@@ -606,7 +606,7 @@ TEST(AuthoringInfo, TheHelpLineJoinsNameControllerAndHelp)
         VTControl* knob = p.Add(kKnob, 10);
         std::snprintf(knob->m_name, sizeof knob->m_name, "Cutoff");
         std::snprintf(knob->m_help, sizeof knob->m_help, "%s", c.help);
-        p.Main(knob).m_controller = c.cc;
+        p.Main(knob).m_activeController = c.cc;  // the assignment in effect, learned or loaded
         p.window->m_helpText = "before";
         p.window->ShowHelpForControl(knob);
         EXPECT_EQ(std::string(p.window->m_helpText), c.line) << c.line;

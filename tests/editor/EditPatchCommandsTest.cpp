@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "DocFixture.h"
 #include "TempHome.h"
+#include "controls/ControlInfo.h"
+#include "core/LayerServices.h"
 #include "core/EdExtras.h"
 #include "core/InstrumentIni.h"
 #include "editor/TVTEdit.h"
@@ -811,6 +814,256 @@ TEST(EditReferenceTexts, TwentyLongReferencesStayInTheBuffer)
     std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
     EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(buffer, 255), 1);
     EXPECT_EQ(std::string(buffer), std::string(254, 'x'));
+}
+
+// ---- Fast tips ----------------------------------------------------------------------------------
+
+// The shell's tips window as the editor reaches it: what it was asked to show.
+class TipsRecorder : public VTShellServices {
+public:
+    TipsRecorder() { SetShellServices(this); }
+    ~TipsRecorder() override { SetShellServices(nullptr); }
+    TipsRecorder(const TipsRecorder&) = delete;
+    TipsRecorder& operator=(const TipsRecorder&) = delete;
+    bool ShowTips(const char* folder, const char* name, int mode, CWnd* window, const char* title) override
+    {
+        calls.push_back({folder, name, mode, window, title});
+        return shows;
+    }
+    struct Call {
+        std::string folder, name;
+        int mode;
+        CWnd* window;
+        std::string title;
+    };
+    std::vector<Call> calls;
+    bool shows = true;
+};
+
+TEST(EditFastTips, TheEditorTipsOpenUnlessTheInstrumentHasAnHtmlPage)
+{
+    for (const bool htmlPage : {false, true}) {
+        SCOPED_TRACE(htmlPage ? "html page" : "no page");
+        PatchCommands f;
+        SetDefn(f.doc.Info(), "Demo Synth\\Demo Program.klt");
+        const std::string folder = f.basics->instrumentPath + "/Demo Synth";
+        if (htmlPage) {
+            std::filesystem::create_directories(folder + "/HTML");
+            std::ofstream(folder + "/HTML/Demo Program.html") << "<p>help</p>";
+        }
+        TipsRecorder tips;
+        f.Command(129);
+        if (htmlPage) {
+            EXPECT_TRUE(tips.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(tips.calls.size(), 1u);
+        EXPECT_EQ(tips.calls[0].folder, folder);
+        EXPECT_EQ(tips.calls[0].name, "Demo Program");
+        EXPECT_EQ(tips.calls[0].mode, 1);
+        EXPECT_EQ(tips.calls[0].window, &f.owner);
+        EXPECT_EQ(tips.calls[0].title, "Fast Tips");
+    }
+}
+
+TEST(EditFastTips, EnabledOnlyStandAloneOutsideTheSingleEditor)
+{
+    const struct {
+        int programType;
+        int environment;
+        bool enabled;
+    } cases[] = {{3, 0, true}, {4, 0, true}, {5, 0, false}, {3, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.programType << " environment " << c.environment);
+        PatchCommands f(c.programType);
+        f.basics->environment = c.environment;
+        EXPECT_EQ(f.Update(129).enabled, c.enabled);
+        TipsRecorder tips;
+        f.Command(129);
+        EXPECT_EQ(tips.calls.size(), c.enabled ? 1u : 0u);
+    }
+}
+
+// ---- The help line ------------------------------------------------------------------------------
+
+TEST(EditHelpLine, NameThenCcThenHelpGoToTheOwner)
+{
+    const struct {
+        const char* name;
+        int storedCc;  // controller number + 1; 0 none
+        const char* help;
+        const char* line;
+    } cases[] = {
+        {"Cutoff", 75, "Filter brightness", "Cutoff - CC #74 - Filter brightness"},
+        {"Cutoff", 75, "", "Cutoff - CC #74"},
+        {"Cutoff", 0, "Filter brightness", "Cutoff - Filter brightness"},
+        {"Cutoff", 0, "", ""},
+        {"Level of [[Ctl#5]]", 0, "Mix", "Level of 64 - Mix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PatchCommands f;
+        MidiControl& referenced = f.Add(5, 10);
+        f.doc.Callback()->SetData(&referenced.Block(), 64, false);
+        f.doc.BuildControlsByID();
+        MidiControl& control = f.Add(9, 11);
+        std::snprintf(control.m_name, sizeof control.m_name, "%s", c.name);
+        std::snprintf(control.m_help, sizeof control.m_help, "%s", c.help);
+        control.Block().m_activeController = static_cast<BYTE>(c.storedCc);
+        std::string shown = "nothing";
+        f.owner.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) {
+            auto* record = reinterpret_cast<Message*>(lParam);
+            if (message == 0x8000 && record->m_code == 32)
+                shown = static_cast<const char*>(record->m_args[0]);
+            return 0;
+        };
+        f.window->ShowHelpForControl(&control);
+        EXPECT_EQ(shown, c.line);
+        EXPECT_EQ(std::string(f.window->m_helpText), c.line);
+    }
+}
+
+// ---- Parent/child references --------------------------------------------------------------------
+
+TEST(EditChildReferences, ListTextsNameTheReferenceAndItsType)
+{
+    const struct {
+        const char* text;
+        int reference;
+        int childType;
+    } cases[] = {
+        {"Piano ^3:12", 3, 12},    {"Piano ^3x:12", 3, 7}, {"Piano", -1, 7},
+        {"Pad ^x5", -1, 7},        {"Pad :5 ^4", 4, 7},    {"Bass ^7 and ^9:2", 9, 2},
+        {"^99999999999999:3", 99999999, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int reference = -1;
+        int childType = 7;
+        ScanChildReference(c.text, reference, childType);
+        EXPECT_EQ(reference, c.reference);
+        EXPECT_EQ(childType, c.childType);
+    }
+}
+
+TEST(EditChildReferences, StoredSlotsTakeOnlyWholeReferencesAndTheSetHearsAll)
+{
+    PatchCommands f;
+    FakeDocument set;
+    set.docType = kDocTypeSet;
+    std::vector<DWORD> references;
+    std::vector<DWORD> types;
+    set.handler = [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != 33081)
+            return 0;
+        const auto* r = reinterpret_cast<const CDWordArray*>(wParam);
+        const auto* t = reinterpret_cast<const CDWordArray*>(lParam);
+        for (int i = 0; i < r->GetSize(); ++i)
+            references.push_back(r->GetAt(i));
+        for (int i = 0; i < t->GetSize(); ++i)
+            types.push_back(t->GetAt(i));
+        return 0;
+    };
+    f.doc.SetParentDoc(&set);
+    DataFile* file = f.doc.GetDataFile();
+    ASSERT_TRUE(AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof(DFXtra)));
+    DFXtra* extra = GetXtra(file);
+    ASSERT_NE(extra, nullptr);
+    std::snprintf(extra->m_childNames[2], 32, "%s", "stale");
+    extra->m_childValues[5] = 9;
+
+    std::vector<ChildReference> entries = {
+        {"Lead", 3, 5}, {"No reference", 3, -1}, {"No type", 0, 2}, {"Pad with a name longer than a slot", 4, 8}};
+    f.window->StoreChildReferences(entries);
+    f.doc.SetParentDoc(nullptr);
+
+    EXPECT_STREQ(extra->m_childNames[0], "Lead");
+    EXPECT_EQ(extra->m_childValues[0], 3u);
+    EXPECT_STREQ(extra->m_childNames[1], "Pad with a name longer than a s");  // 31 characters
+    EXPECT_EQ(extra->m_childValues[1], 4u);
+    EXPECT_STREQ(extra->m_childNames[2], "");
+    EXPECT_EQ(extra->m_childValues[5], 0u);
+    EXPECT_EQ(references, (std::vector<DWORD>{5, static_cast<DWORD>(-1), 2, 8}));
+    EXPECT_EQ(types, (std::vector<DWORD>{3, 3, 0, 4}));
+}
+
+TEST(EditChildReferences, ADropIntoTheCollectionGoesToTheSetOrNowhere)
+{
+    PatchCommands f;
+    TestWnd collection;
+    f.window->m_pGrpWnd = &f.owner;
+    f.window->m_pDropTarget = &collection;
+    f.doc.Info()->m_instrumentId = 1234;
+
+    // Shown relationships: the set copies what the patch uses.
+    Message heard{};
+    f.owner.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) {
+        if (message == 0x8000)
+            heard = *reinterpret_cast<Message*>(lParam);
+        return 0;
+    };
+    f.window->m_showParentChild = 1;
+    f.window->XQParentChildCopy();
+    ASSERT_EQ(f.owner.Count(0x8000), 1);
+    EXPECT_EQ(heard.m_code, 146);
+    EXPECT_EQ(heard.m_bankId, 1234);
+    EXPECT_EQ(heard.m_args[0], static_cast<void*>(&collection));
+    EXPECT_EQ(heard.m_args[1], static_cast<void*>(f.doc.GetDataFile()));
+    // Otherwise, without a child type in the definition, the patch keeps its references.
+    f.window->m_showParentChild = 0;
+    DataFile* file = f.doc.GetDataFile();
+    ASSERT_TRUE(AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof(DFXtra)));
+    DFXtra* extra = GetXtra(file);
+    ASSERT_NE(extra, nullptr);
+    extra->m_childValues[0] = 6;
+    const int shown = f.basics->MainShowParentChildRelationships(-1);
+    f.basics->MainShowParentChildRelationships(1);
+    f.window->XQParentChildCopy();
+    f.basics->MainShowParentChildRelationships(shown);
+    EXPECT_EQ(extra->m_childValues[0], 6u);
+    EXPECT_EQ(f.owner.Count(0x8000), 1);
+}
+
+// ---- Panel operations ---------------------------------------------------------------------------
+
+TEST(EditPanelOps, ANewControlOfARegisteredTypeIsAppendedUnsortedAtItsPlace)
+{
+    PatchCommands f;
+    f.Add(1, 10).m_left = 50;
+    f.doc.m_controls.Sort();
+    EXPECT_EQ(f.window->SDCreateVTControl(-1, 0, 0), nullptr);
+    EXPECT_EQ(f.window->SDCreateVTControl(static_cast<int>(AppControls().size()), 0, 0), nullptr);
+    EXPECT_EQ(f.doc.m_controls.GetSize(), 1);
+
+    VTControl* made = f.window->SDCreateVTControl(0, 300, 40);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_left, 300);
+    EXPECT_EQ(made->m_top, 40);
+    // Sorting stays off until the next Sort: a further control lands at the end too.
+    MidiControl& later = f.Add(2, 11);
+    later.m_left = 400;
+    ASSERT_EQ(f.doc.m_controls.GetSize(), 3);
+    EXPECT_EQ(f.doc.m_controls.GetAt(1), made);
+    EXPECT_EQ(f.doc.m_controls.GetAt(2), &later);
+}
+
+TEST(EditPanelOps, TheTemplateSaveCheckSpeaksOnlyAfterAnImportOrLayerMove)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "as loaded");
+        PatchCommands f;
+        f.doc.m_layoutChanged = changed ? 1 : 0;
+        std::string said;
+        HsSetAlertHook(
+            [](const HsAlert& alert, void* context) {
+                *static_cast<std::string*>(context) = alert.text;
+                return 0;
+            },
+            &said);
+        f.window->doTmpltSave();
+        HsSetAlertHook(nullptr, nullptr);
+        EXPECT_EQ(said, changed ? "Can't save a Template after importing or layer moves" : "");
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "editor/VTEditModule.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -388,6 +389,18 @@ struct NamedKnob : VTControl {
     std::unique_ptr<VTCommon> block;
 };
 
+// A named knob at (100, 120), 40 x 30, on the editor's panel.
+NamedKnob* AddKnob(Editor& editor)
+{
+    auto* knob = new NamedKnob(*editor.doc->Callback());
+    knob->m_left = 100;
+    knob->m_top = 120;
+    knob->m_width = 40;
+    knob->m_height = 30;
+    editor.doc->m_controls.Add(knob);
+    return knob;
+}
+
 }  // namespace
 
 TEST_F(EditWindow, TheValueTipNamesTheControlAboveItAndHidesWhenAsked)
@@ -395,12 +408,7 @@ TEST_F(EditWindow, TheValueTipNamesTheControlAboveItAndHidesWhenAsked)
     Editor editor;
     VTEditModuleInitialize(editor.doc->m_pBasics);  // the editor's fonts
     editor.Open(500, 400, 480, 380);
-    auto* knob = new NamedKnob(*editor.doc->Callback());
-    knob->m_left = 100;
-    knob->m_top = 120;
-    knob->m_width = 40;
-    knob->m_height = 30;
-    editor.doc->m_controls.Add(knob);
+    auto* knob = AddKnob(editor);
     VTShowValue& tip = editor.window->m_valueTip;
     ASSERT_NE(tip.GetSafeHwnd(), nullptr);
     EXPECT_EQ(editor.window->GetDlgItem(kValueTipId), &tip);
@@ -445,12 +453,7 @@ TEST_F(EditWindow, TheValueTipGoesWhenThePointerLeavesTheEditor)
     Editor editor;
     VTEditModuleInitialize(editor.doc->m_pBasics);
     editor.Open(500, 400, 480, 380);
-    auto* knob = new NamedKnob(*editor.doc->Callback());
-    knob->m_left = 100;
-    knob->m_top = 120;
-    knob->m_width = 40;
-    knob->m_height = 30;
-    editor.doc->m_controls.Add(knob);
+    auto* knob = AddKnob(editor);
     const int environment = VTBasics::Environment;
     VTBasics::Environment = 0;
     const int popupLevel = editor.doc->m_pBasics->MainNumericPopup(-1);
@@ -458,6 +461,11 @@ TEST_F(EditWindow, TheValueTipGoesWhenThePointerLeavesTheEditor)
 
     GtkWidget* panel = HsWidgetOf(editor.window->m_hWnd);
     ASSERT_NE(panel, nullptr);
+    // With the focus elsewhere the pointer's moves over the panel leave the tip to the leave
+    // alone (with it, moving off the control hides the tip).
+    CEdit field;
+    ASSERT_TRUE(field.Create(WS_VISIBLE, CRect(0, 410, 100, 430), &editor.host, 99));
+    field.SetFocus();
     user.MoveTo(panel, 120, 135);
     editor.window->ShowValueTip(knob);
     EXPECT_TRUE(tvtest::Wait([&] { return editor.window->IsValueTipShowing(); }));
@@ -468,6 +476,55 @@ TEST_F(EditWindow, TheValueTipGoesWhenThePointerLeavesTheEditor)
     EXPECT_TRUE(tvtest::Wait([&] { return !editor.window->IsValueTipShowing(); }));
     editor.doc->m_pBasics->MainNumericPopup(popupLevel);
     VTBasics::Environment = environment;
+    VTEditModuleCleanup();
+}
+
+TEST_F(EditWindow, HoverHelpNamesTheControlUnderThePointerOnceAndClearsOffIt)
+{
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    Editor editor;
+    VTEditModuleInitialize(editor.doc->m_pBasics);
+    editor.Open(500, 400, 480, 380);
+    auto* knob = AddKnob(editor);
+    std::snprintf(knob->m_help, sizeof knob->m_help, "Filter brightness");
+    VTBasics* basics = editor.doc->m_pBasics;
+    const int helpSetting = basics->MainDisplayParameterHelp(-1);
+    basics->MainDisplayParameterHelp(1);
+    std::vector<std::string> lines;
+    editor.host.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message == 0x8000 && record != nullptr && record->m_code == 32)
+            lines.emplace_back(static_cast<const char*>(record->m_args[0]));
+        return 0;
+    };
+    GtkWidget* panel = HsWidgetOf(editor.window->m_hWnd);
+    ASSERT_NE(panel, nullptr);
+
+    // Without the focus the window shows no help: a field beside it has it.
+    CEdit field;
+    ASSERT_TRUE(field.Create(WS_VISIBLE, CRect(0, 410, 100, 430), &editor.host, 99));
+    field.SetFocus();
+    tvtest::Settle(50);
+    ASSERT_EQ(CWnd::GetFocus(), &field);
+    user.MoveTo(panel, 300, 300);
+    user.MoveTo(panel, 120, 135);
+    tvtest::Settle(100);
+    EXPECT_TRUE(lines.empty());
+
+    editor.window->SetFocus();
+    tvtest::Settle(50);
+    user.MoveTo(panel, 300, 300);
+    user.MoveTo(panel, 118, 133);
+    user.MoveTo(panel, 122, 137);  // the same control: told once
+    EXPECT_TRUE(tvtest::Wait([&] { return !lines.empty(); }));
+    tvtest::Settle(100);
+    EXPECT_EQ(lines, std::vector<std::string>{"Cutoff - Filter brightness"});
+    user.MoveTo(panel, 300, 300);
+    EXPECT_TRUE(tvtest::Wait([&] { return lines.size() == 2; }));
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(editor.window->m_pHelpControl, nullptr);
+    basics->MainDisplayParameterHelp(helpSetting);
     VTEditModuleCleanup();
 }
 

@@ -4,6 +4,7 @@
 // output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "hostshim/Profile.h"
 #include "templates/ParmEdit.h"
 #include "templates/VTAuthoringDialogs.h"
+#include "templates/VTCharStrFnsDlg.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/TestWnd.h"
@@ -265,4 +267,54 @@ TEST_F(PropertyList, NumberFieldsClampAsTheyAreTyped)
     row->m_pNumber->OnRowNotify(EN_CHANGE);
     EXPECT_EQ(field, 5);
     list.ClearList();
+}
+
+TEST_F(PropertyList, TheStringListsFnsButtonOpensItsFunctions)
+{
+    AuthoringFrame f;
+    f.Authoring(true);
+    ASSERT_NE(f.window->Inspector(), nullptr);
+    VTControl* list = ControlOfType(*f.doc, 4);  // String List
+    ASSERT_NE(list, nullptr);
+    list->SetSelected(1);
+    f.window->RebuildInspector();
+    WJListEdit& rows = f.window->Inspector()->m_rows;
+    int at = -1;
+    for (int i = 0; i < rows.m_rows.GetSize() && at < 0; ++i)
+        if (dynamic_cast<CharStrFnsEdit*>(PropertyRow(rows, i)) != nullptr)
+            at = i;
+    ASSERT_GE(at, 0) << "the String List has no Fns row";
+    rows.ScrollTo(std::min(at, std::max(0, rows.m_rows.GetSize() - rows.m_visible)));
+    tvtest::Settle(100);
+    // Rows scrolled above the list are not shown: they would lie over the tabs.
+    int hidden = 0;
+    for (CWnd* child = rows.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect place;
+        child->GetWindowRect(&place);
+        rows.ScreenToClient(&place);
+        if (place.top < 0) {
+            EXPECT_FALSE(child->IsWindowVisible()) << "a row window at " << place.top << " shows";
+            ++hidden;
+        }
+    }
+    EXPECT_GT(hidden, 0);
+    auto* row = static_cast<CharStrFnsEdit*>(PropertyRow(rows, at));
+    ASSERT_NE(row->m_button.GetSafeHwnd(), nullptr);
+    GtkWidget* button = HsWidgetOf(row->m_button.m_hWnd);
+    ASSERT_TRUE(button != nullptr && GTK_IS_BUTTON(button));
+    EXPECT_TRUE(gtk_widget_is_visible(button));
+    tvtest::SavePicture(HsNativeOf(f.owner.m_pWindow)->window, "editor-property-list-fns");
+
+    tvtest::DialogAnswer dialog(VTEditCharStrFnsDlg::kTemplate, [](CDialog& d) {
+        tvtest::Settle(100);
+        tvtest::SavePicture(HsNativeOf(d.m_pWindow)->window, "editor-fns-from-row");
+        d.EndDialog(IDCANCEL);
+    });
+    gtk_button_clicked(GTK_BUTTON(button));
+    EXPECT_TRUE(tvtest::Wait([&] { return dialog.Answered(); }));
+
+    // Scrolled back to the top, every row shows again.
+    rows.ScrollTo(0);
+    for (CWnd* child = rows.GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+        EXPECT_TRUE(child->IsWindowVisible());
 }

@@ -30,24 +30,15 @@ struct MenuSeen {
 gboolean ReadAndCloseMenu(gpointer data)
 {
     auto* seen = static_cast<MenuSeen*>(data);
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* node = windows; node != nullptr; node = node->next) {
-        auto* window = GTK_WIDGET(node->data);
-        GtkWidget* child = GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-        if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_visible(window))
-            continue;
-        seen->fired = true;
-        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
-        for (GList* item = items; item != nullptr; item = item->next)
-            if (GTK_IS_MENU_ITEM(item->data))
-                seen->labels.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
-        g_list_free(items);
-        tvtest::SavePicture(window, "tonevault-desktop-menu");
-        gtk_menu_shell_cancel(GTK_MENU_SHELL(child));
-        break;
-    }
-    g_list_free(windows);
-    return seen->fired ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    GtkWidget* window = nullptr;
+    GtkWidget* menu = tvtest::ShownPopupMenu(&window);
+    if (menu == nullptr)
+        return G_SOURCE_CONTINUE;
+    seen->fired = true;
+    seen->labels = tvtest::MenuLabels(menu);
+    tvtest::SavePicture(window, "tonevault-desktop-menu");
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace

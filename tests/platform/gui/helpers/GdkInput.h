@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/MainQueue.h"
@@ -109,6 +110,37 @@ inline GtkWidget* FindMenuItem(GtkWidget* shell, const char* label)
     }
     g_list_free(children);
     return found;
+}
+
+// The pop-up menu shown now and its top-level window (window may be null), or null.
+inline GtkWidget* ShownPopupMenu(GtkWidget** window = nullptr)
+{
+    GtkWidget* menu = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* node = windows; node != nullptr && menu == nullptr; node = node->next) {
+        auto* top = GTK_WIDGET(node->data);
+        GtkWidget* child = GTK_IS_BIN(top) ? gtk_bin_get_child(GTK_BIN(top)) : nullptr;
+        if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_visible(top))
+            continue;
+        menu = child;
+        if (window != nullptr)
+            *window = top;
+    }
+    g_list_free(windows);
+    return menu;
+}
+
+// The labels of a menu's own items (separators left out), in order.
+inline std::vector<std::string> MenuLabels(GtkWidget* menu)
+{
+    std::vector<std::string> labels;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item != nullptr; item = item->next)
+        if (GTK_IS_MENU_ITEM(item->data))
+            if (const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)); label && *label)
+                labels.emplace_back(label);
+    g_list_free(items);
+    return labels;
 }
 
 // Opens the menu of a menu bar's title with a click on the title and closes it with a second
