@@ -140,7 +140,7 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
     if (m_pExtras) {
         const char* name = file && file->m_pFile && file->m_fileLen ? file->m_pFile : "";
         if (name[0]) {
-            std::snprintf(m_pExtras->m_name, sizeof m_pExtras->m_name, "%.*s",
+            std::snprintf(m_pExtras->m_name, EdPathText::kSize, "%.*s",
                           static_cast<int>(std::min<DWORD>(file->m_fileLen, 255)), name);
             if (xtra && xtra->m_winWidth && xtra->m_winHeight) {
                 m_hasSavedRect = 1;
@@ -150,10 +150,10 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
                 m_savedRect[3] = xtra->m_winHeight;
             }
         } else {
-            std::snprintf(m_pExtras->m_name, sizeof m_pExtras->m_name, "New");
+            std::snprintf(m_pExtras->m_name, EdPathText::kSize, "New");
         }
         if (dataPath)
-            std::snprintf(m_pExtras->m_folder, sizeof m_pExtras->m_folder, "%s", dataPath);
+            std::snprintf(m_pExtras->m_folder, EdPathText::kSize, "%s", dataPath);
     }
     DebugBox("TVTEdit::TVTEdit 3");
 

@@ -739,8 +739,6 @@ public:
     // On a drop into the collection: the set copies what the patch refers to, or the patch
     // records its own references.
     void XQParentChildCopy();
-    // Template saving is not built: shows why when an import or a layer move changed the panel.
-    void doTmpltSave();
     // The tips file's folder and name from the definition (no extension); false without one.
     bool FastTipsNames(std::string& folder, std::string& name);
     bool FastTipsEnabled();

@@ -394,7 +394,10 @@ void TVTEdit::OnParameterSelectAll()
 
 // ---- Template saving: names and checks; no template file is written ----------------------------
 
-bool TVTEdit::TemplateImported() const { return m_pDoc != nullptr && m_pDoc->m_importedTemplates.GetSize() > 0; }
+bool TVTEdit::TemplateImported() const
+{
+    return m_pDoc != nullptr && (m_pDoc->m_importedTemplates.GetSize() > 0 || m_pDoc->m_layoutChanged != 0);
+}
 
 void TVTEdit::doTmpltSave()
 {

@@ -176,13 +176,6 @@ VTControl* TVTEdit::SDCreateVTControl(int typeIndex, int x, int y)
     return control;
 }
 
-void TVTEdit::doTmpltSave()
-{
-    // No template writer exists: the check only tells why a save could not be made.
-    if (m_pDoc != nullptr && m_pDoc->m_layoutChanged != 0)
-        ::MessageBox(this, "Can't save a Template after importing or layer moves", nullptr, MB_OK);
-}
-
 // ---- Fast tips ----------------------------------------------------------------------------------
 
 bool TVTEdit::FastTipsNames(std::string& folder, std::string& name)
