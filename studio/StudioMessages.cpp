@@ -245,9 +245,13 @@ LRESULT TVTDrvLstWnd::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam, bool
     case 32987:
         // Installing modules is not part of the program yet: nothing is installed, so nothing
         // is removed either.
+        break;
     case 32988:
+        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::WIndowProc( WM_USER+ 221)");
+        StudioDoc.doOnAutoConfigInstrument(false);
+        break;
     case 32992:
-        // AutoSense is not part of the program yet.
+        doOnAutoConfigInstrument(true);
         break;
     case 32989:
         return StudioDoc.GetZDDir(reinterpret_cast<char*>(lParam));
@@ -508,3 +512,4 @@ bool TVTDrvLstWnd::RecursiveFolderCopy(const char* source, const char* target)
     closedir(folder);
     return good;
 }
+

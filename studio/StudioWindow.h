@@ -39,6 +39,7 @@ public:
     void CreateNewCollectionWithSelected() override;
     void AddToMru(const char* path) override;
     VTDrvList* GetDrvList() override;
+    int doOnAutoConfigInstrument(bool flag) override;
 
     // ---- Window (StudioWindow.cpp) ---------------------------------------------------------
     int OnCreate();
@@ -83,6 +84,9 @@ public:
     bool RunCommand(UINT id);
     bool UpdateCommand(UINT id, CCmdUI* ui);
     void RemoveDrivers();
+    // Adds installed modules to the studio: all of them when automatic, else those chosen in
+    // the module list (InstrumentChooser.cpp). 1 when one was added.
+    int ChooseInstruments(bool automatic, bool unused);
     void RemoveAllDrivers();
     void ShiftInList(bool up);
     void SelectDrivers(int kind);
