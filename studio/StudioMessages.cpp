@@ -298,6 +298,9 @@ LRESULT TVTDrvLstWnd::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam, bool
             OpenNewWindowEnable(ui);
         plainNewText = false;
         break;
+    case 33076:
+        CreateCubaseXmlForPlugin(text);
+        break;
     case 33077:
         return text != nullptr ? StudioDoc.GetInstrumentCount(text) : 0;
     case 33078:
@@ -513,3 +516,48 @@ bool TVTDrvLstWnd::RecursiveFolderCopy(const char* source, const char* target)
     return good;
 }
 
+// ---- Plug-in parameter files --------------------------------------------------------------------
+
+void TVTDrvLstWnd::CreateCubaseXmlForPlugin(const char* name)
+{
+    if (name == nullptr || name[0] == 0 || basics == nullptr)
+        return;
+    VTDrvList* instrument = StudioDoc.getDrvList(name, -1);
+    if (instrument == nullptr) {
+        basics->MonitorMsg("Failed to find an instrument module matching the name");
+        basics->MonitorMsg("  vstxml file has not been updated");
+        char line[300];
+        std::snprintf(line, sizeof line, "  %s", name);
+        basics->MonitorMsg(line);
+        return;
+    }
+    const std::string ini = static_cast<const char*>(instrument->m_iniFile);
+    if (ini.size() < 4)
+        return;
+    const std::string stem = ini.substr(0, ini.size() - 4);
+    const int folders = std::min(basics->MainVSTPathsCount(-1), 10);
+    for (int i = 0; i < folders; ++i) {
+        const char* folder = basics->MainVSTPaths(i);
+        if (folder == nullptr || folder[0] == 0)
+            continue;
+        const std::string library = std::string(folder) + "\\" + stem + ".dll";
+        const std::string xml = std::string(folder) + "\\" + stem + ".vstxml";
+        const char* missing = !studio::FileExists(library.c_str()) ? library.c_str()
+                              : !studio::FileExists(xml.c_str()) ? xml.c_str() : nullptr;
+        if (missing != nullptr) {
+            char line[600];
+            std::snprintf(line, sizeof line, "File not found: %s", missing);
+            basics->MonitorMsg(line);
+            continue;
+        }
+        CreateCubaseXmlForPlugin(instrument, xml.c_str());
+    }
+}
+
+int TVTDrvLstWnd::CreateCubaseXmlForPlugin(VTDrvList* instrument, const char* path)
+{
+    const StudioWindows* windows = GetStudioWindows();
+    if (windows == nullptr || windows->writeVstXml == nullptr)
+        return 0;
+    return windows->writeVstXml(basics, instrument, path);
+}

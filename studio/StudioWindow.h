@@ -140,6 +140,10 @@ public:
     void FillSizeLimits(int32_t* limits);
     static bool RecursiveFolderCopy(const char* source, const char* target);
     void UnisynImport(const char* path);
+    // Rewrites the ".vstxml" files beside the plug-ins of the studio instrument called name
+    // that already exist in the VST folders of the settings.
+    void CreateCubaseXmlForPlugin(const char* name);
+    int CreateCubaseXmlForPlugin(VTDrvList* instrument, const char* path);
 
     // ---- Custom sets (CustomSets.cpp) -------------------------------------------------------
     void SelectMakeCustomSet();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -764,4 +766,30 @@ TEST_F(StudioWindowTest, AutoHideListsTheChosenInstrumentsOrElseAll)
     EXPECT_EQ(frame.hidden, (std::vector<std::string>{"Second"}));
     EXPECT_EQ(frame.autoHides, 2);
     basics.MainAutoHide(before);
+}
+
+TEST_F(StudioWindowTest, AnEditorsSavedAutomationRewritesOnlyExistingParameterFiles)
+{
+    static std::vector<std::string> written;
+    written.clear();
+    StudioWindows table;
+    table.writeVstXml = [](VTBasics*, VTDrvList* instrument, const char* path) {
+        written.push_back(std::string(instrument->m_displayName) + "|" + path);
+        return 1;
+    };
+    SetStudioWindows(&table);
+    const std::string folder = tvtest::MakeTempDir("vst");
+    basics.MainVSTPathsCount(1);
+    std::snprintf(basics.MainVSTPaths(0), 256, "%s", folder.c_str());
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("Nobody"));
+    EXPECT_TRUE(basics.MonitorSays("Failed to find an instrument module matching the name"));
+    EXPECT_TRUE(basics.MonitorSays("  Nobody"));
+    std::ofstream(folder + "/Tone.dll") << "library";
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("acme tone"));
+    EXPECT_TRUE(basics.MonitorSays("File not found: " + folder + "\\Tone.vstxml"));
+    EXPECT_TRUE(written.empty());
+    std::ofstream(folder + "/Tone.vstxml") << "old";
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("Acme Tone"));
+    SetStudioWindows(nullptr);
+    EXPECT_EQ(written, (std::vector<std::string>{"Acme Tone|" + folder + "\\Tone.vstxml"}));
 }
