@@ -383,6 +383,7 @@ TEST_F(StudioWindowTest, TheModuleListAddsOnlyTheChosenModules)
                                  okAtFirst = dialog.GetDlgItem(IDOK)->IsWindowEnabled() != 0;
                                  load.list.SetSel(2, true);
                                  dialog.SendMessage(WM_COMMAND, (WPARAM{LBN_SELCHANGE} << 16) | 101, 0);
+                                 tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "studio-module-list");
                                  EXPECT_NE(dialog.GetDlgItem(IDOK)->IsWindowEnabled(), 0);
                                  dialog.SendMessage(WM_COMMAND, IDOK, 0);
                              }));
