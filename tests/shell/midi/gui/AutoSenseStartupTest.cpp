@@ -76,6 +76,7 @@ TEST(AutoSenseAtStartUp, TheDemoInstrumentIsFoundOnTheEmulatorsPorts)
         namespace fs = std::filesystem;
         const fs::path shipped = fs::path(VTBasics::ResourcePath) / "Instruments";
         const fs::path own = VTBasics::InstrumentPath;
+        ASSERT_NE(fs::weakly_canonical(own), fs::weakly_canonical(shipped)) << "the user's instrument folder is the shipped one";
         std::error_code error;
         fs::create_directories(own, error);
         fs::copy(shipped, own, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
@@ -84,10 +85,13 @@ TEST(AutoSenseAtStartUp, TheDemoInstrumentIsFoundOnTheEmulatorsPorts)
         WritePrivateProfileString("Device Inquiry", "Separation", "400", ini.c_str());
         FlushProfile(ini.c_str());
     }
-    // The user's preferences, which set the field at every start.
-    WritePrivateProfileString("Preferences", "Auto Sense On Program Execution", "1",
-                              VTBasics::PreferencesIni);
-    FlushProfile(VTBasics::PreferencesIni);
+    // The user's saved settings, read over the shipped preferences at start.
+    {
+        VTBasics settings;
+        settings.LoadConfig();
+        settings.MainAutoSenseOnProgramExecution(1);
+        ASSERT_NE(settings.SaveConfig(), 0);
+    }
     bool boxSeen = false;
     const guint timer = g_timeout_add(10, PictureOfTheBox, &boxSeen);
     int sensed = -1;
