@@ -131,7 +131,7 @@ void Print(DataFilePrinter& printer, DataFile* file, const char* path, const cha
     short linesPerPage = 0;
     if (file == nullptr || !printer.Open(&context, &lineHeight, &charWidth, &linesPerPage))
         return;
-    PrintDocInfo info;
+    ListingDocInfo info;
     info.name = fileName;
     if (printer.StartDoc(context, &info) <= 0) {
         AutoFalseMsg("Failed to StartDoc error");

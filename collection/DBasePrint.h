@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hostshim/Dc.h"
-#include "sets/GrpPrint.h"
+#include "core/WinPrint.h"
 
 struct DataFile;
 struct Synth;
@@ -15,7 +15,7 @@ struct PrintPage {
 };
 
 // The printer calls the page goes through; the default is the platform's.
-class DataFilePrinter : public SetPrinter {
+class DataFilePrinter : public ListingPrinter {
 public:
     // The page of an open printer: size from capabilities 2 and 3, margins from 0 and 1.
     virtual PrintPage Page(HDC dc);

@@ -66,64 +66,17 @@ void WriteComponent(CDC& dc, int x0, int y, int cw, const DataFile* file)
 
 }  // namespace
 
-bool SetPrinter::Open(HDC* dc, short* lineHeight, short* charWidth, short* linesPerPage)
-{
-    return WinOpenPrn(dc, lineHeight, charWidth, linesPerPage);
-}
-
-CDC& SetPrinter::Attach(HDC dc)
-{
-    m_dc.Attach(dc);
-    return m_dc;
-}
-
-void SetPrinter::Detach() { m_dc.Detach(); }
-
 void GrpPrint(SetPrinter& printer, VTGroupCustomCtl& list, const char* fileName,
               const char* folder)
 {
-    HDC context = nullptr;
-    short lineHeight = 0;
-    short charWidth = 0;
-    short linesPerPage = 0;
-    if (!printer.Open(&context, &lineHeight, &charWidth, &linesPerPage))
+    ListingJob job;
+    if (!BeginListing(printer, &job, "SET LISTING", 13, fileName, folder, kColumnHeader, 89))
         return;
-    PrintDocInfo info;
-    info.name = fileName;
-    if (printer.StartDoc(context, &info) <= 0) {
-        AutoFalseMsg("Failed to StartDoc error");
-        printer.Delete(context);
-        return;
-    }
-    printer.StartPage(context);
-    CDC& dc = printer.Attach(context);
-    const int cw = charWidth;
-    const int lh = lineHeight;
-    const int x0 = 4 * cw;
-    char text[600];
-    Write(dc, x0, 2 * lh, "SET LISTING");
-    Write(dc, x0, 3 * lh, std::string(13, '-').c_str());
-    std::snprintf(text, sizeof text, "Filename: %s", fileName != nullptr ? fileName : "");
-    Write(dc, x0, 5 * lh, text);
-    std::snprintf(text, sizeof text, "Path: %s", folder != nullptr ? folder : "");
-    Write(dc, x0, 6 * lh, text);
-    Write(dc, x0, 8 * lh, kColumnHeader);
-    Write(dc, x0, 9 * lh, std::string(89, '-').c_str());
-
-    int y = 10 * lh;
-    const int pageEnd = (linesPerPage - 3) * lh;
     for (int i = 0; i < list.GetCount(); ++i) {
         VTDataList* entry = list.GetItemData(i);
-        WriteComponent(dc, x0, y, cw, entry != nullptr ? entry->m_pDataFile : nullptr);
-        y += lh;
-        if (y >= pageEnd) {
-            printer.EndPage(context);
-            printer.StartPage(context);
-            y = 2 * lh;
-        }
+        WriteComponent(*job.dc, 4 * job.charWidth, job.y, job.charWidth,
+                       entry != nullptr ? entry->m_pDataFile : nullptr);
+        ListingNextLine(job);
     }
-    printer.Detach();
-    printer.EndPage(context);
-    printer.EndDoc(context);
-    printer.Delete(context);
+    EndListing(job);
 }

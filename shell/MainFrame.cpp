@@ -237,8 +237,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     ShellTraceStep(kPhase, 8, "MIDI input");
 
     if (m_basics->MainProgramType(-1) == 5 && m_basics->MainAutoSenseOnProgramExecution(-1) != 0) {
-        // Auto-detection of the instrument is not built yet: the step is only traced.
         OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from CMainFrame:OnCreate");
+        StudioDoc.doOnAutoConfigInstrument(false);
     }
     ShellTraceStep(kPhase, 9, "auto-detection");
 

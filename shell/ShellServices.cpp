@@ -19,6 +19,7 @@
 #include "shell/MainFrame.h"
 #include "shell/Neighbours.h"
 #include "core/SharedDialogs.h"
+#include "editor/CubaseVstXml.h"
 #include "editor/VTEditModule.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
@@ -124,7 +125,7 @@ bool SetToCollection(CWnd* collection, CPtrArray& files)
 
 const StudioWindows kStudioWindows{NewSetWindow,     BankEditWindow, PatchEditWindow,
                                    AskWithOption,    CollectionWindow, SetFileWindow,
-                                   SetToCollection, UnisynImport};
+                                   SetToCollection, UnisynImport,   WriteCubaseVstXml};
 
 }  // namespace
 

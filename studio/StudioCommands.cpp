@@ -13,6 +13,7 @@
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "midi/MidiMonitor.h"
+#include "studio/AutoSense.h"
 #include "studio/DeviceTypesFile.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioSupport.h"
@@ -31,19 +32,6 @@ constexpr UINT WM_COLLECTION_LOAD = 33087;
 constexpr BYTE kRecAddToCollection = 35;
 constexpr UINT kImportSoundDiver = 33430;
 
-// Commands whose operations the program does not have yet (the module-choice dialog, AutoSense,
-// printing and the studio listings): their items stay disabled.
-bool NotBuilt(UINT id)
-{
-    switch (id) {
-    case 801: case 807: case 33427:              // choosing instruments
-    case 33378:                                  // AutoSense
-    case 57607: case 811: case 937:              // printing and listings
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Commands the studio accepts without an effect.
 bool Accepted(UINT id)
@@ -90,7 +78,7 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
         return MidiOutPort(static_cast<int>(id - 960)), true;
     if (id >= 410 && id <= 417)
         return PlayNote(3, static_cast<int>(id - 410)), true;
-    if (NotBuilt(id) || Accepted(id))
+    if (Accepted(id))
         return true;
     VTDrvList* node = GetDrvList();
     const StudioWindows* windows = GetStudioWindows();
@@ -100,7 +88,23 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 408: PlayNote(1, 0); return true;
     case 409: PlayNote(2, 0); return true;
     case 803: RemoveDrivers(); return true;
+    case 801:
+    case 33427:
+        ChooseInstruments(false, id == 33427);
+        SaveStudio();
+        return true;
+    case 807: VTBuildDriverList(); return true;
+    case 811:
+        if (windows != nullptr && windows->collection != nullptr)
+            if (CWnd* collection = windows->collection(0, owner))
+                StudioDoc.DrvLoadDBase(collection);
+        return true;
+    case 937: StudioDoc.CmIdListOutput(); return true;
     case 33379: OnInstallFromCd(); return true;
+    case 33378:
+        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::OnAutoConfigInstrument");
+        doOnAutoConfigInstrument(true);
+        return true;
     case 33380: OnInstallFromDisk(); return true;
     case 33383: OnInstallFromWeb(); return true;
     case 33413: CopyMissingDescriptorReport(); return true;
@@ -138,6 +142,7 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 880: SelectCustomSet(); return true;
     case 57603: StudioDoc.DrvSaveSetup(0); return true;
     case 57604: StudioDoc.DrvSaveSetup(1); return true;
+    case 57607: StudioDoc.DrvPrint(); return true;
     case 57602:
         if (CWnd* frame = GetParent())
             frame->PostMessage(WM_CLOSE);
@@ -208,13 +213,22 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
         return ui->SetFnDefined(TRUE), MidiOutPortEnable(ui, kNoPort), true;
     if (id >= 407 && id <= 417)
         return enable(true);
-    if (NotBuilt(id))
-        return enable(false);
     if (IsRegistration(id))
         return enable(!tree && chosen > 0);
     switch (id) {
     case 803: return enable(chosen > 0 && !tree);
+    case 801: return enable(!tree);
+    case 807: case 33427: case 937: return enable(true);
+    case 811: return enable(tree && chosen > 0 && isMidiInAndOutPorts());
     case 33379: return enable(true);
+    case 33378: {
+        bool instrumentRow = false;
+        for (int row = 0; row < rows && !instrumentRow; ++row)
+            if (studioList.GetSel(row) != 0)
+                if (const VTDrvList* node = studioList.GetItemData(row); node != nullptr && !node->IsDriver())
+                    instrumentRow = true;
+        return enable(instrumentRow);
+    }
     case 33380:
     case 33383: return enable(basics == nullptr || basics->MainDrvDisplayMode(-1) == 0);
     case 33413:
@@ -277,6 +291,11 @@ bool TVTDrvLstWnd::UpdateCommand(UINT id, CCmdUI* ui)
     case 57604:
         ui->SetFnDefined(TRUE);
         ui->SetText("Save Studio &As...");
+        ui->Enable(TRUE);
+        return true;
+    case 57607:
+        ui->SetFnDefined(TRUE);
+        ui->SetText("Print");
         ui->Enable(TRUE);
         return true;
     case 35782: ui->SetFnDefined(TRUE); MidiToEditEnable(ui); return true;
@@ -363,6 +382,24 @@ void TVTDrvLstWnd::OpenNewWindowEnable(CCmdUI* ui)
 }
 
 // ---- Instruments of the studio ------------------------------------------------------------------
+
+int TVTDrvLstWnd::doOnAutoConfigInstrument(bool flag)
+{
+    if (InPluginHost() || ProgramType() == 5)
+        studioList.SetSel(0, true);
+    // AutoSense may add nothing, but the rows are read before any dialog runs.
+    std::vector<VTDrvList*> instruments;
+    for (int row = 0; row < studioList.GetCount(); ++row)
+        if (studioList.GetSel(row) != 0)
+            if (VTDrvList* node = studioList.GetItemData(row); node != nullptr && !node->IsDriver())
+                instruments.push_back(node);
+    int result = 0;
+    for (VTDrvList* node : instruments)
+        if (AutoConfigInstrument(node, this, basics, flag, 0) != 0)
+            result = 1;
+    SaveStudio();
+    return result;
+}
 
 void TVTDrvLstWnd::RemoveDrivers()
 {

@@ -13,6 +13,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 #include "hostshim/App.h"
+#include "studio/AutoSense.h"
 #include "studio/StudioSupport.h"
 #include "studio/TVTDrvLst.h"
 #include "studio/VTStudioDoc.h"
@@ -159,9 +160,11 @@ VTDrvList* VTStudioDoc::AddDrivers(const char* iniName, void* queue)
     instrument->m_sysexChannel = instrument->m_drivers->m_sysexChannel;
     AppendInstrument(instrument);
 
-    // Auto-detection of the new instrument belongs to the studio window's program types; the
-    // speed limit is what it would apply afterwards.
-    if (!InPluginHost())
+    if (TVTDrvLst* window = OpenWindow(); window != nullptr && m_services != nullptr &&
+                                          m_services->MainAutoConfigInstruments(-1) != 0 &&
+                                          m_stopAutoConfigure == 0 && ProgramType() != 5)
+        AutoConfigInstrument(instrument, window, m_services, true, 0);
+    else if (!InPluginHost())
         instrument->SetMaxSysExSpeed();
 
     if (ProgramType() == 4 && OpenWindow() != nullptr && !InPluginHost() &&

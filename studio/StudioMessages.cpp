@@ -245,9 +245,13 @@ LRESULT TVTDrvLstWnd::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam, bool
     case 32987:
         // Installing modules is not part of the program yet: nothing is installed, so nothing
         // is removed either.
+        break;
     case 32988:
+        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::WIndowProc( WM_USER+ 221)");
+        StudioDoc.doOnAutoConfigInstrument(false);
+        break;
     case 32992:
-        // AutoSense is not part of the program yet.
+        doOnAutoConfigInstrument(true);
         break;
     case 32989:
         return StudioDoc.GetZDDir(reinterpret_cast<char*>(lParam));
@@ -293,6 +297,9 @@ LRESULT TVTDrvLstWnd::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam, bool
         if (auto* ui = reinterpret_cast<CCmdUI*>(lParam))
             OpenNewWindowEnable(ui);
         plainNewText = false;
+        break;
+    case 33076:
+        CreateCubaseXmlForPlugin(text);
         break;
     case 33077:
         return text != nullptr ? StudioDoc.GetInstrumentCount(text) : 0;
@@ -507,4 +514,50 @@ bool TVTDrvLstWnd::RecursiveFolderCopy(const char* source, const char* target)
     }
     closedir(folder);
     return good;
+}
+
+// ---- Plug-in parameter files --------------------------------------------------------------------
+
+void TVTDrvLstWnd::CreateCubaseXmlForPlugin(const char* name)
+{
+    if (name == nullptr || name[0] == 0 || basics == nullptr)
+        return;
+    VTDrvList* instrument = StudioDoc.getDrvList(name, -1);
+    if (instrument == nullptr) {
+        basics->MonitorMsg("Failed to find an instrument module matching the name");
+        basics->MonitorMsg("  vstxml file has not been updated");
+        char line[300];
+        std::snprintf(line, sizeof line, "  %s", name);
+        basics->MonitorMsg(line);
+        return;
+    }
+    const std::string ini = static_cast<const char*>(instrument->m_iniFile);
+    if (ini.size() < 4)
+        return;
+    const std::string stem = ini.substr(0, ini.size() - 4);
+    const int folders = std::min(basics->MainVSTPathsCount(-1), 10);
+    for (int i = 0; i < folders; ++i) {
+        const char* folder = basics->MainVSTPaths(i);
+        if (folder == nullptr || folder[0] == 0)
+            continue;
+        const std::string library = std::string(folder) + "\\" + stem + ".dll";
+        const std::string xml = std::string(folder) + "\\" + stem + ".vstxml";
+        const char* missing = !studio::FileExists(library.c_str()) ? library.c_str()
+                              : !studio::FileExists(xml.c_str()) ? xml.c_str() : nullptr;
+        if (missing != nullptr) {
+            char line[600];
+            std::snprintf(line, sizeof line, "File not found: %s", missing);
+            basics->MonitorMsg(line);
+            continue;
+        }
+        CreateCubaseXmlForPlugin(instrument, xml.c_str());
+    }
+}
+
+int TVTDrvLstWnd::CreateCubaseXmlForPlugin(VTDrvList* instrument, const char* path)
+{
+    const StudioWindows* windows = GetStudioWindows();
+    if (windows == nullptr || windows->writeVstXml == nullptr)
+        return 0;
+    return windows->writeVstXml(basics, instrument, path);
 }

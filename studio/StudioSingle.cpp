@@ -16,6 +16,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Wnd.h"
+#include "studio/AutoSense.h"
 #include "studio/StudioSupport.h"
 #include "studio/TVTDrvLst.h"
 #include "studio/VTStudioDoc.h"
@@ -491,4 +492,15 @@ int VTStudioDoc::InstrumentBitmapForCollection(int id, const char* name, KLFileB
         }
     }
     return InstrumentBitmap(id, name, out);
+}
+
+int VTStudioDoc::doOnAutoConfigInstrument(bool flag)
+{
+    if (TVTDrvLst* window = OpenWindow())
+        return window->doOnAutoConfigInstrument(flag);
+    int result = 0;
+    if (m_instruments != nullptr)
+        result = AutoConfigInstrument(m_instruments, nullptr, m_services, flag, 0);
+    DrvSaveSetup(0);
+    return result;
 }

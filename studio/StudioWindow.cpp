@@ -506,8 +506,9 @@ void TVTDrvLstWnd::AutoUnregister(VTDrvList*, void*)
 
 void TVTDrvLstWnd::VTBuildDriverList()
 {
-    // A new studio is chosen in the module-choice dialog, which the program does not have yet:
-    // the instruments there are kept rather than cleared with nothing to take their place.
+    StudioDoc.DrvClearAll(false);
+    if (ChooseInstruments(true, false) != 0)
+        SaveStudio();
 }
 
 // ---- Window procedure ---------------------------------------------------------------------------

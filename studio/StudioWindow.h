@@ -39,6 +39,7 @@ public:
     void CreateNewCollectionWithSelected() override;
     void AddToMru(const char* path) override;
     VTDrvList* GetDrvList() override;
+    int doOnAutoConfigInstrument(bool flag) override;
 
     // ---- Window (StudioWindow.cpp) ---------------------------------------------------------
     int OnCreate();
@@ -83,6 +84,9 @@ public:
     bool RunCommand(UINT id);
     bool UpdateCommand(UINT id, CCmdUI* ui);
     void RemoveDrivers();
+    // Adds installed modules to the studio: all of them when automatic, else those chosen in
+    // the module list (InstrumentChooser.cpp). 1 when one was added.
+    int ChooseInstruments(bool automatic, bool unused);
     void RemoveAllDrivers();
     void ShiftInList(bool up);
     void SelectDrivers(int kind);
@@ -136,6 +140,10 @@ public:
     void FillSizeLimits(int32_t* limits);
     static bool RecursiveFolderCopy(const char* source, const char* target);
     void UnisynImport(const char* path);
+    // Rewrites the ".vstxml" files beside the plug-ins of the studio instrument called name
+    // that already exist in the VST folders of the settings.
+    void CreateCubaseXmlForPlugin(const char* name);
+    int CreateCubaseXmlForPlugin(VTDrvList* instrument, const char* path);
 
     // ---- Custom sets (CustomSets.cpp) -------------------------------------------------------
     void SelectMakeCustomSet();

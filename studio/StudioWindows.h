@@ -8,6 +8,8 @@
 class CPtrArray;
 class CWnd;
 class TVTDrvLst;
+class VTBasics;
+class VTDrvList;
 struct DataFile;
 
 struct StudioWindows {
@@ -31,6 +33,8 @@ struct StudioWindows {
     bool (*setToCollection)(CWnd* collection, CPtrArray& files) = nullptr;
     // The import of another librarian's set bank dropped on the studio (0 when opened).
     int (*unisynImport)(TVTDrvLst* studio, const char* path) = nullptr;
+    // Rewrites the plug-in parameter file at path for the instrument; 1 when written.
+    int (*writeVstXml)(VTBasics* services, VTDrvList* instrument, const char* path) = nullptr;
 };
 
 // Not copied: the table must outlive its use. Null removes it.

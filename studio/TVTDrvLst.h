@@ -43,6 +43,8 @@ public:
     virtual void AddToMru(const char* path) = 0;
     // The node the last Get, settings or new-data-file operation worked on.
     virtual VTDrvList* GetDrvList() = 0;
+    // AutoSense for each selected instrument, then the studio is saved; 1 when one was found.
+    virtual int doOnAutoConfigInstrument(bool) { return 0; }
 
     // "Import Sound Diver Library...": asks for a library file and imports it into a new
     // collection window.

@@ -12,6 +12,7 @@
 
 class CWnd;
 class KLFileBitmap;
+class ListingPrinter;
 class TVTDrvLst;
 class VTBasics;
 class VTDataList;
@@ -113,6 +114,9 @@ public:
     // mode 0 saves to the default place, 2 also turns verifying off, any other asks first.
     int DrvSaveSetup(int mode);
     void DrvLoadSetup(int ask, const char* folder, const char* name);
+    // Prints the studio listing (StudioPrint.cpp); nothing without a printer.
+    void DrvPrint();
+    void DrvPrint(ListingPrinter& printer);
     // The text summary beside the studio file: name with ".txt" appended.
     void SaveAsTextFile(const char* folder, const char* name);
 
@@ -201,6 +205,9 @@ public:
     void NotifyZDDrvIDCtlID(CWnd* window);
     CWnd* ZDCreateNewSet(CWnd* window, int force, const char* name);
     CWnd* ZDCreateNewSet(int force, CWnd* window, const char* name);
+    // AutoSense: through the studio window when it is open, else for the first instrument, then
+    // the studio is saved. 1 when found.
+    int doOnAutoConfigInstrument(bool flag);
     int GetInstrumentWidthHeight(const char* name, int* width, int* height);
     int GetInstrumentCustomLayout(const char* name);
     void OnPluginWidthHeight();

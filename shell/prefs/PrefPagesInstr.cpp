@@ -62,8 +62,6 @@ void VTPropInstr::Arrange()
 {
     Hide(kAutoConfigureSetting);
     Hide(kUpdateSettings);
-    // Auto-configuration is not built into this program: its button stays, disabled.
-    Enable(kAutoConfigure, false);
     if (HostKeepsPorts())
         Hide(kAutoConfigure);
     VTDrvList* instrument = StudioDoc.GetInstrDrvList();
@@ -126,6 +124,10 @@ bool VTPropInstr::Command(int id, UINT code)
     if (id == kSets && code == CBN_SELCHANGE) {
         if (!Loading())
             ChooseSet(Combo(kSets)->GetCurSel());
+        return true;
+    }
+    if (id == kAutoConfigure && code == BN_CLICKED) {
+        StudioDoc.doOnAutoConfigInstrument(false);
         return true;
     }
     if (id == kUpdateSettings && code == BN_CLICKED) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Profile.h"
+#include "studio/InstrumentChooser.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioWindow.h"
 #include "studio/StudioWindows.h"
@@ -336,13 +339,72 @@ TEST_F(StudioWindowTest, PortItemsFollowTheOpenPorts)
     EXPECT_EQ(Update(33415).enabled, 0);
 }
 
-TEST_F(StudioWindowTest, CommandsThatAreNotBuiltStayDisabled)
+TEST_F(StudioWindowTest, StudioCommandsFollowTheirEnableRules)
 {
+    struct Case {
+        UINT id;
+        bool selected;  // row 0 chosen
+        BYTE enabled;
+    };
+    const Case cases[] = {
+        {801, true, 1},   {807, true, 1},   {33427, false, 1}, {57607, false, 1}, {937, false, 1},
+        {33378, true, 1}, {33378, false, 0}, {811, true, 0},   {803, true, 1},    {803, false, 0},
+        {33413, false, 1}, {33414, false, 1},
+    };
+    for (const Case& c : cases) {
+        List().SetSel(-1, false);
+        if (c.selected)
+            List().SetSel(0, true);
+        EXPECT_EQ(Update(c.id).enabled, c.enabled) << c.id << (c.selected ? " with a row" : "");
+    }
+    EXPECT_STREQ(Update(57607).text, "Print");
+    // Collection view: receiving into a collection needs ports, which the test's services lack.
+    window->SendMessage(WM_COMMAND, 33401, 0);
     List().SetSel(0, true);
-    for (UINT id : {801u, 807u, 33378u, 57607u})
-        EXPECT_EQ(Update(id).enabled, 0) << id;
-    for (UINT id : {803u, 885u, 892u, 407u, 33422u, 33379u, 33380u, 33383u, 33413u, 33414u})
-        EXPECT_EQ(Update(id).enabled, 1) << id;
+    EXPECT_EQ(Update(801).enabled, 0);
+    EXPECT_EQ(Update(811).enabled, 0);
+    window->SendMessage(WM_COMMAND, 33401, 0);
+}
+
+TEST_F(StudioWindowTest, TheModuleListAddsOnlyTheChosenModules)
+{
+    basics.MainAutoConfigInstruments(0);
+    tvtest::AlertRecorder alerts;
+    std::vector<std::string> offered;
+    bool okAtFirst = true;
+    ASSERT_TRUE(AnswerDialog(15998, [&] { window->SendMessage(WM_COMMAND, 801, 0); },
+                             [&](CDialog& dialog) {
+                                 auto& load = dynamic_cast<VTDrvLoad&>(dialog);
+                                 for (int row = 0; row < load.list.GetCount(); ++row) {
+                                     CString text;
+                                     load.list.GetText(row, text);
+                                     offered.emplace_back(static_cast<const char*>(text));
+                                 }
+                                 okAtFirst = dialog.GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+                                 load.list.SetSel(2, true);
+                                 dialog.SendMessage(WM_COMMAND, (WPARAM{LBN_SELCHANGE} << 16) | 101, 0);
+                                 tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "studio-module-list");
+                                 EXPECT_NE(dialog.GetDlgItem(IDOK)->IsWindowEnabled(), 0);
+                                 dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                             }));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Broken", "Empty", "Tone"}));
+    EXPECT_FALSE(okAtFirst);
+    EXPECT_EQ(StudioDoc.GetInstrumentCount(), 4);
+    EXPECT_EQ(List().GetCount(), 4);
+    // Cancelled, nothing changes and the stop flag stays.
+    StudioDoc.m_stopAutoConfigure = 1;
+    ASSERT_TRUE(AnswerDialog(15998, [&] { window->SendMessage(WM_COMMAND, 801, 0); },
+                             [&](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); }));
+    EXPECT_EQ(StudioDoc.GetInstrumentCount(), 4);
+    EXPECT_EQ(StudioDoc.m_stopAutoConfigure, 1);
+    // Building a new studio takes every module that can be added, without asking.
+    window->SendMessage(WM_COMMAND, 807, 0);
+    int tones = 0;
+    for (VTDrvList* node = StudioDoc.GetInstrDrvList(); node != nullptr; node = node->m_next)
+        tones += std::strcmp(node->m_iniFile, "Tone.ini") == 0 ? 1 : 0;
+    EXPECT_EQ(tones, 1);
+    EXPECT_EQ(StudioDoc.m_stopAutoConfigure, 0);
+    EXPECT_EQ(List().GetCount(), StudioDoc.GetInstrumentCount());
 }
 
 TEST_F(StudioWindowTest, MovingAnInstrumentUpReordersTheStudio)
@@ -705,4 +767,30 @@ TEST_F(StudioWindowTest, AutoHideListsTheChosenInstrumentsOrElseAll)
     EXPECT_EQ(frame.hidden, (std::vector<std::string>{"Second"}));
     EXPECT_EQ(frame.autoHides, 2);
     basics.MainAutoHide(before);
+}
+
+TEST_F(StudioWindowTest, AnEditorsSavedAutomationRewritesOnlyExistingParameterFiles)
+{
+    static std::vector<std::string> written;
+    written.clear();
+    StudioWindows table;
+    table.writeVstXml = [](VTBasics*, VTDrvList* instrument, const char* path) {
+        written.push_back(std::string(instrument->m_displayName) + "|" + path);
+        return 1;
+    };
+    SetStudioWindows(&table);
+    const std::string folder = tvtest::MakeTempDir("vst");
+    basics.MainVSTPathsCount(1);
+    std::snprintf(basics.MainVSTPaths(0), 256, "%s", folder.c_str());
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("Nobody"));
+    EXPECT_TRUE(basics.MonitorSays("Failed to find an instrument module matching the name"));
+    EXPECT_TRUE(basics.MonitorSays("  Nobody"));
+    std::ofstream(folder + "/Tone.dll") << "library";
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("acme tone"));
+    EXPECT_TRUE(basics.MonitorSays("File not found: " + folder + "\\Tone.vstxml"));
+    EXPECT_TRUE(written.empty());
+    std::ofstream(folder + "/Tone.vstxml") << "old";
+    window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("Acme Tone"));
+    SetStudioWindows(nullptr);
+    EXPECT_EQ(written, (std::vector<std::string>{"Acme Tone|" + folder + "\\Tone.vstxml"}));
 }

@@ -79,6 +79,11 @@ Bytes DemoInstrument::BankOf(const Bytes& memory) const
 
 std::vector<DemoInstrument::Reply> DemoInstrument::Answer(const Bytes& m)
 {
+    // The universal device inquiry, for its own number or all: family 0123, member 0001.
+    if (m.size() == 6 && m[1] == 0x7E && (m[2] == m_device || m[2] == 0x7F) && m[3] == 0x06 &&
+        m[4] == 0x01)
+        return {{Bytes{0xF0, 0x7E, m_device, 0x06, 0x02, kManufacturer, 0x23, 0x01, 0x01, 0x00,
+                       0x01, 0x00, 0x00, 0x00, 0xF7}}};
     if (m.size() < kHead + 1 || m[1] != kManufacturer || m[2] != m_device)
         return {};
     const size_t count = m.size() - kHead - 2;  // data bytes between the head and the checksum

@@ -3,7 +3,7 @@
 // protocol (resources/README.md): the program and bank requests are answered with dumps, dumps
 // sent to it replace the edit buffer or the bank, a parameter change writes one byte of the edit
 // buffer, and a program change on its channel (the device number) copies that patch of the bank
-// into the edit buffer.
+// into the edit buffer. It answers the universal device inquiry for its number and for all.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,172 @@
+// Choosing installed modules for the studio: the offered names, the list dialog and the studio
+// window's operation that adds the chosen ones.
+#include "studio/InstrumentChooser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/VTBasics.h"
+#include "hostshim/App.h"
+#include "hostshim/Messages.h"
+#include "hostshim/Profile.h"
+#include "studio/StudioSupport.h"
+#include "studio/StudioWindow.h"
+#include "studio/VTStudioDoc.h"
+
+namespace {
+
+constexpr int kModuleList = 101;
+constexpr int kHelpButton = 998;
+constexpr DWORD kHelpTopic = 801;
+
+bool PlainName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != ' ' && c != '-' && c != '_' && c != '.')
+            return false;
+    return name != "." && name != "..";
+}
+
+}  // namespace
+
+namespace studio {
+
+std::string ModuleListName(const char* fileName)
+{
+    std::string name = fileName != nullptr ? fileName : "";
+    if (name.size() >= 4)
+        name.resize(name.size() - 4);
+    if (!PlainName(name))
+        return std::string();
+    if (std::isalpha(static_cast<unsigned char>(name[0])))
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name.size() >= 3 && (name[2] == '-' || std::isdigit(static_cast<unsigned char>(name[2]))))
+        name[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[1])));
+    return name;
+}
+
+void OfferedModules(const char* folder, CStringArray& names)
+{
+    CStringArray files;
+    StudioDoc.BuildList(StudioDoc.m_services, files, (std::string(folder) + "/*.ini").c_str());
+    std::vector<std::string> listed;
+    for (int i = 0; i < files.GetSize(); ++i) {
+        const std::string name = ModuleListName(files.GetAt(i));
+        if (!name.empty())
+            listed.push_back(name);
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    for (const std::string& name : listed)
+        names.Add(name.c_str());
+}
+
+}  // namespace studio
+
+// ---- VTDrvLoad ----------------------------------------------------------------------------------
+
+VTDrvLoad::VTDrvLoad(CWnd* parent) : CDialog(15998, parent) {}
+
+void VTDrvLoad::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, kModuleList, list); }
+
+BOOL VTDrvLoad::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    for (int i = 0; i < names.GetSize(); ++i)
+        list.AddString(names.GetAt(i));
+    UpdateOk();
+    return result;
+}
+
+void VTDrvLoad::UpdateOk()
+{
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(list.GetSelCount() > 0 ? TRUE : FALSE);
+}
+
+int VTDrvLoad::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) {
+        const UINT id = static_cast<UINT>(wParam & 0xFFFF);
+        const UINT code = static_cast<UINT>((wParam >> 16) & 0xFFFF);
+        if (id == kModuleList && code == LBN_SELCHANGE) {
+            UpdateOk();
+            return 1;
+        }
+        if (id == kModuleList && code == LBN_DBLCLK) {
+            if (list.GetSelCount() > 0)
+                OnOK();
+            return 1;
+        }
+        if (id == kHelpButton) {
+            if (CWinApp* app = AfxGetApp())
+                app->WinHelp(kHelpTopic, 0);
+            return 1;
+        }
+    }
+    return CDialog::MessageMap(message, wParam, lParam);
+}
+
+void VTDrvLoad::OnOK()
+{
+    names.RemoveAll();
+    for (int row = 0; row < list.GetCount(); ++row) {
+        if (list.GetSel(row) == 0)
+            continue;
+        CString text;
+        list.GetText(row, text);
+        names.Add(text);
+    }
+    CDialog::OnOK();
+}
+
+// ---- The studio window's operation --------------------------------------------------------------
+
+int TVTDrvLstWnd::ChooseInstruments(bool automatic, bool)
+{
+    const HMODULE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(AfxGetInstanceHandle());
+    struct Restore {
+        HMODULE previous;
+        ~Restore() { AfxSetResourceHandle(previous); }
+    } restore{previous};
+
+    CStringArray names;
+    if (ProgramType() == 5) {
+        char value[256] = {};
+        GetPrivateProfileString("Omnitone", "Instrument", "", value, sizeof value,
+                                VTBasics::PreferencesIni);
+        names.Add(value);
+    } else {
+        char folder[studio::kPathLength] = {};
+        if (basics != nullptr)
+            basics->MainGetInstrPath(folder, sizeof folder);
+        else
+            studio::CopyText(folder, VTBasics::InstrumentPath);
+        studio::OfferedModules(folder, names);
+        if (!automatic) {
+            VTDrvLoad dialog(this);
+            dialog.names.Copy(names);
+            if (dialog.DoModal() != IDOK)
+                return 0;
+            names.Copy(dialog.names);
+        }
+    }
+    StudioDoc.m_stopAutoConfigure = 0;
+    for (int i = 0; i < names.GetSize(); ++i) {
+        const std::string file = std::string(static_cast<const char*>(names.GetAt(i))) + ".ini";
+        StudioDoc.AddDrivers(file.c_str(), nullptr);
+    }
+    if (names.GetSize() == 0)
+        return 0;
+    StudioDoc.CalcOptimalSysExBufferSize();
+    if (owner != nullptr)
+        owner->SendMessage(WM_VT_STUDIOCLEARED);
+    return 1;
+}
