@@ -190,6 +190,9 @@ BOOL VTClrDlg::OnInitDialog()
             CRect rect;
             place->GetWindowRect(&rect);
             ScreenToClient(&rect);
+            // Before the dialog is shown its laid-out controls have no size yet: the layout's own.
+            if (rect.Width() <= 0 || rect.Height() <= 0)
+                rect = CRect(i < 8 ? 112 : 442, 16 + 36 * (i % 8), (i < 8 ? 112 : 442) + 90, 16 + 36 * (i % 8) + 28);
             place->ShowWindow(SW_HIDE);
             auto swatch = std::make_unique<ColourSwatch>(m_colours[i]);
             if (rect.Width() > 0 && swatch->Create(nullptr, "", WS_VISIBLE, rect, this, kFirstSwatch + i))

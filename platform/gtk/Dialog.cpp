@@ -104,19 +104,7 @@ std::unique_ptr<HsDialogController> LoadDialog(int templateNumber)
             const char* name = gtk_buildable_get_name(GTK_BUILDABLE(node->data));
             if (!IsNumber(name))
                 continue;
-            // A control placed directly in the layout has its place and size before the dialog
-            // is shown: OnInitDialog may put a window of its own there.
-            int x = 0, y = 0, width = 0, height = 0;
-            GtkWidget* widget = GTK_WIDGET(node->data);
-            if (gtk_widget_get_parent(widget) == content && GTK_IS_FIXED(content)) {
-                gtk_container_child_get(GTK_CONTAINER(content), widget, "x", &x, "y", &y, nullptr);
-                gtk_widget_get_size_request(widget, &width, &height);
-                GtkRequisition natural{};
-                gtk_widget_get_preferred_size(widget, nullptr, &natural);
-                width = width > 0 ? width : natural.width;
-                height = height > 0 ? height : natural.height;
-            }
-            HWND view = HWND__::Make(x, y, width, height);
+            HWND view = HWND__::Make(0, 0, 0, 0);
             view->m_tag = std::atoll(name);
             // The control's record reports the user's actions to the window above its view.
             HsControl* control = HsAdoptDialogControl(view, GTK_WIDGET(node->data));
