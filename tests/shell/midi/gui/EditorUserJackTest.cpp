@@ -250,7 +250,12 @@ TEST_F(EditorAsANewUser, UndoAfterRandomizeSendsTheProgramBackByteForByte)
         for (int steps = 0; steps < 16 && PatchBytes(*editor) != original; ++steps)
             editor->SendMessage(WM_COMMAND, kUndo, 0);
         restored = PatchBytes(*editor);
-        tvtest::Pump([&] { return !ProgramDumps(session.Emulator()).empty(); }, 5000);
+        // The randomised program's own send may still arrive first: sends are paced, one after
+        // another. What counts is the last one, once Undo's has come.
+        tvtest::Pump([&] {
+            const std::vector<tvtest::Bytes> sent = ProgramDumps(session.Emulator());
+            return !sent.empty() && sent.back() == original;
+        }, 8000);
         session.Emulator().WaitIdle(2000);
         dumps = ProgramDumps(session.Emulator());
     });
