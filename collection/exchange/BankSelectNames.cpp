@@ -331,9 +331,14 @@ int BankSelectNames::AddPatch(const std::string& bankName, int lsb, int msb, int
             return text;
         };
         std::string unique = bankName;
-        if (m_lowerNames.count(lower(unique)) != 0) {
-            for (int n = 2; n <= 254; ++n) {
+        const std::string base = lower(bankName);
+        if (m_lowerNames.count(base) != 0) {
+            // Names are never taken back, so the parts below the last one given stay taken:
+            // hundreds of banks of one name cost one look each.
+            int& next = m_nextPart[base];
+            for (int n = std::max(next, 2); n <= 254; ++n) {
                 unique = bankName + " pt" + std::to_string(n);
+                next = n;
                 if (m_lowerNames.count(lower(unique)) == 0)
                     break;
             }

@@ -7,6 +7,7 @@
 #include <bitset>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -114,6 +115,7 @@ private:
     // The bank names in lower case, and the bank the last patch went to: a data file's patches
     // come bank by bank.
     std::unordered_set<std::string> m_lowerNames;
+    std::unordered_map<std::string, int> m_nextPart;  // the part a name's next bank tries first
     int m_lastBank = -1;
 };
 

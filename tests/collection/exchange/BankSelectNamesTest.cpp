@@ -38,6 +38,13 @@ TEST(BankSelectNames, ABankNameTakenGetsAPart)
     EXPECT_EQ(list.AddPatch("Bank", 2, 0, 0, 0, "1", "C", 0, ""), 2);
     EXPECT_EQ(list.Bank(1).name, "bank pt2");
     EXPECT_EQ(list.Bank(2).name, "Bank pt3");
+    // A bank named like a part is passed over by the parts that follow; each name stays unique.
+    EXPECT_EQ(list.AddPatch("BANK PT4", 3, 0, 0, 0, "1", "D", 0, ""), 3);
+    EXPECT_EQ(list.AddPatch("Bank", 4, 0, 0, 0, "1", "E", 0, ""), 4);
+    EXPECT_EQ(list.AddPatch("Bank", 5, 0, 0, 0, "1", "F", 0, ""), 5);
+    EXPECT_EQ(list.Bank(3).name, "BANK PT4");
+    EXPECT_EQ(list.Bank(4).name, "Bank pt5");
+    EXPECT_EQ(list.Bank(5).name, "Bank pt6");
 }
 
 TEST(BankSelectNames, ProgramsLandByTheMethod)
