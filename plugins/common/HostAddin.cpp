@@ -27,6 +27,7 @@
 #include "midi/PortWatch.h"
 #include "plugins/common/PluginApp.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/AutoSense.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -271,6 +272,7 @@ void TonevaultPluginHostAddin::SetIniFile(const std::string& iniFileName)
     char code[16] = {};
     GetPrivateProfileString("Instrument", "AUCode", "ZDVT", code, sizeof code, ini);
     std::snprintf(m_auCode, sizeof m_auCode, "%s", code);
+    const int autoSense = GetPrivateProfileInt("Instrument", "PluginAutoSense", 0, ini);
 
     m_requestedWidth = width;
     m_requestedHeight = height;
@@ -289,6 +291,8 @@ void TonevaultPluginHostAddin::SetIniFile(const std::string& iniFileName)
     StudioDoc.AssignPluginSettings(m_basics->GetAppName(), ini, &set, inName, outName);
     m_inPortName = inName;
     m_outPortName = outName;
+    if (autoSense != 0 && m_environment != 3)
+        AutoConfigPlugin();
     CreateSet(set);
 }
 
@@ -433,7 +437,11 @@ void TonevaultPluginHostAddin::ComponentAutoUpdate(VTDataList* list)
     }
 }
 
-int TonevaultPluginHostAddin::AutoConfigPlugin() { return 0; }
+int TonevaultPluginHostAddin::AutoConfigPlugin()
+{
+    VTDrvList* first = StudioDoc.GetInstrDrvList();
+    return first != nullptr ? AutoConfigInstrument(first, nullptr, m_basics, false, 1) : 0;
+}
 
 int TonevaultPluginHostAddin::ProcessMsg(Message* record)
 {

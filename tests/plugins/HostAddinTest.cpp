@@ -1,16 +1,19 @@
 // The host add-in: editor size and parameter-count rules, host MIDI and its routes, the set it
 // builds from the instrument's drivers, and its threads and teardown.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/Paths.h"
 #include "core/VTDrvList.h"
+#include "hostshim/Profile.h"
 #include "plugins/common/HostAddin.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/plugins/helpers/FakeSet.h"
@@ -334,3 +337,30 @@ TEST_F(HostAddinSet, ComponentsOfNoDriverAreDroppedFromALoadedList)
 }
 
 }  // namespace
+
+// "PluginAutoSense" runs AutoSense on the studio's first instrument while the INI is read, except
+// in environment 3; without ports it asks for them (once a process: the case that asks is last).
+TEST_F(HostAddinSet, PluginAutoSenseRunsAutoSenseOutsideEnvironmentThree)
+{
+    const struct {
+        const char* key;
+        int environment;
+        bool asks;
+    } cases[] = {
+        {"0", 2, false},
+        {"1", 3, false},
+        {"1", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " in environment " + std::to_string(c.environment));
+        const std::string ini = folder + "/Addin Demo.ini";
+        WritePrivateProfileString("Instrument", "PluginAutoSense", c.key, ini.c_str());
+        FlushProfile(ini.c_str());
+        boxes.boxes.clear();
+        RecordingAddin addin("Addin Demo", c.environment, nullptr, &FakeSet::Make);
+        const bool asked = std::ranges::any_of(boxes.boxes, [](const std::string& box) {
+            return box.starts_with("AutoSense MIDI Ports Setup | ");
+        });
+        EXPECT_EQ(asked, c.asks) << ::testing::PrintToString(boxes.boxes);
+    }
+}
