@@ -476,6 +476,7 @@ public:
     // ---- Randomise, morph and undo (TVTEditRandom.cpp) ----
     void Randomize();
     void PercentRandomize();
+    void RandomizeAfterBackup(int mode);
     bool RandomizeEnable();
     // Every selected control takes a random value (mode 0 full range, 1 constrained); the patch
     // is sent.

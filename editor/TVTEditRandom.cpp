@@ -47,20 +47,24 @@ bool Holds(const std::vector<int>& ids, int id) { return std::find(ids.begin(), 
 
 // ---- Randomise ----------------------------------------------------------------------------------
 
-void TVTEdit::Randomize()
-{
-    if (!m_pDoc)
-        return;
-    m_pDoc->CreateBackup();
-    EdRand(0);
-}
+void TVTEdit::Randomize() { RandomizeAfterBackup(0); }
 
-void TVTEdit::PercentRandomize()
+void TVTEdit::PercentRandomize() { RandomizeAfterBackup(1); }
+
+void TVTEdit::RandomizeAfterBackup(int mode)
 {
     if (!m_pDoc)
         return;
     m_pDoc->CreateBackup();
-    EdRand(1);
+    // The backup holds the patch as it was: the controls' own first edits must not add another
+    // step of a half-randomised patch under the same name.
+    VTCallback* callback = m_pDoc->Callback();
+    if (callback)
+        callback->SetUndoDirty(false);
+    EdRand(mode);
+    // The next edit keeps the randomised patch as a step of its own.
+    if (callback)
+        callback->SetUndoDirty(true);
 }
 
 bool TVTEdit::RandomizeEnable() { return IsOneOrMoreSelected(); }

@@ -1,6 +1,7 @@
 // The editor window's Randomize and Undo as a user reaches them: chosen from the menu, the
 // selected controls take new values and Undo puts the patch back byte for byte; the undo history
 // lists the steps.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,7 +40,11 @@ TEST(DocCommandsWindow, RandomizeChangesTheSelectionAndUndoRestoresThePatch)
     const std::vector<BYTE> after(file->m_pBody, file->m_pBody + file->m_bodyLen);
     EXPECT_NE(after, before);
     EXPECT_EQ(after[7], before[7]) << "an unselected control keeps its value";
-    ASSERT_FALSE(editor.doc->m_backups.empty());
+    // One step to undo to, the patch as it was: the controls' edits add no half-randomised one.
+    ASSERT_EQ(editor.doc->m_backups.size(), 1u);
+    EXPECT_STREQ(editor.doc->m_backups[0]->label, "Original Patch");
+    EXPECT_EQ(editor.doc->m_backups[0]->file->m_bodyLen, file->m_bodyLen);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), editor.doc->m_backups[0]->file->m_pBody));
     EXPECT_STREQ(editor.doc->m_undoLabel, "Randomized 2 Parameters");
 
     editor.window->SendMessage(WM_COMMAND, 111, 0);
