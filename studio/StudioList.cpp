@@ -7,6 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/KLFileBitmap.h"
+#include "core/ResourceImageList.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/Controls.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kLineStep = 16;
+constexpr int kTreeImageSize = 20;
 constexpr COLORREF kBelowTiles = 0x404040;
 constexpr int kScrollBarWidth = 15;  // system metric 9
 
@@ -684,6 +686,17 @@ BOOL VTStudioTree::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style = static_cast<LONG>(0xF60083 | TVS_CHECKBOXES);
     return CTreeCtrl::PreCreateWindow(cs);
+}
+
+BOOL VTStudioTree::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CTreeCtrl::Create(style | TVS_CHECKBOXES, rect, parent, id))
+        return FALSE;
+    static ResourceImageList items(kTreeImageSize, {{50u, 80u}, {100u, 147u}, {150u, 197u}, {200u, 203u}});
+    static ResourceImageList states(kTreeImageSize, {{50u, 50u}, {225u, 226u}});
+    SetImageList(&items.list, TVSIL_NORMAL);
+    SetImageList(&states.list, TVSIL_STATE);
+    return TRUE;
 }
 
 void VTStudioTree::AddNode(VTDrvList* node)
