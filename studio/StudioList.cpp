@@ -435,6 +435,9 @@ void VTStudioListWnd::CreateTree()
     layout = 2;
     treeMode = true;
     InitScroll();
+    // The tiles' scroll bar is gone: the tree takes its place too.
+    GetClientRect(&client);
+    tree.MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
 }
 
 void VTStudioListWnd::CreateSet()
@@ -718,6 +721,8 @@ void VTStudioTree::AddNode(VTDrvList* node)
         driver->m_selected = 0;
     }
     Expand(top, TVE_EXPAND);
+    // The instruments hang below the tree's top row, which opens with them.
+    Expand(nullptr, TVE_EXPAND);
 }
 
 int VTStudioTree::AddString(VTDrvList* node)

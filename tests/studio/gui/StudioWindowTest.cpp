@@ -575,6 +575,10 @@ TEST_F(StudioWindowTest, TheTreeChecksOneDriverAClickAndAddsWithShift)
     ASSERT_NE(tree.m_pStateImages, nullptr);
     EXPECT_EQ(tree.m_pNormalImages->GetSize(), 131);
     EXPECT_EQ(tree.m_pStateImages->GetSize(), 3);
+    frame.ShowWindow(SW_SHOW);
+    tvtest::Wait([] { return false; }, 300);
+    if (GtkWidget* shown = HsNativeOf(frame.m_pWindow) != nullptr ? HsNativeOf(frame.m_pWindow)->window : nullptr)
+        tvtest::SavePicture(shown, "studio-tree");
     CBitmap resource150;
     ASSERT_TRUE(resource150.LoadBitmap(150u));
     BYTE listed[4] = {};
