@@ -12,6 +12,7 @@
 #include "hostshim/MsgBox.h"
 
 #include "core/DataFile.h"
+#include "core/ResourceImageList.h"
 #include "core/disk/VTDataList.h"
 #include "sets/SetInstrument.h"
 #include "sets/VTGroupCustomCtl.h"
@@ -38,31 +39,10 @@ LRESULT Tell(CWnd* view, UINT message)
     return parent != nullptr ? parent->SendMessage(message, 0, 0) : 0;
 }
 
-// The tree's shared picture lists and the pictures in them.
+// The tree's shared picture lists.
 struct TreeImages {
-    CImageList small;
-    CImageList large;
-    std::vector<std::unique_ptr<CBitmap>> bitmaps;
-
-    void Add(CImageList& list, unsigned id)
-    {
-        auto bitmap = std::make_unique<CBitmap>();
-        bitmap->LoadBitmap(id);
-        ImageList_Add(list.m_hImageList, bitmap->Record() != nullptr ? bitmap->Record()->bmImage
-                                                                     : nullptr,
-                      nullptr);
-        bitmaps.push_back(std::move(bitmap));
-    }
-    TreeImages()
-    {
-        small.Attach(ImageList_Create(kImageSize, kImageSize, 0, 157, 0));
-        large.Attach(ImageList_Create(kImageSize, kImageSize, 0, 3, 0));
-        for (auto [first, last] : {std::pair{50u, 80u}, {100u, 147u}, {150u, 197u}, {200u, 229u}})
-            for (unsigned id = first; id <= last; ++id)
-                Add(small, id);
-        for (unsigned id : {300u, 300u, 301u})
-            Add(large, id);
-    }
+    ResourceImageList small{kImageSize, {{50u, 80u}, {100u, 147u}, {150u, 197u}, {200u, 229u}}};
+    ResourceImageList large{kImageSize, {{300u, 300u}, {300u, 301u}}};
 };
 
 TreeImages& SharedTreeImages()
@@ -197,8 +177,8 @@ BOOL VTGroupTreeCtl::Create(CWnd* parent)
         return FALSE;
     attr.Refresh(this);
     TreeImages& images = SharedTreeImages();
-    SetImageList(&images.small, TVSIL_NORMAL);
-    SetImageList(&images.large, TVSIL_STATE);
+    SetImageList(&images.small.list, TVSIL_NORMAL);
+    SetImageList(&images.large.list, TVSIL_STATE);
     return TRUE;
 }
 

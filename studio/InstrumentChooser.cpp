@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDrvList.h"
 #include "hostshim/App.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Profile.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr int kModuleList = 101;
 constexpr int kHelpButton = 998;
 constexpr DWORD kHelpTopic = 801;
+constexpr int kDriverList = 16018;
 
 bool PlainName(const std::string& name)
 {
@@ -69,11 +72,45 @@ void OfferedModules(const char* folder, CStringArray& names)
 
 }  // namespace studio
 
+// ---- The list dialogs ----------------------------------------------------------------------------
+
+namespace studio {
+
+PickListDialog::PickListDialog(int templateId, int listId, CWnd* parent)
+    : CDialog(templateId, parent), listId(listId)
+{
+}
+
+void PickListDialog::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, listId, list); }
+
+void PickListDialog::UpdateOk()
+{
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(list.GetSelCount() > 0 ? TRUE : FALSE);
+}
+
+int PickListDialog::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && static_cast<int>(wParam & 0xFFFF) == listId) {
+        const UINT code = static_cast<UINT>((wParam >> 16) & 0xFFFF);
+        if (code == LBN_SELCHANGE) {
+            UpdateOk();
+            return 1;
+        }
+        if (code == LBN_DBLCLK) {
+            if (list.GetSelCount() > 0)
+                OnOK();
+            return 1;
+        }
+    }
+    return CDialog::MessageMap(message, wParam, lParam);
+}
+
+}  // namespace studio
+
 // ---- VTDrvLoad ----------------------------------------------------------------------------------
 
-VTDrvLoad::VTDrvLoad(CWnd* parent) : CDialog(15998, parent) {}
-
-void VTDrvLoad::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, kModuleList, list); }
+VTDrvLoad::VTDrvLoad(CWnd* parent) : PickListDialog(15998, kModuleList, parent) {}
 
 BOOL VTDrvLoad::OnInitDialog()
 {
@@ -84,33 +121,14 @@ BOOL VTDrvLoad::OnInitDialog()
     return result;
 }
 
-void VTDrvLoad::UpdateOk()
-{
-    if (CWnd* ok = GetDlgItem(IDOK))
-        ok->EnableWindow(list.GetSelCount() > 0 ? TRUE : FALSE);
-}
-
 int VTDrvLoad::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND) {
-        const UINT id = static_cast<UINT>(wParam & 0xFFFF);
-        const UINT code = static_cast<UINT>((wParam >> 16) & 0xFFFF);
-        if (id == kModuleList && code == LBN_SELCHANGE) {
-            UpdateOk();
-            return 1;
-        }
-        if (id == kModuleList && code == LBN_DBLCLK) {
-            if (list.GetSelCount() > 0)
-                OnOK();
-            return 1;
-        }
-        if (id == kHelpButton) {
-            if (CWinApp* app = AfxGetApp())
-                app->WinHelp(kHelpTopic, 0);
-            return 1;
-        }
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kHelpButton) {
+        if (CWinApp* app = AfxGetApp())
+            app->WinHelp(kHelpTopic, 0);
+        return 1;
     }
-    return CDialog::MessageMap(message, wParam, lParam);
+    return PickListDialog::MessageMap(message, wParam, lParam);
 }
 
 void VTDrvLoad::OnOK()
@@ -122,6 +140,38 @@ void VTDrvLoad::OnOK()
         CString text;
         list.GetText(row, text);
         names.Add(text);
+    }
+    CDialog::OnOK();
+}
+
+// ---- VTCreateCustomSetDlg -----------------------------------------------------------------------
+
+VTCreateCustomSetDlg::VTCreateCustomSetDlg(CWnd* parent) : PickListDialog(16012, kDriverList, parent) {}
+
+BOOL VTCreateCustomSetDlg::OnInitDialog()
+{
+    const BOOL result = CDialog::OnInitDialog();
+    for (VTDrvList* driver = instrument != nullptr ? instrument->m_drivers : nullptr; driver != nullptr;
+         driver = driver->m_next)
+    {
+        const Synth* format = studio::TemplateSynth(driver);
+        const int row = list.AddString(format != nullptr ? format->m_model : "");
+        if (driver->m_setMember != 0)
+            list.SetSel(row, TRUE);
+    }
+    UpdateOk();
+    return result;
+}
+
+void VTCreateCustomSetDlg::OnOK()
+{
+    if (instrument == nullptr)
+        return;
+    int row = 0;
+    for (VTDrvList* driver = instrument->m_drivers; driver != nullptr; driver = driver->m_next, ++row) {
+        const BYTE member = row < list.GetCount() && list.GetSel(row) != 0 ? 1 : 0;
+        driver->m_setMember = member;
+        driver->m_autoLoad = member;
     }
     CDialog::OnOK();
 }

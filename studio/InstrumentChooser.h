@@ -8,6 +8,8 @@
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 
+class VTDrvList;
+
 namespace studio {
 
 // The name a module INI file is listed under: its last four characters dropped, the first
@@ -20,18 +22,45 @@ void OfferedModules(const char* folder, CStringArray& names);
 
 }  // namespace studio
 
+namespace studio {
+
+// A dialog of one list of several choices: OK is enabled while an entry is selected, and a
+// double click on one acts as OK.
+class PickListDialog : public CDialog {
+public:
+    PickListDialog(int templateId, int listId, CWnd* parent);
+    void DoDataExchange(CDataExchange* dx) override;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CListBox list;
+
+protected:
+    void UpdateOk();
+
+private:
+    int listId;
+};
+
+}  // namespace studio
+
 // The module list (15998): on entry the names offered, on return the names chosen.
-class VTDrvLoad : public CDialog {
+class VTDrvLoad : public studio::PickListDialog {
 public:
     explicit VTDrvLoad(CWnd* parent);
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* dx) override;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
 
     CStringArray names;
-    CListBox list;
+};
 
-private:
-    void UpdateOk();
+// The drivers of one instrument that make up its custom set (16012): each driver's entry is
+// selected while the driver is in the set.
+class VTCreateCustomSetDlg : public studio::PickListDialog {
+public:
+    explicit VTCreateCustomSetDlg(CWnd* parent);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    VTDrvList* instrument = nullptr;  // not owned
 };

@@ -7,6 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/KLFileBitmap.h"
+#include "core/ResourceImageList.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/Controls.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kLineStep = 16;
+constexpr int kTreeImageSize = 20;
 constexpr COLORREF kBelowTiles = 0x404040;
 constexpr int kScrollBarWidth = 15;  // system metric 9
 
@@ -433,6 +435,9 @@ void VTStudioListWnd::CreateTree()
     layout = 2;
     treeMode = true;
     InitScroll();
+    // The tiles' scroll bar is gone: the tree takes its place too.
+    GetClientRect(&client);
+    tree.MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
 }
 
 void VTStudioListWnd::CreateSet()
@@ -686,6 +691,17 @@ BOOL VTStudioTree::PreCreateWindow(CREATESTRUCT& cs)
     return CTreeCtrl::PreCreateWindow(cs);
 }
 
+BOOL VTStudioTree::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CTreeCtrl::Create(style | TVS_CHECKBOXES, rect, parent, id))
+        return FALSE;
+    static ResourceImageList items(kTreeImageSize, {{50u, 80u}, {100u, 147u}, {150u, 197u}, {200u, 203u}});
+    static ResourceImageList states(kTreeImageSize, {{50u, 50u}, {225u, 226u}});
+    SetImageList(&items.list, TVSIL_NORMAL);
+    SetImageList(&states.list, TVSIL_STATE);
+    return TRUE;
+}
+
 void VTStudioTree::AddNode(VTDrvList* node)
 {
     if (node == nullptr || m_hWnd == nullptr)
@@ -705,6 +721,8 @@ void VTStudioTree::AddNode(VTDrvList* node)
         driver->m_selected = 0;
     }
     Expand(top, TVE_EXPAND);
+    // The instruments hang below the tree's top row, which opens with them.
+    Expand(nullptr, TVE_EXPAND);
 }
 
 int VTStudioTree::AddString(VTDrvList* node)

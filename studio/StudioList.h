@@ -139,6 +139,9 @@ public:
     VTStudioTree();
     ~VTStudioTree() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Attaches the shared pictures: instruments and drivers as the item images, the check
+    // marks' as the state images.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int AddString(VTDrvList* node);

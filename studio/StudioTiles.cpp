@@ -15,6 +15,7 @@
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "studio/InstrumentChooser.h"
 #include "studio/StudioList.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioSupport.h"
@@ -28,6 +29,7 @@ constexpr COLORREF kPictureKey = 0xE145E1;
 constexpr UINT kCommandKey = 0x1;  // MK_CONTROL here: the platform's Command key
 constexpr UINT kShiftKey = 0x10;
 constexpr int kMaxComponentsInMenu = 20;
+constexpr BYTE kCustomSetNumber = 255;  // the set number of a set the user picked
 
 CPoint PointOf(LPARAM lParam)
 {
@@ -242,8 +244,21 @@ void VTInstr::GetGroupName(char* buffer, int n)
 
 void VTInstr::SelectGroup(UINT command)
 {
-    if (instrument == nullptr || command < 1500 || command > 1898)
+    if (instrument == nullptr || command < 1500 || command > 1899)
         return;
+    if (command == 1899) {
+        VTCreateCustomSetDlg dialog(this);
+        dialog.instrument = instrument;
+        if (dialog.DoModal() != IDOK)
+            return;
+        instrument->m_componentMode = 0;
+        instrument->m_choice = kCustomSetNumber;
+        instrument->m_selected = 1;
+        studio::CopyText(instrument->m_setOrFolder, "Custom Set");
+        Refresh();
+        NotifySelChange();
+        return;
+    }
     const int n = static_cast<int>(command) - 1500;
     char ini[256];
     GetIniFile(ini);
@@ -324,6 +339,9 @@ void VTInstr::GroupSelect()
     if (!singleOnly) {
         if (shown > 0)
             menu.AppendMenu(MF_SEPARATOR);
+        const bool custom = instrument->m_componentMode == 0 && instrument->m_choice == kCustomSetNumber;
+        menu.AppendMenu(custom ? MF_CHECKED : 0, 1899, "Custom Set...");
+        menu.AppendMenu(MF_SEPARATOR);
         CMenu components;
         const bool nested = drivers > kMaxComponentsInMenu;
         if (nested)

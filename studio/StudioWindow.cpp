@@ -27,6 +27,7 @@ constexpr int kFrameMetric = 4;       // system metric 4: the frame border
 constexpr int kScrollBarMetric = 9;   // system metric 9: the scroll bar width
 constexpr int kCaptionMetric = 5;
 constexpr int kEdgeMetric = 6;
+constexpr UINT kMenuSelect = 234;      // a menu entry is hovered; the status line shows its prompt
 constexpr UINT WM_FRAME_SETTITLE = 32867;
 constexpr UINT WM_REOPEN_STUDIO = 33084;
 constexpr int kButtons[] = {35782, 890, 892, 806, 885, 1032};
@@ -550,6 +551,9 @@ int TVTDrvLstWnd::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HANDLE>(wParam));
+        return 1;
+    case kMenuSelect:
+        OnMenuSelect(id, static_cast<UINT>((wParam >> 16) & 0xFFFF));
         return 1;
     case WM_COMMAND:
         if ((wParam >> 16) == TVTDrvLst::kListSelChange && id == TVTDrvLst::kListControl) {

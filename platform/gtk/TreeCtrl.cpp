@@ -565,7 +565,7 @@ BOOL CTreeCtrl::GetCheck(HTREEITEM item) const
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code)
 {
     HsTreeTable* table = Table();
-    CellData* found = table != nullptr ? table->m_items.Find(item) : nullptr;
+    CellData* found = table == nullptr ? nullptr : item != nullptr ? table->m_items.Find(item) : table->m_items.Root();
     if (found == nullptr || (code != TVE_EXPAND && code != TVE_COLLAPSE))
         return FALSE;
     found->expanded = code == TVE_EXPAND;

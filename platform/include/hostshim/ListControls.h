@@ -249,6 +249,7 @@ public:
     // 0 without style 0x400000; only the low byte is kept. The user cannot toggle the boxes.
     BOOL SetCheck(HTREEITEM item, BOOL check = TRUE);
     BOOL GetCheck(HTREEITEM item) const;
+    // The top row when item is null.
     BOOL Expand(HTREEITEM item, UINT code);
     BOOL EnsureVisible(HTREEITEM item);
     // The selected item, which may be the top row; null when none.

@@ -438,6 +438,20 @@ TEST_F(ListControls, TreeShowsChecksThatOnlyTheProgramSets)
     EXPECT_TRUE(tree.heard.empty());
 }
 
+TEST_F(ListControls, TreeOpensAndClosesItsTopRowForANullItem)
+{
+    InstrumentTree tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, CRect(10, 10, 310, 310), &frame, 7));
+    tree.InsertItem("Bank");
+    GtkTreeView* outline = tree.Table()->m_outline;
+    GtkTreePath* top = gtk_tree_path_new_from_indices(0, -1);
+    EXPECT_TRUE(tree.Expand(nullptr, TVE_EXPAND));
+    EXPECT_TRUE(gtk_tree_view_row_expanded(outline, top));
+    EXPECT_TRUE(tree.Expand(nullptr, TVE_COLLAPSE));
+    EXPECT_FALSE(gtk_tree_view_row_expanded(outline, top));
+    gtk_tree_path_free(top);
+}
+
 TEST_F(ListControls, TreeTellsItselfOfTheUsersSelectionOnly)
 {
     InstrumentTree tree;

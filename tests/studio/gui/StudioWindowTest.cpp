@@ -25,6 +25,7 @@
 #include "hostshim/Dialog.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/FreeFunctions.h"
+#include "hostshim/Gdi.h"
 #include "hostshim/Messages.h"
 #include "hostshim/Profile.h"
 #include "studio/InstrumentChooser.h"
@@ -59,6 +60,10 @@ public:
             ++autoHides;
             return 1;
         }
+        if (message == 0x8000 && reinterpret_cast<Message*>(lParam)->m_code == ' ') {
+            statusTexts.emplace_back(static_cast<const char*>(reinterpret_cast<Message*>(lParam)->m_args[0]));
+            return 1;
+        }
         if (message != 0x8000 || reinterpret_cast<Message*>(lParam)->m_code != 'P')
             return CWnd::WindowProc(message, wParam, lParam);
         child = new tvtest::TestWnd;
@@ -68,6 +73,7 @@ public:
     tvtest::TestWnd* child = nullptr;
     std::vector<std::string> opened;  // paths handed over with message 33018
     std::vector<std::string> hidden;  // the names of the last auto-hide record
+    std::vector<std::string> statusTexts;  // the prompts of hovered menu entries
     int autoHides = 0;
 };
 
@@ -207,6 +213,14 @@ TEST_F(StudioWindowTest, OpensInTheGrantedFrameWithATilePerInstrumentAndLeavesAP
     tvtest::Wait([] { return false; }, 300);
     if (GtkWidget* shown = HsNativeOf(frame.m_pWindow) != nullptr ? HsNativeOf(frame.m_pWindow)->window : nullptr)
         tvtest::SavePicture(shown, "tonevault-studio");
+}
+
+TEST_F(StudioWindowTest, AHoveredMenuEntryGivesTheMainWindowAStatusRecord)
+{
+    // The program has no string tables: the prompt of a command and of a popup are both empty.
+    window->SendMessage(234, 806, 0);
+    window->SendMessage(234, (WPARAM{0x10} << 16) | 806, 0);
+    EXPECT_EQ(frame.statusTexts, (std::vector<std::string>{"", ""}));
 }
 
 TEST_F(StudioWindowTest, RangeSelectionIsTheSameFromEitherEnd)
@@ -501,12 +515,79 @@ TEST_F(StudioWindowTest, ApplyingACustomSetMarksTheDriversOfTheStoredChannelAndP
     }
 }
 
+TEST_F(StudioWindowTest, ATileCustomSetTakesTheDriversPickedInItsDialog)
+{
+    VTDrvList* instrument = Instrument(0);
+    for (VTDrvList* driver = instrument->m_drivers; driver != nullptr; driver = driver->m_next)
+        driver->m_setMember = driver->m_autoLoad = 0;
+    instrument->m_choice = 0;
+    VTInstr* tile = List().tiles[0];
+    // Cancelled, the instrument keeps its set and its drivers.
+    ASSERT_TRUE(AnswerDialog(16012, [&] { tile->SendMessage(WM_COMMAND, 1899, 0); },
+                             [&](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); }));
+    EXPECT_EQ(instrument->m_choice, 0);
+    std::vector<std::string> shown;
+    bool okAtFirst = true;
+    ASSERT_TRUE(AnswerDialog(16012, [&] { tile->SendMessage(WM_COMMAND, 1899, 0); },
+                             [&](CDialog& dialog) {
+                                 auto& custom = dynamic_cast<VTCreateCustomSetDlg&>(dialog);
+                                 for (int row = 0; row < custom.list.GetCount(); ++row) {
+                                     CString text;
+                                     custom.list.GetText(row, text);
+                                     shown.emplace_back(static_cast<const char*>(text));
+                                 }
+                                 okAtFirst = dialog.GetDlgItem(IDOK)->IsWindowEnabled() != 0;
+                                 custom.list.SetSel(1, true);
+                                 dialog.SendMessage(WM_COMMAND, (WPARAM{LBN_SELCHANGE} << 16) | 16018, 0);
+                                 tvtest::SavePicture(HsNativeOf(dialog.m_pWindow)->window, "studio-custom-set");
+                                 EXPECT_NE(dialog.GetDlgItem(IDOK)->IsWindowEnabled(), 0);
+                                 dialog.SendMessage(WM_COMMAND, IDOK, 0);
+                             }));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_STREQ(shown[1].c_str(), instrument->m_drivers->m_next->m_pDataFile->m_pShdr->m_model);
+    EXPECT_FALSE(okAtFirst);
+    EXPECT_EQ(instrument->m_drivers->m_setMember, 0);
+    EXPECT_EQ(instrument->m_drivers->m_next->m_setMember, 1);
+    EXPECT_EQ(instrument->m_drivers->m_next->m_autoLoad, 1);
+    EXPECT_EQ(instrument->m_choice, 255);
+    EXPECT_EQ(instrument->m_componentMode, 0);
+    EXPECT_EQ(instrument->m_selected, 1);
+    EXPECT_STREQ(instrument->m_setOrFolder, "Custom Set");
+    // Opened again, the set's driver is the one already selected.
+    int selectedAgain = -1;
+    ASSERT_TRUE(AnswerDialog(16012, [&] { tile->SendMessage(WM_COMMAND, 1899, 0); },
+                             [&](CDialog& dialog) {
+                                 auto& custom = dynamic_cast<VTCreateCustomSetDlg&>(dialog);
+                                 selectedAgain = (custom.list.GetSel(0) != 0 ? 2 : 0) + (custom.list.GetSel(1) != 0 ? 1 : 0);
+                                 dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+                             }));
+    EXPECT_EQ(selectedAgain, 1);
+}
+
 TEST_F(StudioWindowTest, TheTreeChecksOneDriverAClickAndAddsWithShift)
 {
     window->SendMessage(WM_COMMAND, 33401, 0);
     ASSERT_TRUE(List().treeMode);
     VTStudioTree& tree = List().tree;
     ASSERT_EQ(tree.GetCount(), 6);  // two drivers of each of three instruments
+    // The shared pictures: instruments, drivers and their selected forms; the marks' states.
+    ASSERT_NE(tree.m_pNormalImages, nullptr);
+    ASSERT_NE(tree.m_pStateImages, nullptr);
+    EXPECT_EQ(tree.m_pNormalImages->GetSize(), 131);
+    EXPECT_EQ(tree.m_pStateImages->GetSize(), 3);
+    frame.ShowWindow(SW_SHOW);
+    tvtest::Wait([] { return false; }, 300);
+    if (GtkWidget* shown = HsNativeOf(frame.m_pWindow) != nullptr ? HsNativeOf(frame.m_pWindow)->window : nullptr)
+        tvtest::SavePicture(shown, "studio-tree");
+    CBitmap resource150;
+    ASSERT_TRUE(resource150.LoadBitmap(150u));
+    BYTE listed[4] = {};
+    BYTE loaded[4] = {};
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 10}, {19, 5}}) {
+        ASSERT_TRUE(HsGetImagePixel(tree.m_pNormalImages->GetAt(79), x, y, listed));
+        ASSERT_TRUE(HsGetImagePixel(resource150.Record()->bmImage, x, y, loaded));
+        EXPECT_EQ(std::vector<BYTE>(listed, listed + 4), std::vector<BYTE>(loaded, loaded + 4));
+    }
     tree.OnSelchanged(tree.rows[0], false);
     tree.OnSelchanged(tree.rows[3], true);
     EXPECT_EQ(tree.GetSelCount(), 2);
