@@ -36,9 +36,10 @@ public:
     bool ShowTips(const char* folder, const char* name, int mode, CWnd* window,
                   const char* title) override
     {
-        // The main frame grants no child frames: asking it would only raise its error box.
-        if (dynamic_cast<CMainFrame*>(window) != nullptr)
-            return false;
+        // The main frame grants no child frames (asking it raises its error box): its client,
+        // which covers its client area, gives the tips a frame of their own.
+        if (auto* frame = dynamic_cast<CMainFrame*>(window))
+            window = frame->m_client.m_hWnd != nullptr ? &frame->m_client : nullptr;
         return VTTips(folder, name, mode, nullptr, window, title);
     }
 };

@@ -1,12 +1,14 @@
 // The tips window as the patch editor reaches it through the services the program installs at
 // start-up: Fast Tips and the controller report open in a child frame the main frame grants
-// (the studio's program type); a main frame that grants none is not asked.
+// (the studio's program type); the program's main frame, which grants none, is not asked: its
+// client gives the tips a frame of their own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/LayerServices.h"
 #include "core/VTBasics.h"
@@ -18,6 +20,8 @@
 #include "hostshim/Gdi.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTTips.h"
+#include "shell/VTTipsFrame.h"
+#include "shell/MainFrame.h"
 #include "studio/StudioWindows.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -152,10 +156,58 @@ TEST_F(EditorTips, FastTipsAndTheControllerReportOpenInTheTipsWindow)
     frame.DestroyWindow();
 }
 
-TEST_F(EditorTips, TheProgramsMainFrameIsNotAskedForAFrame)
+// The program's main frame keeps no child frames: its client gives the tips a frame of their
+// own, placed over the client area as the tips window asks, where a long text scrolls.
+TEST_F(EditorTips, TheProgramsMainFrameLetsItsClientGiveTheTipsAFrame)
 {
     tvtest::FrameUnderTest main;
     ASSERT_NE(main.frame, nullptr);
-    EXPECT_FALSE(ShellServices().ShowTips("/tmp", "Synth", 1, main.frame, "Fast Tips"));
+    ASSERT_NE(main.frame->m_client.m_hWnd, nullptr);
+    main.frame->ShowWindow(SW_SHOW);
+    Settle(200);
+    const std::string folder = tvtest::MakeTempDir("report");
+    std::string report;
+    for (int line = 1; line <= 150; ++line)
+        report += "Controller line " + std::to_string(line) + "\n";
+    tvtest::WriteFileBytes(folder + "/CC and NRPN Assignments.txt", report);
+    ASSERT_TRUE(ShellServices().ShowTips(folder.c_str(), "CC and NRPN Assignments.txt", 2, main.frame,
+                                         "CC / NRPN Assignments"));
     EXPECT_EQ(main.alerts.Count("CreateChild"), 0);
+    VTTipsFrame* frame = nullptr;
+    for (CWnd* w = CWnd::getLastCreatedCWnd(); w != nullptr && frame == nullptr; w = w->GetParent())
+        frame = dynamic_cast<VTTipsFrame*>(w);
+    ASSERT_NE(frame, nullptr) << "the tips have no frame";
+    auto* tips = dynamic_cast<TVTTips*>(frame->m_hosted);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_NE(tips->Text().find("Controller line 150"), std::string::npos);
+    Settle(300);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    // A report's place: from the middle of the client area, 20 down, to 31 short of its right
+    // edge; on the screen, where the client area lies.
+    CRect client;
+    main.frame->m_client.GetClientRect(&client);
+    POINT corner = {};
+    main.frame->m_client.ClientToScreen(&corner);
+    CRect placed;
+    frame->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, corner.x + client.Width() / 2);
+    EXPECT_EQ(placed.top, corner.y + 20);
+    EXPECT_EQ(placed.Width(), client.Width() - client.Width() / 2 - 31);
+
+    // The text is longer than the field: its scroll bar stands beside it, not only under the
+    // pointer, and reaches further than one page.
+    GtkWidget* field = tips->m_edit != nullptr ? HsWidgetOf(tips->m_edit->m_hWnd) : nullptr;
+    ASSERT_TRUE(field != nullptr && GTK_IS_SCROLLED_WINDOW(field));
+    EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(field)));
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(field));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(bar));
+    GtkAdjustment* along = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(field));
+    EXPECT_GT(gtk_adjustment_get_upper(along), 2 * gtk_adjustment_get_page_size(along));
+    Picture(frame, "tonevault-tips-own-frame");
+
+    // Close (its key's command) ends the frame with the tips.
+    frame->SendMessage(WM_COMMAND, 57602, 0);
+    Settle(200);
+    EXPECT_FALSE(CWndListVerify(frame));
 }
