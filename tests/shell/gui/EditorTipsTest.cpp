@@ -24,6 +24,10 @@
 #include "shell/MainFrame.h"
 #include "studio/StudioWindows.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "core/disk/VTDataList.h"
+#include "sets/TVTGrpWindow.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 namespace {
@@ -210,4 +214,49 @@ TEST_F(EditorTips, TheProgramsMainFrameLetsItsClientGiveTheTipsAFrame)
     frame->SendMessage(WM_COMMAND, 57602, 0);
     Settle(200);
     EXPECT_FALSE(CWndListVerify(frame));
+}
+
+// In the running program the demo program's controller report opens in the tips window, in the
+// frame the client gives it, instead of a modal viewer.
+TEST(EditorTipsInTheProgram, TheControllerReportOpensInAFrameOfItsOwn)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    struct {
+        bool editor = false;
+        bool framed = false;
+        std::string shown;
+        bool visible = false;
+    } seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* program = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoProgram) : nullptr;
+        tvtest::Pump([&] { return program != nullptr && dynamic_cast<TVTEdit*>(program->m_pEditorWnd) != nullptr; },
+                     5000);
+        auto* editor = program != nullptr ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        seen.editor = editor != nullptr;
+        if (editor == nullptr)
+            return;
+        CWnd* before = CWnd::getLastCreatedCWnd();
+        editor->SendMessage(WM_COMMAND, 33600, 0);
+        Settle(300);
+        VTTipsFrame* tips = nullptr;
+        for (CWnd* w = CWnd::getLastCreatedCWnd(); w != nullptr && w != before && tips == nullptr; w = w->GetParent())
+            tips = dynamic_cast<VTTipsFrame*>(w);
+        seen.framed = tips != nullptr;
+        if (tips == nullptr)
+            return;
+        if (auto* hosted = dynamic_cast<TVTTips*>(tips->m_hosted))
+            seen.shown = hosted->Text();
+        seen.visible = tips->IsWindowVisible() != FALSE;
+        Picture(tips, "tonevault-cc-report-own-frame");
+        tips->SendMessage(WM_COMMAND, 57602, 0);
+        Settle(100);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.editor);
+    EXPECT_TRUE(seen.framed);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_NE(seen.shown.find("CC Assignments for the"), std::string::npos) << seen.shown;
+    for (const std::string& alert : run.alerts)
+        EXPECT_EQ(alert.find("CreateChild"), std::string::npos) << alert;
 }
