@@ -23,6 +23,7 @@
 #include "shell/VTTipsFrame.h"
 #include "shell/MainFrame.h"
 #include "studio/StudioWindows.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "core/disk/VTDataList.h"
 #include "sets/TVTGrpWindow.h"
@@ -210,9 +211,14 @@ TEST_F(EditorTips, TheProgramsMainFrameLetsItsClientGiveTheTipsAFrame)
     EXPECT_GT(gtk_adjustment_get_upper(along), 2 * gtk_adjustment_get_page_size(along));
     Picture(frame, "tonevault-tips-own-frame");
 
-    // Close (its key's command) ends the frame with the tips.
-    frame->SendMessage(WM_COMMAND, 57602, 0);
-    Settle(200);
+    // Control+W, typed into the text, closes the frame with the tips.
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    user.MoveTo(field, 40, 40);
+    user.Press();
+    user.Release();
+    user.Key(GDK_KEY_w, GDK_CONTROL_MASK);
+    tvtest::Pump([&] { return !CWndListVerify(frame); }, 3000);
     EXPECT_FALSE(CWndListVerify(frame));
 }
 
