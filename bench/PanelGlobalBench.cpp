@@ -129,7 +129,9 @@ std::vector<unsigned char> ReadAll(const std::string& path)
 
 uint32_t Get32(const unsigned char* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
-void ImportPcg(benchmark::State& state)
+// Each round reads the file whole and hands its bytes to `import` with the set's banks.
+template <typename Import>
+void ImportRounds(benchmark::State& state, Import import)
 {
     const std::string path = PcgPath();
     SetBanks banks;
@@ -137,20 +139,22 @@ void ImportPcg(benchmark::State& state)
     for (auto _ : state) {
         const std::vector<unsigned char> bytes = ReadAll(path);
         size = bytes.size();
-        benchmark::DoNotOptimize(nautilus::pcg::Read(bytes.data(), bytes.size(), banks));
+        import(bytes, banks);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void ImportPcg(benchmark::State& state)
+{
+    ImportRounds(state, [](const std::vector<unsigned char>& bytes, SetBanks& banks) {
+        benchmark::DoNotOptimize(nautilus::pcg::Read(bytes.data(), bytes.size(), banks));
+    });
 }
 
 // The program chunk's banks in file order, each item copied as it stands into its slot.
 void ImportMemcpyBaseline(benchmark::State& state)
 {
-    const std::string path = PcgPath();
-    SetBanks banks;
-    size_t size = 0;
-    for (auto _ : state) {
-        const std::vector<unsigned char> bytes = ReadAll(path);
-        size = bytes.size();
+    ImportRounds(state, [](const std::vector<unsigned char>& bytes, SetBanks& banks) {
         const unsigned char* program = bytes.data() + 28;
         while (std::memcmp(program, "PRG1", 4) != 0)
             program += 12 + Get32(program + 4);
@@ -164,8 +168,7 @@ void ImportMemcpyBaseline(benchmark::State& state)
             chunk += 24 + size_t(count) * item;
         }
         benchmark::DoNotOptimize(banks.byId.begin()->second->body.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    });
 }
 
 }  // namespace

@@ -36,9 +36,14 @@ public:
     bool ShowTips(const char* folder, const char* name, int mode, CWnd* window,
                   const char* title) override
     {
-        // The main frame grants no child frames: asking it would only raise its error box.
-        if (dynamic_cast<CMainFrame*>(window) != nullptr)
-            return false;
+        // The program's main frame grants no child frames (asked, by an editor or a set window
+        // that passes the question on, it raises its error box): its client, which covers its
+        // client area, gives the tips a frame of their own.
+        auto* frame = dynamic_cast<CMainFrame*>(window);
+        if (frame == nullptr && window != nullptr)
+            frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (frame != nullptr)
+            window = frame->m_client.m_hWnd != nullptr ? &frame->m_client : nullptr;
         return VTTips(folder, name, mode, nullptr, window, title);
     }
 };

@@ -25,6 +25,7 @@
 #include "shell/VTApp.h"
 #include "shell/VTSetList.h"
 #include "shell/ShellText.h"
+#include "shell/VTTipsFrame.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -542,6 +543,17 @@ LRESULT VTClient::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return GetFirstInstrumentDataPath(reinterpret_cast<char*>(lParam), 256) ? 1 : 0;
     case WM_CLIENT_OPENFILE:
         return OpenFile(reinterpret_cast<const char*>(lParam)) ? 1 : 0;
+    case WM_USER:
+        // The main frame keeps no child frames: a tips window asked over the client gets a
+        // frame of its own, with the frame's services.
+        if (auto* record = reinterpret_cast<Message*>(lParam)) {
+            if (record->m_code == kRecCreateChild)
+                return reinterpret_cast<LRESULT>(
+                    VTTipsFrame::Make(this, static_cast<HACCEL>(record->m_args[1])));
+            if (record->m_code == kMsgGetBasics && m_frame != nullptr)
+                return m_frame->SendMessage(WM_USER, wParam, lParam);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

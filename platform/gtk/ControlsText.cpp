@@ -112,6 +112,7 @@ void HsEditPeer::SetIntValue(int value) { SetText(std::to_string(value).c_str())
 void HsEditPeer::FromStyle(DWORD style, DWORD exStyle)
 {
     m_multiLine = (style & ES_WANTRETURN) != 0;
+    m_verticalBar = m_multiLine && (style & WS_VSCROLL) != 0;
     m_bordered = (style & ES_BORDER) != 0 || (exStyle & ES_EX_BEZEL) != 0;
 }
 
@@ -175,7 +176,12 @@ GtkWidget* HsEditPeer::Build()
         return entry;
     }
     GtkWidget* frame = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    // An overlaid bar shows only while the pointer is over it: a field that asks for its bar
+    // keeps a real one, so a long text shows that there is more of it.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_NEVER,
+                                   m_verticalBar ? GTK_POLICY_ALWAYS : GTK_POLICY_AUTOMATIC);
+    if (m_verticalBar)
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(frame), FALSE);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame), m_bordered ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
     GtkWidget* text = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);

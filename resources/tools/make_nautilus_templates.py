@@ -108,9 +108,9 @@ class Template:
                      Max_Value=1, Retrieve_Offset=offset, Store_Offset=offset, Comm_Mode=0,
                      Toggle_Style=7, **{"Text 1(Style 7, 8, 10)": name})
 
-    def button(self, text, cid, left, top, width=88, layer=1):
+    def button(self, text, cid, left, top, width=88, layer=1, **rows):
         self.control("Button", text, cid, left, top, width, 18, Layer=layer, Min_Value=0,
-                     Max_Value=0, Comm_Mode=0, Text=text)
+                     Max_Value=0, Comm_Mode=0, Text=text, **rows)
 
     def write(self, name):
         with open(os.path.join(FOLDER, name + ".kltsrc"), "w") as f:
@@ -161,6 +161,7 @@ CCS = [646, 772, 776, 782, 790, 803, 804, 805] + list(range(828, 806, -3)) + [89
     [1162, 1159, 1156, 1153, 1150, 1144, 1131]
 assert len(CHANNELS) == len(CCS) == len(ASSIGNMENTS) == 39
 
+PCG_BUTTONS = [(2100, "PCG Import", 65), (2101, "PCG Export", 68)]
 # Global data offsets of the setting controls; the switch flags use 0 to 114 (see below).
 SETTINGS_BASE = 200
 
@@ -206,6 +207,9 @@ def global_template():
     y += 16
     for i, (cid, name) in enumerate(GLOBAL_SW):
         t.toggle(name, cid, 8 + i * 80, y, [61, 62, 63, 64, 65, 66, 114][i], width=76)
+    # PCG files: the hub's import (selector 65) and export (68), through its control 11.
+    for i, (cid, text, selector) in enumerate(PCG_BUTTONS):
+        t.button(text, cid, 572 + i * 92, y - 2, width=88, Activate="EXECUTE 11 %d" % selector)
     y += 24
     for i, (cid, text) in enumerate(TRANSFER):
         t.button(text, cid, 8 + (i // 2) * 106, y + (i % 2) * 22, width=100)
@@ -248,8 +252,9 @@ def global_template():
             t.number("Quick Access %d" % (base + s), base + s, 8 + k * 62, 60 + s * 18, setting,
                      0, 127, layer=11)
             setting += 1
-    # The transfer lock's cover (layer 15).
-    t.label("Transfer in progress", 3000, 280, 300, 200, layer=15)
+    # The transfer lock's cover (layer 15): the wait notice, whose dots the hub's timer moves.
+    t.control("Text", "Wait Notice", 235, 120, 604, 520, 16, Layer=15,
+              Text="   Please wait until program is configured and sample names are loaded")
     return t
 
 

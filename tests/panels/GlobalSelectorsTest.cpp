@@ -41,7 +41,7 @@ TEST_F(Selectors, FormatCheckBeforeSendingAProgramBank)
     button = 0;  // Yes
     EXPECT_EQ(panel->Fn(56, 0, 1, 0, 0), 0);
     ASSERT_EQ(callback->runs.size(), 1u);
-    EXPECT_EQ(callback->runs[0], (tvtest::MacroRun{41, 0, 0, 0, 0}));
+    EXPECT_EQ(callback->runs[0], (tvtest::HubMacroRun{41, 0, 0, 0, 0}));
     ASSERT_EQ(tvtest::Alerts().size(), 2u);
     EXPECT_NE(tvtest::Alerts()[1].find("The current format of  is HD-1.\n\nIn order to transmit the bank, the format must be changed from EXi to HD-1."), std::string::npos)
         << tvtest::Alerts()[1];
@@ -53,7 +53,7 @@ TEST_F(Selectors, FormatCheckBeforeSendingAProgramBank)
     EXPECT_EQ(panel->Fn(56, 0, 7, 0, 0), 0);
     callback->Bank(9909)->Slot(0)[2552] = 0x00;
     EXPECT_EQ(panel->Fn(56, 0, 7, 0, 0), 0);
-    EXPECT_EQ(callback->runs.back(), (tvtest::MacroRun{41, 64, 0, 0, 0}));
+    EXPECT_EQ(callback->runs.back(), (tvtest::HubMacroRun{41, 64, 0, 0, 0}));
 }
 
 TEST_F(Selectors, BankSelectWithFormatsUnknown)

@@ -336,7 +336,7 @@ TEST_F(GlobalSync, StandaloneEditorWithoutItsInstrumentStopsAsking)
     callback->set.autoSensed = 1;
     for (unsigned long t = 100; t <= 2100; t += 100)
         other->OnTimer(base + t);
-    EXPECT_EQ(callback->runs, (std::vector<tvtest::MacroRun>{{45, 0, 0, 0, 0}}));
+    EXPECT_EQ(callback->runs, (std::vector<tvtest::HubMacroRun>{{45, 0, 0, 0, 0}}));
 }
 
 // ---- names -------------------------------------------------------------------------------------

@@ -177,6 +177,7 @@ struct HsEditPeer : HsControlPeer {
     long m_maxLength = -1;        // the formatter's limit; -1: none
     CWnd* m_delegate = nullptr;   // the field's CWnd once it is the editing delegate
     bool m_multiLine = false;     // a text view rather than an entry
+    bool m_verticalBar = false;   // a multi-line field's scroll bar always shown, never overlaid
     bool m_bordered = false;
     bool m_editable = true;
     bool m_editing = false;       // the user has begun editing and not ended

@@ -1,12 +1,14 @@
 // The tips window as the patch editor reaches it through the services the program installs at
 // start-up: Fast Tips and the controller report open in a child frame the main frame grants
-// (the studio's program type); a main frame that grants none is not asked.
+// (the studio's program type); the program's main frame, which grants none, is not asked: its
+// client gives the tips a frame of their own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "TempHome.h"
 #include "core/DataFile.h"
 #include "core/LayerServices.h"
 #include "core/VTBasics.h"
@@ -18,8 +20,15 @@
 #include "hostshim/Gdi.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTTips.h"
+#include "shell/VTTipsFrame.h"
+#include "shell/MainFrame.h"
 #include "studio/StudioWindows.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/platform/helpers/TestWnd.h"
+#include "core/disk/VTDataList.h"
+#include "sets/TVTGrpWindow.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 namespace {
@@ -152,10 +161,108 @@ TEST_F(EditorTips, FastTipsAndTheControllerReportOpenInTheTipsWindow)
     frame.DestroyWindow();
 }
 
-TEST_F(EditorTips, TheProgramsMainFrameIsNotAskedForAFrame)
+// The program's main frame keeps no child frames: its client gives the tips a frame of their
+// own, placed over the client area as the tips window asks, where a long text scrolls.
+TEST_F(EditorTips, TheProgramsMainFrameLetsItsClientGiveTheTipsAFrame)
 {
     tvtest::FrameUnderTest main;
     ASSERT_NE(main.frame, nullptr);
-    EXPECT_FALSE(ShellServices().ShowTips("/tmp", "Synth", 1, main.frame, "Fast Tips"));
+    ASSERT_NE(main.frame->m_client.m_hWnd, nullptr);
+    main.frame->ShowWindow(SW_SHOW);
+    Settle(200);
+    const std::string folder = tvtest::MakeTempDir("report");
+    std::string report;
+    for (int line = 1; line <= 150; ++line)
+        report += "Controller line " + std::to_string(line) + "\n";
+    tvtest::WriteFileBytes(folder + "/CC and NRPN Assignments.txt", report);
+    ASSERT_TRUE(ShellServices().ShowTips(folder.c_str(), "CC and NRPN Assignments.txt", 2, main.frame,
+                                         "CC / NRPN Assignments"));
     EXPECT_EQ(main.alerts.Count("CreateChild"), 0);
+    VTTipsFrame* frame = nullptr;
+    for (CWnd* w = CWnd::getLastCreatedCWnd(); w != nullptr && frame == nullptr; w = w->GetParent())
+        frame = dynamic_cast<VTTipsFrame*>(w);
+    ASSERT_NE(frame, nullptr) << "the tips have no frame";
+    auto* tips = dynamic_cast<TVTTips*>(frame->m_hosted);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_NE(tips->Text().find("Controller line 150"), std::string::npos);
+    Settle(300);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    // A report's place: from the middle of the client area, 20 down, to 31 short of its right
+    // edge; on the screen, where the client area lies.
+    CRect client;
+    main.frame->m_client.GetClientRect(&client);
+    POINT corner = {};
+    main.frame->m_client.ClientToScreen(&corner);
+    CRect placed;
+    frame->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, corner.x + client.Width() / 2);
+    EXPECT_EQ(placed.top, corner.y + 20);
+    EXPECT_EQ(placed.Width(), client.Width() - client.Width() / 2 - 31);
+
+    // The text is longer than the field: its scroll bar stands beside it, not only under the
+    // pointer, and reaches further than one page.
+    GtkWidget* field = tips->m_edit != nullptr ? HsWidgetOf(tips->m_edit->m_hWnd) : nullptr;
+    ASSERT_TRUE(field != nullptr && GTK_IS_SCROLLED_WINDOW(field));
+    EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(field)));
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(field));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(bar));
+    GtkAdjustment* along = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(field));
+    EXPECT_GT(gtk_adjustment_get_upper(along), 2 * gtk_adjustment_get_page_size(along));
+    Picture(frame, "tonevault-tips-own-frame");
+
+    // Control+W, typed into the text, closes the frame with the tips.
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    user.MoveTo(field, 40, 40);
+    user.Press();
+    user.Release();
+    user.Key(GDK_KEY_w, GDK_CONTROL_MASK);
+    tvtest::Pump([&] { return !CWndListVerify(frame); }, 3000);
+    EXPECT_FALSE(CWndListVerify(frame));
+}
+
+// In the running program the demo program's controller report opens in the tips window, in the
+// frame the client gives it, instead of a modal viewer.
+TEST(EditorTipsInTheProgram, TheControllerReportOpensInAFrameOfItsOwn)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    struct {
+        bool editor = false;
+        bool framed = false;
+        std::string shown;
+        bool visible = false;
+    } seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* program = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoProgram) : nullptr;
+        tvtest::Pump([&] { return program != nullptr && dynamic_cast<TVTEdit*>(program->m_pEditorWnd) != nullptr; },
+                     5000);
+        auto* editor = program != nullptr ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        seen.editor = editor != nullptr;
+        if (editor == nullptr)
+            return;
+        CWnd* before = CWnd::getLastCreatedCWnd();
+        editor->SendMessage(WM_COMMAND, 33600, 0);
+        Settle(300);
+        VTTipsFrame* tips = nullptr;
+        for (CWnd* w = CWnd::getLastCreatedCWnd(); w != nullptr && w != before && tips == nullptr; w = w->GetParent())
+            tips = dynamic_cast<VTTipsFrame*>(w);
+        seen.framed = tips != nullptr;
+        if (tips == nullptr)
+            return;
+        if (auto* hosted = dynamic_cast<TVTTips*>(tips->m_hosted))
+            seen.shown = hosted->Text();
+        seen.visible = tips->IsWindowVisible() != FALSE;
+        Picture(tips, "tonevault-cc-report-own-frame");
+        tips->SendMessage(WM_COMMAND, 57602, 0);
+        Settle(100);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.editor);
+    EXPECT_TRUE(seen.framed);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_NE(seen.shown.find("CC Assignments for the"), std::string::npos) << seen.shown;
+    for (const std::string& alert : run.alerts)
+        EXPECT_EQ(alert.find("CreateChild"), std::string::npos) << alert;
 }

@@ -133,9 +133,9 @@ struct RecordingSet : VTDoc {
     int sentCount = 0;
 };
 
-struct MacroRun {
+struct HubMacroRun {
     int macro, w, x, y, z;
-    bool operator==(const MacroRun&) const = default;
+    bool operator==(const HubMacroRun&) const = default;
 };
 
 class NautilusCallback : public FramelessCallback {
@@ -233,7 +233,7 @@ public:
     VTBasics* services;
     bool inSet = true;
     RecordingSet set;
-    std::vector<MacroRun> runs;
+    std::vector<HubMacroRun> runs;
     std::map<int, int> vars;
     std::set<int> shownLayers;
     std::map<std::pair<int, int>, VTControl*> others;

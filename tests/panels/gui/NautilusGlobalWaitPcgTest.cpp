@@ -1,0 +1,217 @@
+// The shipped Nautilus set's global editor in the real program under the display: the wait the
+// hub shows while a start-up step holds the transfer lock and the editor once it ends, then PCG
+// Export and Import through the editor's buttons and the file panels, as a user goes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/VTControl.h"
+#include "controls/VTCustomControl.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "gtk/private/NativeWidgets.h"
+#include "hostshim/App.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/Gdi.h"
+#include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
+#include "shell/MainFrame.h"
+#include "tests/platform/gui/helpers/XUser.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/support/panels/NautilusSetWalk.h"
+
+namespace {
+
+constexpr WORD kMarkedBank = 9903;
+constexpr int kMarkedDump = 5675;
+constexpr int kWaitLayer = 15;
+constexpr int kWaitNotice = 235;
+constexpr int kReceiveAll = 194;  // the first of the transfer buttons the lock holds
+constexpr int kPcgImport = 2100;
+constexpr int kPcgExport = 2101;
+
+// The boxes the run shows: the import's question is answered Yes, other questions (the missing
+// MIDI ports at start) No, notices OK; each is kept as "caption / text".
+std::vector<std::string>& Boxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+int AnswerBox(const HsAlert& alert, void*)
+{
+    const std::string caption = alert.caption != nullptr ? alert.caption : "";
+    const std::string text = alert.text != nullptr ? alert.text : "";
+    Boxes().push_back(caption + " / " + text);
+    if (alert.buttonCount == 2)
+        return (caption + text).find("Loading a PCG file") != std::string::npos ? 0 : 1;
+    return 0;
+}
+
+bool Shown(const std::string& part)
+{
+    for (const std::string& box : Boxes())
+        if (box.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Every file panel is answered with the one path; its titles are kept.
+struct PanelAnswer {
+    std::string path;
+    std::vector<std::string> titles;
+};
+
+void Picture(CWnd* window, const char* name, bool& saved)
+{
+    const char* folder = std::getenv("TV_TEST_OUTPUT");
+    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
+    saved = HsSaveWindowPng(window, path.c_str()) != 0 && saved;
+}
+
+// A click in the middle of an editor's control, through the display as a user's.
+bool ClickControl(tvtest::XUser& user, TVTEdit* editor, int id)
+{
+    VTControl* control = tvtest::ControlOf(editor, id);
+    GtkWidget* panel = editor != nullptr ? HsWidgetOf(editor->m_hWnd) : nullptr;
+    if (control == nullptr || panel == nullptr)
+        return false;
+    user.MoveTo(panel, control->m_left - editor->m_scrollX + control->m_width / 2,
+                control->m_top - editor->m_scrollY + control->m_height / 2);
+    user.Press();
+    user.Release();
+    return true;
+}
+
+// Seven raw bytes at the start of patch 5 of the program bank: the first packed group (its
+// high bits byte, then seven low bytes) after the dump's 11-byte head.
+BYTE* Marked(VTDataList* bank)
+{
+    if (bank == nullptr || bank->m_pDataFile->m_bodyLen < 6 * kMarkedDump)
+        return nullptr;
+    return bank->m_pDataFile->m_pBody + 5 * kMarkedDump + 11;
+}
+
+struct WaitPcgSeen {
+    bool editorShown = false;
+    bool hubLoaded = false;
+    int waitLayer = -1;
+    bool transferLocked = false;
+    std::string waitText;
+    int waitLayerAfter = -1;
+    bool transferFreed = false;
+    bool picturesSaved = true;
+    bool exportClicked = false;
+    bool exported = false;
+    uintmax_t exportSize = 0;
+    bool importClicked = false;
+    bool imported = false;
+    std::vector<BYTE> restored;
+    std::vector<std::string> panelTitles;
+};
+
+}  // namespace
+
+TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughItsButtons)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    ASSERT_TRUE(std::filesystem::exists(TV_NAUTILUS_SET)) << TV_NAUTILUS_SET;
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string pcg = std::string(home) + "/Nautilus Export.PCG";
+    const std::vector<BYTE> marks = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    Boxes().clear();
+    WaitPcgSeen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
+        seen.editorShown = editor != nullptr;
+        VTCustomControl* hub = tvtest::HubOf(editor);
+        VTCustomInterface* library = hub != nullptr ? hub->GetCustomInterface() : nullptr;
+        seen.hubLoaded = library != nullptr;
+        VTControl* receiveAll = tvtest::ControlOf(editor, kReceiveAll);
+        VTControl* notice = tvtest::ControlOf(editor, kWaitNotice);
+        if (library == nullptr || receiveAll == nullptr || notice == nullptr)
+            return;
+        HsSetAlertHook(&AnswerBox, nullptr);
+        // The start-up's later step reports its progress to the hub as the sample catalogue
+        // does (selector 63, the lock's length in ms): the wait shows and the transfer buttons
+        // are held until the hub's timer passes its end.
+        library->Fn(63, 3000, 0, 0, 0);
+        tvtest::Pump([&] {
+            char text[256] = {};
+            notice->GetString(text, sizeof text);
+            return std::strchr(text, '.') != nullptr;
+        }, 3000);
+        seen.waitLayer = editor->m_pDoc->GetLayerState(kWaitLayer);
+        seen.transferLocked = receiveAll->GetDisable();
+        char text[256] = {};
+        notice->GetString(text, sizeof text);
+        seen.waitText = text;
+        Picture(&frame, "tonevault-nautilus-global-wait", seen.picturesSaved);
+        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 10000);
+        seen.waitLayerAfter = editor->m_pDoc->GetLayerState(kWaitLayer);
+        seen.transferFreed = !receiveAll->GetDisable();
+        tvtest::Pump([] { return false; }, 400);
+        Picture(&frame, "tonevault-nautilus-global-after-wait", seen.picturesSaved);
+
+        // PCG Export of the set with marked bytes in a program, then the bytes changed and the
+        // file imported back.
+        BYTE* marked = Marked(tvtest::EntryOf(set, kMarkedBank));
+        if (marked == nullptr)
+            return;
+        marked[0] = 0;
+        std::memcpy(marked + 1, marks.data(), marks.size());
+        PanelAnswer answer{pcg, {}};
+        HsSetFilePanelHook(
+            [](const HsFilePanel& panel, void* context) -> const char* {
+                auto* a = static_cast<PanelAnswer*>(context);
+                a->titles.emplace_back(panel.title != nullptr ? panel.title : "");
+                return a->path.c_str();
+            },
+            &answer);
+        seen.exportClicked = ClickControl(user, editor, kPcgExport);
+        seen.exported = tvtest::Pump([] { return Shown("Finished writing PCG file"); }, 10000);
+        std::error_code error;
+        seen.exportSize = std::filesystem::file_size(pcg, error);
+        std::memset(marked + 1, 0, marks.size());
+        seen.importClicked = ClickControl(user, editor, kPcgImport);
+        seen.imported = tvtest::Pump([] { return Shown("Finished loading PCG file"); }, 10000);
+        seen.restored.assign(marked + 1, marked + 1 + marks.size());
+        HsSetFilePanelHook(nullptr, nullptr);
+        seen.panelTitles = answer.titles;
+        tvtest::Pump([] { return false; }, 400);
+        Picture(&frame, "tonevault-nautilus-global-pcg-imported", seen.picturesSaved);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.editorShown);
+    EXPECT_TRUE(seen.hubLoaded);
+    // During the wait: the notice's layer shown with its moving dots, the transfer held.
+    EXPECT_EQ(seen.waitLayer, 1);
+    EXPECT_TRUE(seen.transferLocked);
+    EXPECT_EQ(seen.waitText.rfind("   Please wait until program is configured and sample names are loaded.", 0), 0u)
+        << seen.waitText;
+    // After it: the notice hidden, the transfer free again.
+    EXPECT_EQ(seen.waitLayerAfter, 0);
+    EXPECT_TRUE(seen.transferFreed);
+    EXPECT_TRUE(seen.picturesSaved);
+    // Export, then Import with its question answered Yes, each through its file panel.
+    EXPECT_TRUE(seen.exportClicked);
+    EXPECT_TRUE(seen.exported);
+    EXPECT_GT(seen.exportSize, 1000000u);
+    EXPECT_TRUE(seen.importClicked);
+    EXPECT_TRUE(seen.imported);
+    EXPECT_TRUE(Shown("Loading a PCG file will overwrite"));
+    EXPECT_FALSE(Shown("PCG File Read Error"));
+    EXPECT_EQ(seen.panelTitles, (std::vector<std::string>{"Save PCG as", "Select PCG File"}));
+    EXPECT_EQ(seen.restored, marks);
+}
