@@ -1,7 +1,7 @@
 // The collection pane of the running program against the demo instrument emulated over the test
 // command's JACK server, under a display: View > Collection, then Get From Instrument with
 // nothing selected loads the studio's program and bank into the pane and receives each of them
-// in turn, so that the pane holds what the instrument holds.
+// in turn, so that the pane holds what the instrument holds; the window is pictured after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
 #include "shell/MainFrame.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/RoadStart.h"
@@ -73,6 +74,8 @@ TEST(CollectionOverJack, GetWithNothingSelectedReceivesTheProgramAndTheBank)
                                [](VTDataList* e) { return DBaseEntryDefined(e); });
         };
         ended = tvtest::Pump(done, kPaneWaitMs);
+        tvtest::Pump([] { return false; }, 300);
+        tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-collection-received");
         const std::vector<VTDataList*>& entries = pane->m_doc->Entries();
         added = entries.size() - before;
         for (size_t i = before; i < entries.size(); ++i)
