@@ -1,7 +1,8 @@
 // The collection pane of the running program against the demo instrument emulated over the test
 // command's JACK server, under a display: View > Collection, then Get From Instrument with
 // nothing selected loads the studio's program and bank into the pane and receives each of them
-// in turn, so that the pane holds what the instrument holds; the window is pictured after.
+// in turn, so that the pane holds what the instrument holds; the window is pictured after. Get
+// again with both selected asks before reloading each, and Yes brings what the instrument now holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,8 +56,11 @@ TEST(CollectionOverJack, GetWithNothingSelectedReceivesTheProgramAndTheBank)
 
     bool paneShown = false;
     bool ended = false;
+    bool reloaded = false;
     size_t added = 0;
     std::vector<Bytes> bodies;
+    Bytes bankAfterReload;
+    const Bytes changed = tvtest::RoadMemory(*instrument, "Anew");
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         ASSERT_TRUE(tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame))) << "the new set's receive did not end";
         auto* pane = dynamic_cast<TVTDBase*>(tvtest::ShowCollection(frame, kPaneWaitMs / 4));
@@ -80,6 +84,19 @@ TEST(CollectionOverJack, GetWithNothingSelectedReceivesTheProgramAndTheBank)
         added = entries.size() - before;
         for (size_t i = before; i < entries.size(); ++i)
             bodies.push_back(tvtest::BodyOf(entries[i]->m_pDataFile));
+        if (!ended || added < 2)
+            return;
+
+        // Both defined now: Get with both selected asks before each reload; Yes receives again.
+        instrument->SetMemory(changed);
+        pane->RunCommand(dbasecmd::kSelectAll);
+        VTDataList* bank = entries.back();
+        pane->SendMessage(WM_COMMAND, dbasecmd::kReceive, 0);
+        reloaded = tvtest::Pump([&] {
+            return !pane->Receiving() && pane->ReceiveQueue().empty() &&
+                   Holds(tvtest::BodyOf(bank->m_pDataFile), Bytes(changed.begin(), changed.begin() + 16));
+        }, kPaneWaitMs);
+        bankAfterReload = tvtest::BodyOf(bank->m_pDataFile);
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(paneShown) << "View > Collection showed no pane";
@@ -95,6 +112,11 @@ TEST(CollectionOverJack, GetWithNothingSelectedReceivesTheProgramAndTheBank)
     });
     EXPECT_TRUE(bankArrived) << "no entry holds the instrument's bank";
     EXPECT_TRUE(std::all_of(bodies.begin(), bodies.end(), [](const Bytes& body) { return !body.empty(); }));
-    EXPECT_TRUE(run.alerts.empty()) << (run.alerts.empty() ? "" : run.alerts.front());
+    EXPECT_TRUE(reloaded) << "the defined bank was not received again after Yes";
+    EXPECT_TRUE(Holds(bankAfterReload, Bytes(changed.begin(), changed.begin() + 16)));
+    // The only boxes: the reload question for each defined entry.
+    ASSERT_EQ(run.alerts.size(), 2u) << (run.alerts.empty() ? "" : run.alerts.front());
+    for (const std::string& alert : run.alerts)
+        EXPECT_NE(alert.find("is already defined.\nAre you sure you want to reload?"), std::string::npos) << alert;
     session.Close();
 }
