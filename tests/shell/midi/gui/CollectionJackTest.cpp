@@ -2,7 +2,8 @@
 // command's JACK server, under a display: View > Collection, then Get From Instrument with
 // nothing selected loads the studio's program and bank into the pane and receives each of them
 // in turn, so that the pane holds what the instrument holds; the window is pictured after. Get
-// again with both selected asks before reloading each, and Yes brings what the instrument now holds.
+// again with both selected asks before reloading each, and Yes brings what the instrument now
+// holds; started again, the program's pane shows both as it kept them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,21 @@ TEST(CollectionOverJack, GetWithNothingSelectedReceivesTheProgramAndTheBank)
     });
     EXPECT_TRUE(bankArrived) << "no entry holds the instrument's bank";
     EXPECT_TRUE(std::all_of(bodies.begin(), bodies.end(), [](const Bytes& body) { return !body.empty(); }));
+    // Started again, the pane reads what it kept in "Default.klc" when the program ended.
+    size_t keptEntries = 0;
+    bool bankKept = false;
+    const tvtest::ProgramRun again = tvtest::RunProgram([&](CMainFrame& frame) {
+        ASSERT_TRUE(tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame)));
+        auto* pane = dynamic_cast<TVTDBase*>(tvtest::ShowCollection(frame, kPaneWaitMs / 4));
+        ASSERT_NE(pane, nullptr);
+        keptEntries = pane->m_doc->Entries().size();
+        for (VTDataList* entry : pane->m_doc->Entries())
+            bankKept = bankKept || Holds(tvtest::BodyOf(entry->m_pDataFile), Bytes(changed.begin(), changed.begin() + 16));
+    });
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(keptEntries, 2u);
+    EXPECT_TRUE(bankKept) << "the received bank was not kept";
+
     EXPECT_TRUE(reloaded) << "the defined bank was not received again after Yes";
     EXPECT_TRUE(Holds(bankAfterReload, Bytes(changed.begin(), changed.begin() + 16)));
     // The only boxes: the reload question for each defined entry.
