@@ -380,14 +380,17 @@ bool VTDBaseDoc::DiskLoadOrLink(bool link, const char* path)
 bool VTDBaseDoc::DiskSaveOrLink(bool link, const char* path)
 {
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [](VTDataList* e) { return e->m_selected != 0; });
-    if (it == m_entries.end() || path == nullptr)
+    if (it == m_entries.end())
         return false;
     VTDataList* entry = *it;
+    // A set saves itself under a new name; it asks for the name.
     if (entry->m_pDataFile == nullptr) {
         if (entry->m_pChildDoc != nullptr)
             entry->m_pChildDoc->SaveAs();
         return false;
     }
+    if (path == nullptr)
+        return false;
     DataFile* file = entry->m_pDataFile;
     char folder[1024] = {};
     char name[1024] = {};

@@ -12,6 +12,8 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
+#include "hostshim/Frame.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Geometry.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Wnd.h"
@@ -19,6 +21,10 @@
 namespace {
 
 DBaseWindowMaker g_maker = nullptr;
+DBaseWindowCreator g_creator = nullptr;
+constexpr UINT kFrameTakesChild = 32868;
+constexpr uintptr_t kLargeIcon = 53;
+constexpr uintptr_t kSmallIcon = 153;
 
 // An accelerator key: the key code over the key's value (a letter in upper case).
 constexpr int32_t Key(int code, int character) { return code << 8 | character; }
@@ -89,9 +95,66 @@ bool AskCollectionPath(CWnd* owner, char* folder, char* name)
     return true;
 }
 
+// The module's menu, loaded on the first collection framed.
+void* ModuleMenu(VTBasics* services)
+{
+    if (void* menu = VTDBaseMenu(nullptr))
+        return menu;
+    CMenu menu;
+    if (!menu.LoadMenu(VTDBaseGetMenuID(services)))
+        return nullptr;
+    return VTDBaseMenu(menu.Detach());
+}
+
+// Steps of a framed window: a child frame from the owner, the window created in it, shown and
+// placed. Null (the window deleted) when the owner gives no frame or the window is not created.
+CWnd* FrameWindow(CWnd* window, CWnd* owner, VTBasics* services, bool isNew)
+{
+    Message ask{};
+    ask.m_code = 80;
+    ask.m_args[0] = ModuleMenu(services);
+    ask.m_args[1] = VTDBaseAccel(nullptr);
+    auto* frame = reinterpret_cast<CWnd*>(owner->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&ask)));
+    if (frame == nullptr) {
+        delete window;
+        return nullptr;
+    }
+    DBasePlace stored{};
+    if (g_creator == nullptr || !g_creator(window, frame, &stored)) {
+        delete window;
+        frame->DestroyWindow();
+        delete frame;
+        return nullptr;
+    }
+    frame->SendMessage(kFrameTakesChild, 0, reinterpret_cast<LPARAM>(window));
+    frame->ShowWindow(SW_SHOW);
+
+    // A new collection beside a normal (not maximised) active child frame goes where the owner
+    // has room; any place is pulled back inside the owner's client area.
+    const CWinApp* app = AfxGetApp();
+    const auto* main = app != nullptr ? dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd) : nullptr;
+    BOOL maximised = FALSE;
+    const CWnd* active = main != nullptr ? main->MDIGetActive(&maximised) : nullptr;
+    const bool activeNormal = active != nullptr && !maximised;
+    RECT free{};
+    const bool gotFree = activeNormal && isNew && DBaseAskFreePlace(owner, &free);
+    CRect client;
+    owner->GetClientRect(&client);
+    const DBasePlace place =
+        DBasePlacement(stored, isNew, activeNormal, gotFree ? &free : nullptr, client.Width(), client.Height());
+    frame->SetWindowPos(&CWnd::wndTop, place.x, place.y, place.width, place.height, SWP_NOZORDER);
+    frame->SetIcon(LoadIcon(VTDBaseInstance(), reinterpret_cast<const char*>(uintptr_t{kLargeIcon})), TRUE);
+    frame->SetIcon(LoadIcon(VTDBaseInstance(), reinterpret_cast<const char*>(uintptr_t{kSmallIcon})), FALSE);
+    return window;
+}
+
 }  // namespace
 
-void SetDBaseWindowMaker(DBaseWindowMaker maker) { g_maker = maker; }
+void SetDBaseWindowMaker(DBaseWindowMaker maker, DBaseWindowCreator creator)
+{
+    g_maker = maker;
+    g_creator = creator;
+}
 
 void* VTDBaseMenu(void* menu) { return menu != nullptr ? (g_menu = menu) : g_menu; }
 void* VTDBaseAccel(void* accel) { return accel != nullptr ? (g_accel = accel) : g_accel; }
@@ -178,8 +241,10 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
         delete doc;
         return nullptr;
     }
-    // Framing belongs to the window: until it frames itself, the caller creates the window.
-    return MakeWindow({doc, folder, name, data, owner, hostData, false, nullptr});
+    CWnd* window = MakeWindow({doc, folder, name, data, owner, hostData, false, nullptr});
+    if (window == nullptr || unframed)
+        return window;
+    return FrameWindow(window, owner, services, mode == kDBaseNew);
 }
 
 void* VTDBASEEDIT(int mode, void* data, CWnd* owner, const char* folder, const char* fileName)
@@ -198,6 +263,12 @@ int DBASEEDIT(void*, CWnd* owner, void*, void* data, CWnd** out)
     if (out != nullptr)
         *out = window;
     return 1;
+}
+
+CWnd* NewCollectionWindow(CWnd* owner)
+{
+    CWnd* window = nullptr;
+    return DBASEEDIT(nullptr, owner, nullptr, nullptr, &window) != 0 ? window : nullptr;
 }
 
 extern "C" CWnd* OpenDBaseInMFX(CWnd* owner, void* data, VTDataList** entries, const char* path)

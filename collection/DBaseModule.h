@@ -33,16 +33,24 @@ struct DBaseWindowArgs {
     VTDataList** chainOut;      // where the window hands its entries back, or null
 };
 using DBaseWindowMaker = CWnd* (*)(const DBaseWindowArgs& args);
-void SetDBaseWindowMaker(DBaseWindowMaker maker);
+// Creates a window the maker made in its frame and gives the place and size it keeps; false
+// when the window could not be created.
+struct DBasePlace;
+using DBaseWindowCreator = bool (*)(CWnd* window, CWnd* frame, DBasePlace* stored);
+void SetDBaseWindowMaker(DBaseWindowMaker maker, DBaseWindowCreator creator = nullptr);
 
-// A collection window constructed over a new or loaded collection, or null (no services, a
-// cancelled dialog, a failed read, no owner for a framed window). Mode 2 answers the chain of
-// entries read (the caller's) instead. The caller creates the window.
+// A collection window over a new or loaded collection, or null (no services, a cancelled
+// dialog, a failed read, no owner, no frame from the owner, a failed creation). Mode 3, bit 15
+// and host data answer the window only constructed: the caller places it. Otherwise the owner
+// is asked for a child frame (record code 80 with the module's menu and keys), and the window is
+// created, shown and placed in it. Mode 2 answers the chain of entries read (the caller's).
 void* VTDBase(int mode, void* data, CWnd* owner, const char* folder, const char* fileName,
               void* hostData = nullptr);
 void* VTDBASEEDIT(int mode, void* data, CWnd* owner, const char* folder, const char* fileName);
 // An empty collection's window for owner in *out; 0 when no services object could be made.
 int DBASEEDIT(void* first, CWnd* owner, void* third, void* data, CWnd** out);
+// A new, empty collection's window for a caller that places it itself (DBASEEDIT), or null.
+CWnd* NewCollectionWindow(CWnd* owner);
 // A window over the given entries (added to a new document), owned elsewhere; not created.
 extern "C" CWnd* OpenDBaseInMFX(CWnd* owner, void* data, VTDataList** entries, const char* path);
 

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
+#include "core/disk/DiskAccess.h"
+#include "hostshim/FreeFunctions.h"
 #include "core/disk/VTDataList.h"
 #include "sets/VTGrpDoc.h"
 
@@ -233,4 +236,42 @@ std::string DBaseCopyToBankText(const DataFile* file)
     char text[200];
     std::snprintf(text, sizeof text, "Copy to %s %.26s Bank", GetUnitMake(file), synth->m_model);
     return text;
+}
+
+DBaseEntrySave DBaseEntrySavePlace(const DataFile* file, const std::string& patchName, const char* dataFolder)
+{
+    DBaseEntrySave save;
+    const Synth* synth = GetSynth(file);
+    if (synth != nullptr && synth->m_patchCount > 1)
+        save.name.assign(synth->m_model, strnlen(synth->m_model, sizeof synth->m_model));
+    else
+        save.name = patchName;
+    if (save.name.empty() && file != nullptr && file->m_pFile != nullptr)
+        save.name.assign(file->m_pFile, strnlen(file->m_pFile, 255));
+    char folder[600];
+    std::snprintf(folder, sizeof folder, "%s", dataFolder != nullptr ? dataFolder : "");
+    if (synth != nullptr && synth->m_folder[0] != 0) {
+        const std::string sub(synth->m_folder, strnlen(synth->m_folder, sizeof synth->m_folder));
+        FileAppendPath(folder, sub.c_str());
+    }
+    save.folder = folder;
+    if (synth != nullptr)
+        save.extension.assign(synth->m_romExtension, strnlen(synth->m_romExtension, sizeof synth->m_romExtension));
+    const char* shown = save.extension.empty() ? "DAT" : save.extension.c_str();
+    char filter[200];
+    std::snprintf(filter, sizeof filter, "VT Data (*.%s)|*.%s|All Files (*.*)|*.*|", shown, shown);
+    save.filter = filter;
+    return save;
+}
+
+DBaseScreen DBaseScreenNow()
+{
+    DBaseScreen screen;
+    screen.border = GetSystemMetrics(4);
+    screen.caption = GetSystemMetrics(5);
+    screen.frame = GetSystemMetrics(6);
+    screen.extra = GetSystemMetrics(11);
+    screen.width = GetSystemMetrics(22);
+    screen.height = GetSystemMetrics(23);
+    return screen;
 }

@@ -29,6 +29,8 @@ struct DBaseScreen {
     int width = 0;       // metric 22
     int height = 0;      // metric 23
 };
+// The metrics as the platform gives them now.
+DBaseScreen DBaseScreenNow();
 struct DBaseRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const DBaseRect&) const = default;
@@ -76,3 +78,12 @@ int DBaseAuditionKind(int selected, int auditionSetting, const DataFile* file);
 // The texts of the copy-to-editor and copy-to-bank items for the first selected data file.
 std::string DBaseCopyToEditorText(const DataFile* file, int programType);
 std::string DBaseCopyToBankText(const DataFile* file);
+
+// What the save dialog of an entry's data file offers: the instrument's folder in the data
+// folder, the name (the model for more than one patch, else the patch's name; the file's name
+// when that is empty), the instrument's extension (empty when it gives none) and the filter,
+// which says "DAT" for none.
+struct DBaseEntrySave {
+    std::string folder, name, extension, filter;
+};
+DBaseEntrySave DBaseEntrySavePlace(const DataFile* file, const std::string& patchName, const char* dataFolder);

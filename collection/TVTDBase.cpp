@@ -39,18 +39,6 @@ CRuntimeClass g_dbaseRuntime{"TVTDBase"};
 // The first data file of the document: it carries the window's saved place and widths.
 DataFile* FirstFile(VTDBaseDoc* doc) { return doc != nullptr ? doc->GetDataFile() : nullptr; }
 
-DBaseScreen ScreenNow()
-{
-    DBaseScreen screen;
-    screen.border = GetSystemMetrics(4);
-    screen.caption = GetSystemMetrics(5);
-    screen.frame = GetSystemMetrics(6);
-    screen.extra = GetSystemMetrics(11);
-    screen.width = GetSystemMetrics(22);
-    screen.height = GetSystemMetrics(23);
-    return screen;
-}
-
 void Line(CDC& dc, COLORREF colour, int x1, int y1, int x2, int y2)
 {
     CPen pen(PS_SOLID, 1, colour);
@@ -84,7 +72,7 @@ TVTDBase::TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* 
     if (synth != nullptr)
         saved = {synth->m_winLeft, synth->m_winTop, synth->m_winWidth, synth->m_winHeight};
     const DBaseRect place = DBaseInitialRect(m_doc != nullptr ? m_doc->GetDataFileCount() : 0,
-                                             ScreenNow(), synth != nullptr ? &saved : nullptr);
+                                             DBaseScreenNow(), synth != nullptr ? &saved : nullptr);
     m_attr.m_x = place.x;
     m_attr.m_y = place.y;
     m_attr.m_width = place.width;
@@ -279,18 +267,23 @@ void TVTDBase::OnSize(int width, int height)
         }
 }
 
+void TVTDBase::SetListWidth(int width, int height)
+{
+    KLAttr& attr = m_list.GetAttr();
+    if (m_list.m_hWnd != nullptr) {
+        m_list.MoveWindow(attr.m_x, m_barHeight, width, height, TRUE);
+        attr.Refresh(&m_list);
+    }
+    attr.m_width = width;
+    if (m_bar != nullptr)
+        m_bar->MoveWindow(0, 0, width, m_barHeight, TRUE);
+}
+
 void TVTDBase::SetSplitPos(int x)
 {
     x = std::max(x, kDBaseSplitter);
     const int listWidth = DBaseListWidthForSplit(x);
-    KLAttr& attr = m_list.GetAttr();
-    if (m_list.m_hWnd != nullptr) {
-        m_list.MoveWindow(attr.m_x, m_barHeight, listWidth, attr.m_height, TRUE);
-        attr.Refresh(&m_list);
-    }
-    attr.m_width = listWidth;
-    if (m_bar != nullptr)
-        m_bar->MoveWindow(0, 0, listWidth, m_barHeight, TRUE);
+    SetListWidth(listWidth, m_list.GetAttr().m_height);
     if (m_basics != nullptr)
         m_basics->MainDBaseSplit(listWidth);
     if (m_doc != nullptr)
@@ -561,8 +554,17 @@ void TVTDBase::OnClose()
 
 void InstallDBaseWindow()
 {
-    SetDBaseWindowMaker([](const DBaseWindowArgs& args) -> CWnd* {
-        return new TVTDBase(args.doc, args.folder, args.name, args.owner, args.hostData,
-                            args.ownedElsewhere, args.chainOut);
-    });
+    SetDBaseWindowMaker(
+        [](const DBaseWindowArgs& args) -> CWnd* {
+            return new TVTDBase(args.doc, args.folder, args.name, args.owner, args.hostData,
+                                args.ownedElsewhere, args.chainOut);
+        },
+        [](CWnd* made, CWnd* frame, DBasePlace* stored) {
+            auto* window = dynamic_cast<TVTDBase*>(made);
+            if (window == nullptr)
+                return false;
+            // The place the window computed and saved, before creation takes its frame's.
+            *stored = {window->m_attr.m_x, window->m_attr.m_y, window->m_attr.m_width, window->m_attr.m_height};
+            return window->Create(frame);
+        });
 }

@@ -3,6 +3,7 @@
 // answers 2 to 32870) it has no bar, two columns and the short quick menu.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,10 @@ public:
     void QueryDefined();
     // The list's right edge with the splitter: where the pane starts.
     int PaneLeft();
+    // The list at its left edge below the bar, width by height, with the bar as wide.
+    void SetListWidth(int width, int height);
+    // The list's height below the bar.
+    int ListHeight() const { return std::max(m_attr.m_height - m_barHeight, 0); }
     // Tells a patch editor in the pane that this window holds it (record 59).
     void SendLink(CWnd* editor);
 
@@ -180,6 +185,11 @@ public:
     // Sends copies of the selection to target; the target's last answer, -1 with an undefined
     // entry selected.
     int doMoveTo(CWnd* target);
+
+    // ---- saving an entry to its own file ----
+    // Asks where to write the first selected entry's data file and writes it there; with link
+    // the entry then stands for that file. A set saves itself under a new name.
+    void DiskSaveOrLink(bool link);
 
     // ---- exports ----
     bool ExportEnabled(int kind);

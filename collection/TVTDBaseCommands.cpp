@@ -42,12 +42,6 @@ constexpr int kAnswerCancel = 2;
 
 bool OutputsOpen() { return OUTNUMPORTS(nullptr) > 0; }
 
-// Commands of the window whose handlers are not built: shown, never enabled.
-bool DBaseCommandNotBuilt(UINT command)
-{
-    return command == kDiskSave || command == kSaveLink;
-}
-
 }  // namespace
 
 // ---- selection -----------------------------------------------------------------------------
@@ -178,6 +172,8 @@ bool TVTDBase::RunCommand(UINT command)
         FocusList();
         return true;
     }
+    case kDiskSave:
+    case kSaveLink: DiskSaveOrLink(command == kSaveLink); return true;
     case kResolveLinks: m_doc->ResolveLinks(); return true;
     case kHelp:
         if (CWinApp* app = AfxGetApp())
@@ -230,9 +226,7 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
         state->SetCheck(m_viewMode == static_cast<int>(command - kViewList) ? 1 : 0);
         return true;
     }
-    if (DBaseCommandNotBuilt(command)) {
-        enable = false;
-    } else if (const int kind = DBaseExportKindOfCommand(command); kind >= 0) {
+    if (const int kind = DBaseExportKindOfCommand(command); kind >= 0) {
         enable = ExportEnabled(kind);
     } else if (command >= kSortFirst && command <= kSortLast) {
         enable = rows > 0;
@@ -906,6 +900,28 @@ void TVTDBase::Export(int kind)
     if (!entries.empty())
         m_basics->DiskMidi(folder, chosen, nullptr, static_cast<short>(k->diskMidiType), title.data(),
                            entries.front());
+    FocusList();
+}
+
+void TVTDBase::DiskSaveOrLink(bool link)
+{
+    VTDataList* entry = m_doc != nullptr && m_list.GetSelCount() > 0 ? m_doc->GetDataList() : nullptr;
+    if (entry == nullptr)
+        return;
+    if (entry->m_pDataFile == nullptr) {
+        m_doc->DiskSaveOrLink(link, nullptr);
+        return;
+    }
+    char data[256] = {};
+    if (m_basics != nullptr)
+        m_basics->MainGetDataPath(data, sizeof data);
+    const DBaseEntrySave save = DBaseEntrySavePlace(entry->m_pDataFile, m_doc->PatchName(entry->m_pDataFile), data);
+    CFileDialog panel(false, save.extension.empty() ? nullptr : save.extension.c_str(), save.name.c_str(), 271,
+                      save.filter.c_str(), this);
+    panel.m_ofn.lpstrInitialDir = save.folder.c_str();
+    panel.m_ofn.lpstrTitle = "Save Data As...";
+    if (panel.DoModal() == IDOK)
+        m_doc->DiskSaveOrLink(link, panel.GetPathName());
     FocusList();
 }
 

@@ -143,13 +143,7 @@ void TVTDBase::ListBoxSelChangeOpenEditor()
     RECT place{};
     editor->GetWindowRect(&place);
     ScreenToClient(&place);
-    const int listWidth = std::max(static_cast<int>(place.left) - kDBaseSplitter, kDBaseSplitter);
-    KLAttr& list = m_list.GetAttr();
-    list.m_width = listWidth;
-    if (m_list.m_hWnd != nullptr)
-        m_list.MoveWindow(list.m_x, m_barHeight, listWidth, std::max(m_attr.m_height - m_barHeight, 0), TRUE);
-    if (m_bar != nullptr)
-        m_bar->MoveWindow(0, 0, listWidth, m_barHeight, TRUE);
+    SetListWidth(std::max(static_cast<int>(place.left) - kDBaseSplitter, kDBaseSplitter), ListHeight());
     if (m_owner != nullptr)
         m_owner->SendMessage(kOwnerRefresh, 0, 0);
 }
@@ -225,14 +219,8 @@ CWnd* TVTDBase::OpenEditWin(VTDataList* given)
             return nullptr;
         const DFXtra* xtra = GetXtra(file);
         const int saved = xtra != nullptr ? xtra->m_bankLayout : 0;
-        if (saved != 0 && saved < m_attr.m_width - 8) {
-            KLAttr& list = m_list.GetAttr();
-            list.m_width = saved;
-            if (m_list.m_hWnd != nullptr)
-                m_list.MoveWindow(list.m_x, m_barHeight, saved, std::max(m_attr.m_height - m_barHeight, 0), TRUE);
-            if (m_bar != nullptr)
-                m_bar->MoveWindow(0, 0, saved, m_barHeight, TRUE);
-        }
+        if (saved != 0 && saved < m_attr.m_width - 8)
+            SetListWidth(saved, ListHeight());
         pane = {PaneLeft(), 0, std::max(m_attr.m_width, PaneLeft() + 1), std::max(m_attr.m_height, 1)};
     } else {
         auto* set = dynamic_cast<VTGrpDoc*>(entry->m_pChildDoc);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collection/VTLibRelationships.h"
 #include "core/SmallServices.h"
 #include "core/VTKeys.h"
 #include "core/disk/DiskAccess.h"
@@ -294,7 +295,7 @@ bool CMainFrame::RunCommand(UINT command)
         OnNewEditorOrLibrary(command);
         return true;
     case 532:
-        if (auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseNew, GetVTExeInstance(), this, nullptr, nullptr))) {
+        if (CWnd* dbase = NewCollectionWindow(this)) {
             if (!dbase->Create(nullptr, "", 3, CRect(40, 60, 440, 360), nullptr, 0))
                 delete dbase;
         }
@@ -309,6 +310,9 @@ bool CMainFrame::RunCommand(UINT command)
         return true;
     case 568:
         OnTagList();
+        return true;
+    case kCmdTagRules:
+        VTLibRelationships(this, m_basics);
         return true;
     case 35774:
         MidiPanic();
@@ -398,7 +402,7 @@ bool CMainFrame::UpdateCommand(UINT command, CCmdUI* ui)
     case 402: case 403: case 404: case 35781:
         State(ui, anyOut);
         return true;
-    case 405: case 406: case 417: case 499: case 568: case 35804: case 57671:
+    case 405: case 406: case 417: case 499: case 568: case kCmdTagRules: case 35804: case 57671:
     case 514: case 519: case 520: case 538: case 546: case 562:
         // Marked and passed on: the platform then enables the item as a command with a handler.
         Mark(ui);

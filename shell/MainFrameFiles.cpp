@@ -140,7 +140,8 @@ int CMainFrame::OpenFile(const char* path, int kind)
         return set != nullptr ? 1 : 0;
     }
     case 2: {
-        auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseFile, GetVTExeInstance(), this, folder, name));
+        // This frame gives no child frames (code 80): the window is placed here.
+        auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseFile | kDBaseUnframed, GetVTExeInstance(), this, folder, name));
         if (dbase != nullptr && !dbase->Create(nullptr, "", 3, CRect(0, 0, 400, 300), this, 0)) {
             delete dbase;
             return 0;

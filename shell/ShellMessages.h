@@ -180,6 +180,8 @@ constexpr UINT kCmdSetSave = 57603;
 constexpr UINT kCmdSetSaveAs = 57604;
 constexpr UINT kCmdSetExportCakewalk = 33587;
 constexpr UINT kCmdSetExportCubase = 33588;
+// Edit > Tag Rules...: the rules that tag patches by name and tie tags to MIDI files.
+constexpr UINT kCmdTagRules = 569;
 
 // ---- window kinds and ids ----------------------------------------------------------------------
 

@@ -96,7 +96,9 @@ int AskWithOption(CWnd*, const char* text, const char* title, const char* yes, c
 
 CWnd* CollectionWindow(int kind, CWnd* owner)
 {
-    auto* window = static_cast<CWnd*>(VTDBase(kind == 1 ? kDBaseFile : kDBaseNew, nullptr, owner, nullptr, nullptr));
+    // The main frame gives no child frames (code 80): the window is placed here.
+    auto* window = kind == 1 ? static_cast<CWnd*>(VTDBase(kDBaseFile | kDBaseUnframed, nullptr, owner, nullptr, nullptr))
+                             : NewCollectionWindow(owner);
     if (window != nullptr && !window->Create(nullptr, "", 3, CRect(40, 60, 440, 360), nullptr, 0)) {
         delete window;
         return nullptr;

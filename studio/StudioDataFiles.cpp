@@ -384,6 +384,10 @@ int VTStudioDoc::DrvLoadDBase(CWnd* collection)
         for (VTDrvList* instrument = m_instruments; instrument != nullptr; instrument = instrument->m_next)
             if (instrument->m_selected != 0)
                 nodes.push_back(instrument);
+        // Without the studio's list and none chosen (the single-instrument program): all.
+        if (nodes.empty())
+            for (VTDrvList* instrument = m_instruments; instrument != nullptr; instrument = instrument->m_next)
+                nodes.push_back(instrument);
     }
     return DrvLoadDBase(collection, nodes);
 }

@@ -457,7 +457,7 @@ SDImportHooks SDImportProgramHooks(CWnd* owner)
     hooks.store = [owner, window](DataFile* file, bool& kept) {
         kept = false;
         if (*window == nullptr) {
-            auto* dbase = static_cast<CWnd*>(VTDBase(kDBaseNew, nullptr, owner, nullptr, nullptr));
+            CWnd* dbase = NewCollectionWindow(owner);
             if (dbase == nullptr)
                 return false;
             if (!dbase->Create(nullptr, "", 3, CRect(40, 60, 440, 360), nullptr, 0)) {

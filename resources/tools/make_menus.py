@@ -75,7 +75,7 @@ MENUS = [
               (57604, "Save Set As..."), SEP, (522, "Save Desktop..."), SEP,
               (35785, "Export Cakewalk Instrument Definition..."),
               (35786, "Export Cubase Patch Script...")]),
-    ("Edit", main_frame_items(EDITOR_EDIT) + [SEP, (568, "Tags...")]),
+    ("Edit", main_frame_items(EDITOR_EDIT) + [SEP, (568, "Tags..."), (569, "Tag Rules...")]),
     ("View", [(35793, "Set List", CHECK), (518, "MIDI Monitor", CHECK), (35783, "Collection", CHECK)]),
     ("MIDI", [(405, "MIDI IN Ports..."), (406, "MIDI OUT Ports..."), SEP,
               (402, "Send Data File..."), (403, "Send Set..."), (404, "Send MIDIX File..."),

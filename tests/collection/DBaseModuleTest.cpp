@@ -30,15 +30,50 @@ using colltest::MakePatch;
 using colltest::TestBasics;
 
 // The window the maker constructs: it keeps what it was made from.
+class MadeWindow;
+std::vector<MadeWindow*> g_made;
+
 class MadeWindow : public CWnd {
 public:
     explicit MadeWindow(const DBaseWindowArgs& a) : args(a), folder(a.folder), name(a.name) {}
-    ~MadeWindow() override { delete args.doc; }
+    ~MadeWindow() override
+    {
+        delete args.doc;
+        std::erase(g_made, this);
+    }
     DBaseWindowArgs args;
     std::string folder, name;
+    CWnd* createdIn = nullptr;
 };
 
-std::vector<MadeWindow*> g_made;
+// A child frame the owner gives: it keeps the window handed to it and counts its deletion.
+class ChildFrame : public CWnd {
+public:
+    ChildFrame() { live.push_back(this); }
+    ~ChildFrame() override
+    {
+        ++deleted;
+        std::erase(live, this);
+    }
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM l) override
+    {
+        if (message == 32868)
+            child = reinterpret_cast<CWnd*>(l);
+        return 0;
+    }
+    CWnd* child = nullptr;
+    static inline int deleted = 0;
+    static inline std::vector<ChildFrame*> live;
+};
+
+// Creation in the frame succeeds unless told otherwise; the window keeps a place of its own.
+bool g_createFails = false;
+bool CreateInFrame(CWnd* window, CWnd* frame, DBasePlace* stored)
+{
+    static_cast<MadeWindow*>(window)->createdIn = frame;
+    *stored = {10, 20, 300, 200};
+    return !g_createFails;
+}
 
 CWnd* Make(const DBaseWindowArgs& args)
 {
@@ -46,7 +81,8 @@ CWnd* Make(const DBaseWindowArgs& args)
     return g_made.back();
 }
 
-// The owner: it counts the records it is sent and answers code 106 with a free rectangle.
+// The owner: it counts the records it is sent, answers code 80 with a child frame when it gives
+// frames and code 106 with a free rectangle.
 class DBaseModuleOwner : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM l) override
@@ -57,6 +93,14 @@ public:
         codes.push_back(record->m_code);
         if (record->m_code == 69)
             opened = static_cast<const char*>(record->m_args[0]);
+        if (record->m_code == 80) {
+            menuAsked = record->m_args[0];
+            keysAsked = record->m_args[1];
+            if (!giveFrames)
+                return 0;
+            frames.push_back(new ChildFrame);
+            return reinterpret_cast<LRESULT>(frames.back());
+        }
         if (record->m_code == 106 && giveFree) {
             *static_cast<RECT*>(record->m_args[2]) = RECT{100, 0, 300, 200};
             return 1;
@@ -66,6 +110,10 @@ public:
     std::vector<int> codes;
     std::string opened;
     bool giveFree = false;
+    bool giveFrames = true;
+    std::vector<ChildFrame*> frames;  // every frame given, deleted or not
+    void* menuAsked = nullptr;
+    void* keysAsked = nullptr;
 };
 
 // A data folder with "Collections/Three.klc" of three patches, and the maker installed.
@@ -84,13 +132,13 @@ protected:
         chain->m_pNext->m_pNext = EntryOf(MakePatch({.name = "Three"}));
         ASSERT_TRUE(DiskDataBaseWrite(&basics, 1, collections.c_str(), "Three.klc", chain, false));
         DBaseFreeData(chain);
-        SetDBaseWindowMaker(Make);
+        SetDBaseWindowMaker(Make, CreateInFrame);
     }
     void TearDown() override
     {
-        for (MadeWindow* window : g_made)
-            delete window;
-        g_made.clear();
+        while (!g_made.empty())
+            delete g_made.back();
+        g_createFails = false;
         SetDBaseWindowMaker(nullptr);
         HsSetFilePanelHook(nullptr, nullptr);
         std::snprintf(VTBasics::DataPath, sizeof VTBasics::DataPath, "%s", m_savedData);
@@ -100,6 +148,15 @@ protected:
     DBaseModuleOwner owner;  // outlives the windows made
 
 private:
+    // The frames the collection kept are the test's to free.
+    struct Frames {
+        ~Frames()
+        {
+            while (!ChildFrame::live.empty())
+                delete ChildFrame::live.back();
+        }
+    } m_frames;
+
     char m_savedData[256] = {};
 };
 
@@ -131,7 +188,6 @@ TEST_F(Module, ModesAndBits)
         {"host data: new", 1, false, "Three.klc", &hostData, true, "", "New", 0},
     };
     for (const Case& c : cases) {
-        g_made.clear();
         void* answer = VTDBase(c.mode, nullptr, c.owned ? &owner : nullptr,
                                c.name != nullptr ? collections.c_str() : nullptr, c.name, c.host);
         ASSERT_EQ(answer != nullptr, c.window) << c.what;
@@ -148,9 +204,43 @@ TEST_F(Module, ModesAndBits)
         EXPECT_EQ(made->args.doc->GetDataFileCount(), c.entries) << c.what;
         EXPECT_EQ(made->args.hostData, c.host) << c.what;
         EXPECT_FALSE(made->args.ownedElsewhere) << c.what;
+        // A framed window was created in the frame the owner gave; the others were not created.
+        const bool framed = c.owned && c.mode < 2 && c.host == nullptr;
+        EXPECT_EQ(made->createdIn != nullptr, framed) << c.what;
         delete made;
     }
-    g_made.clear();
+}
+
+TEST_F(Module, AFramedWindowGoesIntoTheOwnersChildFrame)
+{
+    ChildFrame::deleted = 0;
+    CreateBitmaps(nullptr);
+    auto* window = static_cast<CWnd*>(VTDBase(1, nullptr, &owner, collections.c_str(), "Three.klc"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(owner.frames.size(), 1u);
+    EXPECT_EQ(static_cast<MadeWindow*>(window)->createdIn, owner.frames[0]);
+    EXPECT_EQ(owner.frames[0]->child, window) << "the frame is handed its window (32868)";
+    EXPECT_EQ(owner.keysAsked, VTDBaseAccel(nullptr)) << "the frame gets the module's keys";
+
+    // A window that is not created takes its frame with it.
+    g_createFails = true;
+    EXPECT_EQ(VTDBase(0, nullptr, &owner, nullptr, nullptr), nullptr);
+    EXPECT_EQ(owner.frames.size(), 2u);
+    EXPECT_EQ(ChildFrame::deleted, 1);
+    EXPECT_EQ(g_made.size(), 1u) << "the window not created is deleted";
+
+    // An owner that gives no frame (the single-instrument main frame): no window.
+    g_createFails = false;
+    owner.giveFrames = false;
+    EXPECT_EQ(VTDBase(1, nullptr, &owner, collections.c_str(), "Three.klc"), nullptr);
+    EXPECT_EQ(g_made.size(), 1u);
+    EXPECT_EQ(std::count(owner.codes.begin(), owner.codes.end(), 80), 3);
+    // The callers that place the window themselves never ask for a frame.
+    CWnd* placed = NewCollectionWindow(&owner);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(static_cast<MadeWindow*>(placed)->createdIn, nullptr);
+    EXPECT_STREQ(static_cast<MadeWindow*>(placed)->args.doc->m_fileName, "");
+    EXPECT_EQ(std::count(owner.codes.begin(), owner.codes.end(), 80), 3);
 }
 
 TEST_F(Module, Mode2AnswersTheEntriesReadAndMakesNoWindow)

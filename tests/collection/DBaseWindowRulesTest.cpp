@@ -2,6 +2,8 @@
 // texts of its transmit and save items.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,3 +200,39 @@ TEST(DBaseWindowRules, InitialiseQuestionWarnsWhenTheInstrumentIsOverwritten)
 }
 
 }  // namespace
+
+TEST(DBaseWindowRules, WhereAnEntryIsOfferedToBeSaved)
+{
+    struct Case {
+        const char* what;
+        bool bank;
+        const char* folder;     // the instrument's folder in the data folder
+        const char* extension;  // the instrument's
+        const char* patchName;
+        const char* fileName;
+        DBaseEntrySave save;
+    };
+    const Case cases[] = {
+        {"a patch by its name", false, "Demo", "SYX", "Fat Bass", "Entry",
+         {"/data/Demo", "Fat Bass", "SYX", "VT Data (*.SYX)|*.SYX|All Files (*.*)|*.*|"}},
+        {"a bank by its model", true, "Demo", "BNK", "Fat Bass", "Entry",
+         {"/data/Demo", "Demo Module", "BNK", "VT Data (*.BNK)|*.BNK|All Files (*.*)|*.*|"}},
+        {"no name: the file's; no extension: DAT shown, none given", false, "", "", "", "Entry",
+         {"/data", "Entry", "", "VT Data (*.DAT)|*.DAT|All Files (*.*)|*.*|"}},
+    };
+    for (const Case& c : cases) {
+        colltest::Patch p;
+        p.bank = c.bank;
+        p.file = c.fileName;
+        DataFile* file = colltest::MakePatch(p);
+        Synth* synth = GetSynth(file);
+        std::snprintf(synth->m_folder, sizeof synth->m_folder, "%s", c.folder);
+        std::memcpy(synth->m_romExtension, c.extension, std::strlen(c.extension));
+        const DBaseEntrySave save = DBaseEntrySavePlace(file, c.patchName, "/data");
+        EXPECT_EQ(save.folder, c.save.folder) << c.what;
+        EXPECT_EQ(save.name, c.save.name) << c.what;
+        EXPECT_EQ(save.extension, c.save.extension) << c.what;
+        EXPECT_EQ(save.filter, c.save.filter) << c.what;
+        FreeDataFile(file);
+    }
+}

@@ -281,7 +281,7 @@ TEST(MainFrame, MenuUpdateEnablesTheCommandsTheFrameOnlyMarks)
         bool enabled;
     };
     const Case cases[] = {
-        {405, true}, {406, true}, {499, true}, {568, true}, {35804, true},
+        {405, true}, {406, true}, {499, true}, {568, true}, {569, true}, {35804, true},
         {402, false}, {430, false}, {550, false},
     };
     CMenu menu;

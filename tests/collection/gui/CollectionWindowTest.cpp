@@ -2,17 +2,27 @@
 // rules and texts of its commands, and its receive queue over recording services.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "collection/DBaseModule.h"
 #include "collection/TVTDBase.h"
 #include "collection/VTDBaseDoc.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
 #include "gtk/private/NativeWidgets.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+#include "core/SmallServices.h"
+#include "tests/support/TempHome.h"
+#include "core/VTBasics.h"
+#include "hostshim/Files.h"
+#include "hostshim/FileDialog.h"
 #include "tests/bank/helpers/DemoBank.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -232,6 +242,8 @@ TEST_F(CollectionWindow, OneSelectedPatchRules)
         {3, dbasecmd::kSettings, true, nullptr},
         {3, dbasecmd::kCopyToPatch, true, "Copy to Demo Demo Module Editor"},
         {5, dbasecmd::kCopyToPatch, true, "Copy to Demo Module Editor"},
+        {3, dbasecmd::kDiskSave, true, nullptr},
+        {3, dbasecmd::kSaveLink, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.command));
@@ -245,6 +257,136 @@ TEST_F(CollectionWindow, OneSelectedPatchRules)
         window = nullptr;
         frame.reset();
     }
+}
+
+TEST_F(CollectionWindow, SaveWritesTheEntryAndSaveLinkMakesItALink)
+{
+    colltest::SilentBoxes boxes;
+    const std::string folder = tvtest::MakeTempDir("dbase-entry-save");
+    char savedData[sizeof VTBasics::DataPath];
+    std::memcpy(savedData, VTBasics::DataPath, sizeof savedData);
+    Open(3, 0, 2, true);
+    std::snprintf(VTBasics::DataPath, sizeof VTBasics::DataPath, "%s", folder.c_str());
+    GetSynth(window->m_doc->GetDataFile(1))->m_folder[0] = 0;
+    window->List().SetSel(1, true);
+    window->ListBoxSelChange();
+    struct Panel {
+        std::string answer;  // empty: Cancel
+        std::string title, folder, name;
+    } panel;
+    HsSetFilePanelHook(
+        [](const HsFilePanel& shown, void* context) -> const char* {
+            auto* p = static_cast<Panel*>(context);
+            p->title = shown.title != nullptr ? shown.title : "";
+            p->folder = shown.initialFolder != nullptr ? shown.initialFolder : "";
+            p->name = shown.fileName != nullptr ? shown.fileName : "";
+            return p->answer.empty() ? nullptr : p->answer.c_str();
+        },
+        &panel);
+    DataFile* file = window->m_doc->GetDataFile(1);
+
+    window->SendMessage(WM_COMMAND, dbasecmd::kDiskSave, 0);  // cancelled
+    EXPECT_EQ(panel.title, "Save Data As...");
+    EXPECT_EQ(panel.folder, folder);
+    EXPECT_EQ(panel.name, "P2");
+    EXPECT_FALSE(TFileName((folder + "/P2.DAT").c_str()).Exists());
+
+    panel.answer = folder + "/P2.DAT";
+    window->SendMessage(WM_COMMAND, dbasecmd::kDiskSave, 0);
+    EXPECT_TRUE(TFileName(panel.answer.c_str()).Exists());
+    EXPECT_EQ(file->m_linkFlag, 0) << "Save leaves the entry as it was";
+
+    panel.answer = folder + "/Linked.DAT";
+    window->SendMessage(WM_COMMAND, dbasecmd::kSaveLink, 0);
+    EXPECT_TRUE(TFileName(panel.answer.c_str()).Exists());
+    EXPECT_EQ(file->m_linkFlag, 1);
+    EXPECT_STREQ(file->m_linkFile, "Linked.DAT");
+    EXPECT_EQ(window->m_doc->GetDataFile(0)->m_linkFlag, 0) << "only the selected entry";
+    HsSetFilePanelHook(nullptr, nullptr);
+    std::memcpy(VTBasics::DataPath, savedData, sizeof savedData);
+}
+
+// The program type of every services object for a test's life.
+class TestServicesOfType {
+public:
+    explicit TestServicesOfType(int type) : m_saved(VTBasics::ProgramType) { VTBasics::ProgramType = type; }
+    ~TestServicesOfType() { VTBasics::ProgramType = m_saved; }
+    TestServicesOfType(const TestServicesOfType&) = delete;
+    TestServicesOfType& operator=(const TestServicesOfType&) = delete;
+
+private:
+    int m_saved;
+};
+
+// The main window of the program type with child frames (3): code 80 makes a child frame, which
+// shows the window handed to it over its whole client area.
+class ChildFrameMaker : public tvtest::TestWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER && reinterpret_cast<const Message*>(lParam)->m_code == 80) {
+            menu = reinterpret_cast<const Message*>(lParam)->m_args[0];
+            if (!giveFrames)
+                return 0;
+            frames.push_back(std::make_unique<tvtest::TestWnd>());
+            tvtest::TestWnd& frame = *frames.back();
+            frame.onMessage = [](tvtest::TestWnd& self, UINT m, WPARAM, LPARAM l) {
+                if (m == 32868) {
+                    CRect client;
+                    self.GetClientRect(&client);
+                    reinterpret_cast<CWnd*>(l)->MoveWindow(&client, TRUE);
+                }
+                return 0;
+            };
+            if (!frame.Create(nullptr, "", 1, CRect(0, 0, 300, 200), this, 0))
+                return 0;
+            return reinterpret_cast<LRESULT>(&frame);
+        }
+        return TestWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::unique_ptr<tvtest::TestWnd>> frames;
+    bool giveFrames = true;
+    void* menu = nullptr;
+};
+
+TEST(CollectionFrame, TheFreeWindowOpensInAChildFrameOfTheOwner)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    colltest::SilentBoxes boxes;
+    { VTBasics first; }  // the first services object clears the process-wide settings
+    TestServicesOfType type(3);
+    InstallDBaseWindow();
+    ChildFrameMaker owner;
+    ASSERT_TRUE(owner.Create(nullptr, "main", WS_VISIBLE | WS_THICKFRAME, CRect(0, 0, 1200, 800), nullptr, 0));
+
+    auto* window = static_cast<TVTDBase*>(VTDBase(kDBaseNew, nullptr, &owner, nullptr, nullptr));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(owner.frames.size(), 1u);
+    tvtest::TestWnd& frame = *owner.frames[0];
+    EXPECT_EQ(window->GetParent(), &frame);
+    EXPECT_EQ(frame.Count(32868), 1);
+    EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_NE(owner.menu, nullptr) << "the frame gets the module's menu";
+    EXPECT_NE(window->Bar(), nullptr);
+    EXPECT_EQ(window->List().GetColumnWidth(17), 320) << "18 columns";
+    // Placed as the window's first place says (no active child frame here to make room beside).
+    const DBaseRect first = DBaseInitialRect(0, DBaseScreenNow(), nullptr);
+    RECT placed{};
+    frame.GetWindowRect(&placed);
+    owner.ScreenToClient(&placed);
+    EXPECT_EQ(placed.left, first.x);
+    EXPECT_EQ(placed.top, first.y);
+    EXPECT_EQ(placed.right - placed.left, first.width);
+    EXPECT_EQ(placed.bottom - placed.top, first.height);
+
+    // An owner without child frames (the single-instrument main frame): no window.
+    owner.giveFrames = false;
+    EXPECT_EQ(VTDBase(kDBaseNew, nullptr, &owner, nullptr, nullptr), nullptr);
+
+    window->DestroyWindow();
+    delete window;
+    owner.frames.clear();
+    owner.DestroyWindow();
 }
 
 TEST_F(CollectionWindow, EditorPaneWithoutASavedSplitLeavesAListOf84)

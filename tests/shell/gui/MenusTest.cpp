@@ -10,11 +10,13 @@
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
+#include "collection/VTLibRelationships.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/midi/gui/helpers/DialogAnswer.h"
 
 namespace {
 
@@ -110,7 +112,7 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     // Built: enabled, and left alone here (each opens a save panel, a dialog, a window or a
     // modal sheet, or asks a server).
     const char* const built[] = {"Export Cakewalk Instrument Definition...",
-                                 "Export Cubase Patch Script...", "Tags...",
+                                 "Export Cubase Patch Script...", "Tags...", "Tag Rules...",
                                  "About Tonevault...", "Check for Updates...",
                                  "Preferences..."};
     std::vector<std::string> states;
@@ -149,6 +151,7 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     EXPECT_EQ(builtStates, (std::vector<std::string>{"Export Cakewalk Instrument Definition... enabled",
                                                      "Export Cubase Patch Script... enabled",
                                                      "Tags... enabled",
+                                                     "Tag Rules... enabled",
                                                      "About Tonevault... enabled",
                                                      "Check for Updates... enabled",
                                                      "Preferences... enabled"}));
@@ -161,4 +164,24 @@ TEST(Menus, ACommandThatCannotDoItsJobIsDisabledOrTellsWhy)
     ASSERT_EQ(run.alerts.size(), told.size());
     for (size_t i = 0; i < told.size(); ++i)
         EXPECT_NE(run.alerts[i].find(told[i]), std::string::npos) << run.alerts[i];
+}
+
+// Edit > Tag Rules... opens the rules that tag patches by their names.
+TEST(Menus, TagRulesOpensTheRulesDialog)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::DialogAnswer answer(VTLibRelationshipsDlg::kTemplate,
+                                [](CDialog& dialog) { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        GtkWidget* bar = HsNativeOf(frame.m_pWindow)->menuBar;
+        ASSERT_NE(bar, nullptr);
+        for (GtkWidget* title : Children(bar))
+            tvtest::OpenAndCloseMenu(bar, title);
+        GtkWidget* item = tvtest::FindMenuItem(bar, "Tag Rules...");
+        ASSERT_NE(item, nullptr);
+        gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(answer.Answered());
+    EXPECT_TRUE(run.alerts.empty());
 }

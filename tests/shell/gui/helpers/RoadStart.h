@@ -108,4 +108,19 @@ inline std::string SaveSetAs(CMainFrame& frame, const std::string& name)
     return answer.path;
 }
 
+// The collection pane that View > Collection shows, or null; the item toggles it.
+inline CWnd* ShowCollection(CMainFrame& frame, int waitMs)
+{
+    const auto shown = [&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) == 1; };
+    // The item toggles: one chosen while the pane's close is still settling (its check mark not
+    // yet cleared) is chosen again once that is done.
+    for (int tries = 0; tries < 3 && !shown(); ++tries) {
+        GtkWidget* item = FindMenuItem(HsNativeOf(frame.m_pWindow)->menuBar, "Collection");
+        if (item != nullptr)
+            gtk_menu_item_activate(GTK_MENU_ITEM(item));
+        Pump(shown, waitMs);
+    }
+    return shown() ? frame.m_client.DBaseWindow() : nullptr;
+}
+
 }  // namespace tvtest

@@ -405,20 +405,7 @@ struct Kept {
     Bytes found;             // the entry found by name in the collection read from the folder
 };
 
-// The collection pane that View > Collection shows, or null; the item toggles it.
-CWnd* ShowCollection(CMainFrame& frame)
-{
-    const auto shown = [&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) == 1; };
-    // The item toggles: one chosen while the pane's close is still settling (its check mark not
-    // yet cleared) is chosen again once that is done.
-    for (int tries = 0; tries < 3 && !shown(); ++tries) {
-        GtkWidget* item = tvtest::FindMenuItem(HsNativeOf(frame.m_pWindow)->menuBar, "Collection");
-        if (item != nullptr)
-            gtk_menu_item_activate(GTK_MENU_ITEM(item));
-        tvtest::Pump(shown, kWaitMs / 4);
-    }
-    return shown() ? frame.m_client.DBaseWindow() : nullptr;
-}
+CWnd* ShowCollection(CMainFrame& frame) { return tvtest::ShowCollection(frame, kWaitMs / 4); }
 
 // The patch name of the pane's entry of that instrument, as the pane answers it (empty: none).
 std::string PaneEntryName(CWnd* pane, WORD instrument)
