@@ -405,6 +405,9 @@ public:
     void SetAllCommModes(int mode);
     // Rescales the controls to the running character size; nothing when it is recorded as 0.
     void ResizeTemplate();
+    // The items of the run-time menus: a value menu's entries are disabled by the document's
+    // current disable table, and the current control's value is checked.
+    void EnablePopupMenu(UINT id, CCmdUI* ui);
     // The four macros of one binding into the macro clipboard, and back into the selected.
     void OnEditCopyMacros();
     void OnEditPasteMacros();

@@ -51,6 +51,23 @@ void TVTEdit::ClearInspector()
         inspector->ClearList();
 }
 
+void TVTEdit::EnablePopupMenu(UINT id, CCmdUI* ui)
+{
+    constexpr UINT kValueMenu = 16000;
+    VTCallback* callback = Callback();
+    const int table = m_pDoc != nullptr ? m_pDoc->m_docWord : 0;
+    bool enable = true;
+    if (table != 0 && id >= kValueMenu && callback != nullptr)
+        enable = callback->GetMultiTableIndex(table, static_cast<int>(id - kValueMenu)) < 0;
+    ui->Enable(enable ? TRUE : FALSE);
+    VTControl* current = callback != nullptr ? callback->GetCurrentGadget() : nullptr;
+    VTCommon* block = current != nullptr ? current->GetCommon(-1) : nullptr;
+    if (block == nullptr)
+        return;
+    if (static_cast<long long>(id) == kValueMenu + (static_cast<long long>(current->GetVal()) - block->GetLow()))
+        ui->SetCheck(1);
+}
+
 void TVTEdit::CreateWJListEdit()
 {
     if (m_pWJListEdit != nullptr)
