@@ -405,6 +405,9 @@ public:
     void SetAllCommModes(int mode);
     // Rescales the controls to the running character size; nothing when it is recorded as 0.
     void ResizeTemplate();
+    // The template was laid out with another character size, one that is recorded.
+    bool TemplateRescalable() const;
+    static constexpr UINT kCmdResizeTemplate = 33614;
     // The items of the run-time menus: a value menu's entries are disabled by the document's
     // current disable table, and the current control's value is checked.
     void EnablePopupMenu(UINT id, CCmdUI* ui);
