@@ -266,6 +266,8 @@ public:
     BYTE m_midixDestination = 0;
     bool m_wjMode = false;
     CWnd* m_pWJListEdit = nullptr;
+    // The width the window added itself for the list, when its frame did not lay it out.
+    int m_listWidened = 0;
     VTControl* m_pHelpControl = nullptr;
     BYTE m_active = 1;
     int m_fullControlSelect = 0;
