@@ -266,6 +266,8 @@ public:
     BYTE m_midixDestination = 0;
     bool m_wjMode = false;
     CWnd* m_pWJListEdit = nullptr;
+    // The width the window added itself for the list, when its frame did not lay it out.
+    int m_listWidened = 0;
     VTControl* m_pHelpControl = nullptr;
     BYTE m_active = 1;
     int m_fullControlSelect = 0;
@@ -405,6 +407,12 @@ public:
     void SetAllCommModes(int mode);
     // Rescales the controls to the running character size; nothing when it is recorded as 0.
     void ResizeTemplate();
+    // The template was laid out with another character size, one that is recorded.
+    bool TemplateRescalable() const;
+    static constexpr UINT kCmdResizeTemplate = 33614;
+    // The items of the run-time menus: a value menu's entries are disabled by the document's
+    // current disable table, and the current control's value is checked.
+    void EnablePopupMenu(UINT id, CCmdUI* ui);
     // The four macros of one binding into the macro clipboard, and back into the selected.
     void OnEditCopyMacros();
     void OnEditPasteMacros();

@@ -603,18 +603,25 @@ void TVTEdit::CmOrganizeControlInfo()
 
 // ---- Template size ------------------------------------------------------------------------------
 
+bool TVTEdit::TemplateRescalable() const
+{
+    if (m_pDoc == nullptr)
+        return false;
+    const VTWndo& record = m_pDoc->m_wndo;
+    return record.m_charWidth != 0 && record.m_gridHeight != 0 &&
+           (record.m_charWidth != static_cast<WORD>(SysCharW) || record.m_gridHeight != static_cast<WORD>(GridHeight));
+}
+
 void TVTEdit::ResizeTemplate()
 {
     VTControlArray* controls = Controls();
     VTCallback* callback = Callback();
     if (m_pDoc == nullptr || controls == nullptr || callback == nullptr)
         return;
-    VTWndo& record = m_pDoc->m_wndo;
-    if (record.m_charWidth == static_cast<WORD>(SysCharW) && record.m_gridHeight == static_cast<WORD>(GridHeight))
-        return;
     // A record without the sizes it was laid out with cannot be scaled from.
-    if (record.m_charWidth == 0 || record.m_gridHeight == 0)
+    if (!TemplateRescalable())
         return;
+    VTWndo& record = m_pDoc->m_wndo;
     const float fx = static_cast<float>(SysCharW) / static_cast<float>(record.m_charWidth);
     const float fy = static_cast<float>(GridHeight) / static_cast<float>(record.m_gridHeight);
     for (int i = 0; i < controls->GetSize(); ++i) {
@@ -730,7 +737,18 @@ bool TVTEdit::RunAuthoringCommand(UINT id)
             }
         }
         return true;
-    case 137: doTmpltSave(); return true;
+    case 137:
+        // No template writer exists; the plug-in description is what a saved panel hands on.
+        if (!TemplateImported())
+            SaveTemplatePlugin();
+        doTmpltSave();
+        return true;
+    case kCmdResizeTemplate:
+        if (m_wjMode && StudioProgram()) {
+            ResizeTemplate();
+            RebuildInspector();
+        }
+        return true;
     case 138: OnTmpltSaveAs(); return true;
     case 33611: OnSavePanelBackup(); return true;
     case 33513: OnTmpltShowAll(); return true;
@@ -874,6 +892,7 @@ bool TVTEdit::UpdateAuthoringCommand(UINT id, CCmdUI* ui)
         enable = m_wjMode;
         ui->SetText("Save Panel");
         break;
+    case kCmdResizeTemplate: enable = m_wjMode && StudioProgram() && TemplateRescalable(); break;
     case 138:
         enable = m_wjMode;
         ui->SetText("Save a Copy of the Panel As...");

@@ -51,6 +51,23 @@ void TVTEdit::ClearInspector()
         inspector->ClearList();
 }
 
+void TVTEdit::EnablePopupMenu(UINT id, CCmdUI* ui)
+{
+    constexpr UINT kValueMenu = 16000;
+    VTCallback* callback = Callback();
+    const int table = m_pDoc != nullptr ? m_pDoc->m_docWord : 0;
+    bool enable = true;
+    if (table != 0 && id >= kValueMenu && callback != nullptr)
+        enable = callback->GetMultiTableIndex(table, static_cast<int>(id - kValueMenu)) < 0;
+    ui->Enable(enable ? TRUE : FALSE);
+    VTControl* current = callback != nullptr ? callback->GetCurrentGadget() : nullptr;
+    VTCommon* block = current != nullptr ? current->GetCommon(-1) : nullptr;
+    if (block == nullptr)
+        return;
+    if (static_cast<long long>(id) == kValueMenu + (static_cast<long long>(current->GetVal()) - block->GetLow()))
+        ui->SetCheck(1);
+}
+
 void TVTEdit::CreateWJListEdit()
 {
     if (m_pWJListEdit != nullptr)
@@ -70,12 +87,22 @@ void TVTEdit::CreateWJListEdit()
         return;
     CRect rect;
     frame->GetWindowRect(&rect);
+    CRect own;
+    GetWindowRect(&own);
     const int screen = GetSystemMetrics(kScreenWidth);
     int right = rect.right + kInspectorWidth;
     if (screen > 0)
         right = std::min(right, static_cast<int>(screen) - 1);
     const int width = std::max<int>(right - rect.left, rect.Width());
     frame->SetWindowPos(nullptr, 0, 0, width, rect.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    // A frame that does not lay out its view: the window takes the added room itself, so that
+    // the list stands beside the panel rather than over it.
+    CRect after;
+    GetWindowRect(&after);
+    if (width > rect.Width() && after.Width() == own.Width()) {
+        m_listWidened = width - rect.Width();
+        SetWindowPos(nullptr, 0, 0, own.Width() + m_listWidened, own.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    }
     PositionWJListEdit();
 }
 
@@ -89,7 +116,14 @@ void TVTEdit::DestroyWJListEdit(bool shrink)
         frame->GetWindowRect(&rect);
         const int width = std::max<int>(rect.Width() - kInspectorWidth, 1);
         frame->SetWindowPos(nullptr, 0, 0, width, rect.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        if (m_listWidened > 0) {
+            CRect own;
+            GetWindowRect(&own);
+            SetWindowPos(nullptr, 0, 0, std::max<int>(own.Width() - m_listWidened, 1), own.Height(),
+                         SWP_NOMOVE | SWP_NOZORDER);
+        }
     }
+    m_listWidened = 0;
     WJList* inspector = Inspector();
     m_pWJListEdit = nullptr;
     m_inspectorTab = -1;

@@ -142,9 +142,14 @@ bool TVTEdit::UpdateCommand(UINT id, CCmdUI* ui)
     VTBasics* basics = m_pDoc != nullptr ? m_pDoc->m_pBasics : nullptr;
     const bool inSet = m_pDoc != nullptr && m_pDoc->inGroup();
     const int environment = basics != nullptr ? basics->MainEnvironment(-1) : 0;
-    // Run-time menus: their items are enabled as they are built, and never marked.
+    // Run-time menus: never marked.
     if ((id >= 15800 && id <= 18801) || (id >= 25000 && id <= 25199)) {
-        ui->Enable(TRUE);
+        EnablePopupMenu(id, ui);
+        return true;
+    }
+    if (id >= 26000 && id <= 29999) {
+        ui->SetFnDefined(TRUE);
+        EnablePopupMenu(id, ui);
         return true;
     }
     if (id == 134) {

@@ -21,7 +21,7 @@ const char* const kConditionNames[] = {"none", "==", "!=", "<", "<=", ">=", ">"}
 
 }  // namespace
 
-VTBlockSetup::VTBlockSetup(VTEditDoc& doc, CWnd* parent) : CDialog(kTemplate, parent), m_pDoc(&doc)
+VTBlockSetup::VTBlockSetup(VTEditDoc& doc, CWnd* parent) : HelpDialog(kTemplate, parent, 33519), m_pDoc(&doc)
 {
     for (const VTBlock* block : doc.m_blocks)
         if (block != nullptr)
@@ -221,7 +221,7 @@ void VTBlockSetup::Import()
 int VTBlockSetup::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_COMMAND)
-        return CDialog::MessageMap(message, wParam, lParam);
+        return HelpDialog::MessageMap(message, wParam, lParam);
     const int id = static_cast<int>(wParam & 0xFFFF);
     const UINT code = static_cast<UINT>((wParam >> 16) & 0xFFFF);
     const int selected = m_list.GetCurSel();
@@ -258,7 +258,7 @@ int VTBlockSetup::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsDlgButtonChecked(kUseControls))
             UseControls();
         return 1;
-    default: return CDialog::MessageMap(message, wParam, lParam);
+    default: return HelpDialog::MessageMap(message, wParam, lParam);
     }
 }
 

@@ -6,11 +6,12 @@
 
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
+#include "templates/VTAuthoringDialogs.h"
 #include "templates/VTBlock.h"
 
 class VTEditDoc;
 
-class VTBlockSetup : public CDialog {
+class VTBlockSetup : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 12013;
     static constexpr int kName = 12080, kFirstOffset = 12081, kBytes = 12082, kConditionType = 12083,

@@ -8,12 +8,23 @@
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
 #include "editor/VTControlArray.h"
+#include "hostshim/App.h"
 #include "hostshim/Messages.h"
 
 void WJEditingMessageDlg::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
     DDX_Check(dx, kDontShow, m_dontShow);
+}
+
+int HelpDialog::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && (wParam >> 16) == 0 && (wParam & 0xFFFF) == kHelpButton) {
+        if (CWinApp* app = AfxGetApp())
+            app->WinHelp(m_helpTopic, 0);
+        return 1;
+    }
+    return CDialog::MessageMap(message, wParam, lParam);
 }
 
 // ---- DupDlg ---------------------------------------------------------------------------------------
@@ -229,7 +240,7 @@ void NameAndHelpEditorDlg::OnSelChange(int list)
 int NameAndHelpEditorDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_COMMAND)
-        return CDialog::MessageMap(message, wParam, lParam);
+        return HelpDialog::MessageMap(message, wParam, lParam);
     const int id = static_cast<int>(wParam & 0xFFFF);
     const UINT code = static_cast<UINT>((wParam >> 16) & 0xFFFF);
     if ((id == kNames || id == kHelps) && code == LBN_SELCHANGE) {
@@ -257,7 +268,7 @@ int NameAndHelpEditorDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
                          IsDlgButtonChecked(kSelectedOnly) != 0);
         return 1;
     }
-    return CDialog::MessageMap(message, wParam, lParam);
+    return HelpDialog::MessageMap(message, wParam, lParam);
 }
 
 void NameAndHelpEditorDlg::OnOK()

@@ -14,6 +14,16 @@
 
 class VTControlArray;
 
+// A dialog whose Help button (998) asks the application's help for the dialog's topic.
+class HelpDialog : public CDialog {
+public:
+    static constexpr int kHelpButton = 998;
+    HelpDialog(UINT templateId, CWnd* parent, DWORD topic) : CDialog(templateId, parent), m_helpTopic(topic) {}
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    DWORD m_helpTopic;
+};
+
 // The notice of authoring mode; its box suppresses it from then on.
 class WJEditingMessageDlg : public CDialog {
 public:
@@ -26,10 +36,10 @@ public:
 };
 
 // Copies of a control in a row: start, steps and count, and the five parameter steps.
-class DupDlg : public CDialog {
+class DupDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 11989;
-    explicit DupDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    explicit DupDlg(CWnd* parent = nullptr) : HelpDialog(kTemplate, parent, 33510) {}
     void DoDataExchange(CDataExchange* dx) override;
     // The count and the five parameter steps as last confirmed (count 1, steps 0 at start).
     void Recall();
@@ -43,11 +53,14 @@ public:
 };
 
 // Pairs of controls that share an Id.
-class CrossRefDlg : public CDialog {
+class CrossRefDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 11990;
     static constexpr int kList = 12004;
-    CrossRefDlg(VTControlArray& controls, CWnd* parent) : CDialog(kTemplate, parent), m_pControls(&controls) {}
+    CrossRefDlg(VTControlArray& controls, CWnd* parent)
+        : HelpDialog(kTemplate, parent, 33473), m_pControls(&controls)
+    {
+    }
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     // Two lines for each pair i < j with the same Id, in array order.
@@ -58,12 +71,15 @@ public:
 };
 
 // The Ids 0 to 49999, those in use selected and showing their control.
-class CrossUseDlg : public CDialog {
+class CrossUseDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 11992;
     static constexpr int kList = 101;
     static constexpr int kIds = 50000;
-    CrossUseDlg(VTControlArray& controls, CWnd* parent) : CDialog(kTemplate, parent), m_pControls(&controls) {}
+    CrossUseDlg(VTControlArray& controls, CWnd* parent)
+        : HelpDialog(kTemplate, parent, 33474), m_pControls(&controls)
+    {
+    }
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     // Fills the list: every Id, then the used ones rewritten and selected.
@@ -74,14 +90,14 @@ public:
 };
 
 // Every control's name and help text in two parallel lists, with search and replace.
-class NameAndHelpEditorDlg : public CDialog {
+class NameAndHelpEditorDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 12019;
     static constexpr int kNames = 12005, kHelps = 12091, kName = 12092, kHelp = 12093, kSearch = 12094,
                          kReplace = 12095, kInNames = 12096, kInHelps = 12097, kSelectedOnly = 12098,
                          kReplaceButton = 108;
     NameAndHelpEditorDlg(CWnd* window, VTControlArray& controls, CWnd* parent)
-        : CDialog(kTemplate, parent), m_pWindow(window), m_pControls(&controls)
+        : HelpDialog(kTemplate, parent, 33522), m_pWindow(window), m_pControls(&controls)
     {
     }
     void DoDataExchange(CDataExchange* dx) override;
@@ -111,30 +127,30 @@ private:
 };
 
 // Paste at a typed position.
-class PasteSpecialDlg : public CDialog {
+class PasteSpecialDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 11995;
-    explicit PasteSpecialDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    explicit PasteSpecialDlg(CWnd* parent = nullptr) : HelpDialog(kTemplate, parent, 0) {}
     void DoDataExchange(CDataExchange* dx) override;
     int m_x = 0;
     int m_y = 0;
 };
 
 // The template's technical notes; Return types a new line.
-class VTTechNotes : public CDialog {
+class VTTechNotes : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 12020;
     static constexpr int kText = 12098;
-    explicit VTTechNotes(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    explicit VTTechNotes(CWnd* parent = nullptr) : HelpDialog(kTemplate, parent, 33523) {}
     void DoDataExchange(CDataExchange* dx) override;
     CString m_text;
 };
 
 // Moves the controls right of and below a point.
-class WJInsertSpace : public CDialog {
+class WJInsertSpace : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 12022;
-    explicit WJInsertSpace(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    explicit WJInsertSpace(CWnd* parent = nullptr) : HelpDialog(kTemplate, parent, 33535) {}
     void DoDataExchange(CDataExchange* dx) override;
     int m_moveX = 0, m_moveY = 0, m_fromX = 0, m_fromY = 0;
 };
@@ -142,11 +158,11 @@ public:
 // The mode of name entry between uses: 0 replace, 1 put in front, 2 append.
 extern int NameEntryMode;
 
-class WJNameEntryDlg : public CDialog {
+class WJNameEntryDlg : public HelpDialog {
 public:
     static constexpr UINT kTemplate = 12023;
     static constexpr int kText = 12092, kMode = 12136;
-    explicit WJNameEntryDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    explicit WJNameEntryDlg(CWnd* parent = nullptr) : HelpDialog(kTemplate, parent, 33541) {}
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -13,10 +13,13 @@ namespace {
 
 // The controls made in code are placed in rectangles drawn for smaller controls than GTK's
 // own: they drop GTK's minimum sizes and vertical padding, so that a slider fits 20 pixels and
-// a progress bar any width.
+// a progress bar any width; a push button keeps little side padding, so that a narrow one's
+// caption shows.
 constexpr const char* kControlCss =
     ".hs-compact, .hs-compact button, .hs-compact entry {"
     " min-height: 0; min-width: 0; padding-top: 0; padding-bottom: 0; }"
+    "button.hs-compact { padding-left: 2px; padding-right: 2px; }"
+    "scrolledwindow.hs-compact scrollbar slider { min-height: 6px; min-width: 6px; }"
     "scale.hs-compact { padding: 0; }"
     "scale.hs-compact slider { min-height: 12px; min-width: 12px; margin: -5px; }"
     "progressbar.hs-compact > trough { min-width: 1px; }"

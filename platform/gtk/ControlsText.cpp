@@ -14,6 +14,58 @@
 
 namespace {
 
+// A static text made in code keeps inside its rectangle: a text that would wrap past its bottom
+// or edge is drawn smaller, down to this part of its font, and below that cut with an ellipsis.
+constexpr int kLeastTextPercent = 70;
+constexpr const char* kTextScaleKey = "hs-text-scale";
+
+// Whether the text, at scale of the label's font, fits width x height.
+bool TextFits(GtkWidget* label, const char* text, double scale, int width, int height)
+{
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text);
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout)));
+    const int size = static_cast<int>(pango_font_description_get_size(font) * scale);
+    if (pango_font_description_get_size_is_absolute(font))
+        pango_font_description_set_absolute_size(font, size);
+    else
+        pango_font_description_set_size(font, size);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    int w = 0;
+    int h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    return w <= width && h <= height;
+}
+
+void FitText(GtkWidget* label, GdkRectangle* area, gpointer)
+{
+    const char* text = gtk_label_get_text(GTK_LABEL(label));
+    int percent = 100;
+    bool fits = text == nullptr || *text == 0 || area->width <= 1 || area->height <= 1;
+    for (; !fits; percent -= 5) {
+        fits = TextFits(label, text, percent / 100.0, area->width, area->height);
+        if (fits || percent == kLeastTextPercent)
+            break;
+    }
+    const bool cut = !fits;
+    const double scale = percent / 100.0;
+    const int key = percent * 2 + (cut ? 1 : 0);
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kTextScaleKey)) == key + 1)
+        return;
+    g_object_set_data(G_OBJECT(label), kTextScaleKey, GINT_TO_POINTER(key + 1));
+    PangoAttrList* attributes = pango_attr_list_new();
+    if (scale < 1.0)
+        pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
+    gtk_label_set_attributes(GTK_LABEL(label), attributes);
+    pango_attr_list_unref(attributes);
+    gtk_label_set_ellipsize(GTK_LABEL(label), cut ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    gtk_label_set_lines(GTK_LABEL(label), cut ? 1 : -1);
+}
+
 // The widget of a field that takes the keyboard: the entry, or the text view in its frame.
 GtkWidget* Typed(GtkWidget* widget)
 {
@@ -189,6 +241,8 @@ GtkWidget* HsEditPeer::Build()
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), shown.c_str(), -1);
     gtk_container_add(GTK_CONTAINER(frame), text);
     gtk_widget_show(text);
+    // A field one line high keeps its scroll bar: the bar's slider asks little length.
+    Dress(frame, false);
     Connect(text);
     return frame;
 }
@@ -234,6 +288,7 @@ GtkWidget* HsStaticPeer::Build()
     gtk_label_set_justify(GTK_LABEL(label), m_centred ? GTK_JUSTIFY_CENTER : GTK_JUSTIFY_LEFT);
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     Dress(label, true);
+    g_signal_connect(label, "size-allocate", G_CALLBACK(FitText), nullptr);
     return label;
 }
 

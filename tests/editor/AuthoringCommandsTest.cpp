@@ -404,6 +404,47 @@ TEST(AuthoringTemplates, RescalingFollowsTheRecordedCharacterWidth)
     GridHeight = savedH;
 }
 
+// The rescaling command: only while authoring in the studio, and only for a template laid out
+// with another character size that is recorded.
+TEST(AuthoringTemplates, TheRescalingCommandActsOnAnotherRecordedSizeWhileAuthoring)
+{
+    const short savedW = SysCharW, savedH = GridHeight;
+    const struct {
+        const char* name;
+        int programType;
+        bool authoring;
+        WORD recordedWidth;
+        bool enabled;
+        int width;
+    } cases[] = {
+        {"laid out narrower", 4, true, 7, true, 80},
+        {"the same system", 4, true, 8, false, 70},
+        {"nothing recorded", 4, true, 0, false, 70},
+        {"outside authoring", 4, false, 7, false, 70},
+        {"the single-instrument program", 5, true, 7, false, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SysCharW = 8;
+        GridHeight = 16;
+        Panel p(c.programType);
+        VTControl* control = p.Add(kKnob, 10, 0, 0, false, 70, 20);
+        p.doc.m_wndo.m_charWidth = c.recordedWidth;
+        p.doc.m_wndo.m_gridHeight = 16;
+        p.window->m_wjMode = c.authoring;
+        BYTE enabled = 0, available = 0;
+        int16_t check = 0;
+        char text[256] = {};
+        MacCmdUI ui(TVTEdit::kCmdResizeTemplate, enabled, available, check, text);
+        p.window->WindowProc(WM_UPDATE_CMDUI, TVTEdit::kCmdResizeTemplate, reinterpret_cast<LPARAM>(&ui));
+        EXPECT_EQ(enabled != 0, c.enabled);
+        p.window->WindowProc(WM_COMMAND, TVTEdit::kCmdResizeTemplate, 0);
+        EXPECT_EQ(control->m_width, c.width);
+    }
+    SysCharW = savedW;
+    GridHeight = savedH;
+}
+
 TEST(AuthoringProcessors, RunInListOrder)
 {
     Panel p;
@@ -587,6 +628,30 @@ TEST(AuthoringInfo, ThePluginDescriptionListsTheInstrumentOnce)
     const std::string common = "Common " + std::to_string(type) + ":7";
     EXPECT_EQ(InstrumentIniInt(common.c_str(), "Max", 0, ini), 99);
     EXPECT_EQ(InstrumentIniInt(common.c_str(), "Togl", -1, ini), 0);
+}
+
+// Save Panel hands on the plug-in description (the panel itself is never written), unless the
+// panel took imported templates.
+TEST(AuthoringSave, SavePanelWritesThePluginDescriptionUnlessImported)
+{
+    for (bool imported : {false, true}) {
+        SCOPED_TRACE(imported ? "imported" : "plain");
+        Panel p;
+        p.basics->folder = tvtest::MakeTempDir("panels");
+        VTControl* knob = p.Add(kKnob, 10);
+        p.Main(knob).m_vstId = 3;
+        if (imported)
+            p.doc.m_importedTemplates.Add("Other.klt");
+        p.window->m_wjMode = true;
+        char ini[1024] = {};
+        ASSERT_TRUE(p.window->GetInstrumentInfoIniStr(ini, sizeof ini));
+        tvtest::AlertRecorder alerts;
+        p.window->WindowProc(WM_COMMAND, 137, 0);
+        const std::string editor = "Editor " + std::to_string(p.doc.Info()->m_instrumentId);
+        EXPECT_EQ(InstrumentIniInt(editor.c_str(), "Count", 0, ini), imported ? 0 : 1);
+        EXPECT_EQ(InstrumentIniInt(editor.c_str(), "0", -1, ini), imported ? -1 : 3);
+        EXPECT_EQ(alerts.CountShowing("Can't save a Template after importing or layer moves"), imported ? 1 : 0);
+    }
 }
 
 TEST(AuthoringInfo, TheHelpLineJoinsNameControllerAndHelp)

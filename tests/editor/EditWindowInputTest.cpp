@@ -12,6 +12,7 @@
 #include "DocFixture.h"
 #include "controls/ControlInfo.h"
 #include "controls/VTArrayControl.h"
+#include "controls/VTCommon.h"
 #include "core/EdExtras.h"
 #include "core/Paths.h"
 #include "editor/TVTEdit.h"
@@ -452,6 +453,51 @@ TEST(EditWindowCommands, AValueMenuChoiceSetsTheCurrentControl)
         EXPECT_EQ(control.values[0], c.value) << c.id;
         EXPECT_EQ(f.doc.Callback()->GetMenuScale(), 0.0f);
         EXPECT_EQ(f.window->m_mouseDown, 0);
+    }
+}
+
+// While a String List's menu is open its disable table greys the values it lists; the current
+// value is checked, counted from the lower of Min and Max.
+TEST(EditWindowCommands, AValueMenuItemFollowsTheOpenMenusTableAndChecksTheValue)
+{
+    class Valued : public ProbeControl {
+    public:
+        using ProbeControl::ProbeControl;
+        VTCommon* GetCommon(int) override { return &block; }
+        int GetVal() override { return value; }
+        VTCommon block{this, nullptr};
+        int value = 0;
+    };
+    const struct {
+        const char* name;
+        int table;  // the open menu's
+        UINT id;
+        bool enabled;
+        bool checked;
+    } cases[] = {
+        {"a listed value", 7, 16000 + 20, false, false},
+        {"an unlisted value", 7, 16000 + 21, true, false},
+        {"no table open", 0, 16000 + 20, true, false},
+        {"the current value", 7, 16000 + 15, true, true},
+        {"a key-choice item", 7, 15820, true, false},
+    };
+    // Table 7 holds 10, 20 and 30.
+    const unsigned char compiled[] = {'K', 'L', 'V', 'T', 'C', 'I', 'N', 'I', 2, 7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
+                                      10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindowInputWindowFixture f;
+        f.doc.ReadCompiledIniBuffer(compiled, sizeof compiled);
+        auto* control = new Valued(*f.doc.Callback(), 10, 40, 30, 20, 10);
+        f.doc.m_controls.Add(control);
+        control->block.m_min = 50;
+        control->block.m_max = 5;
+        control->value = 20;
+        f.doc.Callback()->SetCurrentGadget(control);
+        f.doc.SendMessage(33177, static_cast<WPARAM>(c.table), 0);
+        const UiState state = Update(f, c.id);
+        EXPECT_EQ(state.enabled != 0, c.enabled);
+        EXPECT_EQ(state.check != 0, c.checked);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -400,4 +402,59 @@ TEST_F(AuthoringDialogs, BlockSetupReadsTypedFieldsByItsRules)
     ASSERT_EQ(f.doc->m_blocks.size(), 1u);
     EXPECT_STREQ(f.doc->m_blocks[0]->m_name, "Voices");
     EXPECT_EQ(f.doc->m_blocks[0]->m_controlIds[199], 200);
+}
+
+namespace {
+
+// The application's help, asked for a topic.
+class HelpAskedApp : public CWinApp {
+public:
+    void WinHelp(DWORD data, UINT) override { topics.push_back(data); }
+    std::vector<DWORD> topics;
+};
+
+class AuthoringHelp : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(HsInitGtk()) << "no display"; }
+    HelpAskedApp m_app;
+};
+
+}  // namespace
+
+// Each dialog's Help button asks the topic of the command that opens it; the paste dialog's is 0.
+TEST_F(AuthoringHelp, EachHelpButtonAsksItsDialogsTopic)
+{
+    AuthoringFrame f;
+    VTControlArray& controls = f.doc->m_controls;
+    CWnd* parent = f.window.get();
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CDialog>()> make;
+        DWORD topic;
+    } cases[] = {
+        {"duplicate", [&] { return std::make_unique<DupDlg>(parent); }, 33510},
+        {"shared ids", [&] { return std::make_unique<CrossRefDlg>(controls, parent); }, 33473},
+        {"used ids", [&] { return std::make_unique<CrossUseDlg>(controls, parent); }, 33474},
+        {"names and help", [&] { return std::make_unique<NameAndHelpEditorDlg>(parent, controls, parent); }, 33522},
+        {"paste at a position", [&] { return std::make_unique<PasteSpecialDlg>(parent); }, 0},
+        {"technical notes", [&] { return std::make_unique<VTTechNotes>(parent); }, 33523},
+        {"insert space", [&] { return std::make_unique<WJInsertSpace>(parent); }, 33535},
+        {"name entry", [&] { return std::make_unique<WJNameEntryDlg>(parent); }, 33541},
+        {"block setup", [&] { return std::make_unique<VTBlockSetup>(*f.doc, parent); }, 33519},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app.topics.clear();
+        std::unique_ptr<CDialog> dialog = c.make();
+        bool shown = false;
+        tvtest::DialogAnswer answer(dialog->m_nIDTemplate, [&](CDialog& d) {
+            shown = d.GetDlgItem(HelpDialog::kHelpButton) != nullptr;
+            AuthoringClick(d, HelpDialog::kHelpButton);
+            AuthoringClick(d, IDCANCEL);
+        });
+        dialog->DoModal();
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(m_app.topics, (std::vector<DWORD>{c.topic}));
+    }
 }

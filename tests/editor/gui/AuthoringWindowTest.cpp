@@ -37,15 +37,20 @@ std::vector<VTControl*> Selected(VTEditDoc& doc)
 TEST_F(AuthoringWindow, TheListOpensByThePanelAndCommandsEditIt)
 {
     tvtest::AuthoringFrame f;
+    CRect panel;
+    f.window->GetWindowRect(&panel);
     f.Authoring(true);
     WJList* list = f.window->Inspector();
     ASSERT_NE(list, nullptr);
-    CRect client, placed;
+    CRect client, placed, widened;
     f.window->GetClientRect(&client);
     list->GetWindowRect(&placed);
+    f.window->GetWindowRect(&widened);
     f.window->ScreenToClient(&placed);
     EXPECT_EQ(placed.right, client.right);
     EXPECT_EQ(placed.Width(), 240);
+    // Beside the panel, not over it: the window grew by the list's width.
+    EXPECT_EQ(widened.Width(), panel.Width() + 240);
 
     std::vector<VTControl*> knobs;  // the knob and the number of the demo panel
     for (int i = 0; i < f.doc->m_controls.GetSize() && knobs.size() < 2; ++i)
@@ -74,4 +79,8 @@ TEST_F(AuthoringWindow, TheListOpensByThePanelAndCommandsEditIt)
     EXPECT_EQ(f.doc->m_controls.GetSize(), before);
     EXPECT_EQ(CutControls().size(), 2u);
     ClearCutControls();
+    f.Authoring(false);
+    CRect narrowed;
+    f.window->GetWindowRect(&narrowed);
+    EXPECT_EQ(narrowed.Width(), panel.Width());
 }

@@ -775,4 +775,41 @@ TEST_F(ControlsOnScreen, EveryControlMadeInCodeShowsInItsRectangle)
     EXPECT_FALSE(gtk_widget_get_sensitive(WidgetOf(locked)));
 }
 
+// Rectangles drawn for a compact look: a label too long for its rectangle keeps inside it, a
+// narrow button's caption shows, and a field one line high keeps showing.
+TEST_F(ControlsOnScreen, NarrowControlsKeepTheirTextInsideTheirRectangles)
+{
+    CStatic shrunk;
+    CStatic cut;
+    CButton more;
+    CEdit macro;
+    ASSERT_TRUE(shrunk.Create("Exclude from Window Size", WS_VISIBLE, CRect(10, 10, 122, 26), &frame, 1));
+    ASSERT_TRUE(cut.Create("A label far too long for the little room it was given", WS_VISIBLE,
+                           CRect(10, 30, 70, 44), &frame, 2));
+    ASSERT_TRUE(more.Create("..", WS_VISIBLE, CRect(130, 10, 158, 32), &frame, 3));
+    ASSERT_TRUE(macro.Create(ES_WANTRETURN | ES_BORDER | WS_VISIBLE, CRect(170, 10, 254, 35), &frame, 4));
+    tvtest::Settle(50);
+    for (CStatic* label : {&shrunk, &cut}) {
+        GtkWidget* widget = WidgetOf(*label);
+        GtkAllocation shown{};
+        gtk_widget_get_allocation(widget, &shown);
+        int height = 0;
+        gtk_widget_get_preferred_height_for_width(widget, shown.width, &height, nullptr);
+        EXPECT_LE(height, shown.height) << gtk_label_get_text(GTK_LABEL(widget));
+        PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(widget));
+        int width = 0;
+        pango_layout_get_pixel_size(layout, &width, nullptr);
+        EXPECT_LE(width, shown.width) << gtk_label_get_text(GTK_LABEL(widget));
+    }
+    EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(WidgetOf(shrunk))), PANGO_ELLIPSIZE_NONE);
+    EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(WidgetOf(cut))), PANGO_ELLIPSIZE_END);
+    GtkWidget* caption = gtk_bin_get_child(GTK_BIN(WidgetOf(more)));
+    GtkAllocation room{};
+    gtk_widget_get_allocation(caption, &room);
+    int wanted = 0;
+    gtk_widget_get_preferred_width(caption, nullptr, &wanted);
+    EXPECT_GE(room.width, wanted);
+    EXPECT_TRUE(gtk_widget_get_child_visible(WidgetOf(macro)));
+}
+
 }  // namespace
