@@ -83,7 +83,8 @@ template <size_t N>
 void CopyField(char (&field)[N], std::string_view text)
 {
     const size_t n = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), n);
+    if (n != 0)  // an empty view may hold no storage at all
+        std::memcpy(field, text.data(), n);
     field[n] = 0;
 }
 
