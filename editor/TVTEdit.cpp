@@ -239,6 +239,8 @@ void TVTEdit::ReadInstrumentSettings()
         m_pDoc->m_noCC38 = InstrumentInt(ini, section, "NRPN_NoCC38Support", 0) != 0;
     }
     m_fullFrame = InstrumentInt(ini, section, "DrawFullFrame", 0);
+    if (Callback())
+        Callback()->SetFullFrame(m_fullFrame);
     m_noExtendedSelect = InstrumentInt(ini, section, "NoExtendedSelect", 0) != 0;
     if (m_pBasics && m_pBasics->MainEnvironment(-1) != 0)
         m_noExtendedSelect = 1;

@@ -314,6 +314,10 @@ public:
     void SetUndoDirty(bool armed);
     void GetIdLimits(int& min, int& max);
     void SetNextId(int id);
+    // The editor window's "DrawFullFrame" setting: the current control's red frame is a whole
+    // rectangle instead of corner marks.
+    void SetFullFrame(int full) { m_fullFrame = full; }
+    int FullFrame() const { return m_fullFrame; }
     void SetInfo(Synth* synth);
     CRgn* GetClipRgn();
     void SetLocalMousePos(int x, int y);

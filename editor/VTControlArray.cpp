@@ -45,7 +45,8 @@ int VTControlArray::Add(VTControl* control)
     if (!control)
         return -1;
     const int index = GetSize();
-    const int layers = LayerOrder();
+    // The layer order asks for the window: only an array kept in order needs it.
+    const int layers = m_sortOnAdd ? LayerOrder() : 0;
     if (m_sortOnAdd && m_orderedSize == index && m_orderedLayers == layers) {
         const auto key = SortKey(control, layers);
         const auto at = std::upper_bound(begin(), end(), key, [&](const auto& k, void* other) {
@@ -77,12 +78,20 @@ bool VTControlArray::Sort()
     const int layers = LayerOrder();
     bool moved = false;
     if (GetSize() >= 2) {
-        std::vector<void*> before(begin(), end());
-        std::stable_sort(begin(), end(), [&](void* a, void* b) {
-            return SortKey(static_cast<VTControl*>(a), layers) <
-                   SortKey(static_cast<VTControl*>(b), layers);
-        });
-        moved = layers != 0 || !std::equal(before.begin(), before.end(), begin());
+        // Each control's key is read once; the comparisons then stay among the keys.
+        std::vector<std::pair<std::tuple<int, int, int, int>, void*>> keyed;
+        keyed.reserve(static_cast<size_t>(GetSize()));
+        for (void* control : *this)
+            keyed.emplace_back(SortKey(static_cast<VTControl*>(control), layers), control);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        bool same = true;
+        auto out = begin();
+        for (const auto& entry : keyed) {
+            same = same && *out == entry.second;
+            *out++ = entry.second;
+        }
+        moved = layers != 0 || !same;
     }
     m_orderedSize = GetSize();
     m_orderedLayers = layers;

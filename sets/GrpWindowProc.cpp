@@ -205,6 +205,12 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33154:
     case 33155:
         return ReferenceQuery(message, wParam, lParam);
+    case 33047:
+        // A patch for the collection from an editor of the set, whose services know this
+        // window as their main window: the main window's collection stores it.
+        if (mainFrame != nullptr && mainFrame != this)
+            return mainFrame->SendMessage(message, wParam, lParam);
+        return 0;
     case 33209: {
         VTDataList* selected = SelectedEntry();
         if (selected != nullptr && selected->m_pEditorWnd != nullptr)

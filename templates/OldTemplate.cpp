@@ -1,11 +1,13 @@
 #include "templates/OldTemplate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
 #include <string>
+#include <string_view>
 
 #include "controls/ControlInfo.h"
 #include "controls/VTBitmapControl.h"
@@ -66,13 +68,30 @@ void CopyData(const EdExtras* extras, DWORD reference, BYTE*& buffer, DWORD& len
     VTCommon::DupBuffer(buffer, length, data, data && size > 0 ? static_cast<DWORD>(size) : 0);
 }
 
-std::string StringOf(const EdExtras* extras, DWORD reference)
+std::string_view StringOf(const EdExtras* extras, DWORD reference)
 {
     int size = 0;
     const BYTE* text = reference ? KldRecord(extras, kKldString, reference, &size) : nullptr;
     if (!text || size <= 0)
-        return "";
-    return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), static_cast<size_t>(size)));
+        return {};
+    const auto* chars = reinterpret_cast<const char*>(text);
+    return {chars, strnlen(chars, static_cast<size_t>(size))};
+}
+
+// Copies a text into a fixed field, cut to the field and always ended.
+template <size_t N>
+void CopyField(char (&field)[N], std::string_view text)
+{
+    const size_t n = std::min(text.size(), N - 1);
+    if (n != 0)  // an empty view may hold no storage at all
+        std::memcpy(field, text.data(), n);
+    field[n] = 0;
+}
+
+// Where a record of a kind sits among all records; what chains are marked by as they are walked.
+size_t RecordSlot(const EdExtras& extras, int kind, DWORD value)
+{
+    return static_cast<size_t>(extras.m_kindStart[kind]) + value;
 }
 
 VTControl* MakeControl(VTTemplate& target, VTCallback& callback, int type)
@@ -263,21 +282,38 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         wndo.m_number = static_cast<WORD>(U16(window, windowLength, 114));
     }
 
+    // Every chain below is walked once: a record already marked by the same walk ends it, so a
+    // file whose links run in a circle still converts. One mark per record serves all walks.
+    std::vector<uint32_t> marks(old.m_records.size(), 0);
+    uint32_t walk = 1;
+    const auto firstVisit = [&marks, &walk](size_t slot) {
+        if (slot >= marks.size() || marks[slot] == walk)
+            return false;
+        marks[slot] = walk;
+        return true;
+    };
+
     // The gadgets from the list's head, each once.
     std::vector<std::pair<const BYTE*, int>> gadgets;
-    std::set<const BYTE*> seen;
+    gadgets.reserve(static_cast<size_t>(std::max(old.m_kindCount[kKldGadget], 0)));
     int length = 0;
+    size_t slot = 0;
     const BYTE* gadget = old.m_pGadgetHead;
     if (gadget) {
-        for (int n = 1; n < static_cast<int>(old.m_records.size()); ++n)
-            if (old.m_records[static_cast<size_t>(n)] == gadget)
-                length = old.m_recordLengths[static_cast<size_t>(n)];
+        for (size_t n = 1; n < old.m_records.size(); ++n)
+            if (old.m_records[n] == gadget) {
+                length = old.m_recordLengths[n];
+                slot = n;
+            }
     }
-    while (gadget && seen.insert(gadget).second) {
+    while (gadget && firstVisit(slot)) {
         gadgets.emplace_back(gadget, length);
         const DWORD next = U32(gadget, length, 0);
         gadget = next ? KldRecord(&old, kKldGadget, next, &length) : nullptr;
+        slot = RecordSlot(old, kKldGadget, next);
     }
+    const bool textsConvert = FindControlInfoById(kTextType) != nullptr;
+    const bool picturesConvert = FindControlInfoById(kBitmapType) != nullptr;
     // The list runs from the last gadget back to the first.
     std::reverse(gadgets.begin(), gadgets.end());
 
@@ -300,25 +336,24 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                 int tlen = 0;
                 const DWORD firstText = U32(g, glen, 38);
                 if (const BYTE* text = firstText ? KldRecord(&old, kKldText, firstText, &tlen) : nullptr)
-                    std::snprintf(control->m_name, sizeof control->m_name, "%.255s",
-                                  StringOf(&old, U32(text, tlen, 16)).c_str());
+                    CopyField(control->m_name, StringOf(&old, U32(text, tlen, 16)).substr(0, 255));
                 OldCommonToNewCommon(control->GetCommon(-1), binding, std::min(blen, kCommonSize), &old);
                 KindFields(control, kind, binding, blen, &old);
             }
         }
         // The gadget's texts as Text controls.
-        if (FindControlInfoById(kTextType)) {
+        if (textsConvert) {
             int tlen = 0;
-            std::set<const BYTE*> texts;
+            ++walk;
             DWORD reference = U32(g, glen, 38);
             for (const BYTE* t = reference ? KldRecord(&old, kKldText, reference, &tlen) : nullptr;
-                 t && texts.insert(t).second;) {
-                const std::string words = StringOf(&old, U32(t, tlen, 16));
+                 t && firstVisit(RecordSlot(old, kKldText, reference));) {
+                const std::string_view words = StringOf(&old, U32(t, tlen, 16));
                 if (!words.empty()) {
                     if (auto* text = As<VTTextControl>(MakeControl(target, callback, kTextType))) {
                         Place(text, left + S16(t, tlen, 4), top + S16(t, tlen, 6),
                               static_cast<int>(words.size()) * kWidestCharacter, wndo.m_gridHeight);
-                        std::snprintf(text->m_text, sizeof text->m_text, "%s", words.c_str());
+                        CopyField(text->m_text, words);
                         BYTE fore = U8(t, tlen, 0);
                         const BYTE back = U8(t, tlen, 1);
                         if (fore == 0 && back != 0)
@@ -333,7 +368,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
             }
         }
         // The gadget's pictures as Bitmap controls.
-        if (FindControlInfoById(kBitmapType) && (U16(g, glen, 20) & 7) == 3 && old.m_pImages) {
+        if (picturesConvert && (U16(g, glen, 20) & 7) == 3 && old.m_pImages) {
             std::set<DWORD> images;
             for (DWORD index = U32(g, glen, 22);
                  index > 0 && static_cast<int>(index) <= old.m_imageCount && images.insert(index).second;) {
@@ -358,7 +393,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
     }
 
     // The boxes.
-    if (FindControlInfoById(kBitmapType))
+    if (picturesConvert)
         for (int i = 0; old.m_pExtras && i < old.m_extraCount; ++i) {
             const BYTE* box = old.m_pExtras + i * kBoxSize;
             if (box[0] == 0)

@@ -354,6 +354,7 @@ CPen* CDC::SelectObject(CPen* pen)
     CPen* previous = Previous(m_pPen, m_pLogPen, HsTempPen());
     m_pLogPen = record;
     m_pPen = pen;
+    HsGdiObjectSelected(pen);
     return previous;
 }
 
@@ -365,6 +366,7 @@ CBrush* CDC::SelectObject(CBrush* brush)
     CBrush* previous = Previous(m_pBrush, m_pLogBrush, HsTempBrush());
     m_pLogBrush = record;
     m_pBrush = brush;
+    HsGdiObjectSelected(brush);
     return previous;
 }
 
@@ -376,6 +378,7 @@ CFont* CDC::SelectObject(CFont* font)
     CFont* previous = Previous(m_pFont, m_pLogFont, HsTempFont());
     m_pLogFont = record;
     m_pFont = font;
+    HsGdiObjectSelected(font);
 
     char face[sizeof record->lfFaceName];
     std::memcpy(face, record->lfFaceName, sizeof face);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_set>
 
 #include "core/private/Folders.h"
 #include "core/private/FreeFunctionsImpl.h"
@@ -307,11 +308,15 @@ bool HsMainFrameClosing() { return g_mainFrameClosing; }
 namespace {
 
 std::mutex g_liveLock;
-std::set<const CGdiObject*>& LiveObjects()
+// Only objects that have been selected into a context are listed: a context asks about nothing
+// else, and the many objects that are made and freed without ever being drawn with (a template's
+// controls are built by the thousand) then cost no lock and no allocation.
+std::unordered_set<const CGdiObject*>& LiveObjects()
 {
-    static auto* objects = new std::set<const CGdiObject*>;
+    static auto* objects = new std::unordered_set<const CGdiObject*>;
     return *objects;
 }
+std::atomic<size_t> g_liveObjectCount{0};
 std::set<CDC*>& LiveContexts()
 {
     static auto* contexts = new std::set<CDC*>;
@@ -353,6 +358,13 @@ void HsDcDestroyed(CDC* dc)
     LiveContexts().erase(dc);
 }
 
+void HsGdiObjectSelected(const CGdiObject* object)
+{
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    if (LiveObjects().insert(object).second)
+        g_liveObjectCount.store(LiveObjects().size(), std::memory_order_relaxed);
+}
+
 bool HsGdiObjectAlive(const CGdiObject* object)
 {
     std::lock_guard<std::mutex> hold(g_liveLock);
@@ -361,17 +373,17 @@ bool HsGdiObjectAlive(const CGdiObject* object)
 
 // ---- CGdiObject ------------------------------------------------------------------------------
 
-CGdiObject::CGdiObject()
-{
-    std::lock_guard<std::mutex> hold(g_liveLock);
-    LiveObjects().insert(this);
-}
+CGdiObject::CGdiObject() = default;
 
 CGdiObject::~CGdiObject()
 {
     CGdiObject::DeleteObject();
+    // Only a selected object is listed; while none is, a freed one needs no lock.
+    if (g_liveObjectCount.load(std::memory_order_relaxed) == 0)
+        return;
     std::lock_guard<std::mutex> hold(g_liveLock);
-    LiveObjects().erase(this);
+    if (LiveObjects().erase(this) != 0)
+        g_liveObjectCount.store(LiveObjects().size(), std::memory_order_relaxed);
 }
 
 BOOL CGdiObject::Attach(void* record)

@@ -283,7 +283,7 @@ def main():
          program_body("Init Program"), [], None,
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x10), (-1, 0xF7)], 70),
         ("Demo Bank.dsb", BANK_ID,
-         synth_header(b"Demo Bank", b"Bank", BANK_ID, 1030, 4, PATCHES, 64, 0, 4, 1024, 1028,
+         synth_header(b"Demo Bank", b"Program", BANK_ID, 1030, 4, PATCHES, 64, 0, 4, 1024, 1028,
                       bytes([0xF0, MANUFACTURER, 0x00, 0x13, 0xF7]), True, b"dsb", 0),
          bank_body(), [], audition_macro(),
          [(0, 0xF0), (1, MANUFACTURER), (3, 0x12), (-1, 0xF7)], 1030),

@@ -132,7 +132,8 @@ bool HsMainFrameClosing();
 // Drawing contexts and drawing objects alive now. A context keeps pointers to what is selected
 // into it; program code often lets a selected pen or brush go out of scope, so the context asks
 // here before touching the object, and an object's record being freed is taken out of every
-// context that still has it selected.
+// context that still has it selected. An object is listed from its first selection on.
 void HsDcCreated(CDC* dc);
 void HsDcDestroyed(CDC* dc);
+void HsGdiObjectSelected(const CGdiObject* object);
 bool HsGdiObjectAlive(const CGdiObject* object);

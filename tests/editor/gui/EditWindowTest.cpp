@@ -61,13 +61,14 @@ TEST_F(EditWindow, InstrumentSettingsComeFromTheIniOrTheirDefaults)
         const char* ini;
         int knob, updateCustom, manual, popupLimit;
         bool noExtendedSelect;
+        int fullFrame;
     };
     const Case cases[] = {
-        {"", 0, 1, 0, 0, false},
+        {"", 0, 1, 0, 0, false, 0},
         {"[Preferences]\nKnobRightClickMode=2\nUpdateCustom=0\nManualUpdateOnly=1\n"
-         "StringListPopupLimit=7\nNoExtendedSelect=1\n",
-         2, 0, 1, 7, true},
-        {"[Other]\nKnobRightClickMode=2\n", 0, 1, 0, 0, false},
+         "StringListPopupLimit=7\nNoExtendedSelect=1\nDrawFullFrame=1\n",
+         2, 0, 1, 7, true, 1},
+        {"[Other]\nKnobRightClickMode=2\nDrawFullFrame=1\n", 0, 1, 0, 0, false, 0},
     };
     for (const Case& c : cases) {
         Editor editor(c.ini);
@@ -77,6 +78,9 @@ TEST_F(EditWindow, InstrumentSettingsComeFromTheIniOrTheirDefaults)
         EXPECT_EQ(w.m_manualUpdateOnly, c.manual) << c.ini;
         EXPECT_EQ(w.m_stringListPopupLimit, c.popupLimit) << c.ini;
         EXPECT_EQ(w.m_noExtendedSelect != 0, c.noExtendedSelect) << c.ini;
+        // The one setting reaches the window and what the callback draws.
+        EXPECT_EQ(w.m_fullFrame, c.fullFrame) << c.ini;
+        EXPECT_EQ(editor.doc->Callback()->FullFrame(), c.fullFrame) << c.ini;
     }
 }
 

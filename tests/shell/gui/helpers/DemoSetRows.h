@@ -1,5 +1,6 @@
 // The demo set's components in the set window of the running program: their entries, the
-// component control, where a component's row lies in it, and the clicks that open them.
+// component control, where a component's row lies in it, the clicks that open them, and an
+// empty place of an editor's panel.
 #pragma once
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "bank/VTBankGrid.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
 #include "hostshim/Wnd.h"
 #include "sets/SetInstrument.h"
 #include "sets/TVTGrpWindow.h"
@@ -90,6 +92,18 @@ inline bool PatchPoint(VTBankGrid& grid, int p, CPoint& point)
             }
         }
     return false;
+}
+
+// A point of the editor's panel over no control, or (-1, -1).
+inline CPoint EmptyPanelPoint(TVTEdit& editor)
+{
+    CRect client;
+    editor.GetClientRect(&client);
+    for (int y = client.bottom - 12; y > 12; y -= 8)
+        for (int x = client.right - 12; x > 12; x -= 8)
+            if (editor.IsInVTGadgetWindow(CPoint(x, y), true) == nullptr)
+                return CPoint(x, y);
+    return CPoint(-1, -1);
 }
 
 }  // namespace tvtest

@@ -37,6 +37,7 @@
 #include "templates/VTSmallDialogs.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
@@ -71,18 +72,6 @@ TVTEdit* OpenDemoEditor(CMainFrame& frame)
     auto* editor = dynamic_cast<TVTEdit*>(list->m_pEditorWnd);
     tvtest::Pump([] { return false; }, 300);
     return editor;
-}
-
-// A point of the panel over no control, or (-1, -1).
-CPoint EmptyPoint(TVTEdit& editor)
-{
-    CRect client;
-    editor.GetClientRect(&client);
-    for (int y = client.bottom - 12; y > 12; y -= 8)
-        for (int x = client.right - 12; x > 12; x -= 8)
-            if (editor.IsInVTGadgetWindow(CPoint(x, y), true) == nullptr)
-                return CPoint(x, y);
-    return CPoint(-1, -1);
 }
 
 // The pop-up menu being shown: its picture is kept, then the item whose label starts with
@@ -174,7 +163,7 @@ TEST_F(EditorAsANewUser, TheRightClickMenusTransmitSendsTheProgramByteForByte)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTEdit* editor = OpenDemoEditor(frame);
         ASSERT_NE(editor, nullptr) << "no editor for the demo program";
-        const CPoint empty = EmptyPoint(*editor);
+        const CPoint empty = tvtest::EmptyPanelPoint(*editor);
         ASSERT_GE(empty.x, 0) << "no empty part of the panel";
         // An edit first, so the program sent is not the one the instrument holds.
         editor->m_pExtras->m_pPatch[kDumpHeader + 20] ^= 0x11;
