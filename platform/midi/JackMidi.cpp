@@ -55,6 +55,14 @@ std::mutex& JackLock()
 std::atomic<bool> g_leaving{false};
 // How many times the server has stopped under the program's clients.
 std::atomic<unsigned> g_serversLost{0};
+// When the first of the program's clients was told that their server stopped. The next
+// connection waits for the others to be told: libjack's first connection after a
+// stop closes the dead clients of the process, cancelling their notification threads, and one
+// still busy with the stopping server's last reports then holds a lock of libjack forever
+// (every later call of libjack in the process waits on it).
+std::atomic<Clock::rep> g_lostAt{0};
+// How long the next connection waits at most for reports that do not come.
+constexpr auto kReportsWait = std::chrono::seconds(5);
 
 struct JackClient {
     JackClient() = default;
@@ -71,17 +79,23 @@ struct JackClient {
     // The server stopped: this client's shut-down report came, or another client's did (the
     // program's clients share one server, and the reports come one by one).
     bool Dead() const { return era != g_serversLost; }
+    // Its server stopped and has not told it yet: libjack's notification thread still runs.
+    bool Untold() const { return Dead() && !told; }
 
     jack_client_t* client = nullptr;
     std::string name;
     unsigned era = g_serversLost;  // the server this client was opened on
+    std::atomic<bool> told{false};  // its shut-down report came
 };
+
 
 // Under JackLock: the clients of the ports in use (owned by their links), the client without
 // ports (only while there are none), and when a connection was last tried.
 std::vector<JackClient*> g_portClients;
 std::unique_ptr<JackClient>* g_watcher = new std::unique_ptr<JackClient>;
 Clock::time_point g_lastTry;
+// Dead clients let go before their report came, which still comes to them.
+std::vector<std::unique_ptr<JackClient>>* g_untold = new std::vector<std::unique_ptr<JackClient>>;
 bool g_lastTryFailed = false;
 bool g_ended = false;
 bool g_connected = false;  // a client was connected, and its loss has not been logged
@@ -196,17 +210,40 @@ void OnPortRename(jack_port_id_t, const char*, const char*, void*)
 void OnShutdown(jack_status_t, const char*, void* arg)
 {
     // The first report of a server's stop counts it; the other clients' reports find it counted.
-    unsigned era = static_cast<JackClient*>(arg)->era;
-    g_serversLost.compare_exchange_strong(era, era + 1);
+    auto* client = static_cast<JackClient*>(arg);
+    unsigned era = client->era;
+    if (g_serversLost.compare_exchange_strong(era, era + 1))
+        g_lostAt = Clock::now().time_since_epoch().count();
+    client->told = true;
     HsMidiNoteChange();
 }
 
 // ---- clients (under JackLock) ----
 
+// Lets a client go: a live one is closed, a dead one is kept until its report came.
+void Release(std::unique_ptr<JackClient> client)
+{
+    if (client != nullptr && client->Untold())
+        g_untold->push_back(std::move(client));
+}
+
+// Whether every client of a stopped server was told, or long enough has passed since the first.
+bool ReportsIn()
+{
+    std::erase_if(*g_untold, [](const std::unique_ptr<JackClient>& client) { return !client->Untold(); });
+    const bool told = g_untold->empty() &&
+                      std::none_of(g_portClients.begin(), g_portClients.end(),
+                                   [](const JackClient* client) { return client->Untold(); }) &&
+                      (*g_watcher == nullptr || !(*g_watcher)->Untold());
+    return told || Clock::now() - Clock::time_point(Clock::duration(g_lostAt.load())) > kReportsWait;
+}
+
 // An inactive client named after the program, with the callbacks every client of it has;
 // null when no server answers.
 std::unique_ptr<JackClient> OpenClient()
 {
+    if (!ReportsIn())
+        return nullptr;
     jack_status_t status{};
     jack_client_t* handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
     if (handle == nullptr)
@@ -227,8 +264,8 @@ bool OpenWatcherLocked(bool force)
     std::unique_ptr<JackClient>& watcher = *g_watcher;
     if (watcher != nullptr && !watcher->Dead())
         return true;
-    watcher.reset();
-    if (g_ended)
+    Release(std::move(watcher));
+    if (g_ended || !ReportsIn())
         return false;
     const Clock::time_point now = Clock::now();
     if (!force && g_lastTryFailed &&
@@ -303,7 +340,7 @@ std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback proce
     g_portClients.push_back(client.get());
     g_connected = true;
     // Ports in use carry the reports now.
-    g_watcher->reset();
+    Release(std::move(*g_watcher));
     return client;
 }
 
@@ -313,7 +350,7 @@ std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback proce
 void ClosePortClient(std::unique_ptr<JackClient> client)
 {
     std::erase(g_portClients, client.get());
-    client.reset();
+    Release(std::move(client));
     if (g_portClients.empty() && !g_leaving)
         OpenWatcherLocked(true);
 }
@@ -490,5 +527,5 @@ void HsJackEnd(bool close)
         g_leaving = true;
         return;
     }
-    g_watcher->reset();
+    Release(std::move(*g_watcher));
 }

@@ -41,11 +41,30 @@ inline bool EndWithParent(int signal, pid_t parent)
     return prctl(PR_SET_PDEATHSIG, signal) == 0 && getppid() == parent;
 }
 
+// A child's stacks, from gdb where the machine has it: where a child that had to be killed was.
+inline std::string ChildStacks(pid_t pid)
+{
+    const std::string command = "timeout -k 5 30 gdb -nx -p " + std::to_string(pid) +
+                                " -batch -ex 'thread apply all bt' 2>/dev/null";
+    std::string stacks;
+    if (FILE* gdb = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, gdb)) > 0;)
+            stacks.append(buffer, got);
+        pclose(gdb);
+    }
+    return stacks.find("Thread ") != std::string::npos ? stacks : std::string();
+}
+
+// How long a child may run unless its test says otherwise: far more than any child needs, and
+// far less than ctest's limit, so a hang fails its own test with where it was.
+constexpr int kChildBoundMs = 120000;
+
 // body runs in the child; what it returns is the child's exit code. The child ends with _exit,
 // so nothing of the parent's process (its leak check, its JACK clients) runs twice. A child
-// still running after timeoutMs (0: no limit) is killed, and its standard error says so; one
-// whose test process dies is killed with it.
-inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 0)
+// still running after timeoutMs is killed, and its standard error says so with its stacks;
+// one whose test process dies is killed with it.
+inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = kChildBoundMs)
 {
     const std::string path = MakeTempDir("child") + "/stderr.txt";
     std::fflush(nullptr);
@@ -58,6 +77,8 @@ inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 
         if (file < 0 || dup2(file, STDERR_FILENO) < 0)
             _exit(120);
         close(file);
+        // gdb may look at this process when the parent is about to kill it.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
         const int code = body();
         std::fflush(nullptr);
         _exit(code);
@@ -66,14 +87,16 @@ inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 
     int status = 0;
     if (pid < 0)
         return result;
+    std::string stacks;
     bool killed = false;
     for (int waited = 0;; waited += 50) {
-        const pid_t ended = waitpid(pid, &status, timeoutMs > 0 ? WNOHANG : 0);
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
         if (ended == pid)
             break;
         if (ended < 0)
             return result;
         if (waited >= timeoutMs) {
+            stacks = ChildStacks(pid);
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             killed = true;
@@ -86,7 +109,7 @@ inline ChildResult RunInChild(const std::function<int()>& body, int timeoutMs = 
     std::ifstream in(path);
     result.errorOutput.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (killed)
-        result.errorOutput += "(killed after " + std::to_string(timeoutMs) + " ms)\n";
+        result.errorOutput += "(killed after " + std::to_string(timeoutMs) + " ms)\n" + stacks;
     return result;
 }
 

@@ -106,6 +106,15 @@ bool StartInputLayer(tvtest::TestWnd& frame)
 
 void Quiet(const char*) {}
 
+// What the child wrote but for libjack's store of port data, which tells on its own when another
+// JACK server of the machine removed the store's files while it opened them.
+std::vector<std::string> ChildLines(const tvtest::ChildResult& child)
+{
+    std::vector<std::string> lines = child.Lines();
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("/dev/shm/jack_db"); });
+    return lines;
+}
+
 // Waits until the server answers a client of the test's own, without libjack's messages.
 bool WaitForServer(int ms)
 {
@@ -231,11 +240,13 @@ int ReopenAcrossAServerRestart(const std::string& server)
     jackd.Start(server);
     int outcome = kAllWell;
     std::unique_ptr<tvtest::InstrumentEmulator> after;
+    // Around a cycle the loaded server missed, the answer may be lost on its way.
+    tvtest::JackXrunWatch xruns;
     if (!WaitForServer(10000)) {
         outcome = kServerNotFoundAgain;
     } else {
         after = std::make_unique<tvtest::InstrumentEmulator>(name);
-        if (!after->Open())
+        if (!after->Open() || !xruns.Open("tvxruns" + std::to_string(getpid())))
             outcome = kEmulatorNotOpened;
     }
     // Each report of the watch is followed by the rescans, as in the program.
@@ -256,8 +267,11 @@ int ReopenAcrossAServerRestart(const std::string& server)
         const std::vector<BYTE> inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
         std::vector<BYTE> reply(64);
         VTBasics basics;
-        basics.SetDeferredRequest(inquiry.data(), unsigned(inquiry.size()), 0);
-        if (basics.GetDataVector(reply.data(), unsigned(reply.size()), 0) <= 0 || reply[4] != 0x02)
+        const int got = tvtest::UntilCleanCycles(xruns, [&] {
+            basics.SetDeferredRequest(inquiry.data(), unsigned(inquiry.size()), 0);
+            return basics.GetDataVector(reply.data(), unsigned(reply.size()), 0);
+        }, [](int n) { return n > 0; }, [] { usleep(300 * 1000); });
+        if (got <= 0 || reply[4] != 0x02)
             outcome = kNoAnswerAfterRestart;
     }
 
@@ -284,7 +298,7 @@ TEST(JackServerLife, AServerThatStopsTakesItsPortsAndIsFoundAgain)
     const std::string server = "tv-gone-" + std::to_string(getpid());
     const tvtest::ChildResult child = tvtest::RunInChild([&] { return WatchAcrossAServerStop(server); });
     EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
-    const std::vector<std::string> lines = child.Lines();
+    const std::vector<std::string> lines = ChildLines(child);
     ASSERT_EQ(lines.size(), 1u) << child.errorOutput;
     EXPECT_NE(lines[0].find("has stopped"), std::string::npos) << lines[0];
 }
@@ -295,7 +309,7 @@ TEST(JackServerLife, WithoutAnyMidiSystemSaysSoOnceThenFindsAServerThatStartsLat
     const tvtest::ChildResult child = tvtest::RunInChild([&] { return WatchAcrossAServerStart(server); });
     EXPECT_EQ(child.exitCode, kAllWell) << Describe(child.exitCode);
     // Nothing else: not libjack's complaints at each look, not a line per look.
-    const std::vector<std::string> lines = child.Lines();
+    const std::vector<std::string> lines = ChildLines(child);
     ASSERT_EQ(lines.size(), 1u) << child.errorOutput;
     EXPECT_NE(lines[0].find("no MIDI system: "), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(server), std::string::npos) << lines[0];
