@@ -62,7 +62,8 @@ std::atomic<unsigned> g_serversLost{0};
 // (every later call of libjack in the process waits on it).
 std::atomic<Clock::rep> g_lostAt{0};
 // How long the next connection waits at most for reports that do not come.
-constexpr auto kReportsWait = std::chrono::seconds(5);
+// (A client the server put out of the graph is told alone, its server still running.)
+constexpr auto kReportsWait = std::chrono::seconds(2);
 
 struct JackClient {
     JackClient() = default;
