@@ -89,17 +89,16 @@ struct JackClient {
     std::atomic<bool> told{false};  // its shut-down report came
 };
 
-
 // Under JackLock: the clients of the ports in use (owned by their links), the client without
 // ports (only while there are none), and when a connection was last tried.
 std::vector<JackClient*> g_portClients;
 std::unique_ptr<JackClient>* g_watcher = new std::unique_ptr<JackClient>;
 Clock::time_point g_lastTry;
-// Dead clients let go before their report came, which still comes to them.
-std::vector<std::unique_ptr<JackClient>>* g_untold = new std::vector<std::unique_ptr<JackClient>>;
 bool g_lastTryFailed = false;
 bool g_ended = false;
 bool g_connected = false;  // a client was connected, and its loss has not been logged
+// Under JackLock: dead clients let go before their report came, which still comes to them.
+std::vector<std::unique_ptr<JackClient>>* g_untold = new std::vector<std::unique_ptr<JackClient>>;
 
 // libjack's last error text, for the layer's own log lines.
 std::mutex g_jackTextLock;
@@ -231,11 +230,12 @@ void Release(std::unique_ptr<JackClient> client)
 // Whether every client of a stopped server was told, or long enough has passed since the first.
 bool ReportsIn()
 {
-    std::erase_if(*g_untold, [](const std::unique_ptr<JackClient>& client) { return !client->Untold(); });
-    const bool told = g_untold->empty() &&
-                      std::none_of(g_portClients.begin(), g_portClients.end(),
-                                   [](const JackClient* client) { return client->Untold(); }) &&
-                      (*g_watcher == nullptr || !(*g_watcher)->Untold());
+    const auto untold = [](const JackClient* client) {
+        return client != nullptr && client->Untold();
+    };
+    std::erase_if(*g_untold, [&](const auto& client) { return !untold(client.get()); });
+    const bool told = g_untold->empty() && !untold(g_watcher->get()) &&
+                      std::none_of(g_portClients.begin(), g_portClients.end(), untold);
     return told || Clock::now() - Clock::time_point(Clock::duration(g_lostAt.load())) > kReportsWait;
 }
 
