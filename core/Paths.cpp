@@ -619,11 +619,11 @@ int VTBasics::GetProcessName(char* buffer, int size)
     return CopyPathOut(buffer, std::min(size, 512), m_processName);
 }
 
-const char* VTBasics::GetAppName() { return m_appNameSet ? m_appName : kAppName; }
+const char* VTBasics::GetAppName() { return m_appNameSet ? m_appName.c_str() : kAppName; }
 
 void VTBasics::MainSetAppName(const char* name)
 {
-    CopyPathOut(m_appName, sizeof m_appName, name != nullptr ? name : "");
+    CopyPathOut(m_appName.Buffer(), EdPathText::kSize, name != nullptr ? name : "");
     m_appNameSet = true;
 }
 

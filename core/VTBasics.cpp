@@ -155,7 +155,6 @@ VTBasics::VTBasics(CWnd* owner)
                                             std::chrono::steady_clock::now().time_since_epoch())
                                             .count()))
 {
-    std::strcpy(m_ownerLabel, "VTBasics Owner not Set");
     // The layer reads a non-zero initial state as "not signalled".
     m_waitEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     InitializeCriticalSection(&m_lock);

@@ -10,6 +10,7 @@
 #include "hostshim/CString.h"
 #include "hostshim/Geometry.h"
 #include "hostshim/Threads.h"
+#include "core/EdExtras.h"
 #include "hostshim/Types.h"
 
 class CWnd;
@@ -646,7 +647,7 @@ public:
     HANDLE m_waitEvent = nullptr;
     VTIOWin* m_midiInStatus = nullptr;
     VTIOWin* m_midiOutStatus = nullptr;
-    char m_appName[256] = {};
+    EdPathText m_appName;  // made when a name is set
     bool m_appNameSet = false;
     // The module INI name of the single instrument: the key of registry and updater look-ups.
     CString m_instrumentName;
@@ -666,8 +667,8 @@ public:
     CString m_processName;
     // Milliseconds of the platform clock at construction.
     DWORD m_creationTime;
-    // Names the owner in traces; owners write their own label.
-    char m_ownerLabel[64];
+    // Names the owner in traces; owners point it at their own label, a text that outlives them.
+    const char* m_ownerLabel = "VTBasics Owner not Set";
     // Recursive; the collection writer holds it for the whole write of one file.
     CRITICAL_SECTION m_lock;
 
@@ -697,14 +698,25 @@ public:
     std::atomic<bool> m_receiveFailed{false};  // a cancel message or the status window ended it
     // SysEx patterns given to the input port with each receive, up to 100 bytes each: the
     // header (accept) pattern, up to two ignore (decline) patterns and the end pattern.
+    // They are made at the first receive that sets or reads them: a document that never
+    // receives (a collection's entries) holds none.
     static constexpr int kPatternSize = 100;
-    BYTE m_headerPattern[kPatternSize] = {};
-    int m_headerLength = 0;
-    BYTE m_ignorePatterns[2][kPatternSize] = {};
-    int m_ignoreLengths[2] = {};
-    int m_ignoreCount = 0;
-    BYTE m_endPattern[kPatternSize] = {};
-    int m_endLength = 0;
+    struct SysExPatterns {
+        BYTE m_headerPattern[kPatternSize] = {};
+        int m_headerLength = 0;
+        BYTE m_ignorePatterns[2][kPatternSize] = {};
+        int m_ignoreLengths[2] = {};
+        int m_ignoreCount = 0;
+        BYTE m_endPattern[kPatternSize] = {};
+        int m_endLength = 0;
+    };
+    SysExPatterns& Patterns()
+    {
+        if (!m_patterns)
+            m_patterns = std::make_unique<SysExPatterns>();
+        return *m_patterns;
+    }
+    std::unique_ptr<SysExPatterns> m_patterns;
 
     // Capture of sent messages instead of sending them: format 0 raw bytes, 1 standard MIDI
     // file events, 2 hex text appended to m_captureText. No file: messages go to MIDI.

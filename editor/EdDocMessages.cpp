@@ -686,15 +686,16 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
         char entry[256];
         if (!m_pBasics || !EntryPath(list, key, entry))
             return true;
-        if (!JoinableName(m_subFolder))
+        const char* sub = m_subFolder.c_str();
+        if (!JoinableName(sub))
             return true;
         char folder[256] = {};
         m_pBasics->MainGetDataPath(folder, sizeof folder);
         std::string full = folder;
-        if (m_subFolder[0]) {
-            if (m_subFolder[0] != '\\' && m_subFolder[0] != '/')
+        if (sub[0]) {
+            if (sub[0] != '\\' && sub[0] != '/')
                 full += '/';
-            full += m_subFolder;
+            full += sub;
         }
         if (entry[0] != '\\' && entry[0] != '/')
             full += '/';
@@ -713,7 +714,7 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
             Monitor("Refused a file name that leaves the data folder");
             return true;
         }
-        std::snprintf(m_subFolder, sizeof m_subFolder, "%s", entry);
+        std::snprintf(m_subFolder, EdPathText::kSize, "%s", entry);
         return true;
     }
     case 33119:
@@ -724,7 +725,7 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
             return false;
         char entry[256] = {};
         m_multiStringList.GetEntry(list, key, entry, "");
-        if (JoinableName(entry) && JoinableName(m_subFolder))
+        if (JoinableName(entry) && JoinableName(m_subFolder.c_str()))
             return false;
         Monitor("Refused a file name that leaves the data folder");
         return true;

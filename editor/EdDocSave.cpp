@@ -215,7 +215,7 @@ bool VTEditDoc::inGroupOrDB()
 
 bool VTEditDoc::GetInstrumentDataIniFile(char* out, size_t size)
 {
-    if (m_instrumentDataIni[0] == 0) {
+    if (m_instrumentDataIni.c_str()[0] == 0) {
         char dataPath[256] = {};
         if (m_pBasics)
             m_pBasics->MainGetDataPath(dataPath, 255);
@@ -232,10 +232,10 @@ bool VTEditDoc::GetInstrumentDataIniFile(char* out, size_t size)
         }
         const size_t length = std::strlen(dataPath);
         const bool joined = length == 0 || dataPath[length - 1] == ':';
-        std::snprintf(m_instrumentDataIni, sizeof m_instrumentDataIni, "%s%s%s\\%s.ini", dataPath,
+        std::snprintf(m_instrumentDataIni, EdPathText::kSize, "%s%s%s\\%s.ini", dataPath,
                       joined ? "" : "\\", folder, instrument);
     }
-    std::snprintf(out, size, "%s", m_instrumentDataIni);
+    std::snprintf(out, size, "%s", m_instrumentDataIni.c_str());
     return true;
 }
 

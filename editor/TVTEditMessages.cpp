@@ -367,7 +367,7 @@ bool TVTEdit::SysExFileMessage(UINT message, WPARAM list, LPARAM entry)
         return false;
     char folder[256] = {};
     basics->MainGetApplicationSupportPath(folder, sizeof folder);
-    const char* sub = m_pDoc->m_subFolder;
+    const char* sub = m_pDoc->m_subFolder.c_str();
     std::string start = folder;
     if (sub[0] != 0)
         AppendPart(start, sub);
@@ -409,7 +409,7 @@ bool TVTEdit::SysExFileMessage(UINT message, WPARAM list, LPARAM entry)
             HoldSysExFile(path.c_str());
         }
     }
-    m_pDoc->m_subFolder[0] = 0;
+    m_pDoc->m_subFolder.Clear();
     return chosen;
 }
 

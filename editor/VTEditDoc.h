@@ -235,7 +235,7 @@ public:
     BYTE m_quietSend = 0;
     BYTE m_singleInstrument = 0;
     BYTE m_selection = 0;
-    char m_subFolder[256] = {};
+    EdPathText m_subFolder;  // made when a template names one
     DWORD m_colours[2] = {0, 0x99FFFF};
     int m_dialogResult = 0;
     int m_afterDialogMacro = 0;
@@ -286,7 +286,7 @@ public:
     // 0 off, 1 learn a CC, 2 learn an NRPN.
     int m_learnMode = 0;
     bool m_learning = false;
-    char m_instrumentDataIni[256] = {};
+    EdPathText m_instrumentDataIni;  // made at the first ask
     int m_groupOrDB = -1;
 
     // ---- Template (EdTemplateLoad.cpp) ----

@@ -505,8 +505,8 @@ UINT MidiIOThreadEntry(void* argument)
     basics.m_perPatchMode = false;
     basics.m_patchTotal = basics.m_patchCounter = basics.m_currentPatch = 0;
     basics.m_firstPatch = basics.m_lastPatch = false;
-    basics.m_headerLength = 0;
-    basics.m_ignoreCount = 0;
+    basics.Patterns().m_headerLength = 0;
+    basics.Patterns().m_ignoreCount = 0;
     if (record->event != nullptr)
         SetEvent(record->event);
     delete record;

@@ -147,10 +147,11 @@ int MidiTransport::GetDataVector(VTBasics& basics, unsigned char* buffer, unsign
             basics.m_ownerWnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
         }
     } else {
-        const BYTE* ignore[2] = {basics.m_ignorePatterns[0], basics.m_ignorePatterns[1]};
+        VTBasics::SysExPatterns& patterns = basics.Patterns();
+        const BYTE* ignore[2] = {patterns.m_ignorePatterns[0], patterns.m_ignorePatterns[1]};
         in->SetReceive(buffer, buffer + length, kMidiInArmed, basics.m_receiveMode, basics.m_receiveSkip, length,
-                       basics.m_waitEvent, basics.m_headerPattern, basics.m_headerLength, ignore, basics.m_ignoreLengths,
-                       basics.m_ignoreCount, basics.m_endPattern, basics.m_endLength);
+                       basics.m_waitEvent, patterns.m_headerPattern, patterns.m_headerLength, ignore, patterns.m_ignoreLengths,
+                       patterns.m_ignoreCount, patterns.m_endPattern, patterns.m_endLength);
     }
     if (!basics.m_deferredRequest.empty()) {
         std::vector<BYTE> request;

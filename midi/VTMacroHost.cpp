@@ -229,7 +229,7 @@ void VTMacroHost::WaitForAck(int outPort, int inPort, const BYTE* bytes, unsigne
 void VTMacroHost::SetSysExPattern(SysExPattern which, const BYTE* bytes, unsigned length,
                                   int port)
 {
-    VTBasics& b = m_basics;
+    VTBasics::SysExPatterns& b = m_basics.Patterns();
     switch (which) {
     case SysExPattern::Accept: CopyPattern(b.m_headerPattern, &b.m_headerLength, bytes, length); break;
     case SysExPattern::End: CopyPattern(b.m_endPattern, &b.m_endLength, bytes, length); break;

@@ -32,7 +32,7 @@ VTGrpDoc::VTGrpDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
     docType = kDocTypeSet;
     if (basics != nullptr) {
         basics->SetDoc(this);
-        std::strncpy(basics->m_ownerLabel, "VTGrpDoc", sizeof basics->m_ownerLabel - 1);
+        basics->m_ownerLabel = "VTGrpDoc";
     }
 }
 

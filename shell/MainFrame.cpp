@@ -100,7 +100,7 @@ CMainFrame::CMainFrame(VTBasics* creator) : m_basics(AllocVTBasics(nullptr)), m_
     if (m_basics != nullptr) {
         if (creator != nullptr)
             creator->InitBasics(m_basics);
-        std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "CMainFrame");
+        m_basics->m_ownerLabel = "CMainFrame";
     }
     if (m_instrumentName.IsEmpty() && m_basics != nullptr) {
         m_instrumentName = GetSingleInstrument(m_basics);

@@ -303,7 +303,7 @@ BOOL CVTApp::InitInstance()
     m_basics = AllocVTBasics(nullptr);
     if (m_basics == nullptr)
         return 0;
-    std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "CVTApp");
+    m_basics->m_ownerLabel = "CVTApp";
     StudioDoc.m_services = m_basics;
     ShellTraceStep(kPhase, 3, "services object");
 

@@ -91,7 +91,7 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_basics = AllocVTBasics(m_frame);
     if (m_basics != nullptr)
-        std::snprintf(m_basics->m_ownerLabel, sizeof m_basics->m_ownerLabel, "VTClient");
+        m_basics->m_ownerLabel = "VTClient";
     // The program's set area starts at the size the frame gives the client (the preferences'
     // "PluginWidth" and "PluginHeight"); the panes take their room around it, and the layout
     // fits the whole to the screen.

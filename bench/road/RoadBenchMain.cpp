@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TempHome.h"
+#include "hostshim/Heap.h"
 #include "hostshim/Midi.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
@@ -30,6 +31,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The heap the program starts with.
+    HsStartOnHugePageHeap(argv);
     tvtest::SetUpTempHome("tvbench");
     SetMainThread();
     benchmark::Initialize(&argc, argv);

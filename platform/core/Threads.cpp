@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "private/ThreadsImpl.h"
@@ -37,7 +38,7 @@ struct HsEvent {
     std::condition_variable changed;
     bool unsignalled = false;
     bool manualReset = false;
-    char name[256] = {};
+    std::string name;
 };
 
 }  // namespace
@@ -275,7 +276,7 @@ HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, const char* name)
     event->unsignalled = initialState != 0;
     event->manualReset = manualReset != 0;
     if (name != nullptr)
-        strncpy(event->name, name, sizeof event->name - 1);
+        event->name.assign(name, strnlen(name, 255));
     return event;
 }
 

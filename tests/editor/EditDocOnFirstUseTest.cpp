@@ -1,6 +1,7 @@
-// The editor document makes its variables, layer states, recall buffers, skin and automation ring
-// at first use. A document as the collection makes it (none of them made) and one with every
-// part made up front take the same messages and give the same answers, bytes and transmissions.
+// The editor document makes its variables, layer states, recall buffers, skin, automation ring,
+// paths and receive patterns at first use. A document as the collection makes it (none of them
+// made) and one with every part made up front take the same messages and give the same answers,
+// bytes and transmissions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,13 +47,17 @@ void MakeWhole(DocFixture& f)
     f.doc.m_extras.m_name.Buffer();
     f.doc.m_dataIniPath.Buffer();
     f.doc.m_instrIniPath.Buffer();
+    f.doc.m_subFolder.Buffer();
+    f.doc.m_instrumentDataIni.Buffer();
+    f.doc.m_pBasics->Patterns();
 }
 
 bool LazyPartsAbsent(DocFixture& f)
 {
     return !f.doc.m_extras.m_vars.Made() && !f.doc.HoldsAutomationRing() && f.doc.m_skin == nullptr &&
            !f.doc.HoldsRecallBuffers() && !f.doc.m_extras.m_folder.Made() && !f.doc.m_extras.m_name.Made() &&
-           !f.doc.m_dataIniPath.Made() && !f.doc.m_instrIniPath.Made();
+           !f.doc.m_dataIniPath.Made() && !f.doc.m_instrIniPath.Made() && !f.doc.m_subFolder.Made() &&
+           !f.doc.m_instrumentDataIni.Made() && f.doc.m_pBasics->m_patterns == nullptr;
 }
 
 tvtest::MidiControl& Control(DocFixture& f)

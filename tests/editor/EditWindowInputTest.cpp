@@ -684,14 +684,14 @@ TEST(EditWindowMessages, OnlyFilesInsideTheSupportFolderAreSentOrHeld)
             SCOPED_TRACE(std::string(c.folder) + " + " + c.entry + " / " + std::to_string(message));
             EditWindowInputWindowFixture f;
             *f.doc.m_multiStringList.GetStringList(2) = {"unused", c.entry};
-            std::snprintf(f.doc.m_subFolder, sizeof f.doc.m_subFolder, "%s", c.folder);
+            std::snprintf(f.doc.m_subFolder, EdPathText::kSize, "%s", c.folder);
             f.window->WindowProc(message, 2, 1);
             if (message == 33119)
                 EXPECT_EQ(f.owner.Count(33023), c.sent ? 1 : 0);
             else
                 EXPECT_EQ(f.doc.m_syxHolder.Count(), c.sent ? 1 : 0);
             EXPECT_EQ(f.basics->MonitorLines().empty(), c.sent);
-            EXPECT_EQ(f.doc.m_subFolder[0], 0);
+            EXPECT_EQ(f.doc.m_subFolder.c_str()[0], 0);
         }
     }
     std::filesystem::remove(std::string(support) + "/Elsewhere", ignored);

@@ -150,17 +150,17 @@ TEST(VTMacroHost, PatternsAreCutAndCounted)
     VTMacroHost host(basics, nullptr);
     const Bytes longPattern(150, 0x11);
     host.SetSysExPattern(SysExPattern::Accept, longPattern.data(), 150, 0);
-    EXPECT_EQ(basics.m_headerLength, VTBasics::kPatternSize);
+    EXPECT_EQ(basics.Patterns().m_headerLength, VTBasics::kPatternSize);
     host.SetSysExPattern(SysExPattern::End, Hex("F0 7E").data(), 2, 0);
-    EXPECT_EQ(basics.m_endLength, 2);
-    EXPECT_EQ(basics.m_endPattern[1], 0x7E);
+    EXPECT_EQ(basics.Patterns().m_endLength, 2);
+    EXPECT_EQ(basics.Patterns().m_endPattern[1], 0x7E);
     for (int i = 0; i < 3; ++i)
         host.SetSysExPattern(SysExPattern::Decline, Hex("F0 41").data(), 2, 0);
-    EXPECT_EQ(basics.m_ignoreCount, 2);
+    EXPECT_EQ(basics.Patterns().m_ignoreCount, 2);
     host.SetSysExPattern(SysExPattern::Decline, nullptr, 0, 0);
     host.SetSysExPattern(SysExPattern::Accept, nullptr, 0, 0);
-    EXPECT_EQ(basics.m_ignoreCount, 0);
-    EXPECT_EQ(basics.m_headerLength, 0);
+    EXPECT_EQ(basics.Patterns().m_ignoreCount, 0);
+    EXPECT_EQ(basics.Patterns().m_headerLength, 0);
 }
 
 TEST(VTMacroHost, ValuesAreTheServicesObjectsFields)

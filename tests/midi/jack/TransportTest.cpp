@@ -462,11 +462,11 @@ TEST_F(Transport, ReceivesTheReplyToADeferredRequestThroughTheArmedPort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VTBasics basics;
-        std::copy(c.header.begin(), c.header.end(), basics.m_headerPattern);
-        basics.m_headerLength = int(c.header.size());
-        std::copy(c.ignore.begin(), c.ignore.end(), basics.m_ignorePatterns[0]);
-        basics.m_ignoreLengths[0] = int(c.ignore.size());
-        basics.m_ignoreCount = c.ignore.empty() ? 0 : 1;
+        std::copy(c.header.begin(), c.header.end(), basics.Patterns().m_headerPattern);
+        basics.Patterns().m_headerLength = int(c.header.size());
+        std::copy(c.ignore.begin(), c.ignore.end(), basics.Patterns().m_ignorePatterns[0]);
+        basics.Patterns().m_ignoreLengths[0] = int(c.ignore.size());
+        basics.Patterns().m_ignoreCount = c.ignore.empty() ? 0 : 1;
         Bytes buffer(100);
         const int got = Exchange([&] {
             basics.SetDeferredRequest(kInquiry.data(), unsigned(kInquiry.size()), 0);
