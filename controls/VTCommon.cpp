@@ -187,14 +187,25 @@ void VTCommon::NotifyVstBeginEndEdit(int type)
 
 // ---- Learned assignments ----------------------------------------------------------------------
 
-void VTCommon::LoadLearnedAssignments()
+std::string VTCommon::LearnedIniOf(VTCallback* callback)
 {
-    VTTemplate* owner = m_pCallback ? m_pCallback->GetTemplate() : nullptr;
+    VTTemplate* owner = callback ? callback->GetTemplate() : nullptr;
     char path[1024];
     // Learned bindings are written to the file's overlay.
-    if (owner && m_pCallback->GetEditDoc() && owner->BuildIniFile(path, false) &&
+    if (owner && callback->GetEditDoc() && owner->BuildIniFile(path, false) &&
         (TFileName(path).Exists() || TFileName(InstrumentIniOverlay(path).c_str()).Exists()))
-        ApplyLearnedAssignments(path);
+        return path;
+    return {};
+}
+
+void VTCommon::LoadLearnedAssignments()
+{
+    // A template loading its controls looked for the file once for all of them.
+    VTTemplate* owner = m_pCallback ? m_pCallback->GetTemplate() : nullptr;
+    const std::string* known = owner ? owner->LearnedIniWhileLoading(m_pCallback) : nullptr;
+    const std::string path = known ? *known : LearnedIniOf(m_pCallback);
+    if (!path.empty())
+        ApplyLearnedAssignments(path.c_str());
 }
 
 void VTCommon::ApplyLearnedAssignments(const char* iniFile)

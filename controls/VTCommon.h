@@ -3,6 +3,8 @@
 // automation), with its "CMMN" record.
 #pragma once
 
+#include <string>
+
 #include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
 
@@ -71,6 +73,8 @@ public:
     void ApplyLearnedAssignments(const char* iniFile);
     // The same from the editor document's INI file, when there is one.
     void LoadLearnedAssignments();
+    // That INI file for a callback's editor document: empty without a document or a file.
+    static std::string LearnedIniOf(VTCallback* callback);
 
     VTControl* m_pControl;
     VTCallback* m_pCallback;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "controls/ControlInfo.h"
@@ -408,23 +409,35 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
     for (BYTE* record : records)
         WJDecrypt(record + 8, Long(record + 4), 2, m_pActive);
 
+    // Set before the workers start and cleared once they have all ended.
+    m_learnedIni = VTCommon::LearnedIniOf(&callback);
+    m_learnedIniFor = &callback;
     m_processed = 0;
     const unsigned per = whole / 15;
+    std::vector<ControlProcessingThreadData*> batches;
     for (int j = 0; j < kBatches; ++j) {
         const unsigned first = static_cast<unsigned>(j) * per;
         const unsigned n = j < 15 ? per : whole % 15;
         if (n == 0)
             continue;
-        auto* data = new ControlProcessingThreadData{this, &callback, records[first], n, first};
+        auto* data =
+            new ControlProcessingThreadData{this, &callback, records[first], n, first, false, 2};
         if (!CreateControlProcessingThread(data)) {
-            delete data;
             // Never started: its records stay empty, and nobody waits for them.
+            data->taken = true;
+            data->holders = 1;
             std::lock_guard<std::mutex> hold(m_loadLock);
             m_processed += n;
         }
+        batches.push_back(data);
     }
-    // Woken by the last worker as it ends, not before: the records are then all loaded and no
-    // worker touches this template any more.
+    // The loader loads the batches whose workers have not begun yet, the last first (the first
+    // workers started are the likeliest to run): on a busy machine a worker may wait long for
+    // its turn, and the open would wait with it.
+    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch)
+        LoadBatch(**batch, false);
+    // Woken by the last worker loading a batch as it ends: the records are then all loaded and
+    // no worker touches this template any more.
     {
         std::unique_lock<std::mutex> lock(m_loadLock);
         const auto finished = [&] { return m_workersRunning == 0 && m_processed >= whole; };
@@ -442,6 +455,9 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
         }
     }
     m_pLoadTarget = nullptr;
+    m_learnedIniFor = nullptr;
+    for (ControlProcessingThreadData* batch : batches)
+        LetGo(batch);
 
     if (m_merging) {
         m_mergeControls.swap(target);
@@ -496,19 +512,11 @@ void VTTemplate::MergeControls(VTCallback& callback, std::vector<VTControl*>& me
 
 bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data)
 {
-    {
-        std::lock_guard<std::mutex> hold(m_loadLock);
-        ++m_workersRunning;
-    }
     for (int attempt = 0; attempt < m_startTries; ++attempt) {
         if (attempt)
             Sleep(100);
         if (BeginWorker(data))
             return true;
-    }
-    {
-        std::lock_guard<std::mutex> hold(m_loadLock);
-        --m_workersRunning;
     }
     MessageBox(nullptr, "CreateControlProcessingThread failed!", "Internal Error", MB_OK);
     Report("Failed to create template control processing thread");
@@ -523,14 +531,35 @@ CWinThread* VTTemplate::BeginWorker(ControlProcessingThreadData* data)
 UINT VTTemplate::StartControlProcessingThread(void* argument)
 {
     auto* data = static_cast<ControlProcessingThreadData*>(argument);
-    VTTemplate* owner = data->owner;
-    owner->ExecuteControlProcessingThread(*data);
-    delete data;
-    // Under the lock, so the loader cannot go on (and the template go) before the wake is given.
-    std::lock_guard<std::mutex> hold(owner->m_loadLock);
-    --owner->m_workersRunning;
-    owner->m_workersDone.notify_all();
+    LoadBatch(*data, true);
+    LetGo(data);
     return 0;
+}
+
+void VTTemplate::LoadBatch(ControlProcessingThreadData& data, bool worker)
+{
+    // Taken already, the template may be gone.
+    if (data.taken.exchange(true))
+        return;
+    VTTemplate& owner = *data.owner;
+    if (worker) {
+        std::lock_guard<std::mutex> hold(owner.m_loadLock);
+        ++owner.m_workersRunning;
+    }
+    owner.ExecuteControlProcessingThread(data);
+    if (worker) {
+        // Under the lock, so the loader cannot go on (and the template go) before the wake is
+        // given.
+        std::lock_guard<std::mutex> hold(owner.m_loadLock);
+        --owner.m_workersRunning;
+        owner.m_workersDone.notify_all();
+    }
+}
+
+void VTTemplate::LetGo(ControlProcessingThreadData* data)
+{
+    if (data->holders.fetch_sub(1) == 1)
+        delete data;
 }
 
 void VTTemplate::ExecuteControlProcessingThread(ControlProcessingThreadData& data)

@@ -3,10 +3,12 @@
 // chunks, makes the controls on up to 16 worker threads and finishes them on the main thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/EdExtras.h"
@@ -69,13 +71,19 @@ bool LoadListedSubTemplate(VTTemplate& owner, VTCallback& callback, const char* 
 // Whether a sub-template name is a plain relative name (no "..", not absolute).
 bool IsPlainSubTemplateName(const char* name);
 
-// One worker's share of a CTLS chunk; made by the loader, deleted by the worker.
+// One worker's share of a CTLS chunk; made by the loader, deleted by the last of the loader and
+// the worker to let go of it.
 struct ControlProcessingThreadData {
     VTTemplate* owner;
     VTCallback* callback;
     BYTE* first;       // the batch's first record
     unsigned count;    // records in the batch
     unsigned index;    // the first record's index within the chunk
+    // Taken by whoever loads the batch: its worker, or the loader when it gets there first.
+    std::atomic<bool> taken{false};
+    // The loader's hold and its worker's: a worker that finds its batch taken may run after
+    // the load has ended, and touches nothing else.
+    std::atomic<int> holders{1};
 };
 
 class VTTemplate {
@@ -121,6 +129,12 @@ public:
     // The instrument's INI file (instrument true: the module's, else the data folder's);
     // cached. False when no path can be made.
     bool BuildIniFile(char* out, bool instrument);
+    // While this template's controls load for a callback: the learned-bindings INI file their
+    // bindings read (empty when there is none), looked for once; otherwise null.
+    const std::string* LearnedIniWhileLoading(const VTCallback* callback) const
+    {
+        return callback != nullptr && callback == m_learnedIniFor ? &m_learnedIni : nullptr;
+    }
     void ReleaseTemplate();
     // Loads the template's pictures through the callback (the editor window asks again in
     // authoring mode).
@@ -162,6 +176,10 @@ public:
     // Worker entry points.
     static UINT StartControlProcessingThread(void* data);
     void ExecuteControlProcessingThread(ControlProcessingThreadData& data);
+    // Loads the batch unless another thread has taken it; a worker's load counts as running
+    // until it ends.
+    static void LoadBatch(ControlProcessingThreadData& data, bool worker);
+    static void LetGo(ControlProcessingThreadData* data);
     void LoadControl(VTCallback& callback, BYTE* record, unsigned index);
 
     // How often starting a worker is tried, with 100 ms between tries.
@@ -229,8 +247,10 @@ private:
     void Report(const char* text);
 
     const WJTableSet* m_pTables;
-    // Guards the load target, the processed count and the running workers; the last worker to
-    // end wakes the loader through m_workersDone.
+    std::string m_learnedIni;
+    const VTCallback* m_learnedIniFor = nullptr;
+    // Guards the load target, the processed count and the workers loading a batch; the last of
+    // them to end wakes the loader through m_workersDone.
     std::mutex m_loadLock;
     std::condition_variable m_workersDone;
     std::vector<VTControl*>* m_pLoadTarget = nullptr;

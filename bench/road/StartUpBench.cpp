@@ -215,7 +215,8 @@ void MeasureIdle(benchmark::State& state, const Started& program)
 // The program's MIDI ports set to the emulator's, as a user who chose them leaves them.
 void ChooseEmulatorPorts(const std::string& home, tvtest::InstrumentEmulator& emulator)
 {
-    const std::string folder = home + "/.local/share/Tonevault/Orvane/Omnitone/v12";
+    // The preferences folder, where the program keeps VT.ini (XDG_CONFIG_HOME is home/.config).
+    const std::string folder = home + "/.config/Tonevault/Orvane/Omnitone/v12";
     std::filesystem::create_directories(folder);
     std::ofstream ini(folder + "/VT.ini");
     ini << "[Midi In Ports]\nOpenAll=0\nPortCount=1\nPortName0=" << emulator.OutputPortName()

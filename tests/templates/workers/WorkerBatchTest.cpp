@@ -1,5 +1,6 @@
-// The loader's control workers: batches, file order, a worker that never starts, the loader
-// woken by the last worker to end. Also built with ThreadSanitizer (label tsan).
+// The loader's control workers: batches, file order, a worker that never starts, batches of
+// workers that have not begun loaded by the loader, the loader woken by the last loading worker.
+// Also built with ThreadSanitizer (label tsan).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@ public:
     std::mutex lock;
     std::condition_variable changed;
     int atGate = 0;
+    int ended = 0;
     bool open = false;
 
 protected:
@@ -52,6 +54,9 @@ private:
         }
         StartControlProcessingThread(held->data);
         delete held;
+        std::lock_guard<std::mutex> hold(owner.lock);
+        ++owner.ended;
+        owner.changed.notify_all();
         return 0;
     }
 };
@@ -97,27 +102,97 @@ TEST_F(TemplateLoaderTest, ABatchWhoseWorkerNeverStartsIsNotWaitedFor)
 }
 
 
-TEST_F(TemplateLoaderTest, TheLoaderGoesOnOnceItsLastWorkerHasEnded)
+TEST_F(TemplateLoaderTest, TheLoaderLoadsTheBatchesOfWorkersThatHaveNotBegun)
 {
     GatedTemplate t;
     const Bytes file = Template(Records(31));  // 16 batches
     std::promise<bool> result;
     std::future<bool> loaded = result.get_future();
     std::thread loader([&] { result.set_value(Load(t, file)); });
-    {
-        std::unique_lock<std::mutex> hold(t.lock);
-        ASSERT_TRUE(t.changed.wait_for(hold, 10s, [&] { return t.atGate == 16; }));
-    }
-    // Every worker waits at the gate: the load has not ended.
-    EXPECT_EQ(loaded.wait_for(0s), std::future_status::timeout);
+    // Every worker waits at the gate, yet the load ends: a busy machine's late workers hold
+    // nothing up.
+    const bool ended = loaded.wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the loader waited for workers that had not begun";
     {
         std::lock_guard<std::mutex> hold(t.lock);
         t.open = true;
     }
     t.changed.notify_all();
-    // No progress control: the loader has no reason to look before the last worker wakes it.
+    loader.join();
+    EXPECT_TRUE(loaded.get());
+    ASSERT_EQ(Count(t), 31);
+    for (int i = 0; i < 31; ++i)
+        EXPECT_EQ(t.m_controls.GetAt(i)->m_id, 20 + i);
+    // The late workers find their batches taken and end without loading anything.
+    std::unique_lock<std::mutex> hold(t.lock);
+    EXPECT_TRUE(t.changed.wait_for(hold, 10s, [&] { return t.ended == 16; }));
+    EXPECT_EQ(Count(t), 31);
+}
+
+// Its first worker takes its batch and stops inside its first control until let go.
+class StoppedWorkerTemplate : public VTTemplate {
+public:
+    static inline std::mutex lock;
+    static inline std::condition_variable changed;
+    static inline bool inside = false;
+    static inline bool open = false;
+    static inline thread_local bool stops = false;
+
+    static VTControl* Make(VTCallback& cb)
+    {
+        if (stops) {
+            stops = false;
+            std::unique_lock<std::mutex> hold(lock);
+            inside = true;
+            changed.notify_all();
+            changed.wait(hold, [] { return open; });
+        }
+        return MakeLoaded(cb);
+    }
+
+protected:
+    CWinThread* BeginWorker(ControlProcessingThreadData* data) override
+    {
+        if (data->index != 0)
+            return VTTemplate::BeginWorker(data);
+        CWinThread* thread = AfxBeginThread(&StoppedWorkerTemplate::Work, data);
+        // Back to the loader only once the worker holds its batch.
+        std::unique_lock<std::mutex> hold(lock);
+        if (thread != nullptr)
+            changed.wait(hold, [] { return inside; });
+        return thread;
+    }
+
+private:
+    static UINT Work(void* data)
+    {
+        stops = true;
+        return StartControlProcessingThread(data);
+    }
+};
+
+TEST_F(TemplateLoaderTest, TheLoaderWaitsForAWorkerStillLoadingItsBatch)
+{
+    numeric->m_factory = StoppedWorkerTemplate::Make;
+    StoppedWorkerTemplate t;
+    const Bytes file = Template(Records(31));
+    std::promise<bool> result;
+    std::future<bool> loaded = result.get_future();
+    std::thread loader([&] { result.set_value(Load(t, file)); });
+    {
+        std::unique_lock<std::mutex> hold(StoppedWorkerTemplate::lock);
+        ASSERT_TRUE(StoppedWorkerTemplate::changed.wait_for(
+            hold, 10s, [] { return StoppedWorkerTemplate::inside; }));
+    }
+    EXPECT_EQ(loaded.wait_for(200ms), std::future_status::timeout);
+    {
+        std::lock_guard<std::mutex> hold(StoppedWorkerTemplate::lock);
+        StoppedWorkerTemplate::open = true;
+    }
+    StoppedWorkerTemplate::changed.notify_all();
+    // No progress control: the loader has no reason to look before the worker wakes it.
     const bool woken = loaded.wait_for(10s) == std::future_status::ready;
-    EXPECT_TRUE(woken) << "the loader slept on after its workers had ended";
+    EXPECT_TRUE(woken) << "the loader slept on after its last loading worker had ended";
     if (!woken)
         std::abort();  // it would never end, nor would the test
     loader.join();
