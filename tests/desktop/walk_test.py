@@ -891,11 +891,24 @@ class Walk:
             for xid in windows_titled("About..."):
                 xdo("mousemove", "--window", xid, 320, 240, "click", 1)
             wait_until(lambda: ("About...", False) not in new(), 3)
-        # Dismissed with Escape, as a user would.
+        # Dismissed with Escape, as a user would; a window of its own that is no dialog (the
+        # tips) with the window manager's close key.
         for attempt in range(3):
             if not new() and self.menus_closed():
                 break
             key("Escape")
+            if wait_until(lambda: not new(), 3):
+                break
+            if attempt == 0:
+                continue
+            for title, modal in new():
+                for xid in [] if modal else windows_titled(title):
+                    try:
+                        xdo("windowactivate", xid)
+                    except RuntimeError:
+                        continue  # not a window on the screen
+                    time.sleep(0.3)
+                    key("alt+F4")
             if wait_until(lambda: not new(), 3):
                 break
         else:
