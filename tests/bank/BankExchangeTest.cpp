@@ -161,7 +161,8 @@ TEST_F(Exchange, CreatePatchTakesTheCurrentPatchAndTheBanksSettings)
     EXPECT_EQ(s->m_channel, 4);
     EXPECT_EQ(s->m_auditionChannel, 6);
     EXPECT_EQ(s->m_portOut, 2);
-    EXPECT_EQ(std::string(s->m_dataType, 4), "Bank");
+    EXPECT_STREQ(s->m_dataType, m_doc->synth->m_dataType) << "the bank's: the kind of its patches";
+    EXPECT_STREQ(s->m_dataType, "Program");
     EXPECT_EQ(m_doc->CreatePatch(kDemoPatches, nullptr), nullptr);
 }
 
