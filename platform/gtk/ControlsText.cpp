@@ -89,9 +89,12 @@ std::string TextOf(GtkWidget* typed)
 
 void ShowText(GtkWidget* typed, const std::string& text)
 {
-    if (GTK_IS_ENTRY(typed))
+    if (GTK_IS_ENTRY(typed)) {
         gtk_entry_set_text(GTK_ENTRY(typed), text.c_str());
-    else
+        // A number field's steppers start from the number shown, not from the one before.
+        if (GTK_IS_SPIN_BUTTON(typed))
+            gtk_spin_button_update(GTK_SPIN_BUTTON(typed));
+    } else
         gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(typed)), text.c_str(), -1);
 }
 

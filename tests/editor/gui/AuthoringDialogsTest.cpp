@@ -85,6 +85,19 @@ TEST_F(AuthoringDialogs, DuplicatePlacesCopiesByStepsAndRemembersAfterOk)
     tvtest::DialogAnswer answer(DupDlg::kTemplate, [](CDialog& d) {
         d.SetDlgItemText(105, "3");
         d.SetDlgItemText(106, "2");
+        // Each number has its stepper: from the number shown, within 0 to 32767.
+        auto* count = GTK_SPIN_BUTTON(tvtest::FindWidget(HsNativeOf(d.m_pWindow)->window, "105"));
+        ASSERT_NE(count, nullptr);
+        gtk_spin_button_spin(count, GTK_SPIN_STEP_FORWARD, 1);
+        CString text;
+        d.GetDlgItemText(105, text);
+        EXPECT_STREQ(text, "4");
+        gtk_spin_button_spin(count, GTK_SPIN_STEP_BACKWARD, 1);
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(tvtest::FindWidget(HsNativeOf(d.m_pWindow)->window, "104")), 40000);
+        d.GetDlgItemText(104, text);
+        EXPECT_STREQ(text, "32767");
+        d.SetDlgItemText(104, "0");
+        tvtest::Settle(200);
         AuthoringPicture(d, "editor-duplicate");
         AuthoringClick(d, IDOK);
     });
