@@ -4,31 +4,24 @@ Icon_153.png (small, 16 by 16), a list of entries with a tag. Standard library o
 (pngwrite.py); the output is kept in the repository."""
 import os
 
-from make_set_pictures import in_round_rect
+from make_set_pictures import card_icon
 from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.dirname(HERE)
-CLEAR = (0, 0, 0, 0)
 
 
 def collection_icon(size):
     """Four list rows on a dark green card, the first one marked."""
-    def pixel(x, y):
-        u = x * 32 // size
-        v = y * 32 // size
-        if not in_round_rect(u, v, 1, 1, 30, 30, 5):
-            return CLEAR
-        if not in_round_rect(u, v, 2, 2, 29, 29, 4):
-            return (30, 90, 60, 255)
+    def content(u, v):
         for i, top in enumerate((6, 12, 18, 24)):
             if top <= v <= top + 3:
                 if 5 <= u <= 8:
                     return (240, 190, 70, 255) if i == 0 else (200, 220, 210, 255)
                 if 11 <= u <= 26:
                     return (240, 246, 242, 255) if i == 0 else (160, 196, 180, 255)
-        return (50, 130, 90, 255)
-    return pixel
+        return None
+    return card_icon(size, (30, 90, 60, 255), (50, 130, 90, 255), content)
 
 
 def main():

@@ -207,22 +207,30 @@ def unsel_hl(x, y):
     return (v, v, v + 2)
 
 
-def set_icon(size):
-    """The set window's icon: three stacked component rows beside an instrument picture."""
+def card_icon(size, edge, face, content):
+    """A square icon drawn on a 32-unit grid: a rounded card with its edge and face colours, and
+    content(u, v) -> colour or None over the face."""
     def pixel(x, y):
         u = x * 32 // size
         v = y * 32 // size
         if not in_round_rect(u, v, 1, 1, 30, 30, 5):
             return CLEAR
         if not in_round_rect(u, v, 2, 2, 29, 29, 4):
-            return (40, 60, 110, 255)
+            return edge
+        return content(u, v) or face
+    return pixel
+
+
+def set_icon(size):
+    """The set window's icon: three stacked component rows beside an instrument picture."""
+    def content(u, v):
         if 5 <= v <= 11 and 5 <= u <= 26:
             return (250, 200, 90, 255) if v > 5 and u < 26 else (170, 120, 40, 255)
         for i, top in enumerate((14, 19, 24)):
             if top <= v <= top + 3 and 5 <= u <= 26:
                 return (230, 236, 246, 255) if i == 0 else (150, 164, 190, 255)
-        return (70, 100, 160, 255)
-    return pixel
+        return None
+    return card_icon(size, (40, 60, 110, 255), (70, 100, 160, 255), content)
 
 
 def main():
