@@ -34,6 +34,15 @@ DialogResourceScope::DialogResourceScope() : m_previous(AfxGetResourceHandle())
 
 DialogResourceScope::~DialogResourceScope() { AfxSetResourceHandle(m_previous); }
 
+bool HelpButtonClicked(UINT message, WPARAM wParam, DWORD topic)
+{
+    if (message != WM_COMMAND || !IsButtonClick(wParam) || (wParam & 0xFFFF) != kHelpButton)
+        return false;
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(topic, 0);
+    return true;
+}
+
 // ---- message box with option ---------------------------------------------------------------------
 
 MessageBoxWithOptionYesNoDlg::MessageBoxWithOptionYesNoDlg() : CDialog(kTemplate, nullptr) {}

@@ -12,6 +12,18 @@
 
 class VTBasics;
 
+// A button's command: the user's click carries BN_CLICKED, a command sent by code carries 0.
+inline bool IsButtonClick(WPARAM wParam)
+{
+    const UINT code = static_cast<UINT>(wParam >> 16);
+    return code == 0 || code == BN_CLICKED;
+}
+
+// The Help button that several dialogs carry, and its click: true when the message is that click,
+// after asking the application's help for the topic.
+constexpr int kHelpButton = 998;
+bool HelpButtonClicked(UINT message, WPARAM wParam, DWORD topic);
+
 // The services module's resource instance and the program's, asked by each dialog in that order
 // (a null function or a null answer passes to the next). Installed once by the program.
 void SetDialogResourceInstances(HMODULE (*services)(), HMODULE (*program)());

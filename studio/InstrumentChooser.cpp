@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "hostshim/App.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kModuleList = 101;
-constexpr int kHelpButton = 998;
 constexpr DWORD kHelpTopic = 801;
 constexpr int kDriverList = 16018;
 
@@ -123,11 +123,8 @@ BOOL VTDrvLoad::OnInitDialog()
 
 int VTDrvLoad::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && (wParam & 0xFFFF) == kHelpButton) {
-        if (CWinApp* app = AfxGetApp())
-            app->WinHelp(kHelpTopic, 0);
+    if (HelpButtonClicked(message, wParam, kHelpTopic))
         return 1;
-    }
     return PickListDialog::MessageMap(message, wParam, lParam);
 }
 

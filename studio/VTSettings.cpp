@@ -171,16 +171,14 @@ int VTSettings::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             m_keyWnds[index]->SetKey(reinterpret_cast<const char*>(lParam));
         return 1;
     }
+    if (HelpButtonClicked(message, wParam, 4))
+        return 1;
     if (message == WM_COMMAND && settings::NotifyCode(wParam) == BN_CLICKED) {
         switch (settings::ControlId(wParam)) {
         case kBayOn: EnableByBayOn(); return 1;
         case kTagsButton:
             m_services->VTBasicsSetVTKeys(this);
             Invalidate(TRUE);
-            return 1;
-        case kHelpButton:
-            if (CWinApp* app = AfxGetApp())
-                app->WinHelp(4);
             return 1;
         default: break;
         }

@@ -2,6 +2,7 @@
 // eight tag keys held by the caller, all in one window; and the settings picture dialog.
 #pragma once
 
+#include "core/SharedDialogs.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
 #include "hostshim/Geometry.h"
@@ -20,7 +21,7 @@ public:
         kStamp = 118, kIn = 116, kOut = 4, kBayPort = 119, kSysEx = 5, kChannel = 113,
         kBayChannel = 121, kPatch = 114, kController = 115, kRevert = 124, kBayOn = 111,
         kBayManual = 122, kBayRevert = 123, kFirstKeyPlace = 130, kTagsButton = 104,
-        kHelpButton = 998,
+        kHelpButton = ::kHelpButton,
     };
     static constexpr int kKeyText = 16;  // a tag key's bytes in the caller's keys
     // name, notes and keys (8 texts of 16 bytes) may be null; the lengths are their buffers'.

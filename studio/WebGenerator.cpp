@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/VTDrvList.h"
+#include "core/SharedDialogs.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -180,7 +181,7 @@ void WebGeneratorDlg::OnOK()
 
 int WebGeneratorDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && (wParam >> 16) == 0) {
+    if (message == WM_COMMAND && IsButtonClick(wParam)) {
         switch (wParam & 0xFFFF) {
         case 102:
         case 104:

@@ -19,11 +19,8 @@ void WJEditingMessageDlg::DoDataExchange(CDataExchange* dx)
 
 int HelpDialog::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && (wParam >> 16) == 0 && (wParam & 0xFFFF) == kHelpButton) {
-        if (CWinApp* app = AfxGetApp())
-            app->WinHelp(m_helpTopic, 0);
+    if (HelpButtonClicked(message, wParam, m_helpTopic))
         return 1;
-    }
     return CDialog::MessageMap(message, wParam, lParam);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SharedDialogs.h"
 #include "hostshim/CString.h"
 #include "hostshim/Controls.h"
 #include "hostshim/Dialog.h"
@@ -17,7 +18,7 @@ class VTControlArray;
 // A dialog whose Help button (998) asks the application's help for the dialog's topic.
 class HelpDialog : public CDialog {
 public:
-    static constexpr int kHelpButton = 998;
+    static constexpr int kHelpButton = ::kHelpButton;
     HelpDialog(UINT templateId, CWnd* parent, DWORD topic) : CDialog(templateId, parent), m_helpTopic(topic) {}
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 

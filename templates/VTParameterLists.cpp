@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "core/InstrumentIni.h"
+#include "core/SharedDialogs.h"
 #include "hostshim/App.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -142,10 +143,7 @@ int VTParameterList::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
             OnOK();
         return 1;
     }
-    if (message == WM_COMMAND && static_cast<int>(wParam & 0xFFFF) == kHelp && (wParam >> 16) == 0) {
-        if (CWinApp* app = AfxGetApp())
-            app->WinHelp(171, 0);
+    if (HelpButtonClicked(message, wParam, 171))
         return 1;
-    }
     return CDialog::MessageMap(message, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/App.h"
@@ -219,18 +220,15 @@ void VTClrDlg::OnOK()
 
 int VTClrDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && (wParam >> 16) == 0) {
+    if (HelpButtonClicked(message, wParam, 537))
+        return 1;
+    if (message == WM_COMMAND && IsButtonClick(wParam)) {
         const int id = static_cast<int>(wParam & 0xFFFF);
         if (id >= 101 && id <= 116) {
             CColorDialog chooser(m_colours[id - 101], 0, this);
             if (chooser.DoModal() == IDOK)
                 m_colours[id - 101] = chooser.GetColor();
             ShowSwatch(id - 101);
-            return 1;
-        }
-        if (id == 998) {
-            if (CWinApp* app = AfxGetApp())
-                app->WinHelp(537, 0);
             return 1;
         }
     }

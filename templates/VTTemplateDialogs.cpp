@@ -9,6 +9,7 @@
 
 #include "controls/PictureNames.h"
 #include "core/EdExtras.h"
+#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "editor/VTCallback.h"
 #include "hostshim/App.h"
@@ -361,15 +362,12 @@ void TmpltGlobalParmsDlg::OnOK()
 
 int TmpltGlobalParmsDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_COMMAND && (wParam >> 16) == 0) {
+    if (HelpButtonClicked(message, wParam, 33514))
+        return 1;
+    if (message == WM_COMMAND && IsButtonClick(wParam)) {
         const int id = static_cast<int>(wParam & 0xFFFF);
         if (id == 108)
             return 1;
-        if (id == kHelp) {
-            if (CWinApp* app = AfxGetApp())
-                app->WinHelp(33514, 0);
-            return 1;
-        }
     }
     return CDialog::MessageMap(message, wParam, lParam);
 }

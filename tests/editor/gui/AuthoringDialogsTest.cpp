@@ -462,7 +462,8 @@ TEST_F(AuthoringHelp, EachHelpButtonAsksItsDialogsTopic)
         bool shown = false;
         tvtest::DialogAnswer answer(dialog->m_nIDTemplate, [&](CDialog& d) {
             shown = d.GetDlgItem(HelpDialog::kHelpButton) != nullptr;
-            AuthoringClick(d, HelpDialog::kHelpButton);
+            // as a click on the button sends it
+            d.SendMessage(WM_COMMAND, static_cast<WPARAM>(BN_CLICKED) << 16 | HelpDialog::kHelpButton, 0);
             AuthoringClick(d, IDCANCEL);
         });
         dialog->DoModal();
