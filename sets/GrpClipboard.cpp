@@ -252,7 +252,7 @@ void TVTGrpParts::GrpAddToListBoxPt2(VTDataList* entry, DataFile* file, int list
         } else {
             CopyStudioName(file, own);
             {
-                std::unique_lock replacing(componentsLock);
+                std::unique_lock replacing(doc->componentsLock);
                 entry->m_pDataFile = file;
             }
             if (entry->m_pChildDoc != nullptr)

@@ -1,5 +1,6 @@
 // VTGrpDoc: adding data files with the receive of empty components, copies and the set's name.
 #include <algorithm>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 
@@ -155,8 +156,10 @@ bool VTGrpDoc::CopyFrom(VTGrpDoc* other, bool createDocuments)
     std::vector<VTDataList*> entries = CopyEntries(*other, basics);
     if (createDocuments && !entries.empty())
         Add(entries.front());
-    else
+    else {
+        std::unique_lock changing(componentsLock);
         dataLists.insert(dataLists.end(), entries.begin(), entries.end());
+    }
     return true;
 }
 
