@@ -110,19 +110,25 @@ TEST(ParentChildWorkers, ARebuildAskedWhileASearchRunsWaitsForItsAnswer)
 
 TEST(ParentChildWorkers, DataReplacedWhileWorkersReadItIsFreedAfterTheirAnswers)
 {
-    Workers w("3");
-    TVTGrp& window = *w.set.window;
-    window.ParentChild_FindAllChildReferences();
-    window.WindowProc(33137, kMultiBank, 2);
-    EXPECT_EQ(window.pendingLineCount, 1);
-    DataFile* fresh = MakeBank({.id = kMultiBank, .multis = true});
-    Refer(fresh, 1, kChildBank, {2});
-    window.GrpAddToListBoxPt2(window.BankEntry(kMultiBank), fresh, -1, false);
-    EXPECT_EQ(window.unusedFiles.size(), 1u);
-    w.Answer();
-    EXPECT_TRUE(window.unusedFiles.empty());
-    EXPECT_EQ(window.pendingLineCount, 0);
-    EXPECT_TRUE(w.LineSent(kMultiBank, 2));
+    // Replaced, the old data file waits for the workers; filled in (dropped onto the component),
+    // the bytes are copied while no worker reads them and the incoming file goes at once.
+    for (const bool fillIn : {false, true}) {
+        SCOPED_TRACE(fillIn ? "filled in" : "replaced");
+        Workers w("3");
+        TVTGrp& window = *w.set.window;
+        window.ParentChild_FindAllChildReferences();
+        window.WindowProc(33137, kMultiBank, 2);
+        EXPECT_EQ(window.pendingLineCount, 1);
+        DataFile* fresh = MakeBank({.id = kMultiBank, .multis = true});
+        Refer(fresh, 1, kChildBank, {2});
+        window.GrpAddToListBoxPt2(window.BankEntry(kMultiBank), fresh, -1, fillIn);
+        EXPECT_EQ(window.unusedFiles.size(), fillIn ? 0u : 1u);
+        EXPECT_EQ(w.set.File(kMultiBank)->m_pBody[kPatchBytes], kChildBank);
+        w.Answer();
+        EXPECT_TRUE(window.unusedFiles.empty());
+        EXPECT_EQ(window.pendingLineCount, 0);
+        EXPECT_TRUE(w.LineSent(kMultiBank, 2));
+    }
 }
 
 TEST(ParentChildWorkers, DataReadIntoTheSetStopsTheSearchesFirst)
