@@ -1,8 +1,8 @@
 // VTGrpDoc: adding data files with the receive of empty components, copies and the set's name.
 #include <algorithm>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"

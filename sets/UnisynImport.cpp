@@ -3,12 +3,12 @@
 #include "sets/UnisynImport.h"
 
 #include <algorithm>
-#include <mutex>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"

@@ -3,9 +3,9 @@
 #include "sets/VTGrpDoc.h"
 
 #include <algorithm>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"

@@ -177,7 +177,7 @@ TEST(ParentChildWorkers, OneComponentRemovedMidSearchCancelsTheSearchesAndWhatSt
     EXPECT_TRUE(w.LineSent(kChildBank, 1));
 }
 
-TEST(ParentChildWorkers, ComponentsAddedMidSearchAreFoundByTheWorkers)
+TEST(ParentChildWorkers, ComponentsAddedMidSearchLeaveTheWorkersAndTheirListsWhole)
 {
     Workers w("2");
     TVTGrp& window = *w.set.window;
