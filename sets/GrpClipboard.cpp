@@ -224,16 +224,21 @@ void TVTGrpParts::GrpAddToListBoxPt2(VTDataList* entry, DataFile* file, int list
     if (!SameData(own, file)) {
         bool changed = false;
         if (fillIn) {
+            // The parent/child workers read these bytes through the callbacks, under the lock.
             if (os->m_dataLength == is->m_dataLength && own->m_bodyLen == file->m_bodyLen) {
-                if (own->m_bodyLen != 0)
+                if (own->m_bodyLen != 0) {
+                    std::unique_lock filling(doc->componentsLock);
                     std::memcpy(own->m_pBody, file->m_pBody, own->m_bodyLen);
+                }
                 changed = true;
             } else if (OnePatchOfSize(os, is) && own->m_bodyLen > os->m_headerSize && file->m_bodyLen > is->m_headerSize) {
                 const DWORD from = is->m_headerSize + is->m_paramOffset;
                 const DWORD to = os->m_headerSize + os->m_paramOffset;
                 if (from < file->m_bodyLen && to < own->m_bodyLen) {
+                    std::unique_lock filling(doc->componentsLock);
                     MovBytes(os, file->m_pBody + from, static_cast<int>(file->m_bodyLen - from), own->m_pBody + to,
                              static_cast<int>(own->m_bodyLen - to), 0, 0, static_cast<int>(os->m_paramCount));
+                    filling.unlock();
                     if (entry->m_pChildDoc != nullptr)
                         entry->m_pChildDoc->SendMessage(kChildRedraw, 0, 0);
                     changed = true;
@@ -252,7 +257,7 @@ void TVTGrpParts::GrpAddToListBoxPt2(VTDataList* entry, DataFile* file, int list
         } else {
             CopyStudioName(file, own);
             {
-                std::unique_lock replacing(componentsLock);
+                std::unique_lock replacing(doc->componentsLock);
                 entry->m_pDataFile = file;
             }
             if (entry->m_pChildDoc != nullptr)

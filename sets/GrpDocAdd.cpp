@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
@@ -155,8 +156,10 @@ bool VTGrpDoc::CopyFrom(VTGrpDoc* other, bool createDocuments)
     std::vector<VTDataList*> entries = CopyEntries(*other, basics);
     if (createDocuments && !entries.empty())
         Add(entries.front());
-    else
+    else {
+        std::unique_lock changing(componentsLock);
         dataLists.insert(dataLists.end(), entries.begin(), entries.end());
+    }
     return true;
 }
 

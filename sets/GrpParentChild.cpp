@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
@@ -127,14 +129,42 @@ void TVTGrp::ReleaseParentChildDll()
 void TVTGrp::StopParentChildWork()
 {
     parentChildProcs.DeleteAll();
+    for (const ReferenceWorker& worker : referenceWorkers) {
+        if (const auto* line = dynamic_cast<const CreateParentChildLineThreadData*>(worker.record))
+            cancelledLines.emplace_back(line->bankId, line->patch);
+        else
+            cancelledLists = true;
+    }
     WaitForReferenceThreads();
     FreeUnusedFiles();
 }
 
+void TVTGrp::ResumeParentChildWork()
+{
+    std::vector<std::pair<int, int>> lines;
+    lines.swap(cancelledLines);
+    const bool lists = std::exchange(cancelledLists, false);
+    if (parentChildDll == nullptr)
+        return;
+    // Lists half filled when their searches stopped are emptied and filled again.
+    if (lists && parentChildMode == 2) {
+        ParentChild_InitializeDataList();
+        ParentChild_RemoveAllChildReferences();
+        ParentChild_FindAllChildReferences();
+    }
+    // The bank windows still wait for these lines; those of components gone are not asked.
+    for (const auto& [bankId, patch] : lines)
+        if (VTDataList* entry = BankEntry(bankId); entry != nullptr && entry->m_pEditorWnd != nullptr)
+            ParentChildLineRequest(bankId, patch);
+}
+
 void TVTGrp::CloseWindowsAndFreeDataFiles(bool freeFiles)
 {
-    // The queued searches and the reference threads read the data files that go now.
+    // The queued searches and the reference threads read the data files that go now; nothing
+    // of them runs again.
     StopParentChildWork();
+    cancelledLines.clear();
+    cancelledLists = false;
     TVTGrpParts::CloseWindowsAndFreeDataFiles(freeFiles);
 }
 
@@ -150,6 +180,14 @@ VTDataList* TVTGrp::BankEntry(int bankId)
             return entry;
     }
     return nullptr;
+}
+
+CWnd* TVTGrp::BankWindow(int bankId)
+{
+    // Workers ask too: the list is read under the lock, the window is asked without it.
+    const auto reading = ReadComponents();
+    VTDataList* entry = BankEntry(bankId);
+    return entry != nullptr && IsBankFile(entry->m_pDataFile) ? entry->m_pEditorWnd : nullptr;
 }
 
 bool TVTGrp::CallbackGetPatchName(int bankId, int patch, char* out)
@@ -239,10 +277,10 @@ bool ParentChildCallback::SetByte(DataFile* file, int patch, unsigned offset, in
 
 bool ParentChildCallback::InvalidateNamesFor(int bankId, int patch)
 {
-    VTDataList* entry = setWindow != nullptr ? setWindow->BankEntry(bankId) : nullptr;
-    if (entry == nullptr || entry->m_pEditorWnd == nullptr || !IsBankFile(entry->m_pDataFile))
+    CWnd* window = setWindow != nullptr ? setWindow->BankWindow(bankId) : nullptr;
+    if (window == nullptr)
         return false;
-    entry->m_pEditorWnd->SendMessage(kForgetLine, static_cast<WPARAM>(patch), 0);
+    window->SendMessage(kForgetLine, static_cast<WPARAM>(patch), 0);
     return true;
 }
 
@@ -253,10 +291,8 @@ bool ParentChildCallback::GetDefinedInSet(TVTGrp* set, int bankId, int patch)
     // A window going away answers nothing to its workers.
     if (set == nullptr || set->Stopping())
         return false;
-    VTDataList* entry = set->BankEntry(bankId);
-    if (entry == nullptr || entry->m_pEditorWnd == nullptr || !IsBankFile(entry->m_pDataFile))
-        return false;
-    return entry->m_pEditorWnd->SendMessage(kPatchDefined, static_cast<WPARAM>(patch), 0) != 0;
+    CWnd* window = set->BankWindow(bankId);
+    return window != nullptr && window->SendMessage(kPatchDefined, static_cast<WPARAM>(patch), 0) != 0;
 }
 
 bool ParentChildCallback::GetPatchNameInSet(TVTGrp* set, int bankId, int patch, char* out)

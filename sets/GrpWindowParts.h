@@ -3,7 +3,6 @@
 // from this class, fills the fields below and gives the few operations of its own.
 #pragma once
 
-#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -56,9 +55,6 @@ public:
     BYTE* receiveModeFlag = nullptr;
     std::vector<std::pair<WORD, CWnd*>> tempEditors;
     int lastSelIndex = -1;
-    // Held shared by the parent/child callbacks while they read a component's data file (also
-    // from worker threads), and alone by the main thread while it replaces one.
-    std::shared_mutex componentsLock;
 
     // ---- Selection queries ----
     bool IsDataList();

@@ -87,6 +87,8 @@ public:
     // The set's data files are about to be replaced or freed: the parent/child searches and
     // their workers, which read them, end first.
     virtual void StopParentChildWork() {}
+    // The components changed: what stopping cancelled runs again for the components that stay.
+    virtual void ResumeParentChildWork() {}
 
     // The window that linked the set, asked whether a receive is allowed (33044).
     CWnd* mainFrame = nullptr;

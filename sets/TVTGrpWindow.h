@@ -172,12 +172,15 @@ public:
     void WaitForReferenceThreads();
     void CloseWindowsAndFreeDataFiles(bool freeFiles) override;
     void StopParentChildWork() override;
+    void ResumeParentChildWork() override;
     bool CallbackGetPatchName(int bankId, int patch, char* out);
     bool CallbackGetPatchName(DataFile* file, int patch, char* out);
     bool CallbackGetPatchBankAndName(int bankId, int patch, char* out);
     bool CallbackGetByte(int bankId, int patch, unsigned offset, int64_t* out);
     // The entry of the bank component with the ID, or null.
     VTDataList* BankEntry(int bankId);
+    // The open window of the bank component with the ID, or null; also from a worker.
+    CWnd* BankWindow(int bankId);
     // True while reference or line threads run: their callbacks may read any data file.
     bool ReferenceThreadsRun() const { return findChildrenCount > 0 || pendingLineCount > 0; }
     bool Stopping() const { return stopping; }
@@ -217,7 +220,10 @@ public:
     // The worker's thread ends; its record is deleted.
     void EndReferenceWorker(ReferenceThreadRecord* record);
     // Locks the components' data files against replacement while a callback reads them.
-    std::shared_lock<std::shared_mutex> ReadComponents() { return std::shared_lock(componentsLock); }
+    std::shared_lock<std::shared_mutex> ReadComponents()
+    {
+        return doc != nullptr ? std::shared_lock(doc->componentsLock) : std::shared_lock<std::shared_mutex>();
+    }
 
     // ---- Parent/child moves (GrpParentChildMoves.cpp) ----
     bool v2ParentChildPre(Message* record);
@@ -300,6 +306,10 @@ public:
         ReferenceThreadRecord* record;
     };
     std::vector<ReferenceWorker> referenceWorkers;
+    // What the last stop cancelled: the lines asked for (bank ID, patch), and whether reference
+    // lists were being filled.
+    std::vector<std::pair<int, int>> cancelledLines;
+    bool cancelledLists = false;
     // Data files set aside while a search or reference thread may read them.
     std::vector<DataFile*> unusedFiles;
     // Set while the window goes: workers then ask nothing of the set and post nothing.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
@@ -561,7 +562,10 @@ void unisynImport::DropLastComponent()
     if (setDoc == nullptr || setDoc->dataLists.empty())
         return;
     VTDataList* entry = setDoc->dataLists.back();
-    setDoc->dataLists.pop_back();
+    {
+        std::unique_lock changing(setDoc->componentsLock);
+        setDoc->dataLists.pop_back();
+    }
     if (entry->m_pChildDoc != nullptr)
         delete entry->m_pChildDoc;  // frees the component's data file
     else

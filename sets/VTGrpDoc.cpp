@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "bank/VTBankDoc.h"
 #include "core/DataFile.h"
@@ -50,7 +51,11 @@ bool VTGrpDoc::Append(VTDataList* list, bool withChildren)
 {
     bool all = true;
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext) {
-        dataLists.push_back(entry);
+        {
+            // The window's workers walk the list: it may move as it grows.
+            std::unique_lock changing(componentsLock);
+            dataLists.push_back(entry);
+        }
         if (withChildren)
             all = CreateChildDoc(entry) && all;
     }
@@ -168,8 +173,10 @@ bool VTGrpDoc::CreateChildDocs()
 
 bool VTGrpDoc::SetDataList(VTDataList* list)
 {
-    // Also a window not on screen yet may have searches running.
-    if (GrpWindow* window = GetWnd())
+    // Also a window not on screen yet may have searches running: the components that go may
+    // be read by any of them, so all stop, and what stays is searched again at the end.
+    GrpWindow* window = GetWnd();
+    if (window != nullptr)
         window->StopParentChildWork();
     std::vector<VTDataList*> old = dataLists;
     std::vector<VTDataList*> incoming;
@@ -193,7 +200,10 @@ bool VTGrpDoc::SetDataList(VTDataList* list)
         // The child lets go of its file without freeing it: the set frees it, once.
         if (kept->m_pChildDoc != nullptr)
             kept->m_pChildDoc->SetDataFile((*in)->m_pDataFile);
-        kept->m_pDataFile = (*in)->m_pDataFile;
+        {
+            std::unique_lock changing(componentsLock);
+            kept->m_pDataFile = (*in)->m_pDataFile;
+        }
         if (previous != kept->m_pDataFile)
             ::FreeDataFile(previous);
         (*in)->m_pDataFile = nullptr;
@@ -202,14 +212,22 @@ bool VTGrpDoc::SetDataList(VTDataList* list)
         old.erase(match);
     }
     for (VTDataList* entry : incoming) {
-        dataLists.push_back(entry);
+        {
+            std::unique_lock changing(componentsLock);
+            dataLists.push_back(entry);
+        }
         CreateChildDoc(entry);
     }
     for (VTDataList* dropped : old) {
-        dataLists.erase(std::find(dataLists.begin(), dataLists.end(), dropped));
+        {
+            std::unique_lock changing(componentsLock);
+            dataLists.erase(std::find(dataLists.begin(), dataLists.end(), dropped));
+        }
         DeleteEntry(dropped);
     }
     GrpBuildDataList();
+    if (window != nullptr)
+        window->ResumeParentChildWork();
     return true;
 }
 
@@ -300,7 +318,10 @@ void VTGrpDoc::DeleteEntry(VTDataList* entry)
 void VTGrpDoc::ClearList()
 {
     std::vector<VTDataList*> entries;
-    entries.swap(dataLists);
+    {
+        std::unique_lock changing(componentsLock);
+        entries.swap(dataLists);
+    }
     for (VTDataList* entry : entries)
         if (entry != nullptr)
             DeleteEntry(entry);

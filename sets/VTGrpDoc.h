@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -156,6 +157,9 @@ public:
     GrpFileRecord* fileInfo = &fileRecord;
     Message hostLink{};
     std::vector<VTDataList*> dataLists;
+    // Held shared by the set window's parent/child workers while they look a component up or
+    // read its data file, alone by the main thread while it changes the list or a data file.
+    std::shared_mutex componentsLock;
     int autoLayout = 1;
     BYTE groupSendActive = 0;
     int userValues[256] = {};

@@ -10,11 +10,14 @@
 
 #include <unistd.h>
 
+#include "core/VTDrvList.h"
 #include "core/private/DropList.h"
 #include "hostshim/MsgBox.h"
 #include "sets/MoveInfo.h"
 #include "sets/ParentChild.h"
 #include "sets/ParentChildEngine.h"
+#include "studio/VTStudioDoc.h"
+#include "tests/platform/helpers/AlertRecorder.h"
 #include "tests/sets/helpers/MinimalSetWindow.h"
 #include "tests/sets/helpers/ParentChildSet.h"
 #include "TempHome.h"
@@ -318,27 +321,20 @@ TEST(ParentChildQueue, WithThePreferenceOffARequestQueuesNothing)
 {
     PcSet set{{.id = kMultiBank, .multis = true}, {.id = kChildBank, .related = kMultiBank, .children = true}};
     // Nothing of the request runs, not even the studio's question about the multis' patch type.
-    std::vector<std::string> alerts;
-    HsSetAlertHook(
-        [](const HsAlert& alert, void* context) {
-            static_cast<std::vector<std::string>*>(context)->emplace_back(alert.text);
-            return 0;
-        },
-        &alerts);
+    tvtest::AlertRecorder alerts;
     std::vector<char> names(4 * kReferenceSlotSize, 'k');
     set.basics->showReferences = false;
     set.window->WindowProc(33069, reinterpret_cast<WPARAM>(names.data()), reinterpret_cast<LPARAM>(set.File(kChildBank)));
     set.window->WindowProc(33070, reinterpret_cast<WPARAM>(names.data()), reinterpret_cast<LPARAM>(set.File(kMultiBank)));
     EXPECT_TRUE(set.window->parentChildProcs.IsEmpty());
     EXPECT_EQ(names[0], 'k');
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(alerts.Alerts().empty());
     // A data file the set does not hold is not searched either.
     set.basics->showReferences = true;
     DataFile* stranger = MakeBank({.id = kChildBank, .related = kMultiBank, .children = true});
     set.window->WindowProc(33069, reinterpret_cast<WPARAM>(names.data()), reinterpret_cast<LPARAM>(stranger));
     EXPECT_TRUE(set.window->parentChildProcs.IsEmpty());
     FreeDataFile(stranger);
-    HsSetAlertHook(nullptr, nullptr);
 }
 
 // ---- Texts of a child bank with the library ------------------------------------------------------------
@@ -366,6 +362,151 @@ TEST(ParentChildTexts, EachChildNamesTheMultisThatUseItOnce)
     EXPECT_EQ(set.Window(kChildBank).codes, std::vector<int>{121});
     // The caches went with the last search.
     EXPECT_EQ(set.window->matrixData.GetSize(), 0);
+}
+
+// ---- Texts without the library -------------------------------------------------------------------------
+
+// The hidden editor of the multis' single-patch type, by the library's byte rules: record 35
+// loads a multi, 47 writes its child numbers, 71 the names of its children ("C" and the number).
+class MultiEditor : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_USER || lParam == 0) {
+            messages.push_back({message, wParam});
+            return 0;
+        }
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (record->m_code == 35) {
+            auto* patch = static_cast<DataFile*>(record->m_args[0]);
+            children.clear();
+            for (int k = 1; k <= 4; ++k)
+                if (patch->m_pBody[k] != kNone)
+                    children.push_back(patch->m_pBody[k]);
+            FreeDataFile(patch);
+            return 1;
+        }
+        if (record->m_code == 47) {
+            auto* row = static_cast<int16_t*>(record->m_args[0]);
+            std::fill(row, row + kMatrixRowValues, int16_t{-1});
+            std::copy(children.begin(), children.end(), row);
+            record->m_args[2] = reinterpret_cast<void*>(intptr_t{4});
+            return static_cast<LRESULT>(children.size());
+        }
+        if (record->m_code == 71) {
+            std::string text;
+            for (int child : children)
+                text += (text.empty() ? "C" : ", C") + std::to_string(child);
+            std::snprintf(static_cast<char*>(record->m_args[0]), reinterpret_cast<size_t>(record->m_args[1]), "%s", text.c_str());
+            return static_cast<LRESULT>(children.size());
+        }
+        return 0;
+    }
+    std::vector<int> children;
+    std::vector<std::pair<UINT, WPARAM>> messages;
+};
+
+TEST(ParentChildTexts, WithoutTheLibraryTheHiddenEditorOfTheMultisReadsTheReferences)
+{
+    constexpr WORD kSingleMulti = kMultiBank + 100;
+    // The studio's single multi names the child bank.
+    DataFile* single = setstest::MakeComponent({.id = kSingleMulti, .instrument = "Alpha", .patches = 1,
+                                                .paramBytes = kPatchBytes, .stride = kPatchBytes, .fill = kNone});
+    GetSynth(single)->m_legacy202 = kChildBank;
+    VTDrvList driver;
+    driver.m_pDataFile = single;
+    VTDrvList instrument;
+    instrument.m_drivers = &driver;
+    std::strcpy(instrument.m_displayName, "Alpha");
+    VTDrvList* savedStudio = *StudioDoc.GetInstrDrvListAddr();
+    VTBasics* savedServices = StudioDoc.m_services;
+    const std::string missing = "The associated Patch component for this\nBank Editor must be in\nthe Studio!";
+
+    enum Bank { kMultis, kChildren };
+    struct Case {
+        const char* name;
+        UINT message;
+        Bank bank;
+        bool inStudio;
+        std::vector<std::string> multiTexts;     // empty: untouched
+        std::vector<std::string> childTexts;     // empty: untouched
+        std::vector<std::string> otherTexts;     // of the other child bank
+        std::vector<std::string> alerts;
+    };
+    // A child used twice by one multi names it once.
+    const std::vector<std::string> multiNames = {"C3, C1", "C2", "C3, C3", "C0"};
+    const std::vector<std::string> childNames = {"P103", "P100", "P101", "P100, P102"};
+    // Without the library the child numbers carry no bank: a second child bank of the same
+    // kind reads the same texts.
+    const Case cases[] = {
+        {"multis", 33069, kMultis, true, multiNames, {}, {}, {}},
+        {"children", 33069, kChildren, true, {}, childNames, {}, {}},
+        {"multis and the child banks", 33070, kMultis, true, multiNames, childNames, childNames, {}},
+        {"children and the multi bank", 33070, kChildren, true, multiNames, childNames, {}, {}},
+        {"no multi type in the studio", 33069, kMultis, false, {}, {}, {}, {missing}},
+        {"no multi type in the studio, children and multis", 33070, kChildren, false, {}, {}, {}, {missing, missing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *StudioDoc.GetInstrDrvListAddr() = c.inStudio ? &instrument : nullptr;
+        tvtest::AlertRecorder alerts;
+        PcSet set{{.id = kMultiBank, .multis = true},
+                  {.id = kChildBank, .unitType = "CH", .related = kMultiBank, .children = true},
+                  {.id = kOtherChildBank, .unitType = "CH", .related = kMultiBank, .children = true}};
+        TVTGrp& window = *set.window;
+        StudioDoc.m_services = set.basics;
+        Refer(set.File(kMultiBank), 0, kChildBank, {3, 1});
+        Refer(set.File(kMultiBank), 1, kChildBank, {2});
+        Refer(set.File(kMultiBank), 2, kChildBank, {3, 3});
+        Refer(set.File(kMultiBank), 3, kChildBank, {0});
+        std::vector<std::vector<char>> buffers(3, std::vector<char>(4 * kReferenceSlotSize, 'k'));
+        for (auto& buffer : buffers)
+            for (int p = 0; p < 4; ++p)
+                buffer[static_cast<size_t>(p) * kReferenceSlotSize + 3] = '\0';
+        set.Window(kMultiBank).buffer = buffers[0].data();
+        set.Window(kChildBank).buffer = buffers[1].data();
+        set.Window(kOtherChildBank).buffer = buffers[2].data();
+        // Made at the first search, kept until the window goes.
+        MultiEditor editor;
+        window.tempEditors.emplace_back(kSingleMulti, &editor);
+        const WORD asked = c.bank == kMultis ? kMultiBank : kChildBank;
+        window.WindowProc(c.message, reinterpret_cast<WPARAM>(set.Window(asked).buffer),
+                          reinterpret_cast<LPARAM>(set.File(asked)));
+        EXPECT_FALSE(window.HasParentChildLibrary());
+        for (int step = 0; step < 100 && !window.parentChildProcs.IsEmpty(); ++step) {
+            for (int i = 0; i < window.parentChildProcs.GetSize(); ++i) {
+                auto* op = window.parentChildProcs.At(i);
+                EXPECT_TRUE(dynamic_cast<FindChildPatches*>(op) != nullptr || dynamic_cast<FindParentMultis*>(op) != nullptr);
+            }
+            window.WindowProc(kMsgQueueStep, 0, 0);
+        }
+        EXPECT_TRUE(window.parentChildProcs.IsEmpty());
+        auto slots = [](const std::vector<char>& buffer) {
+            std::vector<std::string> texts;
+            for (int p = 0; p < 4; ++p)
+                texts.emplace_back(&buffer[static_cast<size_t>(p) * kReferenceSlotSize]);
+            return texts;
+        };
+        const std::vector<std::string> untouched(4, "kkk");
+        EXPECT_EQ(slots(buffers[0]), c.multiTexts.empty() ? untouched : c.multiTexts);
+        EXPECT_EQ(slots(buffers[1]), c.childTexts.empty() ? untouched : c.childTexts);
+        EXPECT_EQ(slots(buffers[2]), c.otherTexts.empty() ? untouched : c.otherTexts);
+        std::vector<std::string> shown;
+        for (const auto& alert : alerts.Alerts())
+            shown.push_back(alert.text);
+        EXPECT_EQ(shown, c.alerts);
+        // Without the library there are no reference lists.
+        EXPECT_EQ(window.BankEntry(kChildBank)->m_pLinks, nullptr);
+        CStringArray texts;
+        EXPECT_EQ(window.WindowProc(33153, ParentChildReference(3, kChildBank), reinterpret_cast<LPARAM>(&texts)), 0);
+        EXPECT_EQ(texts.GetSize(), 0);
+        window.tempEditors.clear();
+        StudioDoc.m_services = savedServices;
+    }
+    *StudioDoc.GetInstrDrvListAddr() = savedStudio;
+    StudioDoc.m_services = savedServices;
+    FreeDataFile(single);
+    driver.m_pDataFile = nullptr;
 }
 
 // ---- Descendants and downloads ----------------------------------------------------------------------------
