@@ -45,6 +45,8 @@ public:
     explicit MultiTable(VTTemplate* owner = nullptr) : m_owner(owner) {}
 
     void SetIniFile(const char* path);
+    // The owner's instrument INI, asked for at the first read: most documents never read one.
+    void SetIniFileLater();
     // Table n, made empty when n lies past the array; null for n < 0 or one not loaded.
     std::vector<int>* GetTable(int n);
     int GetEntry(int n, int index, int defaultValue);
@@ -63,10 +65,13 @@ private:
     bool LoadFromLibrary(int n, int defaultValue);
     void LoadFromIni(int n, int defaultValue);
 
+    const std::string& IniFile();
+
     VTTemplate* m_owner;
     std::vector<std::unique_ptr<std::vector<int>>> m_tables;
     std::vector<int> m_defaults;
     std::string m_iniFile;
+    bool m_iniPending = false;
 };
 
 class MultiStringList {
@@ -74,6 +79,8 @@ public:
     explicit MultiStringList(VTTemplate* owner = nullptr) : m_owner(owner) {}
 
     void SetIniFile(const char* path);
+    // The owner's instrument INI, asked for at the first read: most documents never read one.
+    void SetIniFileLater();
     std::vector<std::string>* GetStringList(int n);
     // Entry index of list n into out (at most 255 characters and the zero).
     void GetEntry(int n, int index, char* out, const char* defaultText);
@@ -87,7 +94,10 @@ private:
     void Grow(int n);
     bool LoadFromLibrary(int n);
 
+    const std::string& IniFile();
+
     VTTemplate* m_owner;
     std::vector<std::unique_ptr<std::vector<std::string>>> m_lists;
     std::string m_iniFile;
+    bool m_iniPending = false;
 };
