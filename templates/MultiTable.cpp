@@ -77,27 +77,27 @@ bool MemFile::Text(std::string& out)
 
 // ---- MultiTable -------------------------------------------------------------------------------
 
-void MultiTable::SetIniFile(const char* path)
+void MultiIniPath::Set(const char* path)
 {
-    m_iniFile = path ? path : "";
-    m_iniPending = false;
+    m_path = path ? path : "";
+    m_pending = false;
 }
 
-void MultiTable::SetIniFileLater()
+void MultiIniPath::Later()
 {
-    m_iniFile.clear();
-    m_iniPending = true;
+    m_path.clear();
+    m_pending = true;
 }
 
-const std::string& MultiTable::IniFile()
+const std::string& MultiIniPath::Get()
 {
-    if (m_iniPending) {
-        m_iniPending = false;
+    if (m_pending) {
+        m_pending = false;
         char path[256];
         if (m_owner && m_owner->BuildIniFile(path, true))
-            m_iniFile = path;
+            m_path = path;
     }
-    return m_iniFile;
+    return m_path;
 }
 
 void MultiTable::Grow(int n)
@@ -237,28 +237,6 @@ void MultiTable::RemoveAll()
 
 // ---- MultiStringList --------------------------------------------------------------------------
 
-void MultiStringList::SetIniFile(const char* path)
-{
-    m_iniFile = path ? path : "";
-    m_iniPending = false;
-}
-
-void MultiStringList::SetIniFileLater()
-{
-    m_iniFile.clear();
-    m_iniPending = true;
-}
-
-const std::string& MultiStringList::IniFile()
-{
-    if (m_iniPending) {
-        m_iniPending = false;
-        char path[256];
-        if (m_owner && m_owner->BuildIniFile(path, true))
-            m_iniFile = path;
-    }
-    return m_iniFile;
-}
 
 void MultiStringList::Grow(int n)
 {
