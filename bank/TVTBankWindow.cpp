@@ -157,7 +157,7 @@ TVTBankWindow::TVTBankWindow(VTBankDoc* document, const char* folder, void* even
         width = sw - margin;
     else if ((screenPos & 1) != 0)
         attr.m_x = sw - width - margin;
-    DFXtra* xtra = GetXtra(dataFile);
+    DFXtra* xtra = GetXtraHead(dataFile);
     if (xtra != nullptr && (xtra->m_winWidth != 0 || xtra->m_winHeight != 0)) {
         attr.m_x = sw < xtra->m_winLeft ? 0 : xtra->m_winLeft;
         attr.m_y = sh < xtra->m_winTop ? 0 : xtra->m_winTop;
@@ -314,7 +314,7 @@ int TVTBankWindow::OnCreate(LPCREATESTRUCT cs)
 
 CRect TVTBankWindow::GridRect(const CRect& client) const
 {
-    const DFXtra* xtra = GetXtra(dataFile);
+    const DFXtra* xtra = GetXtraHead(dataFile);
     int split = xtra != nullptr ? xtra->m_bankLayout : 0;
     if (split == 0 && basics != nullptr)
         split = basics->MainBankSplit(-1);
@@ -423,7 +423,7 @@ void TVTBankWindow::OnMove(int x, int y)
     attr.m_x = x;
     attr.m_y = y;
     if (basics != nullptr && basics->MainEnvironment(-1) == 0) {
-        if (DFXtra* xtra = GetXtra(dataFile)) {
+        if (DFXtra* xtra = GetXtraHead(dataFile)) {
             KLAttr frame(GetParentFrame());
             xtra->m_winLeft = static_cast<short>(frame.m_x);
             xtra->m_winTop = static_cast<short>(frame.m_y);
@@ -772,7 +772,7 @@ BYTE TVTBankWindow::MidiSendEnable()
         }
         return EachSelectedIsDefined() ? 1 : 0;
     }
-    const DFXtra* xtra = GetXtra(dataFile);
+    const DFXtra* xtra = GetXtraHead(dataFile);
     return xtra == nullptr || xtra->m_createdByReader == 0 ? 1 : 0;
 }
 
@@ -915,7 +915,7 @@ BYTE TVTBankWindow::QueryDefined(bool init)
 void TVTBankWindow::QueryDefined2(int answer)
 {
     if (answer == 4 && dataFile != nullptr && synth != nullptr) {
-        if (DFXtra* xtra = GetXtra(dataFile))
+        if (DFXtra* xtra = GetXtraHead(dataFile))
             xtra->m_notDefined = 0;
         const int first = bankStat->first;
         if (synth->m_usesPatchBits != 0) {
@@ -959,7 +959,7 @@ void TVTBankWindow::doEditMode()
     const bool entering = doc->editMode == 0;
     doc->VstAutomation(12, entering ? 1.0f : 0.0f);
     doc->fileRecord.modified = 1;
-    DFXtra* xtra = GetXtra(dataFile);
+    DFXtra* xtra = GetXtraHead(dataFile);
     CRect client;
     GetClientRect(&client);
     if (!entering) {
