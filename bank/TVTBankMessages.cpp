@@ -53,8 +53,40 @@ constexpr Trigger kTriggers[] = {
 
 // ---- Window procedure ---------------------------------------------------------------------------
 
+bool TVTBankWindow::LeavesWidgetsAlone(UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_SHOWWINDOW: return wParam == 0;
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_PAINT:
+    case WM_CLOSE:
+    case WM_QUERYCLOSE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_MDIACTIVATE:
+    case WM_UPDATE_CMDUI:
+    // The document's answers: modified, saved, its file, the parameter reads and writes.
+    case 32972:
+    case 32977:
+    case 33010:
+    case 33012:
+    case 33013:
+    case 33015:
+    case 33019:
+    case 33021:
+    case 33027:
+    case 33029: return true;
+    default: return false;
+    }
+}
+
 LRESULT TVTBankWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (widgetsDeferred && !LeavesWidgetsAlone(message, wParam))
+        MakeDeferredWidgets();
     switch (message) {
     case WM_COMMAND:
         if ((wParam >> 16) == 102 && basics != nullptr && basics->MainHelpState(-1) != 0) {

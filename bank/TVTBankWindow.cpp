@@ -157,7 +157,7 @@ TVTBankWindow::TVTBankWindow(VTBankDoc* document, const char* folder, void* even
         width = sw - margin;
     else if ((screenPos & 1) != 0)
         attr.m_x = sw - width - margin;
-    DFXtra* xtra = GetXtra(dataFile);
+    DFXtra* xtra = GetXtraHead(dataFile);
     if (xtra != nullptr && (xtra->m_winWidth != 0 || xtra->m_winHeight != 0)) {
         attr.m_x = sw < xtra->m_winLeft ? 0 : xtra->m_winLeft;
         attr.m_y = sh < xtra->m_winTop ? 0 : xtra->m_winTop;
@@ -282,29 +282,24 @@ int TVTBankWindow::OnCreate(LPCREATESTRUCT cs)
     }
     CRect client;
     GetClientRect(&client);
-    if (grid.noButtonBar != 0) {
+    withInfoLine = InSet() && basics != nullptr && basics->MainProgramType(-1) != 5 &&
+                   grid.noParentChildInfoWin == 0 && synth != nullptr &&
+                   (synth->m_bankSelect1 != 0 || synth->m_bankOption != 0 || doc->libraryMode != 0) &&
+                   basics->MainShowParentChildRelationships(-1) != 0;
+    if (grid.noButtonBar != 0)
         buttonBarHeight = 0;
-    } else {
-        buttonBar = new TVTIconBar2(basics, VTBankInstance(), "VTBmp/ButtonBars/Button Background.png");
-        if (!buttonBar->Create(nullptr, "", WS_VISIBLE,
-                               CRect(0, 0, client.Width(), buttonBarHeight), this, 3) ||
-            buttonBar->m_hWnd == nullptr) {
-            delete buttonBar;
-            buttonBar = nullptr;
-        } else {
-            for (const BarButton& button : kButtons)
-                buttonBar->AddButton(static_cast<int>(button.command), button.picture, false);
-        }
-    }
-    if (InSet() && basics != nullptr && basics->MainProgramType(-1) != 5 &&
-        grid.noParentChildInfoWin == 0 && synth != nullptr &&
-        (synth->m_bankSelect1 != 0 || synth->m_bankOption != 0 || doc->libraryMode != 0) &&
-        basics->MainShowParentChildRelationships(-1) != 0) {
-        infoLine.Create("", WS_VISIBLE,
-                        CRect(0, client.bottom - kInfoLineHeight, client.right, client.bottom),
-                        this, 0xFFFF);
-    }
-    CreateListBox();
+    gridRect = GridRect(client);
+    // A window made hidden (a collection's or a set's bank entry, hundreds at a time) makes its
+    // bar, grid and info line when first shown or first asked for them; its grid holds the
+    // patches' rows and selection meanwhile.
+    widgetsDeferred = cs != nullptr && (cs->style & WS_VISIBLE) == 0;
+    if (widgetsDeferred)
+        FillGrid();
+    else
+        MakeWidgets();
+    ListBoxSelChange();
+    if (SomePatchDefined())
+        BankBackground(false);
     UpdateWindowText();
     if (setWnd == nullptr)
         OnMDIActivate(true, GetParentFrame());
@@ -317,41 +312,94 @@ int TVTBankWindow::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void TVTBankWindow::CreateListBox()
+CRect TVTBankWindow::GridRect(const CRect& client) const
 {
-    const DFXtra* xtra = GetXtra(dataFile);
+    const DFXtra* xtra = GetXtraHead(dataFile);
     int split = xtra != nullptr ? xtra->m_bankLayout : 0;
     if (split == 0 && basics != nullptr)
         split = basics->MainBankSplit(-1);
-    CRect client;
-    GetClientRect(&client);
     const int right = client.Width() - 8 < split ? client.Width() / 2 : split;
-    CRect rect(0, buttonBarHeight + 2, std::max(right, 1),
-               client.Height() - buttonBarHeight - (infoLine.m_hWnd != nullptr ? kInfoLineHeight : 0));
-    if (grid.CreateGrid(rect, this)) {
-        for (unsigned i = 0; i < PatchCount(); ++i) {
-            char text[128];
-            DisplayText(static_cast<int>(i), text);
-            grid.AddString(reinterpret_cast<void*>(static_cast<uintptr_t>(i)), text);
-        }
+    return CRect(0, buttonBarHeight + 2, std::max(right, 1),
+                 client.Height() - buttonBarHeight - (withInfoLine ? kInfoLineHeight : 0));
+}
+
+void TVTBankWindow::FillGrid()
+{
+    for (unsigned i = 0; i < PatchCount(); ++i) {
+        char text[128];
+        DisplayText(static_cast<int>(i), text);
+        grid.AddString(reinterpret_cast<void*>(static_cast<uintptr_t>(i)), text);
     }
-    ListBoxSelChange();
+}
+
+bool TVTBankWindow::SomePatchDefined() const
+{
     bool someDefined = dataFile != nullptr && dataFile->m_pBdef == nullptr;
     for (DWORD i = 0; dataFile != nullptr && dataFile->m_pBdef != nullptr && i < dataFile->m_bdefLen; ++i)
         someDefined = someDefined || dataFile->m_pBdef[i] != 0xFF;
-    if (someDefined)
-        BankBackground(false);
+    return someDefined;
+}
+
+void TVTBankWindow::MakeWidgets()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (grid.noButtonBar == 0) {
+        buttonBar = new TVTIconBar2(basics, VTBankInstance(), "VTBmp/ButtonBars/Button Background.png");
+        if (!buttonBar->Create(nullptr, "", WS_VISIBLE,
+                               CRect(0, 0, client.Width(), buttonBarHeight), this, 3) ||
+            buttonBar->m_hWnd == nullptr) {
+            delete buttonBar;
+            buttonBar = nullptr;
+        } else {
+            for (const BarButton& button : kButtons)
+                buttonBar->AddButton(static_cast<int>(button.command), button.picture, false);
+        }
+    }
+    if (withInfoLine)
+        infoLine.Create("", WS_VISIBLE, CRect(0, client.bottom - kInfoLineHeight, client.right, client.bottom),
+                        this, 0xFFFF);
+    if (!grid.CreateGrid(gridRect, this))
+        return;
+    if (grid.GetCount() == 0) {
+        FillGrid();
+        return;
+    }
+    // The rows were kept while the window was hidden: their texts as the bank is now.
+    for (int n = 0; n < grid.GetCount(); ++n)
+        RedisplayText(n);
+}
+
+void TVTBankWindow::MakeDeferredWidgets()
+{
+    if (!widgetsDeferred || m_hWnd == nullptr)
+        return;
+    widgetsDeferred = false;
+    const HMODULE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(VTBankInstance());
+    MakeWidgets();
+    AfxSetResourceHandle(previous);
+    UpdateButtonBar();
+    CRect client;
+    GetClientRect(&client);
+    LayOut(client.Width(), client.Height());
 }
 
 void TVTBankWindow::OnSize(int width, int height)
+{
+    LayOut(width, height);
+    SetFocus();
+}
+
+void TVTBankWindow::LayOut(int width, int height)
 {
     attr.m_width = width;
     attr.m_height = height;
     const int info = infoLine.m_hWnd != nullptr ? kInfoLineHeight : 0;
     if (grid.m_hWnd != nullptr) {
-        CRect gridRect;
-        grid.GetWindowRect(&gridRect);
-        const int gridWidth = doc->editMode != 0 ? gridRect.Width() : width;
+        CRect now;
+        grid.GetWindowRect(&now);
+        const int gridWidth = doc->editMode != 0 ? now.Width() : width;
         grid.MoveWindow(0, buttonBarHeight, gridWidth, std::max(height - info - buttonBarHeight, 1));
         grid.Invalidate(FALSE);
     }
@@ -368,7 +416,6 @@ void TVTBankWindow::OnSize(int width, int height)
         ScreenToClient(&pane);
         editPane->MoveWindow(pane.left, 0, std::max(width - pane.left, 1), height);
     }
-    SetFocus();
 }
 
 void TVTBankWindow::OnMove(int x, int y)
@@ -376,7 +423,7 @@ void TVTBankWindow::OnMove(int x, int y)
     attr.m_x = x;
     attr.m_y = y;
     if (basics != nullptr && basics->MainEnvironment(-1) == 0) {
-        if (DFXtra* xtra = GetXtra(dataFile)) {
+        if (DFXtra* xtra = GetXtraHead(dataFile)) {
             KLAttr frame(GetParentFrame());
             xtra->m_winLeft = static_cast<short>(frame.m_x);
             xtra->m_winTop = static_cast<short>(frame.m_y);
@@ -647,6 +694,7 @@ void TVTBankWindow::GridSetFocus()
 
 LRESULT TVTBankWindow::GridSendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    MakeDeferredWidgets();
     return grid.m_hWnd != nullptr ? grid.SendMessage(message, wParam, lParam) : 0;
 }
 
@@ -724,7 +772,7 @@ BYTE TVTBankWindow::MidiSendEnable()
         }
         return EachSelectedIsDefined() ? 1 : 0;
     }
-    const DFXtra* xtra = GetXtra(dataFile);
+    const DFXtra* xtra = GetXtraHead(dataFile);
     return xtra == nullptr || xtra->m_createdByReader == 0 ? 1 : 0;
 }
 
@@ -867,7 +915,7 @@ BYTE TVTBankWindow::QueryDefined(bool init)
 void TVTBankWindow::QueryDefined2(int answer)
 {
     if (answer == 4 && dataFile != nullptr && synth != nullptr) {
-        if (DFXtra* xtra = GetXtra(dataFile))
+        if (DFXtra* xtra = GetXtraHead(dataFile))
             xtra->m_notDefined = 0;
         const int first = bankStat->first;
         if (synth->m_usesPatchBits != 0) {
@@ -911,7 +959,7 @@ void TVTBankWindow::doEditMode()
     const bool entering = doc->editMode == 0;
     doc->VstAutomation(12, entering ? 1.0f : 0.0f);
     doc->fileRecord.modified = 1;
-    DFXtra* xtra = GetXtra(dataFile);
+    DFXtra* xtra = GetXtraHead(dataFile);
     CRect client;
     GetClientRect(&client);
     if (!entering) {

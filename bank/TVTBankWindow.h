@@ -187,7 +187,11 @@ public:
 
     // ---- Window ----
     BYTE CanClose();
-    void CreateListBox();
+    // The bar, the info line and the grid's window; a window made hidden makes them when first
+    // shown or first asked for them (MakeDeferredWidgets).
+    void MakeWidgets();
+    void MakeDeferredWidgets();
+    bool WidgetsDeferred() const { return widgetsDeferred; }
     void UpdateWindowText();
     void SyncEditors();
 
@@ -377,12 +381,24 @@ public:
     BYTE midixDestination = 0;
     BYTE busy = 0;
     BYTE generateRequested = 0;
+    bool widgetsDeferred = false;
+    bool withInfoLine = false;
+    // Where the grid goes, as the client area was when the window was made.
+    CRect gridRect;
     // The patch BankEditSingle takes when given none (-1: the first selected).
     int currentPatch = -1;
 
 private:
     int OnCreate(LPCREATESTRUCT cs);
     void OnSize(int width, int height);
+    void LayOut(int width, int height);
+    // The grid's place in a client area of this size, below the bar and above the info line.
+    CRect GridRect(const CRect& client) const;
+    // The grid's rows: each patch's number and name.
+    void FillGrid();
+    bool SomePatchDefined() const;
+    // The answers of a hidden window's messages that need none of its widgets.
+    static bool LeavesWidgetsAlone(UINT message, WPARAM wParam);
     void OnMove(int x, int y);
     void OnPaint();
     void OnMDIActivate(bool activating, CWnd* active);

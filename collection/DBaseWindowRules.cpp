@@ -89,7 +89,7 @@ DWORD DBaseViewStyle(int mode)
 
 bool DBaseIsDefined(const DataFile* file)
 {
-    const DFXtra* xtra = GetXtra(file);
+    const DFXtra* xtra = GetXtraHead(file);
     return file != nullptr && (xtra == nullptr || xtra->m_notDefined == 0);
 }
 
@@ -170,7 +170,7 @@ int DBaseEditorListWidth(const DataFile* first, bool selected, int splitPreferen
     constexpr int kDefault = 84;
     if (!selected)
         return splitPreference < windowWidth - 8 ? splitPreference : kDefault;
-    if (const DFXtra* xtra = GetXtra(first)) {
+    if (const DFXtra* xtra = GetXtraHead(first)) {
         const int saved = xtra->m_bankLayout;
         if (saved < windowWidth - 8)
             return saved != 0 ? saved : kDefault;

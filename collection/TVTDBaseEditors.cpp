@@ -217,7 +217,7 @@ CWnd* TVTDBase::OpenEditWin(VTDataList* given)
         }
         if (window == nullptr)
             return nullptr;
-        const DFXtra* xtra = GetXtra(file);
+        const DFXtra* xtra = GetXtraHead(file);
         const int saved = xtra != nullptr ? xtra->m_bankLayout : 0;
         if (saved != 0 && saved < m_attr.m_width - 8)
             SetListWidth(saved, ListHeight());
@@ -281,7 +281,7 @@ void TVTDBase::QueryDefined()
     }
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         DataFile* file = (*it)->m_pDataFile;
-        DFXtra* xtra = GetXtra(file);
+        DFXtra* xtra = GetXtraHead(file);
         if (xtra == nullptr || file->m_linkFlag != 0 || DBaseIsDefined(file))
             continue;
         const Synth* synth = GetSynth(file);

@@ -341,27 +341,34 @@ int VTStudioDoc::DrvUpdateDataFile(DataFile* file)
         UpdatePortsUsingNamesOnly(file);
         return 0;
     }
-    // The file takes the driver's transfer parts and its header: only those parts are copied.
+    // The file takes the driver's transfer parts and its header. A part already holding the
+    // driver's bytes (a member written with this driver) is kept; only a differing part is copied,
+    // all of them or none.
     const DataFile* driver = best->m_pDataFile;
-    DataFile* copy = AllocDataFile();
-    if (copy == nullptr)
-        return 0;
-    const auto copied = [](const BYTE* from, DWORD length, BYTE*& part, DWORD& partLength) {
-        if (from == nullptr || length == 0)
-            return true;
-        char* block = AllocMem(length);
-        if (block == nullptr)
-            return false;
-        std::memcpy(block, from, length);
-        part = reinterpret_cast<BYTE*>(block);
-        partLength = length;
-        return true;
+    struct Part {
+        const BYTE* from;
+        DWORD length;
+        BYTE*& part;
+        DWORD& partLength;
+        bool same = false;
+        BYTE* made = nullptr;
     };
-    if (!copied(driver->m_pTran, driver->m_tranLen, copy->m_pTran, copy->m_tranLen) ||
-        !copied(driver->m_pRecv, driver->m_recvLen, copy->m_pRecv, copy->m_recvLen) ||
-        !copied(driver->m_pAudi, driver->m_audiLen, copy->m_pAudi, copy->m_audiLen)) {
-        FreeDataFile(copy);
-        return 0;
+    Part parts[] = {{driver->m_pTran, driver->m_tranLen, file->m_pTran, file->m_tranLen},
+                    {driver->m_pRecv, driver->m_recvLen, file->m_pRecv, file->m_recvLen},
+                    {driver->m_pAudi, driver->m_audiLen, file->m_pAudi, file->m_audiLen}};
+    for (Part& p : parts) {
+        const DWORD length = p.from != nullptr ? p.length : 0;
+        const DWORD held = p.part != nullptr ? p.partLength : 0;
+        p.same = length == held && (length == 0 || std::memcmp(p.from, p.part, length) == 0);
+        if (p.same || length == 0)
+            continue;
+        p.made = reinterpret_cast<BYTE*>(AllocMem(length));
+        if (p.made == nullptr) {
+            for (Part& q : parts)
+                FreeMem(q.made, q.made != nullptr ? q.length : 0);
+            return 0;
+        }
+        std::memcpy(p.made, p.from, length);
     }
 
     // The data's own time stamp, length, patch byte, window place and icon stay; the rest of
@@ -393,13 +400,13 @@ int VTStudioDoc::DrvUpdateDataFile(DataFile* file)
     if (d->m_portOut < PortCount(m_services, false))
         SetPartText(file->m_pMpot, file->m_mpotLen, PortName(m_services, false, d->m_portOut));
 
-    std::swap(file->m_pTran, copy->m_pTran);
-    std::swap(file->m_tranLen, copy->m_tranLen);
-    std::swap(file->m_pRecv, copy->m_pRecv);
-    std::swap(file->m_recvLen, copy->m_recvLen);
-    std::swap(file->m_pAudi, copy->m_pAudi);
-    std::swap(file->m_audiLen, copy->m_audiLen);
-    FreeDataFile(copy);
+    for (Part& p : parts) {
+        if (p.same)
+            continue;
+        FreeMem(p.part, p.part != nullptr ? p.partLength : 0);
+        p.part = p.made;
+        p.partLength = p.made != nullptr ? p.length : 0;
+    }
     return pending;
 }
 

@@ -77,7 +77,28 @@ bool MemFile::Text(std::string& out)
 
 // ---- MultiTable -------------------------------------------------------------------------------
 
-void MultiTable::SetIniFile(const char* path) { m_iniFile = path ? path : ""; }
+void MultiIniPath::Set(const char* path)
+{
+    m_path = path ? path : "";
+    m_pending = false;
+}
+
+void MultiIniPath::Later()
+{
+    m_path.clear();
+    m_pending = true;
+}
+
+const std::string& MultiIniPath::Get()
+{
+    if (m_pending) {
+        m_pending = false;
+        char path[256];
+        if (m_owner && m_owner->BuildIniFile(path, true))
+            m_path = path;
+    }
+    return m_path;
+}
 
 void MultiTable::Grow(int n)
 {
@@ -115,17 +136,17 @@ bool MultiTable::LoadFromLibrary(int n, int defaultValue)
 
 void MultiTable::LoadFromIni(int n, int defaultValue)
 {
-    if (m_iniFile.empty())
+    if (IniFile().empty())
         return;
     const std::string section = MultiTableSection("Table", n);
-    const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt(section.c_str(), "size", 0, IniFile().c_str());
     if (size <= 0)
         return;
     auto table = std::make_unique<std::vector<int>>();
     table->reserve(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i)
         table->push_back(
-            InstrumentIniInt(section.c_str(), MultiTableKey(i).c_str(), defaultValue, m_iniFile.c_str()));
+            InstrumentIniInt(section.c_str(), MultiTableKey(i).c_str(), defaultValue, IniFile().c_str()));
     m_tables[static_cast<size_t>(n)] = std::move(table);
     m_defaults[static_cast<size_t>(n)] = defaultValue;
 }
@@ -142,10 +163,10 @@ int MultiTable::GetEntry(int n, int index, int defaultValue)
         const int entry = (*table)[static_cast<size_t>(index)];
         return entry == m_defaults[static_cast<size_t>(n)] ? defaultValue : entry;
     }
-    if (m_iniFile.empty())
+    if (IniFile().empty())
         return defaultValue;
     return InstrumentIniInt(MultiTableSection("Table", n).c_str(), MultiTableKey(index).c_str(), defaultValue,
-                                m_iniFile.c_str());
+                                IniFile().c_str());
 }
 
 int MultiTable::GetTableIndex(int n, int value)
@@ -180,11 +201,11 @@ void MultiTable::Init(int n)
 
 void MultiTable::AutoLoad()
 {
-    if (m_iniFile.empty())
+    if (IniFile().empty())
         return;
-    const int size = InstrumentIniInt("Table autoload", "Size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt("Table autoload", "Size", 0, IniFile().c_str());
     for (int i = 0; i < size; ++i)
-        GetEntry(InstrumentIniInt("Table autoload", MultiTableKey(i).c_str(), -1, m_iniFile.c_str()),
+        GetEntry(InstrumentIniInt("Table autoload", MultiTableKey(i).c_str(), -1, IniFile().c_str()),
                  0, 0);
 }
 
@@ -216,7 +237,6 @@ void MultiTable::RemoveAll()
 
 // ---- MultiStringList --------------------------------------------------------------------------
 
-void MultiStringList::SetIniFile(const char* path) { m_iniFile = path ? path : ""; }
 
 void MultiStringList::Grow(int n)
 {
@@ -245,14 +265,14 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
     Grow(n);
     const char* fallback = defaultText ? defaultText : "";
     const std::string section = MultiTableSection("StringList", n);
-    if (!m_lists[static_cast<size_t>(n)] && !LoadFromLibrary(n) && !m_iniFile.empty()) {
-        const int size = InstrumentIniInt(section.c_str(), "size", 0, m_iniFile.c_str());
+    if (!m_lists[static_cast<size_t>(n)] && !LoadFromLibrary(n) && !IniFile().empty()) {
+        const int size = InstrumentIniInt(section.c_str(), "size", 0, IniFile().c_str());
         if (size > 0) {
             auto list = std::make_unique<std::vector<std::string>>();
             char text[256];
             for (int i = 0; i < size; ++i) {
                 InstrumentIniString(section.c_str(), MultiTableKey(i).c_str(), fallback, text, sizeof text,
-                                    m_iniFile.c_str());
+                                    IniFile().c_str());
                 list->push_back(text);
             }
             m_lists[static_cast<size_t>(n)] = std::move(list);
@@ -266,12 +286,12 @@ void MultiStringList::GetEntry(int n, int index, char* out, const char* defaultT
         out[count] = 0;
         return;
     }
-    if (m_iniFile.empty()) {
+    if (IniFile().empty()) {
         std::snprintf(out, 256, "%s", fallback);
         return;
     }
     InstrumentIniString(section.c_str(), MultiTableKey(index).c_str(), fallback, out, 256,
-                        m_iniFile.c_str());
+                        IniFile().c_str());
 }
 
 bool MultiStringList::LoadFromLibrary(int n)
@@ -311,14 +331,14 @@ void MultiStringList::Clear(int n)
 
 void MultiStringList::AutoLoad(CProgressCtrl* progress)
 {
-    if (m_iniFile.empty())
+    if (IniFile().empty())
         return;
-    const int size = InstrumentIniInt("StringList autoload", "Size", 0, m_iniFile.c_str());
+    const int size = InstrumentIniInt("StringList autoload", "Size", 0, IniFile().c_str());
     const int step = std::max(1, size / 24);
     char text[256];
     for (int i = 0; i < size; ++i) {
         GetEntry(InstrumentIniInt("StringList autoload", MultiTableKey(i).c_str(), -1,
-                                      m_iniFile.c_str()),
+                                      IniFile().c_str()),
                  0, text, "");
         if (progress && i % step == 0) {
             progress->SetPos(75 + 24 * i / size);

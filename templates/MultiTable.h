@@ -40,11 +40,28 @@ private:
     size_t m_at = 0;
 };
 
+// The INI a table or string list reads: a path given, or the owner's instrument INI, asked for
+// at the first read.
+class MultiIniPath {
+public:
+    explicit MultiIniPath(VTTemplate* owner) : m_owner(owner) {}
+    void Set(const char* path);
+    void Later();
+    const std::string& Get();
+
+private:
+    VTTemplate* m_owner;
+    std::string m_path;
+    bool m_pending = false;
+};
+
 class MultiTable {
 public:
-    explicit MultiTable(VTTemplate* owner = nullptr) : m_owner(owner) {}
+    explicit MultiTable(VTTemplate* owner = nullptr) : m_owner(owner), m_ini(owner) {}
 
-    void SetIniFile(const char* path);
+    void SetIniFile(const char* path) { m_ini.Set(path); }
+    // The owner's instrument INI, asked for at the first read: most documents never read one.
+    void SetIniFileLater() { m_ini.Later(); }
     // Table n, made empty when n lies past the array; null for n < 0 or one not loaded.
     std::vector<int>* GetTable(int n);
     int GetEntry(int n, int index, int defaultValue);
@@ -63,17 +80,21 @@ private:
     bool LoadFromLibrary(int n, int defaultValue);
     void LoadFromIni(int n, int defaultValue);
 
+    const std::string& IniFile() { return m_ini.Get(); }
+
     VTTemplate* m_owner;
     std::vector<std::unique_ptr<std::vector<int>>> m_tables;
     std::vector<int> m_defaults;
-    std::string m_iniFile;
+    MultiIniPath m_ini;
 };
 
 class MultiStringList {
 public:
-    explicit MultiStringList(VTTemplate* owner = nullptr) : m_owner(owner) {}
+    explicit MultiStringList(VTTemplate* owner = nullptr) : m_owner(owner), m_ini(owner) {}
 
-    void SetIniFile(const char* path);
+    void SetIniFile(const char* path) { m_ini.Set(path); }
+    // The owner's instrument INI, asked for at the first read: most documents never read one.
+    void SetIniFileLater() { m_ini.Later(); }
     std::vector<std::string>* GetStringList(int n);
     // Entry index of list n into out (at most 255 characters and the zero).
     void GetEntry(int n, int index, char* out, const char* defaultText);
@@ -87,7 +108,9 @@ private:
     void Grow(int n);
     bool LoadFromLibrary(int n);
 
+    const std::string& IniFile() { return m_ini.Get(); }
+
     VTTemplate* m_owner;
     std::vector<std::unique_ptr<std::vector<std::string>>> m_lists;
-    std::string m_iniFile;
+    MultiIniPath m_ini;
 };

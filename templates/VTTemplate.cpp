@@ -780,17 +780,9 @@ void VTTemplate::SetBasics(VTBasics* basics)
     m_multiTable.AutoLoad();
 }
 
-void VTTemplate::ConfigMultiStringList()
-{
-    char path[256];
-    m_multiStringList.SetIniFile(BuildIniFile(path, true) ? path : "");
-}
+void VTTemplate::ConfigMultiStringList() { m_multiStringList.SetIniFileLater(); }
 
-void VTTemplate::ConfigMultiTable()
-{
-    char path[256];
-    m_multiTable.SetIniFile(BuildIniFile(path, true) ? path : "");
-}
+void VTTemplate::ConfigMultiTable() { m_multiTable.SetIniFileLater(); }
 
 void VTTemplate::AutoLoadMultiStringListsAndTables(const char* templatePath)
 {

@@ -38,6 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr WORD kDemoProgram = 7001;
+constexpr WORD kDemoBank = 7002;
 constexpr DWORD kVisibleChild = 3;  // a child window, shown, as the client makes its panes
 const char* const kTags[] = {"Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "FX", "Drum"};
 
@@ -90,9 +91,10 @@ struct Program {
     std::string folder;
     bool installed = false;
     int written = -1;
+    int writtenBanks = -1;
 };
 
-bool WriteCollectionHere(Program& program, int count);
+bool WriteCollectionHere(Program& program, int count, WORD driver, const char* name);
 
 Program& TheProgram()
 {
@@ -100,36 +102,42 @@ Program& TheProgram()
     return program;
 }
 
-// Writes "Default.klc" of `count` demo programs with the program's writer, once per size, in a
-// process of its own: the open then runs in a heap as the program's start has it, without the
-// freed blocks of the patches written.
-bool WriteCollection(Program& program, int count)
+// Writes "Default.klc" of `count` demo programs (or "Banks.klc" of demo banks) with the program's
+// writer, once per size, in a process of its own: the open then runs in a heap as the program's
+// start has it, without the freed blocks of the patches written.
+bool WriteCollection(Program& program, int count, bool banks = false)
 {
-    if (program.written == count)
+    int& written = banks ? program.writtenBanks : program.written;
+    if (written == count)
         return true;
     const pid_t child = fork();
     if (child < 0)
         return false;
     if (child == 0)
-        _exit(WriteCollectionHere(program, count) ? 0 : 1);
+        _exit(WriteCollectionHere(program, count, banks ? kDemoBank : kDemoProgram, banks ? "Banks.klc" : "Default.klc")
+                  ? 0
+                  : 1);
     int status = 0;
-    const bool written = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    program.written = written ? count : -1;
-    return written;
+    const bool done = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    written = done ? count : -1;
+    return done;
 }
 
-bool WriteCollectionHere(Program& program, int count)
+bool WriteCollectionHere(Program& program, int count, WORD driver, const char* name)
 {
-    DataFile* driverProgram = StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(kDemoProgram));
-    if (driverProgram == nullptr)
+    DataFile* driverData = StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(driver));
+    if (driverData == nullptr)
         return false;
+    // A bank defined, as after a receive: its window opens without a question.
+    if (DFXtra* xtra = driver == kDemoBank ? GetXtra(driverData) : nullptr)
+        xtra->m_notDefined = 0;
     std::mt19937 random(37);
     VTDataList* chain = nullptr;
     VTDataList** tail = &chain;
     for (int i = 0; i < count; ++i) {
-        DataFile* file = AllocDataDup(driverProgram);
-        std::string name = "Patch " + std::to_string(random() % 100000000);
-        Services().SetPatchName(file, 0, name.data());
+        DataFile* file = AllocDataDup(driverData);
+        std::string patchName = "Patch " + std::to_string(random() % 100000000);
+        Services().SetPatchName(file, 0, patchName.data());
         if (file->m_pFind != nullptr)
             for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
                 std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
@@ -137,15 +145,15 @@ bool WriteCollectionHere(Program& program, int count)
         (*tail)->m_pDataFile = file;
         tail = &(*tail)->m_pNext;
     }
-    FreeDataFile(driverProgram);
-    const bool written = DiskDataBaseWrite(&Services(), 1, program.folder.c_str(), "Default.klc", chain, false);
+    FreeDataFile(driverData);
+    const bool written = DiskDataBaseWrite(&Services(), 1, program.folder.c_str(), name, chain, false);
     for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
         FreeDataFile(e->m_pDataFile);
     FreeDataList(chain);
     return written;
 }
 
-void OpenTheCollection(benchmark::State& state)
+void OpenCollection(benchmark::State& state, bool banks)
 {
     if (!HsInitGtk()) {
         state.SkipWithError("needs a display: DISPLAY names no X server that answers");
@@ -157,7 +165,7 @@ void OpenTheCollection(benchmark::State& state)
         return;
     }
     const int count = static_cast<int>(state.range(0));
-    if (!WriteCollection(program, count)) {
+    if (!WriteCollection(program, count, banks)) {
         state.SkipWithError("the collection file could not be written");
         return;
     }
@@ -173,7 +181,8 @@ void OpenTheCollection(benchmark::State& state)
         const double before = tvtest::ResidentMb();
         const Clock::time_point start = Clock::now();
         auto* pane = static_cast<CWnd*>(VTDBase(kDBaseNewIfMissing | kDBaseUnframed, GetVTExeInstance(), &frame,
-                                                program.folder.c_str(), "Default.klc", nullptr));
+                                                program.folder.c_str(), banks ? "Banks.klc" : "Default.klc",
+                                                nullptr));
         if (pane == nullptr || !pane->Create(nullptr, "", kVisibleChild, CRect(0, 0, 400, 700), &host, 3)) {
             state.SkipWithError("the collection pane did not open");
             delete pane;
@@ -195,6 +204,12 @@ void OpenTheCollection(benchmark::State& state)
     host.DestroyWindow();
     frame.DestroyWindow();
 }
+
+void OpenTheCollection(benchmark::State& state) { OpenCollection(state, false); }
+
+// A collection of banks in a pane of its own: each bank entry has its bank document and its hidden
+// window from the open.
+void OpenTheCollectionOfBanks(benchmark::State& state) { OpenCollection(state, true); }
 
 // The same file through the reader alone, every entry freed after.
 void ReadTheCollection(benchmark::State& state)
@@ -239,5 +254,6 @@ void FreadTheCollection(benchmark::State& state)
 // An empty start first: the resident memory every size is compared with.
 BENCHMARK(OpenTheCollection)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTheCollectionOfBanks)->Arg(0)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadTheCollection)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(FreadTheCollection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -433,6 +433,27 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
 namespace {
 
 // A bank document stand-in keeping, for each delivered patch, its number and the byte at `at`.
+// A document reads its instrument INI's string lists and tables at first use: none is read, and
+// no path is built, while it is only held (a collection holds one per entry).
+TEST(EditModule, StringListsAndTablesReadTheInstrumentIniAtFirstUse)
+{
+    auto* basics = new TemplateFolderBasics;
+    DataFile* file = tvtest::DemoProgramFile(*basics);
+    ASSERT_NE(file, nullptr);
+    VTEditDoc doc(basics, file);
+    doc.m_ownsDataFile = 1;
+    EXPECT_FALSE(doc.m_instrIniPath.Made());
+    char ini[256];
+    ASSERT_TRUE(doc.BuildIniFile(ini, true));
+    tvtest::WriteFileBytes(ini, "[StringList 4]\nsize=2\n0=Soft\n1=Hard\n[Table 6]\nsize=3\n0=10\n1=20\n2=30\n");
+    GetProfileManager()->FlushProfile(ini);
+    char entry[256];
+    doc.m_multiStringList.GetEntry(4, 1, entry, "");
+    EXPECT_STREQ(entry, "Hard");
+    EXPECT_EQ(doc.m_multiTable.GetEntry(6, 2, -1), 30);
+    EXPECT_EQ(doc.m_multiTable.GetTableSize(6), 3);
+}
+
 class ModuleRecordingBank : public VTDoc {
 public:
     ModuleRecordingBank() : VTDoc(new VTBasics, nullptr, nullptr) {}

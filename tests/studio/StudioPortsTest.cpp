@@ -211,6 +211,17 @@ TEST_F(Ports, ADataFileTakesItsDriversFormatAndSettings)
     EXPECT_STREQ(f->m_pMpot, "Out 1");
     ASSERT_EQ(f->m_tranLen, 2u);
     EXPECT_EQ(f->m_pTran[1], 2);
+
+    // A member written with this driver already holds its parts: they are kept, not copied
+    // again; a part the driver lacks is dropped from the member.
+    BYTE receive[3] = {7, 8, 9};
+    AllocChunk(&f->m_pRecv, &f->m_recvLen, 3, receive);
+    const BYTE* kept = f->m_pTran;
+    EXPECT_EQ(m_doc.DrvUpdateDataFile(f.get()), 0);
+    EXPECT_EQ(f->m_pTran, kept);
+    EXPECT_EQ(f->m_tranLen, 2u);
+    EXPECT_EQ(f->m_pRecv, nullptr);
+    EXPECT_EQ(f->m_recvLen, 0u);
 }
 
 TEST_F(Ports, APendingIdIsAppliedEvenWithoutPortNames)

@@ -920,3 +920,121 @@ TEST_F(BankWindow, TheButtonBarLaysOutItsPicturesAndSkipsDisabledButtons)
             << "the button and the menu disagree on " << c.command;
     }
 }
+
+// ---- A window made hidden -----------------------------------------------------------------------
+
+namespace {
+
+// What a bank window shows and holds, for comparing two windows; with its buttons' states when
+// asked.
+std::string WindowState(TVTBankWindow& window, VTBankDoc& doc, bool buttons = true)
+{
+    std::string state = "selected:";
+    for (int n = 0; n < window.grid.GetCount(); ++n)
+        if (window.grid.GetSel(n))
+            state += " " + std::to_string(n);
+    state += " | rows:";
+    for (int n = 0; n < window.grid.GetCount(); ++n)
+        state += " " + std::string(window.grid.m_names[n]);
+    state += " | edit " + std::to_string(doc.editMode) + " modified " + std::to_string(doc.fileRecord.modified);
+    state += " | bytes " + std::string(reinterpret_cast<const char*>(doc.firstPatch), doc.synth->m_patchCount * 8);
+    if (buttons && window.buttonBar != nullptr)
+        for (const auto& button : window.buttonBar->buttons)
+            state += " b" + std::to_string(button->enabled);
+    return state;
+}
+
+}  // namespace
+
+// A collection or a set makes its bank entries' windows hidden, hundreds at a time: such a window
+// makes no widgets until first shown or first asked for something that needs them, and answers
+// every message as a window made whole and then hidden does.
+TEST_F(BankWindow, AWindowMadeHiddenMakesItsWidgetsWhenFirstNeededAndAnswersAsOneMadeWhole)
+{
+    struct Made {
+        WindowBasics* basics;
+        VTBankDoc* doc;
+        CountingWindow* window;
+    };
+    const auto make = [&](bool hidden) {
+        DataFile* bank = MakeBank({.count = 16, .stride = 8, .voiceBytes = 8});
+        std::memset(bank->m_pBdef, 0, bank->m_bdefLen);
+        auto* basics = new WindowBasics;
+        auto* doc = new VTBankDoc(basics, bank, nullptr, nullptr);
+        doc->synth->m_nameLength = 4;
+        doc->synth->m_nameOffset = 0;
+        for (int n = 0; n < 16; ++n)
+            std::memset(doc->firstPatch + n * 8, 'A' + n, 8);
+        auto* window = new CountingWindow(doc, m_folder.c_str(), nullptr, nullptr, nullptr, nullptr, &m_frame,
+                                          nullptr, nullptr, nullptr, nullptr, &m_frame);
+        const BOOL created = hidden ? window->CWnd::Create(nullptr, "", 1, CRect(0, 0, 880, 680), &m_frame, 5)
+                                    : window->Create(&m_frame);
+        EXPECT_TRUE(created);
+        if (!hidden) {
+            window->MoveWindow(0, 0, 880, 680);
+            window->ShowWindow(SW_HIDE);
+        }
+        return Made{basics, doc, window};
+    };
+    const auto close = [](Made& made) {
+        made.window->DestroyWindow();
+        delete made.window;
+        delete made.doc;
+    };
+    // Each step to both windows; whether the hidden one still has no widget after it.
+    struct Step {
+        const char* what;
+        std::function<LRESULT(Made&)> run;
+        bool widgetless;
+    };
+    const auto send = [](UINT message, WPARAM w, LPARAM l) {
+        return [=](Made& m) { return m.window->SendMessage(message, w, l); };
+    };
+    const Step steps[] = {
+        {"modified asked", send(33010, 0, 0), true},
+        {"saved", [](Made& m) { m.doc->fileRecord.modified = 1; return m.window->SendMessage(33013, 0, 0); }, true},
+        {"defined asked", send(33019, 0, 0), true},
+        {"parameter written", send(33027, 3, 0x3F000000), true},
+        {"parameter read", send(33029, 3, 0), true},
+        {"numbering asked", send(32972, 0, 0), true},
+        {"selected by the document", [](Made& m) { return m.doc->SendMessage(33040, 5, 0); }, true},
+        {"name changed", [](Made& m) { std::memcpy(m.doc->firstPatch + 5 * 8, "Zed!", 4); m.window->RedisplayText(5);
+                                       return LRESULT{0}; }, true},
+        {"selected from the collection", send(33025, 7, 0), false},
+        {"shown", [](Made& m) { return LRESULT{m.window->ShowWindow(SW_SHOW)}; }, false},
+    };
+    Made lazy = make(true);
+    Made whole = make(false);
+    EXPECT_TRUE(lazy.window->WidgetsDeferred());
+    EXPECT_EQ(lazy.window->GetWindow(GW_CHILD), nullptr) << "a hidden window makes no widget";
+    EXPECT_EQ(lazy.window->grid.GetCount(), 16) << "its grid holds the rows without a window";
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.run(lazy), step.run(whole)) << step.what;
+        EXPECT_EQ(lazy.window->GetWindow(GW_CHILD) == nullptr, step.widgetless) << step.what;
+        const bool bar = lazy.window->buttonBar != nullptr;
+        EXPECT_EQ(WindowState(*lazy.window, *lazy.doc, bar), WindowState(*whole.window, *whole.doc, bar)) << step.what;
+    }
+    CRect lazyGrid;
+    CRect wholeGrid;
+    lazy.window->grid.GetWindowRect(&lazyGrid);
+    whole.window->grid.GetWindowRect(&wholeGrid);
+    EXPECT_EQ(lazyGrid, wholeGrid);
+    ASSERT_NE(lazy.window->buttonBar, nullptr);
+    close(lazy);
+    close(whole);
+
+    // First shown with nothing asked before: the same window as one made shown.
+    lazy = make(true);
+    whole = make(false);
+    lazy.window->MoveWindow(0, 0, 880, 680);
+    lazy.window->ShowWindow(SW_SHOW);
+    whole.window->ShowWindow(SW_SHOW);
+    EXPECT_FALSE(lazy.window->WidgetsDeferred());
+    EXPECT_NE(lazy.window->GetWindow(GW_CHILD), nullptr);
+    EXPECT_EQ(WindowState(*lazy.window, *lazy.doc), WindowState(*whole.window, *whole.doc));
+    lazy.window->grid.GetWindowRect(&lazyGrid);
+    whole.window->grid.GetWindowRect(&wholeGrid);
+    EXPECT_EQ(lazyGrid, wholeGrid);
+    close(lazy);
+    close(whole);
+}

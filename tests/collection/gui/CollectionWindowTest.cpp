@@ -752,12 +752,14 @@ TEST_F(CollectionWindow, EditorPaneShowsTheBanksOwnWindow)
     VTDataList* bank = doc->Entries()[1];
     ASSERT_NE(bank->m_pEditorWnd, nullptr) << "every bank has its window once the collection is open";
     EXPECT_FALSE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_EQ(bank->m_pEditorWnd->GetWindow(GW_CHILD), nullptr) << "a hidden bank window makes no widgets";
     EXPECT_EQ(doc->Entries()[0]->m_pEditorWnd, nullptr);
 
     window->List().SetSel(1, true);
     window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
     ASSERT_TRUE(window->EditorPaneShown());
     EXPECT_TRUE(bank->m_pEditorWnd->IsWindowVisible());
+    EXPECT_NE(bank->m_pEditorWnd->GetWindow(GW_CHILD), nullptr) << "shown, it has its bar and grid";
     RECT list{};
     window->List().GetWindowRect(&list);
     RECT editor{};
