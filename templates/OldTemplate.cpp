@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "controls/ControlInfo.h"
 #include "controls/VTBitmapControl.h"
@@ -94,18 +95,31 @@ size_t RecordSlot(const EdExtras& extras, int kind, DWORD value)
     return static_cast<size_t>(extras.m_kindStart[kind]) + value;
 }
 
-VTControl* MakeControl(VTTemplate& target, VTCallback& callback, int type)
+// The registered types are looked up once per file, not once per control.
+struct Factories {
+    ControlInfo* m_info[kBitmapType + 1] = {};
+    Factories()
+    {
+        for (int type = 0; type <= kBitmapType; ++type)
+            m_info[type] = FindControlInfoById(type);
+    }
+};
+
+VTControl* MakeControl(VTTemplate& target, VTCallback& callback, const Factories& factories, int type)
 {
-    ControlInfo* info = FindControlInfoById(type);
+    const ControlInfo* info = type >= 0 && type <= kBitmapType ? factories.m_info[type] : nullptr;
     VTControl* control = info && info->m_factory ? info->m_factory(callback) : nullptr;
     if (control)
         target.m_controls.Add(control);
     return control;
 }
 
+// Nearly every control is of exactly the type asked, which needs no walk of the class tree.
 template <typename T>
 T* As(VTControl* control)
 {
+    if (control && typeid(*control) == typeid(T))
+        return static_cast<T*>(control);
     return dynamic_cast<T*>(control);
 }
 
@@ -312,8 +326,9 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         gadget = next ? KldRecord(&old, kKldGadget, next, &length) : nullptr;
         slot = RecordSlot(old, kKldGadget, next);
     }
-    const bool textsConvert = FindControlInfoById(kTextType) != nullptr;
-    const bool picturesConvert = FindControlInfoById(kBitmapType) != nullptr;
+    const Factories factories;
+    const bool textsConvert = factories.m_info[kTextType] != nullptr;
+    const bool picturesConvert = factories.m_info[kBitmapType] != nullptr;
     // The list runs from the last gadget back to the first.
     std::reverse(gadgets.begin(), gadgets.end());
 
@@ -326,7 +341,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         const BYTE* binding = bindingReference ? KldRecord(&old, kKldEdit, bindingReference, &blen) : nullptr;
         if (binding && blen > 0) {
             const int kind = binding[0];
-            VTControl* control = kind <= 7 ? MakeControl(target, callback, kind) : nullptr;
+            VTControl* control = kind <= 7 ? MakeControl(target, callback, factories, kind) : nullptr;
             if (control) {
                 callback.SetNextId(id);
                 control->m_id = static_cast<WORD>(id);
@@ -350,7 +365,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                  t && firstVisit(RecordSlot(old, kKldText, reference));) {
                 const std::string_view words = StringOf(&old, U32(t, tlen, 16));
                 if (!words.empty()) {
-                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, kTextType))) {
+                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, factories, kTextType))) {
                         Place(text, left + S16(t, tlen, 4), top + S16(t, tlen, 6),
                               static_cast<int>(words.size()) * kWidestCharacter, wndo.m_gridHeight);
                         CopyField(text->m_text, words);
@@ -374,7 +389,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                  index > 0 && static_cast<int>(index) <= old.m_imageCount && images.insert(index).second;) {
                 const BYTE* image = old.m_pImages + (index - 1) * kImageSize;
                 if (U32(image, kImageSize, 10) != 0) {
-                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, kBitmapType))) {
+                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType))) {
                         const int l = S16(image, kImageSize, 0);
                         const int t = S16(image, kImageSize, 2);
                         Place(picture, left + l, top + t, S16(image, kImageSize, 4) - l + 1,
@@ -398,7 +413,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
             const BYTE* box = old.m_pExtras + i * kBoxSize;
             if (box[0] == 0)
                 continue;
-            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, kBitmapType));
+            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType));
             if (!picture)
                 continue;
             Place(picture, S16(box, kBoxSize, 2), S16(box, kBoxSize, 4), S16(box, kBoxSize, 6),
