@@ -66,6 +66,10 @@ void CopyData(const EdExtras* extras, DWORD reference, BYTE*& buffer, DWORD& len
 {
     int size = 0;
     const BYTE* data = reference ? KldRecord(extras, kKldEditData, reference, &size) : nullptr;
+    if (!data && !buffer) {  // the usual case: nothing to copy, nothing to free
+        length = 0;
+        return;
+    }
     VTCommon::DupBuffer(buffer, length, data, data && size > 0 ? static_cast<DWORD>(size) : 0);
 }
 
@@ -336,6 +340,11 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         const int id = U16(g, glen, 58);
         const int left = S16(g, glen, 8);
         const int top = S16(g, glen, 10);
+        // The first text names the control and is the first Text control: looked up once.
+        int firstLength = 0;
+        const DWORD firstText = U32(g, glen, 38);
+        const BYTE* first = firstText ? KldRecord(&old, kKldText, firstText, &firstLength) : nullptr;
+        const std::string_view firstWords = first ? StringOf(&old, U32(first, firstLength, 16)) : std::string_view();
         int blen = 0;
         const DWORD bindingReference = U32(g, glen, 60);
         const BYTE* binding = bindingReference ? KldRecord(&old, kKldEdit, bindingReference, &blen) : nullptr;
@@ -348,22 +357,19 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                 control->m_oldId = static_cast<WORD>(id);
                 Place(control, left, top, S16(g, glen, 12), S16(g, glen, 14));
                 control->m_frameStyle = 1;
-                int tlen = 0;
-                const DWORD firstText = U32(g, glen, 38);
-                if (const BYTE* text = firstText ? KldRecord(&old, kKldText, firstText, &tlen) : nullptr)
-                    CopyField(control->m_name, StringOf(&old, U32(text, tlen, 16)).substr(0, 255));
+                if (first)
+                    CopyField(control->m_name, firstWords.substr(0, 255));
                 OldCommonToNewCommon(control->GetCommon(-1), binding, std::min(blen, kCommonSize), &old);
                 KindFields(control, kind, binding, blen, &old);
             }
         }
         // The gadget's texts as Text controls.
         if (textsConvert) {
-            int tlen = 0;
+            int tlen = firstLength;
             ++walk;
-            DWORD reference = U32(g, glen, 38);
-            for (const BYTE* t = reference ? KldRecord(&old, kKldText, reference, &tlen) : nullptr;
-                 t && firstVisit(RecordSlot(old, kKldText, reference));) {
-                const std::string_view words = StringOf(&old, U32(t, tlen, 16));
+            DWORD reference = firstText;
+            for (const BYTE* t = first; t && firstVisit(RecordSlot(old, kKldText, reference));) {
+                const std::string_view words = t == first ? firstWords : StringOf(&old, U32(t, tlen, 16));
                 if (!words.empty()) {
                     if (auto* text = As<VTTextControl>(MakeControl(target, callback, factories, kTextType))) {
                         Place(text, left + S16(t, tlen, 4), top + S16(t, tlen, 6),
