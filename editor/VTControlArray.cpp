@@ -81,18 +81,26 @@ bool VTControlArray::Sort()
     const int layers = LayerOrder();
     bool moved = false;
     if (GetSize() >= 2) {
-        // Each control's key is read once; the comparisons then stay among the keys.
-        std::vector<std::pair<uint64_t, void*>> keyed;
+        // Each control's key is read once; the comparisons then stay among the keys. Equal
+        // keys keep their order through the place, which a plain sort does faster than a
+        // stable one.
+        struct Keyed {
+            uint64_t key;
+            size_t place;
+            void* control;
+        };
+        std::vector<Keyed> keyed;
         keyed.reserve(static_cast<size_t>(GetSize()));
         for (void* control : *this)
-            keyed.emplace_back(SortKey(static_cast<VTControl*>(control), layers), control);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+            keyed.push_back({SortKey(static_cast<VTControl*>(control), layers), keyed.size(), control});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.key != b.key ? a.key < b.key : a.place < b.place;
+        });
         bool same = true;
         auto out = begin();
-        for (const auto& entry : keyed) {
-            same = same && *out == entry.second;
-            *out++ = entry.second;
+        for (const Keyed& entry : keyed) {
+            same = same && *out == entry.control;
+            *out++ = entry.control;
         }
         moved = layers != 0 || !same;
     }
