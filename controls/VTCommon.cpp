@@ -38,6 +38,7 @@ int Environment(VTCallback* callback)
 VTCommon::VTCommon(VTControl* control, VTCallback* callback)
     : m_pControl(control), m_pCallback(callback)
 {
+    ClearTextField(m_hostName);
 }
 
 VTCommon::~VTCommon()

@@ -122,7 +122,7 @@ public:
     BYTE m_categoryCount = 0;
     char m_categoryLabel[kCategoryLabelSize] = {};
     BYTE m_displayIndex = 0;
-    char m_hostName[256] = {};
+    char m_hostName[256];  // emptied by the constructor (ClearTextField)
     VTHostEvent m_hostEvent = {};
     BYTE m_nrpnLsb = 0;  // number + 1
     BYTE m_nrpnMsb = 0;

@@ -37,8 +37,8 @@ void VTControl::Init()
     m_createHidden = 0;
     m_layer = 0;
     m_hidden = 0;
-    m_name[0] = 0;
-    m_help[0] = 0;
+    ClearTextField(m_name);
+    ClearTextField(m_help);
     m_frameStyle = 0;
     m_lock = 0;
     m_initTransparency = 0;

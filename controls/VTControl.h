@@ -187,8 +187,8 @@ public:
     BYTE m_style = 0;         // 0 Edit Ctrl, 1 Background, 2 Foreground, 3 Foreground Edit
     BYTE m_createHidden = 0;
     WORD m_layer = 0;
-    char m_name[256] = {};
-    char m_help[256] = {};
+    char m_name[256];  // emptied by Init, as m_help (ClearTextField)
+    char m_help[256];
     BYTE m_frameStyle = 0;
     BYTE m_lock = 0;
     BYTE m_initTransparency = 0;
@@ -224,3 +224,13 @@ HMODULE VTEditControlInstance();
 
 // Removes the parts between "[[" and "]]" (an unclosed part runs to the end).
 void StripHiddenParts(CString& name);
+
+// Empties a fixed text field without filling it: every reader stops at the first 0, and the
+// last byte ends a text cut to the field. Zero-filling the many 256-byte fields was most of
+// the cost of building a control (a template of hundreds converts at once).
+template <size_t N>
+void ClearTextField(char (&field)[N])
+{
+    field[0] = 0;
+    field[N - 1] = 0;
+}

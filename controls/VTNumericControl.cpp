@@ -142,6 +142,13 @@ VTControl* CreateNumericControl(VTCallback& callback) { return new VTNumericCont
 VTNumericControl::VTNumericControl(VTCallback& callback) : VTControl(callback)
 {
     m_type = 0;
+    ClearTextField(m_backgroundBitmap);
+    ClearTextField(m_minText);
+    ClearTextField(m_maxText);
+    ClearTextField(m_prependText);
+    ClearTextField(m_appendText);
+    ClearTextField(m_zeroText);
+    ClearTextField(m_outOfRange);
     m_pCommon = callback.CreateCommon(this);
 }
 

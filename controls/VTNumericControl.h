@@ -93,7 +93,8 @@ public:
     BYTE m_drawIcon = 1;
     DWORD m_transparentColor = 0xC0C0C0;
     KLFileBitmap* m_pBitmap = nullptr;
-    char m_backgroundBitmap[256] = {};
+    // The texts are emptied by the constructor (ClearTextField).
+    char m_backgroundBitmap[256];
     BYTE m_fontSelect = 0;
     BYTE m_tiling = 0;
     BYTE m_popupStyle = 0;
@@ -104,14 +105,14 @@ public:
     BYTE m_bitmapNumber = 0;
     BYTE m_clickStep = 0;
     BYTE m_noFrame = 0;
-    char m_minText[256] = {};
-    char m_maxText[256] = {};
-    char m_prependText[256] = {};
-    char m_appendText[256] = {};
-    char m_zeroText[256] = {};
+    char m_minText[256];
+    char m_maxText[256];
+    char m_prependText[256];
+    char m_appendText[256];
+    char m_zeroText[256];
     BYTE m_encircle = 0;
     BYTE m_encirclePen = 3;
-    char m_outOfRange[256] = {};
+    char m_outOfRange[256];
     BYTE m_barDrag = 0;
 
 private:

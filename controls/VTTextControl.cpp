@@ -38,6 +38,8 @@ VTTextControl::VTTextControl(VTCallback& callback) : VTControl(callback)
 {
     m_type = 8;
     m_style = 1;
+    ClearTextField(m_text);
+    std::memcpy(m_text, "Text", sizeof "Text");
 }
 
 // The ten setting bytes in their record order.

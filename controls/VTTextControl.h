@@ -47,7 +47,7 @@ public:
     // The skin colour index the text is drawn in under a skin style.
     static int StyledTextColour(int colour, int skinStyle);
 
-    char m_text[256] = "Text";
+    char m_text[256];  // "Text" from the constructor, not zero-filled (ClearTextField)
     BYTE m_textColor = 1;
     BYTE m_backColor = 0;
     BYTE m_fontSelect = 1;

@@ -1,7 +1,8 @@
 #include "editor/VTControlArray.h"
 
 #include <algorithm>
-#include <tuple>
+#include <cstdint>
+#include <vector>
 
 #include "controls/VTControl.h"
 #include "core/VTDoc.h"
@@ -11,12 +12,14 @@
 namespace {
 
 // The place of a control in drawing order: foreground first, then layer group, then x
-// descending, then y ascending.
-std::tuple<int, int, int, int> SortKey(const VTControl* control, int layerOrder)
+// descending, then y ascending. Packed into one number (1 + 17 + 16 + 16 bits, each part made
+// non-negative) so that sorting a large template compares single words.
+uint64_t SortKey(const VTControl* control, int layerOrder)
 {
     const int layer = layerOrder == 1 ? control->m_layer : layerOrder == 2 ? -control->m_layer : 0;
     const bool foreground = control->m_style == 2 || control->m_style == 3;
-    return {foreground ? 0 : 1, layer, -control->m_left, control->m_top};
+    return uint64_t{foreground ? 0u : 1u} << 49 | uint64_t(layer + 0xFFFF) << 32 |
+           uint64_t(0x7FFF - control->m_left) << 16 | uint64_t(control->m_top + 0x8000);
 }
 
 }  // namespace
@@ -78,18 +81,26 @@ bool VTControlArray::Sort()
     const int layers = LayerOrder();
     bool moved = false;
     if (GetSize() >= 2) {
-        // Each control's key is read once; the comparisons then stay among the keys.
-        std::vector<std::pair<std::tuple<int, int, int, int>, void*>> keyed;
+        // Each control's key is read once; the comparisons then stay among the keys. Equal
+        // keys keep their order through the place, which a plain sort does faster than a
+        // stable one.
+        struct Keyed {
+            uint64_t key;
+            size_t place;
+            void* control;
+        };
+        std::vector<Keyed> keyed;
         keyed.reserve(static_cast<size_t>(GetSize()));
         for (void* control : *this)
-            keyed.emplace_back(SortKey(static_cast<VTControl*>(control), layers), control);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+            keyed.push_back({SortKey(static_cast<VTControl*>(control), layers), keyed.size(), control});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.key != b.key ? a.key < b.key : a.place < b.place;
+        });
         bool same = true;
         auto out = begin();
-        for (const auto& entry : keyed) {
-            same = same && *out == entry.second;
-            *out++ = entry.second;
+        for (const Keyed& entry : keyed) {
+            same = same && *out == entry.control;
+            *out++ = entry.control;
         }
         moved = layers != 0 || !same;
     }

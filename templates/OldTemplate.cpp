@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "controls/ControlInfo.h"
 #include "controls/VTBitmapControl.h"
@@ -65,6 +66,10 @@ void CopyData(const EdExtras* extras, DWORD reference, BYTE*& buffer, DWORD& len
 {
     int size = 0;
     const BYTE* data = reference ? KldRecord(extras, kKldEditData, reference, &size) : nullptr;
+    if (!data && !buffer) {  // the usual case: nothing to copy, nothing to free
+        length = 0;
+        return;
+    }
     VTCommon::DupBuffer(buffer, length, data, data && size > 0 ? static_cast<DWORD>(size) : 0);
 }
 
@@ -94,18 +99,31 @@ size_t RecordSlot(const EdExtras& extras, int kind, DWORD value)
     return static_cast<size_t>(extras.m_kindStart[kind]) + value;
 }
 
-VTControl* MakeControl(VTTemplate& target, VTCallback& callback, int type)
+// The registered types are looked up once per file, not once per control.
+struct Factories {
+    ControlInfo* m_info[kBitmapType + 1] = {};
+    Factories()
+    {
+        for (int type = 0; type <= kBitmapType; ++type)
+            m_info[type] = FindControlInfoById(type);
+    }
+};
+
+VTControl* MakeControl(VTTemplate& target, VTCallback& callback, const Factories& factories, int type)
 {
-    ControlInfo* info = FindControlInfoById(type);
+    const ControlInfo* info = type >= 0 && type <= kBitmapType ? factories.m_info[type] : nullptr;
     VTControl* control = info && info->m_factory ? info->m_factory(callback) : nullptr;
     if (control)
         target.m_controls.Add(control);
     return control;
 }
 
+// Nearly every control is of exactly the type asked, which needs no walk of the class tree.
 template <typename T>
 T* As(VTControl* control)
 {
+    if (control && typeid(*control) == typeid(T))
+        return static_cast<T*>(control);
     return dynamic_cast<T*>(control);
 }
 
@@ -312,8 +330,9 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         gadget = next ? KldRecord(&old, kKldGadget, next, &length) : nullptr;
         slot = RecordSlot(old, kKldGadget, next);
     }
-    const bool textsConvert = FindControlInfoById(kTextType) != nullptr;
-    const bool picturesConvert = FindControlInfoById(kBitmapType) != nullptr;
+    const Factories factories;
+    const bool textsConvert = factories.m_info[kTextType] != nullptr;
+    const bool picturesConvert = factories.m_info[kBitmapType] != nullptr;
     // The list runs from the last gadget back to the first.
     std::reverse(gadgets.begin(), gadgets.end());
 
@@ -321,36 +340,38 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         const int id = U16(g, glen, 58);
         const int left = S16(g, glen, 8);
         const int top = S16(g, glen, 10);
+        // The first text names the control and is the first Text control: looked up once.
+        int firstLength = 0;
+        const DWORD firstText = U32(g, glen, 38);
+        const BYTE* first = firstText ? KldRecord(&old, kKldText, firstText, &firstLength) : nullptr;
+        const std::string_view firstWords = first ? StringOf(&old, U32(first, firstLength, 16)) : std::string_view();
         int blen = 0;
         const DWORD bindingReference = U32(g, glen, 60);
         const BYTE* binding = bindingReference ? KldRecord(&old, kKldEdit, bindingReference, &blen) : nullptr;
         if (binding && blen > 0) {
             const int kind = binding[0];
-            VTControl* control = kind <= 7 ? MakeControl(target, callback, kind) : nullptr;
+            VTControl* control = kind <= 7 ? MakeControl(target, callback, factories, kind) : nullptr;
             if (control) {
                 callback.SetNextId(id);
                 control->m_id = static_cast<WORD>(id);
                 control->m_oldId = static_cast<WORD>(id);
                 Place(control, left, top, S16(g, glen, 12), S16(g, glen, 14));
                 control->m_frameStyle = 1;
-                int tlen = 0;
-                const DWORD firstText = U32(g, glen, 38);
-                if (const BYTE* text = firstText ? KldRecord(&old, kKldText, firstText, &tlen) : nullptr)
-                    CopyField(control->m_name, StringOf(&old, U32(text, tlen, 16)).substr(0, 255));
+                if (first)
+                    CopyField(control->m_name, firstWords.substr(0, 255));
                 OldCommonToNewCommon(control->GetCommon(-1), binding, std::min(blen, kCommonSize), &old);
                 KindFields(control, kind, binding, blen, &old);
             }
         }
         // The gadget's texts as Text controls.
         if (textsConvert) {
-            int tlen = 0;
+            int tlen = firstLength;
             ++walk;
-            DWORD reference = U32(g, glen, 38);
-            for (const BYTE* t = reference ? KldRecord(&old, kKldText, reference, &tlen) : nullptr;
-                 t && firstVisit(RecordSlot(old, kKldText, reference));) {
-                const std::string_view words = StringOf(&old, U32(t, tlen, 16));
+            DWORD reference = firstText;
+            for (const BYTE* t = first; t && firstVisit(RecordSlot(old, kKldText, reference));) {
+                const std::string_view words = t == first ? firstWords : StringOf(&old, U32(t, tlen, 16));
                 if (!words.empty()) {
-                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, kTextType))) {
+                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, factories, kTextType))) {
                         Place(text, left + S16(t, tlen, 4), top + S16(t, tlen, 6),
                               static_cast<int>(words.size()) * kWidestCharacter, wndo.m_gridHeight);
                         CopyField(text->m_text, words);
@@ -374,7 +395,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                  index > 0 && static_cast<int>(index) <= old.m_imageCount && images.insert(index).second;) {
                 const BYTE* image = old.m_pImages + (index - 1) * kImageSize;
                 if (U32(image, kImageSize, 10) != 0) {
-                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, kBitmapType))) {
+                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType))) {
                         const int l = S16(image, kImageSize, 0);
                         const int t = S16(image, kImageSize, 2);
                         Place(picture, left + l, top + t, S16(image, kImageSize, 4) - l + 1,
@@ -398,7 +419,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
             const BYTE* box = old.m_pExtras + i * kBoxSize;
             if (box[0] == 0)
                 continue;
-            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, kBitmapType));
+            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType));
             if (!picture)
                 continue;
             Place(picture, S16(box, kBoxSize, 2), S16(box, kBoxSize, 4), S16(box, kBoxSize, 6),

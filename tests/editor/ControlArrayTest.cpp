@@ -86,6 +86,13 @@ TEST(ControlArray, SortedAddsFollowPositionLayerAndForegroundOrder)
          "f2 f1 e1 bg"},
         {"foreground first over layer groups", true, 1,
          {{"e0", 50, 0, 0, 0}, {"f9", 10, 0, 9, 2}, {"e1", 90, 0, 1, 0}}, "f9 e0 e1"},
+        {"the ends of every range, layers downwards", true, 2,
+         {{"hi", 32767, -32768, 0, 0}, {"lo", -32768, 32767, 65535, 0}, {"mid", -32768, -32768, 65535, 0},
+          {"right", 32767, 0, 65535, 0}},
+         "right mid lo hi"},
+        {"the ends of every range, layers upwards", true, 1,
+         {{"top", -32768, 0, 65535, 0}, {"bottom", 32767, 32767, 0, 0}, {"fg", -32768, 32767, 65535, 3}},
+         "fg bottom top"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

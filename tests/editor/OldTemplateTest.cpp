@@ -2,8 +2,10 @@
 // the type, texts become Text controls, pictures and boxes Bitmap controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "EditorHarness.h"
 #include "TempHome.h"
@@ -136,4 +138,25 @@ TEST_F(OldTemplates, AnUnreadableFileConvertsNothing)
     std::ofstream(path, std::ios::binary) << "FORM\0\0\0\x08KLD3";
     EXPECT_FALSE(ConvertOldTemplate(h.templ, h.cb(), (path + ".missing").c_str(), false));
     EXPECT_EQ(h.templ.m_controls.GetSize(), 0);
+}
+
+// A gadget's texts form a chain: the first names the control, each becomes one Text control,
+// and a chain that leads back to its start ends there.
+TEST_F(OldTemplates, EachTextOfACircularChainConvertsOnce)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tvtest::KldForm(
+        KldChunk("WNDO", {KldRec(116).W(4, 200).W(6, 100)}) +
+        KldChunk("GADG", {KldRec(64).W(8, 10).W(10, 10).W(12, 30).W(14, 10).L(38, 1).W(58, 7).L(60, 1)}) +
+        KldChunk("EDIT", {KldRec(146).B(0, 0).L(68, 127)}) +
+        KldChunk("ITXT", {KldRec(28).B(0, 1).W(4, 2).L(16, 1).L(24, 2), KldRec(28).B(0, 1).W(4, 40).L(16, 2).L(24, 1)}) +
+        KldChunk("STRG", {std::string("Vol") + '\0', std::string("Level") + '\0'}));
+    ASSERT_TRUE(ConvertOldTemplate(h.templ, h.cb(), path.c_str(), false));
+    const auto numbers = All<VTNumericControl>();
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_STREQ(numbers[0]->m_name, "Vol");
+    std::vector<std::string> words;
+    for (const VTTextControl* text : All<VTTextControl>())
+        words.push_back(std::string(text->m_text) + "@" + std::to_string(text->m_left));
+    std::sort(words.begin(), words.end());
+    EXPECT_EQ(words, (std::vector<std::string>{"Level@50", "Vol@12"}));
 }
