@@ -140,14 +140,12 @@ void FillThePlatformList(benchmark::State& state)
         return;
     Host host;
     const int count = static_cast<int>(state.range(0));
-    // The rows the window shows, named before the clock starts.
+    // The rows the window shows, named before the clock starts. The document stays, as it does
+    // beside the window, so that both fill the list over the same heap.
     std::vector<std::string> names;
-    {
-        VTDBaseDoc* doc = MakeDocument(program, count);
-        for (VTDataList* entry : doc->Entries())
-            names.push_back(DBaseBuildName(entry->m_pDataFile));
-        delete doc;
-    }
+    VTDBaseDoc* doc = MakeDocument(program, count);
+    for (VTDataList* entry : doc->Entries())
+        names.push_back(DBaseBuildName(entry->m_pDataFile));
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         CListCtrl list;
@@ -162,6 +160,7 @@ void FillThePlatformList(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         list.DestroyWindow();
     }
+    delete doc;
     state.counters["entries"] = count;
 }
 
