@@ -58,6 +58,26 @@ void TVTBankWindow::SetSplitPos(int x)
     Invalidate();
 }
 
+bool TVTBankWindow::FindDropTarget(CWnd*& target, CWnd*& outer, bool& isSelf, bool& outerHoldsSelf)
+{
+    if (basics == nullptr)
+        return false;
+    if (basics->FindDropWindow(notifyWnd, this, target, outer, isSelf, outerHoldsSelf) != 0 && target != nullptr)
+        return true;
+    // Embedded in a set, the search above covers the set window alone; a window beside it in the
+    // same frame (the single-instrument program's collection pane) is found from the frame.
+    CWnd* frame = GetParentFrame();
+    if (notifyWnd == nullptr || frame == nullptr || frame == notifyWnd)
+        return false;
+    if (basics->FindDropWindow(frame, this, target, outer, isSelf, outerHoldsSelf) == 0 || target == nullptr ||
+        target == notifyWnd || notifyWnd->IsChild(target)) {
+        target = outer = nullptr;
+        isSelf = outerHoldsSelf = false;
+        return false;
+    }
+    return true;
+}
+
 void TVTBankWindow::OnLButtonDown(UINT, CPoint point)
 {
     if (InSet() && setWnd != nullptr)
@@ -103,9 +123,7 @@ void TVTBankWindow::OnMouseMove(UINT, CPoint point)
     bool isSelf = false;
     bool outerHoldsSelf = false;
     int cursor = 1;
-    if (basics != nullptr &&
-        basics->FindDropWindow(notifyWnd, this, target, outer, isSelf, outerHoldsSelf) != 0 &&
-        target != nullptr) {
+    if (FindDropTarget(target, outer, isSelf, outerHoldsSelf)) {
         switch (WindowKind(target)) {
         case kKindBank: {
             const bool self = target == this || target == GetParent();
@@ -151,9 +169,7 @@ void TVTBankWindow::OnLButtonUp(UINT keys, CPoint point)
     CWnd* outer = nullptr;
     bool isSelf = false;
     bool outerHoldsSelf = false;
-    if (basics != nullptr &&
-        basics->FindDropWindow(notifyWnd, this, target, outer, isSelf, outerHoldsSelf) != 0 &&
-        target != nullptr) {
+    if (FindDropTarget(target, outer, isSelf, outerHoldsSelf)) {
         const int kind = WindowKind(target);
         if (target == this || target == &grid) {
             Message rom = NewRecord('k');

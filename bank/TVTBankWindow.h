@@ -276,6 +276,8 @@ public:
     CWnd* SetWindowOf(CWnd* window);
     // The answer of a window to the window-kind question.
     static int WindowKind(CWnd* target, int pointer = 0);
+    // The window under the cursor that takes dropped patches; false when none.
+    bool FindDropTarget(CWnd*& target, CWnd*& outer, bool& isSelf, bool& outerHoldsSelf);
     // Whether a copy to target crosses into another set, which then tracks the move; *kind
     // receives the target's kind.
     bool isParentChildV2Copy(CWnd* target, int* kind);

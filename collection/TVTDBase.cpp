@@ -211,6 +211,12 @@ void TVTDBase::CreateListBox()
     const int columns = m_hosted ? kDBaseHostedColumns : 18;
     for (int i = 0; i < columns; ++i)
         m_list.InsertColumn(i, kDBaseColumnTitles[i], 0, m_columnWidths[i]);
+    // Placed before the rows go in: a list moved with its rows in it lays every row out again.
+    if (m_hWnd != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        OnSize(client.Width(), client.Height());
+    }
     m_list.SetRedraw(FALSE);
     if (m_doc != nullptr)
         for (VTDataList* entry : m_doc->Entries()) {

@@ -53,10 +53,9 @@ int VTDBaseListCtrl::InsertString(VTDataList* entry, int row, const char* name, 
 {
     if (entry == nullptr && name == nullptr)
         return -1;
-    std::string text = name != nullptr ? name : "";
     const DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
-    if (file != nullptr && (m_compact || !IsBankFile(file)))
-        text = DBaseBuildName(file);
+    const std::string text = file != nullptr && (m_compact || !IsBankFile(file)) ? DBaseBuildName(file)
+                                                                                 : std::string(name != nullptr ? name : "");
     return InsertItem(LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE, std::clamp(row, 0, GetItemCount()),
                       text.c_str(), 0, 0, icon, reinterpret_cast<LPARAM>(entry));
 }

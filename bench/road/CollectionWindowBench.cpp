@@ -1,6 +1,7 @@
 // The collection window over many entries, beside what the platform's list costs by itself:
 // opening the free window (its bar, 18 columns and one row per entry) beside filling a platform
-// list of 18 columns with the same rows directly (named before the clock starts); selecting every entry with the window's command
+// list of 18 columns with the same rows directly (named before the clock starts), each after one
+// untimed run, beside the same document; selecting every entry with the window's command
 // and running one update pass (the menu's commands, the quick menu's items, the bar's buttons)
 // beside the list's own select-all. The entries are named demo programs of the demo instrument,
 // with the studio present; the document is made before the clock starts. Needs a display;
@@ -115,18 +116,30 @@ void OpenTheWindow(benchmark::State& state)
     Host host;
     // Kept by the benchmark (owned elsewhere), so that every open finds it as the first did.
     VTDBaseDoc* doc = MakeDocument(program, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    // One open, timed; a negative time when the window did not open.
+    const auto open = [&] {
         const Clock::time_point start = Clock::now();
         auto* window = new TVTDBase(doc, "", "Bench.klc", &host.window, nullptr, true, nullptr);
         if (!window->Create(&host.window)) {
-            state.SkipWithError("the collection window did not open");
             delete window;
-            break;
+            return -1.0;
         }
         window->UpdateWindow();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         window->DestroyWindow();
         delete window;
+        return seconds;
+    };
+    // The process's first list, fonts and pictures are paid once, outside the clock, as the
+    // baseline pays them.
+    open();
+    for (auto _ : state) {
+        const double seconds = open();
+        if (seconds < 0) {
+            state.SkipWithError("the collection window did not open");
+            break;
+        }
+        state.SetIterationTime(seconds);
     }
     doc->m_ownedElsewhere = 0;
     delete doc;
@@ -140,15 +153,13 @@ void FillThePlatformList(benchmark::State& state)
         return;
     Host host;
     const int count = static_cast<int>(state.range(0));
-    // The rows the window shows, named before the clock starts.
+    // The rows the window shows, named before the clock starts. The document stays, as it does
+    // beside the window, so that both fill the list over the same heap.
     std::vector<std::string> names;
-    {
-        VTDBaseDoc* doc = MakeDocument(program, count);
-        for (VTDataList* entry : doc->Entries())
-            names.push_back(DBaseBuildName(entry->m_pDataFile));
-        delete doc;
-    }
-    for (auto _ : state) {
+    VTDBaseDoc* doc = MakeDocument(program, count);
+    for (VTDataList* entry : doc->Entries())
+        names.push_back(DBaseBuildName(entry->m_pDataFile));
+    const auto fill = [&] {
         const Clock::time_point start = Clock::now();
         CListCtrl list;
         list.Create(kListStyle, CRect(0, 32, 600, 800), &host.window, 1);
@@ -159,9 +170,15 @@ void FillThePlatformList(benchmark::State& state)
             list.InsertItem(LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE, i, names[static_cast<size_t>(i)].c_str(), 0, 0, 3, i);
         list.SetRedraw(TRUE);
         list.UpdateWindow();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         list.DestroyWindow();
-    }
+        return seconds;
+    };
+    // As the window's open: one fill before the clock.
+    fill();
+    for (auto _ : state)
+        state.SetIterationTime(fill());
+    delete doc;
     state.counters["entries"] = count;
 }
 

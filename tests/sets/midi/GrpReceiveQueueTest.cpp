@@ -141,34 +141,13 @@ protected:
     }
 
     // Runs the main loop until the queue is idle again: no receive running, nothing queued,
-    // and the last step seen; false when it stopped moving for kWaitMs. A request or reply lost
-    // while the server missed a cycle leaves its transfer waiting for good: a transfer that has
-    // not ended kLostWaitMs after such a cycle is cancelled, as a user would, and counted.
+    // and the last step seen; false when it stopped moving for kWaitMs.
     bool RunQueue()
     {
-        using Clock = std::chrono::steady_clock;
-        constexpr auto kLostWaitMs = std::chrono::milliseconds(10000);
-        int xruns = m_session.Xruns().Count();
-        size_t ended = m_window.ended.size();
-        Clock::time_point moved = Clock::now();
-        while (Clock::now() - moved < std::chrono::milliseconds(kWaitMs)) {
-            PeekMessage(nullptr, nullptr, 0, 0, 0);
-            if (m_doc.receiveMode == 0 && m_window.pendingLists.empty() && !m_window.calls.empty())
-                return true;
-            if (m_window.ended.size() != ended) {
-                ended = m_window.ended.size();
-                xruns = m_session.Xruns().Count();
-                moved = Clock::now();
-            } else if (m_session.Xruns().Count() != xruns && Clock::now() - moved > kLostWaitMs &&
-                       m_basics->m_midiInStatus != nullptr) {
-                reinterpret_cast<CWnd*>(m_basics->m_midiInStatus)->SendMessage(WM_COMMAND, kStatusCancel, 0);
-                ++m_lostWaits;
-                xruns = m_session.Xruns().Count();
-                moved = Clock::now();
-            }
-            usleep(2000);
-        }
-        return false;
+        return tvtest::RunTransfers(
+            m_session, *m_basics,
+            [&] { return m_doc.receiveMode == 0 && m_window.pendingLists.empty() && !m_window.calls.empty(); },
+            [&] { return m_window.ended.size(); }, kWaitMs, &m_lostWaits);
     }
 
     // The queue's components waiting for data again, as SetUp left them, for another try.

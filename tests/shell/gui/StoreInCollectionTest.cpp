@@ -11,7 +11,6 @@
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/VTBasics.h"
-#include "core/disk/CollectionFiles.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
@@ -59,26 +58,6 @@ gboolean ChooseStoreIn(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// The names of the entries of the collection file, or nothing when it cannot be read.
-std::vector<std::string> CollectionNames(VTBasics* basics)
-{
-    char data[256] = {};
-    basics->MainGetDataPath(data, sizeof data);
-    const std::string folder = std::string(data) + "/Collections";
-    std::vector<std::string> names;
-    VTDataList* list = nullptr;
-    if (!DiskDataBaseRead(basics, 1, folder.c_str(), "Default.klc", &list))
-        return names;
-    for (VTDataList* e = list; e != nullptr; e = e->m_pNext) {
-        char name[VTBasics::kPatchNameSize + 1] = {};
-        basics->GetPatchName(e->m_pDataFile, 0, name);
-        names.emplace_back(name);
-        FreeDataFile(e->m_pDataFile);
-    }
-    FreeDataList(list);
-    return names;
-}
-
 struct StoreSeen {
     std::string patchName;
     bool dialogShown = false;
@@ -113,7 +92,7 @@ TEST(StoreInCollection, TheEditorsStoreInReachesTheCollectionByItsButton)
         char name[VTBasics::kPatchNameSize + 1] = {};
         frame.m_client.m_basics->GetPatchName(editor->m_pDoc->GetDataFile(), 0, name);
         seen.patchName = name;
-        seen.before = CollectionNames(frame.m_client.m_basics);
+        seen.before = tvtest::DefaultCollectionNames(frame.m_client.m_basics);
 
         tvtest::DialogAnswer answer(BankSaveDlg::kTemplate, [&](CDialog& dialog) {
             seen.dialogShown = true;
@@ -145,7 +124,7 @@ TEST(StoreInCollection, TheEditorsStoreInReachesTheCollectionByItsButton)
         if (item != nullptr && frame.m_client.DBaseWindow() == nullptr)
             gtk_menu_item_activate(GTK_MENU_ITEM(item));
         seen.collectionPane = frame.m_client.DBaseWindow() != nullptr;
-        seen.after = CollectionNames(frame.m_client.m_basics);
+        seen.after = tvtest::DefaultCollectionNames(frame.m_client.m_basics);
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(menu.shown) << "no menu on the empty panel";

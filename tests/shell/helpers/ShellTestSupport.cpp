@@ -223,4 +223,23 @@ bool WriteSetFile(const std::string& folder, const std::string& name,
     return written;
 }
 
+std::vector<std::string> DefaultCollectionNames(VTBasics* basics)
+{
+    char data[256] = {};
+    basics->MainGetDataPath(data, sizeof data);
+    const std::string folder = std::string(data) + "/Collections";
+    std::vector<std::string> names;
+    VTDataList* list = nullptr;
+    if (!DiskDataBaseRead(basics, 1, folder.c_str(), "Default.klc", &list))
+        return names;
+    for (VTDataList* e = list; e != nullptr; e = e->m_pNext) {
+        char name[VTBasics::kPatchNameSize + 1] = {};
+        basics->GetPatchName(e->m_pDataFile, 0, name);
+        names.emplace_back(name);
+        FreeDataFile(e->m_pDataFile);
+    }
+    FreeDataList(list);
+    return names;
+}
+
 }  // namespace tvtest

@@ -113,5 +113,8 @@ DataFile* MakeDataFile(const char* make, DWORD length, bool bank = false, WORD i
 // Writes a set file of the data files (taken over) as folder/name.
 bool WriteSetFile(const std::string& folder, const std::string& name,
                   const std::vector<DataFile*>& files);
+// The patch names of the entries of the data folder's "Collections/Default.klc", read as the
+// program reads it; nothing when it cannot be read.
+std::vector<std::string> DefaultCollectionNames(VTBasics* basics);
 
 }  // namespace tvtest

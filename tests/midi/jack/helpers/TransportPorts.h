@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "midi/InstrumentEmulator.h"
+#include "midi/JackSession.h"
+
+class VTBasics;
 
 namespace tvtest {
 
@@ -17,5 +22,12 @@ namespace tvtest {
 void CloseTransportPorts();
 // The names of the open input (output) ports, in port order.
 std::vector<std::string> OpenPortNames(bool input);
+
+// Runs the main loop until done(), true; false once nothing moved (ended() unchanged) for
+// waitMs. A request or reply lost while the server missed a cycle leaves its transfer waiting
+// for good: one that has not ended 10 s after such a cycle is cancelled in its status window,
+// as a user would, and counted in *lostWaits.
+bool RunTransfers(JackSession& session, VTBasics& basics, const std::function<bool()>& done,
+                  const std::function<size_t()>& ended, int waitMs, int* lostWaits);
 
 }  // namespace tvtest

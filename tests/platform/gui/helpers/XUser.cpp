@@ -33,7 +33,7 @@ XUser::~XUser()
 
 bool XUser::Ready() const { return m_display != nullptr; }
 
-void XUser::MoveTo(GtkWidget* widget, int x, int y)
+void XUser::ScreenPoint(GtkWidget* widget, int& x, int& y)
 {
     GtkAllocation at{};
     gtk_widget_get_allocation(widget, &at);
@@ -43,8 +43,28 @@ void XUser::MoveTo(GtkWidget* widget, int x, int y)
     gdk_window_get_origin(gtk_widget_get_window(widget), &originX, &originY);
     if (gtk_widget_get_has_window(widget))
         at.x = at.y = 0;
-    XTestFakeMotionEvent(Of(m_display), -1, originX + at.x + x, originY + at.y + y, CurrentTime);
+    x += originX + at.x;
+    y += originY + at.y;
+}
+
+void XUser::MoveTo(GtkWidget* widget, int x, int y)
+{
+    ScreenPoint(widget, x, y);
+    XTestFakeMotionEvent(Of(m_display), -1, x, y, CurrentTime);
     Settle();
+}
+
+void XUser::Drag(GtkWidget* from, int x, int y, GtkWidget* to, int tx, int ty, int steps)
+{
+    MoveTo(from, x, y);
+    Press();
+    ScreenPoint(from, x, y);
+    ScreenPoint(to, tx, ty);
+    for (int i = 1; i <= steps; ++i) {
+        XTestFakeMotionEvent(Of(m_display), -1, x + (tx - x) * i / steps, y + (ty - y) * i / steps, CurrentTime);
+        Settle();
+    }
+    Release();
 }
 
 void XUser::Press(unsigned button)

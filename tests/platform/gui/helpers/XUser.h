@@ -18,6 +18,10 @@ public:
     bool Ready() const;
     // Moves the pointer to x, y of the widget (its allocation's corner is 0, 0).
     void MoveTo(GtkWidget* widget, int x, int y);
+    // Presses the left button at x, y of one widget, moves the pointer in steps to tx, ty of
+    // another, as a hand drags, and releases it there: the drag goes through the windows'
+    // own pointer handling, grabs and all.
+    void Drag(GtkWidget* from, int x, int y, GtkWidget* to, int tx, int ty, int steps = 12);
     void Press(unsigned button = 1);
     void Release(unsigned button = 1);
     // Presses and releases the key of the GDK key value, with the GDK modifier mask's keys
@@ -26,6 +30,8 @@ public:
 
 private:
     void Settle();
+    // The screen point of x, y of the widget.
+    static void ScreenPoint(GtkWidget* widget, int& x, int& y);
 
     void* m_display;
 };
