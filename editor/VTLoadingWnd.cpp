@@ -1,6 +1,10 @@
 #include "editor/VTLoadingWnd.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "core/DataFile.h"
 #include "core/KLFileBitmap.h"
@@ -24,7 +28,36 @@ VTLoadingWnd::VTLoadingWnd()
                       face && face[0] ? face : "Verdana");
 }
 
-VTLoadingWnd::~VTLoadingWnd() { delete m_pPicture; }
+VTLoadingWnd::~VTLoadingWnd() = default;
+
+namespace {
+
+// The picture, read again only when its file changed: every editor that opens shows it for a
+// moment, and decoding it each time would cost more than the moment.
+std::shared_ptr<KLFileBitmap> RenderingPicture(const std::string& path)
+{
+    struct Read {
+        std::string path;
+        struct stat file {};
+        std::shared_ptr<KLFileBitmap> picture;
+    };
+    static auto* read = new Read;  // lives as long as the run
+    struct stat file {};
+    const bool found = ::stat(path.c_str(), &file) == 0;
+    if (!found || read->path != path || file.st_mtim.tv_sec != read->file.st_mtim.tv_sec ||
+        file.st_mtim.tv_nsec != read->file.st_mtim.tv_nsec || file.st_size != read->file.st_size ||
+        file.st_ino != read->file.st_ino) {
+        read->path = found ? path : std::string();
+        read->file = file;
+        read->picture = std::make_shared<KLFileBitmap>(path.c_str());
+        // A missing picture leaves the text form.
+        if (read->picture->GetWidth() <= 0)
+            read->picture.reset();
+    }
+    return read->picture;
+}
+
+}  // namespace
 
 void VTLoadingWnd::SetVTBasics(VTBasics* basics)
 {
@@ -33,14 +66,8 @@ void VTLoadingWnd::SetVTBasics(VTBasics* basics)
         return;
     char folder[512] = {};
     basics->MainGetResourcePath(folder, 500);
-    char path[600];
-    std::snprintf(path, sizeof path, "%s/Rendering.png", folder);
-    m_pPicture = new KLFileBitmap(path);
-    if (m_pPicture->GetWidth() <= 0) {
-        // A missing picture leaves the text form.
-        delete m_pPicture;
-        m_pPicture = nullptr;
-    }
+    m_heldPicture = RenderingPicture(std::string(folder) + "/Rendering.png");
+    m_pPicture = m_heldPicture.get();
 }
 
 CString VTLoadingWnd::Text() const

@@ -2,6 +2,8 @@
 // instrument program's "Rendering.png", else the instrument's name on grey.
 #pragma once
 
+#include <memory>
+
 #include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 
@@ -23,10 +25,13 @@ public:
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     VTBasics* m_pBasics = nullptr;
-    KLFileBitmap* m_pPicture = nullptr;
+    KLFileBitmap* m_pPicture = nullptr;  // held by m_heldPicture
     DataFile* m_pDataFile = nullptr;
     CFont m_font;
 
 private:
     void Paint();
+
+    // The picture, shared with the next loading windows while its file stays the same.
+    std::shared_ptr<KLFileBitmap> m_heldPicture;
 };

@@ -26,6 +26,10 @@ constexpr UINT_PTR kTimerStartupSteps = 1;  // 1500 ms until phase 7
 constexpr UINT_PTR kTimerMinute = 3;        // 60000 ms: autosave count, INI files written
 constexpr UINT_PTR kTimerFirstTick = 4;     // once, 1000 ms after creation
 
+// The main window's creation style: the user resizes it (thick frame); the maximize box, which
+// the single-instrument program drops (PreCreateWindow), only adds the button.
+constexpr DWORD kMainFrameStyle = 0x1AC04 | WS_THICKFRAME;
+
 class CMainFrame : public CFrameWnd, public VTAppVars {
 public:
     // Allocates the frame's services object, which creator initialises.

@@ -39,7 +39,6 @@
 namespace {
 
 constexpr UINT kMenuSingleInstrument = 131;
-constexpr DWORD kFrameStyle = 0x1AC04;
 constexpr UINT kFirstManualCommand = 35794;
 constexpr int kManualCount = 10;
 constexpr int kSplashMilliseconds = 4000;
@@ -333,7 +332,7 @@ BOOL CVTApp::InitInstance()
     SetDataFileReleaseNotify(AnnounceDataFileRelease);
     ShellTraceStep(kPhase, 9, "main frame");
 
-    if (!m_frame->LoadFrame(GetFrameMenuID(m_basics), kFrameStyle, nullptr, nullptr))
+    if (!m_frame->LoadFrame(GetFrameMenuID(m_basics), kMainFrameStyle, nullptr, nullptr))
         return 0;
     ShellTraceStep(kPhase, 10, "main frame loaded");
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr DWORD kFrameStyle = WS_THICKFRAME;
+constexpr DWORD kFrameStyle = WS_THICKFRAME | WS_MAXIMIZEBOX;
 
 }  // namespace
 

@@ -525,7 +525,8 @@ bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data
 
 CWinThread* VTTemplate::BeginWorker(ControlProcessingThreadData* data)
 {
-    return AfxBeginThread(&VTTemplate::StartControlProcessingThread, data);
+    // Kept threads: each editor open starts up to 16 workers for a few milliseconds of work.
+    return HsBeginPooledThread(&VTTemplate::StartControlProcessingThread, data);
 }
 
 UINT VTTemplate::StartControlProcessingThread(void* argument)

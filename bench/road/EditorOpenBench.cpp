@@ -1,10 +1,10 @@
 // Opening the demo program in its patch editor, as the program opens a patch in a window of its
 // own: the document, the template read and its controls built, the window made in a child frame
 // and shown, until its first paint has run. Beside it, reading the template file alone, and the
-// document loading the same template with every control built on the one thread (no workers);
-// the open reports how many times each of them it takes, all measured in the same run. The
-// first open of a process also builds the editor module's fonts, skin and shared pictures: it is
-// reported apart, and the timed opens come after it.
+// document loading the same template with every control built, its window included, on the one
+// thread (no workers); the open reports how many times each of them it takes, all measured in
+// the same run. The first open of a process also builds the editor module's fonts, skin and
+// shared pictures: it is reported apart, and the timed opens come after it.
 // Needs a display; without one the run stops with an error.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "controls/VTControl.h"
 #include "core/DataFile.h"
 #include "core/Memory.h"
 #include "core/Paths.h"
@@ -128,14 +129,17 @@ private:
 };
 
 // The demo program's document made and its template loaded, every control built on this
-// thread; the time taken, or a negative number when no control was built.
-double LoadOnOneThread(DataFile* program)
+// thread with its window, if it has one, on the parent given (as the open builds them on the
+// editor's window); the time taken, or a negative number when no control was built.
+double LoadOnOneThread(DataFile* program, CWnd& parent)
 {
     const Clock::time_point start = Clock::now();
     auto* basics = new VTBasics;
     Services().InitBasics(basics);
     OneThreadDoc doc(basics, program);
     const bool loaded = doc.LoadTemplate(nullptr) && doc.m_controls.GetSize() > 0;
+    for (int i = 0; i < doc.m_controls.GetSize(); ++i)
+        doc.m_controls.GetAt(i)->Create(&parent);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return loaded ? seconds : -1;
 }
@@ -191,10 +195,13 @@ void OpenTheDemoEditor(benchmark::State& state)
     for (int i = 0; i < kReads; ++i)
         reads += ReadTemplateFile();
     const double read = reads / kReads;
-    // And the one-thread load, as many times as the opens.
+    // And the one-thread load, as many times as the opens, its windows on a shown window of
+    // the editor's size.
+    CWnd parent;
+    parent.Create(nullptr, "one thread", WS_VISIBLE, CRect(0, 0, 900, 700), &frame, 0);
     double loads = 0;
     for (int64_t i = 0; i < std::max<int64_t>(1, state.iterations()); ++i) {
-        const double seconds = LoadOnOneThread(program);
+        const double seconds = LoadOnOneThread(program, parent);
         if (seconds < 0) {
             state.SkipWithError("the demo template did not load on one thread");
             break;
@@ -208,6 +215,7 @@ void OpenTheDemoEditor(benchmark::State& state)
     state.counters["x_file_read"] = read > 0 ? open / read : 0;
     state.counters["one_thread_load_ms"] = 1000 * load;
     state.counters["x_one_thread_load"] = load > 0 ? open / load : 0;
+    parent.DestroyWindow();
     FreeDataFile(program);
     frame.DestroyWindow();
 }

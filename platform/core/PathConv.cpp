@@ -171,9 +171,19 @@ std::string HsMatchCase(const std::string& path)
 {
     if (path.empty() || PathExists(path))
         return path;
-    std::string matched = path[0] == '/' ? "/" : "";
+    // Every folder above one that exists as written exists too: only the names below the
+    // deepest such folder are looked for in another case. (A missing settings file is looked
+    // for at every reading, and each folder asked for costs a call into the system.)
+    size_t start = path[0] == '/' ? 1 : 0;
+    for (size_t slash = path.find_last_of('/'); slash != std::string::npos && slash > 0;
+         slash = path.find_last_of('/', slash - 1)) {
+        if (PathExists(path.substr(0, slash))) {
+            start = slash + 1;
+            break;
+        }
+    }
+    std::string matched = path.substr(0, start);
     bool missing = false;  // a component was not found: the rest is kept as given
-    size_t start = matched.size();
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos)

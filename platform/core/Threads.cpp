@@ -2,11 +2,14 @@
 // library. Thread identity is a per-thread HsThread record, compared by address.
 #include "hostshim/Threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "private/ThreadsImpl.h"
 
@@ -113,10 +116,7 @@ bool CSimpleWinThread::CreateThread()
     auto* identity = new HsThread;
     m_thread = identity;
     try {
-        std::thread worker([this, identity] {
-            g_currentIdentity = identity;
-            Run(this);
-        });
+        std::thread worker([this] { Run(this); });
         worker.detach();
     } catch (...) {
         m_thread = nullptr;
@@ -129,17 +129,145 @@ bool CSimpleWinThread::CreateThread()
     return true;
 }
 
-void CSimpleWinThread::Run(CSimpleWinThread* thread)
+namespace {
+
+// How long a thread object outlives its function: whoever waits in WaitForThreadExit has let
+// go of it well before.
+constexpr auto kKeptAfterEnd = std::chrono::milliseconds(500);
+
+// Runs the thread object's function on the calling thread, under the object's identity, and
+// takes the object off the thread list; the identity it ran under is returned.
+HsThread* RunFunction(CSimpleWinThread* thread)
 {
     HsThread* identity = thread->m_thread;
+    g_currentIdentity = identity;
     thread->m_function(thread->m_argument);
     RemoveCWinThreadFromList(thread);
+    g_currentIdentity = nullptr;
+    return identity;
+}
+
+// Ends the waits for the thread object (WaitForThreadExit).
+void MarkEnded(CSimpleWinThread* thread, HsThread* identity)
+{
     identity->finished = true;
     thread->m_thread = nullptr;
-    // Whoever waits in WaitForThreadExit has let go of the object well before this.
-    Sleep(500);
+}
+
+// Threads that stay after their function and wait for the next one (HsBeginPooledThread):
+// starting an OS thread costs far more than a short job on it.
+class ThreadPool {
+public:
+    static ThreadPool& Get()
+    {
+        static ThreadPool* pool = new ThreadPool;  // outlives exiting threads
+        return *pool;
+    }
+
+    bool Start(CSimpleWinThread* thread)
+    {
+        std::vector<Ended> expired;
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            TakeExpired(expired);
+            m_jobs.push_back(thread);
+            wake = m_jobs.size() <= m_idle;
+            if (!wake) {
+                try {
+                    std::thread([this] { Park(); }).detach();
+                } catch (...) {
+                    m_jobs.pop_back();
+                    return false;
+                }
+            }
+        }
+        // Woken once the lock is free, so that the thread does not wake only to wait for it.
+        if (wake)
+            m_work.notify_one();
+        Delete(expired);
+        return true;
+    }
+
+private:
+    struct Ended {
+        Clock::time_point until;
+        CSimpleWinThread* thread;
+        HsThread* identity;
+    };
+
+    // A parked thread leaves after this long without a job.
+    static constexpr auto kIdleEnd = std::chrono::seconds(30);
+
+    void Park()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        ++m_idle;
+        for (;;) {
+            const Clock::time_point idleEnd = Clock::now() + kIdleEnd;
+            while (m_jobs.empty()) {
+                const Clock::time_point wake =
+                    m_ended.empty() ? idleEnd : std::min(idleEnd, m_ended.front().until);
+                if (m_work.wait_until(hold, wake) == std::cv_status::timeout && m_jobs.empty()) {
+                    std::vector<Ended> expired;
+                    TakeExpired(expired);
+                    if (!expired.empty()) {
+                        hold.unlock();
+                        Delete(expired);
+                        hold.lock();
+                    } else if (Clock::now() >= idleEnd && m_ended.empty()) {
+                        --m_idle;
+                        return;
+                    }
+                }
+            }
+            --m_idle;
+            CSimpleWinThread* thread = m_jobs.front();
+            m_jobs.pop_front();
+            hold.unlock();
+            HsThread* identity = RunFunction(thread);
+            hold.lock();
+            // Counted idle before its end is told: a job started by whoever waited for this
+            // one finds the thread free.
+            ++m_idle;
+            MarkEnded(thread, identity);
+            m_ended.push_back({Clock::now() + kKeptAfterEnd, thread, identity});
+        }
+    }
+
+    // Under the lock: moves the ended objects whose time has come to the list given.
+    void TakeExpired(std::vector<Ended>& expired)
+    {
+        const Clock::time_point now = Clock::now();
+        while (!m_ended.empty() && m_ended.front().until <= now) {
+            expired.push_back(m_ended.front());
+            m_ended.pop_front();
+        }
+    }
+
+    static void Delete(const std::vector<Ended>& expired)
+    {
+        for (const Ended& ended : expired) {
+            delete ended.thread;
+            delete ended.identity;
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_work;
+    std::deque<CSimpleWinThread*> m_jobs;
+    std::deque<Ended> m_ended;  // in the order they ended
+    size_t m_idle = 0;
+};
+
+}  // namespace
+
+void CSimpleWinThread::Run(CSimpleWinThread* thread)
+{
+    HsThread* identity = RunFunction(thread);
+    MarkEnded(thread, identity);
+    std::this_thread::sleep_for(kKeptAfterEnd);
     delete thread;
-    g_currentIdentity = nullptr;
     delete identity;
 }
 
@@ -148,6 +276,25 @@ CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int, UINT, D
     auto* thread = new CSimpleWinThread(function, argument);
     if (!thread->CreateThread()) {
         delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+CWinThread* HsBeginPooledThread(AFX_THREADPROC function, void* argument)
+{
+    auto* thread = new CSimpleWinThread(function, argument);
+    auto* identity = new HsThread;
+    thread->m_thread = identity;
+    {
+        // Listed before it runs, as a thread of its own is: its first GetMessage finds it.
+        std::lock_guard<std::recursive_mutex> hold(ThreadListLock().mutex);
+        ThreadList().Add(thread);
+    }
+    if (!ThreadPool::Get().Start(thread)) {
+        RemoveCWinThreadFromList(thread);
+        delete thread;
+        delete identity;
         return nullptr;
     }
     return thread;

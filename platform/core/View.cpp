@@ -248,8 +248,11 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     window->m_y = y;
     window->m_width = cs.cx;
     window->m_height = cs.cy;
-    window->m_resizable = (static_cast<DWORD>(cs.style) & 0x10000) != 0;
-    window->m_closable = window->m_resizable || (cs.dwExStyle & 0x8) != 0;
+    // The user resizes a window with a thick frame; the maximize box only adds the button.
+    const auto style = static_cast<DWORD>(cs.style);
+    window->m_resizable = (style & WS_THICKFRAME) != 0;
+    window->m_maximizable = window->m_resizable && (style & WS_MAXIMIZEBOX) != 0;
+    window->m_closable = (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0 || (cs.dwExStyle & 0x8) != 0;
     window->m_floating = (cs.dwExStyle & 0x8) != 0;
     window->m_framed = (static_cast<DWORD>(cs.style) & WS_POPUP) == 0;
     window->m_dialog = (cs.dwExStyle & WS_EX_DIALOG) != 0;

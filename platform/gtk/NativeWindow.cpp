@@ -257,6 +257,14 @@ void OnDragData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionDat
 
 // ---- destroy ----------------------------------------------------------------------------
 
+// A resizable window without a maximize box: the window manager offers no maximising. (GTK
+// keeps a window of a fixed size from being maximised by itself.)
+void OnRealizeWithoutMaximize(GtkWidget* widget, gpointer)
+{
+    gdk_window_set_functions(gtk_widget_get_window(widget),
+                             static_cast<GdkWMFunction>(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
+}
+
 // Someone else destroyed the GtkWindow: the layer's record no longer has one.
 void OnDestroy(GtkWidget*, gpointer data)
 {
@@ -291,6 +299,8 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     GtkWindow* gtkWindow = GTK_WINDOW(widget);
     g_object_set_data(G_OBJECT(widget), "hostshim-window", window);
     gtk_window_set_resizable(gtkWindow, window->m_resizable);
+    if (window->m_resizable && !window->m_maximizable)
+        g_signal_connect_after(widget, "realize", G_CALLBACK(OnRealizeWithoutMaximize), nullptr);
     gtk_window_set_deletable(gtkWindow, window->m_closable);
     if (window->m_floating)
         gtk_window_set_keep_above(gtkWindow, TRUE);

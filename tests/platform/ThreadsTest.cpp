@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -189,4 +190,76 @@ TEST(Threads, EventsStaySignalledAndTimeOut)
     EXPECT_EQ(DeleteEvent(nullptr), 0);
     EXPECT_EQ(DeleteEvent(signalled), 1);
     EXPECT_EQ(DeleteEvent(reset), 1);
+}
+
+namespace {
+
+// A pooled job: says which OS thread and identity ran it, then waits until it may end.
+struct PooledJob {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread::id ranOn;
+    HsThreadId identity = nullptr;
+    bool started = false;
+    bool mayEnd = false;
+};
+
+UINT RunPooledJob(void* argument)
+{
+    auto* job = static_cast<PooledJob*>(argument);
+    std::unique_lock<std::mutex> hold(job->lock);
+    job->ranOn = std::this_thread::get_id();
+    job->identity = GetCurrentThread();
+    job->started = true;
+    job->changed.notify_all();
+    job->changed.wait(hold, [&] { return job->mayEnd; });
+    return 0;
+}
+
+bool WaitStarted(PooledJob& job)
+{
+    std::unique_lock<std::mutex> hold(job.lock);
+    return job.changed.wait_for(hold, std::chrono::seconds(5), [&] { return job.started; });
+}
+
+void LetEnd(PooledJob& job)
+{
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.mayEnd = true;
+    job.changed.notify_all();
+}
+
+}  // namespace
+
+TEST(Threads, PooledThreadsRunTogetherEachUnderItsOwnIdentityAndAreKeptForTheNextJob)
+{
+    // Two jobs that wait at once each get a thread: a pool that queued the second behind the
+    // first would never start it.
+    PooledJob first, second;
+    CWinThread* one = HsBeginPooledThread(RunPooledJob, &first);
+    CWinThread* two = HsBeginPooledThread(RunPooledJob, &second);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_TRUE(WaitStarted(first));
+    ASSERT_TRUE(WaitStarted(second));
+    EXPECT_NE(first.ranOn, second.ranOn);
+    EXPECT_NE(first.identity, second.identity);
+    EXPECT_NE(first.identity, GetCurrentThread());
+    EXPECT_EQ(GetThreadFromList(first.identity), one);
+    LetEnd(first);
+    LetEnd(second);
+    WaitForThreadExit(one);
+    WaitForThreadExit(two);
+    EXPECT_EQ(GetThreadFromList(first.identity), nullptr);
+
+    // The next job runs on one of the threads kept, under an identity of its own.
+    PooledJob third;
+    CWinThread* three = HsBeginPooledThread(RunPooledJob, &third);
+    ASSERT_NE(three, nullptr);
+    ASSERT_TRUE(WaitStarted(third));
+    EXPECT_TRUE(third.ranOn == first.ranOn || third.ranOn == second.ranOn);
+    EXPECT_NE(third.identity, first.identity);
+    EXPECT_NE(third.identity, second.identity);
+    LetEnd(third);
+    WaitForThreadExit(three);
 }

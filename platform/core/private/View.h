@@ -113,8 +113,9 @@ struct HsTopWindow {
     int m_y = 0;
     int m_width = 0;
     int m_height = 0;
-    bool m_resizable = false;      // creation style 0x10000
-    bool m_closable = false;       // resizable windows and extended style 0x8
+    bool m_resizable = false;      // creation style WS_THICKFRAME
+    bool m_maximizable = false;    // resizable, with creation style WS_MAXIMIZEBOX
+    bool m_closable = false;       // creation style WS_THICKFRAME or WS_MAXIMIZEBOX, extended style 0x8
     bool m_floating = false;       // extended style 0x8: above the other windows
     bool m_framed = true;          // without creation style WS_POPUP: title bar and border
     bool m_visible = true;

@@ -55,6 +55,9 @@ using HsThreadId = HsThread*;
 
 HS_API CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int priority = 0,
                                   UINT stackSize = 0, DWORD flags = 0, void* security = nullptr);
+// As AfxBeginThread, on a thread kept from an earlier such call when one waits idle: for short
+// jobs started often, where starting an OS thread would cost more than the job.
+HS_API CWinThread* HsBeginPooledThread(AFX_THREADPROC function, void* argument);
 HS_API BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 HS_API BOOL TerminateThread(HsThreadId thread, DWORD exitCode);
 HS_API void WaitForThreadExit(CWinThread* thread);

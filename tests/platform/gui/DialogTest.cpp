@@ -155,6 +155,7 @@ TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCo
 
     PatchDialog dialog;
     bool loadedShown = false;
+    bool fixedSize = false;
     bool menuDisabledWhileRunning = false;
     bool nativeMenuDisabled = false;
     int posted = 0;
@@ -165,6 +166,8 @@ TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCo
         loadedShown = name != nullptr && bank != nullptr &&
                       std::string(gtk_entry_get_text(GTK_ENTRY(name))) == "Juno" &&
                       std::string(gtk_entry_get_text(GTK_ENTRY(bank))) == "12";
+        // A dialog keeps its layout's size: the user cannot resize or maximise it.
+        fixedSize = !gtk_window_get_resizable(GTK_WINDOW(HsNativeOf(self.m_pWindow)->window));
         self.PostMessage(kPosted, 3, 4);
         self.SetTimer(7, 20, nullptr);
     };
@@ -199,6 +202,7 @@ TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCo
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(HsRunningModalDialogs(), 0);
     EXPECT_TRUE(loadedShown);
+    EXPECT_TRUE(fixedSize);
     EXPECT_EQ(posted, 1);
     EXPECT_EQ(ticks, 2);
     EXPECT_TRUE(menuDisabledWhileRunning);

@@ -180,6 +180,57 @@ TEST_F(Windows, ResizingSendsSizeAndMoveFromTheLayerAndFromTheWindowSystem)
     EXPECT_EQ(allocation.height, 40);
 }
 
+namespace {
+
+// Whether the window manager is told to offer no maximising (_MOTIF_WM_HINTS: every function
+// but maximise).
+bool MaximizeWithheld(GtkWidget* window)
+{
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    if (!gdk_property_get(gtk_widget_get_window(window), gdk_atom_intern("_MOTIF_WM_HINTS", FALSE),
+                          GDK_NONE, 0, 20, FALSE, &type, &format, &length, &data) ||
+        data == nullptr)
+        return false;
+    const auto* hints = reinterpret_cast<const long*>(data);
+    const bool count = format == 32 && length >= static_cast<gint>(2 * sizeof(long));
+    const bool withheld = count && (hints[0] & 1) != 0 && (hints[1] & 1) != 0 && (hints[1] & 0x10) != 0;
+    g_free(data);
+    return withheld;
+}
+
+}  // namespace
+
+TEST_F(Windows, TheThickFrameMakesAWindowResizableAndTheMaximizeBoxOnlyAddsTheButton)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        bool resizable;
+        bool maximize;
+    } cases[] = {
+        {"thick frame and maximize box", WS_THICKFRAME | WS_MAXIMIZEBOX, true, true},
+        {"thick frame", WS_THICKFRAME, true, false},
+        {"maximize box", WS_MAXIMIZEBOX, false, false},
+        {"neither", WS_VISIBLE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWnd frame;
+        ASSERT_TRUE(frame.Create(nullptr, c.name, c.style, CRect(60, 60, 460, 360), nullptr, 0));
+        frame.ShowWindow(SW_SHOW);
+        GtkWidget* window = WindowsGtkWindowOf(frame);
+        ASSERT_TRUE(WindowsWait([&] { return gtk_widget_get_mapped(window); }));
+        gdk_display_sync(gdk_display_get_default());
+        EXPECT_EQ(gtk_window_get_resizable(GTK_WINDOW(window)) != FALSE, c.resizable);
+        EXPECT_EQ(frame.m_pWindow->m_resizable, c.resizable);
+        // A window of a fixed size is never maximised; a resizable one only with the box.
+        EXPECT_EQ(c.resizable && !MaximizeWithheld(window), c.maximize);
+        frame.DestroyWindow();
+    }
+}
+
 TEST_F(Windows, AWindowTheUserCannotResizeStillTakesTheProgramsSize)
 {
     TestWnd frame;

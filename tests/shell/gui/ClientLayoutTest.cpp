@@ -43,6 +43,8 @@ TEST(ClientLayout, PanesFollowTheSizeTheWindowSystemGives)
     client.SetFileList();
     HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
     ASSERT_NE(native, nullptr);
+    // The user may resize the main window: its frame is thick.
+    EXPECT_TRUE(gtk_window_get_resizable(GTK_WINDOW(native->window)));
 
     struct Size {
         int width, height;
@@ -53,8 +55,7 @@ TEST(ClientLayout, PanesFollowTheSizeTheWindowSystemGives)
         ASSERT_TRUE(tvtest::Wait([&] {
             return native->requestedUntil == 0 || g_get_monotonic_time() > native->requestedUntil;
         }));
-        // Straight to the X server, as a window manager or xdotool does: the single-instrument
-        // frame is not resizable by its own means.
+        // Straight to the X server, as a window manager does when the user drags the frame.
         gdk_window_resize(gtk_widget_get_window(native->window), size.width,
                           size.height + HsMenuBarHeight(native));
         ASSERT_TRUE(tvtest::Wait([&] {

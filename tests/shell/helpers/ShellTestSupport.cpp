@@ -103,7 +103,7 @@ FrameUnderTest::FrameUnderTest()
     frame->m_basics = basics;
     basics->m_ownerWnd = frame;
     MainFrameSetStartupMode(7);
-    frame->LoadFrame(131, 0x1AC04, nullptr, nullptr);
+    frame->LoadFrame(131, kMainFrameStyle, nullptr, nullptr);
 }
 
 FrameUnderTest::~FrameUnderTest()
