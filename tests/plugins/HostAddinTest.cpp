@@ -76,6 +76,8 @@ TEST(HostAddin, MessageLengthsOfTheMonitor)
 class RecordingAddin : public TonevaultPluginHostAddin {
 public:
     using TonevaultPluginHostAddin::TonevaultPluginHostAddin;
+    // The add-in's MIDI thread calls the overrides below: it ends before their records go.
+    ~RecordingAddin() override { StopMidiAndAutomationThread(); }
     std::vector<std::vector<unsigned char>> shown;
     std::vector<std::pair<std::vector<unsigned char>, int>> sent;
     int waits = 0;
