@@ -4,12 +4,15 @@
 // - Start-up, with the demo instrument on the instrument emulator over the JACK server chosen
 //   as the program's MIDI ports: from the start of the process to its trace line "ready" (the
 //   set's components received, its editor and the panes drawn); the line "main window shown"
-//   gives the first window. The first start of a HOME is reported apart.
+//   gives the first window, and the program's CPU time up to ready what the start costs on a
+//   machine shared with other work. The first start of a HOME is reported apart.
 // - Idle, without a MIDI system (the questions about missing ports closed as their close button
 //   closes them), once start-up has settled: the share of a core and the wake-ups a second (the
 //   context switches of all its threads) over ten seconds.
 // Needs a display and the JACK server named by JACK_DEFAULT_SERVER; without them the run stops
-// with an error.
+// with an error. Where the time goes: TV_START_TIMELINE=1 prints each line of the program's
+// standard error with its milliseconds since the start; TV_START_WRAPPER="strace -f -tt -o f"
+// (or perf record) starts the program under a tool.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,10 +91,21 @@ public:
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDERR_FILENO);
+        // A tool to start it under (strace, perf) when measuring where the time goes.
         std::string path = program;
-        char* argv[] = {path.data(), nullptr};
+        std::vector<char*> argv;
+        std::vector<std::string> wrapper;
+        if (const char* words = std::getenv("TV_START_WRAPPER")) {
+            std::istringstream split(words);
+            for (std::string word; split >> word;)
+                wrapper.push_back(word);
+        }
+        for (std::string& word : wrapper)
+            argv.push_back(word.data());
+        argv.push_back(path.data());
+        argv.push_back(nullptr);
         m_start = Clock::now();
-        if (posix_spawn(&m_pid, path.c_str(), &files, nullptr, argv, envp.data()) != 0)
+        if (posix_spawnp(&m_pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&files);
         close(pipeEnds[1]);
@@ -121,6 +136,8 @@ public:
                 const std::string line = m_pending.substr(0, at);
                 m_pending.erase(0, at + 1);
                 m_lastLine = line;
+                if (std::getenv("TV_START_TIMELINE") != nullptr)
+                    std::fprintf(stderr, "%8.1f %s\n", MsSince(m_start), line.c_str());
                 if (line.rfind(text, 0) == 0)
                     return MsSince(m_start);
             }
@@ -197,6 +214,23 @@ Usage UsageOf(pid_t pid)
     return usage;
 }
 
+// The CPU time a process has used so far, all its threads together (also those that ended), in
+// milliseconds: beside the wall time, what a start costs on a machine shared with other work.
+double CpuMsOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks * 1000 / double(sysconf(_SC_CLK_TCK));
+}
+
 // Once the started program has settled: the share of a core and the wake-ups a second over the
 // idle window, as the iteration's counters.
 void MeasureIdle(benchmark::State& state, const Started& program)
@@ -243,10 +277,11 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
     ChooseEmulatorPorts(home, session.Emulator());
     Display* display = XOpenDisplay(nullptr);
     std::string stoodAt;
-    const auto startOnce = [&](double* shown) {
+    const auto startOnce = [&](double* shown, double* cpu) {
         Started program(TV_PROGRAM, home, ProgramSettings(server));
         *shown = program.WaitForLine(kWindowShown, kStartWaitMs);
         const double ready = *shown < 0 ? -1 : program.WaitForLine(kReady, kStartWaitMs);
+        *cpu = CpuMsOf(program.Pid());
         if (ready < 0) {
             // Said with the error: a start that asks something, or waits on the instrument.
             stoodAt = "; last line \"" + program.LastLine() + "\"";
@@ -260,7 +295,8 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
         return ready;
     };
     double shown = 0;
-    const double first = startOnce(&shown);
+    double cpu = 0;
+    const double first = startOnce(&shown, &cpu);
     if (first < 0) {
         state.SkipWithError(("the program did not start and say it was ready (needs a display)" + stoodAt).c_str());
         session.Close();
@@ -268,9 +304,9 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
             XCloseDisplay(display);
         return;
     }
-    double shownSum = 0, readySum = 0;
+    double shownSum = 0, readySum = 0, cpuSum = 0;
     for (auto _ : state) {
-        const double ready = startOnce(&shown);
+        const double ready = startOnce(&shown, &cpu);
         if (ready < 0) {
             state.SkipWithError(("the program did not start and say it was ready" + stoodAt).c_str());
             break;
@@ -278,11 +314,13 @@ void StartTheProgramWithItsInstrument(benchmark::State& state)
         state.SetIterationTime(ready / 1000);
         shownSum += shown;
         readySum += ready;
+        cpuSum += cpu;
     }
     const double runs = double(std::max<int64_t>(1, state.iterations()));
     state.counters["first_start_ms"] = first;
     state.counters["window_ms"] = shownSum / runs;
     state.counters["ready_ms"] = readySum / runs;
+    state.counters["cpu_to_ready_ms"] = cpuSum / runs;
     session.Close();
     if (display != nullptr)
         XCloseDisplay(display);

@@ -59,23 +59,45 @@ std::string HsHugePageTunables(const char* current)
     return std::string(current) + ":" + kHugePages;
 }
 
+namespace {
+
+// Sets the environment a start on huge pages is made with; false when no such start is wanted.
+bool AskForHugePages()
+{
+    if (Sanitized())
+        return false;
+    const char* current = std::getenv(kTunables);
+    const std::string tunables = HsHugePageTunables(current);
+    if (tunables.empty() || !SystemGivesHugePages())
+        return false;
+    if (current != nullptr)
+        setenv(kCallerTunables, current, 1);
+    setenv(kStarted, "1", 1);
+    setenv(kTunables, tunables.c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
 void HsStartOnHugePageHeap(char** argv)
 {
     if (std::getenv(kStarted) != nullptr) {
         RestoreCallerEnvironment();
         return;
     }
-    if (Sanitized() || argv == nullptr || argv[0] == nullptr)
+    if (argv == nullptr || argv[0] == nullptr || !AskForHugePages())
         return;
-    const char* current = std::getenv(kTunables);
-    const std::string tunables = HsHugePageTunables(current);
-    if (tunables.empty() || !SystemGivesHugePages())
-        return;
-    if (current != nullptr)
-        setenv(kCallerTunables, current, 1);
-    setenv(kStarted, "1", 1);
-    setenv(kTunables, tunables.c_str(), 1);
     execv("/proc/self/exe", argv);
     // Not started again: this start goes on with the heap it has.
     RestoreCallerEnvironment();
+}
+
+void HsStartProgramOnHugePageHeap(const char* program, char** argv)
+{
+    if (program == nullptr || argv == nullptr || argv[0] == nullptr)
+        return;
+    const bool asked = std::getenv(kStarted) == nullptr && AskForHugePages();
+    execv(program, argv);
+    if (asked)
+        RestoreCallerEnvironment();
 }

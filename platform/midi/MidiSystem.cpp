@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/private/Log.h"
 #include "hostshim/Utf8.h"
@@ -242,14 +243,50 @@ void HsMidiWaitForPortChange(DWORD timeoutMs)
     }
 }
 
+namespace {
+
+// Starts the system and lists the devices once, off the caller's thread. The first listing
+// over JACK touches every port slot of the server's shared memory (tens of milliseconds);
+// afterwards a listing is quick. Whoever asks meanwhile waits on the locks. Never destroyed,
+// like the locks: joined where the system ends.
+std::thread* g_starter = nullptr;
+std::mutex& StarterLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void JoinStarter()
+{
+    std::thread* starter = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(StarterLock());
+        std::swap(starter, g_starter);
+    }
+    if (starter != nullptr && starter->joinable() && starter->get_id() != std::this_thread::get_id())
+        starter->join();
+    delete starter;
+}
+
+}  // namespace
+
 void initCoreMIDI()
 {
-    HsMidiStarted();
+    std::lock_guard<std::mutex> hold(StarterLock());
+    if (g_starter != nullptr)
+        return;
+    g_starter = new std::thread([] {
+        if (!HsMidiStarted())
+            return;
+        HsMidiListPorts(true);
+        HsMidiListPorts(false);
+    });
     // The network MIDI session has no counterpart here.
 }
 
 void destroyCoreMIDI()
 {
+    JoinStarter();
     {
         std::lock_guard<std::mutex> hold(SystemLock());
         g_state = SystemState::Ended;
@@ -264,6 +301,7 @@ void destroyCoreMIDI()
 
 void HsMidiLeaveAtExit()
 {
+    JoinStarter();
     std::lock_guard<std::mutex> hold(SystemLock());
     HsJackEnd(false);
     HsAlsaEnd(false);

@@ -77,7 +77,8 @@ using MIDIINCAPS = tagMIDIINCAPS;
 using MIDIINPROC = void (*)(HMIDIIN handle, UINT kind, DWORD_PTR instance, DWORD_PTR param1,
                             DWORD_PTR param2);
 
-// The MIDI system starts on the first call of this interface when initCoreMIDI has not run.
+// The MIDI system starts on the first call of this interface when initCoreMIDI has not run;
+// initCoreMIDI starts it and lists the devices on a thread of its own and returns at once.
 // The system is the ALSA sequencer, or a JACK server when TONEVAULT_MIDI_API is "jack" or when
 // no ALSA sequencer exists ("alsa" forces ALSA). With neither, one log line says so and the
 // device lists stay empty until a JACK server starts.
