@@ -374,6 +374,11 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
     const bool picturesConvert = factories.m_info[kBitmapType] != nullptr;
     // The list runs from the last gadget back to the first.
     std::reverse(gadgets.begin(), gadgets.end());
+    // Room for a control per gadget, text, picture and box, made once.
+    target.m_controls.reserve(target.m_controls.size() + gadgets.size() +
+                              static_cast<size_t>(std::max(old.m_kindCount[kKldText], 0)) +
+                              static_cast<size_t>(std::max(old.m_imageCount, 0)) +
+                              static_cast<size_t>(std::max(old.m_extraCount, 0)));
 
     for (const auto& [g, glen] : gadgets) {
         const int id = U16(g, glen, 58);
