@@ -102,14 +102,20 @@ void BM_ConvertOldTemplate(benchmark::State& state)
     data.m_pShdr = &synth;
     data.m_shdrLen = sizeof synth;
     VTCallback callback(nullptr, nullptr, nullptr, &data, nullptr);
+    // As in the running program, the callback serves the template being converted into: each
+    // new control's id is checked against the controls already there.
+    callback.StoreId();
     for (auto _ : state) {
         VTTemplate target;
+        callback.SetTemplate(&target);
         if (!ConvertOldTemplate(target, callback, file.path.c_str(), false))
             state.SkipWithError("unconverted");
         state.PauseTiming();
         if (target.m_controls.GetSize() != 2 * kGadgets)
             state.SkipWithError("controls missing");
         target.m_controls.DeleteAll();
+        callback.SetTemplate(nullptr);
+        callback.RecallId();
         state.ResumeTiming();
     }
 }

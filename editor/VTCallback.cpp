@@ -541,7 +541,7 @@ int VTCallback::GetStringListDblClkMode() { return m_pEdit ? m_pEdit->m_stringLi
 
 // ---- IDs ------------------------------------------------------------------------------------------
 
-bool VTCallback::TestId(int id) { return GetControl(id) == nullptr; }
+bool VTCallback::TestId(int id) { return m_pIdsInUse ? !m_pIdsInUse->Has(id) : GetControl(id) == nullptr; }
 
 int VTCallback::GetUniqueId(int id) { return TestId(id) ? id : GetNextId(); }
 void VTCallback::StoreId() { m_storedId = m_nextId; }

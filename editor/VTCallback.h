@@ -59,6 +59,23 @@ constexpr int kVVarChannel = 44;
 // The interface version a panel library is told.
 constexpr int kPanelVersion = 4;
 
+// The ids a control list holds, counted once. A caller adding many controls to the list a
+// callback serves installs it (VTCallback::SetIdsInUse) so that each new control's id is not
+// checked against the whole list, and counts each id it adds or changes while installed.
+class VTIdsInUse {
+public:
+    explicit VTIdsInUse(const VTControlArray* controls);
+    bool Has(int id) const
+    {
+        return id >= 0 && static_cast<size_t>(id) < m_counts.size() && m_counts[static_cast<size_t>(id)] != 0;
+    }
+    void Add(int id);
+    void Remove(int id);
+
+private:
+    std::vector<int> m_counts;  // by id; ids past the end are free
+};
+
 class VTCallback {
 public:
     // A callback without a data file tells the user and goes on without an instrument.
@@ -354,6 +371,8 @@ public:
     // Set while a template's controls are made: new controls then take their id from their
     // record, not a fresh one. Set and cleared only while no worker runs.
     void SetFileLoading(bool on) { m_fileLoading = on ? 1 : 0; }
+    // While set, TestId answers from ids instead of the control list; null ends it.
+    void SetIdsInUse(const VTIdsInUse* ids) { m_pIdsInUse = ids; }
     bool GetFileLoading() const { return m_fileLoading != 0; }
     // The variable block's macro variables, V0 onwards, or null without it.
     int* VVars();
@@ -406,6 +425,7 @@ private:
     int64_t m_hostUser = 0;
     float m_menuStep = 0;
     VTTemplate* m_pTemplate = nullptr;
+    const VTIdsInUse* m_pIdsInUse = nullptr;
     // The editor's one mini keyboard, made on first use.
     std::unique_ptr<VTMiniKbdPopup> m_pMiniKbd;
     VTMiniKbdPopup* MiniKbd();

@@ -22,6 +22,7 @@
 #include "editor/EdServices.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTBlockCopy.h"
+#include "editor/VTControlArray.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
@@ -193,6 +194,28 @@ void SetHelpOpener(HelpOpener opener)
 }
 
 // ---- Control ids ---------------------------------------------------------------------------------
+
+VTIdsInUse::VTIdsInUse(const VTControlArray* controls)
+{
+    for (int i = 0; controls && i < controls->GetSize(); ++i)
+        if (const VTControl* control = controls->GetAt(i))
+            Add(control->m_id);
+}
+
+void VTIdsInUse::Add(int id)
+{
+    if (id < 0)
+        return;
+    if (static_cast<size_t>(id) >= m_counts.size())
+        m_counts.resize(std::max<size_t>(static_cast<size_t>(id) + 1, 2 * m_counts.size()), 0);
+    ++m_counts[static_cast<size_t>(id)];
+}
+
+void VTIdsInUse::Remove(int id)
+{
+    if (Has(id))
+        --m_counts[static_cast<size_t>(id)];
+}
 
 int VTCallback::GetNextId()
 {

@@ -109,12 +109,50 @@ struct Factories {
     }
 };
 
-VTControl* MakeControl(VTTemplate& target, VTCallback& callback, const Factories& factories, int type)
+// The ids in the list the callback serves, counted once for the whole conversion. When that
+// list is the one converted into, each control added or renumbered is counted as well.
+class IdBook {
+public:
+    IdBook(VTCallback& callback, const VTTemplate& target)
+        : m_callback(callback), m_list(callback.GetControls()), m_ids(m_list),
+          m_kept(m_list == &target.m_controls)
+    {
+        if (m_list)
+            callback.SetIdsInUse(&m_ids);
+    }
+    ~IdBook() { m_callback.SetIdsInUse(nullptr); }
+    IdBook(const IdBook&) = delete;
+    IdBook& operator=(const IdBook&) = delete;
+
+    void Added(const VTControl* control)
+    {
+        if (m_kept)
+            m_ids.Add(control->m_id);
+    }
+    void Renumber(VTControl* control, int id)
+    {
+        if (m_kept) {
+            m_ids.Remove(control->m_id);
+            m_ids.Add(static_cast<WORD>(id));
+        }
+        control->m_id = static_cast<WORD>(id);
+    }
+
+private:
+    VTCallback& m_callback;
+    const VTControlArray* m_list;
+    VTIdsInUse m_ids;
+    bool m_kept;
+};
+
+VTControl* MakeControl(VTTemplate& target, VTCallback& callback, IdBook& ids, const Factories& factories, int type)
 {
     const ControlInfo* info = type >= 0 && type <= kBitmapType ? factories.m_info[type] : nullptr;
     VTControl* control = info && info->m_factory ? info->m_factory(callback) : nullptr;
-    if (control)
+    if (control) {
         target.m_controls.Add(control);
+        ids.Added(control);
+    }
     return control;
 }
 
@@ -331,10 +369,16 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         slot = RecordSlot(old, kKldGadget, next);
     }
     const Factories factories;
+    IdBook ids(callback, target);
     const bool textsConvert = factories.m_info[kTextType] != nullptr;
     const bool picturesConvert = factories.m_info[kBitmapType] != nullptr;
     // The list runs from the last gadget back to the first.
     std::reverse(gadgets.begin(), gadgets.end());
+    // Room for a control per gadget, text, picture and box, made once.
+    target.m_controls.reserve(target.m_controls.size() + gadgets.size() +
+                              static_cast<size_t>(std::max(old.m_kindCount[kKldText], 0)) +
+                              static_cast<size_t>(std::max(old.m_imageCount, 0)) +
+                              static_cast<size_t>(std::max(old.m_extraCount, 0)));
 
     for (const auto& [g, glen] : gadgets) {
         const int id = U16(g, glen, 58);
@@ -350,10 +394,10 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         const BYTE* binding = bindingReference ? KldRecord(&old, kKldEdit, bindingReference, &blen) : nullptr;
         if (binding && blen > 0) {
             const int kind = binding[0];
-            VTControl* control = kind <= 7 ? MakeControl(target, callback, factories, kind) : nullptr;
+            VTControl* control = kind <= 7 ? MakeControl(target, callback, ids, factories, kind) : nullptr;
             if (control) {
                 callback.SetNextId(id);
-                control->m_id = static_cast<WORD>(id);
+                ids.Renumber(control, id);
                 control->m_oldId = static_cast<WORD>(id);
                 Place(control, left, top, S16(g, glen, 12), S16(g, glen, 14));
                 control->m_frameStyle = 1;
@@ -371,7 +415,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
             for (const BYTE* t = first; t && firstVisit(RecordSlot(old, kKldText, reference));) {
                 const std::string_view words = t == first ? firstWords : StringOf(&old, U32(t, tlen, 16));
                 if (!words.empty()) {
-                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, factories, kTextType))) {
+                    if (auto* text = As<VTTextControl>(MakeControl(target, callback, ids, factories, kTextType))) {
                         Place(text, left + S16(t, tlen, 4), top + S16(t, tlen, 6),
                               static_cast<int>(words.size()) * kWidestCharacter, wndo.m_gridHeight);
                         CopyField(text->m_text, words);
@@ -395,7 +439,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
                  index > 0 && static_cast<int>(index) <= old.m_imageCount && images.insert(index).second;) {
                 const BYTE* image = old.m_pImages + (index - 1) * kImageSize;
                 if (U32(image, kImageSize, 10) != 0) {
-                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType))) {
+                    if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, ids, factories, kBitmapType))) {
                         const int l = S16(image, kImageSize, 0);
                         const int t = S16(image, kImageSize, 2);
                         Place(picture, left + l, top + t, S16(image, kImageSize, 4) - l + 1,
@@ -419,7 +463,7 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
             const BYTE* box = old.m_pExtras + i * kBoxSize;
             if (box[0] == 0)
                 continue;
-            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, factories, kBitmapType));
+            auto* picture = As<VTBitmapControl>(MakeControl(target, callback, ids, factories, kBitmapType));
             if (!picture)
                 continue;
             Place(picture, S16(box, kBoxSize, 2), S16(box, kBoxSize, 4), S16(box, kBoxSize, 6),

@@ -160,3 +160,41 @@ TEST_F(OldTemplates, EachTextOfACircularChainConvertsOnce)
     std::sort(words.begin(), words.end());
     EXPECT_EQ(words, (std::vector<std::string>{"Level@50", "Vol@12"}));
 }
+
+// Converting into the template the callback serves (as the editor does), each new control
+// takes the first id free in that template from the callback's next id on; a gadget's own
+// id replaces the one it was given, which is then free again.
+TEST_F(OldTemplates, NewControlsTakeTheIdsFreeInTheTemplate)
+{
+    h.cb().SetFileLoading(true);
+    for (const int id : {10, 11, 13, 200}) {
+        auto* present = new VTTextControl(h.cb());
+        present->m_id = static_cast<WORD>(id);
+        h.templ.m_controls.Add(present);
+    }
+    h.cb().SetFileLoading(false);
+    std::vector<std::string> gadgets, texts, strings;
+    for (const auto& [id, word] : std::vector<std::pair<int, std::string>>{{12, "A"}, {5, "B"}, {16, "C"}}) {
+        const auto n = static_cast<DWORD>(gadgets.size());
+        gadgets.push_back(KldRec(64).L(0, n).W(12, 30).W(14, 10).L(38, n + 1).W(58, static_cast<WORD>(id)).L(60, n + 1));
+        texts.push_back(KldRec(28).B(0, 1).L(16, n + 1));
+        strings.push_back(word + '\0');
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tvtest::KldForm(
+        KldChunk("WNDO", {KldRec(116).W(4, 200).W(6, 100)}) + KldChunk("GADG", gadgets) +
+        KldChunk("EDIT", std::vector<std::string>(3, KldRec(146).B(0, 0))) + KldChunk("ITXT", texts) +
+        KldChunk("STRG", strings) + KldChunk("XTRA", {KldRec(26).B(0, 2).W(6, 20).W(8, 20)}));
+    ASSERT_TRUE(ConvertOldTemplate(h.templ, h.cb(), path.c_str(), false));
+
+    std::vector<std::string> ids;
+    for (const VTNumericControl* n : All<VTNumericControl>())
+        ids.push_back(std::string(n->m_name) + "=" + std::to_string(n->m_id));
+    for (const VTTextControl* t : All<VTTextControl>())
+        ids.push_back("text " + std::string(t->m_text) + "=" + std::to_string(t->m_id));
+    for (const VTBitmapControl* b : All<VTBitmapControl>())
+        ids.push_back("box=" + std::to_string(b->m_id));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"A=12", "B=5", "C=16", "box=18", "text A=14", "text B=15",
+                                             "text C=17", "text Text=10", "text Text=11", "text Text=13",
+                                             "text Text=200"}));
+}
