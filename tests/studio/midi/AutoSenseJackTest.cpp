@@ -67,6 +67,9 @@ protected:
         m_savedServices = StudioDoc.m_services;
         StudioDoc.m_services = &m_basics;
         StudioDoc.m_stopAutoConfigure = 0;
+        // The module waits 30 ms for each reply; through the JACK server and the emulator on a
+        // busy machine a reply can take longer. A test that needs its own wait sets it again.
+        SetKey("Device Inquiry", "Separation", "1000");
     }
 
     void TearDown() override
