@@ -80,29 +80,23 @@ bool VTControlArray::Sort()
 {
     const int layers = LayerOrder();
     bool moved = false;
-    if (GetSize() >= 2) {
-        // Each control's key is read once; the comparisons then stay among the keys. Equal
-        // keys keep their order through the place, which a plain sort does faster than a
-        // stable one.
-        struct Keyed {
-            uint64_t key;
-            size_t place;
-            void* control;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(static_cast<size_t>(GetSize()));
-        for (void* control : *this)
-            keyed.push_back({SortKey(static_cast<VTControl*>(control), layers), keyed.size(), control});
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-            return a.key != b.key ? a.key < b.key : a.place < b.place;
-        });
-        bool same = true;
-        auto out = begin();
-        for (const Keyed& entry : keyed) {
-            same = same && *out == entry.control;
-            *out++ = entry.control;
-        }
-        moved = layers != 0 || !same;
+    const size_t count = size();
+    if (count >= 2) {
+        // Each control's key is read once, with the control's place below it: equal keys keep
+        // their order, and a plain sort of single numbers does the work.
+        std::vector<unsigned __int128> keyed;
+        keyed.reserve(count);
+        for (size_t place = 0; place < count; ++place)
+            keyed.push_back(static_cast<unsigned __int128>(SortKey(static_cast<VTControl*>((*this)[place]), layers))
+                                << 64 |
+                            place);
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<void*> placed;
+        placed.reserve(count);
+        for (const unsigned __int128 entry : keyed)
+            placed.push_back((*this)[static_cast<size_t>(entry)]);
+        moved = layers != 0 || !std::equal(placed.begin(), placed.end(), begin());
+        std::copy(placed.begin(), placed.end(), begin());
     }
     m_orderedSize = GetSize();
     m_orderedLayers = layers;

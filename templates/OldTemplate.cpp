@@ -87,7 +87,11 @@ std::string_view StringOf(const EdExtras* extras, DWORD reference)
 template <size_t N>
 void CopyField(char (&field)[N], std::string_view text)
 {
-    const size_t n = std::min(text.size(), N - 1);
+    size_t n = std::min(text.size(), N - 1);
+    // Texts are a few characters. Knowing they are at most N - 1, the compiler copies them
+    // with a string instruction whose start costs more than such a copy; hidden, the bound
+    // leaves the copy to the library.
+    asm("" : "+r"(n));
     if (n != 0)  // an empty view may hold no storage at all
         std::memcpy(field, text.data(), n);
     field[n] = 0;
