@@ -41,6 +41,9 @@ constexpr size_t kOutRingBytes = 1 << 16;
 // How long a send waits for room in the port, and a close for what is queued to go out: many
 // cycles of any server.
 constexpr auto kDrainWait = std::chrono::milliseconds(300);
+// How a refused connection to a server whose socket is there is tried again: about two seconds.
+constexpr int kBusyServerTries = 8;
+constexpr auto kBusyServerPause = std::chrono::milliseconds(250);
 // Room a cycle's MIDI buffer keeps for its own bookkeeping and the event's header.
 constexpr size_t kBufferOverhead = 64;
 
@@ -240,13 +243,19 @@ bool ReportsIn()
 }
 
 // An inactive client named after the program, with the callbacks every client of it has;
-// null when no server answers.
-std::unique_ptr<JackClient> OpenClient()
+// null when no server answers. A busy server (a loaded machine) can refuse a connection and
+// take the next: with patience, while its socket is there, a refused connection is tried again
+// for a while before the server counts as absent.
+std::unique_ptr<JackClient> OpenClient(bool patient)
 {
     if (!ReportsIn())
         return nullptr;
     jack_status_t status{};
     jack_client_t* handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
+    for (int tries = 1; handle == nullptr && patient && tries < kBusyServerTries && ServerSocketSeen(); ++tries) {
+        std::this_thread::sleep_for(kBusyServerPause);
+        handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
+    }
     if (handle == nullptr)
         return nullptr;
     auto client = std::make_unique<JackClient>();
@@ -272,8 +281,11 @@ bool OpenWatcherLocked(bool force)
     if (!force && g_lastTryFailed &&
         (now - g_lastTry < kRetryGap || (now - g_lastTry < kNoSocketRetryGap && !ServerSocketSeen())))
         return false;
+    // The first connection of the process waits out a busy server: the program's start would
+    // otherwise find no MIDI system and ask for ports it has.
+    const bool first = g_lastTry == Clock::time_point{};
     g_lastTry = now;
-    std::unique_ptr<JackClient> client = OpenClient();
+    std::unique_ptr<JackClient> client = OpenClient(first);
     // Active without a process callback: it hears of ports but takes no part in the cycle.
     g_lastTryFailed = client == nullptr || jack_activate(client->client) != 0;
     if (g_lastTryFailed)
@@ -318,7 +330,8 @@ std::unique_ptr<JackClient> OpenPortClient(bool input, JackProcessCallback proce
                                            jack_port_t** port, const HsMidiPort& device,
                                            HsMidiErrors& errors)
 {
-    std::unique_ptr<JackClient> client = OpenClient();
+    // A server that was connected is there: a refused connection is its being busy.
+    std::unique_ptr<JackClient> client = OpenClient(g_connected);
     if (client == nullptr) {
         HsMidiReport(errors, "no JACK server is running" + LastJackError());
         return nullptr;
