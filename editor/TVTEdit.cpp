@@ -397,6 +397,8 @@ void TVTEdit::doOnCreate()
     }
     DebugBox("TVTEdit::doOnCreate 8");
     m_created = 1;
+    // Painted before now, the window showed only its background.
+    Invalidate();
     WakeTimers();
     DebugBox("TVTEdit::doOnCreate Exit");
 }

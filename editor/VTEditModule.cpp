@@ -524,6 +524,10 @@ CWnd* VTPatchEdit(DataFile* file, DataFile* second, void* opaque, CWnd* frame, c
     child->SetIcon(LoadIcon(VTEditInstance(), reinterpret_cast<const char*>(uintptr_t{kSmallIcon})),
                    FALSE);
     child->ShowWindow(5);
+    // Drawn now, not at the display's next frame: a frame shown only now has nothing to
+    // draw until the display tells it so.
+    window->Invalidate();
+    window->UpdateWindow();
     return window;
 }
 

@@ -415,21 +415,26 @@ void VTTemplate::ReadControls(VTCallback& callback, BYTE* body, unsigned availab
     m_processed = 0;
     const unsigned per = whole / 15;
     std::vector<ControlProcessingThreadData*> batches;
-    for (int j = 0; j < kBatches; ++j) {
-        const unsigned first = static_cast<unsigned>(j) * per;
-        const unsigned n = j < 15 ? per : whole % 15;
-        if (n == 0)
-            continue;
-        auto* data =
-            new ControlProcessingThreadData{this, &callback, records[first], n, first, false, 2};
-        if (!CreateControlProcessingThread(data)) {
-            // Never started: its records stay empty, and nobody waits for them.
-            data->taken = true;
-            data->holders = 1;
-            std::lock_guard<std::mutex> hold(m_loadLock);
-            m_processed += n;
+    // The workers wake together once all are queued, so that the first ones do not slow the
+    // starts of the rest.
+    {
+        HsPooledThreadGroup starting;
+        for (int j = 0; j < kBatches; ++j) {
+            const unsigned first = static_cast<unsigned>(j) * per;
+            const unsigned n = j < 15 ? per : whole % 15;
+            if (n == 0)
+                continue;
+            auto* data =
+                new ControlProcessingThreadData{this, &callback, records[first], n, first, false, 2};
+            if (!CreateControlProcessingThread(data)) {
+                // Never started: its records stay empty, and nobody waits for them.
+                data->taken = true;
+                data->holders = 1;
+                std::lock_guard<std::mutex> hold(m_loadLock);
+                m_processed += n;
+            }
+            batches.push_back(data);
         }
-        batches.push_back(data);
     }
     // The loader loads the batches whose workers have not begun yet, the last first (the first
     // workers started are the likeliest to run): on a busy machine a worker may wait long for

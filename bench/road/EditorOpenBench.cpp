@@ -1,6 +1,6 @@
 // Opening the demo program in its patch editor, as the program opens a patch in a window of its
-// own: the document, the template read and its controls built, the window made in a child frame
-// and shown, until its first paint has run. Beside it, reading the template file alone, and the
+// own: the document, the template read and its controls built, the window made the view of a
+// child frame, which it fills, and shown, until its first paint has run. Beside it, reading the template file alone, and the
 // document loading the same template with every control built, its window included, on the one
 // thread (no workers); the open reports how many times each of them it takes, all measured in
 // the same run. The first open of a process also builds the editor module's fonts, skin and
@@ -51,6 +51,26 @@ VTBasics& Services()
     return *basics;
 }
 
+// A child frame as the main frame makes one for an editor: the window it is sent with 32868
+// becomes its view and fills it, whatever its size.
+class ChildFrame : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_VT_FRAMECHILD)
+            view = reinterpret_cast<CWnd*>(lParam);
+        if ((message == WM_VT_FRAMECHILD || message == WM_SIZE) && view != nullptr) {
+            CRect client;
+            GetClientRect(&client);
+            view->MoveWindow(&client, TRUE);
+        }
+        return result;
+    }
+
+    CWnd* view = nullptr;
+};
+
 // A main frame as the editor sees one: it hands out the services, and a child frame, shown, to
 // each editor that asks.
 class Frame : public CWnd {
@@ -65,14 +85,14 @@ public:
             return 0;
         }
         if (message == 0x8000 && record->m_code == kMsgNewChildFrame) {
-            child = new CWnd;
+            child = new ChildFrame;
             child->Create(nullptr, "editor frame", WS_VISIBLE, CRect(0, 0, 900, 700), this, 0);
             return reinterpret_cast<LRESULT>(child);
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 
-    CWnd* child = nullptr;
+    ChildFrame* child = nullptr;
 };
 
 // The demo program as its driver file holds it.

@@ -208,7 +208,29 @@ int HsSystemMetric(int index, const HsScreenInfo& screens)
     }
 }
 
-int GetSystemMetrics(int index) { return HsSystemMetric(index, HsScreens()); }
+bool HsMetricNeedsScreens(int index)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int GetSystemMetrics(int index)
+{
+    // Looking at the screens costs round trips to the X server; the fixed sizes need no look.
+    return HsSystemMetric(index, HsMetricNeedsScreens(index) ? HsScreens() : HsScreenInfo{});
+}
 
 void InitVersionInfo()
 {

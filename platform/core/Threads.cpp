@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "private/ThreadsImpl.h"
@@ -182,12 +183,28 @@ public:
                 }
             }
         }
-        // Woken once the lock is free, so that the thread does not wake only to wait for it.
-        if (wake)
+        // Woken once the lock is free, so that the thread does not wake only to wait for it;
+        // in a group, once all its jobs are queued.
+        if (wake && t_groups > 0)
+            ++t_heldWakes;
+        else if (wake)
             m_work.notify_one();
         Delete(expired);
         return true;
     }
+
+    // The wakes held back for the group that ends.
+    void WakeHeld()
+    {
+        const size_t held = std::exchange(t_heldWakes, 0);
+        if (held == 1)
+            m_work.notify_one();
+        else if (held > 1)
+            m_work.notify_all();
+    }
+
+    static inline thread_local int t_groups = 0;
+    static inline thread_local size_t t_heldWakes = 0;
 
 private:
     struct Ended {
@@ -279,6 +296,14 @@ CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int, UINT, D
         return nullptr;
     }
     return thread;
+}
+
+HsPooledThreadGroup::HsPooledThreadGroup() { ++ThreadPool::t_groups; }
+
+HsPooledThreadGroup::~HsPooledThreadGroup()
+{
+    if (--ThreadPool::t_groups == 0)
+        ThreadPool::Get().WakeHeld();
 }
 
 CWinThread* HsBeginPooledThread(AFX_THREADPROC function, void* argument)

@@ -13,10 +13,11 @@ namespace {
 constexpr int kBar = kScrollBarThickness;
 
 // A continuous scroller added on top of the window's view and registered to the window.
-HWND MakeScroller(CWnd* wnd, int x, int y, int width, int height)
+HWND MakeScroller(CWnd* wnd, int x, int y, int width, int height, bool shown)
 {
     HWND scroller = HWND__::Make(x, y, width, height);
     scroller->m_isScroller = true;
+    scroller->m_hidden = !shown;
     SetControlReference(scroller, wnd);
     wnd->m_hWnd->AddChild(scroller);
     HsReleaseView(scroller);  // the view keeps it
@@ -74,6 +75,23 @@ void LayOut(CWnd* wnd)
                            &barHeight);
 }
 
+// The window's own bar, shown or hidden, unless it has one.
+void MakeBar(CWnd* wnd, int bar, bool shown)
+{
+    HWND& made = bar == SB_VERT ? wnd->m_hVScrollBar : wnd->m_hHScrollBar;
+    if (!wnd->isCustomNSView() || HsViewIsLive(made))
+        return;
+    const HWND view = wnd->m_hWnd;
+    if (bar == SB_VERT) {
+        made = MakeScroller(wnd, view->m_width - kBar, 0, kBar, view->m_height - kBar, shown);
+        wnd->m_bVScrollShown = shown;
+    } else {
+        made = MakeScroller(wnd, 0, view->m_height - kBar, view->m_width - kBar, kBar, shown);
+        wnd->m_bHScrollShown = shown;
+    }
+    LayOut(wnd);
+}
+
 }  // namespace
 
 bool TestForLowerRight(CWnd* wnd)
@@ -120,23 +138,9 @@ void SizeAndPlaceScrollBars(CWnd* wnd, int width, int height, int* barWidth, int
     }
 }
 
-void CWnd::CreateVScroll()
-{
-    if (!isCustomNSView() || HsViewIsLive(m_hVScrollBar))
-        return;
-    m_hVScrollBar = MakeScroller(this, m_hWnd->m_width - kBar, 0, kBar, m_hWnd->m_height - kBar);
-    m_bVScrollShown = 1;
-    LayOut(this);
-}
+void CWnd::CreateVScroll() { MakeBar(this, SB_VERT, true); }
 
-void CWnd::CreateHScroll()
-{
-    if (!isCustomNSView() || HsViewIsLive(m_hHScrollBar))
-        return;
-    m_hHScrollBar = MakeScroller(this, 0, m_hWnd->m_height - kBar, m_hWnd->m_width - kBar, kBar);
-    m_bHScrollShown = 1;
-    LayOut(this);
-}
+void CWnd::CreateHScroll() { MakeBar(this, SB_HORZ, true); }
 
 void CWnd::CreateVHScrollFill()
 {
@@ -214,18 +218,20 @@ BOOL CWnd::SetScrollInfo(int bar, SCROLLINFO* info, BOOL)
     if (info == nullptr)
         return FALSE;
     if (bar == SB_VERT || bar == SB_HORZ) {
-        if (bar == SB_VERT)
-            CreateVScroll();
-        else
-            CreateHScroll();
+        HsScrollRange& range = bar == SB_VERT ? m_vScrollRange : m_hScrollRange;
+        HsScrollRange wanted = range;
+        if (info->fMask & SIF_RANGE) {
+            wanted.min = info->nMin;
+            wanted.max = std::max(info->nMin, static_cast<int>(info->nMax - info->nPage + 1));
+        }
+        // A bar that its first range hides is made hidden: most windows never show theirs.
+        const bool shown = (info->fMask & SIF_KEEPVISIBILITY) || wanted.min < wanted.max;
+        MakeBar(this, bar, shown);
         HWND scroller = ScrollerFor(this, bar);
         if (scroller == nullptr)
             return FALSE;
-        HsScrollRange& range = bar == SB_VERT ? m_vScrollRange : m_hScrollRange;
-        if (info->fMask & SIF_RANGE) {
-            range.min = info->nMin;
-            range.max = std::max(info->nMin, static_cast<int>(info->nMax - info->nPage + 1));
-        }
+        range.min = wanted.min;
+        range.max = wanted.max;
         if (info->fMask & SIF_PAGE) {
             range.page = info->nPage;
             scroller->m_knobProportion = KnobProportion(*info);

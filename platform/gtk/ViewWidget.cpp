@@ -756,7 +756,9 @@ void OnLayoutChildDestroyed(GtkWidget* widget, gpointer)
 // of a dialog loaded from a file.
 void Attach(HWND view, GtkWidget* parent)
 {
-    if (view->m_native != nullptr)
+    // A hidden scroller gets its widget when it is first shown: most never are, and a
+    // window's bars are made at every open.
+    if (view->m_native != nullptr || (view->m_isScroller && view->m_hidden))
         return;
     GtkWidget* widget = HsMakeViewWidget(view);
     view->m_native = widget;
@@ -876,6 +878,9 @@ void HsNativeViewVisible(HWND view)
         GtkWidget* parent = gtk_widget_get_parent(widget);
         if (!view->m_hidden && parent != nullptr && IsViewWidget(parent))
             AllocateChild(view);
+    } else if (view->m_isScroller) {
+        if (!view->m_hidden)
+            HsNativeViewAttach(view);
     } else if (GtkWidget* control = HsDialogControlWidget(view)) {
         // A dialog's control is its layout's widget, which the view does not hold.
         gtk_widget_set_visible(control, !view->m_hidden);

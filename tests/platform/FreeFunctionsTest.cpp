@@ -117,7 +117,7 @@ TEST(FreeFunctionsSystem, MetricsFromTheMonitors)
     screens.mainVisibleWidth = 1280;
     screens.mainVisibleHeight = 990;
     screens.menuBarHeight = 34;
-    screens.largest = {1280, 0, 3200, 1200};
+    screens.largest = {1280, 10, 3200, 1210};
     screens.all = {0, 0, 3200, 1200};
     const struct {
         int index;
@@ -125,7 +125,7 @@ TEST(FreeFunctionsSystem, MetricsFromTheMonitors)
     } cases[] = {
         {0, 990}, {1, 1280}, {2, 3}, {3, 3}, {4, 0}, {5, 28}, {9, 15}, {11, 15}, {24, 15},
         {10, 16}, {16, 16}, {17, 16}, {12, 1920}, {13, 1200}, {14, 34}, {15, 1}, {18, 1},
-        {20, 1280}, {21, 0}, {22, 3200}, {23, 1200}, {19, 0}, {99, 0}, {-1, 0},
+        {20, 1280}, {21, 10}, {22, 3200}, {23, 1200}, {19, 0}, {99, 0}, {-1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -134,6 +134,12 @@ TEST(FreeFunctionsSystem, MetricsFromTheMonitors)
     const HsScreenInfo none;
     EXPECT_EQ(HsSystemMetric(0, none), 0);
     EXPECT_EQ(HsSystemMetric(1, none), 0);
+    // A metric answered without looking at the monitors is the same whatever they are.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        if (!HsMetricNeedsScreens(c.index))
+            EXPECT_EQ(HsSystemMetric(c.index, none), c.expected);
+    }
 }
 
 TEST(FreeFunctionsSystem, ColoursAndTheirBrushes)

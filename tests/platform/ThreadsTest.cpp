@@ -263,3 +263,37 @@ TEST(Threads, PooledThreadsRunTogetherEachUnderItsOwnIdentityAndAreKeptForTheNex
     LetEnd(third);
     WaitForThreadExit(three);
 }
+
+TEST(Threads, PooledThreadsStartedInAGroupAllRunOnceTheOutermostGroupEnds)
+{
+    // Threads kept idle first: the group's jobs go to them and wait for the group's wake, which
+    // must not be lost.
+    PooledJob idle[2];
+    CWinThread* kept[2];
+    for (int i = 0; i < 2; ++i)
+        kept[i] = HsBeginPooledThread(RunPooledJob, &idle[i]);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(kept[i], nullptr);
+        ASSERT_TRUE(WaitStarted(idle[i]));
+        LetEnd(idle[i]);
+        WaitForThreadExit(kept[i]);
+    }
+
+    PooledJob jobs[3];
+    CWinThread* threads[3] = {};
+    {
+        HsPooledThreadGroup outer;
+        {
+            HsPooledThreadGroup inner;
+            for (int i = 0; i < 3; ++i)
+                threads[i] = HsBeginPooledThread(RunPooledJob, &jobs[i]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(threads[i], nullptr);
+        EXPECT_TRUE(WaitStarted(jobs[i]));
+        LetEnd(jobs[i]);
+        WaitForThreadExit(threads[i]);
+    }
+}

@@ -17,6 +17,8 @@ struct HsScreenInfo {
 HsScreenInfo HsScreens();
 // GetSystemMetrics over the given monitors.
 int HsSystemMetric(int index, const HsScreenInfo& screens);
+// Whether the metric depends on the monitors; the others are fixed sizes.
+bool HsMetricNeedsScreens(int index);
 // The keyboard's current GDK modifier mask; 0 without a display.
 UINT HsModifierState();
 // Whether the record is one of GetSysColorBrush's.

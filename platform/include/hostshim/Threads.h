@@ -58,6 +58,15 @@ HS_API CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int p
 // As AfxBeginThread, on a thread kept from an earlier such call when one waits idle: for short
 // jobs started often, where starting an OS thread would cost more than the job.
 HS_API CWinThread* HsBeginPooledThread(AFX_THREADPROC function, void* argument);
+// While one lives, the kept threads that this thread starts are woken together at its end,
+// rather than one by one: each early one would take the pool's lock from the next start.
+class HS_API HsPooledThreadGroup {
+public:
+    HsPooledThreadGroup();
+    ~HsPooledThreadGroup();
+    HsPooledThreadGroup(const HsPooledThreadGroup&) = delete;
+    HsPooledThreadGroup& operator=(const HsPooledThreadGroup&) = delete;
+};
 HS_API BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 HS_API BOOL TerminateThread(HsThreadId thread, DWORD exitCode);
 HS_API void WaitForThreadExit(CWinThread* thread);

@@ -572,6 +572,39 @@ TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
     ASSERT_TRUE(WindowsWait([&] { return PixelAt(window, 100, 100) == kGreen; }));
 }
 
+TEST_F(Windows, ABarItsFirstRangeHidesGetsItsWidgetOnlyOnceShown)
+{
+    TestWnd frame;
+    PaintedWnd child;
+    MakeFrameWithChild(frame, child, CRect(10, 10, 210, 110));
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 99, 100, 0, 0};  // the page holds all
+    ASSERT_TRUE(child.SetScrollInfo(SB_VERT, &info));
+    ASSERT_NE(child.m_hVScrollBar, nullptr);
+    EXPECT_TRUE(child.m_hVScrollBar->m_hidden);
+    EXPECT_EQ(child.m_bVScrollShown, 0);
+    EXPECT_EQ(child.m_hVScrollBar->m_native, nullptr);
+    RECT client{};
+    child.GetClientRect(&client);
+    EXPECT_EQ(client.right, 200);
+
+    // Shown, it stands at the right edge, its knob as the range asks.
+    info.nPage = 10;
+    ASSERT_TRUE(child.SetScrollInfo(SB_VERT, &info));
+    EXPECT_FALSE(child.m_hVScrollBar->m_hidden);
+    auto* bar = static_cast<GtkWidget*>(child.m_hVScrollBar->m_native);
+    ASSERT_TRUE(GTK_IS_SCROLLBAR(bar));
+    EXPECT_TRUE(gtk_widget_get_visible(bar));
+    EXPECT_EQ(gtk_widget_get_parent(bar), WindowsWidgetOf(child));
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(bar, &allocation);
+    EXPECT_EQ(allocation.x, 185);
+    EXPECT_EQ(allocation.width, 15);
+    EXPECT_EQ(allocation.height, 100);
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(bar));
+    EXPECT_DOUBLE_EQ(gtk_adjustment_get_page_size(adjustment), 10.0 / 99);
+    ASSERT_TRUE(WindowsWait([&] { return gtk_widget_get_mapped(bar); }));
+}
+
 TEST_F(Windows, OwnScrollBarsReportTheirPositionInTheWindowsRange)
 {
     TestWnd frame;
