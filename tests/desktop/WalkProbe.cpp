@@ -11,8 +11,11 @@
 //        <checked 0|1>
 //   button <label> <x> <y> <width> <height>   (every labelled button)
 //   label <text> <x> <y> <width> <height>
-//   widget <name> <class> <x> <y> <width> <height> <on 0|1, or - for no toggle>   (the widgets
-//                                                    of the program's layouts, by their names)
+//   widget <name> <class> <x> <y> <width> <height> <on 0|1, or - for no toggle> <sensitive 0|1>
+//                                                   (the widgets of the program's layouts, by
+//                                                    their names)
+//   row <list's name> <text> <x> <y> <width> <height> <selected 0|1>   (each row of a named
+//                                                    list: its first text, where it shows)
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -61,6 +64,38 @@ bool Place(GtkWidget* widget, int& x, int& y, int& width, int& height)
     return true;
 }
 
+// The rows of a list (a tree view of one level) with the text of their first text column.
+void Rows(GtkTreeView* view, const std::string& name, int x, int y, FILE* out)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, 0);
+    if (model == nullptr || column == nullptr)
+        return;
+    int text = -1;
+    for (int c = 0; c < gtk_tree_model_get_n_columns(model) && text < 0; ++c)
+        if (gtk_tree_model_get_column_type(model, c) == G_TYPE_STRING)
+            text = c;
+    if (text < 0)
+        return;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+    GtkTreeIter iter;
+    for (bool more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+        GdkRectangle cell;
+        gtk_tree_view_get_background_area(view, path, column, &cell);
+        int left = 0, upper = 0;
+        gtk_tree_view_convert_bin_window_to_widget_coords(view, cell.x, cell.y, &left, &upper);
+        gchar* value = nullptr;
+        gtk_tree_model_get(model, &iter, text, &value, -1);
+        std::fprintf(out, "row\t%s\t%s\t%d\t%d\t%d\t%d\t%d\n", name.c_str(), Clean(value).c_str(),
+                     x + left, y + upper, cell.width, cell.height,
+                     gtk_tree_selection_path_is_selected(selection, path) ? 1 : 0);
+        g_free(value);
+        gtk_tree_path_free(path);
+    }
+}
+
 void Walk(GtkWidget* widget, FILE* out)
 {
     int x = 0, y = 0, width = 0, height = 0;
@@ -82,15 +117,21 @@ void Walk(GtkWidget* widget, FILE* out)
     } else if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)) != nullptr) {
         std::fprintf(out, "button\t%s\t%d\t%d\t%d\t%d\n",
                      Clean(gtk_button_get_label(GTK_BUTTON(widget))).c_str(), x, y, width, height);
-    } else {
+    }
+    // A labelled button of a layout (a check box) is a named widget as well.
+    if (!GTK_IS_MENU_ITEM(widget) && !GTK_IS_LABEL(widget)) {
         const char* name = GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget))
                                                     : nullptr;
-        if (name != nullptr)
-            std::fprintf(out, "widget\t%s\t%s\t%d\t%d\t%d\t%d\t%s\n", Clean(name).c_str(),
+        if (name != nullptr) {
+            std::fprintf(out, "widget\t%s\t%s\t%d\t%d\t%d\t%d\t%s\t%d\n", Clean(name).c_str(),
                          G_OBJECT_TYPE_NAME(widget), x, y, width, height,
                          !GTK_IS_TOGGLE_BUTTON(widget)                               ? "-"
                          : gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget)) ? "1"
-                                                                                    : "0");
+                                                                                    : "0",
+                         gtk_widget_is_sensitive(widget) ? 1 : 0);
+            if (GTK_IS_TREE_VIEW(widget))
+                Rows(GTK_TREE_VIEW(widget), Clean(name), x, y, out);
+        }
     }
     if (GTK_IS_CONTAINER(widget)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(widget));

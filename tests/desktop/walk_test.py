@@ -20,6 +20,7 @@ goes to $TV_TEST_OUTPUT/walk.
 Arguments: the program, tv_emulator, the probe module."""
 import ctypes
 import os
+import queue
 import re
 import shutil
 import signal
@@ -79,6 +80,8 @@ class Screen(XConnection):
 
     def __init__(self, name):
         super().__init__(name)
+        self.pictures = queue.Queue()
+        self.writer = None
         self.x11.XGetImage.restype = ctypes.POINTER(XImage)
         self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
@@ -143,7 +146,28 @@ class Screen(XConnection):
         return (w, h, rows)
 
     def save(self, path, box=None):
-        w, h, rows = self.grab(box)
+        """Grabs the picture now; it is written by a thread of its own meanwhile (flush waits
+        for every one)."""
+        if self.writer is None:
+            self.writer = threading.Thread(target=self._write_pictures, daemon=True)
+            self.writer.start()
+        self.pictures.put((path,) + self.grab(box))
+
+    def flush(self):
+        if self.writer is not None:
+            self.pictures.put(None)
+            self.writer.join()
+            self.writer = None
+
+    def _write_pictures(self):
+        while True:
+            job = self.pictures.get()
+            if job is None:
+                return
+            self._write_png(*job)
+
+    @staticmethod
+    def _write_png(path, w, h, rows):
         raw = bytearray()
         for r in range(h):
             raw.append(0)
@@ -194,6 +218,7 @@ class Instrument:
         command = [program, "--name", "Demo Synth"] + (["--names", names] if names else [])
         self.log = open(log_path, "a")
         self.lines = []
+        self.last_line = time.monotonic()
         self.changed = threading.Condition()
         self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.log, env=env,
                                         preexec_fn=end_with_this_test, text=True)
@@ -208,6 +233,7 @@ class Instrument:
             self.log.flush()
             with self.changed:
                 self.lines.append(line.strip())
+                self.last_line = time.monotonic()
                 self.changed.notify_all()
 
     def received(self, since=0):
@@ -231,13 +257,16 @@ class Instrument:
                 self.changed.wait(min(left, 0.2))
 
     def wait_quiet(self, quiet=0.4, seconds=10):
-        """Waits until nothing has arrived for the quiet time (a send still going on ends)."""
+        """Waits until nothing has arrived for the quiet time (a send still going on ends):
+        at once when the last line came longer ago than that."""
         deadline = time.monotonic() + seconds
-        last, since = self.mark(), time.monotonic()
-        while time.monotonic() < deadline and time.monotonic() - since < quiet:
-            time.sleep(0.05)
-            if self.mark() != last:
-                last, since = self.mark(), time.monotonic()
+        with self.changed:
+            while True:
+                now = time.monotonic()
+                left = min(self.last_line + quiet, deadline) - now
+                if left <= 0:
+                    return
+                self.changed.wait(left)
 
     def wait_received(self, prefix, seconds, since=0):
         return self.wait_line(lambda line: line.startswith("got " + prefix), seconds, since)
@@ -294,7 +323,7 @@ class Program:
             return None
         if not os.path.exists(answer):
             return None
-        windows, items, widgets, buttons, labels = [], [], [], [], []
+        windows, items, widgets, buttons, labels, rows = [], [], [], [], [], []
         with open(answer, encoding="utf-8", errors="replace") as f:
             for line in f.read().splitlines():
                 field = line.split("\t")
@@ -313,12 +342,18 @@ class Program:
                 elif field[0] == "button":
                     buttons.append({"label": field[1], "x": int(field[2]), "y": int(field[3]),
                                     "w": int(field[4]), "h": int(field[5])})
+                elif field[0] == "row":
+                    rows.append({"window": windows[-1]["title"] if windows else "",
+                                 "list": field[1], "text": field[2], "x": int(field[3]),
+                                 "y": int(field[4]), "w": int(field[5]), "h": int(field[6]),
+                                 "selected": field[7] == "1"})
                 elif field[0] == "widget":
-                    widgets.append({"name": field[1], "class": field[2], "x": int(field[3]),
+                    widgets.append({"window": windows[-1]["title"] if windows else "",
+                                    "name": field[1], "class": field[2], "x": int(field[3]),
                                     "y": int(field[4]), "w": int(field[5]), "h": int(field[6]),
-                                    "on": field[7] == "1"})
+                                    "on": field[7] == "1", "sensitive": field[8] == "1"})
         return {"windows": windows, "items": items, "widgets": widgets, "buttons": buttons,
-                "labels": labels}
+                "labels": labels, "rows": rows}
 
     def windows(self):
         state = self.state()
@@ -448,25 +483,68 @@ class Walk:
         if dialog is None:
             fail(f"the {title} dialog did not show")
             return
-        state = self.program.state()
-        widget = lambda name: next((w for w in state["widgets"] if w["name"] == name), None)
-        devices, every = widget("devices"), widget("3025")
-        if devices is None:
-            fail(f"the {title} dialog has no device list")
+        # The instrument's row, once the list shows it where it stays: the window manager may
+        # still be placing the dialog, and a list holds the ports the server lists (a port of
+        # a program that just ended may still be among them, ahead of the instrument's).
+        def placed():
+            state = self.program.state()
+            if state is None:
+                return None
+            window = next((w for w in state["windows"] if w["title"] == title), None)
+            row = self.instrument_row(title, state)
+            return (window["x"], window["y"], row["x"], row["y"]) if window and row else None
+
+        def settled():
+            now = placed()
+            return now is not None and now == placed()
+        if not wait_until(settled, 10, 0.1):
+            fail(f"the {title} dialog does not list the instrument")
             key("Escape")
             return
+        # The dialog's own widgets: the main window has widgets of those names too.
+        every = self.widget(title, "3025")
         if every is not None and every["on"]:
             # "Open every MIDI ... device" off: the list is the choice.
             click(every["x"] + 8, every["y"] + every["h"] // 2)
-            time.sleep(0.3)
-        click(devices["x"] + 60, devices["y"] + 10)
-        time.sleep(0.3)
+            if not wait_until(lambda: (self.widget(title, "3025") or {}).get("on") is False, 5,
+                              0.05):
+                fail(f"the {title} dialog kept every device chosen")
+        # The list takes clicks once the dialog has made it sensitive again.
+        if not wait_until(lambda: (self.widget(title, "devices") or {}).get("sensitive"), 5, 0.05):
+            fail(f"the {title} dialog's list of devices stayed insensitive")
+        # Turning every device off selects every row: the click leaves the instrument's alone.
+        def chosen():
+            state = self.program.state()
+            rows = [r for r in state["rows"] if r["window"] == title and
+                    r["list"] == "devices"] if state else []
+            return rows and all(r["selected"] == r["text"].startswith("Demo Synth") for r in rows)
+        for attempt in range(2):
+            row = self.instrument_row(title)
+            click(row["x"] + min(60, row["w"] // 2), row["y"] + row["h"] // 2)
+            if wait_until(chosen, 5, 0.05):
+                break
+            # A click the program was too busy to take is clicked again, as a user would.
+            pointer[0] = None
+        else:
+            fail(f"the click did not choose the instrument in the {title} dialog")
         self.picture(title.lower().replace(" ", "-"))
         # Enter presses the default button, OK, whatever has the keyboard.
         key("Return")
         if not wait_until(lambda: all(w["title"] != title for w in self.program.windows()), 10):
             fail(f"Enter did not close the {title} dialog")
             key("Escape")
+
+    def instrument_row(self, title, state=None):
+        """The instrument's row in the list of devices of the ports dialog of that title."""
+        state = state or self.program.state()
+        return next((r for r in state["rows"] if r["window"] == title and r["list"] == "devices"
+                     and r["text"].startswith("Demo Synth")), None) if state else None
+
+    def widget(self, title, name):
+        """The widget of that name in the window of that title, or None."""
+        state = self.program.state()
+        return next((w for w in state["widgets"] if w["window"] == title and w["name"] == name),
+                    None) if state else None
 
     def choose_port_from_menu(self, label, title):
         menu, items = self.open_menu(["MIDI"])
@@ -1020,6 +1098,7 @@ class Walk:
             self.program.close()
         if self.instrument is not None:
             self.instrument.stop()
+        self.screen.flush()
         self.screen.close()
 
 

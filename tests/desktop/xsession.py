@@ -45,7 +45,7 @@ def start_x_server(log):
     return server, ":" + number, read_end
 
 
-def wait_until(done, seconds, step=0.25):
+def wait_until(done, seconds, step=0.05):
     """What done() answers once it answers something true, or its last answer."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:

@@ -200,9 +200,24 @@ TEST_F(DemoBankOverJack, AReceiveWithoutAnAnswerLeavesTheBankAsItWas)
     EXPECT_EQ(m_alerts.m_texts,
               std::vector<std::string>{"Receiving the Orvane Demo Bank failed: the instrument did not answer.\n"
                                        "Asked for 1030 bytes, received 0.\n\nThe Orvane Demo Bank is left as it was."});
-    // Send is not refused: the bank goes out after the request.
-    EXPECT_EQ(m_basics->MidiIODataFile(nullptr, 0, m_bank, 0, nullptr), 1);
-    EXPECT_TRUE(m_emulator->WaitForReceived(2, kWaitMs)) << "the bank was not sent";
+    // Send is not refused: the bank goes out after the request. A send whose end the server
+    // lost with a missed cycle goes out again.
+    const bool sent = tvtest::UntilCleanCycles(
+        m_session.Xruns(),
+        [&] {
+            m_emulator->ClearReceived();
+            EXPECT_EQ(m_basics->MidiIODataFile(nullptr, 0, m_bank, 0, nullptr), 1);
+            if (!m_emulator->WaitForReceived(1, kWaitMs))
+                return false;
+            const Bytes dump = m_emulator->Received().front();
+            return dump.size() > 2 && dump.front() == 0xF0 && dump.back() == 0xF7;
+        },
+        [](bool whole) { return whole; },
+        [&] {
+            usleep(300 * 1000);
+            m_emulator->WaitIdle(kWaitMs);
+        });
+    EXPECT_TRUE(sent) << "the bank was not sent";
 }
 
 }  // namespace

@@ -211,42 +211,68 @@ TEST_F(Transport, SendsSmallMessagesOneAfterAnotherAtTheDefaultSpeedInTheirOrder
         if (i % 8 == 7)
             messages.push_back({0x90, BYTE(0x30 + i / 8), 0x40});
     }
-    std::vector<Clock::time_point> times;
+    // Each message arrives no sooner than the SysEx bytes before it have had their wire time
+    // since the first send. Measured from the send, not from the first arrival: a cycle that
+    // brings the first message late only makes the later ones look later still.
+    std::vector<long> earliest;
+    size_t before = 0;
+    for (const Bytes& message : messages) {
+        earliest.push_back(long(before * 1000 / kMidiWireSpeed) * 9 / 10);
+        if (message[0] == 0xF0)
+            before += message.size();
+    }
+    std::vector<long> arrived;
+    const auto inTime = [&] {
+        for (size_t i = 0; i < arrived.size(); ++i)
+            if (arrived[i] < earliest[i])
+                return false;
+        return arrived.size() == messages.size();
+    };
     const auto received = Exchange([&] {
+        const Clock::time_point start = Clock::now();
         for (const Bytes& message : messages)
             Send(0, message);
         auto got = ReceivedAfter(messages.size(), 10000);
-        times = m_emulator->ReceivedTimes();
+        arrived.clear();
+        for (const Clock::time_point time : m_emulator->ReceivedTimes())
+            arrived.push_back(MsBetween(start, time));
         return got;
-    }, [&](const auto& got) { return got == messages; });
+    }, [&](const auto& got) { return got == messages && inTime(); });
     ASSERT_EQ(received, messages);
-    // Only a lower bound: what the first message took on the wire is not between the two.
-    ASSERT_EQ(times.size(), messages.size());
-    const long wireMs = long((sysExBytes - 8) * 1000 / kMidiWireSpeed);
-    EXPECT_GE(MsBetween(times.front(), times.back()), wireMs * 9 / 10);
+    ASSERT_EQ(arrived.size(), messages.size());
+    EXPECT_GE(arrived.back(), earliest.back());
+    EXPECT_TRUE(inTime()) << "a message came before the bytes ahead of it had their wire time";
 }
 
 TEST_F(Transport, DelaysAfterEachSendWithTheDelayPreference)
 {
     OtAMidiSetPreferencesParms(100, 0, 0, 0, 0);
     const std::vector<Bytes> notes = {{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x40}, {0x90, 0x40, 0x40}};
-    std::vector<Clock::time_point> times;
-    // Measured over the whole run: jitter of the JACK cycles shortens one gap by what it adds
-    // to the one before it, and a cycle a little late (below what the watch counts) delays the
-    // first stamp by up to four periods (20 ms). A later cycle shortens the gaps after it: that
-    // try is made again. A delay after the first send alone stays well below the bound.
-    const long least = 75 * long(notes.size() - 1);
-    auto spread = [&] { return times.size() == notes.size() ? MsBetween(times.front(), times.back()) : 0; };
+    // Note k arrives no sooner than k delays after the first send. Measured from the send, not
+    // between arrivals: a late JACK cycle only makes an arrival later, never earlier, so no
+    // jitter of the server shortens what is measured. A delay after the first send alone stays
+    // well below the bound of the last note.
+    std::vector<long> arrived;
+    const auto delayed = [&] {
+        for (size_t k = 0; k < arrived.size(); ++k)
+            if (arrived[k] < 95 * long(k))
+                return false;
+        return arrived.size() == notes.size();
+    };
     const auto received = Exchange([&] {
+        const Clock::time_point start = Clock::now();
         for (const Bytes& note : notes)
             Send(0, note);
         auto got = ReceivedAfter(notes.size(), 5000);
-        times = m_emulator->ReceivedTimes();
+        arrived.clear();
+        for (const Clock::time_point time : m_emulator->ReceivedTimes())
+            arrived.push_back(MsBetween(start, time));
         return got;
-    }, [&](const auto& got) { return got == notes && spread() >= least; });
+    }, [&](const auto& got) { return got == notes && delayed(); });
     ASSERT_EQ(received, notes);
-    ASSERT_EQ(times.size(), notes.size());
-    EXPECT_GE(spread(), least);
+    ASSERT_EQ(arrived.size(), notes.size());
+    EXPECT_GE(arrived.back(), 95 * long(notes.size() - 1));
+    EXPECT_TRUE(delayed()) << "a note came before the delays ahead of it had passed";
 }
 
 TEST_F(Transport, StopThrowsAwayWhatIsQueuedAndTheNextSendGoesOut)
@@ -305,29 +331,37 @@ TEST_F(Transport, WaitsForASlowDeviceAsLongAsItTakesBytes)
 
 TEST_F(Transport, ALongSendArrivesWholeHoweverLongItTakes)
 {
-    // At the port's speed of 1,000,000 bytes a second 10 MB take 10 s; the device's chunks
-    // (1 KB every 2 ms at most) take about twice that. No time limit cuts the send.
+    // The port's own pacing is as good as off (4 MB in 0.4 s at 10,000,000 bytes a second);
+    // the device's chunks (1 KB every 2 ms at most) take about 8 s, more than twice the time a
+    // send may go without progress: the send is waited for while its bytes flow, whatever the
+    // port's own estimate. No time limit cuts the send.
     PacingOff();
-    const Bytes dump = TestSysEx(10 * 1000 * 1000);
+    MidiOutSetUSBPortSpeed(0, 10 * 1000 * 1000);
+    const Bytes dump = TestSysEx(4 * 1000 * 1000);
     const auto endsSysEx = [](const Bytes& message) { return message.back() == 0xF7; };
     // JACK drops or repeats events between clients around a cycle it missed, which a loaded
     // machine makes many times a second, and the emulator then joins the pieces into several
-    // messages: the bytes are compared when a try ran without one. Each try takes 20 s: two
-    // at most.
+    // messages: the bytes are compared when a try ran without one. Two tries at most.
     std::string errors;
     std::vector<Bytes> received;
     bool clean = false;
     for (int attempt = 0; attempt < 2 && !clean; ++attempt) {
-        usleep(300 * 1000);
-        m_emulator->ClearReceived();
+        if (attempt > 0) {
+            usleep(300 * 1000);  // what the try before left on its way lands
+            m_emulator->ClearReceived();
+        }
         const int missed = m_session.Xruns().Count();
         testing::internal::CaptureStderr();
+        const Clock::time_point start = Clock::now();
         Send(0, dump);
         WaitUntil([&] { return std::ranges::any_of(m_emulator->Received(), endsSysEx); }, 60000);
+        const long tookMs = MsSince(start);
         usleep(100 * 1000);  // anything more would arrive now
         received = m_emulator->Received();
         errors += testing::internal::GetCapturedStderr();
         clean = m_session.Xruns().Count() == missed;
+        // The send outlasted the stall limit by far: a limit from its start would have cut it.
+        EXPECT_GT(tookMs, long(2 * kMidiSendStallMs));
     }
     EXPECT_EQ(errors.find("withdrawn"), std::string::npos) << errors;
     // (Not compared by gtest's printer: the bytes would fill the log.)

@@ -659,12 +659,18 @@ TEST_F(MidiDevices, LetGoOfAHeaderOnUnprepare)
         FillHeader(second, queued);
         EXPECT_EQ(midiOutLongMsg(m_out, &first, sizeof first), MMSYSERR_NOERROR);
         EXPECT_EQ(midiOutLongMsg(m_out, &second, sizeof second), MMSYSERR_NOERROR);
-        usleep(100 * 1000);
+        // The first is going out: its first chunk has left.
+        const Clock::time_point sending = Clock::now();
+        while (first.sendRequest.bytesSent == 0 && MidiDevicesMsSince(sending) < 10000)
+            usleep(1000);
+        EXPECT_GT(first.sendRequest.bytesSent, 0u) << "the first send did not start";
 
         EXPECT_EQ(midiOutUnprepareHeader(m_out, &second, sizeof second), MMSYSERR_NOERROR);
         const Clock::time_point start = Clock::now();
         EXPECT_EQ(midiOutUnprepareHeader(m_out, &first, sizeof first), MMSYSERR_NOERROR);
-        EXPECT_LT(MidiDevicesMsSince(start), 200);
+        // Well below the rest of the running send's second and the longest wait for its
+        // release, however busy the machine.
+        EXPECT_LT(MidiDevicesMsSince(start), 500);
         EXPECT_TRUE(first.dwFlags & MHDR_DONE);
         // The withdrawn header is never sent, so never marked done.
         usleep(300 * 1000);
@@ -675,7 +681,11 @@ TEST_F(MidiDevices, LetGoOfAHeaderOnUnprepare)
         usleep(100 * 1000);
         return m_emulator->Received();
     }, [&](const std::vector<Bytes>& received) {
-        return received.size() == 2 && received[0].back() == 0xF7 &&
+        // All that is checked below: a chunk lost to a missed server cycle is a wrong outcome
+        // to try again, not one to return.
+        return received.size() == 2 && received[0].size() >= 2 &&
+               received[0].size() < running.size() && received[0].back() == 0xF7 &&
+               std::equal(received[0].begin(), received[0].end() - 1, running.begin()) &&
                received[1] == Bytes{0x90, 0x3C, 0x40};
     });
     // What went out of the first was ended with F7, so the next message stands on its own.

@@ -167,18 +167,27 @@ TEST_F(EditorAsANewUser, TheRightClickMenusTransmitSendsTheProgramByteForByte)
         ASSERT_GE(empty.x, 0) << "no empty part of the panel";
         // An edit first, so the program sent is not the one the instrument holds.
         editor->m_pExtras->m_pPatch[kDumpHeader + 20] ^= 0x11;
-        session.Emulator().ClearReceived();
-        const size_t taken = instrument->ProgramDumpsTaken();
-        const guint timer = g_timeout_add(200, ChooseFromMenu, &choice);
-        editor->SendMessage(WM_RBUTTONDOWN, 0x08, static_cast<LPARAM>(empty.y) << 16 | empty.x);
-        if (!choice.shown && choice.looks < 50)
-            g_source_remove(timer);
-        session.Emulator().WaitForReceived(1, 5000);
-        // The instrument takes a dump into its memory just after the emulator records it.
-        tvtest::Pump([&] { return !ProgramDumps(session.Emulator()).empty() && instrument->ProgramDumpsTaken() > taken; },
-                     3000);
+        // A dump lost while the server missed a cycle proves nothing: Transmit is chosen again.
+        dumps = tvtest::UntilCleanCycles(
+            session.Xruns(),
+            [&] {
+                choice = MenuChoice{};
+                choice.choose = "Transmit";
+                session.Emulator().ClearReceived();
+                const size_t taken = instrument->ProgramDumpsTaken();
+                const guint timer = g_timeout_add(200, ChooseFromMenu, &choice);
+                editor->SendMessage(WM_RBUTTONDOWN, 0x08, static_cast<LPARAM>(empty.y) << 16 | empty.x);
+                if (!choice.shown && choice.looks < 50)
+                    g_source_remove(timer);
+                session.Emulator().WaitForReceived(1, 5000);
+                // The instrument takes a dump into its memory just after the emulator records it.
+                tvtest::Pump([&] { return !ProgramDumps(session.Emulator()).empty() && instrument->ProgramDumpsTaken() > taken; },
+                             3000);
+                return ProgramDumps(session.Emulator());
+            },
+            [](const std::vector<tvtest::Bytes>& sent) { return sent.size() == 1; },
+            [&] { session.Emulator().WaitIdle(5000); });
         patch = PatchBytes(*editor);
-        dumps = ProgramDumps(session.Emulator());
         editBuffer = instrument->EditBuffer();
     });
     EXPECT_EQ(run.status, 0);
