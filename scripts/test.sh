@@ -224,11 +224,13 @@ if [ "${lane_users[0]}" != - ]; then
   mkdir -p "$build/Testing/Temporary"
   chmod -R a+rwX "$build/Testing" "$TV_TEST_OUTPUT"
 fi
+# A lane's server and tests run before other work of the machine (nice -10): a JACK server or
+# client kept from its cycle misses it, and MIDI events between clients are dropped or repeated.
 user_command() {  # user_command <user, or ->: sets as_user_command, what runs a command as the user
   local home=$scratch/user$1/home
   as_user_command=()
   [ "$1" = - ] && return
-  as_user_command=(setpriv --reuid="$1" --regid="$1" --clear-groups env HOME="$home"
+  as_user_command=(nice -n -10 setpriv --reuid="$1" --regid="$1" --clear-groups env HOME="$home"
     TMPDIR="$scratch/user$1/tmp" XDG_CONFIG_HOME="$home/.config"
     XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache")
 }
