@@ -178,8 +178,8 @@ wait_xvfb() {  # wait_xvfb <name> <pid>: prints the display
 # "Tonevault"). So a lane runs beside the other tests only under a user of its own, which a run
 # as root can take (numbers no account uses, chosen by this run, so that two runs side by side
 # differ); elsewhere one lane runs after the other tests. Two lanes at most: JACK's registry
-# holds 8 servers a machine, a run takes one more for the other tests, and a few tests start
-# servers of their own.
+# holds 8 servers a machine, a few tests start servers of their own, and another run may be
+# beside this one.
 midi_lanes=$((cores >= 6 ? 2 : 1))
 if [ "$(id -u)" = 0 ]; then
   for i in $(seq "$midi_lanes"); do
@@ -204,12 +204,13 @@ for i in $(seq "$midi_lanes"); do
   midi_displays+=("$(wait_xvfb "midi$i" "${xvfb_pids[$((focus_count + i))]}")")
 done
 
-# Private JACK servers with a dummy driver, no sound hardware needed: one for each MIDI lane and
-# one for the other tests (a few start the program over JACK, with no instrument), each named
-# after this run. Each is stopped as asked when this script ends, however it ends. A client that
-# a busy machine keeps from its cycle for a while is waited for (-t), not put out of the graph.
-# Servers killed earlier on this machine may hold every slot of JACK's registry; they are freed
-# first.
+# Private JACK servers with a dummy driver, no sound hardware needed: one for each MIDI lane,
+# named after this run. Each is stopped as asked when this script ends, however it ends. A
+# client that a busy machine keeps from its cycle for a while is waited for (-t), not put out of
+# the graph. The other tests see a server name that no server has (the program then runs
+# without MIDI, as they expect), never a server of the machine's own; JACK's registry holds 8
+# servers a machine, and the tests that start servers of their own need free slots. Servers
+# killed earlier on this machine may hold slots; they are freed first.
 python3 "$root/scripts/jack_reclaim.py"
 export JACK_NO_AUDIO_RESERVATION=1
 # A lane's user has a HOME and a TMPDIR of its own; the run's pictures and ctest's records are
@@ -251,14 +252,12 @@ wait_jack() {  # wait_jack <name> <user, or ->
   JACK_DEFAULT_SERVER=$1 as_user "$2" jack_wait -w -t 10 >/dev/null 2>&1 ||
     { cat "$scratch/jackd-$1.log"; echo "jackd $1 did not start" >&2; exit 1; }
 }
-export JACK_DEFAULT_SERVER=tonevault-test-$$
+export JACK_DEFAULT_SERVER=tonevault-test-$$-none JACK_NO_START_SERVER=1
 midi_servers=()
 for i in $(seq "$midi_lanes"); do
   midi_servers+=("tonevault-test-$$-midi$i")
 done
-start_jack "$JACK_DEFAULT_SERVER" -
 for i in "${!midi_servers[@]}"; do start_jack "${midi_servers[$i]}" "${lane_users[$i]}"; done
-wait_jack "$JACK_DEFAULT_SERVER" -
 for i in "${!midi_servers[@]}"; do wait_jack "${midi_servers[$i]}" "${lane_users[$i]}"; done
 
 # A label that matches no test is an error, so no group can pass by being empty.
@@ -350,7 +349,7 @@ if [ "$midi_beside" = 1 ]; then
 fi
 stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
   || status=1
-# The focus group runs beside the other display tests, on the run's other JACK server.
+# The focus group runs beside the other display tests.
 focus_args=()
 for d in "${focus_displays[@]}"; do focus_args+=("$d" "$JACK_DEFAULT_SERVER" -); done
 stage "focus group" run_lanes "focus lane" focus 10 -L focus -LE midi -- "${focus_args[@]}" \
