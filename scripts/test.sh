@@ -39,7 +39,7 @@ quiet() { "$@" >/dev/null; }
 
 # ---- Private servers, and what is left of them however the run ends ----------------------------
 
-xvfb_pids=() jack_pid=
+xvfb_pids=() jack_pids=() lane_users=()
 # The processes below a process, deepest first.
 descendants() {  # descendants <pid>
   cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
@@ -50,19 +50,37 @@ descendants() {  # descendants <pid>
     }
     END { walk(root) }'
 }
-cleanup() {
-  local pid
-  trap - INT TERM
-  # Tests still running (the run was interrupted) end before their servers.
-  for pid in $(descendants $$); do
-    [[ " ${xvfb_pids[*]} $jack_pid " == *" $pid "* ]] || kill "$pid" 2>/dev/null || true
+running() {  # running <pid>...: true while one of them runs (a zombie has ended)
+  local pid stat
+  for pid in "$@"; do
+    { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] || return 0
   done
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -n "$jack_pid" ]; then
-    kill "$jack_pid" 2>/dev/null || true
-    wait "$jack_pid" 2>/dev/null || true
-  fi
-  # Slots of test servers that a time-out killed are freed for the next run.
+  return 1
+}
+end_processes() {  # end_processes <pid>...: asked to end, killed after 10 s
+  local until=$((SECONDS + 10))
+  [ $# -gt 0 ] || return 0
+  kill "$@" 2>/dev/null || true
+  while running "$@" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
+  ! running "$@" || kill -KILL "$@" 2>/dev/null || true
+}
+cleanup() {
+  local pid tests=()
+  trap - INT TERM
+  # Tests still running (the run was interrupted) end before their servers: a JACK server that
+  # stops while a client of it closes may wait on that client for ever.
+  for pid in $(descendants $$); do
+    [[ " ${xvfb_pids[*]} ${jack_pids[*]} " == *" $pid "* ]] || tests+=("$pid")
+  done
+  end_processes "${tests[@]}"
+  end_processes "${xvfb_pids[@]}" "${jack_pids[@]}"
+  # What the lanes' users left in /dev/shm: their servers' memory, sockets and semaphores.
+  for user in "${lane_users[@]}"; do
+    [ "$user" = - ] || find /dev/shm -maxdepth 1 -user "$user" -exec rm -rf {} + 2>/dev/null || true
+  done
+  # Slots of test servers that were killed, here or by a time-out, are freed for the next run.
   python3 "$root/scripts/jack_reclaim.py" || true
   print_stages
   rm -rf "$scratch"
@@ -122,9 +140,10 @@ export TV_TEST_OUTPUT=$root/$build/test-output
 mkdir -p "$TV_TEST_OUTPUT"
 
 # Private X servers for the tests that need a display: one for all the display tests but the
-# focus group, and for the focus group (tests that take the display's pointer, keyboard focus or
-# clipboard) one per two cores, each running one test at a time, so no other test's window can
-# take the focus or cover a window while a test moves the pointer or types.
+# focus group and the MIDI tests; for the focus group (tests that take the display's pointer,
+# keyboard focus or clipboard) one per two cores; and one for each MIDI lane (below). A focus or
+# MIDI display runs one test at a time, so no other test's window can take the focus or cover a
+# window while a test moves the pointer or types.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/$1.log" 2>&1 &
@@ -148,86 +167,210 @@ wait_xvfb() {  # wait_xvfb <name> <pid>: prints the display
   fi
   echo ":$number"
 }
+# The MIDI tests (label midi, with a display or without) run in lanes, each lane with a JACK
+# server, an X server and a user of its own and one test at a time on them, so a test has its
+# server's ports and its display to itself as when all ran one after another.
+#
+# libjack names a client's socket after the client and its user alone
+# (/dev/shm/jack_<client>_<uid>_0), whatever its server, and removes what is there before making
+# it: two clients of one name and one user opening at once on two servers take each other's
+# socket, and one server's answers reach a test of another lane (every test's program is
+# "Tonevault"). So a lane runs beside the other tests only under a user of its own, which a run
+# as root can take (numbers no account uses, chosen by this run, so that two runs side by side
+# differ); elsewhere one lane runs after the other tests. Two lanes at most: JACK's registry
+# holds 8 servers a machine, a few tests start servers of their own, and another run may be
+# beside this one.
+midi_lanes=$((cores >= 6 ? 2 : 1))
+if [ "$(id -u)" = 0 ]; then
+  for i in $(seq "$midi_lanes"); do
+    user=$((200000 + ($$ % 100000) * 4 + i))
+    ! getent passwd "$user" >/dev/null || break
+    setpriv --reuid="$user" --regid="$user" --clear-groups true 2>/dev/null || break
+    lane_users+=("$user")
+  done
+fi
+midi_beside=1
+if [ "${#lane_users[@]}" -lt "$midi_lanes" ]; then
+  midi_lanes=1 midi_beside=0 lane_users=(-)
+fi
 focus_count=$((cores / 2 > 1 ? cores / 2 : 1))
 start_xvfb shared
 for i in $(seq "$focus_count"); do start_xvfb "focus$i"; done
+for i in $(seq "$midi_lanes"); do start_xvfb "midi$i"; done
 display=$(wait_xvfb shared "${xvfb_pids[0]}")
-focus_displays=()
+focus_displays=() midi_displays=()
 for i in $(seq "$focus_count"); do focus_displays+=("$(wait_xvfb "focus$i" "${xvfb_pids[$i]}")"); done
+for i in $(seq "$midi_lanes"); do
+  midi_displays+=("$(wait_xvfb "midi$i" "${xvfb_pids[$((focus_count + i))]}")")
+done
 
-# A private JACK server with a dummy driver for the MIDI tests: no sound hardware needed. It is
-# stopped as asked when this script ends, however it ends. A client that a busy machine keeps
-# from its cycle for a while is waited for (-t), not put out of the graph. Servers killed
-# earlier on this machine may hold every slot of JACK's registry; the tests start servers of
-# their own after this one.
+# Private JACK servers with a dummy driver, no sound hardware needed: one for each MIDI lane,
+# named after this run. Each is stopped as asked when this script ends, however it ends. A
+# client that a busy machine keeps from its cycle for a while is waited for (-t), not put out of
+# the graph. The other tests see a server name that no server has (the program then runs
+# without MIDI, as they expect), never a server of the machine's own; JACK's registry holds 8
+# servers a machine, and the tests that start servers of their own need free slots. Servers
+# killed earlier on this machine may hold slots; they are freed first.
 python3 "$root/scripts/jack_reclaim.py"
-export JACK_DEFAULT_SERVER=tonevault-test-$$ JACK_NO_AUDIO_RESERVATION=1
-setpriv --pdeathsig TERM jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
-  >"$scratch/jackd.log" 2>&1 &
-jack_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1 || { cat "$scratch/jackd.log"; echo "jackd did not start" >&2; exit 1; }
+export JACK_NO_AUDIO_RESERVATION=1
+# A lane's user has a HOME and a TMPDIR of its own; the run's pictures and ctest's records are
+# its to write too.
+chmod 755 "$scratch"
+for user in "${lane_users[@]}"; do
+  [ "$user" = - ] && continue
+  mkdir -p "$scratch/user$user/home" "$scratch/user$user/tmp"
+  chown -R "$user:$user" "$scratch/user$user"
+done
+if [ "${lane_users[0]}" != - ]; then
+  mkdir -p "$build/Testing/Temporary"
+  chmod -R a+rwX "$build/Testing" "$TV_TEST_OUTPUT"
+fi
+# A lane's server and tests run before other work of the machine (nice -10): a JACK server or
+# client kept from its cycle misses it, and MIDI events between clients are dropped or repeated.
+user_command() {  # user_command <user, or ->: sets as_user_command, what runs a command as the user
+  local home=$scratch/user$1/home
+  as_user_command=()
+  [ "$1" = - ] && return
+  as_user_command=(nice -n -10 setpriv --reuid="$1" --regid="$1" --clear-groups env HOME="$home"
+    TMPDIR="$scratch/user$1/tmp" XDG_CONFIG_HOME="$home/.config"
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache")
+}
+as_user() {  # as_user <user, or -> <command...>: the command as the lane's user
+  local as_user_command
+  user_command "$1"
+  shift
+  "${as_user_command[@]}" "$@"
+}
+start_jack() {  # start_jack <name> <user, or ->
+  local as_user_command
+  user_command "$2"
+  "${as_user_command[@]}" setpriv --pdeathsig TERM jackd --no-realtime -t 5000 -n "$1" -d dummy \
+    -r 48000 -p 256 >"$scratch/jackd-$1.log" 2>&1 &
+  jack_pids+=($!)
+}
+wait_jack() {  # wait_jack <name> <user, or ->
+  JACK_DEFAULT_SERVER=$1 as_user "$2" jack_wait -w -t 10 >/dev/null 2>&1 ||
+    { cat "$scratch/jackd-$1.log"; echo "jackd $1 did not start" >&2; exit 1; }
+}
+export JACK_DEFAULT_SERVER=tonevault-test-$$-none JACK_NO_START_SERVER=1
+midi_servers=()
+for i in $(seq "$midi_lanes"); do
+  midi_servers+=("tonevault-test-$$-midi$i")
+done
+for i in "${!midi_servers[@]}"; do start_jack "${midi_servers[$i]}" "${lane_users[$i]}"; done
+for i in "${!midi_servers[@]}"; do wait_jack "${midi_servers[$i]}" "${lane_users[$i]}"; done
 
 # A label that matches no test is an error, so no group can pass by being empty.
-run_ctest() { ctest --test-dir "$build" --no-tests=error --output-on-failure "$@"; }
+ctest_args=(--test-dir "$build" --no-tests=error --output-on-failure)
+run_ctest() { ctest "${ctest_args[@]}" "$@"; }
 
-# The focus group: a worker per display takes the next test of the list until none is left, and
-# runs it alone on its display. Each worker's output is shown whole once all have ended.
-focus_queue=$scratch/focus.queue
-next_focus_test() {  # prints the next test's number and takes it off the list; false when none
-  flock "$focus_queue.lock" bash -c 'read -r number <"$0" || exit 1; sed -i 1d "$0"; echo "$number"' \
-    "$focus_queue"
+# Tests start longest first, by the times ctest keeps from earlier runs, so that no long test
+# starts last. A fresh build starts from the times of a recent run, kept in tests/; those also
+# stand for a test whose last run was cut short (ctest then keeps a time of 0).
+costs=$build/Testing/Temporary/CTestCostData.txt
+if [ ! -s "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp tests/ctest-costs.txt "$costs"
+fi
+test_queue() {  # test_queue <ctest selection...>: the numbers of the tests chosen, longest first
+  run_ctest -N "$@" | sed -n 's/^ *Test *#\([0-9]*\): *\([^ ]*\).*/\1 \2/p' |
+    awk -v kept="$root/tests/ctest-costs.txt" -v costs="$costs" '
+      function read(file,   line, f) {
+        while ((getline line < file) > 0 && line != "---") {
+          split(line, f, " ")
+          if (!(f[1] in cost) || f[3] > cost[f[1]]) cost[f[1]] = f[3]
+        }
+      }
+      BEGIN { read(kept); read(costs) }
+      { print (($2 in cost) ? cost[$2] : 0), $1 }' |
+    sort -k1,1gr -k2,2n | cut -d' ' -f2
 }
-focus_worker() {  # focus_worker <display> <scratch file>
+
+# Lanes: a worker per lane takes the next test of one list until none is left, and runs it
+# alone on its lane's X and JACK servers; a test sees the display only when it is labelled gui,
+# so that an unexpected alert of a headless test cannot wait for a click. Each worker's output
+# is shown whole once all have ended.
+next_test() {  # next_test <list>: prints the next test's number and takes it off; false when none
+  flock "$1.lock" bash -c 'read -r number <"$0" || exit 1; sed -i 1d "$0"; echo "$number"' "$1"
+}
+lane_worker() {  # lane_worker <list> <niceness> <display> <JACK server> <user, or -> <scratch file>
   local number failed=0
-  while number=$(next_focus_test); do
-    DISPLAY=$1 run_ctest --timeout 600 -I "$number,$number" >"$2" 2>&1 || failed=1
-    grep -Ev '^(Test project |Internal ctest changing|\s*Start +[0-9]+:|$|100% tests passed|Total Test time)' \
-      "$2" || true
+  while number=$(next_test "$1"); do
+    (
+      export JACK_DEFAULT_SERVER=$4
+      if grep -qx "$number" "$1.gui"; then export DISPLAY=$3; fi
+      as_user "$5" nice -n "$2" ctest "${ctest_args[@]}" --timeout 600 -I "$number,$number"
+    ) >"$6" 2>&1 || failed=1
+    grep -Ev '^(Test project |Internal ctest changing|\s*Start +[0-9]+:|$|100% tests passed|Total Test time|Label Time Summary:|\w+ += .* sec\*proc)' \
+      "$6" || true
   done
   return "$failed"
 }
-run_focus_group() {
-  local i rc=0 pids=()
-  # Longest first, by the times ctest kept from earlier runs, so that no long test starts last.
-  run_ctest -N -L focus -LE midi | sed -n 's/^ *Test *#\([0-9]*\): *\([^ ]*\).*/\1 \2/p' |
-    awk -v costs="$build/Testing/Temporary/CTestCostData.txt" '
-      BEGIN { while ((getline line < costs) > 0 && line != "---") { split(line, f, " "); cost[f[1]] = f[3] } }
-      { print (($2 in cost) ? cost[$2] : 0), $1 }' |
-    sort -k1,1gr -k2,2n | cut -d' ' -f2 >"$focus_queue"
-  [ -s "$focus_queue" ] || { echo "no tests in the focus group" >&2; return 1; }
-  for i in "${!focus_displays[@]}"; do
-    focus_worker "${focus_displays[$i]}" "$scratch/focus-test$i.out" >"$scratch/focus-worker$i.out" 2>&1 &
+run_lanes() {  # run_lanes <title> <tag> <niceness> <ctest selection> -- <display> <JACK server> <user> [...]
+  local title=$1 tag=$2 niceness=$3 list=$scratch/$2.list i rc=0 selection=() pids=() displays=()
+  shift 3
+  while [ "$1" != -- ]; do selection+=("$1"); shift; done
+  shift
+  test_queue "${selection[@]}" >"$list"
+  test_queue "${selection[@]}" -L gui >"$list.gui" 2>/dev/null || true
+  [ -s "$list" ] || { echo "no tests in the $title" >&2; return 1; }
+  while [ $# -ge 3 ]; do
+    displays+=("$1")
+    i=${#pids[@]}
+    stage "$title $((i + 1))" lane_worker "$list" "$niceness" "$1" "$2" "$3" "$scratch/$tag-test$i.out" \
+      >"$scratch/$tag-worker$i.out" 2>&1 &
     pids+=($!)
+    shift 3
   done
   for i in "${!pids[@]}"; do wait "${pids[$i]}" || rc=1; done
   for i in "${!pids[@]}"; do
-    echo "--- on ${focus_displays[$i]}"
-    cat "$scratch/focus-worker$i.out"
+    echo "--- on ${displays[$i]}"
+    cat "$scratch/$tag-worker$i.out"
   done
   return "$rc"
 }
 
-# Headless tests never see a display, so an unexpected alert cannot wait for a click; the
-# display tests (label gui) get the private X servers. The MIDI tests run one at a time, so the
-# JACK server is never starved of CPU; those that also need a display (both labels) get both.
+# Headless tests never see a display; the display tests (label gui) get the private X servers.
+# The MIDI lanes run beside all the others where they can, from the start: they are the longest
+# stage. They mostly wait on the instrument, and the groups beside them, which keep every core
+# busy, yield to them (nice), so that a lane's test and its server run when their cycle comes.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
-stage "headless tests" run_ctest -j "$cores" --timeout 600 -LE "gui|midi|fuzz" || status=1
-stage "MIDI tests" run_ctest --timeout 600 -L midi -LE gui || status=1
-# The focus group runs beside the other display tests.
-stage "focus group" run_focus_group >"$scratch/focus-group.out" 2>&1 &
-focus_pid=$!
-DISPLAY=$display stage "display tests" run_ctest -j "$cores" --timeout 600 -L gui -LE "midi|focus" \
+midi_args=()
+for i in "${!midi_servers[@]}"; do
+  midi_args+=("${midi_displays[$i]}" "${midi_servers[$i]}" "${lane_users[$i]}")
+done
+midi_lanes_run() {
+  stage "MIDI tests" run_lanes "MIDI lane" midi 0 -L midi -- "${midi_args[@]}" >"$scratch/midi.out" 2>&1
+}
+if [ "$midi_beside" = 1 ]; then
+  midi_lanes_run &
+  midi_pid=$!
+fi
+stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
   || status=1
+# The focus group runs beside the other display tests.
+focus_args=()
+for d in "${focus_displays[@]}"; do focus_args+=("$d" "$JACK_DEFAULT_SERVER" -); done
+stage "focus group" run_lanes "focus lane" focus 10 -L focus -LE midi -- "${focus_args[@]}" \
+  >"$scratch/focus-group.out" 2>&1 &
+focus_pid=$!
+DISPLAY=$display stage "display tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 \
+  -L gui -LE "midi|focus" || status=1
 wait "$focus_pid" || status=1
 cat "$scratch/focus-group.out"
-# The fuzzers, CPU-bound, run at low priority beside the display and MIDI tests.
-stage fuzzers nice -n 19 ctest --test-dir "$build" --no-tests=error --output-on-failure \
-  -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
-fuzz_pid=$!
-DISPLAY=$display stage "display and MIDI tests" run_ctest --timeout 600 -L gui -L midi || status=1
-wait "$fuzz_pid" || status=1
-cat "$scratch/fuzzers.out"
+# The fuzzers, CPU-bound, run at low priority beside what is left of the MIDI lanes.
+if [ "$midi_beside" = 1 ]; then
+  stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz || status=1
+  wait "$midi_pid" || status=1
+else
+  stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
+  fuzz_pid=$!
+  midi_lanes_run || status=1
+  wait "$fuzz_pid" || status=1
+  cat "$scratch/fuzzers.out"
+fi
+cat "$scratch/midi.out"
 wait "$side_pid" || status=1
 echo "=== side builds"
 cat "$scratch/side-builds.out"

@@ -255,7 +255,7 @@ TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
 TEST_F(KeyboardControlTest, TheDemoKeyboardDrawsItsKeysFromTheShippedPictures)
 {
     // The demo program's keyboard: three octaves from C4 over its own three pictures.
-    const std::string folder = TV_RESOURCE_SOURCE_DIR "/Instruments/Demo Synth/";
+    const std::string folder = std::string(TV_RESOURCE_SOURCE_DIR) + "/Instruments/Demo Synth/";
     KLFileBitmap up((folder + "Keys Up.png").c_str()), down((folder + "Keys Down.png").c_str()),
         black((folder + "Black Down.png").c_str());
     ASSERT_GT(up.GetWidth(), 0);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_doc = new VTEditDoc(new VTBasics, file);
     g_doc->m_ownsDataFile = 1;
     g_doc->clock = [] { return g_now; };
-    std::ifstream in(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/Demo Program.klt",
+    std::ifstream in(std::string(TV_RESOURCE_BUILD_DIR) + "/Instruments/Demo Synth/Demo Program.klt",
                      std::ios::binary);
     std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};

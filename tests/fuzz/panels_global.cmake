@@ -2,6 +2,5 @@
 tv_add_fuzzer(panels_global ${CMAKE_CURRENT_LIST_DIR}/GlobalRepliesFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/panels-global
               LIBS tveditor)
-target_compile_definitions(fuzz_panels_global PRIVATE
-                           TV_PANEL_GLOBAL_LIBRARY="$<TARGET_FILE:PanelGlobal>")
+tv_test_paths(fuzz_panels_global TV_PANEL_GLOBAL_LIBRARY "$<TARGET_FILE:PanelGlobal>")
 add_dependencies(fuzz_panels_global PanelGlobal)

@@ -3,4 +3,4 @@
 tv_add_fuzzer(studiofile ${CMAKE_CURRENT_LIST_DIR}/StudioFileFuzz.cpp
               SEEDS ${CMAKE_SOURCE_DIR}/tests/fixtures/studio/seeds
               LIBS tvstudio LAYER studio)
-target_compile_definitions(fuzz_studiofile PRIVATE TV_FIXTURE_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+tv_test_paths(fuzz_studiofile TV_FIXTURE_DIR "${CMAKE_SOURCE_DIR}/tests/fixtures")

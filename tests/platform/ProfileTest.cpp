@@ -577,7 +577,7 @@ TEST(Profile, AWriteKeepsTheFilesPermissionsAndLinks)
 
 TEST(Profile, ReadsTheEdgeFixtureAndWritesItBackWithCrLf)
 {
-    const std::string original = ReadFileBytes(TV_FIXTURE_DIR "/ini/edge.ini");
+    const std::string original = ReadFileBytes(std::string(TV_FIXTURE_DIR) + "/ini/edge.ini");
     ASSERT_FALSE(original.empty());
     const std::string file = MakeTempDir() + "/edge.ini";
     WriteFileBytes(file, original);

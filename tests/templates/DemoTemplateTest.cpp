@@ -34,7 +34,7 @@ unsigned Long(const unsigned char* p) { return unsigned(p[0]) << 24 | p[1] << 16
 
 std::vector<unsigned char> DemoTemplate()
 {
-    std::ifstream in(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/Demo Program.klt",
+    std::ifstream in(std::string(TV_RESOURCE_BUILD_DIR) + "/Instruments/Demo Synth/Demo Program.klt",
                      std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

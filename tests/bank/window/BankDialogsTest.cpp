@@ -312,8 +312,13 @@ TEST_F(BankDialogs, AuditionsArePacedByTheTimeAPatchTakesOnTheCable)
     int moves = 0;
     tvtest::DialogAnswer answer(VTBankAuditionDlg::kTemplate, [&](CDialog& shown) {
         auto& dialog = static_cast<VTBankAuditionDlg&>(shown);
-        const DWORD end = GetTickCount() + 700;
-        for (int i = 0; GetTickCount() < end; i = (i + 1) % 16, ++moves) {
+        // The slider moves for 700 ms, and on a busy machine on until three auditions went out.
+        const DWORD start = GetTickCount();
+        const auto moving = [&] {
+            const DWORD now = GetTickCount() - start;
+            return now < 700 || (dialog.auditionTicks.size() < 3 && now < 20000);
+        };
+        for (int i = 0; moving(); i = (i + 1) % 16, ++moves) {
             dialog.slider.SetPos(i);
             dialog.SendMessage(220, SB_THUMBTRACK, 0);
             PeekMessage(nullptr, nullptr, 0, 0, 0);

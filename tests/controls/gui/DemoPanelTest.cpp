@@ -119,7 +119,7 @@ struct PanelCallback : VTCallback {
     KLFileBitmap* LoadBitmap(const char* name) override
     {
         const std::string path =
-            std::string(TV_RESOURCE_BUILD_DIR "/Instruments/Demo Synth/") + (name ? name : "");
+            (std::string(TV_RESOURCE_BUILD_DIR) + "/Instruments/Demo Synth/") + (name ? name : "");
         std::error_code error;
         if (!name || !*name || !std::filesystem::is_regular_file(path, error))
             return VTCallback::LoadBitmap(name);
@@ -144,8 +144,8 @@ protected:
         m_callback = std::make_unique<PanelCallback>(nullptr, nullptr, &m_extras, m_file, &m_basics);
         m_callback->SetTemplate(&m_panel);
         ASSERT_TRUE(m_panel.LoadTemplate(*m_callback,
-                                         TV_RESOURCE_BUILD_DIR
-                                         "/Instruments/Demo Synth/Demo Program.klt",
+                                         (std::string(TV_RESOURCE_BUILD_DIR) +
+                                          "/Instruments/Demo Synth/Demo Program.klt").c_str(),
                                          nullptr, false, nullptr, true));
     }
     void TearDown() override

@@ -40,8 +40,8 @@ protected:
         ASSERT_NE(m_program, nullptr);
         m_doc = std::make_unique<VTEditDoc>(new VTBasics, m_program.get());
         ASSERT_TRUE(m_doc->VTTemplate::LoadTemplate(*m_doc->Callback(),
-                                        TV_RESOURCE_BUILD_DIR
-                                        "/Instruments/Demo Synth/Demo Program.klt",
+                                        (std::string(TV_RESOURCE_BUILD_DIR) +
+                                         "/Instruments/Demo Synth/Demo Program.klt").c_str(),
                                         nullptr, false, nullptr, true));
         // The input layer's records reach the document as its window would pass them on.
         m_frame.onMessage = [this](tvtest::TestWnd&, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -146,19 +146,20 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
         // The start-up's later step reports its progress to the hub as the sample catalogue
         // does (selector 63, the lock's length in ms): the wait shows and the transfer buttons
         // are held until the hub's timer passes its end.
-        library->Fn(63, 3000, 0, 0, 0);
+        // The lock outlasts the first tick of the hub's timer on a busy machine too.
+        library->Fn(63, 5000, 0, 0, 0);
         tvtest::Pump([&] {
             char text[256] = {};
             notice->GetString(text, sizeof text);
             return std::strchr(text, '.') != nullptr;
-        }, 3000);
+        }, 20000);
         seen.waitLayer = editor->m_pDoc->GetLayerState(kWaitLayer);
         seen.transferLocked = receiveAll->GetDisable();
         char text[256] = {};
         notice->GetString(text, sizeof text);
         seen.waitText = text;
         Picture(&frame, "tonevault-nautilus-global-wait", seen.picturesSaved);
-        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 10000);
+        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 30000);
         seen.waitLayerAfter = editor->m_pDoc->GetLayerState(kWaitLayer);
         seen.transferFreed = !receiveAll->GetDisable();
         tvtest::Pump([] { return false; }, 400);

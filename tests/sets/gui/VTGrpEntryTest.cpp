@@ -81,7 +81,8 @@ TEST_F(VTGrpEntry, TheComponentsOfASetFileAlone)
 {
     const fs::path folder = fs::path(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp") / "vtgrp";
     fs::create_directories(folder);
-    fs::copy_file(TV_FIXTURE_DIR "/disk/set.klst", folder / "Listed.kls", fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(TV_FIXTURE_DIR) + "/disk/set.klst", folder / "Listed.kls",
+                  fs::copy_options::overwrite_existing);
     auto* list = static_cast<VTDataList*>(VTGrp(2, nullptr, nullptr, folder.c_str(), "Listed.kls"));
     ASSERT_NE(list, nullptr);
     const Synth* synth = GetSynth(list->m_pDataFile);

@@ -101,13 +101,13 @@ public:
         posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&files, STDERR_FILENO, m_errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        char program[] = TV_PROGRAM;
+        std::string program = TV_PROGRAM;
         std::vector<std::string> words = arguments;
-        std::vector<char*> argv = {program};
+        std::vector<char*> argv = {program.data()};
         for (std::string& word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, program, &files, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&m_pid, program.c_str(), &files, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&files);
     }

@@ -214,7 +214,7 @@ TEST(Startup, OpensTheSetFileOnItsCommandLine)
     const std::string folder = tvtest::MakeTempDir("document") + "/S\xC3\xA4tze 1";
     std::filesystem::create_directories(folder);
     std::string path = folder + "/Ge\xC3\xB6""ffnet \xE9\x9F\xB3.kls";
-    std::filesystem::copy_file(TV_FIXTURE_DIR "/disk/set.klst", path);
+    std::filesystem::copy_file(std::string(TV_FIXTURE_DIR) + "/disk/set.klst", path);
     HsSetAlertHook([](const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; },
                    nullptr);
     MacInitDlls(nullptr);

@@ -5,14 +5,27 @@
 
 #include <cstdlib>
 
+#include <cstring>
+
 namespace tvtest {
+
+namespace {
+
+// The MIDI layer chooses its driver on a thread of its own, which a test may have started
+// (MacInitDlls) before it opens its session; setenv beside that thread's getenv is a data race
+// that crashed it. So the choice is made as the test program loads, before any thread.
+const bool kJackChosen = setenv("TONEVAULT_MIDI_API", "jack", 1) == 0;
+
+}  // namespace
 
 std::string JackSession::Open(const std::string& clientPrefix)
 {
     if (std::getenv("JACK_DEFAULT_SERVER") == nullptr)
         return "JACK_DEFAULT_SERVER is not set: no JACK server for the MIDI tests";
-    // Before the layer's first MIDI call, which chooses the driver for the process.
-    setenv("TONEVAULT_MIDI_API", "jack", 1);
+    // A test that chose otherwise before chooses JACK again, before its first MIDI call.
+    const char* chosen = std::getenv("TONEVAULT_MIDI_API");
+    if (!kJackChosen || chosen == nullptr || std::strcmp(chosen, "jack") != 0)
+        setenv("TONEVAULT_MIDI_API", "jack", 1);
     if (!JackServerReachable())
         return "the JACK server named by JACK_DEFAULT_SERVER does not answer";
     m_serverLock = std::make_unique<JackServerLock>();
