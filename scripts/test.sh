@@ -331,11 +331,19 @@ run_lanes() {  # run_lanes <title> <tag> <niceness> <ctest selection> -- <displa
 }
 
 # Headless tests never see a display; the display tests (label gui) get the private X servers.
-# The MIDI lanes run beside all the others where they can, from the start: they are the longest
-# stage. They mostly wait on the instrument, and the groups beside them, which keep every core
-# busy, yield to them (nice), so that a lane's test and its server run when their cycle comes.
+# First the headless tests and the fuzzers, which keep every core busy; then the MIDI lanes,
+# the longest stage, beside the display tests and the focus group. Under the headless tests'
+# load a lane's JACK server missed cycles however it was favoured, and MIDI events between
+# clients were dropped or repeated; the display groups mostly wait on their X servers, and
+# yield to the lanes (nice) so that a lane's test and its server run when their cycle comes.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
+stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
+fuzz_pid=$!
+stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
+  || status=1
+wait "$fuzz_pid" || status=1
+cat "$scratch/fuzzers.out"
 midi_args=()
 for i in "${!midi_servers[@]}"; do
   midi_args+=("${midi_displays[$i]}" "${midi_servers[$i]}" "${lane_users[$i]}")
@@ -347,8 +355,6 @@ if [ "$midi_beside" = 1 ]; then
   midi_lanes_run &
   midi_pid=$!
 fi
-stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
-  || status=1
 # The focus group runs beside the other display tests.
 focus_args=()
 for d in "${focus_displays[@]}"; do focus_args+=("$d" "$JACK_DEFAULT_SERVER" -); done
@@ -359,16 +365,10 @@ DISPLAY=$display stage "display tests" nice -n 10 ctest "${ctest_args[@]}" -j "$
   -L gui -LE "midi|focus" || status=1
 wait "$focus_pid" || status=1
 cat "$scratch/focus-group.out"
-# The fuzzers, CPU-bound, run at low priority beside what is left of the MIDI lanes.
 if [ "$midi_beside" = 1 ]; then
-  stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz || status=1
   wait "$midi_pid" || status=1
 else
-  stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
-  fuzz_pid=$!
   midi_lanes_run || status=1
-  wait "$fuzz_pid" || status=1
-  cat "$scratch/fuzzers.out"
 fi
 cat "$scratch/midi.out"
 wait "$side_pid" || status=1

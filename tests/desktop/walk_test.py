@@ -916,7 +916,8 @@ class Walk:
             return True
         click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
         effect = None
-        deadline = time.monotonic() + 2.5
+        # A command shows its window at once on a quiet machine; a busy one is given time.
+        deadline = time.monotonic() + 8
         while effect is None and time.monotonic() < deadline and self.program.alive():
             # The main window's title changes with the set: no new window.
             windows = {(w["title"], w["modal"]) for w in self.program.windows()
