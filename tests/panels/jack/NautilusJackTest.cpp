@@ -73,7 +73,7 @@ TEST(NautilusOverJack, DeviceEditsDumpsAndErrorsReachTheSet)
         VTBasics::AddMidiOutMonitor(tvtest::TakeMonitorLine);
         // The demo set the program starts with asks its instrument, which is not there: its
         // receive is cancelled as a user would.
-        seen.startReceiveEnded = tvtest::CancelSetReceive(tvtest::SetWindowOf(frame));
+        seen.startReceiveEnded = tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame));
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
         TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         seen.editorShown = editor != nullptr;

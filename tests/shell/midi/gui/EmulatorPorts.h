@@ -51,19 +51,4 @@ inline bool WaitForSetReceive(TVTGrp* set)
     return received();
 }
 
-// The set's receive (the new set's at start-up) from an instrument that will not answer it,
-// cancelled as a user does once its status window shows; whether it ended.
-inline bool CancelSetReceive(TVTGrp* set)
-{
-    const auto received = [&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; };
-    const auto status = [&] { return set != nullptr && set->services != nullptr ? set->services->m_midiInStatus : nullptr; };
-    for (int cancels = 0; cancels < 4 && !received(); ++cancels) {
-        Pump([&] { return received() || status() != nullptr; }, 10000);
-        if (auto* window = status())
-            window->SendMessage(WM_COMMAND, kStatusCancel, 0);
-        Pump(received, 5000);
-    }
-    return received();
-}
-
 }  // namespace tvtest
