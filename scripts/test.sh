@@ -185,7 +185,9 @@ if [ "$(id -u)" = 0 ]; then
   for i in $(seq "$midi_lanes"); do
     user=$((200000 + ($$ % 100000) * 4 + i))
     ! getent passwd "$user" >/dev/null || break
-    setpriv --reuid="$user" --regid="$user" --clear-groups true 2>/dev/null || break
+    # The user must reach the tree: a clone in a private folder (mktemp -d) is not its to read.
+    setpriv --reuid="$user" --regid="$user" --clear-groups test -r "$root/$build/CTestTestfile.cmake" \
+      2>/dev/null || break
     lane_users+=("$user")
   done
 fi
