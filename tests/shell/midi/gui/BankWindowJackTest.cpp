@@ -88,9 +88,7 @@ TEST(BankWindowOverJack, ADoubleClickShowsTheBankAndGetBringsTheInstrumentsNames
         CWnd* set = frame.m_client.SetWindow();
         // A new set with ports receives its components first.
         auto* window = dynamic_cast<TVTGrp*>(set);
-        ASSERT_TRUE(tvtest::Pump([&] { return window != nullptr && window->doc != nullptr && window->doc->receiveMode == 0; },
-                                 20000))
-            << "the new set's receive did not end";
+        ASSERT_TRUE(tvtest::WaitForSetReceive(window)) << "the new set's receive did not end";
         CPoint middle;
         VTGroupCustomCtl* rows = tvtest::Components(set);
         ASSERT_TRUE(tvtest::RowMiddle(rows, tvtest::kDemoBank, middle)) << "the demo set has no bank";

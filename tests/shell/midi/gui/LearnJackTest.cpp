@@ -73,7 +73,7 @@ TEST(LearnOverJack, ThreeControllerSevensAssignTheCurrentControl)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
         ASSERT_NE(set, nullptr);
-        ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr; }, 20000));
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         auto* list = reinterpret_cast<VTDataList*>(set->SendMessage(WM_SET_GETLIST));
         int row = 0;
         for (; list != nullptr && IsBankFile(list->m_pDataFile); list = list->m_pNext)

@@ -496,7 +496,7 @@ TEST(MainRoad, ReceiveSeeEditKeepAndSendBack)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::SetWindowOf(frame);
         ASSERT_NE(set, nullptr);
-        tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kMainRoadWaitMs);
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         setName = std::string(set->doc->fileInfo->name) + " / " + static_cast<const char*>(frame.m_setName);
         VTDataList* programEntry = tvtest::EntryOf(set, tvtest::kDemoProgram);
         VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);

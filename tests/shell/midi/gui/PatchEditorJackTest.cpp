@@ -87,7 +87,9 @@ TEST(PatchEditorOverJack, ADoubleClickOpensTheEditorAndADragChangesTheByte)
     size_t dumps = 0;
     int received = -1;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
-        CWnd* set = frame.m_client.SetWindow();
+        auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
+        // The new set's receive goes first: its status window holds the set until it ends.
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         int row = 0;
         VTDataList* entry = ProgramEntry(set, row);
         ASSERT_NE(entry, nullptr) << "the demo set has no program";
@@ -150,9 +152,7 @@ TEST(PatchEditorOverJack, EachClickOnAKnobSendsItsValueOnce)
         auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
         ASSERT_NE(set, nullptr);
         // The new set's receive goes first; its requests are not the knob's.
-        ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; },
-                                 20000))
-            << "the new set's receive did not end";
+        ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
         int row = 0;
         VTDataList* entry = ProgramEntry(set, row);
         ASSERT_NE(entry, nullptr) << "the demo set has no program";
