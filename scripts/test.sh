@@ -227,13 +227,21 @@ if [ "${lane_users[0]}" != - ]; then
   mkdir -p "$build/Testing/Temporary"
   chmod -R a+rwX "$build/Testing" "$TV_TEST_OUTPUT"
 fi
-# A lane's server and tests run before other work of the machine (nice -10): a JACK server or
-# client kept from its cycle misses it, and MIDI events between clients are dropped or repeated.
+# A lane's server and tests run before other work of the machine (nice -10), and the server's
+# and its clients' process threads in real time where the machine allows it (a lane's user keeps
+# the right to set priorities, and only that, from root): a JACK server or client kept from its cycle
+# misses it, and MIDI events between clients are dropped or repeated. Under the headless tests'
+# load a server out of real time missed thousands of cycles a minute, in real time a dozen.
+keep_nice=()
+if setpriv --inh-caps=+sys_nice --ambient-caps=+sys_nice true 2>/dev/null; then
+  keep_nice=(--inh-caps=+sys_nice --ambient-caps=+sys_nice)
+fi
 user_command() {  # user_command <user, or ->: sets as_user_command, what runs a command as the user
   local home=$scratch/user$1/home
   as_user_command=()
   [ "$1" = - ] && return
-  as_user_command=(nice -n -10 setpriv --reuid="$1" --regid="$1" --clear-groups env HOME="$home"
+  as_user_command=(nice -n -10 setpriv --reuid="$1" --regid="$1" --clear-groups
+    "${keep_nice[@]}" env HOME="$home"
     TMPDIR="$scratch/user$1/tmp" XDG_CONFIG_HOME="$home/.config"
     XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache")
 }
@@ -246,7 +254,8 @@ as_user() {  # as_user <user, or -> <command...>: the command as the lane's user
 start_jack() {  # start_jack <name> <user, or ->
   local as_user_command
   user_command "$2"
-  "${as_user_command[@]}" setpriv --pdeathsig TERM jackd --no-realtime -t 5000 -n "$1" -d dummy \
+  # Without the right to real time the server says so and runs without it.
+  "${as_user_command[@]}" setpriv --pdeathsig TERM jackd --realtime -t 5000 -n "$1" -d dummy \
     -r 48000 -p 256 >"$scratch/jackd-$1.log" 2>&1 &
   jack_pids+=($!)
 }
