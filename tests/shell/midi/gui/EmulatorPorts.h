@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
 #include "core/VTBasics.h"
 #include "hostshim/Profile.h"
 #include "midi/JackSession.h"
@@ -41,14 +43,35 @@ inline void UseEmulatorPorts(JackSession& session)
 }
 
 // Whether the set's receive (the new set's at start-up) ended. A request or reply lost while
-// the server missed a cycle leaves it waiting: Cancel ends each wait, as a user's would.
+// the server missed a cycle leaves it waiting: Cancel ends each wait, as a user's would, and
+// what the cancelled receive left without data is received again, as a user would receive it.
 inline bool WaitForSetReceive(TVTGrp* set)
 {
     const auto received = [&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; };
-    for (int cancels = 0; cancels < 4 && !Pump(received, 10000); ++cancels)
-        if (auto* status = set != nullptr && set->services != nullptr ? set->services->m_midiInStatus : nullptr)
-            status->SendMessage(WM_COMMAND, kStatusCancel, 0);
-    return received();
+    bool cancelled = false;
+    for (int tries = 0; tries < 4; ++tries) {
+        if (!Pump(received, 10000)) {
+            if (auto* status = set != nullptr && set->services != nullptr ? set->services->m_midiInStatus : nullptr)
+                status->SendMessage(WM_COMMAND, kStatusCancel, 0);
+            Pump(received, 5000);
+            cancelled = true;
+            continue;
+        }
+        if (!cancelled)
+            return true;
+        cancelled = false;
+        bool again = false;
+        for (VTDataList* entry : set->doc->dataLists)
+            if (const DFXtra* xtra = GetXtra(entry->m_pDataFile); xtra != nullptr && xtra->m_notDefined != 0) {
+                set->MidiRecvDataList(entry);
+                again = true;
+            }
+        if (!again)
+            return true;
+        // The queued receives start from a posted message.
+        Pump([&] { return !received(); }, 2000);
+    }
+    return received() && !cancelled;
 }
 
 }  // namespace tvtest
