@@ -72,8 +72,8 @@ TEST(NautilusOverJack, DeviceEditsDumpsAndErrorsReachTheSet)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         VTBasics::AddMidiOutMonitor(tvtest::TakeMonitorLine);
         // The demo set the program starts with asks its instrument, which is not there: its
-        // receive is cancelled as a user would.
-        seen.startReceiveEnded = tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame));
+        // receive is cancelled as a user would, and not tried again.
+        seen.startReceiveEnded = tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
         TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         seen.editorShown = editor != nullptr;

@@ -44,8 +44,9 @@ inline void UseEmulatorPorts(JackSession& session)
 
 // Whether the set's receive (the new set's at start-up) ended. A request or reply lost while
 // the server missed a cycle leaves it waiting: Cancel ends each wait, as a user's would, and
-// what the cancelled receive left without data is received again, as a user would receive it.
-inline bool WaitForSetReceive(TVTGrp* set)
+// what the cancelled receive left without data is received again, as a user would receive it
+// (unless the set's instrument is known to be absent).
+inline bool WaitForSetReceive(TVTGrp* set, bool receiveWhatIsMissing = true)
 {
     const auto received = [&] { return set != nullptr && set->doc != nullptr && set->doc->receiveMode == 0; };
     bool cancelled = false;
@@ -57,7 +58,7 @@ inline bool WaitForSetReceive(TVTGrp* set)
             cancelled = true;
             continue;
         }
-        if (!cancelled)
+        if (!cancelled || !receiveWhatIsMissing)
             return true;
         cancelled = false;
         bool again = false;
