@@ -32,11 +32,17 @@ std::string InstallTextHandler()
     return noted;
 }
 
+// What the handler noted, once it wrote a whole line: the file exists before its line is in it.
 std::string WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 100 && !fs::exists(path); ++i)
+    std::string noted;
+    for (int i = 0; i < 400; ++i) {
+        noted = fs::exists(path) ? tvtest::ReadFileBytes(path) : std::string();
+        if (!noted.empty() && noted.back() == '\n')
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return fs::exists(path) ? tvtest::ReadFileBytes(path) : std::string();
+    }
+    return noted;
 }
 
 TEST(OpenFileExt, OpensWithTheDefaultApplicationAndReportsWhatItCouldNot)
