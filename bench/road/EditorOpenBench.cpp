@@ -43,6 +43,7 @@ VTBasics& Services()
         // The first services object clears the process's paths: they are set after it.
         auto* made = new VTBasics;
         made->MainProgramType(5);
+        made->MainEnvironment(0);  // the program on its own, as its start-up sets it
         mainSetResourcePath(kResources.c_str());
         std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s/Instruments",
                       kResources.c_str());

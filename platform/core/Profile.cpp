@@ -276,10 +276,90 @@ struct IniIndex {
 
 // --- IniProfile: reading ------------------------------------------------------------------------
 
+// A file found missing, and the folders above it whose entries decide whether it is still
+// missing: the deepest that exists, and up to the deepest that exists with its name as written
+// (between them the names matched another case, and a folder named as written would be taken
+// instead). Each folder's change time, which creating, removing or renaming an entry in it
+// moves.
+struct IniMissingWatch {
+    struct Folder {
+        std::string path;
+        dev_t device;
+        ino_t inode;
+        timespec changed;
+    };
+    std::vector<Folder> folders;
+
+    // Whether every folder is the same and unchanged since it was noted.
+    bool Unchanged() const
+    {
+        for (const Folder& folder : folders) {
+            struct stat now;
+            if (stat(folder.path.c_str(), &now) != 0 || now.st_dev != folder.device ||
+                now.st_ino != folder.inode || now.st_ctim.tv_sec != folder.changed.tv_sec ||
+                now.st_ctim.tv_nsec != folder.changed.tv_nsec)
+                return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The folder part of an absolute path ("/" for a name at the root).
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// The watch over a missing file at the absolute path, noted after the clock read before it was
+// looked for; none when a folder changed too lately to tell a later change from it: a change in
+// the same tick of the file system's clock would leave the same time.
+std::unique_ptr<IniMissingWatch> WatchMissing(const std::string& path, const timespec& lookedAt)
+{
+    // The deepest folder that exists as written bounds the watch from above.
+    std::string written = FolderOf(path);
+    struct stat st;
+    while (written != "/" && stat(written.c_str(), &st) != 0)
+        written = FolderOf(written);
+    auto watch = std::make_unique<IniMissingWatch>();
+    std::string folder = FolderOf(HsMatchCase(path));
+    bool found = false;
+    for (;;) {
+        if (stat(folder.c_str(), &st) == 0) {
+            found = true;
+            // A time of whole seconds may come from a clock of whole seconds: trusted only when
+            // older than the second of the look.
+            const bool wholeSeconds = st.st_ctim.tv_nsec == 0;
+            const bool early = wholeSeconds ? st.st_ctim.tv_sec < lookedAt.tv_sec
+                                            : Before(st.st_ctim, lookedAt);
+            if (!early)
+                return nullptr;
+            watch->folders.push_back({folder, st.st_dev, st.st_ino, st.st_ctim});
+        } else if (found) {
+            return nullptr;  // a folder went while it was looked at
+        }
+        if (folder.size() <= written.size() || folder == "/")
+            break;
+        folder = FolderOf(folder);
+    }
+    if (watch->folders.empty())
+        return nullptr;
+    return watch;
+}
+
+}  // namespace
+
 IniProfile::IniProfile(const char* file)
     : m_fileName(file), m_path(HsConvertPath(file, false, true))
 {
-    ReadLines(m_path);
+    ReadOwnFile();
 }
 
 IniProfile::~IniProfile()
@@ -288,19 +368,35 @@ IniProfile::~IniProfile()
         Write();
 }
 
-void IniProfile::ReadProfile(const char* file) { ReadLines(HsConvertPath(file, false, true)); }
+void IniProfile::ReadProfile(const char* file)
+{
+    m_missing.reset();
+    ReadLines(HsConvertPath(file, false, true));
+}
 
-void IniProfile::ReadLines(const std::string& path)
+void IniProfile::ReadOwnFile()
+{
+    m_missing.reset();
+    // Only absolute paths: a bare name's folder depends on the current folder.
+    const bool absolute = !m_path.empty() && m_path[0] == '/';
+    timespec lookedAt{};
+    if (absolute)
+        clock_gettime(CLOCK_REALTIME_COARSE, &lookedAt);
+    if (ReadLines(m_path) && absolute)
+        m_missing = WatchMissing(m_path, lookedAt);
+}
+
+bool IniProfile::ReadLines(const std::string& path)
 {
     m_lines.RemoveAll();
     m_index.reset();
     m_hasLastSection = false;
     m_dirty = false;
     if (path.empty())
-        return;
+        return false;
     const int descriptor = open(HsMatchCase(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return;
+        return errno == ENOENT || errno == ENOTDIR;
     std::string data;
     char chunk[65536];
     for (;;) {
@@ -336,13 +432,15 @@ void IniProfile::ReadLines(const std::string& path)
     }
     if (pending)
         addLine();
+    return false;
 }
 
 void IniProfile::ReadIfEmpty()
 {
-    // A missing file is looked for again at every use until it exists.
-    if (m_lines.IsEmpty())
-        ReadLines(m_path);
+    // A missing file is looked for again at every use until it exists; while the folders that
+    // would hold it are unchanged, it cannot have come.
+    if (m_lines.IsEmpty() && !(m_missing && m_missing->Unchanged()))
+        ReadOwnFile();
 }
 
 // --- IniProfile: lookups ------------------------------------------------------------------------
@@ -503,6 +601,7 @@ std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, 
 void IniProfile::Changed(bool linesMoved, bool indexKept)
 {
     m_dirty = true;
+    m_missing.reset();
     if (!indexKept)
         m_index.reset();
     if (linesMoved)

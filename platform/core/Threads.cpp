@@ -193,14 +193,13 @@ public:
         return true;
     }
 
-    // The wakes held back for the group that ends.
+    // The wakes held back for the group that ends: one thread is woken, and each thread that
+    // takes a job wakes the next while jobs wait. Waking them all at once would hold up the
+    // starter for as long as the wakes of every thread take.
     void WakeHeld()
     {
-        const size_t held = std::exchange(t_heldWakes, 0);
-        if (held == 1)
+        if (std::exchange(t_heldWakes, 0) > 0)
             m_work.notify_one();
-        else if (held > 1)
-            m_work.notify_all();
     }
 
     static inline thread_local int t_groups = 0;
@@ -241,7 +240,10 @@ private:
             --m_idle;
             CSimpleWinThread* thread = m_jobs.front();
             m_jobs.pop_front();
+            const bool more = !m_jobs.empty() && m_idle > 0;
             hold.unlock();
+            if (more)
+                m_work.notify_one();
             HsThread* identity = RunFunction(thread);
             hold.lock();
             // Counted idle before its end is told: a job started by whoever waited for this

@@ -506,6 +506,53 @@ void Stroke(cairo_t* cr, const HsGState& g)
     cairo_stroke(cr);
 }
 
+// A stroke on a window's drawing, which lies in the display server: there an antialiased curve
+// is drawn by reading its pixels back first, a wait for each. Drawn in a picture of its own
+// here and laid over the window in one go; other targets, operators other than painting over,
+// dashes and scaled drawing take the plain stroke.
+void StrokeCurve(cairo_t* cr, const HsGState& g)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool own = cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE &&
+                     cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && cairo_get_dash_count(cr) == 0 &&
+                     m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                     m.y0 == std::floor(m.y0);
+    if (!own) {
+        Stroke(cr, g);
+        return;
+    }
+    cairo_set_line_width(cr, g.lineWidth);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    const int left = static_cast<int>(std::floor(x1));
+    const int top = static_cast<int>(std::floor(y1));
+    const int width = static_cast<int>(std::ceil(x2)) - left;
+    const int height = static_cast<int>(std::ceil(y2)) - top;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        Stroke(cr, g);
+        return;
+    }
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* pc = cairo_create(picture);
+    cairo_translate(pc, -left, -top);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_append_path(pc, path);
+    cairo_path_destroy(path);
+    cairo_set_line_cap(pc, cairo_get_line_cap(cr));
+    cairo_set_line_join(pc, cairo_get_line_join(cr));
+    cairo_set_miter_limit(pc, cairo_get_miter_limit(cr));
+    cairo_set_antialias(pc, cairo_get_antialias(cr));
+    cairo_set_tolerance(pc, cairo_get_tolerance(cr));
+    Stroke(pc, g);
+    cairo_destroy(pc);
+    cairo_new_path(cr);
+    cairo_set_source_surface(cr, picture, left, top);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    SetSource(cr, g.stroke, g.alpha);
+}
+
 // A width-2 outline on the rectangle's edge, clipped to the rectangle: exactly its border
 // pixels. The context's own colours and line width stay as they were.
 void Frame(cairo_t* cr, const tagRECT& rect, const HsRgba& colour, double alpha)
@@ -671,7 +718,7 @@ BOOL CDC::Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
     // Decreasing angles with y running down: the arc runs counter-clockwise on screen.
     cairo_arc_negative(cr, cx, cy, radius, std::atan2(y1 - cy, x1 - cx),
                        std::atan2(y2 - cy, x2 - cx));
-    Stroke(cr, g);
+    StrokeCurve(cr, g);
     return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "core/private/PathConv.h"
 #include "core/private/View.h"
 #include "gtk/private/DcImpl.h"
+#include "gtk/private/NativeView.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
 #include "hostshim/Gdi.h"
@@ -131,6 +132,7 @@ BOOL HsSaveWindowPng(CWnd* wnd, const char* path)
         return FALSE;
     bool saved = false;
     HsSafeCall("HsSaveWindowPng()", [&] {
+        HsMakePendingScrollers();
         GtkWidget* window = native->window;
         const int width = gtk_widget_get_allocated_width(window);
         const int height = gtk_widget_get_allocated_height(window);

@@ -752,14 +752,38 @@ void OnLayoutChildDestroyed(GtkWidget* widget, gpointer)
         AsView(widget)->view = nullptr;
 }
 
+// Shown scrollers whose widgets wait for the next drawing: a window made small often shows its
+// bars only until it is sized to its place, and making a bar's widget costs far more than the
+// rest of it.
+std::vector<HWND> g_pendingScrollers;
+guint g_pendingIdle = 0;
+bool g_makingScrollers = false;
+
+void QueueScroller(HWND view)
+{
+    if (std::find(g_pendingScrollers.begin(), g_pendingScrollers.end(), view) == g_pendingScrollers.end())
+        g_pendingScrollers.push_back(view);
+    // Before GTK lays out and draws its windows.
+    if (g_pendingIdle == 0)
+        g_pendingIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer) -> gboolean {
+            g_pendingIdle = 0;
+            HsMakePendingScrollers();
+            return G_SOURCE_REMOVE;
+        }, nullptr, nullptr);
+}
+
 // Gives a view and its subtree widgets under a parent widget: a view widget, or the layout
 // of a dialog loaded from a file.
 void Attach(HWND view, GtkWidget* parent)
 {
     // A hidden scroller gets its widget when it is first shown: most never are, and a
-    // window's bars are made at every open.
+    // window's bars are made at every open. A shown one gets it before its window draws.
     if (view->m_native != nullptr || (view->m_isScroller && view->m_hidden))
         return;
+    if (view->m_isScroller && !g_makingScrollers) {
+        QueueScroller(view);
+        return;
+    }
     GtkWidget* widget = HsMakeViewWidget(view);
     view->m_native = widget;
     if (GTK_IS_FIXED(parent)) {
@@ -908,8 +932,31 @@ void HsNativeInvalidate(HWND view, const RECT* rect)
                                    rect->bottom - rect->top);
 }
 
+void HsMakePendingScrollers(HWND owner)
+{
+    std::vector<HWND> pending;
+    if (owner == nullptr) {
+        pending.swap(g_pendingScrollers);
+    } else {
+        const auto own = std::stable_partition(g_pendingScrollers.begin(), g_pendingScrollers.end(),
+                                               [&](HWND view) { return !HsViewIsLive(view) || view->m_parent != owner; });
+        pending.assign(own, g_pendingScrollers.end());
+        g_pendingScrollers.erase(own, g_pendingScrollers.end());
+    }
+    g_makingScrollers = true;
+    for (HWND view : pending) {
+        // A view that went, or a bar hidden again, has no widget to get.
+        if (HsViewIsLive(view) && view->m_isScroller && !view->m_hidden && view->m_native == nullptr)
+            HsNativeViewAttach(view);
+    }
+    g_makingScrollers = false;
+}
+
 void HsNativeUpdate(HWND view)
 {
+    // The window's own bars are drawn with it; those of the windows inside it come before the
+    // next frame, as they are drawn with those windows.
+    HsMakePendingScrollers(view);
     GtkWidget* widget = HsWidgetOf(view);
     if (widget == nullptr || !gtk_widget_get_realized(widget))
         return;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -360,11 +361,36 @@ TEST(Profile, ServiceProfileWritesChangedFilesAndKeepsThemCached)
 
 TEST(Profile, AMissingFileIsLookedForAgainAtEachLookup)
 {
-    const std::string file = MakeTempDir() + "/later.ini";
-    EXPECT_EQ(Get("S", "K", file), "DEFAULT");
-    WriteFileBytes(file, "[S]\r\nK=here\r\n");
-    EXPECT_EQ(Get("S", "K", file), "here");
-    FlushProfile(file.c_str());
+    // Where the file asked for comes: in its folder, with the folders above it, in a folder
+    // matched in another case, and in a folder named as asked beside one in another case. The
+    // folders are older than the first lookups, so that their changes are told apart.
+    struct Case {
+        const char* note;
+        const char* before;  // a folder made before the lookups, or nullptr
+        const char* asked;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"in its folder", nullptr, "later.ini", "later.ini"},
+        {"with its folders", nullptr, "Sub/Deeper/later.ini", "Sub/Deeper/later.ini"},
+        {"in a folder of another case", "modules", "Modules/later.ini", "modules/LATER.ini"},
+        {"in a folder named as asked", "modules", "Modules/later.ini", "Modules/later.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const std::string dir = MakeTempDir();
+        if (c.before)
+            fs::create_directories(dir + "/" + c.before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const std::string file = dir + "/" + c.asked;
+        EXPECT_EQ(Get("S", "K", file), "DEFAULT");
+        EXPECT_EQ(Get("S", "K", file), "DEFAULT") << "still missing";
+        const std::string written = dir + "/" + c.written;
+        fs::create_directories(fs::path(written).parent_path());
+        WriteFileBytes(written, "[S]\r\nK=here\r\n");
+        EXPECT_EQ(Get("S", "K", file), "here");
+        FlushProfile(file.c_str());
+    }
 }
 
 TEST(Profile, AFileThatAppearsBeforeTheFirstWriteIsKept)

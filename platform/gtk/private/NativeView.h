@@ -51,6 +51,9 @@ void HsNativeRestack(HWND parent);
 void HsNativeInvalidate(HWND view, const tagRECT* rect);
 // Draws the flagged parts of the view's window at once.
 void HsNativeUpdate(HWND view);
+// Gives the shown scrollers still without a widget theirs: all of them, or those of the view
+// given. Done before any drawing.
+void HsMakePendingScrollers(HWND owner = nullptr);
 // Gives the view's widget the keyboard focus inside its window and makes the window key.
 void HsNativeFocus(HWND view);
 // Shows the scroller's position and knob size.

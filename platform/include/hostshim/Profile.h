@@ -20,6 +20,7 @@
 #include "hostshim/Threads.h"
 
 struct IniIndex;
+struct IniMissingWatch;
 
 // One parsed INI file. Not locked itself: the profile calls below hold the profile lock while
 // they use one.
@@ -69,7 +70,10 @@ public:
     bool GetProfileEnumKey(const char* keyPath, int index, char* name, DWORD* nameLength);
 
 private:
-    void ReadLines(const std::string& path);
+    // Whether the file was missing (not merely unreadable or empty).
+    bool ReadLines(const std::string& path);
+    // Reads m_path, noting where to look to learn that a missing file may have come.
+    void ReadOwnFile();
     void ReadIfEmpty();
     void WriteTo(const std::string& path, const char* name);
     int FindSection(std::string_view name);
@@ -92,6 +96,8 @@ private:
     // Where headers and keys lie, so that a lookup does not walk the lines; kept up to date
     // through the common changes, rebuilt after the others.
     std::unique_ptr<IniIndex> m_index;
+    // Set while the file is known to be missing: the folders whose change would tell it came.
+    std::unique_ptr<IniMissingWatch> m_missing;
 };
 
 // The cache of parsed files, in order of first use. The process has one (GetProfileManager);

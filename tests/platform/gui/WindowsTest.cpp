@@ -572,7 +572,7 @@ TEST_F(Windows, ChildrenPaintInTheLayersOrderAndGetDcShowsAtTheNextPaint)
     ASSERT_TRUE(WindowsWait([&] { return PixelAt(window, 100, 100) == kGreen; }));
 }
 
-TEST_F(Windows, ABarItsFirstRangeHidesGetsItsWidgetOnlyOnceShown)
+TEST_F(Windows, ABarGetsItsWidgetOnlyWhenItIsShownAsTheWindowDraws)
 {
     TestWnd frame;
     PaintedWnd child;
@@ -587,10 +587,21 @@ TEST_F(Windows, ABarItsFirstRangeHidesGetsItsWidgetOnlyOnceShown)
     child.GetClientRect(&client);
     EXPECT_EQ(client.right, 200);
 
-    // Shown, it stands at the right edge, its knob as the range asks.
+    // Shown and hidden again before the window draws, it never gets one.
     info.nPage = 10;
     ASSERT_TRUE(child.SetScrollInfo(SB_VERT, &info));
     EXPECT_FALSE(child.m_hVScrollBar->m_hidden);
+    info.nPage = 100;
+    ASSERT_TRUE(child.SetScrollInfo(SB_VERT, &info));
+    EXPECT_TRUE(child.m_hVScrollBar->m_hidden);
+    child.UpdateWindow();
+    EXPECT_EQ(child.m_hVScrollBar->m_native, nullptr);
+
+    // Shown, it stands at the right edge once the window draws, its knob as the range asks.
+    info.nPage = 10;
+    ASSERT_TRUE(child.SetScrollInfo(SB_VERT, &info));
+    EXPECT_FALSE(child.m_hVScrollBar->m_hidden);
+    child.UpdateWindow();
     auto* bar = static_cast<GtkWidget*>(child.m_hVScrollBar->m_native);
     ASSERT_TRUE(GTK_IS_SCROLLBAR(bar));
     EXPECT_TRUE(gtk_widget_get_visible(bar));
@@ -612,6 +623,7 @@ TEST_F(Windows, OwnScrollBarsReportTheirPositionInTheWindowsRange)
     child.m_dwStyle = WS_VSCROLL | WS_HSCROLL;
     MakeFrameWithChild(frame, child, CRect(10, 10, 210, 110));
     ASSERT_NE(child.m_hVScrollBar, nullptr);
+    ASSERT_TRUE(WindowsWait([&] { return child.m_hVScrollBar->m_native != nullptr; }));
     GtkWidget* bar = static_cast<GtkWidget*>(child.m_hVScrollBar->m_native);
     ASSERT_TRUE(GTK_IS_SCROLLBAR(bar));
     GtkAllocation allocation;
