@@ -4,6 +4,7 @@
 // names into the grid, and a click on a patch auditions it once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -210,10 +211,20 @@ TEST(BankWindowOverJack, OneClickOnAPatchAuditionsItOnce)
                     session.Emulator().ClearReceived();
                     tvtest::Click(&bank->grid, cell.x, cell.y);
                     tvtest::Pump([&] { return !heard().programs.empty(); }, 5000);
+                    // The audition's tones come one after another: it has ended once every tone
+                    // struck has ended and no message came for a while.
+                    size_t messages = 0;
+                    auto lastChange = std::chrono::steady_clock::now();
                     tvtest::Pump([&] {
+                        const auto now = std::chrono::steady_clock::now();
+                        if (const size_t n = session.Emulator().Received().size(); n != messages) {
+                            messages = n;
+                            lastChange = now;
+                        }
                         const Heard h = heard();
-                        return !h.notes.empty() && h.ended >= h.notes.size();
-                    }, 10000);
+                        return !h.notes.empty() && h.ended >= h.notes.size() &&
+                               now - lastChange >= std::chrono::milliseconds(1500);
+                    }, 15000);
                     tvtest::Pump([&] { return heard().programs.size() > 1; }, 1500);
                     return heard();
                 },
