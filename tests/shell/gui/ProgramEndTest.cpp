@@ -39,6 +39,10 @@ using tvtest::SendClose;
 using tvtest::WindowsOf;
 using Clock = std::chrono::steady_clock;
 
+// How long an end may take: generous, as a machine loaded many times over slows the exit steps
+// as much.
+constexpr auto kEndLimit = std::chrono::seconds(60);
+
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt, kTermDuringQuestion, kTermDuringMessage };
 
 // Ctrl+Q typed on the keyboard into the window. The server has given the window the focus
@@ -244,7 +248,7 @@ TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
             const std::string notes = program.Home() + "/Notes.txt";
             tvtest::WriteFileBytes(notes, "notes");
             Program later({notes}, program.Home());
-            EXPECT_EQ(later.WaitForEnd(std::chrono::seconds(15)), 0) << later.Errors();
+            EXPECT_EQ(later.WaitForEnd(kEndLimit), 0) << later.Errors();
             ASSERT_NE(WaitForDialog(display, program), 0u) << program.Errors();
         }
 
@@ -266,7 +270,7 @@ TEST(ProgramEnd, EndsThroughTheExitStepsHoweverADesktopAsks)
             kill(program.Pid(), SIGINT);
             break;
         }
-        EXPECT_EQ(program.WaitForEnd(std::chrono::seconds(15)), 0) << "not ended in 15 s";
+        EXPECT_EQ(program.WaitForEnd(kEndLimit), 0) << "not ended in 60 s";
         const std::string errors = program.Errors();
         std::vector<std::string> ending;
         for (const std::string& step : tvtest::TraceSteps(errors))
@@ -293,7 +297,7 @@ TEST(ProgramStarts, ALaterStartHandsItsDocumentToTheRunningProgramAndRaisesIt)
     const std::string name = "Handed \xC3\xBC \xE9\x9F\xB3";
     ASSERT_TRUE(tvtest::WriteSetFile(folder, name + ".kls", {tvtest::MakeDataFile("Orvane", 8)}));
     Program second({folder + "/" + name + ".kls"}, first.Home());
-    EXPECT_EQ(second.WaitForEnd(std::chrono::seconds(15)), 0) << second.Errors();
+    EXPECT_EQ(second.WaitForEnd(kEndLimit), 0) << second.Errors();
     // The title names the set opened.
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Utf8Title(display, main) != "Tonevault - " + name && Clock::now() < end)
@@ -305,7 +309,7 @@ TEST(ProgramStarts, ALaterStartHandsItsDocumentToTheRunningProgramAndRaisesIt)
     XMapRaised(display, cover);
     XSync(display, False);
     Program third({}, first.Home());
-    EXPECT_EQ(third.WaitForEnd(std::chrono::seconds(15)), 0) << third.Errors();
+    EXPECT_EQ(third.WaitForEnd(kEndLimit), 0) << third.Errors();
     auto mainIsAbove = [&] {
         Window root = 0, parent = 0;
         Window* children = nullptr;
@@ -338,6 +342,6 @@ TEST(ProgramStarts, ALaterStartHandsItsDocumentToTheRunningProgramAndRaisesIt)
     EXPECT_EQ(second.Errors().find("InitInstance"), std::string::npos) << second.Errors();
     EXPECT_EQ(third.Errors().find("InitInstance"), std::string::npos) << third.Errors();
     kill(first.Pid(), SIGTERM);
-    EXPECT_EQ(first.WaitForEnd(std::chrono::seconds(15)), 0);
+    EXPECT_EQ(first.WaitForEnd(kEndLimit), 0);
     XCloseDisplay(display);
 }

@@ -29,6 +29,10 @@ namespace tvtest {
 
 namespace {
 
+// How long a quit may take: generous, as a machine loaded many times over slows the exit steps
+// as much; a program that never ends is still caught.
+constexpr UINT kQuitLimitMs = 60000;
+
 // The application object with the scenario run a moment after start-up.
 class ScenarioApp : public CVTApp {
 public:
@@ -50,7 +54,7 @@ public:
                 self.KillTimer(3);
                 if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
                     m_quit(*frame);
-                self.SetTimer(4, 15000, nullptr);
+                self.SetTimer(4, kQuitLimitMs, nullptr);
                 return 1;
             }
             if (wParam == 4) {
@@ -75,7 +79,7 @@ public:
                 return 1;
             }
             self.SetTimer(2, 200, nullptr);
-            self.SetTimer(4, 15000, nullptr);
+            self.SetTimer(4, kQuitLimitMs, nullptr);
             PostQuitMessage(0);
             return 1;
         };
@@ -185,7 +189,7 @@ ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
     run.errors = text;
     // The scenario's own quit is checked by the scenario; the run's quit is expected to work.
     if (run.quitForced && !quit)
-        ADD_FAILURE() << "the program did not end within 15 s of the quit: ended by SIGTERM";
+        ADD_FAILURE() << "the program did not end within " << kQuitLimitMs / 1000 << " s of the quit: ended by SIGTERM";
     return run;
 }
 

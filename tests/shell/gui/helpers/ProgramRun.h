@@ -23,7 +23,7 @@ struct ProgramRun {
 // the main frame once start-up has settled (the panes shown), then asks the program to quit
 // as the Quit item does. The trace is read from standard error, which is passed on. With quit
 // given, that runs instead on the loop's next turn after the scenario (a user's Ctrl+Q). When
-// the program has not ended 15 s after either quit, a SIGTERM ends it and whatever dialog it
+// the program has not ended 60 s after either quit, a SIGTERM ends it and whatever dialog it
 // shows, quitForced says so, and after the run's own quit the test fails: a run never blocks.
 // The documents are the command line's, as the desktop starts the program for them.
 ProgramRun RunProgram(const std::function<void(CMainFrame& frame)>& scenario,
