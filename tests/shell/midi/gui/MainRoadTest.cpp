@@ -59,7 +59,6 @@ using tvtest::DemoInstrument;
 
 namespace {
 
-constexpr int kMainRoadWaitMs = 20000;
 // A receive of the bank takes about a second; one with nothing arriving this long is stuck.
 constexpr int kReceiveTryMs = 10000;
 constexpr size_t kDumpHead = 4;  // F0 7D device command
@@ -270,8 +269,7 @@ void FirstStart(const std::string& folder)
             // 1. The set window of the demo instrument's new set, its components received.
             TVTGrp* set = tvtest::SetWindowOf(frame);
             ASSERT_NE(set, nullptr) << "no set window";
-            ASSERT_TRUE(tvtest::Pump([&] { return set->doc != nullptr && set->doc->receiveMode == 0; }, kMainRoadWaitMs))
-                << "the new set's receive did not end";
+            ASSERT_TRUE(tvtest::WaitForSetReceive(set)) << "the new set's receive did not end";
             VTDataList* program = tvtest::EntryOf(set, tvtest::kDemoProgram);
             VTDataList* bankEntry = tvtest::EntryOf(set, tvtest::kDemoBank);
             ASSERT_NE(program, nullptr);
