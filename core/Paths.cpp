@@ -115,12 +115,20 @@ std::string Special(int (*get)(char*, int))
 }
 
 // base "/" company "/" application "/" v12, each level made when asked; empty without a base.
+// The company's and the application's names in folder names; before start-up read them (tests,
+// tools), the defaults it would read stand in, so that no folder name is empty.
+const char* CompanyFolder() { return VTBasics::CompanyStr[0] != 0 ? VTBasics::CompanyStr : kCompanyDefault; }
+const char* ApplicationFolder()
+{
+    return VTBasics::ApplicationStr[0] != 0 ? VTBasics::ApplicationStr : kProductName;
+}
+
 std::string Levels(const std::string& base, bool make)
 {
     if (base.empty())
         return {};
     std::string path = base;
-    const char* const levels[] = {VTBasics::CompanyStr, VTBasics::ApplicationStr, kVersionFolder};
+    const char* const levels[] = {CompanyFolder(), ApplicationFolder(), kVersionFolder};
     for (const char* level : levels) {
         path += "/";
         path += level;
@@ -289,7 +297,7 @@ std::string DefaultDataFolder()
     const std::string documents = Special(GetDocumentsPath);
     if (documents.empty())
         return {};
-    return documents + "/" + VTBasics::CompanyStr + "/" + VTBasics::ApplicationStr;
+    return documents + "/" + CompanyFolder() + "/" + ApplicationFolder();
 }
 
 void SetConfigStr()
@@ -484,6 +492,10 @@ int VTBasics::MainGetCodePath(char* buffer, int size)
 
 int VTBasics::MainGetPreferencesPath(char* buffer, int size)
 {
+    // Asked before start-up set it: the per-user place, never "" (a file joined to "" would
+    // land at the root of the file system).
+    if (PreferencesPath[0] == 0)
+        SetPath(PreferencesPath, Levels(Special(GetUserPreferencesPath), true).c_str());
     return CopyPathOut(buffer, size, PreferencesPath);
 }
 
@@ -508,6 +520,8 @@ int VTBasics::MainGetApplicationName(char* buffer, int size)
 
 int VTBasics::MainGetApplicationSupportPath(char* buffer, int size)
 {
+    if (ApplicationSupportPath[0] == 0)
+        SetPath(ApplicationSupportPath, Levels(Special(GetApplicationSupportPath), true).c_str());
     HsDebugTrace((std::string("VTBasics::MainGetApplicationSupportPath = ") +
                   ApplicationSupportPath).c_str());
     return CopyPathOut(buffer, size, ApplicationSupportPath);
@@ -523,6 +537,11 @@ int VTBasics::MainGetInstrPath(char* buffer, int size)
     if (InstrumentPath[0] == 0)
         mainGetKey(ProgramType, GetAppName(), m_instrumentName, "Instrument Path(32)",
                    InstrumentPath);
+    // Never "": a module's folder joined to it would lie at the root of the file system.
+    if (InstrumentPath[0] == 0) {
+        SetPath(InstrumentPath, DefaultInstrumentFolder().c_str());
+        CreateDirectoryRecursive(InstrumentPath);
+    }
     return CopyPathOut(buffer, size, InstrumentPath);
 }
 
@@ -530,6 +549,10 @@ int VTBasics::MainGetDataPath(char* buffer, int size)
 {
     if (DataPath[0] == 0)
         mainGetKey(ProgramType, GetAppName(), m_instrumentName, "Data Path(32)", DataPath);
+    if (DataPath[0] == 0) {
+        SetPath(DataPath, DefaultDataFolder().c_str());
+        CreateDirectoryRecursive(DataPath);
+    }
     return CopyPathOut(buffer, size, DataPath);
 }
 

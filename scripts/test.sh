@@ -349,6 +349,9 @@ run_lanes() {  # run_lanes <title> <tag> <niceness> <ctest selection> -- <displa
 # yield to the lanes (nice) so that a lane's test and its server run when their cycle comes.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
+# Tests write only under their HOME. A folder asked for before it was set is "", and a file
+# joined to it lands at the root, shared by every test process: what is new there is a fault.
+root_before=$(ls -A /)
 stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
 fuzz_pid=$!
 stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
@@ -382,6 +385,11 @@ else
   midi_lanes_run || status=1
 fi
 cat "$scratch/midi.out"
+root_new=$(comm -13 <(echo "$root_before") <(ls -A /))
+if [ -n "$root_new" ]; then
+  echo "=== tests wrote at the root of the file system, outside their HOME:" $root_new
+  status=1
+fi
 wait "$side_pid" || status=1
 echo "=== side builds"
 cat "$scratch/side-builds.out"

@@ -109,6 +109,39 @@ TEST_F(PathsTest, StartUpMakesTheUsersFoldersAndRecordsThem)
     EXPECT_EQ(RegistryValue(key + "\\12.0", "Data Path(32)"), VTBasics::DataPath);
 }
 
+// A folder asked for before start-up set it (a tool, a test) is the one start-up would set, made
+// if missing: never "", to which a file name joined would lie at the root of the file system.
+TEST(PathsBeforeStartUp, FoldersAreTheUsersOwnNeverEmpty)
+{
+    for (char* field : {VTBasics::PreferencesPath, VTBasics::ApplicationSupportPath,
+                        VTBasics::InstrumentPath, VTBasics::DataPath, VTBasics::CompanyStr,
+                        VTBasics::ApplicationStr})
+        field[0] = 0;
+    VTBasics basics;
+    basics.m_instrumentName = "No Such Synth";  // nothing in the registry either
+    const std::string config = Env("XDG_CONFIG_HOME") + "/Tonevault";
+    const std::string data = Env("XDG_DATA_HOME") + "/Tonevault";
+    struct Folder {
+        const char* name;
+        int (VTBasics::*get)(char*, int);
+        std::string expected;
+    };
+    const Folder folders[] = {
+        {"preferences", &VTBasics::MainGetPreferencesPath, config + "/Orvane/Omnitone/v12"},
+        {"application support", &VTBasics::MainGetApplicationSupportPath, data + "/Orvane/Omnitone/v12"},
+        {"instruments", &VTBasics::MainGetInstrPath, data + "/Instruments"},
+        {"data", &VTBasics::MainGetDataPath, tvtest::TempHome() + "/Documents/Orvane/Omnitone"},
+    };
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.name);
+        char path[256] = {};
+        (basics.*f.get)(path, sizeof path);
+        EXPECT_EQ(std::string(path), f.expected);
+        EXPECT_TRUE(fs::is_directory(f.expected));
+    }
+    ServiceProfile();
+}
+
 TEST_F(PathsTest, CustomFoldersComeFromTheRegistry)
 {
     // Without an instrument in Preferences.ini the keys are the application's.
