@@ -254,8 +254,10 @@ as_user() {  # as_user <user, or -> <command...>: the command as the lane's user
 start_jack() {  # start_jack <name> <user, or ->
   local as_user_command
   user_command "$2"
-  # Without the right to real time the server says so and runs without it.
-  "${as_user_command[@]}" setpriv --pdeathsig TERM jackd --realtime -t 5000 -n "$1" -d dummy \
+  # Without the right to real time the server says so and runs without it. In step with its
+  # clients (--sync): a cycle waits for every client, so one that a loaded machine kept from
+  # its time is late, and drops nothing the cycles carry.
+  "${as_user_command[@]}" setpriv --pdeathsig TERM jackd --realtime --sync -t 5000 -n "$1" -d dummy \
     -r 48000 -p 256 >"$scratch/jackd-$1.log" 2>&1 &
   jack_pids+=($!)
 }

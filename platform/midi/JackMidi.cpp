@@ -12,15 +12,18 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/private/Log.h"
 #include "midi/private/MidiBytes.h"
@@ -38,6 +41,9 @@ constexpr auto kNoSocketRetryGap = std::chrono::seconds(30);
 // What an output port holds between two cycles: far more than the paced SysEx sends put there
 // in one.
 constexpr size_t kOutRingBytes = 1 << 16;
+// What an input port holds between its cycle and the thread that hands it on: seconds of SysEx
+// at any speed a device sends.
+constexpr size_t kInRingBytes = 1 << 22;
 // How long a send waits for room in the port, and a close for what is queued to go out: many
 // cycles of any server.
 constexpr auto kDrainWait = std::chrono::milliseconds(300);
@@ -136,10 +142,14 @@ bool ServerSocketSeen()
 
 // ---- the process cycle (JACK's real-time thread: no locks, no allocation) ----
 
+// The cycle only copies what came into a queue: handing it on takes locks and memory, and a
+// cycle that waited for a lock held by an ordinary thread missed its time on a loaded machine,
+// and with it what the server carried in the cycles it missed.
 struct JackIn {
     jack_port_t* port = nullptr;
-    HsMidiReceiveFn receive = nullptr;
-    void* user = nullptr;
+    jack_ringbuffer_t* ring = nullptr;  // [uint32_t length][bytes], read by the delivery thread
+    int wake = -1;                      // an eventfd the cycle writes to when it queued events
+    std::atomic<unsigned> dropped{0};   // events the queue had no room for
 };
 
 struct JackOut {
@@ -147,15 +157,39 @@ struct JackOut {
     jack_ringbuffer_t* ring = nullptr;  // [uint32_t length][bytes], written by Send
 };
 
+// Whether the ring's next [uint32_t length][bytes] record is whole (its writer may be between
+// the two), and its length.
+bool WholeRecord(jack_ringbuffer_t* ring, uint32_t* length)
+{
+    const size_t ready = jack_ringbuffer_read_space(ring);
+    if (ready < sizeof *length)
+        return false;
+    jack_ringbuffer_peek(ring, reinterpret_cast<char*>(length), sizeof *length);
+    return ready >= sizeof *length + *length;
+}
+
 int ProcessInput(jack_nframes_t frames, void* arg)
 {
-    const auto& in = *static_cast<const JackIn*>(arg);
+    auto& in = *static_cast<JackIn*>(arg);
     void* buffer = jack_port_get_buffer(in.port, frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
+    bool queued = false;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
-            in.receive(event.buffer, event.size, in.user);
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+            continue;
+        const auto length = static_cast<uint32_t>(event.size);
+        if (jack_ringbuffer_write_space(in.ring) < sizeof length + length) {
+            in.dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        jack_ringbuffer_write(in.ring, reinterpret_cast<const char*>(&length), sizeof length);
+        jack_ringbuffer_write(in.ring, reinterpret_cast<const char*>(event.buffer), length);
+        queued = true;
+    }
+    if (queued) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(in.wake, &one, sizeof one);
     }
     return 0;
 }
@@ -166,14 +200,8 @@ int ProcessOutput(jack_nframes_t frames, void* arg)
     void* buffer = jack_port_get_buffer(out.port, frames);
     jack_midi_clear_buffer(buffer);
     bool wrote = false;
-    for (;;) {
-        uint32_t length = 0;
-        const size_t ready = jack_ringbuffer_read_space(out.ring);
-        if (ready < sizeof length)
-            break;
-        jack_ringbuffer_peek(out.ring, reinterpret_cast<char*>(&length), sizeof length);
-        if (ready < sizeof length + length)
-            break;  // the sender is still writing it
+    uint32_t length = 0;
+    while (WholeRecord(out.ring, &length)) {
         jack_midi_data_t* place = jack_midi_event_reserve(buffer, 0, length);
         if (place == nullptr && wrote)
             break;  // the cycle is full: the rest goes in the next one
@@ -373,23 +401,70 @@ void ClosePortClient(std::unique_ptr<JackClient> client)
 
 class JackInLink final : public HsMidiInLink {
 public:
-    JackInLink(HsMidiReceiveFn receive, void* user)
-    {
-        m_in.receive = receive;
-        m_in.user = user;
-    }
+    JackInLink(HsMidiReceiveFn receive, void* user) : m_receive(receive), m_user(user) {}
     ~JackInLink() override
     {
-        // Closing the client ends its cycle: no receive call comes after.
-        if (m_client == nullptr)
-            return;
-        std::lock_guard<std::mutex> hold(JackLock());
-        ClosePortClient(std::move(m_client));
+        // Closing the client ends its cycle; what it queued is handed on before the thread
+        // ends, and no receive call comes after.
+        if (m_client != nullptr) {
+            std::lock_guard<std::mutex> hold(JackLock());
+            ClosePortClient(std::move(m_client));
+        }
+        if (m_delivery.joinable()) {
+            m_stop = true;
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(m_in.wake, &one, sizeof one);
+            m_delivery.join();
+        }
+        if (m_in.wake >= 0)
+            close(m_in.wake);
+        if (m_in.ring != nullptr)
+            jack_ringbuffer_free(m_in.ring);
     }
     bool Lost() const override { return m_client->Dead(); }
 
+    // The queue and its thread, before the cycle may run.
+    bool Start()
+    {
+        m_in.ring = jack_ringbuffer_create(kInRingBytes);
+        m_in.wake = eventfd(0, EFD_CLOEXEC);
+        if (m_in.ring == nullptr || m_in.wake < 0)
+            return false;
+        m_delivery = std::thread([this] { Deliver(); });
+        return true;
+    }
+
     std::unique_ptr<JackClient> m_client;
     JackIn m_in;
+
+private:
+    // Hands on each queued event in order, on a thread of its own.
+    void Deliver()
+    {
+        std::vector<unsigned char> event;
+        for (;;) {
+            uint64_t count = 0;
+            if (read(m_in.wake, &count, sizeof count) < 0 && errno == EINTR)
+                continue;
+            uint32_t length = 0;
+            while (WholeRecord(m_in.ring, &length)) {
+                jack_ringbuffer_read_advance(m_in.ring, sizeof length);
+                event.resize(length);
+                jack_ringbuffer_read(m_in.ring, reinterpret_cast<char*>(event.data()), length);
+                m_receive(event.data(), event.size(), m_user);
+            }
+            if (const unsigned dropped = m_in.dropped.exchange(0))
+                HsLog("MIDI IN: %u events were lost: they came faster than the program took them",
+                      dropped);
+            if (m_stop)
+                return;
+        }
+    }
+
+    HsMidiReceiveFn m_receive;
+    void* m_user;
+    std::atomic<bool> m_stop{false};
+    std::thread m_delivery;
 };
 
 class JackOutLink final : public HsMidiOutLink {
@@ -507,6 +582,10 @@ std::unique_ptr<HsMidiInLink> HsJackConnectInput(const HsMidiPort& device, HsMid
                                                  void* user, HsMidiErrors& errors)
 {
     auto link = std::make_unique<JackInLink>(receive, user);
+    if (!link->Start()) {
+        HsMidiReport(errors, "no memory for the port's queue");
+        return nullptr;
+    }
     std::lock_guard<std::mutex> hold(JackLock());
     link->m_client =
         OpenPortClient(true, ProcessInput, &link->m_in, &link->m_in.port, device, errors);

@@ -204,10 +204,8 @@ TEST_F(Transport, SendsSmallMessagesOneAfterAnotherAtTheDefaultSpeedInTheirOrder
     // Sixty-four SysEx messages of eight bytes, a note after every eighth: each waits until the
     // one before it is done, and the SysEx bytes keep to the wire speed of 3,125 a second.
     std::vector<Bytes> messages;
-    size_t sysExBytes = 0;
     for (int i = 0; i < 64; ++i) {
         messages.push_back(TestSysEx(8, BYTE(i)));
-        sysExBytes += 8;
         if (i % 8 == 7)
             messages.push_back({0x90, BYTE(0x30 + i / 8), 0x40});
     }

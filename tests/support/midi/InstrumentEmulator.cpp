@@ -27,6 +27,8 @@ constexpr auto kChunkGap = std::chrono::milliseconds(2);
 // What the output port holds between two cycles, and how long a send waits for room in it.
 constexpr size_t kOutRingBytes = 1 << 16;
 constexpr auto kRoomWait = std::chrono::seconds(2);
+// What the input keeps for its reader: more than the largest dump a test sends at once.
+constexpr size_t kInRingBytes = 1 << 23;
 
 bool Matches(const std::vector<int>& pattern, const Bytes& message)
 {
@@ -224,6 +226,14 @@ void InstrumentEmulator::CloseInput()
     jack_client_close(client);
     m_inClient = nullptr;
     m_inPort = nullptr;
+    if (m_reader.joinable()) {
+        m_readerQuit = true;
+        m_inQueued.release();
+        m_reader.join();
+    }
+    if (m_inRing != nullptr)
+        jack_ringbuffer_free(static_cast<jack_ringbuffer_t*>(m_inRing));
+    m_inRing = nullptr;
 }
 
 bool InstrumentEmulator::Open()
@@ -247,6 +257,12 @@ bool InstrumentEmulator::Open()
         return false;
     }
     m_inClient = in;
+    m_inRing = jack_ringbuffer_create(kInRingBytes);
+    if (m_inRing == nullptr) {
+        CloseInput();
+        return false;
+    }
+    m_reader = std::thread([this] { Read(); });
     const unsigned long flags =
         JackPortIsInput | (m_physical ? JackPortIsPhysical | JackPortIsTerminal : 0);
     m_inPort = jack_port_register(in, "in", JACK_DEFAULT_MIDI_TYPE, flags, 0);
@@ -387,20 +403,60 @@ void InstrumentEmulator::ClearReceived()
 int InstrumentEmulator::OnProcess(uint32_t frames, void* self)
 {
     auto* emulator = static_cast<InstrumentEmulator*>(self);
+    auto* ring = static_cast<jack_ringbuffer_t*>(emulator->m_inRing);
     void* buffer = jack_port_get_buffer(static_cast<jack_port_t*>(emulator->m_inPort), frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
     // An event's time is the moment the cycle brought it, read off the clock the tests read:
     // never before it was sent. (The server's own time of the cycle is when the cycle was due,
     // which on a busy machine comes before the cycle ran and before what it carries was sent.
     // The senders write at the start of a cycle, so the frame in the cycle adds nothing.)
-    const auto time = std::chrono::steady_clock::now();
+    const int64_t time = std::chrono::steady_clock::now().time_since_epoch().count();
+    bool queued = false;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
             continue;
-        emulator->Arrived(event.buffer, event.size, time);
+        const auto length = static_cast<uint32_t>(event.size);
+        if (jack_ringbuffer_write_space(ring) < sizeof length + sizeof time + length) {
+            std::fprintf(stderr, "instrument emulator: an event of %u bytes found no room\n", length);
+            continue;
+        }
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), sizeof length);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&time), sizeof time);
+        jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.buffer), length);
+        queued = true;
     }
+    if (queued)
+        emulator->m_inQueued.release();
     return 0;
+}
+
+// The reader: what the input cycle queued, in order.
+void InstrumentEmulator::Read()
+{
+    auto* ring = static_cast<jack_ringbuffer_t*>(m_inRing);
+    Bytes event;
+    for (;;) {
+        m_inQueued.acquire();
+        for (;;) {
+            uint32_t length = 0;
+            int64_t time = 0;
+            const size_t ready = jack_ringbuffer_read_space(ring);
+            if (ready < sizeof length)
+                break;
+            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), sizeof length);
+            if (ready < sizeof length + sizeof time + length)
+                break;
+            jack_ringbuffer_read_advance(ring, sizeof length);
+            jack_ringbuffer_read(ring, reinterpret_cast<char*>(&time), sizeof time);
+            event.resize(length);
+            jack_ringbuffer_read(ring, reinterpret_cast<char*>(event.data()), length);
+            Arrived(event.data(), event.size(),
+                    std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(time)));
+        }
+        if (m_readerQuit)
+            return;
+    }
 }
 
 // Only queues; answers go out from the worker, which may wait. A SysEx message that comes in

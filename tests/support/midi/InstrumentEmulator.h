@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,13 @@ private:
     bool m_physical;
     void* m_inClient = nullptr;  // jack_client_t
     void* m_inPort = nullptr;    // jack_port_t
+    // The input cycle only queues what came ([uint32_t length][time][bytes]); the reader hands
+    // it on: a cycle that waited for a lock missed its time, and events with it.
+    void* m_inRing = nullptr;  // jack_ringbuffer_t
+    std::counting_semaphore<> m_inQueued{0};
+    std::atomic<bool> m_readerQuit{false};
+    std::thread m_reader;
+    void Read();
     std::unique_ptr<Output> m_out;
     std::mutex m_sendLock;        // also guards m_out once open
     std::mutex m_inputLock;       // guards closing the input client
