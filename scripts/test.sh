@@ -143,10 +143,11 @@ mkdir -p "$TV_TEST_OUTPUT"
 # focus group and the MIDI tests; for the focus group (tests that take the display's pointer,
 # keyboard focus or clipboard) one per two cores; and one for each MIDI lane (below). A focus or
 # MIDI display runs one test at a time, so no other test's window can take the focus or cover a
-# window while a test moves the pointer or types.
+# window while a test moves the pointer or types. Keys do not repeat: on a loaded machine a
+# typed key's release can come later than the repeat delay, and the key then came many times.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/$1.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r >"$scratch/$1.log" 2>&1 &
   xvfb_pids+=($!)
   exec 3>&-
 }

@@ -182,26 +182,31 @@ def main():
                                        stderr=errors, env=env, cwd=work)
 
         # Answers the questions as they come, until the start-up picture shows.
+        # The picture showed after the last look that did not find it began: its time on
+        # screen is measured from there, so that a slow look (a loaded machine) cannot make
+        # it seem shorter than it was.
         running = lambda: process.poll() is None
+        last_unseen = [time.monotonic()]
         def picture_shown():
+            looked = time.monotonic()
             if "About..." in display.titles():
                 return True
+            last_unseen[0] = looked
             display.press_escape()
             return False
-        if not wait_until(lambda: not running() or picture_shown(), 60):
-            failures.append("the start-up picture did not show")
+        if not wait_until(lambda: not running() or picture_shown(), 120):
+            failures.append("the start-up picture did not show; windows: %r" % (display.titles(),))
         elif running():
-            shown = time.monotonic()
             if not main_window_shown(display):
                 failures.append("no main window titled Tonevault: %r" % (display.titles(),))
-            if not wait_until(lambda: "About..." not in display.titles(), 15):
+            if not wait_until(lambda: "About..." not in display.titles(), 30):
                 failures.append("the start-up picture did not close by itself")
-            elif time.monotonic() - shown < 3.0:
+            elif time.monotonic() - last_unseen[0] < 3.0:
                 failures.append("the start-up picture closed before its time")
             # Closed as a window manager closes it: the close steps run.
             if not display.ask_to_close("Tonevault"):
                 failures.append("no main window to close")
-            elif not wait_until(lambda: not main_window_shown(display), 20):
+            elif not wait_until(lambda: not main_window_shown(display), 60):
                 failures.append("the main window did not close")
 
         if not running() and process.returncode not in (0, -signal.SIGTERM):
@@ -209,9 +214,9 @@ def main():
         if running():
             process.send_signal(signal.SIGTERM)
             try:
-                process.wait(timeout=20)
+                process.wait(timeout=60)
             except subprocess.TimeoutExpired:
-                failures.append("SIGTERM did not end the program within 20 s")
+                failures.append("SIGTERM did not end the program within 60 s")
 
         with open(errors_path, errors="replace") as f:
             lines = f.read().splitlines()

@@ -20,10 +20,11 @@ def end_with_this_test():
 
 def start_x_server(log):
     """Starts Xvfb on a free display; the process, the display's name and the pipe's read end,
-    to be closed only once the server has ended (Xvfb ends when it cannot write its number)."""
+    to be closed only once the server has ended (Xvfb ends when it cannot write its number).
+    Without key repeat: a release that comes late on a loaded machine repeats no key."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp"],
+                               "1280x1024x24", "-nolisten", "tcp", "-r"],
                               pass_fds=(write_end,), stdout=log, stderr=log,
                               preexec_fn=end_with_this_test)
     os.close(write_end)

@@ -146,20 +146,21 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
         // The start-up's later step reports its progress to the hub as the sample catalogue
         // does (selector 63, the lock's length in ms): the wait shows and the transfer buttons
         // are held until the hub's timer passes its end.
-        // The lock outlasts the first tick of the hub's timer on a busy machine too.
-        library->Fn(63, 5000, 0, 0, 0);
+        // The lock outlasts the first tick of the hub's timer on a loaded machine too, and
+        // what the wait shows is noted as the dots first show, while the lock holds.
+        library->Fn(63, 15000, 0, 0, 0);
         tvtest::Pump([&] {
             char text[256] = {};
             notice->GetString(text, sizeof text);
-            return std::strchr(text, '.') != nullptr;
-        }, 20000);
-        seen.waitLayer = editor->m_pDoc->GetLayerState(kWaitLayer);
-        seen.transferLocked = receiveAll->GetDisable();
-        char text[256] = {};
-        notice->GetString(text, sizeof text);
-        seen.waitText = text;
+            if (std::strchr(text, '.') == nullptr)
+                return false;
+            seen.waitLayer = editor->m_pDoc->GetLayerState(kWaitLayer);
+            seen.transferLocked = receiveAll->GetDisable();
+            seen.waitText = text;
+            return true;
+        }, 30000);
         Picture(&frame, "tonevault-nautilus-global-wait", seen.picturesSaved);
-        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 30000);
+        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 45000);
         seen.waitLayerAfter = editor->m_pDoc->GetLayerState(kWaitLayer);
         seen.transferFreed = !receiveAll->GetDisable();
         tvtest::Pump([] { return false; }, 400);

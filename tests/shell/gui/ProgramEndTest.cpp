@@ -42,6 +42,9 @@ using Clock = std::chrono::steady_clock;
 // How long an end may take: generous, as a machine loaded many times over slows the exit steps
 // as much.
 constexpr auto kEndLimit = std::chrono::seconds(60);
+// How long a start may take to show its window: two test runs side by side slowed a start
+// past a minute.
+constexpr auto kStartLimit = std::chrono::seconds(120);
 
 enum class Ending { kCtrlQ, kCloseButton, kTerm, kInt, kTermDuringQuestion, kTermDuringMessage };
 
@@ -156,7 +159,7 @@ private:
 // (as their close button does, which answers No); 0 when it did not come.
 Window WaitForMainWindow(Display* display, Program& program)
 {
-    const auto end = Clock::now() + std::chrono::seconds(60);
+    const auto end = Clock::now() + kStartLimit;
     while (Clock::now() < end && program.WaitForEnd(std::chrono::milliseconds(0)) < 0) {
         Window main = 0;
         for (const TopWindow& window : WindowsOf(display, program.Pid())) {
@@ -172,10 +175,10 @@ Window WaitForMainWindow(Display* display, Program& program)
     return 0;
 }
 
-// Waits for a dialog or message box of the program; 0 when none came within 60 s.
+// Waits for a dialog or message box of the program; 0 when none came in time.
 Window WaitForDialog(Display* display, Program& program)
 {
-    const auto end = Clock::now() + std::chrono::seconds(60);
+    const auto end = Clock::now() + kStartLimit;
     while (Clock::now() < end && program.WaitForEnd(std::chrono::milliseconds(0)) < 0) {
         for (const TopWindow& window : WindowsOf(display, program.Pid()))
             if (window.dialog)

@@ -113,7 +113,8 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
                 &panels);
             if (GtkWidget* widget = ItemOf(gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileTitle)), id))
                 gtk_menu_item_activate(GTK_MENU_ITEM(widget));
-            tvtest::Settle(100);
+            // The save runs from the main loop; a loaded machine takes its time.
+            HsRunMainLoopUntil([&] { return std::filesystem::exists(path); }, 10000);
             HsSetFilePanelHook(nullptr, nullptr);
             saved.setFile = std::filesystem::exists(path);
             return saved;
@@ -133,7 +134,7 @@ TEST(SetSaveRouting, SaveSetAndSaveSetAsSaveTheSetWhicheverPartOfTheSetWindowHas
                     return;
             }
             target->SetFocus();
-            tvtest::Settle(50);
+            HsRunMainLoopUntil([&] { return CWnd::GetFocus() == target; }, 5000);
             FocusSeen& at = seen[focus];
             at.focused = CWnd::GetFocus() == target;
             at.save = state(57603);

@@ -71,7 +71,8 @@ TEST(AutoSenseAtStartUp, TheDemoInstrumentIsFoundOnTheEmulatorsPorts)
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
     // The user's own copy of the demo module, whose replies are waited for longer than the
-    // shipped module waits: the program is busy at start and the server's cycles add up.
+    // shipped module waits: the program is busy at start and the server's cycles add up (two
+    // test runs side by side took more than 400 ms for the reply).
     {
         namespace fs = std::filesystem;
         const fs::path shipped = fs::path(VTBasics::ResourcePath) / "Instruments";
@@ -82,7 +83,7 @@ TEST(AutoSenseAtStartUp, TheDemoInstrumentIsFoundOnTheEmulatorsPorts)
         fs::copy(shipped, own, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         ASSERT_FALSE(error) << error.message() << " copying " << shipped << " to " << own;
         const std::string ini = (own / "Demo Synth.ini").string();
-        WritePrivateProfileString("Device Inquiry", "Separation", "400", ini.c_str());
+        WritePrivateProfileString("Device Inquiry", "Separation", "2000", ini.c_str());
         FlushProfile(ini.c_str());
     }
     // The user's saved settings, read over the shipped preferences at start.
