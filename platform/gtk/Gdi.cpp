@@ -975,7 +975,10 @@ void DrawPart(cairo_t* cr, cairo_surface_t* source, double x, double y, double w
 
 cairo_user_data_key_t g_copiesKey;
 bool g_useCopies = true;
-constexpr size_t kKeptCopies = 8;
+// A picture keeps the copies it was last drawn from, up to a number and a size: a window
+// resized again and again stretches its backing to every size in turn.
+constexpr size_t kKeptCopies = 24;
+constexpr size_t kKeptBytes = size_t{16} << 20;
 
 struct ImageCopy {
     cairo_device_t* display;  // the server's, null for a copy on this side
@@ -1019,11 +1022,16 @@ cairo_surface_t* CopyFor(ImageCopies& kept, cairo_surface_t* image, cairo_surfac
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     DrawPart(cr, image, 0, 0, w, h, xs, ys, ws, hs, 1);
     cairo_destroy(cr);
-    if (kept.copies.size() == kKeptCopies) {
-        cairo_surface_destroy(kept.copies.back().surface);
+    kept.copies.insert(kept.copies.begin(), ImageCopy{display, xs, ys, ws, hs, w, h, copy});
+    size_t bytes = 0;
+    for (const ImageCopy& c : kept.copies)
+        bytes += size_t{4} * static_cast<size_t>(c.w) * static_cast<size_t>(c.h);
+    while (kept.copies.size() > 1 && (kept.copies.size() > kKeptCopies || bytes > kKeptBytes)) {
+        const ImageCopy& oldest = kept.copies.back();
+        bytes -= size_t{4} * static_cast<size_t>(oldest.w) * static_cast<size_t>(oldest.h);
+        cairo_surface_destroy(oldest.surface);
         kept.copies.pop_back();
     }
-    kept.copies.insert(kept.copies.begin(), ImageCopy{display, xs, ys, ws, hs, w, h, copy});
     return copy;
 }
 

@@ -155,6 +155,9 @@ TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
             HsDrawImagePart(cairo, picture, 0, 0, 64, 40, 0, 0, 12, 12, nullptr);
             dc.SetClip();
         }
+        // More sizes than a picture keeps copies of: the oldest go, the newest draw on.
+        for (int i = 0; i < 30; ++i)
+            HsDrawImagePart(cairo, clear, 250 + i % 5, 60 + i % 7, 13 + i, 9 + i, 0, 0, 12, 12, nullptr);
         dc.SetAlphaTransparency(128);
         HsDrawImagePart(cairo, opaque, 250, 180, 60, 50, 0, 0, 12, 12, nullptr);
         dc.SetAlphaTransparency(0);
