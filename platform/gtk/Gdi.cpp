@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unordered_set>
+#include <vector>
 
 #include "core/private/Folders.h"
 #include "core/private/FreeFunctionsImpl.h"
@@ -939,24 +940,10 @@ cairo_surface_t* KeyedCopy(cairo_surface_t* image, int xs, int ys, int w, int h,
     return copy;
 }
 
-}  // namespace
-
-bool HsDrawImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, double h,
-                 double xs, double ys, double ws, double hs, const COLORREF* key)
+// Draws the part of source at (xs, ys, ws, hs) scaled into x, y, w, h, clipped there.
+void DrawPart(cairo_t* cr, cairo_surface_t* source, double x, double y, double w, double h,
+              double xs, double ys, double ws, double hs, double alpha)
 {
-    if (cr == nullptr || !IsImage(image))
-        return false;
-    if (w <= 0 || h <= 0 || ws <= 0 || hs <= 0)
-        return true;
-    cairo_surface_t* source = image;
-    cairo_surface_t* keyed = nullptr;
-    if (key != nullptr) {
-        keyed = KeyedCopy(image, static_cast<int>(xs), static_cast<int>(ys),
-                          static_cast<int>(std::ceil(ws)), static_cast<int>(std::ceil(hs)), *key);
-        source = keyed;
-        xs = ys = 0;
-    }
-    const double alpha = HsStateOf(cr)->g.alpha;
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, x, y, w, h);
@@ -976,6 +963,159 @@ bool HsDrawImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double
         cairo_surface_destroy(part);
     }
     cairo_restore(cr);
+}
+
+// ---- copies kept with a picture that never changes ----------------------------------------------
+//
+// A window's drawing lies in the display server: a picture drawn there from this side is sent
+// whole at every draw, and a scaled one is scaled again at every paint (a panel's backing
+// picture, stretched over the whole panel, at each open of an editor). Such a picture keeps
+// its copy in the server and, for each size it is drawn at, the scaled copy, made on the
+// target's own kind of surface as the plain draw would scale it.
+
+cairo_user_data_key_t g_copiesKey;
+bool g_useCopies = true;
+// A picture keeps the copies it was last drawn from, up to a number and a size: a window
+// resized again and again stretches its backing to every size in turn.
+constexpr size_t kKeptCopies = 24;
+constexpr size_t kKeptBytes = size_t{16} << 20;
+
+struct ImageCopy {
+    cairo_device_t* display;  // the server's, null for a copy on this side
+    int xs, ys, ws, hs, w, h;  // the part scaled and its size; the whole picture unscaled
+    cairo_surface_t* surface;
+};
+
+struct ImageCopies {
+    std::mutex lock;  // a template's loading threads may draw the picture too
+    std::vector<ImageCopy> copies;  // the last used first
+    ~ImageCopies()
+    {
+        for (ImageCopy& copy : copies)
+            cairo_surface_destroy(copy.surface);
+    }
+};
+
+bool Whole(double v) { return v == std::floor(v) && std::fabs(v) < 1e6; }
+
+// The copy of the part of image at (xs, ys, ws, hs) as w x h for target, made when missing;
+// null when there is none to make.
+cairo_surface_t* CopyFor(ImageCopies& kept, cairo_surface_t* image, cairo_surface_t* target,
+                         int xs, int ys, int ws, int hs, int w, int h)
+{
+    cairo_device_t* display = cairo_surface_get_device(target);
+    for (size_t i = 0; i < kept.copies.size(); ++i) {
+        const ImageCopy& c = kept.copies[i];
+        if (c.display == display && c.xs == xs && c.ys == ys && c.ws == ws && c.hs == hs &&
+            c.w == w && c.h == h) {
+            std::rotate(kept.copies.begin(), kept.copies.begin() + static_cast<ptrdiff_t>(i),
+                        kept.copies.begin() + static_cast<ptrdiff_t>(i) + 1);
+            return kept.copies.front().surface;
+        }
+    }
+    cairo_surface_t* copy = cairo_surface_create_similar(target, cairo_surface_get_content(image), w, h);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    DrawPart(cr, image, 0, 0, w, h, xs, ys, ws, hs, 1);
+    cairo_destroy(cr);
+    kept.copies.insert(kept.copies.begin(), ImageCopy{display, xs, ys, ws, hs, w, h, copy});
+    size_t bytes = 0;
+    for (const ImageCopy& c : kept.copies)
+        bytes += size_t{4} * static_cast<size_t>(c.w) * static_cast<size_t>(c.h);
+    while (kept.copies.size() > 1 && (kept.copies.size() > kKeptCopies || bytes > kKeptBytes)) {
+        const ImageCopy& oldest = kept.copies.back();
+        bytes -= size_t{4} * static_cast<size_t>(oldest.w) * static_cast<size_t>(oldest.h);
+        cairo_surface_destroy(oldest.surface);
+        kept.copies.pop_back();
+    }
+    return copy;
+}
+
+// Draws through a kept copy when image keeps them and one serves; false when it does not.
+bool DrawKept(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, double h,
+              double xs, double ys, double ws, double hs, double alpha)
+{
+    auto* kept = static_cast<ImageCopies*>(cairo_surface_get_user_data(image, &g_copiesKey));
+    if (kept == nullptr || !g_useCopies)
+        return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    const bool server = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB;
+    const bool scaled = w != ws || h != hs;
+    // Drawn 1:1 on this side, the picture itself is the fastest.
+    if (!server && !scaled)
+        return false;
+    if (!server && cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    // A copy scaled at whole pixels is the plain draw's only when placed at whole pixels.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !Whole(m.x0) || !Whole(m.y0) ||
+        scaleX != 1 || scaleY != 1)
+        return false;
+    for (double v : {x, y, w, h, xs, ys, ws, hs})
+        if (!Whole(v))
+            return false;
+    // Unscaled, the whole picture's copy serves every part of it.
+    const int imageWidth = cairo_image_surface_get_width(image);
+    const int imageHeight = cairo_image_surface_get_height(image);
+    const int width = static_cast<int>(scaled ? w : imageWidth);
+    const int height = static_cast<int>(scaled ? h : imageHeight);
+    if (width > 8192 || height > 8192)
+        return false;
+    const std::lock_guard<std::mutex> hold(kept->lock);
+    cairo_surface_t* copy =
+        scaled ? CopyFor(*kept, image, target, static_cast<int>(xs), static_cast<int>(ys),
+                         static_cast<int>(ws), static_cast<int>(hs), width, height)
+               : CopyFor(*kept, image, target, 0, 0, imageWidth, imageHeight, width, height);
+    if (copy == nullptr)
+        return false;
+    if (scaled)
+        DrawPart(cr, copy, x, y, w, h, 0, 0, w, h, alpha);
+    else
+        DrawPart(cr, copy, x, y, w, h, xs, ys, ws, hs, alpha);
+    return true;
+}
+
+}  // namespace
+
+void HsKeepImageCopies(cairo_surface_t* image)
+{
+    if (IsImage(image) && cairo_surface_get_user_data(image, &g_copiesKey) == nullptr)
+        cairo_surface_set_user_data(image, &g_copiesKey, new ImageCopies,
+                                    [](void* copies) { delete static_cast<ImageCopies*>(copies); });
+}
+
+bool HsUseImageCopies(bool on)
+{
+    const bool was = g_useCopies;
+    g_useCopies = on;
+    return was;
+}
+
+bool HsDrawImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, double h,
+                 double xs, double ys, double ws, double hs, const COLORREF* key)
+{
+    if (cr == nullptr || !IsImage(image))
+        return false;
+    if (w <= 0 || h <= 0 || ws <= 0 || hs <= 0)
+        return true;
+    if (key == nullptr && DrawKept(cr, image, x, y, w, h, xs, ys, ws, hs, HsStateOf(cr)->g.alpha))
+        return true;
+    cairo_surface_t* source = image;
+    cairo_surface_t* keyed = nullptr;
+    if (key != nullptr) {
+        keyed = KeyedCopy(image, static_cast<int>(xs), static_cast<int>(ys),
+                          static_cast<int>(std::ceil(ws)), static_cast<int>(std::ceil(hs)), *key);
+        source = keyed;
+        xs = ys = 0;
+    }
+    DrawPart(cr, source, x, y, w, h, xs, ys, ws, hs, HsStateOf(cr)->g.alpha);
     if (keyed != nullptr)
         cairo_surface_destroy(keyed);
     return true;

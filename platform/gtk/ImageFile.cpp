@@ -92,6 +92,8 @@ void* HsLoadImageFile(const char* path, int format)
         // A name that differs only in letter case is the file, as for the layer's other calls.
         const std::string found = HsMatchCase(path);
         image = format == kImageFileJpeg ? LoadJpegFile(found.c_str()) : LoadPngFile(found.c_str());
+        if (image != nullptr)
+            HsKeepImageCopies(image);
     });
     return image;
 }

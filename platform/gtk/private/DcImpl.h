@@ -96,6 +96,12 @@ public:
 // that colour are left out. Returns false when there is nothing to draw from.
 bool HsDrawImage(cairo_t* cr, cairo_surface_t* image, double x, double y, double w, double h,
                  double xs, double ys, double ws, double hs, const COLORREF* key = nullptr);
+// Marks a picture that never changes (one read from a file): drawing it keeps, with it, its
+// copy in the display server and its scaled copies at the sizes it is drawn at.
+void HsKeepImageCopies(cairo_surface_t* image);
+// Whether HsDrawImage uses those copies (the default) or draws from the picture itself; the
+// previous setting. For comparing the two.
+bool HsUseImageCopies(bool on);
 
 // A text as UTF-8 for Pango: UTF-8 (paths, names typed) as it is, any other text in the layer's
 // single-byte encoding, its bytes from 0x80 taken as Latin-1; control characters become spaces,

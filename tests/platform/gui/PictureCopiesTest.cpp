@@ -1,0 +1,212 @@
+// Pictures read from files draw through the copies they keep (in the display server, and
+// scaled to the sizes they are drawn at) exactly as they draw from themselves: the window's
+// pixels as the X server holds them, and a picture of the window drawn on this side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "TempHome.h"
+#include "core/private/View.h"
+#include "gtk/private/DcImpl.h"
+#include "gtk/private/MainQueue.h"
+#include "gtk/private/NativeWidgets.h"
+#include "gtk/private/WrapGtk.h"
+#include "hostshim/Dc.h"
+#include "hostshim/Gdi.h"
+#include "hostshim/Wnd.h"
+#include "tests/platform/gui/helpers/Pixels.h"
+#include "tests/platform/helpers/TestWnd.h"
+
+// After the program's headers: X11's own names are macros.
+#include <X11/extensions/Xcomposite.h>
+#include <gdk/gdkx.h>
+
+namespace {
+
+constexpr int kCopiesWaitMs = 5000;
+
+// A picture whose every pixel differs from its neighbours, so that a part taken from the
+// wrong place, or sampled otherwise when scaled, shows; with alpha, a varying transparency.
+std::string SaveRamp(const char* name, bool alpha)
+{
+    constexpr int kSide = 12;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, kSide, kSide);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            guchar* p = pixels + y * stride + x * channels;
+            p[0] = static_cast<guchar>(x * 21);
+            p[1] = static_cast<guchar>(y * 21);
+            p[2] = static_cast<guchar>((x * 7 + y * 13) % 256);
+            if (alpha)
+                p[3] = static_cast<guchar>(40 + (x + y) * 9);
+        }
+    const std::string path = tvtest::MakeTempDir("copies") + "/" + name;
+    EXPECT_TRUE(gdk_pixbuf_save(pixbuf, path.c_str(), "png", nullptr, nullptr));
+    g_object_unref(pixbuf);
+    return path;
+}
+
+// A view that paints with the handler the test gives.
+class CopiesPaintWnd : public tvtest::TestWnd {
+public:
+    std::function<void(CDC&)> paint;
+    int paints = 0;
+
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT && paint) {
+            ++paints;
+            CPaintDC dc(this);
+            paint(dc);
+            return 1;
+        }
+        return TestWnd::MessageMap(message, wParam, lParam);
+    }
+};
+
+// The window's pixels as the X server holds them, after the view painted all of itself.
+GdkPixbuf* CopiesServerPixels(CopiesPaintWnd& view, GtkWidget* window)
+{
+    const int before = view.paints;
+    view.Invalidate();
+    view.UpdateWindow();
+    EXPECT_GT(view.paints, before);
+    GdkWindow* shown = gtk_widget_get_window(window);
+    gdk_display_sync(gdk_window_get_display(shown));
+    return gdk_pixbuf_get_from_window(shown, 0, 0, gdk_window_get_width(shown),
+                                      gdk_window_get_height(shown));
+}
+
+// The largest difference of one colour between the two pictures, and whether they are equal
+// in the rectangle x, y, w, h. A pixel's colour: blue, green, red from the row's byte 4x.
+struct Compared {
+    int largest = 0;
+    int differentInRect = 0;
+};
+
+Compared Compare(const guint8* p, const guint8* q, int stride, int channels, int width, int height,
+                 const GdkRectangle& rect)
+{
+    Compared result;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int at = y * stride + x * channels + c;
+                const int d = std::abs(p[at] - q[at]);
+                result.largest = std::max(result.largest, d);
+                if (d != 0 && x >= rect.x && x < rect.x + rect.width && y >= rect.y &&
+                    y < rect.y + rect.height)
+                    ++result.differentInRect;
+            }
+    return result;
+}
+
+Compared Compare(GdkPixbuf* a, GdkPixbuf* b, const GdkRectangle& rect)
+{
+    EXPECT_EQ(gdk_pixbuf_get_byte_length(a), gdk_pixbuf_get_byte_length(b));
+    return Compare(gdk_pixbuf_read_pixels(a), gdk_pixbuf_read_pixels(b), gdk_pixbuf_get_rowstride(a),
+                   gdk_pixbuf_get_n_channels(a), gdk_pixbuf_get_width(a), gdk_pixbuf_get_height(a), rect);
+}
+
+Compared Compare(cairo_surface_t* a, cairo_surface_t* b, const GdkRectangle& rect)
+{
+    return Compare(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                   cairo_image_surface_get_stride(a), 4, cairo_image_surface_get_width(a),
+                   cairo_image_surface_get_height(a), rect);
+}
+
+}  // namespace
+
+TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    void* opaque = HsLoadImageFile(SaveRamp("opaque.png", false).c_str(), kImageFilePng);
+    void* clear = HsLoadImageFile(SaveRamp("clear.png", true).c_str(), kImageFilePng);
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_NE(clear, nullptr);
+
+    tvtest::TestWnd frame;
+    CopiesPaintWnd view;
+    ASSERT_TRUE(frame.Create(nullptr, "copies", 0, CRect(40, 40, 360, 280), nullptr, 0));
+    ASSERT_TRUE(view.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 320, 240), &frame, 1));
+    // Every way a panel draws its pictures: whole and in part, stretched up and shrunk, with
+    // and without alpha, at the context's origin moved and at half alpha.
+    view.paint = [&](CDC& dc) {
+        CBrush back(0x336699);
+        const RECT all{0, 0, 320, 240};
+        dc.FillRect(&all, &back);
+        void* cairo = dc.GetCairoContext();
+        for (void* picture : {opaque, clear}) {
+            const int row = picture == opaque ? 0 : 120;
+            HsDrawImagePart(cairo, picture, 4, row + 4, 12, 12, 0, 0, 12, 12, nullptr);
+            HsDrawImagePart(cairo, picture, 20, row + 4, 5, 7, 3, 2, 5, 7, nullptr);
+            HsDrawImagePart(cairo, picture, 30, row + 4, 90, 50, 0, 0, 12, 12, nullptr);
+            HsDrawImagePart(cairo, picture, 130, row + 4, 41, 23, 2, 3, 7, 5, nullptr);
+            HsDrawImagePart(cairo, picture, 180, row + 4, 7, 5, 0, 0, 12, 12, nullptr);
+            HsDrawImagePart(cairo, picture, 200, row + 4, 90, 50, 0, 0, 12, 12, nullptr);
+            dc.GetClip();
+            dc.OffsetOrigin(10, row + 60);
+            HsDrawImagePart(cairo, picture, 0, 0, 64, 40, 0, 0, 12, 12, nullptr);
+            dc.SetClip();
+        }
+        // More sizes than a picture keeps copies of: the oldest go, the newest draw on.
+        for (int i = 0; i < 30; ++i)
+            HsDrawImagePart(cairo, clear, 250 + i % 5, 60 + i % 7, 13 + i, 9 + i, 0, 0, 12, 12, nullptr);
+        dc.SetAlphaTransparency(128);
+        HsDrawImagePart(cairo, opaque, 250, 180, 60, 50, 0, 0, 12, 12, nullptr);
+        dc.SetAlphaTransparency(0);
+    };
+    frame.ShowWindow(SW_SHOW);
+    GtkWidget* window = HsNativeOf(frame.m_pWindow)->window;
+    ASSERT_TRUE(HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(window) && view.paints > 0; },
+                                   kCopiesWaitMs));
+    // Kept apart from the screen while compared: no other window may cover it.
+    GdkWindow* shown = gtk_widget_get_window(window);
+    Display* display = GDK_WINDOW_XDISPLAY(shown);
+    XCompositeRedirectWindow(display, GDK_WINDOW_XID(shown), CompositeRedirectAutomatic);
+
+    const bool was = HsUseImageCopies(false);
+    GdkPixbuf* plain = CopiesServerPixels(view, window);
+    cairo_surface_t* plainHere = tvtest::Render(window);
+    HsUseImageCopies(true);
+    GdkPixbuf* firstCopies = CopiesServerPixels(view, window);  // makes the copies
+    GdkPixbuf* copies = CopiesServerPixels(view, window);       // draws from them
+    cairo_surface_t* copiesHere = tvtest::Render(window);
+    HsUseImageCopies(was);
+    XCompositeUnredirectWindow(display, GDK_WINDOW_XID(shown), CompositeRedirectAutomatic);
+
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(copies, nullptr);
+    // Pictures drawn 1:1 (the first two of each row) are the same pixels. A scaled one may
+    // differ by one in a colour here and there: its sampling rounds with where it lands in
+    // the drawing, which moves with the part of the window a paint redraws anyway.
+    for (const GdkRectangle& unscaled : {GdkRectangle{0, 0, 28, 20}, GdkRectangle{0, 120, 28, 20}}) {
+        for (GdkPixbuf* drawn : {firstCopies, copies}) {
+            const Compared screen = Compare(plain, drawn, unscaled);
+            EXPECT_EQ(screen.differentInRect, 0);
+            EXPECT_LE(screen.largest, 1);
+        }
+        const Compared here = Compare(plainHere, copiesHere, unscaled);
+        EXPECT_EQ(here.differentInRect, 0);
+        EXPECT_LE(here.largest, 1);
+    }
+    // The pictures are there at all: the stretched opaque ramp's corner is its first pixel.
+    EXPECT_EQ(tvtest::PixelAt(copiesHere, 31, 5), COLORREF{0});
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT"))
+        gdk_pixbuf_save(copies, (std::string(folder) + "/picture-copies.png").c_str(), "png",
+                        nullptr, nullptr);
+    g_object_unref(plain);
+    g_object_unref(firstCopies);
+    g_object_unref(copies);
+    cairo_surface_destroy(plainHere);
+    cairo_surface_destroy(copiesHere);
+    frame.DestroyWindow();
+    HsReleaseImage(opaque);
+    HsReleaseImage(clear);
+}
