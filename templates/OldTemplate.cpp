@@ -360,11 +360,15 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
     size_t slot = 0;
     const BYTE* gadget = old.m_pGadgetHead;
     if (gadget) {
-        for (size_t n = 1; n < old.m_records.size(); ++n)
-            if (old.m_records[n] == gadget) {
+        // The head is one of the gadget records, most often the last.
+        for (int value = old.m_kindCount[kKldGadget]; value > 0; --value) {
+            const size_t n = RecordSlot(old, kKldGadget, static_cast<DWORD>(value));
+            if (n < old.m_records.size() && old.m_records[n] == gadget) {
                 length = old.m_recordLengths[n];
                 slot = n;
+                break;
             }
+        }
     }
     while (gadget && firstVisit(slot)) {
         gadgets.emplace_back(gadget, length);
