@@ -128,6 +128,30 @@ TEST_F(NumericControlTest, OptionalFieldsAreStoredOnlyWhenTheirConditionHolds)
     }
 }
 
+// The texts are kept apart and made on the first write: empty ones loaded or copied over a
+// control that has texts empty them, copied ones are carried.
+TEST_F(NumericControlTest, TextsLoadAndCopyOverKeptOnes)
+{
+    auto empty = Make();
+    std::vector<unsigned char> bytes = Saved(*empty);
+    auto loaded = Make();
+    std::strcpy(loaded->EditTexts().m_zeroText, "zero");
+    std::strcpy(loaded->EditTexts().m_outOfRange, "oor");
+    loaded->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+    EXPECT_STREQ(loaded->Texts().m_zeroText, "");
+    EXPECT_STREQ(loaded->Texts().m_outOfRange, "");
+    auto copied = Make();
+    std::strcpy(copied->EditTexts().m_minText, "min");
+    std::strcpy(copied->EditTexts().m_outOfRange, "oor");
+    copied->Copy(*empty, false, false);
+    EXPECT_STREQ(copied->Texts().m_minText, "");
+    EXPECT_STREQ(copied->Texts().m_outOfRange, "");
+    std::strcpy(empty->EditTexts().m_outOfRange, "new");
+    auto fresh = Make();
+    fresh->Copy(*empty, false, false);
+    EXPECT_STREQ(fresh->Texts().m_outOfRange, "new");
+}
+
 TEST_F(NumericControlTest, ShortRecordsLoadDefaultsAndDamagedOnesStayInside)
 {
     auto numeric = Make();
