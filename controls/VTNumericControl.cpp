@@ -46,7 +46,7 @@ struct NumericProperties {
     DWORD popupId;
     int popupOffset;
     BYTE bitmapFont, bitmapNumber, clickStep, noFrame;
-    NumericTexts texts;  // all but the out-of-range text
+    NumericControlTexts texts;  // all but the out-of-range text
     BYTE encircle, encirclePen;
 };
 NumericProperties g_numericClipboard;
@@ -54,16 +54,16 @@ bool g_numericClipboardFilled = false;
 
 // Copies texts; a control without texts gets none for empty ones.
 template <typename A, typename B>
-void CopyTexts(A& to, const B& from, std::initializer_list<NumericTextField> fields)
+void CopyTexts(A& to, const B& from, std::initializer_list<NumericControlTextField> fields)
 {
-    const NumericTexts& source = from.Texts();
+    const NumericControlTexts& source = from.Texts();
     bool any = to.HasTexts();
-    for (const NumericTextField field : fields)
+    for (const NumericControlTextField field : fields)
         any = any || (source.*field)[0] != 0;
     if (!any)
         return;
-    NumericTexts& target = to.EditTexts();
-    for (const NumericTextField field : fields)
+    NumericControlTexts& target = to.EditTexts();
+    for (const NumericControlTextField field : fields)
         std::memcpy(target.*field, source.*field, sizeof(target.*field));
 }
 
@@ -91,8 +91,9 @@ void CopyFields(A& to, B& from)
     to.m_clickStep = from.m_clickStep;
     to.m_noFrame = from.m_noFrame;
     CopyTexts(to, from,
-              {&NumericTexts::m_backgroundBitmap, &NumericTexts::m_minText, &NumericTexts::m_maxText,
-               &NumericTexts::m_prependText, &NumericTexts::m_appendText, &NumericTexts::m_zeroText});
+              {&NumericControlTexts::m_backgroundBitmap, &NumericControlTexts::m_minText,
+               &NumericControlTexts::m_maxText, &NumericControlTexts::m_prependText,
+               &NumericControlTexts::m_appendText, &NumericControlTexts::m_zeroText});
     to.m_encircle = from.m_encircle;
     to.m_encirclePen = from.m_encirclePen;
 }
@@ -122,13 +123,13 @@ struct ClipboardView {
     BYTE& m_noFrame = p.noFrame;
     BYTE& m_encircle = p.encircle;
     BYTE& m_encirclePen = p.encirclePen;
-    const NumericTexts& Texts() const { return p.texts; }
-    NumericTexts& EditTexts() { return p.texts; }
+    const NumericControlTexts& Texts() const { return p.texts; }
+    NumericControlTexts& EditTexts() { return p.texts; }
     bool HasTexts() const { return true; }
 };
 
 // Reads one of the control's texts; an empty one makes no texts for a control without any.
-void ReadText(record::Reader& r, VTNumericControl& control, NumericTextField field)
+void ReadText(record::Reader& r, VTNumericControl& control, NumericControlTextField field)
 {
     if (!r.Has(1))
         return;
@@ -165,7 +166,7 @@ VTNumericControl::VTNumericControl(VTCallback& callback) : VTControl(callback)
     m_pCommon = callback.CreateCommon(this);
 }
 
-NumericTexts::NumericTexts()
+NumericControlTexts::NumericControlTexts()
 {
     for (char* text : {m_backgroundBitmap, m_minText, m_maxText, m_prependText, m_appendText,
                        m_zeroText, m_outOfRange}) {
@@ -174,16 +175,16 @@ NumericTexts::NumericTexts()
     }
 }
 
-const NumericTexts& VTNumericControl::Texts() const
+const NumericControlTexts& VTNumericControl::Texts() const
 {
-    static const NumericTexts none;
+    static const NumericControlTexts none;
     return m_texts ? *m_texts : none;
 }
 
-NumericTexts& VTNumericControl::EditTexts()
+NumericControlTexts& VTNumericControl::EditTexts()
 {
     if (!m_texts)
-        m_texts = std::make_unique<NumericTexts>();
+        m_texts = std::make_unique<NumericControlTexts>();
     return *m_texts;
 }
 
@@ -197,7 +198,7 @@ VTNumericControl::~VTNumericControl()
 
 unsigned VTNumericControl::SaveSize()
 {
-    const NumericTexts& texts = Texts();
+    const NumericControlTexts& texts = Texts();
     unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 22;
     if (!m_makeTransparent)
         size -= 4;
@@ -218,7 +219,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
         return;
     const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kNumericTag);
     record::Writer t(buffer + at, total - at);
-    const NumericTexts& texts = Texts();
+    const NumericControlTexts& texts = Texts();
     t.Long(static_cast<unsigned>(m_displayOffset));
     for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
                    m_makeTransparent})
@@ -260,7 +261,7 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_background == 1 && r.Has(1))
-        ReadText(r, *this, &NumericTexts::m_backgroundBitmap);
+        ReadText(r, *this, &NumericControlTexts::m_backgroundBitmap);
     for (BYTE* b : {&m_rounding, &m_drawIcon, &m_fontSelect, &m_tiling})
         *b = static_cast<BYTE>(r.Byte(*b));
     if (!r.Has(1))
@@ -281,8 +282,9 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     if (!r.Has(1))
         return;
     m_clickStep = static_cast<BYTE>(r.Byte());
-    for (const NumericTextField text : {&NumericTexts::m_minText, &NumericTexts::m_maxText,
-                                        &NumericTexts::m_prependText, &NumericTexts::m_appendText}) {
+    for (const NumericControlTextField text :
+         {&NumericControlTexts::m_minText, &NumericControlTexts::m_maxText,
+          &NumericControlTexts::m_prependText, &NumericControlTexts::m_appendText}) {
         if (!r.Has(1))
             return;
         ReadText(r, *this, text);
@@ -292,13 +294,13 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     m_noFrame = static_cast<BYTE>(r.Byte());
     if (!r.Has(1))
         return;
-    ReadText(r, *this, &NumericTexts::m_zeroText);
+    ReadText(r, *this, &NumericControlTexts::m_zeroText);
     if (!r.Has(1))
         return;
     m_encircle = static_cast<BYTE>(r.Byte());
     m_encirclePen = static_cast<BYTE>(r.Byte(m_encirclePen));
     if (r.Has(1))
-        ReadText(r, *this, &NumericTexts::m_outOfRange);
+        ReadText(r, *this, &NumericControlTexts::m_outOfRange);
 }
 
 // ---- Values -----------------------------------------------------------------------------------
@@ -475,7 +477,7 @@ void VTNumericControl::Copy(VTControl& source, bool newId, bool)
         return;
     auto& other = static_cast<VTNumericControl&>(source);
     CopyFields(*this, other);
-    CopyTexts(*this, other, {&NumericTexts::m_outOfRange});
+    CopyTexts(*this, other, {&NumericControlTexts::m_outOfRange});
     OnBitmapEdit();
 }
 
@@ -553,7 +555,7 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
         const char* help;
     };
     // The rows keep the fields to write into.
-    NumericTexts& own = EditTexts();
+    NumericControlTexts& own = EditTexts();
     const Text texts[] = {
         {own.m_minText, "Min Value Text", "Enter the text to display on minimum value"},
         {own.m_maxText, "Max Value Text", "Enter the text to display on maximum value"},

@@ -26,8 +26,8 @@ int NumericMenuColumnLength(int count, int screenHeight);
 // The texts of a Numeric control, which most controls leave empty. They are kept apart from the
 // control and made on the first one written: a template of hundreds of controls is built at
 // once, and without them each control is a quarter of the size.
-struct NumericTexts {
-    NumericTexts();  // all empty, not zero-filled (ClearTextField)
+struct NumericControlTexts {
+    NumericControlTexts();  // all empty, not zero-filled (ClearTextField)
     char m_backgroundBitmap[256];
     char m_minText[256];
     char m_maxText[256];
@@ -36,7 +36,7 @@ struct NumericTexts {
     char m_zeroText[256];
     char m_outOfRange[256];
 };
-using NumericTextField = char (NumericTexts::*)[256];
+using NumericControlTextField = char (NumericControlTexts::*)[256];
 
 class VTNumericControl : public VTControl {
 public:
@@ -95,8 +95,8 @@ public:
     // for a range too long to list.
     std::vector<UINT> ValueMenuFlags(int screenHeight);
     // The texts, all empty until the first is written through EditTexts, which makes them.
-    const NumericTexts& Texts() const;
-    NumericTexts& EditTexts();
+    const NumericControlTexts& Texts() const;
+    NumericControlTexts& EditTexts();
     bool HasTexts() const { return m_texts != nullptr; }
     static constexpr int kMenuLimit = 4096;
     static constexpr UINT kMenuBreak = MF_MENUBARBREAK;
@@ -128,7 +128,7 @@ public:
     BYTE m_barDrag = 0;
 
 private:
-    std::unique_ptr<NumericTexts> m_texts;
+    std::unique_ptr<NumericControlTexts> m_texts;
 
     void FormatStyle(char* text, int size, int v);
     int TypedValue(const char* text);

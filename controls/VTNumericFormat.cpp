@@ -184,7 +184,7 @@ int NumericMapEntry(int style, int index)
 
 void VTNumericControl::PrependAndAppend(char* text, int size)
 {
-    const NumericTexts& texts = Texts();
+    const NumericControlTexts& texts = Texts();
     if (!texts.m_prependText[0] && !texts.m_appendText[0])
         return;
     char joined[800];
@@ -198,7 +198,7 @@ void VTNumericControl::NumericGetString(char* text, int v, int size)
         return;
     const int min = GetLowVal(m_pCommon);
     const int max = GetHighVal(m_pCommon);
-    const NumericTexts& texts = Texts();
+    const NumericControlTexts& texts = Texts();
     const char* fixed = nullptr;
     if (texts.m_minText[0] && v == min)
         fixed = texts.m_minText;
