@@ -38,7 +38,8 @@ void VTControl::Init()
     m_layer = 0;
     m_hidden = 0;
     ClearTextField(m_name);
-    ClearTextField(m_help);
+    if (m_help)
+        m_help[0] = 0;
     m_frameStyle = 0;
     m_lock = 0;
     m_initTransparency = 0;
@@ -59,6 +60,24 @@ void VTControl::Init()
     m_blockWindowActivate = 0;
     m_changed = 0;
     m_ownWindow = 0;
+}
+
+char* VTControl::EditHelp()
+{
+    if (!m_help) {
+        m_help.reset(new char[kHelpSize]);
+        m_help[0] = 0;
+        m_help[kHelpSize - 1] = 0;
+    }
+    return m_help.get();
+}
+
+void VTControl::CopyHelp(const VTControl& source)
+{
+    if (source.m_help)
+        std::memcpy(EditHelp(), source.m_help.get(), kHelpSize);
+    else if (m_help)
+        m_help[0] = 0;
 }
 
 // ---- Empty defaults ---------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 // with the panel libraries.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "hostshim/Arrays.h"
 #include "hostshim/CString.h"
 #include "hostshim/Gdi.h"
@@ -175,6 +178,15 @@ public:
     // GetString's text of one value of a block, at most size - 1 characters.
     void ValueText(VTCommon* block, int value, bool signedStyle, char* out, int size);
     VTCallback* GetCallback() { return m_pCallback; }
+    // The help text, most often empty: kept apart from the control and made on the first
+    // write (a template of hundreds of controls is built at once). EditHelp's field holds
+    // kHelpSize bytes and stays where it is while the control lives.
+    static constexpr size_t kHelpSize = 256;
+    const char* Help() const { return m_help ? m_help.get() : ""; }
+    char* EditHelp();
+    bool HasHelp() const { return m_help != nullptr; }
+    // Copies another control's help text (none kept for an empty one where there was none).
+    void CopyHelp(const VTControl& source);
 
     VTCallback* m_pCallback;
     WORD m_id = 0;
@@ -187,8 +199,7 @@ public:
     BYTE m_style = 0;         // 0 Edit Ctrl, 1 Background, 2 Foreground, 3 Foreground Edit
     BYTE m_createHidden = 0;
     WORD m_layer = 0;
-    char m_name[256];  // emptied by Init, as m_help (ClearTextField)
-    char m_help[256];
+    char m_name[256];  // emptied by Init (ClearTextField)
     BYTE m_frameStyle = 0;
     BYTE m_lock = 0;
     BYTE m_initTransparency = 0;
@@ -214,6 +225,9 @@ public:
     // anything else hide.
     BYTE m_pendingVisibility = 0;
     int m_ownWindow = 0;
+
+private:
+    std::unique_ptr<char[]> m_help;
 };
 
 // The shared font of the designer's property rows: the stock GUI font at three quarters of

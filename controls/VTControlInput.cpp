@@ -448,7 +448,7 @@ void VTControl::Copy(VTControl& source, bool newId, bool)
     m_hidden = source.m_hidden;
     m_layer = source.m_layer;
     std::memcpy(m_name, source.m_name, sizeof m_name);
-    std::memcpy(m_help, source.m_help, sizeof m_help);
+    CopyHelp(source);
     m_frameStyle = source.m_frameStyle;
     m_lock = source.m_lock;
     m_excludeFromWindowSize = source.m_excludeFromWindowSize;

@@ -37,7 +37,7 @@ void VTControl::FlipThis()
 unsigned VTControl::SaveSize()
 {
     return kControlChunkFixedSize + static_cast<unsigned>(strnlen(m_name, 255)) +
-           static_cast<unsigned>(strnlen(m_help, 255));
+           static_cast<unsigned>(strnlen(Help(), 255));
 }
 
 void VTControl::Save(unsigned char* buffer, unsigned size)
@@ -56,7 +56,7 @@ void VTControl::Save(unsigned char* buffer, unsigned size)
     w.Byte(m_createHidden);
     w.Word(m_layer);
     w.Text(m_name);
-    w.Text(m_help);
+    w.Text(Help());
     w.Byte(m_frameStyle);
     w.Byte(m_lock);
     w.Byte(m_excludeFromWindowSize);
@@ -83,10 +83,14 @@ void VTControl::Load(unsigned char* buffer, unsigned size)
     m_style = static_cast<BYTE>(r.Byte(m_style));
     m_createHidden = static_cast<BYTE>(r.Byte(m_createHidden));
     m_layer = static_cast<WORD>(r.Word(m_layer));
-    for (char* text : {m_name, m_help}) {
+    for (const bool help : {false, true}) {
         if (!r.Has(1))
             break;
         const unsigned n = std::min(r.Byte(), r.Left());
+        // An empty help text makes none where there is none.
+        if (help && n == 0 && !HasHelp())
+            continue;
+        char* text = help ? EditHelp() : m_name;
         r.Bytes(text, n);
         text[n] = 0;
     }

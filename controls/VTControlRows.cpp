@@ -59,7 +59,7 @@ void VTControl::BuildParmEditList(CPtrArray& rows, bool)
 {
     rows.Add(new TextEdit(m_name, *this, nullptr, "Name",
                           "The name of the parameter to display in the popup", nullptr, 0));
-    rows.Add(new TextEdit(m_help, *this, nullptr, "Help",
+    rows.Add(new TextEdit(EditHelp(), *this, nullptr, "Help",
                           "The parameter description to display in the help line", nullptr, 0));
     rows.Add(new UWordEdit(&m_id, 0, 65535, *this, nullptr, "Id",
                            "Control identifier used to identify the control so it can receive "

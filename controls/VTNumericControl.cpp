@@ -42,16 +42,30 @@ struct NumericProperties {
     BYTE charWidth, displayPosition, numStyle, showSign, background, makeTransparent, rounding,
         drawIcon;
     DWORD transparentColor;
-    char backgroundBitmap[256];
     BYTE fontSelect, tiling, popupStyle, imageTableMap;
     DWORD popupId;
     int popupOffset;
     BYTE bitmapFont, bitmapNumber, clickStep, noFrame;
-    char texts[6][256];
+    NumericControlTexts texts;  // all but the out-of-range text
     BYTE encircle, encirclePen;
 };
 NumericProperties g_numericClipboard;
 bool g_numericClipboardFilled = false;
+
+// Copies texts; a control without texts gets none for empty ones.
+template <typename A, typename B>
+void CopyTexts(A& to, const B& from, std::initializer_list<NumericControlTextField> fields)
+{
+    const NumericControlTexts& source = from.Texts();
+    bool any = to.HasTexts();
+    for (const NumericControlTextField field : fields)
+        any = any || (source.*field)[0] != 0;
+    if (!any)
+        return;
+    NumericControlTexts& target = to.EditTexts();
+    for (const NumericControlTextField field : fields)
+        std::memcpy(target.*field, source.*field, sizeof(target.*field));
+}
 
 template <typename A, typename B>
 void CopyFields(A& to, B& from)
@@ -66,7 +80,6 @@ void CopyFields(A& to, B& from)
     to.m_rounding = from.m_rounding;
     to.m_drawIcon = from.m_drawIcon;
     to.m_transparentColor = from.m_transparentColor;
-    std::memcpy(to.m_backgroundBitmap, from.m_backgroundBitmap, 256);
     to.m_fontSelect = from.m_fontSelect;
     to.m_tiling = from.m_tiling;
     to.m_popupStyle = from.m_popupStyle;
@@ -77,11 +90,10 @@ void CopyFields(A& to, B& from)
     to.m_bitmapNumber = from.m_bitmapNumber;
     to.m_clickStep = from.m_clickStep;
     to.m_noFrame = from.m_noFrame;
-    std::memcpy(to.m_minText, from.m_minText, 256);
-    std::memcpy(to.m_maxText, from.m_maxText, 256);
-    std::memcpy(to.m_prependText, from.m_prependText, 256);
-    std::memcpy(to.m_appendText, from.m_appendText, 256);
-    std::memcpy(to.m_zeroText, from.m_zeroText, 256);
+    CopyTexts(to, from,
+              {&NumericControlTexts::m_backgroundBitmap, &NumericControlTexts::m_minText,
+               &NumericControlTexts::m_maxText, &NumericControlTexts::m_prependText,
+               &NumericControlTexts::m_appendText, &NumericControlTexts::m_zeroText});
     to.m_encircle = from.m_encircle;
     to.m_encirclePen = from.m_encirclePen;
 }
@@ -99,7 +111,6 @@ struct ClipboardView {
     BYTE& m_rounding = p.rounding;
     BYTE& m_drawIcon = p.drawIcon;
     DWORD& m_transparentColor = p.transparentColor;
-    char* m_backgroundBitmap = p.backgroundBitmap;
     BYTE& m_fontSelect = p.fontSelect;
     BYTE& m_tiling = p.tiling;
     BYTE& m_popupStyle = p.popupStyle;
@@ -110,14 +121,24 @@ struct ClipboardView {
     BYTE& m_bitmapNumber = p.bitmapNumber;
     BYTE& m_clickStep = p.clickStep;
     BYTE& m_noFrame = p.noFrame;
-    char* m_minText = p.texts[0];
-    char* m_maxText = p.texts[1];
-    char* m_prependText = p.texts[2];
-    char* m_appendText = p.texts[3];
-    char* m_zeroText = p.texts[4];
     BYTE& m_encircle = p.encircle;
     BYTE& m_encirclePen = p.encirclePen;
+    const NumericControlTexts& Texts() const { return p.texts; }
+    NumericControlTexts& EditTexts() { return p.texts; }
+    bool HasTexts() const { return true; }
 };
+
+// Reads one of the control's texts; an empty one makes no texts for a control without any.
+void ReadText(record::Reader& r, VTNumericControl& control, NumericControlTextField field)
+{
+    if (!r.Has(1))
+        return;
+    if (*r.At() == 0 && !control.HasTexts()) {
+        r.Skip(1);
+        return;
+    }
+    r.Text(control.EditTexts().*field);
+}
 
 }  // namespace
 
@@ -142,14 +163,29 @@ VTControl* CreateNumericControl(VTCallback& callback) { return new VTNumericCont
 VTNumericControl::VTNumericControl(VTCallback& callback) : VTControl(callback)
 {
     m_type = 0;
-    ClearTextField(m_backgroundBitmap);
-    ClearTextField(m_minText);
-    ClearTextField(m_maxText);
-    ClearTextField(m_prependText);
-    ClearTextField(m_appendText);
-    ClearTextField(m_zeroText);
-    ClearTextField(m_outOfRange);
     m_pCommon = callback.CreateCommon(this);
+}
+
+NumericControlTexts::NumericControlTexts()
+{
+    for (char* text : {m_backgroundBitmap, m_minText, m_maxText, m_prependText, m_appendText,
+                       m_zeroText, m_outOfRange}) {
+        text[0] = 0;
+        text[255] = 0;
+    }
+}
+
+const NumericControlTexts& VTNumericControl::Texts() const
+{
+    static const NumericControlTexts none;
+    return m_texts ? *m_texts : none;
+}
+
+NumericControlTexts& VTNumericControl::EditTexts()
+{
+    if (!m_texts)
+        m_texts = std::make_unique<NumericControlTexts>();
+    return *m_texts;
 }
 
 VTNumericControl::~VTNumericControl()
@@ -162,15 +198,16 @@ VTNumericControl::~VTNumericControl()
 
 unsigned VTNumericControl::SaveSize()
 {
+    const NumericControlTexts& texts = Texts();
     unsigned size = VTControl::SaveSize() + (m_pCommon ? m_pCommon->SaveSize() : 0) + 22;
     if (!m_makeTransparent)
         size -= 4;
     if (m_background == 1)
-        size += 1 + static_cast<unsigned>(strnlen(m_backgroundBitmap, 255));
+        size += 1 + static_cast<unsigned>(strnlen(texts.m_backgroundBitmap, 255));
     size += m_popupStyle == 2 || m_popupStyle == 3 ? 13 : 5;
     size += m_bitmapFont ? 13 : 12;
-    for (const char* text : {m_minText, m_maxText, m_prependText, m_appendText, m_zeroText,
-                             m_outOfRange})
+    for (const char* text : {texts.m_minText, texts.m_maxText, texts.m_prependText,
+                             texts.m_appendText, texts.m_zeroText, texts.m_outOfRange})
         size += static_cast<unsigned>(strnlen(text, 255));
     return size;
 }
@@ -182,6 +219,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
         return;
     const unsigned at = WriteRecordHead(*this, m_pCommon, buffer, total, kNumericTag);
     record::Writer t(buffer + at, total - at);
+    const NumericControlTexts& texts = Texts();
     t.Long(static_cast<unsigned>(m_displayOffset));
     for (BYTE b : {m_charWidth, m_displayPosition, m_numStyle, m_showSign, m_background,
                    m_makeTransparent})
@@ -189,7 +227,7 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         t.Long(m_transparentColor);
     if (m_background == 1)
-        t.Text(m_backgroundBitmap);
+        t.Text(texts.m_backgroundBitmap);
     for (BYTE b : {m_rounding, m_drawIcon, m_fontSelect, m_tiling, m_popupStyle})
         t.Byte(b);
     if (m_popupStyle == 2 || m_popupStyle == 3) {
@@ -201,13 +239,13 @@ void VTNumericControl::Save(unsigned char* buffer, unsigned size)
     if (m_bitmapFont)
         t.Byte(m_bitmapNumber);
     t.Byte(m_clickStep);
-    for (const char* text : {m_minText, m_maxText, m_prependText, m_appendText})
+    for (const char* text : {texts.m_minText, texts.m_maxText, texts.m_prependText, texts.m_appendText})
         t.Text(text);
     t.Byte(m_noFrame);
-    t.Text(m_zeroText);
+    t.Text(texts.m_zeroText);
     t.Byte(m_encircle);
     t.Byte(m_encirclePen);
-    t.Text(m_outOfRange);
+    t.Text(texts.m_outOfRange);
 }
 
 void VTNumericControl::Load(unsigned char* buffer, unsigned size)
@@ -223,7 +261,7 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     if (m_makeTransparent)
         m_transparentColor = r.Long(m_transparentColor);
     if (m_background == 1 && r.Has(1))
-        r.Text(m_backgroundBitmap);
+        ReadText(r, *this, &NumericControlTexts::m_backgroundBitmap);
     for (BYTE* b : {&m_rounding, &m_drawIcon, &m_fontSelect, &m_tiling})
         *b = static_cast<BYTE>(r.Byte(*b));
     if (!r.Has(1))
@@ -244,23 +282,25 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
     if (!r.Has(1))
         return;
     m_clickStep = static_cast<BYTE>(r.Byte());
-    for (char* text : {m_minText, m_maxText, m_prependText, m_appendText}) {
+    for (const NumericControlTextField text :
+         {&NumericControlTexts::m_minText, &NumericControlTexts::m_maxText,
+          &NumericControlTexts::m_prependText, &NumericControlTexts::m_appendText}) {
         if (!r.Has(1))
             return;
-        r.Text(text);
+        ReadText(r, *this, text);
     }
     if (!r.Has(1))
         return;
     m_noFrame = static_cast<BYTE>(r.Byte());
     if (!r.Has(1))
         return;
-    r.Text(m_zeroText);
+    ReadText(r, *this, &NumericControlTexts::m_zeroText);
     if (!r.Has(1))
         return;
     m_encircle = static_cast<BYTE>(r.Byte());
     m_encirclePen = static_cast<BYTE>(r.Byte(m_encirclePen));
     if (r.Has(1))
-        r.Text(m_outOfRange);
+        ReadText(r, *this, &NumericControlTexts::m_outOfRange);
 }
 
 // ---- Values -----------------------------------------------------------------------------------
@@ -437,7 +477,7 @@ void VTNumericControl::Copy(VTControl& source, bool newId, bool)
         return;
     auto& other = static_cast<VTNumericControl&>(source);
     CopyFields(*this, other);
-    std::memcpy(m_outOfRange, other.m_outOfRange, sizeof m_outOfRange);
+    CopyTexts(*this, other, {&NumericControlTexts::m_outOfRange});
     OnBitmapEdit();
 }
 
@@ -482,13 +522,13 @@ void VTNumericControl::SetStyle(int style)
 
 void VTNumericControl::OnBitmapEdit()
 {
-    ReloadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
+    ReloadPicture(*m_pCallback, m_pBitmap, Texts().m_backgroundBitmap, m_background == 1);
     Invalidate(false);
 }
 
 void VTNumericControl::MainThreadDiskLoadInit()
 {
-    LoadPicture(*m_pCallback, m_pBitmap, m_backgroundBitmap, m_background == 1);
+    LoadPicture(*m_pCallback, m_pBitmap, Texts().m_backgroundBitmap, m_background == 1);
 }
 
 void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
@@ -514,13 +554,15 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
         const char* label;
         const char* help;
     };
+    // The rows keep the fields to write into.
+    NumericControlTexts& own = EditTexts();
     const Text texts[] = {
-        {m_minText, "Min Value Text", "Enter the text to display on minimum value"},
-        {m_maxText, "Max Value Text", "Enter the text to display on maximum value"},
-        {m_zeroText, "Zero Value Text", "Enter the text to display on zero value"},
-        {m_prependText, "Prepend Text", "Enter text to prepend to value"},
-        {m_appendText, "Append Text", "Enter text to append to value"},
-        {m_outOfRange, "Out of Range", "Text to display for out of range value"},
+        {own.m_minText, "Min Value Text", "Enter the text to display on minimum value"},
+        {own.m_maxText, "Max Value Text", "Enter the text to display on maximum value"},
+        {own.m_zeroText, "Zero Value Text", "Enter the text to display on zero value"},
+        {own.m_prependText, "Prepend Text", "Enter text to prepend to value"},
+        {own.m_appendText, "Append Text", "Enter text to append to value"},
+        {own.m_outOfRange, "Out of Range", "Text to display for out of range value"},
     };
     for (const Text& t : texts)
         rows.Add(new TextEdit(t.field, *this, nullptr, t.label, t.help, OnNumericEdit, 0));
@@ -547,7 +589,7 @@ void VTNumericControl::BuildParmEditList(CPtrArray& rows, bool all)
     };
     rows.Add(new UByteListEdit(&m_background, ListNames(kNumericBackgroundNames), 0, *this, nullptr,
                                "Background", "Select the type of background", onBitmap));
-    rows.Add(new TextEdit(m_backgroundBitmap, *this, nullptr, "Background Bitmap",
+    rows.Add(new TextEdit(own.m_backgroundBitmap, *this, nullptr, "Background Bitmap",
                           "The custom file to use for the background", onBitmap, 0));
     rows.Add(new CheckEdit(&m_makeTransparent, OnNumericEdit, *this, nullptr, "Make Transparent",
                            "Make the background bitmap transparent"));

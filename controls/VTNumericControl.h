@@ -3,6 +3,7 @@
 // Its record is "NUMB".
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "controls/VTControl.h"
@@ -21,6 +22,21 @@ int NumericMapEntry(int style, int index);  // -1 outside the style's table
 // The column length of a value menu of count values on a screen of that height: items at
 // multiples of it (above 0) start a new column; 0 for one column.
 int NumericMenuColumnLength(int count, int screenHeight);
+
+// The texts of a Numeric control, which most controls leave empty. They are kept apart from the
+// control and made on the first one written: a template of hundreds of controls is built at
+// once, and without them each control is a quarter of the size.
+struct NumericControlTexts {
+    NumericControlTexts();  // all empty, not zero-filled (ClearTextField)
+    char m_backgroundBitmap[256];
+    char m_minText[256];
+    char m_maxText[256];
+    char m_prependText[256];
+    char m_appendText[256];
+    char m_zeroText[256];
+    char m_outOfRange[256];
+};
+using NumericControlTextField = char (NumericControlTexts::*)[256];
 
 class VTNumericControl : public VTControl {
 public:
@@ -78,6 +94,10 @@ public:
     // The value menu's item flags for the control's range (checked item, column breaks); none
     // for a range too long to list.
     std::vector<UINT> ValueMenuFlags(int screenHeight);
+    // The texts, all empty until the first is written through EditTexts, which makes them.
+    const NumericControlTexts& Texts() const;
+    NumericControlTexts& EditTexts();
+    bool HasTexts() const { return m_texts != nullptr; }
     static constexpr int kMenuLimit = 4096;
     static constexpr UINT kMenuBreak = MF_MENUBARBREAK;
 
@@ -93,8 +113,6 @@ public:
     BYTE m_drawIcon = 1;
     DWORD m_transparentColor = 0xC0C0C0;
     KLFileBitmap* m_pBitmap = nullptr;
-    // The texts are emptied by the constructor (ClearTextField).
-    char m_backgroundBitmap[256];
     BYTE m_fontSelect = 0;
     BYTE m_tiling = 0;
     BYTE m_popupStyle = 0;
@@ -105,17 +123,13 @@ public:
     BYTE m_bitmapNumber = 0;
     BYTE m_clickStep = 0;
     BYTE m_noFrame = 0;
-    char m_minText[256];
-    char m_maxText[256];
-    char m_prependText[256];
-    char m_appendText[256];
-    char m_zeroText[256];
     BYTE m_encircle = 0;
     BYTE m_encirclePen = 3;
-    char m_outOfRange[256];
     BYTE m_barDrag = 0;
 
 private:
+    std::unique_ptr<NumericControlTexts> m_texts;
+
     void FormatStyle(char* text, int size, int v);
     int TypedValue(const char* text);
     void DrawCircleOrBar(CDC& dc, int w, int h, int fw, DWORD colour);

@@ -184,10 +184,11 @@ int NumericMapEntry(int style, int index)
 
 void VTNumericControl::PrependAndAppend(char* text, int size)
 {
-    if (!m_prependText[0] && !m_appendText[0])
+    const NumericControlTexts& texts = Texts();
+    if (!texts.m_prependText[0] && !texts.m_appendText[0])
         return;
     char joined[800];
-    std::snprintf(joined, sizeof joined, "%s%s%s", m_prependText, text, m_appendText);
+    std::snprintf(joined, sizeof joined, "%s%s%s", texts.m_prependText, text, texts.m_appendText);
     std::snprintf(text, static_cast<size_t>(size), "%s", joined);
 }
 
@@ -197,15 +198,16 @@ void VTNumericControl::NumericGetString(char* text, int v, int size)
         return;
     const int min = GetLowVal(m_pCommon);
     const int max = GetHighVal(m_pCommon);
+    const NumericControlTexts& texts = Texts();
     const char* fixed = nullptr;
-    if (m_minText[0] && v == min)
-        fixed = m_minText;
-    else if (m_maxText[0] && v == max)
-        fixed = m_maxText;
-    else if (v == 0 && m_zeroText[0])
-        fixed = m_zeroText;
-    else if (m_outOfRange[0] && (v < min || v > max))
-        fixed = m_outOfRange;
+    if (texts.m_minText[0] && v == min)
+        fixed = texts.m_minText;
+    else if (texts.m_maxText[0] && v == max)
+        fixed = texts.m_maxText;
+    else if (v == 0 && texts.m_zeroText[0])
+        fixed = texts.m_zeroText;
+    else if (texts.m_outOfRange[0] && (v < min || v > max))
+        fixed = texts.m_outOfRange;
     if (fixed) {
         std::snprintf(text, static_cast<size_t>(size), "%s", fixed);
         return;

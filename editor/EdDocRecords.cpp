@@ -666,7 +666,7 @@ LRESULT VTEditDoc::ControlParameter(int id, int operation, int value)
     case 5:
         if (other) {
             std::memcpy(other->m_name, control->m_name, sizeof other->m_name);
-            std::memcpy(other->m_help, control->m_help, sizeof other->m_help);
+            other->CopyHelp(*control);
         }
         return 0;
     case 6:

@@ -318,7 +318,7 @@ CString TVTEdit::HelpLine(VTControl* control)
         return CString();
     const VTCommon* main = control->GetCommon(-1);
     const int cc = main != nullptr ? main->m_activeController : 0;
-    const bool hasHelp = control->m_help[0] != 0;
+    const bool hasHelp = control->Help()[0] != 0;
     if (!hasHelp && cc == 0)
         return CString();
     // The name's control references are put in first; the help's with the whole line.
@@ -334,7 +334,7 @@ CString TVTEdit::HelpLine(VTControl* control)
         if (hasHelp)
             line += " - ";
     }
-    line.append(control->m_help, strnlen(control->m_help, sizeof control->m_help));
+    line.append(control->Help(), strnlen(control->Help(), VTControl::kHelpSize));
     return CString(line.c_str());
 }
 

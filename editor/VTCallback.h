@@ -69,10 +69,21 @@ public:
     {
         return id >= 0 && static_cast<size_t>(id) < m_counts.size() && m_counts[static_cast<size_t>(id)] != 0;
     }
-    void Add(int id);
-    void Remove(int id);
+    void Add(int id)
+    {
+        if (id >= 0 && static_cast<size_t>(id) < m_counts.size())
+            ++m_counts[static_cast<size_t>(id)];
+        else
+            AddPastEnd(id);
+    }
+    void Remove(int id)
+    {
+        if (Has(id))
+            --m_counts[static_cast<size_t>(id)];
+    }
 
 private:
+    void AddPastEnd(int id);
     std::vector<int> m_counts;  // by id; ids past the end are free
 };
 

@@ -202,19 +202,12 @@ VTIdsInUse::VTIdsInUse(const VTControlArray* controls)
             Add(control->m_id);
 }
 
-void VTIdsInUse::Add(int id)
+void VTIdsInUse::AddPastEnd(int id)
 {
     if (id < 0)
         return;
-    if (static_cast<size_t>(id) >= m_counts.size())
-        m_counts.resize(std::max<size_t>(static_cast<size_t>(id) + 1, 2 * m_counts.size()), 0);
+    m_counts.resize(std::max<size_t>(static_cast<size_t>(id) + 1, 2 * m_counts.size()), 0);
     ++m_counts[static_cast<size_t>(id)];
-}
-
-void VTIdsInUse::Remove(int id)
-{
-    if (Has(id))
-        --m_counts[static_cast<size_t>(id)];
 }
 
 int VTCallback::GetNextId()

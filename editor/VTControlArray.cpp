@@ -14,12 +14,32 @@ namespace {
 // The place of a control in drawing order: foreground first, then layer group, then x
 // descending, then y ascending. Packed into one number (1 + 17 + 16 + 16 bits, each part made
 // non-negative) so that sorting a large template compares single words.
+constexpr int kSortKeyBits = 50;
 uint64_t SortKey(const VTControl* control, int layerOrder)
 {
     const int layer = layerOrder == 1 ? control->m_layer : layerOrder == 2 ? -control->m_layer : 0;
     const bool foreground = control->m_style == 2 || control->m_style == 3;
     return uint64_t{foreground ? 0u : 1u} << 49 | uint64_t(layer + 0xFFFF) << 32 |
            uint64_t(0x7FFF - control->m_left) << 16 | uint64_t(control->m_top + 0x8000);
+}
+
+// The controls in drawing order. Each key is read once, with the control's place in the
+// placeBits below it: equal keys keep their order, and a plain sort of single numbers does the
+// work.
+template <typename Entry>
+std::vector<void*> InDrawingOrder(const CPtrArray& controls, int layerOrder, int placeBits)
+{
+    std::vector<Entry> keyed(controls.size());
+    for (size_t place = 0; place < keyed.size(); ++place)
+        keyed[place] = static_cast<Entry>(SortKey(static_cast<VTControl*>(controls[place]), layerOrder))
+                           << placeBits |
+                       place;
+    std::sort(keyed.begin(), keyed.end());
+    const Entry placeMask = (Entry{1} << placeBits) - 1;
+    std::vector<void*> placed(keyed.size());
+    for (size_t n = 0; n < keyed.size(); ++n)
+        placed[n] = controls[static_cast<size_t>(keyed[n] & placeMask)];
+    return placed;
 }
 
 }  // namespace
@@ -82,19 +102,13 @@ bool VTControlArray::Sort()
     bool moved = false;
     const size_t count = size();
     if (count >= 2) {
-        // Each control's key is read once, with the control's place below it: equal keys keep
-        // their order, and a plain sort of single numbers does the work.
-        std::vector<unsigned __int128> keyed;
-        keyed.reserve(count);
-        for (size_t place = 0; place < count; ++place)
-            keyed.push_back(static_cast<unsigned __int128>(SortKey(static_cast<VTControl*>((*this)[place]), layers))
-                                << 64 |
-                            place);
-        std::sort(keyed.begin(), keyed.end());
-        std::vector<void*> placed;
-        placed.reserve(count);
-        for (const unsigned __int128 entry : keyed)
-            placed.push_back((*this)[static_cast<size_t>(entry)]);
+        // A key and a place share one 64-bit word while the places fit beside the key.
+        int placeBits = 1;
+        while ((size_t{1} << placeBits) < count)
+            ++placeBits;
+        const std::vector<void*> placed = placeBits <= 64 - kSortKeyBits
+                                              ? InDrawingOrder<uint64_t>(*this, layers, placeBits)
+                                              : InDrawingOrder<unsigned __int128>(*this, layers, 64);
         moved = layers != 0 || !std::equal(placed.begin(), placed.end(), begin());
         std::copy(placed.begin(), placed.end(), begin());
     }

@@ -109,7 +109,7 @@ bool ComposeValueText(VTControl* control, int level, bool helpOn, char* out, siz
     if (!helpOn)
         return false;
     const int cc = block->m_controller;
-    const bool help = control->m_help[0] != '\0';
+    const bool help = control->Help()[0] != '\0';
     if (help || cc) {
         bool appended = false;
         const bool named = std::strstr(out, control->m_name) != nullptr;
@@ -132,7 +132,7 @@ bool ComposeValueText(VTControl* control, int level, bool helpOn, char* out, siz
         if (help) {
             if (!appended && out[0])
                 Append(out, size, " : ");
-            Append(out, size, control->m_help);
+            Append(out, size, control->Help());
         }
     }
     return true;

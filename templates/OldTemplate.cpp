@@ -114,32 +114,41 @@ struct Factories {
 };
 
 // The ids in the list the callback serves, counted once for the whole conversion. When that
-// list is the one converted into, each control added or renumbered is counted as well.
+// list is the one converted into, each control added is counted as well.
+// Controls are built as when a file loads, without picking an id: a gadget's binding takes the
+// gadget's id, which would replace the one picked, and every other control picks the next
+// free id as its constructor would have. The first control picks all the same, for the id
+// limits the first pick reads.
 class IdBook {
 public:
     IdBook(VTCallback& callback, const VTTemplate& target)
         : m_callback(callback), m_list(callback.GetControls()), m_ids(m_list),
-          m_kept(m_list == &target.m_controls)
+          m_kept(m_list == &target.m_controls), m_pick(!callback.GetFileLoading())
     {
         if (m_list)
             callback.SetIdsInUse(&m_ids);
+        callback.SetFileLoading(true);
     }
-    ~IdBook() { m_callback.SetIdsInUse(nullptr); }
+    ~IdBook()
+    {
+        m_callback.SetFileLoading(!m_pick);
+        m_callback.SetIdsInUse(nullptr);
+    }
     IdBook(const IdBook&) = delete;
     IdBook& operator=(const IdBook&) = delete;
 
-    void Added(const VTControl* control)
+    // Gives a new control its id: the one asked, else (-1) the one its constructor would pick.
+    void Assign(VTControl* control, int id)
     {
+        if (m_pick && (id < 0 || !m_picked)) {
+            const int picked = m_callback.GetNextId();
+            m_picked = true;
+            if (id < 0)
+                id = picked;
+        }
+        control->m_id = static_cast<WORD>(std::max(id, 0));
         if (m_kept)
             m_ids.Add(control->m_id);
-    }
-    void Renumber(VTControl* control, int id)
-    {
-        if (m_kept) {
-            m_ids.Remove(control->m_id);
-            m_ids.Add(static_cast<WORD>(id));
-        }
-        control->m_id = static_cast<WORD>(id);
     }
 
 private:
@@ -147,15 +156,18 @@ private:
     const VTControlArray* m_list;
     VTIdsInUse m_ids;
     bool m_kept;
+    bool m_pick;
+    bool m_picked = false;
 };
 
-VTControl* MakeControl(VTTemplate& target, VTCallback& callback, IdBook& ids, const Factories& factories, int type)
+VTControl* MakeControl(VTTemplate& target, VTCallback& callback, IdBook& ids, const Factories& factories, int type,
+                       int id = -1)
 {
     const ControlInfo* info = type >= 0 && type <= kBitmapType ? factories.m_info[type] : nullptr;
     VTControl* control = info && info->m_factory ? info->m_factory(callback) : nullptr;
     if (control) {
+        ids.Assign(control, id);
         target.m_controls.Add(control);
-        ids.Added(control);
     }
     return control;
 }
@@ -360,11 +372,15 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
     size_t slot = 0;
     const BYTE* gadget = old.m_pGadgetHead;
     if (gadget) {
-        for (size_t n = 1; n < old.m_records.size(); ++n)
-            if (old.m_records[n] == gadget) {
+        // The head is one of the gadget records, most often the last.
+        for (int value = old.m_kindCount[kKldGadget]; value > 0; --value) {
+            const size_t n = RecordSlot(old, kKldGadget, static_cast<DWORD>(value));
+            if (n < old.m_records.size() && old.m_records[n] == gadget) {
                 length = old.m_recordLengths[n];
                 slot = n;
+                break;
             }
+        }
     }
     while (gadget && firstVisit(slot)) {
         gadgets.emplace_back(gadget, length);
@@ -398,10 +414,9 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         const BYTE* binding = bindingReference ? KldRecord(&old, kKldEdit, bindingReference, &blen) : nullptr;
         if (binding && blen > 0) {
             const int kind = binding[0];
-            VTControl* control = kind <= 7 ? MakeControl(target, callback, ids, factories, kind) : nullptr;
+            VTControl* control = kind <= 7 ? MakeControl(target, callback, ids, factories, kind, id) : nullptr;
             if (control) {
                 callback.SetNextId(id);
-                ids.Renumber(control, id);
                 control->m_oldId = static_cast<WORD>(id);
                 Place(control, left, top, S16(g, glen, 12), S16(g, glen, 14));
                 control->m_frameStyle = 1;

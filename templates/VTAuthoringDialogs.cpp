@@ -161,7 +161,7 @@ BOOL NameAndHelpEditorDlg::OnInitDialog()
     for (int i = 0; i < m_pControls->GetSize(); ++i) {
         VTControl* c = m_pControls->GetAt(i);
         m_nameTexts.emplace_back(c->m_name, strnlen(c->m_name, sizeof c->m_name));
-        m_helpTexts.emplace_back(c->m_help, strnlen(c->m_help, sizeof c->m_help));
+        m_helpTexts.emplace_back(c->Help(), strnlen(c->Help(), VTControl::kHelpSize));
         m_wasSelected.push_back(c->GetSelected() != 0);
         m_names.AddString(m_nameTexts.back().c_str());
         m_names.SetItemData(i, static_cast<unsigned long>(c->GetSelected()));
@@ -275,7 +275,8 @@ void NameAndHelpEditorDlg::OnOK()
         if (c == nullptr)
             continue;
         std::snprintf(c->m_name, sizeof c->m_name, "%s", m_nameTexts[i].c_str());
-        std::snprintf(c->m_help, sizeof c->m_help, "%s", m_helpTexts[i].c_str());
+        if (c->HasHelp() || !m_helpTexts[i].empty())
+            std::snprintf(c->EditHelp(), VTControl::kHelpSize, "%s", m_helpTexts[i].c_str());
     }
     CDialog::OnOK();
 }

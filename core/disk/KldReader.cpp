@@ -399,21 +399,6 @@ void FreeEdExtras(EdExtras* x)
     x->m_recordLengths.clear();
 }
 
-BYTE* KldRecord(const EdExtras* x, int kind, DWORD value, int* length)
-{
-    if (length)
-        *length = 0;
-    if (!x || kind < 0 || kind >= kKldKinds || value == 0 ||
-        value > static_cast<DWORD>(x->m_kindCount[kind]))
-        return nullptr;
-    size_t n = static_cast<size_t>(x->m_kindStart[kind]) + value;
-    if (n >= x->m_records.size())
-        return nullptr;
-    if (length)
-        *length = x->m_recordLengths[n];
-    return x->m_records[n];
-}
-
 bool DiskDriverRead(int, const char* directory, const char* name, EdExtras* extras, short, short,
                     short whole, short font)
 {

@@ -8,8 +8,21 @@
 // Frees the records and chunks a read left in the extras and empties them.
 void FreeEdExtras(EdExtras* extras);
 // The record that a reference field's value names among the records of kind, or null;
-// *length gets its length.
-BYTE* KldRecord(const EdExtras* extras, int kind, DWORD value, int* length);
+// *length gets its length. Inline: a converter looks up several records per gadget.
+inline BYTE* KldRecord(const EdExtras* x, int kind, DWORD value, int* length)
+{
+    if (length)
+        *length = 0;
+    if (!x || kind < 0 || kind >= kKldKinds || value == 0 ||
+        value > static_cast<DWORD>(x->m_kindCount[kind]))
+        return nullptr;
+    const size_t n = static_cast<size_t>(x->m_kindStart[kind]) + value;
+    if (n >= x->m_records.size())
+        return nullptr;
+    if (length)
+        *length = x->m_recordLengths[n];
+    return x->m_records[n];
+}
 
 // Reads directory/name into extras. whole (nonzero) keeps whole chunks with the records in
 // place; font is the value every text's font field gets. The other arguments have no effect.

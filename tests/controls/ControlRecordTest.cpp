@@ -82,14 +82,34 @@ TEST_F(ControlRecordTest, A255CharacterNameRoundTrips)
 {
     const std::string name(255, 'n');
     std::strcpy(control->m_name, name.c_str());
-    std::strcpy(control->m_help, "help");
+    std::strcpy(control->EditHelp(), "help");
     const Bytes bytes = SaveControl(*control);
     EXPECT_EQ(bytes.size(), 34u + 255 + 4);
     TestControl loaded(*callback, 0);
     Bytes copy = bytes;
     loaded.Load(copy.data(), static_cast<unsigned>(copy.size()));
     EXPECT_EQ(std::string(loaded.m_name), name);
-    EXPECT_STREQ(loaded.m_help, "help");
+    EXPECT_STREQ(loaded.Help(), "help");
+}
+
+// The help text is kept apart and made on the first write: an empty one loaded or copied over
+// a control that has one empties it, a copied one is carried.
+TEST_F(ControlRecordTest, HelpTextsLoadAndCopyOverKeptOnes)
+{
+    TestControl empty(*callback, 0);
+    Bytes bytes = SaveControl(empty);
+    TestControl loaded(*callback, 0);
+    std::strcpy(loaded.EditHelp(), "old help");
+    loaded.Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+    EXPECT_STREQ(loaded.Help(), "");
+    TestControl copied(*callback, 0);
+    std::strcpy(copied.EditHelp(), "old help");
+    copied.VTControl::Copy(empty, false, false);
+    EXPECT_STREQ(copied.Help(), "");
+    std::strcpy(empty.EditHelp(), "new help");
+    TestControl fresh(*callback, 0);
+    fresh.VTControl::Copy(empty, false, false);
+    EXPECT_STREQ(fresh.Help(), "new help");
 }
 
 TEST_F(ControlRecordTest, LoadSetsHiddenFromCreateHiddenAndClearsSelected)

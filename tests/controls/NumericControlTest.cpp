@@ -62,7 +62,7 @@ TEST_F(NumericControlTest, EveryFieldSurvivesSaveAndLoad)
     numeric->m_background = 1;
     numeric->m_makeTransparent = 1;
     numeric->m_transparentColor = 0x123456;
-    std::strcpy(numeric->m_backgroundBitmap, "back.bmp");
+    std::strcpy(numeric->EditTexts().m_backgroundBitmap, "back.bmp");
     numeric->m_rounding = 1;
     numeric->m_drawIcon = 0;
     numeric->m_fontSelect = 3;
@@ -74,15 +74,15 @@ TEST_F(NumericControlTest, EveryFieldSurvivesSaveAndLoad)
     numeric->m_bitmapFont = 2;
     numeric->m_bitmapNumber = 4;
     numeric->m_clickStep = 1;
-    std::strcpy(numeric->m_minText, "min");
-    std::strcpy(numeric->m_maxText, "max");
-    std::strcpy(numeric->m_prependText, "pre");
-    std::strcpy(numeric->m_appendText, "app");
+    std::strcpy(numeric->EditTexts().m_minText, "min");
+    std::strcpy(numeric->EditTexts().m_maxText, "max");
+    std::strcpy(numeric->EditTexts().m_prependText, "pre");
+    std::strcpy(numeric->EditTexts().m_appendText, "app");
     numeric->m_noFrame = 1;
-    std::strcpy(numeric->m_zeroText, "zero");
+    std::strcpy(numeric->EditTexts().m_zeroText, "zero");
     numeric->m_encircle = 2;
     numeric->m_encirclePen = 11;
-    std::strcpy(numeric->m_outOfRange, "oor");
+    std::strcpy(numeric->EditTexts().m_outOfRange, "oor");
     numeric->m_pCommon->m_min = -3;
     numeric->m_pCommon->m_max = 300;
     std::strcpy(numeric->m_name, "Cutoff");
@@ -91,7 +91,7 @@ TEST_F(NumericControlTest, EveryFieldSurvivesSaveAndLoad)
     loaded->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
     EXPECT_EQ(Saved(*loaded), bytes);
     EXPECT_EQ(loaded->m_pCommon->m_max, 300);
-    EXPECT_STREQ(loaded->m_outOfRange, "oor");
+    EXPECT_STREQ(loaded->Texts().m_outOfRange, "oor");
     EXPECT_EQ(loaded->m_popupOffset, -5);
 }
 
@@ -116,7 +116,7 @@ TEST_F(NumericControlTest, OptionalFieldsAreStoredOnlyWhenTheirConditionHolds)
         numeric->m_popupStyle = static_cast<BYTE>(c.popupStyle);
         numeric->m_makeTransparent = static_cast<BYTE>(c.makeTransparent);
         numeric->m_background = static_cast<BYTE>(c.background);
-        std::strcpy(numeric->m_backgroundBitmap, "x.bmp");
+        std::strcpy(numeric->EditTexts().m_backgroundBitmap, "x.bmp");
         numeric->m_bitmapFont = static_cast<BYTE>(c.bitmapFont);
         numeric->m_bitmapNumber = 6;
         numeric->m_popupId = 5;
@@ -128,6 +128,30 @@ TEST_F(NumericControlTest, OptionalFieldsAreStoredOnlyWhenTheirConditionHolds)
     }
 }
 
+// The texts are kept apart and made on the first write: empty ones loaded or copied over a
+// control that has texts empty them, copied ones are carried.
+TEST_F(NumericControlTest, TextsLoadAndCopyOverKeptOnes)
+{
+    auto empty = Make();
+    std::vector<unsigned char> bytes = Saved(*empty);
+    auto loaded = Make();
+    std::strcpy(loaded->EditTexts().m_zeroText, "zero");
+    std::strcpy(loaded->EditTexts().m_outOfRange, "oor");
+    loaded->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+    EXPECT_STREQ(loaded->Texts().m_zeroText, "");
+    EXPECT_STREQ(loaded->Texts().m_outOfRange, "");
+    auto copied = Make();
+    std::strcpy(copied->EditTexts().m_minText, "min");
+    std::strcpy(copied->EditTexts().m_outOfRange, "oor");
+    copied->Copy(*empty, false, false);
+    EXPECT_STREQ(copied->Texts().m_minText, "");
+    EXPECT_STREQ(copied->Texts().m_outOfRange, "");
+    std::strcpy(empty->EditTexts().m_outOfRange, "new");
+    auto fresh = Make();
+    fresh->Copy(*empty, false, false);
+    EXPECT_STREQ(fresh->Texts().m_outOfRange, "new");
+}
+
 TEST_F(NumericControlTest, ShortRecordsLoadDefaultsAndDamagedOnesStayInside)
 {
     auto numeric = Make();
@@ -135,7 +159,7 @@ TEST_F(NumericControlTest, ShortRecordsLoadDefaultsAndDamagedOnesStayInside)
     numeric->m_clickStep = 1;
     numeric->m_encirclePen = 9;
     numeric->m_encircle = 1;
-    std::strcpy(numeric->m_minText, "low");
+    std::strcpy(numeric->EditTexts().m_minText, "low");
     std::vector<unsigned char> bytes = Saved(*numeric);
     // The record cut after Tiling: the tail is the 5 bytes from Popup Style and the 12 after.
     const unsigned afterTiling = static_cast<unsigned>(bytes.size()) - 17 - 3;
@@ -149,7 +173,7 @@ TEST_F(NumericControlTest, ShortRecordsLoadDefaultsAndDamagedOnesStayInside)
     loaded->Load(bytes.data(), afterTiling);
     EXPECT_EQ(loaded->m_popupStyle, 0);
     EXPECT_EQ(loaded->m_clickStep, 0);
-    EXPECT_STREQ(loaded->m_minText, "");
+    EXPECT_STREQ(loaded->Texts().m_minText, "");
     EXPECT_EQ(loaded->m_encircle, 0);
     EXPECT_EQ(loaded->m_encirclePen, 3);
 
@@ -448,7 +472,7 @@ TEST_F(NumericControlTest, ASkinGivesTheColours)
         numeric.m_encircle = static_cast<BYTE>(c.encircle);
         numeric.m_encirclePen = 6;
         numeric.m_displayPosition = 8;
-        std::strcpy(numeric.m_prependText, "WWW");
+        std::strcpy(numeric.EditTexts().m_prependText, "WWW");
         numeric.m_pCommon->m_max = 127;
         numeric.m_pCommon->m_pens[0] = 1;  // the default pairs
         numeric.m_pCommon->m_pens[2] = 2;

@@ -139,16 +139,16 @@ TEST_F(NumericFormatTest, EachStyleShowsTheInstrumentsText)
 TEST_F(NumericFormatTest, TextsShownInsteadOfTheNumberComeFirstAndGetNoPrependOrAppend)
 {
     Set(0, 0, 4, false, 0, 100);
-    std::strcpy(numeric->m_prependText, "<");
-    std::strcpy(numeric->m_appendText, " dB");
+    std::strcpy(numeric->EditTexts().m_prependText, "<");
+    std::strcpy(numeric->EditTexts().m_appendText, " dB");
     EXPECT_EQ(Shown(5), "<5 dB");
-    std::strcpy(numeric->m_zeroText, "Zero");
+    std::strcpy(numeric->EditTexts().m_zeroText, "Zero");
     EXPECT_EQ(Shown(0), "Zero");
-    std::strcpy(numeric->m_minText, "Min");
+    std::strcpy(numeric->EditTexts().m_minText, "Min");
     EXPECT_EQ(Shown(0), "Min") << "the minimum and 0: Min Value Text wins";
-    std::strcpy(numeric->m_maxText, "Max");
+    std::strcpy(numeric->EditTexts().m_maxText, "Max");
     EXPECT_EQ(Shown(100), "Max");
-    std::strcpy(numeric->m_outOfRange, "??");
+    std::strcpy(numeric->EditTexts().m_outOfRange, "??");
     EXPECT_EQ(Shown(101), "??");
     EXPECT_EQ(Shown(-1), "??");
 }
@@ -251,8 +251,8 @@ TEST_F(NumericFormatTest, ValuesAStyleCannotShowAppearAsPlainNumbers)
 TEST_F(NumericFormatTest, LongTextsAreCutToTheBuffer)
 {
     Set(0);
-    std::memset(numeric->m_prependText, 'p', 255);
-    std::memset(numeric->m_appendText, 'a', 255);
+    std::memset(numeric->EditTexts().m_prependText, 'p', 255);
+    std::memset(numeric->EditTexts().m_appendText, 'a', 255);
     char text[256];
     numeric->NumericGetString(text, 5);
     EXPECT_EQ(std::strlen(text), 255u);
@@ -260,7 +260,7 @@ TEST_F(NumericFormatTest, LongTextsAreCutToTheBuffer)
     char paint[80];
     numeric->NumericGetString(paint, 5, sizeof paint);
     EXPECT_EQ(std::strlen(paint), 79u);
-    std::memset(numeric->m_minText, 'm', 255);
+    std::memset(numeric->EditTexts().m_minText, 'm', 255);
     numeric->NumericGetString(paint, 0, sizeof paint);
     EXPECT_EQ(std::string(paint), std::string(79, 'm'));
 }

@@ -670,7 +670,7 @@ TEST(AuthoringInfo, TheHelpLineJoinsNameControllerAndHelp)
         Panel p;
         VTControl* knob = p.Add(kKnob, 10);
         std::snprintf(knob->m_name, sizeof knob->m_name, "Cutoff");
-        std::snprintf(knob->m_help, sizeof knob->m_help, "%s", c.help);
+        std::snprintf(knob->EditHelp(), VTControl::kHelpSize, "%s", c.help);
         p.Main(knob).m_activeController = c.cc;  // the assignment in effect, learned or loaded
         p.window->m_helpText = "before";
         p.window->ShowHelpForControl(knob);

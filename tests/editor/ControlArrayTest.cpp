@@ -2,7 +2,10 @@
 // requests with and without a window, and the overlap flag used when a control is cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "EditorHarness.h"
@@ -123,6 +126,31 @@ TEST(ControlArray, AddingOneByOneEqualsOneSort)
         EXPECT_EQ(all.array().m_sortOnAdd, 0);
         all.array().Sort();
         EXPECT_EQ(one.Order(), all.Order());
+    }
+}
+
+// Sorting keeps the order of equal places, in a short list as in one too long for a control's
+// place and its index to share one 64-bit word.
+TEST(ControlArray, SortKeepsTheOrderOfEqualPlacesAtEveryLength)
+{
+    for (const int count : {300, 20000}) {
+        SCOPED_TRACE(count);
+        ArrayFixture f(false);
+        f.array().SetSort(false);
+        std::vector<std::pair<std::tuple<int, int, int>, std::string>> expected;
+        for (int i = 0; i < count; ++i) {
+            const Spec s{"", (i * 7) % 5, (i * 3) % 4, 0, i % 3 == 0 ? 2 : 0};
+            const std::string label = std::to_string(i);
+            f.array().Add(f.Make({label.c_str(), s.x, s.y, s.layer, s.style}));
+            expected.push_back({{s.style == 2 ? 0 : 1, -s.x, s.y}, label});
+        }
+        f.array().Sort();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string order;
+        for (const auto& [key, label] : expected)
+            order += (order.empty() ? "" : " ") + label;
+        EXPECT_EQ(f.Order(), order);
     }
 }
 

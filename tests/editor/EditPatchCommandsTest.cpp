@@ -908,7 +908,7 @@ TEST(EditHelpLine, NameThenCcThenHelpGoToTheOwner)
         f.doc.BuildControlsByID();
         MidiControl& control = f.Add(9, 11);
         std::snprintf(control.m_name, sizeof control.m_name, "%s", c.name);
-        std::snprintf(control.m_help, sizeof control.m_help, "%s", c.help);
+        std::snprintf(control.EditHelp(), VTControl::kHelpSize, "%s", c.help);
         control.Block().m_activeController = static_cast<BYTE>(c.storedCc);
         std::string shown = "nothing";
         f.owner.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) {

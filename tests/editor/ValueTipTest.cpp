@@ -113,7 +113,7 @@ TEST(ValueTip, HelpLineAddsTheControllerAndTheHelpText)
     EXPECT_EQ(f.Text(knob, 3, true), "Cutoff = 64");
     knob.Block().m_controller = 75;  // CC 74
     EXPECT_EQ(f.Text(knob, 3, true), "Cutoff = 64 :  CC #74");
-    std::snprintf(knob.m_help, sizeof knob.m_help, "%s", "Filter brightness");
+    std::snprintf(knob.EditHelp(), VTControl::kHelpSize, "%s", "Filter brightness");
     EXPECT_EQ(f.Text(knob, 3, true), "Cutoff = 64 :  CC #74 - Filter brightness");
     knob.Block().m_controller = 0;
     EXPECT_EQ(f.Text(knob, 3, true), "Cutoff = 64 : Filter brightness");

@@ -149,7 +149,7 @@ TEST_F(KltBuilderTest, ATextSourceSetsTheGlobalRecordAndEachControlByItsRowLabel
     EXPECT_EQ(first.m_charWidth, 6);
     EXPECT_EQ(first.m_numStyle, 13);
     EXPECT_EQ(first.m_displayOffset, -5);
-    EXPECT_STREQ(first.m_appendText, " Hz");
+    EXPECT_STREQ(first.Texts().m_appendText, " Hz");
     EXPECT_EQ(first.m_transparentColor, 0x123456u);
     EXPECT_EQ(static_cast<VTNumericControl&>(*source.controls[1]).m_numStyle, 3);
 

@@ -491,7 +491,7 @@ TEST_F(EditWindow, HoverHelpNamesTheControlUnderThePointerOnceAndClearsOffIt)
     VTEditModuleInitialize(editor.doc->m_pBasics);
     editor.Open(500, 400, 480, 380);
     auto* knob = AddKnob(editor);
-    std::snprintf(knob->m_help, sizeof knob->m_help, "Filter brightness");
+    std::snprintf(knob->EditHelp(), VTControl::kHelpSize, "Filter brightness");
     VTBasics* basics = editor.doc->m_pBasics;
     const int helpSetting = basics->MainDisplayParameterHelp(-1);
     basics->MainDisplayParameterHelp(1);
