@@ -44,6 +44,9 @@ PARAMETER = "F0 7D 00 14"
 KNOB_PARAMETER = 12
 # Commands not run from the menus: the walk's own end comes with Ctrl+Q.
 NOT_RUN = {"Quit", "Quit Tonevault", "Exit"}
+# Commands that stop what is under way: with one port and nothing being sent, there is nothing
+# to show.
+SILENT_WHEN_IDLE = {"Cancel Transmit"}
 
 failures = []
 notes = []
@@ -884,7 +887,10 @@ class Walk:
                 return ran
             ran += 1
             if not self.run_command(where):
-                silent.append(" > ".join(where))
+                if label in SILENT_WHEN_IDLE:
+                    note(f"{' > '.join(where)}: nothing was under way to stop")
+                else:
+                    silent.append(" > ".join(where))
         return ran
 
     def screen_changed(self, before):
