@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -157,6 +158,91 @@ public:
 
 private:
     pid_t m_pid = -1;
+};
+
+// The instrument emulator as a program of its own (tv_emulator), as a device's ports are
+// another process's: its JACK clients die with their server without touching this process's
+// libjack. Killed when it goes out of scope.
+class EmulatorProcess {
+public:
+    EmulatorProcess() = default;
+    ~EmulatorProcess()
+    {
+        Stop();
+        if (m_out >= 0)
+            close(m_out);
+    }
+    EmulatorProcess(const EmulatorProcess&) = delete;
+    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+    // Whether the emulator named name said its ports are there within ms.
+    bool Start(const char* program, const std::string& name, int ms = 10000)
+    {
+        int ends[2];
+        if (m_pid > 0 || pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid == 0) {
+            // What libjack says of its server's stop is the emulator's, not the program's.
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (!EndWithParent(SIGKILL, parent) || dup2(ends[1], STDOUT_FILENO) < 0 || quiet < 0 ||
+                dup2(quiet, STDERR_FILENO) < 0)
+                _exit(126);
+            execl(program, program, "--name", name.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        m_out = ends[0];
+        if (m_pid < 0)
+            return false;
+        // "ready <in port> <out port>"
+        std::string line;
+        for (int waited = 0; waited < ms && line.find('\n') == std::string::npos; waited += 20) {
+            char buffer[256];
+            const ssize_t got = read(m_out, buffer, sizeof buffer);
+            if (got > 0)
+                line.append(buffer, static_cast<size_t>(got));
+            else if (got == 0 || errno != EAGAIN)
+                break;
+            else
+                usleep(20 * 1000);
+        }
+        std::istringstream words(line);
+        std::string ready;
+        words >> ready >> m_inputPort >> m_outputPort;
+        return ready == "ready" && !m_outputPort.empty();
+    }
+
+    // The instrument switched off: it closes its ports, and is killed when it takes more than
+    // 5 s. (A JACK server that stops soon after a client of it was killed may never free its
+    // slot in JACK's registry of servers.)
+    void Stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waitpid(m_pid, &status, WNOHANG) == 0; waited += 20) {
+            if (waited >= 5000) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            usleep(20 * 1000);
+        }
+        m_pid = -1;
+    }
+
+    const std::string& InputPortName() const { return m_inputPort; }
+    const std::string& OutputPortName() const { return m_outputPort; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_inputPort;
+    std::string m_outputPort;
 };
 
 }  // namespace tvtest

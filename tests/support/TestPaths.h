@@ -14,6 +14,7 @@ extern const char tv_path_TV_TEST_PARENTCHILD_LIBRARY[];
 extern const char tv_path_TV_NAUTILUS_SET[];
 extern const char tv_path_TV_TEST_UPDATER[];
 extern const char tv_path_TV_PROGRAM[];
+extern const char tv_path_TV_EMULATOR[];
 extern const char tv_path_TV_PANEL_GLOBAL_LIBRARY[];
 extern const char tv_path_TV_TEST_PLUGIN_MODULE[];
 extern const char tv_path_TV_FTP_SERVER_SCRIPT[];

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,6 +132,15 @@ bool WaitForServer(int ms)
     return false;
 }
 
+// Waits until the server answers a client of another process (jack_wait), so that this
+// process makes no connection of its own.
+bool ServerAnswersElsewhere(int ms)
+{
+    const std::string command =
+        "jack_wait -w -t " + std::to_string((ms + 999) / 1000) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 int WatchAcrossAServerStart(const std::string& server)
 {
     // The machine's ALSA sequencer, where there is one, is left out by choosing JACK.
@@ -179,10 +189,10 @@ int WatchAcrossAServerStop(const std::string& server)
     tvtest::JackServerProcess jackd(server);
     if (!WaitForServer(10000))
         return kServerDidNotStart;
-    // Left open when the server stops: its clients die with it.
-    auto* emulator = new tvtest::InstrumentEmulator("tvgone" + std::to_string(getpid()));
+    // Its clients die with the server, in a process of their own as a device's are.
+    tvtest::EmulatorProcess emulator;
     tvtest::TestWnd frame;
-    if (!emulator->Open())
+    if (!emulator.Start(TV_EMULATOR, "tvgone" + std::to_string(getpid())))
         return kEmulatorNotOpened;
     if (!StartInputLayer(frame))
         return kNoFrame;
@@ -220,15 +230,15 @@ int ReopenAcrossAServerRestart(const std::string& server)
     if (!WaitForServer(10000))
         return kServerDidNotStart;
     const std::string name = "tvback" + std::to_string(getpid());
-    // Left open when the server stops: its clients die with it.
-    auto* before = new tvtest::InstrumentEmulator(name);
+    // Its clients die with the server, in a process of their own as a device's are.
+    tvtest::EmulatorProcess before;
     tvtest::TestWnd frame;
-    if (!before->Open())
+    if (!before.Start(TV_EMULATOR, name))
         return kEmulatorNotOpened;
     if (!StartInputLayer(frame))
         return kNoFrame;
-    const std::vector<std::string> in = {before->OutputPortName()};
-    const std::vector<std::string> out = {before->InputPortName()};
+    const std::vector<std::string> in = {before.OutputPortName()};
+    const std::vector<std::string> out = {before.InputPortName()};
     PortInMap = PortMap{false, in};
     PortOutMap = PortMap{false, out};
     if (MidiPortInOpenPortsFromMap(0, false) != 1 || MidiPortOutOpenPortsFromMap(0, false) != 1)
@@ -236,19 +246,17 @@ int ReopenAcrossAServerRestart(const std::string& server)
     CreatePortMonitorThread();
 
     // Stopped and started again at once, the instrument with it: the same names come back.
+    // Nothing of this process connects before the program has: libjack's first connection after
+    // a stop cleans up the process's dead clients, which the program lets finish first.
     jackd.Stop();
+    before.Stop();
     jackd.Start(server);
     int outcome = kAllWell;
-    std::unique_ptr<tvtest::InstrumentEmulator> after;
-    // Around a cycle the loaded server missed, the answer may be lost on its way.
-    tvtest::JackXrunWatch xruns;
-    if (!WaitForServer(10000)) {
+    tvtest::EmulatorProcess after;
+    if (!ServerAnswersElsewhere(10000))
         outcome = kServerNotFoundAgain;
-    } else {
-        after = std::make_unique<tvtest::InstrumentEmulator>(name);
-        if (!after->Open() || !xruns.Open("tvxruns" + std::to_string(getpid())))
-            outcome = kEmulatorNotOpened;
-    }
+    else if (!after.Start(TV_EMULATOR, name))
+        outcome = kEmulatorNotOpened;
     // Each report of the watch is followed by the rescans, as in the program.
     int handled = 0;
     const auto reopened = [&] {
@@ -262,8 +270,11 @@ int ReopenAcrossAServerRestart(const std::string& server)
     };
     if (outcome == kAllWell && !PumpUntil(reopened, 15000))
         outcome = handled == 0 ? kRestartNotReported : kPortsNotReopened;
+    // Around a cycle the loaded server missed, the answer may be lost on its way.
+    tvtest::JackXrunWatch xruns;
+    if (outcome == kAllWell && !xruns.Open("tvxruns" + std::to_string(getpid())))
+        outcome = kEmulatorNotOpened;
     if (outcome == kAllWell) {
-        after->AnswerDeviceInquiry(tvtest::InstrumentEmulator::Identity{});
         const std::vector<BYTE> inquiry = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
         std::vector<BYTE> reply(64);
         VTBasics basics;
@@ -275,7 +286,6 @@ int ReopenAcrossAServerRestart(const std::string& server)
             outcome = kNoAnswerAfterRestart;
     }
 
-    after.reset();
     DestroyPortMonitorThread();
     InAMidiClearFrame(&frame);
     frame.DestroyWindow();
