@@ -147,9 +147,14 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
         // does (selector 63, the lock's length in ms): the wait shows and the transfer buttons
         // are held until the hub's timer passes its end.
         // The lock outlasts the first tick of the hub's timer on a loaded machine too, and
-        // what the wait shows is noted as the dots first show, while the lock holds.
+        // what the wait shows is noted as the dots first show, while the lock holds. Without a
+        // device the hub's own start-up gives up a few ticks after the editor opened, and ends
+        // any lock with its background load: on a slow machine that can come before the dots,
+        // and the lock is then reported again, as the load's next progress report would.
         library->Fn(63, 15000, 0, 0, 0);
         tvtest::Pump([&] {
+            if (editor->m_pDoc->GetLayerState(kWaitLayer) == 0)
+                library->Fn(63, 15000, 0, 0, 0);
             char text[256] = {};
             notice->GetString(text, sizeof text);
             if (std::strchr(text, '.') == nullptr)
