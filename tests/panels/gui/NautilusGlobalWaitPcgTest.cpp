@@ -3,6 +3,7 @@
 // Export and Import through the editor's buttons and the file panels, as a user goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -76,13 +77,29 @@ void Picture(CWnd* window, const char* name, bool& saved)
     saved = HsSaveWindowPng(window, path.c_str()) != 0 && saved;
 }
 
-// A click in the middle of an editor's control, through the display as a user's.
+// A click in the middle of an editor's control, through the display as a user's. A control
+// outside the window (a smaller window than the panel: the screen's, or the main window before
+// it took its full size) is scrolled into view first, as a user would drag the scroll bars.
 bool ClickControl(tvtest::XUser& user, TVTEdit* editor, int id)
 {
     VTControl* control = tvtest::ControlOf(editor, id);
     GtkWidget* panel = editor != nullptr ? HsWidgetOf(editor->m_hWnd) : nullptr;
     if (control == nullptr || panel == nullptr)
         return false;
+    CRect client;
+    editor->GetClientRect(&client);
+    const auto into_view = [](int centre, int at, int size, int most) {
+        return centre - at >= 0 && centre - at < size ? at : std::clamp(centre - size / 2, 0, std::max(most, 0));
+    };
+    const int x = into_view(control->m_left + control->m_width / 2, editor->m_scrollX, client.Width(),
+                            editor->m_scrollMaxX);
+    const int y = into_view(control->m_top + control->m_height / 2, editor->m_scrollY, client.Height(),
+                            editor->m_scrollMaxY);
+    if (x != editor->m_scrollX)
+        editor->OnHScroll(SB_THUMBPOSITION, static_cast<UINT>(x), nullptr);
+    if (y != editor->m_scrollY)
+        editor->OnVScroll(SB_THUMBPOSITION, static_cast<UINT>(y), nullptr);
+    tvtest::Pump([] { return false; }, 300);
     user.MoveTo(panel, control->m_left - editor->m_scrollX + control->m_width / 2,
                 control->m_top - editor->m_scrollY + control->m_height / 2);
     user.Press();
