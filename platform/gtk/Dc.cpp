@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <strings.h>
 #include <vector>
 
@@ -506,6 +509,115 @@ void Stroke(cairo_t* cr, const HsGState& g)
     cairo_stroke(cr);
 }
 
+// ---- curves kept in the display server -------------------------------------------------------
+//
+// A panel draws the same curves again and again (a knob's track and its value's arc at each
+// paint, and in every knob of its size): each curve's picture, once sent, stays in the server
+// under what it was drawn from, and is laid over the window from there.
+
+bool g_keepDrawings = true;
+constexpr size_t kKeptCurves = 512;
+constexpr size_t kKeptCurveBytes = size_t{8} << 20;
+
+struct KeptCurves {
+    std::mutex lock;  // a template's loading threads may draw too
+    // The key's curve's picture, its size in bytes and when it was last drawn.
+    struct Entry {
+        cairo_surface_t* surface;
+        size_t bytes;
+        uint64_t used;
+    };
+    std::unordered_map<std::string, Entry> pictures;
+    size_t bytes = 0;
+    uint64_t clock = 0;
+};
+
+KeptCurves& Curves()
+{
+    static KeptCurves* curves = new KeptCurves;  // kept as long as the process runs
+    return *curves;
+}
+
+template <typename T>
+void AppendBytes(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Everything the curve's picture is drawn from: the server, the path as the context holds
+// it, where the picture lies and its size, and the stroke's colour and style.
+std::string CurveKey(cairo_t* cr, const HsGState& g, cairo_device_t* display, int left, int top,
+                     int width, int height)
+{
+    std::string key;
+    cairo_path_t* path = cairo_copy_path(cr);
+    key.reserve(96 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, path->num_data)));
+    AppendBytes(key, display);
+    for (int v : {left, top, width, height, static_cast<int>(cairo_get_line_cap(cr)),
+                  static_cast<int>(cairo_get_line_join(cr)),
+                  static_cast<int>(cairo_get_antialias(cr))})
+        AppendBytes(key, v);
+    for (double v : {g.lineWidth, g.stroke.r, g.stroke.g, g.stroke.b, g.stroke.a, g.alpha,
+                     cairo_get_miter_limit(cr), cairo_get_tolerance(cr)})
+        AppendBytes(key, v);
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        AppendBytes(key, static_cast<int>(header.header.type));
+        for (int j = 1; j < header.header.length; ++j) {
+            AppendBytes(key, path->data[i + j].point.x);
+            AppendBytes(key, path->data[i + j].point.y);
+        }
+    }
+    cairo_path_destroy(path);
+    return key;
+}
+
+// The kept picture, one reference for the caller; null when none is kept.
+cairo_surface_t* KeptCurve(const std::string& key)
+{
+    KeptCurves& curves = Curves();
+    const std::lock_guard<std::mutex> hold(curves.lock);
+    const auto found = curves.pictures.find(key);
+    if (found == curves.pictures.end())
+        return nullptr;
+    found->second.used = ++curves.clock;
+    return cairo_surface_reference(found->second.surface);
+}
+
+// Keeps the picture (its reference handed over); past the limits, the least recently drawn
+// half goes.
+void KeepCurve(std::string key, cairo_surface_t* surface, int width, int height)
+{
+    KeptCurves& curves = Curves();
+    const std::lock_guard<std::mutex> hold(curves.lock);
+    const size_t bytes = size_t{4} * static_cast<size_t>(width) * static_cast<size_t>(height);
+    const KeptCurves::Entry entry{surface, bytes, ++curves.clock};
+    const bool added = curves.pictures.try_emplace(std::move(key), entry).second;
+    if (!added) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    curves.bytes += bytes;
+    if (curves.pictures.size() <= kKeptCurves && curves.bytes <= kKeptCurveBytes)
+        return;
+    std::vector<uint64_t> uses;
+    uses.reserve(curves.pictures.size());
+    for (const auto& entry : curves.pictures)
+        uses.push_back(entry.second.used);
+    std::nth_element(uses.begin(), uses.begin() + static_cast<ptrdiff_t>(uses.size() / 2),
+                     uses.end());
+    const uint64_t oldest = uses[uses.size() / 2];
+    for (auto it = curves.pictures.begin(); it != curves.pictures.end();) {
+        if (it->second.used < oldest) {
+            curves.bytes -= it->second.bytes;
+            cairo_surface_destroy(it->second.surface);
+            it = curves.pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // A stroke on a window's drawing, which lies in the display server: there an antialiased curve
 // is drawn by reading its pixels back first, a wait for each. Drawn in a picture of its own
 // here and laid over the window in one go; other targets, operators other than painting over,
@@ -533,6 +645,19 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
         Stroke(cr, g);
         return;
     }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    std::string key;
+    if (g_keepDrawings && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB) {
+        key = CurveKey(cr, g, cairo_surface_get_device(target), left, top, width, height);
+        if (cairo_surface_t* kept = KeptCurve(key)) {
+            cairo_new_path(cr);
+            cairo_set_source_surface(cr, kept, left, top);
+            cairo_paint(cr);
+            cairo_surface_destroy(kept);
+            SetSource(cr, g.stroke, g.alpha);
+            return;
+        }
+    }
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* pc = cairo_create(picture);
     cairo_translate(pc, -left, -top);
@@ -546,6 +671,23 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
     cairo_set_tolerance(pc, cairo_get_tolerance(cr));
     Stroke(pc, g);
     cairo_destroy(pc);
+    if (!key.empty()) {
+        // Sent to the server once, as the plain draw would send it, and kept there.
+        cairo_surface_t* copy =
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+        if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* cc = cairo_create(copy);
+            cairo_set_operator(cc, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cc, picture, 0, 0);
+            cairo_paint(cc);
+            cairo_destroy(cc);
+            cairo_surface_destroy(picture);
+            picture = copy;
+            KeepCurve(std::move(key), cairo_surface_reference(copy), width, height);
+        } else {
+            cairo_surface_destroy(copy);
+        }
+    }
     cairo_new_path(cr);
     cairo_set_source_surface(cr, picture, left, top);
     cairo_paint(cr);
@@ -568,6 +710,13 @@ void Frame(cairo_t* cr, const tagRECT& rect, const HsRgba& colour, double alpha)
 }
 
 }  // namespace
+
+bool HsKeepDrawings(bool on)
+{
+    const bool was = g_keepDrawings;
+    g_keepDrawings = on;
+    return was;
+}
 
 // ---- lines and shapes ------------------------------------------------------------------------
 
@@ -937,7 +1086,7 @@ void HsToUtf8(const char* text, size_t length, std::string& out)
 
 namespace {
 
-// The context's one layout, holding the text in the context's font.
+// The context's one layout, holding the text in the context's font: for measuring.
 PangoLayout* Layout(cairo_t* cr, HsContextState& state, const char* text, size_t length)
 {
     if (state.layout == nullptr)
@@ -952,6 +1101,72 @@ PangoLayout* Layout(cairo_t* cr, HsContextState& state, const char* text, size_t
     HsToUtf8(text, length, utf8);
     pango_layout_set_text(state.layout, utf8.data(), static_cast<int>(utf8.size()));
     return state.layout;
+}
+
+// Texts as drawn, laid out once: a panel draws the same labels and values at every paint and
+// in every editor opened, and laying out is most of drawing a short text. Each thread keeps
+// its own (Pango's objects are not shared between threads). A layout is kept for what Pango
+// lays out with besides the font and text: the target's and the context's font options and
+// the context's scale and turn. Updating a layout from a context lays it out again even when
+// none of those changed, so a kept one is never updated.
+class KeptLayouts {
+public:
+    KeptLayouts() : m_options(cairo_font_options_create()) {}
+    ~KeptLayouts()
+    {
+        Clear();
+        cairo_font_options_destroy(m_options);
+    }
+
+    PangoLayout* Get(cairo_t* cr, HsFont* font, const char* text, size_t length)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&font), sizeof font);
+        cairo_surface_get_font_options(cairo_get_target(cr), m_options);
+        AppendBytes(m_key, cairo_font_options_hash(m_options));
+        cairo_get_font_options(cr, m_options);
+        AppendBytes(m_key, cairo_font_options_hash(m_options));
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        for (double v : {m.xx, m.yx, m.xy, m.yy})
+            AppendBytes(m_key, v);
+        std::string utf8;
+        HsToUtf8(text, length, utf8);
+        m_key += utf8;
+        if (const auto found = m_layouts.find(m_key); found != m_layouts.end())
+            return found->second;
+        // Values change as knobs turn: past the limit the kept ones go and are made again.
+        if (m_layouts.size() >= kKept)
+            Clear();
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        if (font != nullptr)
+            pango_layout_set_font_description(layout, font->desc);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        m_layouts.emplace(m_key, layout);
+        return layout;
+    }
+
+private:
+    static constexpr size_t kKept = 512;
+
+    void Clear()
+    {
+        for (auto& entry : m_layouts)
+            g_object_unref(entry.second);
+        m_layouts.clear();
+    }
+
+    cairo_font_options_t* m_options;
+    std::unordered_map<std::string, PangoLayout*> m_layouts;
+    std::string m_key;
+};
+
+// The text laid out in the context's font, to be drawn; kept, so not to be changed.
+PangoLayout* ShownLayout(cairo_t* cr, HsContextState& state, const char* text, size_t length)
+{
+    if (!g_keepDrawings)
+        return Layout(cr, state, text, length);
+    thread_local KeptLayouts kept;
+    return kept.Get(cr, state.g.font, text, length);
 }
 
 double LayoutWidth(PangoLayout* layout)
@@ -1038,7 +1253,7 @@ void DrawAligned(CDC& dc, int x, int y, const char* text, size_t length)
         px = dc.m_curX;
         py = dc.m_curY;
     }
-    PangoLayout* layout = Layout(cr, *state, text, length);
+    PangoLayout* layout = ShownLayout(cr, *state, text, length);
     const double width = LayoutWidth(layout);
     if (align & TA_CENTER)
         px -= width / 2;
@@ -1142,7 +1357,7 @@ int CDC::DrawText(const char* text, int count, tagRECT* rect, UINT flags)
     if (flags & DT_WORDBREAK) {
         double baseline = topBaseline;
         for (const std::string& line : WrapLines(cr, *state, text, rectWidth)) {
-            PangoLayout* layout = Layout(cr, *state, line.data(), line.size());
+            PangoLayout* layout = ShownLayout(cr, *state, line.data(), line.size());
             const double width = LayoutWidth(layout);
             ShowLayout(cr, g, layout, placeX(width), baseline, width);
             baseline += lineHeight;
@@ -1154,7 +1369,7 @@ int CDC::DrawText(const char* text, int count, tagRECT* rect, UINT flags)
         else if (flags & DT_VCENTER)
             baseline = (rect->bottom - rect->top - metrics.ascender - metrics.descender) * 0.5 +
                        metrics.capHeight + rect->top;
-        PangoLayout* layout = Layout(cr, *state, text, length);
+        PangoLayout* layout = ShownLayout(cr, *state, text, length);
         const double width = LayoutWidth(layout);
         ShowLayout(cr, g, layout, placeX(width), baseline, width);
     }
