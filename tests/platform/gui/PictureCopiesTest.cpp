@@ -232,10 +232,10 @@ TEST_F(PictureCopies, DrawTheSamePixelsAsThePictureItself)
     HsReleaseImage(clear);
 }
 
-// Curves and texts drawn again are drawn from what the first draw kept (a curve's picture in
-// the server, a text's layout) and show the same pixels as drawn afresh: on the window and in
+// Shapes and texts drawn again are drawn from what the first draw kept (a curve's or a filled
+// shape's picture in the server, a text's layout) and show the same pixels as drawn afresh: on the window and in
 // a picture of it drawn on this side, whose fonts may be set otherwise, in either order.
-TEST_F(PictureCopies, KeptCurvesAndTextsDrawTheSamePixelsAsDrawnAfresh)
+TEST_F(PictureCopies, KeptShapesAndTextsDrawTheSamePixelsAsDrawnAfresh)
 {
     CFont arial, verdana;
     ASSERT_TRUE(arial.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
@@ -270,6 +270,33 @@ TEST_F(PictureCopies, KeptCurvesAndTextsDrawTheSamePixelsAsDrawnAfresh)
             dc.Arc(&box, a.from, a.to);
             dc.SetClip();
             dc.SelectObject(old);
+        }
+        // Values' rounded boxes, without and with an outline, one cut by its control's edge,
+        // and an edit icon's triangles.
+        const struct {
+            int x, y;
+            COLORREF fill;
+            int pen;
+        } boxes[] = {{170, 10, 0x202020, 0}, {170, 50, 0x202020, 0}, {260, 10, 0x4060C0, 2},
+                     {280, 50, 0x202020, 0}};
+        for (const auto& box : boxes) {
+            CBrush brush(box.fill);
+            CPen pen(box.pen ? PS_SOLID : PS_NULL, box.pen, COLORREF{0xE0E0E0});
+            CBrush* oldBrush = dc.SelectObject(&brush);
+            CPen* oldPen = dc.SelectObject(&pen);
+            dc.GetClip();
+            CRect clip(box.x, box.y, std::min(box.x + 50, 310), box.y + 30);
+            dc.SetClipRect(&clip);
+            dc.OffsetOrigin(box.x, box.y);
+            dc.RoundRect(0, 0, 50, 30, 3, 3);
+            const POINT triangle[3] = {{39, 15}, {46, 11}, {46, 15}};
+            CRgn region;
+            region.CreatePolygonRgn(triangle, 3, 1);
+            CBrush ink(0xF0F0F0);
+            dc.FillRgn(&region, &ink);
+            dc.SetClip();
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
         }
         dc.SetBkMode(1);
         dc.SetTextColor(0xF0F0F0);
