@@ -754,7 +754,8 @@ void FillShape(cairo_t* cr, const HsGState& g)
         return;
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    // The path's bounds hold the fill, and cost no cutting into trapezoids as the fill's own do.
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
     const PixelBox box = Covering(x1, y1, x2, y2);
     const auto [left, top, width, height] = box;
     cairo_path_t* path = cairo_copy_path(cr);
