@@ -318,7 +318,11 @@ int TVTEdit::OnCreate(CREATESTRUCT* cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     DebugBox("TVTEdit::OnCreate 1");
-    UpdateWindow();
+    // Shown before its template loads. Over a parent the loading window's first paint, before
+    // the load, draws this window too: painting it here as well only filled and copied the
+    // whole frame once more, a picture replaced at once.
+    if (!m_pDoc || !GetParent())
+        UpdateWindow();
     doOnCreate();
     DebugBox("TVTEdit::OnCreate 2");
     UpdateFgBgControlLists();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <strings.h>
 #include <vector>
 
@@ -506,6 +509,147 @@ void Stroke(cairo_t* cr, const HsGState& g)
     cairo_stroke(cr);
 }
 
+// ---- shapes kept in the display server -------------------------------------------------------
+//
+// A panel draws the same shapes again and again (a knob's track and its value's arc, a value's
+// rounded box, at each paint and in every control of its size): each shape's picture, once
+// made, stays in the server under what it was drawn from, and is laid over the window from
+// there.
+
+bool g_keepDrawings = true;
+constexpr size_t kKeptShapes = 512;
+constexpr size_t kKeptShapeBytes = size_t{8} << 20;
+
+struct KeptShapes {
+    std::mutex lock;  // a template's loading threads may draw too
+    // The key's curve's picture, its size in bytes and when it was last drawn.
+    struct Entry {
+        cairo_surface_t* surface;
+        size_t bytes;
+        uint64_t used;
+    };
+    std::unordered_map<std::string, Entry> pictures;
+    size_t bytes = 0;
+    uint64_t clock = 0;
+};
+
+KeptShapes& Shapes()
+{
+    static KeptShapes* shapes = new KeptShapes;  // kept as long as the process runs
+    return *shapes;
+}
+
+template <typename T>
+void AppendBytes(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Everything a shape's picture is drawn from: the server, the kind of drawing, the path as the
+// context holds it, where the picture lies and its size, and the colour and the style.
+std::string ShapeKey(cairo_t* cr, const cairo_path_t* path, char kind, const HsRgba& colour,
+                     double lineWidth, double alpha, cairo_device_t* display, int left, int top,
+                     int width, int height)
+{
+    std::string key(1, kind);
+    key.reserve(112 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, path->num_data)));
+    AppendBytes(key, display);
+    for (int v : {left, top, width, height, static_cast<int>(cairo_get_line_cap(cr)),
+                  static_cast<int>(cairo_get_line_join(cr)),
+                  static_cast<int>(cairo_get_antialias(cr)),
+                  static_cast<int>(cairo_get_fill_rule(cr))})
+        AppendBytes(key, v);
+    for (double v : {lineWidth, colour.r, colour.g, colour.b, colour.a, alpha,
+                     cairo_get_miter_limit(cr), cairo_get_tolerance(cr)})
+        AppendBytes(key, v);
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        AppendBytes(key, static_cast<int>(header.header.type));
+        for (int j = 1; j < header.header.length; ++j) {
+            AppendBytes(key, path->data[i + j].point.x);
+            AppendBytes(key, path->data[i + j].point.y);
+        }
+    }
+    return key;
+}
+
+// The kept picture, one reference for the caller; null when none is kept.
+cairo_surface_t* KeptShape(const std::string& key)
+{
+    KeptShapes& shapes = Shapes();
+    const std::lock_guard<std::mutex> hold(shapes.lock);
+    const auto found = shapes.pictures.find(key);
+    if (found == shapes.pictures.end())
+        return nullptr;
+    found->second.used = ++shapes.clock;
+    return cairo_surface_reference(found->second.surface);
+}
+
+// Keeps the picture (its reference handed over); past the limits, the least recently drawn
+// half goes.
+void KeepShape(std::string key, cairo_surface_t* surface, int width, int height)
+{
+    KeptShapes& shapes = Shapes();
+    const std::lock_guard<std::mutex> hold(shapes.lock);
+    const size_t bytes = size_t{4} * static_cast<size_t>(width) * static_cast<size_t>(height);
+    const KeptShapes::Entry entry{surface, bytes, ++shapes.clock};
+    const bool added = shapes.pictures.try_emplace(std::move(key), entry).second;
+    if (!added) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    shapes.bytes += bytes;
+    if (shapes.pictures.size() <= kKeptShapes && shapes.bytes <= kKeptShapeBytes)
+        return;
+    std::vector<uint64_t> uses;
+    uses.reserve(shapes.pictures.size());
+    for (const auto& entry : shapes.pictures)
+        uses.push_back(entry.second.used);
+    std::nth_element(uses.begin(), uses.begin() + static_cast<ptrdiff_t>(uses.size() / 2),
+                     uses.end());
+    const uint64_t oldest = uses[uses.size() / 2];
+    for (auto it = shapes.pictures.begin(); it != shapes.pictures.end();) {
+        if (it->second.used < oldest) {
+            shapes.bytes -= it->second.bytes;
+            cairo_surface_destroy(it->second.surface);
+            it = shapes.pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool WholeTranslation(const cairo_matrix_t& m)
+{
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+           m.y0 == std::floor(m.y0);
+}
+
+// The whole pixels that cover the extents a drawing reports.
+struct PixelBox {
+    int left, top, width, height;
+};
+
+PixelBox Covering(double x1, double y1, double x2, double y2)
+{
+    const int left = static_cast<int>(std::floor(x1));
+    const int top = static_cast<int>(std::floor(y1));
+    return {left, top, static_cast<int>(std::ceil(x2)) - left,
+            static_cast<int>(std::ceil(y2)) - top};
+}
+
+// Lays the shape's picture (its reference handed over) over the context in place of the path,
+// which the drawing uses up, leaving the shape's colour as the source as the plain draw does.
+void LayOver(cairo_t* cr, cairo_surface_t* picture, const PixelBox& box, const HsRgba& colour,
+             double alpha)
+{
+    cairo_new_path(cr);
+    cairo_set_source_surface(cr, picture, box.left, box.top);
+    cairo_paint(cr);
+    cairo_surface_destroy(picture);
+    SetSource(cr, colour, alpha);
+}
+
 // A stroke on a window's drawing, which lies in the display server: there an antialiased curve
 // is drawn by reading its pixels back first, a wait for each. Drawn in a picture of its own
 // here and laid over the window in one go; other targets, operators other than painting over,
@@ -516,8 +660,7 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
     cairo_get_matrix(cr, &m);
     const bool own = cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE &&
                      cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && cairo_get_dash_count(cr) == 0 &&
-                     m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
-                     m.y0 == std::floor(m.y0);
+                     WholeTranslation(m);
     if (!own) {
         Stroke(cr, g);
         return;
@@ -525,13 +668,23 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
     cairo_set_line_width(cr, g.lineWidth);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
-    const int left = static_cast<int>(std::floor(x1));
-    const int top = static_cast<int>(std::floor(y1));
-    const int width = static_cast<int>(std::ceil(x2)) - left;
-    const int height = static_cast<int>(std::ceil(y2)) - top;
+    const PixelBox box = Covering(x1, y1, x2, y2);
+    const auto [left, top, width, height] = box;
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
         Stroke(cr, g);
         return;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    std::string key;
+    if (g_keepDrawings && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB) {
+        cairo_path_t* path = cairo_copy_path(cr);
+        key = ShapeKey(cr, path, 's', g.stroke, g.lineWidth, g.alpha,
+                       cairo_surface_get_device(target), left, top, width, height);
+        cairo_path_destroy(path);
+        if (cairo_surface_t* kept = KeptShape(key)) {
+            LayOver(cr, kept, box, g.stroke, g.alpha);
+            return;
+        }
     }
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* pc = cairo_create(picture);
@@ -546,11 +699,97 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
     cairo_set_tolerance(pc, cairo_get_tolerance(cr));
     Stroke(pc, g);
     cairo_destroy(pc);
-    cairo_new_path(cr);
-    cairo_set_source_surface(cr, picture, left, top);
-    cairo_paint(cr);
-    cairo_surface_destroy(picture);
-    SetSource(cr, g.stroke, g.alpha);
+    if (!key.empty()) {
+        // Sent to the server once, as the plain draw would send it, and kept there.
+        cairo_surface_t* copy =
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+        if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* cc = cairo_create(copy);
+            cairo_set_operator(cc, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cc, picture, 0, 0);
+            cairo_paint(cc);
+            cairo_destroy(cc);
+            cairo_surface_destroy(picture);
+            picture = copy;
+            KeepShape(std::move(key), cairo_surface_reference(copy), width, height);
+        } else {
+            cairo_surface_destroy(copy);
+        }
+    }
+    LayOver(cr, picture, box, g.stroke, g.alpha);
+}
+
+// Whether the path is whole-pixel rectangles only, which the server fills as they are.
+bool Rectilinear(const cairo_path_t* path)
+{
+    double x = 0, y = 0;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& header = path->data[i];
+        if (header.header.type == CAIRO_PATH_CURVE_TO)
+            return false;
+        if (header.header.type == CAIRO_PATH_CLOSE_PATH)
+            continue;
+        const double px = path->data[i + 1].point.x, py = path->data[i + 1].point.y;
+        if (px != std::floor(px) || py != std::floor(py))
+            return false;
+        if (header.header.type == CAIRO_PATH_LINE_TO && px != x && py != y)
+            return false;
+        x = px;
+        y = py;
+    }
+    return true;
+}
+
+// A fill of a shape other than whole-pixel rectangles on a window's drawing: the client cuts it
+// into trapezoids and the server fills them, at every draw. Filled once in a picture of the
+// server's, as the window itself would be, and kept for the same shape drawn again.
+void FillShape(cairo_t* cr, const HsGState& g)
+{
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (!g_keepDrawings || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !WholeTranslation(m)) {
+        Fill(cr, g);
+        return;
+    }
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    // The path's bounds hold the fill, and cost no cutting into trapezoids as the fill's own do.
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    const PixelBox box = Covering(x1, y1, x2, y2);
+    const auto [left, top, width, height] = box;
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024 || Rectilinear(path)) {
+        cairo_path_destroy(path);
+        Fill(cr, g);
+        return;
+    }
+    std::string key = ShapeKey(cr, path, 'f', g.fill, 0, g.alpha, cairo_surface_get_device(target),
+                               left, top, width, height);
+    cairo_surface_t* picture = KeptShape(key);
+    if (picture == nullptr) {
+        picture = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(picture);
+            cairo_path_destroy(path);
+            Fill(cr, g);
+            return;
+        }
+        cairo_t* pc = cairo_create(picture);
+        cairo_set_operator(pc, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(pc);
+        cairo_set_operator(pc, CAIRO_OPERATOR_OVER);
+        cairo_translate(pc, -left, -top);
+        cairo_append_path(pc, path);
+        cairo_set_fill_rule(pc, cairo_get_fill_rule(cr));
+        cairo_set_antialias(pc, cairo_get_antialias(cr));
+        cairo_set_tolerance(pc, cairo_get_tolerance(cr));
+        Fill(pc, g);
+        cairo_destroy(pc);
+        KeepShape(std::move(key), cairo_surface_reference(picture), width, height);
+    }
+    cairo_path_destroy(path);
+    LayOver(cr, picture, box, g.fill, g.alpha);
 }
 
 // A width-2 outline on the rectangle's edge, clipped to the rectangle: exactly its border
@@ -568,6 +807,13 @@ void Frame(cairo_t* cr, const tagRECT& rect, const HsRgba& colour, double alpha)
 }
 
 }  // namespace
+
+bool HsKeepDrawings(bool on)
+{
+    const bool was = g_keepDrawings;
+    g_keepDrawings = on;
+    return was;
+}
 
 // ---- lines and shapes ------------------------------------------------------------------------
 
@@ -686,12 +932,12 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int w, int h)
     if (outline) {
         // The pen's colour fills the whole shape; the brush then fills the inside.
         g.fill = Rgba(pen->elpColor);
-        Fill(cr, g);
+        FillShape(cr, g);
         AddRoundedRect(cr, l + p, t + p, r - p, b - p, radius);
     }
     if (m_pLogBrush != nullptr && !hollow) {
         ApplyBrush(*this, g);
-        Fill(cr, g);
+        FillShape(cr, g);
     }
     cairo_new_path(cr);
     return TRUE;
@@ -806,7 +1052,7 @@ BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
     for (void* shape : rgn->m_shapes)
         AddShape(cr, *static_cast<HsRgnShape*>(shape));
     g.fill = Rgba(brush->Record()->lbColor);
-    Fill(cr, g);
+    FillShape(cr, g);
     return TRUE;
 }
 
@@ -937,7 +1183,7 @@ void HsToUtf8(const char* text, size_t length, std::string& out)
 
 namespace {
 
-// The context's one layout, holding the text in the context's font.
+// The context's one layout, holding the text in the context's font: for measuring.
 PangoLayout* Layout(cairo_t* cr, HsContextState& state, const char* text, size_t length)
 {
     if (state.layout == nullptr)
@@ -952,6 +1198,72 @@ PangoLayout* Layout(cairo_t* cr, HsContextState& state, const char* text, size_t
     HsToUtf8(text, length, utf8);
     pango_layout_set_text(state.layout, utf8.data(), static_cast<int>(utf8.size()));
     return state.layout;
+}
+
+// Texts as drawn, laid out once: a panel draws the same labels and values at every paint and
+// in every editor opened, and laying out is most of drawing a short text. Each thread keeps
+// its own (Pango's objects are not shared between threads). A layout is kept for what Pango
+// lays out with besides the font and text: the target's and the context's font options and
+// the context's scale and turn. Updating a layout from a context lays it out again even when
+// none of those changed, so a kept one is never updated.
+class KeptLayouts {
+public:
+    KeptLayouts() : m_options(cairo_font_options_create()) {}
+    ~KeptLayouts()
+    {
+        Clear();
+        cairo_font_options_destroy(m_options);
+    }
+
+    PangoLayout* Get(cairo_t* cr, HsFont* font, const char* text, size_t length)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&font), sizeof font);
+        cairo_surface_get_font_options(cairo_get_target(cr), m_options);
+        AppendBytes(m_key, cairo_font_options_hash(m_options));
+        cairo_get_font_options(cr, m_options);
+        AppendBytes(m_key, cairo_font_options_hash(m_options));
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        for (double v : {m.xx, m.yx, m.xy, m.yy})
+            AppendBytes(m_key, v);
+        std::string utf8;
+        HsToUtf8(text, length, utf8);
+        m_key += utf8;
+        if (const auto found = m_layouts.find(m_key); found != m_layouts.end())
+            return found->second;
+        // Values change as knobs turn: past the limit the kept ones go and are made again.
+        if (m_layouts.size() >= kKept)
+            Clear();
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        if (font != nullptr)
+            pango_layout_set_font_description(layout, font->desc);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        m_layouts.emplace(m_key, layout);
+        return layout;
+    }
+
+private:
+    static constexpr size_t kKept = 512;
+
+    void Clear()
+    {
+        for (auto& entry : m_layouts)
+            g_object_unref(entry.second);
+        m_layouts.clear();
+    }
+
+    cairo_font_options_t* m_options;
+    std::unordered_map<std::string, PangoLayout*> m_layouts;
+    std::string m_key;
+};
+
+// The text laid out in the context's font, to be drawn; kept, so not to be changed.
+PangoLayout* ShownLayout(cairo_t* cr, HsContextState& state, const char* text, size_t length)
+{
+    if (!g_keepDrawings)
+        return Layout(cr, state, text, length);
+    thread_local KeptLayouts kept;
+    return kept.Get(cr, state.g.font, text, length);
 }
 
 double LayoutWidth(PangoLayout* layout)
@@ -1038,7 +1350,7 @@ void DrawAligned(CDC& dc, int x, int y, const char* text, size_t length)
         px = dc.m_curX;
         py = dc.m_curY;
     }
-    PangoLayout* layout = Layout(cr, *state, text, length);
+    PangoLayout* layout = ShownLayout(cr, *state, text, length);
     const double width = LayoutWidth(layout);
     if (align & TA_CENTER)
         px -= width / 2;
@@ -1142,7 +1454,7 @@ int CDC::DrawText(const char* text, int count, tagRECT* rect, UINT flags)
     if (flags & DT_WORDBREAK) {
         double baseline = topBaseline;
         for (const std::string& line : WrapLines(cr, *state, text, rectWidth)) {
-            PangoLayout* layout = Layout(cr, *state, line.data(), line.size());
+            PangoLayout* layout = ShownLayout(cr, *state, line.data(), line.size());
             const double width = LayoutWidth(layout);
             ShowLayout(cr, g, layout, placeX(width), baseline, width);
             baseline += lineHeight;
@@ -1154,7 +1466,7 @@ int CDC::DrawText(const char* text, int count, tagRECT* rect, UINT flags)
         else if (flags & DT_VCENTER)
             baseline = (rect->bottom - rect->top - metrics.ascender - metrics.descender) * 0.5 +
                        metrics.capHeight + rect->top;
-        PangoLayout* layout = Layout(cr, *state, text, length);
+        PangoLayout* layout = ShownLayout(cr, *state, text, length);
         const double width = LayoutWidth(layout);
         ShowLayout(cr, g, layout, placeX(width), baseline, width);
     }

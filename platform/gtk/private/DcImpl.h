@@ -103,6 +103,12 @@ void HsKeepImageCopies(cairo_surface_t* image);
 // previous setting. For comparing the two.
 bool HsUseImageCopies(bool on);
 
+// Whether what a drawing context draws again and again is kept (the default): the picture of
+// an antialiased curve or of a filled shape other than whole-pixel rectangles in the display
+// server, laid over the window from there, and a text's layout; else each draw makes them
+// afresh. The previous setting; for comparing the two.
+bool HsKeepDrawings(bool on);
+
 // A text as UTF-8 for Pango: UTF-8 (paths, names typed) as it is, any other text in the layer's
 // single-byte encoding, its bytes from 0x80 taken as Latin-1; control characters become spaces,
 // so Pango never sees invalid input.

@@ -121,20 +121,50 @@ Compared Compare(cairo_surface_t* a, cairo_surface_t* b, const GdkRectangle& rec
                    cairo_image_surface_get_height(a), rect);
 }
 
+// A window of one view that paints with the test's handler, shown and kept apart from the
+// screen (no other window may cover it) while the test compares its pixels.
+class PictureCopies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HsInitGtk()) << "no display";
+        ASSERT_TRUE(frame.Create(nullptr, "copies", 0, CRect(40, 40, 360, 280), nullptr, 0));
+        ASSERT_TRUE(view.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 320, 240), &frame, 1));
+    }
+
+    void Show()
+    {
+        frame.ShowWindow(SW_SHOW);
+        window = HsNativeOf(frame.m_pWindow)->window;
+        ASSERT_TRUE(HsRunMainLoopUntil(
+            [&] { return gtk_widget_get_mapped(window) && view.paints > 0; }, kCopiesWaitMs));
+        shown = gtk_widget_get_window(window);
+        XCompositeRedirectWindow(GDK_WINDOW_XDISPLAY(shown), GDK_WINDOW_XID(shown),
+                                 CompositeRedirectAutomatic);
+    }
+
+    void TearDown() override
+    {
+        if (shown != nullptr)
+            XCompositeUnredirectWindow(GDK_WINDOW_XDISPLAY(shown), GDK_WINDOW_XID(shown),
+                                       CompositeRedirectAutomatic);
+        frame.DestroyWindow();
+    }
+
+    tvtest::TestWnd frame;
+    CopiesPaintWnd view;
+    GtkWidget* window = nullptr;
+    GdkWindow* shown = nullptr;
+};
+
 }  // namespace
 
-TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
+TEST_F(PictureCopies, DrawTheSamePixelsAsThePictureItself)
 {
-    ASSERT_TRUE(HsInitGtk()) << "no display";
     void* opaque = HsLoadImageFile(SaveRamp("opaque.png", false).c_str(), kImageFilePng);
     void* clear = HsLoadImageFile(SaveRamp("clear.png", true).c_str(), kImageFilePng);
     ASSERT_NE(opaque, nullptr);
     ASSERT_NE(clear, nullptr);
-
-    tvtest::TestWnd frame;
-    CopiesPaintWnd view;
-    ASSERT_TRUE(frame.Create(nullptr, "copies", 0, CRect(40, 40, 360, 280), nullptr, 0));
-    ASSERT_TRUE(view.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 320, 240), &frame, 1));
     // Every way a panel draws its pictures: whole and in part, stretched up and shrunk, with
     // and without alpha, at the context's origin moved and at half alpha.
     view.paint = [&](CDC& dc) {
@@ -162,14 +192,7 @@ TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
         HsDrawImagePart(cairo, opaque, 250, 180, 60, 50, 0, 0, 12, 12, nullptr);
         dc.SetAlphaTransparency(0);
     };
-    frame.ShowWindow(SW_SHOW);
-    GtkWidget* window = HsNativeOf(frame.m_pWindow)->window;
-    ASSERT_TRUE(HsRunMainLoopUntil([&] { return gtk_widget_get_mapped(window) && view.paints > 0; },
-                                   kCopiesWaitMs));
-    // Kept apart from the screen while compared: no other window may cover it.
-    GdkWindow* shown = gtk_widget_get_window(window);
-    Display* display = GDK_WINDOW_XDISPLAY(shown);
-    XCompositeRedirectWindow(display, GDK_WINDOW_XID(shown), CompositeRedirectAutomatic);
+    ASSERT_NO_FATAL_FAILURE(Show());
 
     const bool was = HsUseImageCopies(false);
     GdkPixbuf* plain = CopiesServerPixels(view, window);
@@ -179,7 +202,6 @@ TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
     GdkPixbuf* copies = CopiesServerPixels(view, window);       // draws from them
     cairo_surface_t* copiesHere = tvtest::Render(window);
     HsUseImageCopies(was);
-    XCompositeUnredirectWindow(display, GDK_WINDOW_XID(shown), CompositeRedirectAutomatic);
 
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(copies, nullptr);
@@ -206,7 +228,115 @@ TEST(PictureCopies, DrawTheSamePixelsAsThePictureItself)
     g_object_unref(copies);
     cairo_surface_destroy(plainHere);
     cairo_surface_destroy(copiesHere);
-    frame.DestroyWindow();
     HsReleaseImage(opaque);
     HsReleaseImage(clear);
+}
+
+// Shapes and texts drawn again are drawn from what the first draw kept (a curve's or a filled
+// shape's picture in the server, a text's layout) and show the same pixels as drawn afresh: on the window and in
+// a picture of it drawn on this side, whose fonts may be set otherwise, in either order.
+TEST_F(PictureCopies, KeptShapesAndTextsDrawTheSamePixelsAsDrawnAfresh)
+{
+    CFont arial, verdana;
+    ASSERT_TRUE(arial.CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial"));
+    ASSERT_TRUE(verdana.CreateFont(11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Verdana"));
+    // Knobs' arcs as a panel draws them: the same arc in several places and in another colour,
+    // arcs of one circle turned further and in another width; texts in two fonts, one of them
+    // twice, and a wrapped one.
+    view.paint = [&](CDC& dc) {
+        CBrush back(0x203040);
+        const RECT all{0, 0, 320, 240};
+        dc.FillRect(&all, &back);
+        const struct {
+            int x, y, side;
+            COLORREF colour;
+            int width;
+            POINT from, to;
+        } arcs[] = {
+            {0, 0, 30, 0x606060, 2, {5, 27}, {25, 27}},
+            {40, 0, 30, 0x606060, 2, {5, 27}, {25, 27}},
+            {80, 0, 30, 0x00A0FF, 2, {5, 27}, {25, 27}},
+            {0, 40, 30, 0x00A0FF, 2, {25, 5}, {5, 27}},
+            {40, 40, 30, 0x00A0FF, 2, {25, 27}, {5, 27}},
+            {80, 40, 30, 0x00A0FF, 3, {25, 5}, {5, 27}},
+            {120, 0, 45, 0xFFFFFF, 1, {40, 40}, {4, 40}},
+        };
+        for (const auto& a : arcs) {
+            CPen pen(PS_SOLID, a.width, a.colour);
+            CPen* old = dc.SelectObject(&pen);
+            dc.GetClip();
+            dc.OffsetOrigin(a.x + 10, a.y + 10);
+            const CRect box(0, 0, a.side, a.side);
+            dc.Arc(&box, a.from, a.to);
+            dc.SetClip();
+            dc.SelectObject(old);
+        }
+        // Values' rounded boxes, without and with an outline, one cut by its control's edge,
+        // and an edit icon's triangles.
+        const struct {
+            int x, y;
+            COLORREF fill;
+            int pen;
+        } boxes[] = {{170, 10, 0x202020, 0}, {170, 50, 0x202020, 0}, {260, 10, 0x4060C0, 2},
+                     {280, 50, 0x202020, 0}};
+        for (const auto& box : boxes) {
+            CBrush brush(box.fill);
+            CPen pen(box.pen ? PS_SOLID : PS_NULL, box.pen, COLORREF{0xE0E0E0});
+            CBrush* oldBrush = dc.SelectObject(&brush);
+            CPen* oldPen = dc.SelectObject(&pen);
+            dc.GetClip();
+            CRect clip(box.x, box.y, std::min(box.x + 50, 310), box.y + 30);
+            dc.SetClipRect(&clip);
+            dc.OffsetOrigin(box.x, box.y);
+            dc.RoundRect(0, 0, 50, 30, 3, 3);
+            const POINT triangle[3] = {{39, 15}, {46, 11}, {46, 15}};
+            CRgn region;
+            region.CreatePolygonRgn(triangle, 3, 1);
+            CBrush ink(0xF0F0F0);
+            dc.FillRgn(&region, &ink);
+            dc.SetClip();
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+        }
+        dc.SetBkMode(1);
+        dc.SetTextColor(0xF0F0F0);
+        CFont* old = dc.SelectObject(&arial);
+        RECT line{10, 100, 150, 120};
+        dc.DrawText("Cutoff 1200 ms", -1, &line, DT_LEFT | DT_TOP);
+        RECT centred{150, 100, 310, 120};
+        dc.DrawText("Cutoff 1200 ms", -1, &centred, DT_CENTER | DT_VCENTER);
+        dc.SelectObject(&verdana);
+        dc.TextOut(10, 130, "Resonance 54%", 0);
+        RECT wrapped{10, 150, 120, 230};
+        dc.DrawText("Envelope amount to the filter", -1, &wrapped, DT_WORDBREAK);
+        dc.SelectObject(old);
+    };
+    ASSERT_NO_FATAL_FAILURE(Show());
+
+    const bool was = HsKeepDrawings(false);
+    GdkPixbuf* plain = CopiesServerPixels(view, window);
+    cairo_surface_t* plainHere = tvtest::Render(window);
+    HsKeepDrawings(true);
+    cairo_surface_t* keptHereFirst = tvtest::Render(window);  // texts kept for this side first
+    GdkPixbuf* keptFirst = CopiesServerPixels(view, window);
+    GdkPixbuf* kept = CopiesServerPixels(view, window);
+    cairo_surface_t* keptHere = tvtest::Render(window);
+    HsKeepDrawings(was);
+
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(keptFirst, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const GdkRectangle whole{0, 0, 320, 240};
+    for (GdkPixbuf* drawn : {keptFirst, kept})
+        EXPECT_EQ(Compare(plain, drawn, whole).largest, 0);
+    for (cairo_surface_t* drawn : {keptHereFirst, keptHere})
+        EXPECT_EQ(Compare(plainHere, drawn, whole).largest, 0);
+    // Something was drawn: the first arc runs through the bottom of its circle.
+    EXPECT_NE(tvtest::PixelAt(keptHere, 25, 40), COLORREF{0x203040});
+    g_object_unref(plain);
+    g_object_unref(keptFirst);
+    g_object_unref(kept);
+    cairo_surface_destroy(plainHere);
+    cairo_surface_destroy(keptHereFirst);
+    cairo_surface_destroy(keptHere);
 }
