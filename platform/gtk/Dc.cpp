@@ -1217,7 +1217,14 @@ public:
 
     PangoLayout* Get(cairo_t* cr, HsFont* font, const char* text, size_t length)
     {
-        m_key.assign(reinterpret_cast<const char*>(&font), sizeof font);
+        // The font by what it describes: a font deleted and another made may share an address.
+        m_key.clear();
+        if (font != nullptr && font->desc != nullptr) {
+            char* described = pango_font_description_to_string(font->desc);
+            m_key = described;
+            g_free(described);
+        }
+        m_key.push_back('\0');
         cairo_surface_get_font_options(cairo_get_target(cr), m_options);
         AppendBytes(m_key, cairo_font_options_hash(m_options));
         cairo_get_font_options(cr, m_options);
