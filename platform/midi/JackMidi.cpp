@@ -19,9 +19,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,6 +76,13 @@ std::atomic<Clock::rep> g_lostAt{0};
 // How long the next connection waits at most for reports that do not come.
 // (A client the server put out of the graph is told alone, its server still running.)
 constexpr auto kReportsWait = std::chrono::seconds(2);
+// How long a close waits at most for the client to take the news of the program's other
+// clients coming and going (a client the server put out of the graph hears nothing more).
+constexpr auto kNewsWait = std::chrono::seconds(2);
+
+// Under JackLock: the program's other clients are told to expect the news of this one opened
+// (+) or closed (-).
+void ExpectEverywhere(char change, const std::string& name);
 
 struct JackClient {
     JackClient() = default;
@@ -80,11 +90,43 @@ struct JackClient {
     {
         // A client whose server stopped is never closed: once libjack has tried to connect
         // again, closing such a client crashes it. The process's end frees it.
-        if (client != nullptr && !g_leaving && !Dead())
+        if (client != nullptr && !g_leaving && !Dead()) {
+            AwaitNews();
+            ExpectEverywhere('-', name);
             jack_client_close(client);
+        }
     }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
+
+    // The news of another client of the program opened (+) or closed (-) is on its way to this
+    // one: libjack's notification thread of each client takes such news under a lock of the
+    // process, and a close cancels that thread wherever it is. Cancelled with the lock held,
+    // it left every later open and close of the process waiting for ever.
+    void Expect(char change, const std::string& other)
+    {
+        std::lock_guard<std::mutex> hold(newsLock);
+        ++news[change + other];
+    }
+    // On the notification thread, once the news is taken (the lock let go).
+    void Took(char change, const char* other)
+    {
+        {
+            std::lock_guard<std::mutex> hold(newsLock);
+            const auto at = news.try_emplace(change + std::string(other), 0).first;
+            // Below zero when the news came before it was expected, or is another program's.
+            if (--at->second == 0)
+                news.erase(at);
+        }
+        newsTaken.notify_all();
+    }
+    void AwaitNews()
+    {
+        std::unique_lock<std::mutex> hold(newsLock);
+        newsTaken.wait_for(hold, kNewsWait, [this] {
+            return std::none_of(news.begin(), news.end(), [](const auto& n) { return n.second > 0; });
+        });
+    }
 
     // The server stopped: this client's shut-down report came, or another client's did (the
     // program's clients share one server, and the reports come one by one).
@@ -96,6 +138,9 @@ struct JackClient {
     std::string name;
     unsigned era = g_serversLost;  // the server this client was opened on
     std::atomic<bool> told{false};  // its shut-down report came
+    std::mutex newsLock;
+    std::condition_variable newsTaken;
+    std::map<std::string, int> news;  // news of other clients still to come, by change and name
 };
 
 // Under JackLock: the clients of the ports in use (owned by their links), the client without
@@ -108,6 +153,15 @@ bool g_ended = false;
 bool g_connected = false;  // a client was connected, and its loss has not been logged
 // Under JackLock: dead clients let go before their report came, which still comes to them.
 std::vector<std::unique_ptr<JackClient>>* g_untold = new std::vector<std::unique_ptr<JackClient>>;
+
+void ExpectEverywhere(char change, const std::string& name)
+{
+    for (JackClient* other : g_portClients)
+        if (!other->Dead() && other->name != name)
+            other->Expect(change, name);
+    if (JackClient* watcher = g_watcher->get(); watcher != nullptr && !watcher->Dead() && watcher->name != name)
+        watcher->Expect(change, name);
+}
 
 // libjack's last error text, for the layer's own log lines.
 std::mutex g_jackTextLock;
@@ -238,6 +292,12 @@ void OnPortRename(jack_port_id_t, const char*, const char*, void*)
     HsMidiNoteChange();
 }
 
+void OnClientRegistration(const char* name, int registered, void* arg)
+{
+    if (name != nullptr)
+        static_cast<JackClient*>(arg)->Took(registered != 0 ? '+' : '-', name);
+}
+
 void OnShutdown(jack_status_t, const char*, void* arg)
 {
     // The first report of a server's stop counts it; the other clients' reports find it counted.
@@ -289,8 +349,10 @@ std::unique_ptr<JackClient> OpenClient(bool patient)
     auto client = std::make_unique<JackClient>();
     client->client = handle;
     client->name = jack_get_client_name(handle);
+    ExpectEverywhere('+', client->name);
     jack_set_port_registration_callback(handle, OnPortRegistration, client.get());
     jack_set_port_rename_callback(handle, OnPortRename, client.get());
+    jack_set_client_registration_callback(handle, OnClientRegistration, client.get());
     jack_on_info_shutdown(handle, OnShutdown, client.get());
     return client;
 }
