@@ -94,14 +94,14 @@ stage install bash scripts/install-deps.sh
 build=build/test
 stage configure quiet cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF
+  -DTV_SANITIZE=ON -DTV_FUZZ=ON -DTV_BENCH=OFF -DTV_SHARED_LAYERS=ON
 stage build cmake --build "$build"
 
 # Builds no test waits for: the program as the README builds it, with gcc, optimised, with the
 # benchmarks in the configuration they measure (a gcc warning fails the run), and the tests of
 # worker threads (label tsan) again under ThreadSanitizer, only their targets. They run at the
-# lowest priority beside the tests, taking the CPU that the MIDI tests (one at a time, mostly
-# waiting on the instrument) leave idle, without starving the JACK server or a test's client.
+# lowest priority beside the tests, taking the CPU that the tests leave idle, without starving
+# the JACK server or a test's client.
 release=build/gcc
 tsan=build/tsan
 tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests)
@@ -119,7 +119,7 @@ side_builds() {
     stage "gcc build" nice -n 19 cmake --build "$release" || return 1
   stage "ThreadSanitizer configure" quiet nice -n 19 cmake -S . -B "$tsan" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF &&
+    -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF -DTV_SHARED_LAYERS=ON &&
     stage "ThreadSanitizer build" nice -n 19 cmake --build "$tsan" --target "${tsan_targets[@]}" &&
     stage "ThreadSanitizer tests" tsan_tests
 }
@@ -345,22 +345,19 @@ run_lanes() {  # run_lanes <title> <tag> <niceness> <ctest selection> -- <displa
 }
 
 # Headless tests never see a display; the display tests (label gui) get the private X servers.
-# First the headless tests and the fuzzers, which keep every core busy; then the MIDI lanes,
-# the longest stage, beside the display tests and the focus group. Under the headless tests'
-# load a lane's JACK server missed cycles however it was favoured, and MIDI events between
-# clients were dropped or repeated; the display groups mostly wait on their X servers, and
-# yield to the lanes (nice) so that a lane's test and its server run when their cycle comes.
+# The MIDI lanes and the focus group run one test at a time and mostly wait (on a device's
+# reply, on the X server), so they start first and take the run's longest path; the headless
+# tests, the fuzzers and the other display tests fill the cores they leave idle. Each runs
+# before the next in this order when they contend (nice): a lane's test and its JACK server run
+# when their cycle comes (in real time where the machine allows it: out of real time, a server
+# under the headless tests' load missed thousands of cycles and dropped MIDI events between
+# clients), a focus test's pointer and keys are answered when it waits for them, and the
+# fuzzers, bound by time, take what is left.
 unset DISPLAY WAYLAND_DISPLAY
 status=0
 # Tests write only under their HOME. A folder asked for before it was set is "", and a file
 # joined to it lands at the root, shared by every test process: what is new there is a fault.
 root_before=$(ls -A /)
-stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
-fuzz_pid=$!
-stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
-  || status=1
-wait "$fuzz_pid" || status=1
-cat "$scratch/fuzzers.out"
 midi_args=()
 for i in "${!midi_servers[@]}"; do
   midi_args+=("${midi_displays[$i]}" "${midi_servers[$i]}" "${lane_users[$i]}")
@@ -372,14 +369,19 @@ if [ "$midi_beside" = 1 ]; then
   midi_lanes_run &
   midi_pid=$!
 fi
-# The focus group runs beside the other display tests.
 focus_args=()
 for d in "${focus_displays[@]}"; do focus_args+=("$d" "$JACK_DEFAULT_SERVER" -); done
-stage "focus group" run_lanes "focus lane" focus 10 -L focus -LE midi -- "${focus_args[@]}" \
+stage "focus group" run_lanes "focus lane" focus 0 -L focus -LE midi -- "${focus_args[@]}" \
   >"$scratch/focus-group.out" 2>&1 &
 focus_pid=$!
+stage fuzzers nice -n 19 ctest "${ctest_args[@]}" -j "$cores" -L fuzz >"$scratch/fuzzers.out" 2>&1 &
+fuzz_pid=$!
+stage "headless tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 -LE "gui|midi|fuzz" \
+  || status=1
 DISPLAY=$display stage "display tests" nice -n 10 ctest "${ctest_args[@]}" -j "$cores" --timeout 600 \
   -L gui -LE "midi|focus" || status=1
+wait "$fuzz_pid" || status=1
+cat "$scratch/fuzzers.out"
 wait "$focus_pid" || status=1
 cat "$scratch/focus-group.out"
 if [ "$midi_beside" = 1 ]; then
