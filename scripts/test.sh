@@ -14,17 +14,33 @@ cores=$(nproc)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tonevault-test-XXXXXX")
 stage_times=$scratch/stages
 
+# waited_cpu: sets waited to the processor time of what this shell waited for so far, in
+# seconds (user and system). `times` speaks for the shell it runs in, never a subshell's.
+waited_cpu() {
+  local file=$scratch/times.$BASHPID
+  times >"$file"
+  waited=$(awk 'NR == 2 {
+    s = 0
+    for (i = 1; i <= NF; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] }
+    printf "%d", s }' "$file")
+  rm -f "$file"
+}
 # stage <name> <command...>: runs one stage of the run; its status. Stages that run side by
-# side each note their own time.
+# side each note their own time, and the processor time their processes took: on a machine
+# with few cores that is what the stages share.
 stage() {
-  local name=$1 start rc=0 took
+  local name=$1 start rc=0 took cpu waited
   shift
   start=$(date +%s)
+  waited_cpu
+  cpu=$waited
   echo "=== $name"
   "$@" || rc=$?
   took=$(($(date +%s) - start))
-  printf '%-30s %3d min %02d s%s\n' "$name" $((took / 60)) $((took % 60)) \
-    "$([ "$rc" -eq 0 ] || echo "  (failed)")" | tee -a "$stage_times"
+  waited_cpu
+  cpu=$((waited - cpu))
+  printf '%-30s %3d min %02d s   cpu %3d min %02d s%s\n' "$name" $((took / 60)) $((took % 60)) \
+    $((cpu / 60)) $((cpu % 60)) "$([ "$rc" -eq 0 ] || echo "  (failed)")" | tee -a "$stage_times"
   return "$rc"
 }
 run_start=$(date +%s)
