@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kTemplateLayerCount = 3000;
 constexpr int kBatches = 16;
+// Records of a batch below which waking a worker for it costs more than loading it (a record
+// loads in about a microsecond).
+constexpr unsigned kRecordsWorthAWorker = 32;
 // While the workers run, the progress control shows how far they are this often.
 constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 
@@ -530,6 +533,14 @@ bool VTTemplate::CreateControlProcessingThread(ControlProcessingThreadData* data
 
 CWinThread* VTTemplate::BeginWorker(ControlProcessingThreadData* data)
 {
+    // A small batch loads in less time than waking a thread takes (and, on a busy machine, than
+    // the loader may then wait for a worker preempted inside it): no worker is started for it,
+    // and the loader loads it as it loads every batch no worker has begun.
+    if (data->count < kRecordsWorthAWorker) {
+        static CWinThread* const leftToLoader = new CWinThread;  // stands for no thread
+        LetGo(data);
+        return leftToLoader;
+    }
     // Kept threads: each editor open starts up to 16 workers for a few milliseconds of work.
     return HsBeginPooledThread(&VTTemplate::StartControlProcessingThread, data);
 }

@@ -516,15 +516,21 @@ void Stroke(cairo_t* cr, const HsGState& g)
 // made, stays in the server under what it was drawn from, and is laid over the window from
 // there.
 
+// The whole pixels that cover the extents a drawing reports.
+struct PixelBox {
+    int left, top, width, height;
+};
+
 bool g_keepDrawings = true;
 constexpr size_t kKeptShapes = 512;
 constexpr size_t kKeptShapeBytes = size_t{8} << 20;
 
 struct KeptShapes {
     std::mutex lock;  // a template's loading threads may draw too
-    // The key's curve's picture, its size in bytes and when it was last drawn.
+    // The key's curve's picture, where it lies, its size in bytes and when it was last drawn.
     struct Entry {
         cairo_surface_t* surface;
+        PixelBox box;
         size_t bytes;
         uint64_t used;
     };
@@ -546,15 +552,15 @@ void AppendBytes(std::string& key, const T& value)
 }
 
 // Everything a shape's picture is drawn from: the server, the kind of drawing, the path as the
-// context holds it, where the picture lies and its size, and the colour and the style.
+// context holds it, and the colour and the style. Where the picture lies and its size follow
+// from these, so a shape drawn again needs no measuring.
 std::string ShapeKey(cairo_t* cr, const cairo_path_t* path, char kind, const HsRgba& colour,
-                     double lineWidth, double alpha, cairo_device_t* display, int left, int top,
-                     int width, int height)
+                     double lineWidth, double alpha, cairo_device_t* display)
 {
     std::string key(1, kind);
-    key.reserve(112 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, path->num_data)));
+    key.reserve(96 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, path->num_data)));
     AppendBytes(key, display);
-    for (int v : {left, top, width, height, static_cast<int>(cairo_get_line_cap(cr)),
+    for (int v : {static_cast<int>(cairo_get_line_cap(cr)),
                   static_cast<int>(cairo_get_line_join(cr)),
                   static_cast<int>(cairo_get_antialias(cr)),
                   static_cast<int>(cairo_get_fill_rule(cr))})
@@ -573,8 +579,8 @@ std::string ShapeKey(cairo_t* cr, const cairo_path_t* path, char kind, const HsR
     return key;
 }
 
-// The kept picture, one reference for the caller; null when none is kept.
-cairo_surface_t* KeptShape(const std::string& key)
+// The kept picture, one reference for the caller, and where it lies; null when none is kept.
+cairo_surface_t* KeptShape(const std::string& key, PixelBox& box)
 {
     KeptShapes& shapes = Shapes();
     const std::lock_guard<std::mutex> hold(shapes.lock);
@@ -582,17 +588,18 @@ cairo_surface_t* KeptShape(const std::string& key)
     if (found == shapes.pictures.end())
         return nullptr;
     found->second.used = ++shapes.clock;
+    box = found->second.box;
     return cairo_surface_reference(found->second.surface);
 }
 
-// Keeps the picture (its reference handed over); past the limits, the least recently drawn
-// half goes.
-void KeepShape(std::string key, cairo_surface_t* surface, int width, int height)
+// Keeps the picture (its reference handed over) lying at box; past the limits, the least
+// recently drawn half goes.
+void KeepShape(std::string key, cairo_surface_t* surface, const PixelBox& box)
 {
     KeptShapes& shapes = Shapes();
     const std::lock_guard<std::mutex> hold(shapes.lock);
-    const size_t bytes = size_t{4} * static_cast<size_t>(width) * static_cast<size_t>(height);
-    const KeptShapes::Entry entry{surface, bytes, ++shapes.clock};
+    const size_t bytes = size_t{4} * static_cast<size_t>(box.width) * static_cast<size_t>(box.height);
+    const KeptShapes::Entry entry{surface, box, bytes, ++shapes.clock};
     const bool added = shapes.pictures.try_emplace(std::move(key), entry).second;
     if (!added) {
         cairo_surface_destroy(surface);
@@ -624,11 +631,6 @@ bool WholeTranslation(const cairo_matrix_t& m)
     return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
            m.y0 == std::floor(m.y0);
 }
-
-// The whole pixels that cover the extents a drawing reports.
-struct PixelBox {
-    int left, top, width, height;
-};
 
 PixelBox Covering(double x1, double y1, double x2, double y2)
 {
@@ -666,6 +668,19 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
         return;
     }
     cairo_set_line_width(cr, g.lineWidth);
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    std::string key;
+    // Looked for before the stroke is measured: measuring costs more than drawing it again.
+    if (g_keepDrawings && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB) {
+        cairo_path_t* path = cairo_copy_path(cr);
+        key = ShapeKey(cr, path, 's', g.stroke, g.lineWidth, g.alpha, cairo_surface_get_device(target));
+        cairo_path_destroy(path);
+        PixelBox at{};
+        if (cairo_surface_t* kept = KeptShape(key, at)) {
+            LayOver(cr, kept, at, g.stroke, g.alpha);
+            return;
+        }
+    }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
     const PixelBox box = Covering(x1, y1, x2, y2);
@@ -673,18 +688,6 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
         Stroke(cr, g);
         return;
-    }
-    cairo_surface_t* target = cairo_get_group_target(cr);
-    std::string key;
-    if (g_keepDrawings && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB) {
-        cairo_path_t* path = cairo_copy_path(cr);
-        key = ShapeKey(cr, path, 's', g.stroke, g.lineWidth, g.alpha,
-                       cairo_surface_get_device(target), left, top, width, height);
-        cairo_path_destroy(path);
-        if (cairo_surface_t* kept = KeptShape(key)) {
-            LayOver(cr, kept, box, g.stroke, g.alpha);
-            return;
-        }
     }
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* pc = cairo_create(picture);
@@ -711,7 +714,7 @@ void StrokeCurve(cairo_t* cr, const HsGState& g)
             cairo_destroy(cc);
             cairo_surface_destroy(picture);
             picture = copy;
-            KeepShape(std::move(key), cairo_surface_reference(copy), width, height);
+            KeepShape(std::move(key), cairo_surface_reference(copy), box);
         } else {
             cairo_surface_destroy(copy);
         }
@@ -764,9 +767,9 @@ void FillShape(cairo_t* cr, const HsGState& g)
         Fill(cr, g);
         return;
     }
-    std::string key = ShapeKey(cr, path, 'f', g.fill, 0, g.alpha, cairo_surface_get_device(target),
-                               left, top, width, height);
-    cairo_surface_t* picture = KeptShape(key);
+    std::string key = ShapeKey(cr, path, 'f', g.fill, 0, g.alpha, cairo_surface_get_device(target));
+    PixelBox kept{};  // the box above: it follows from the key
+    cairo_surface_t* picture = KeptShape(key, kept);
     if (picture == nullptr) {
         picture = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
         if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
@@ -786,7 +789,7 @@ void FillShape(cairo_t* cr, const HsGState& g)
         cairo_set_tolerance(pc, cairo_get_tolerance(cr));
         Fill(pc, g);
         cairo_destroy(pc);
-        KeepShape(std::move(key), cairo_surface_reference(picture), width, height);
+        KeepShape(std::move(key), cairo_surface_reference(picture), box);
     }
     cairo_path_destroy(path);
     LayOver(cr, picture, box, g.fill, g.alpha);
@@ -1219,11 +1222,8 @@ public:
     {
         // The font by what it describes: a font deleted and another made may share an address.
         m_key.clear();
-        if (font != nullptr && font->desc != nullptr) {
-            char* described = pango_font_description_to_string(font->desc);
-            m_key = described;
-            g_free(described);
-        }
+        if (font != nullptr)
+            m_key = font->Described();
         m_key.push_back('\0');
         cairo_surface_get_font_options(cairo_get_target(cr), m_options);
         AppendBytes(m_key, cairo_font_options_hash(m_options));

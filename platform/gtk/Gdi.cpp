@@ -198,6 +198,18 @@ HsFont* HsFontFromDescription(const PangoFontDescription* desc)
     return font;
 }
 
+const std::string& HsFont::Described()
+{
+    std::call_once(m_describedOnce, [&] {
+        if (desc == nullptr)
+            return;
+        char* text = pango_font_description_to_string(desc);
+        m_described = text;
+        g_free(text);
+    });
+    return m_described;
+}
+
 const HsFont::Metrics& HsFont::GetMetrics()
 {
     FontCache& cache = g_fonts();

@@ -2,6 +2,7 @@
 // face through Pango, the per-context graphics state Cairo does not keep, and image drawing.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ struct HsFont {
         double italicAngle = 0;  // degrees, negative for fonts that lean right
     };
     const Metrics& GetMetrics();
+    // The description as Pango writes it, made once: kept texts are found by it.
+    const std::string& Described();
 
 private:
     bool m_measured = false;
     Metrics m_metrics;
+    std::once_flag m_describedOnce;
+    std::string m_described;
 };
 
 // The font of that face (empty: "Arial") at the absolute size, or null when the platform

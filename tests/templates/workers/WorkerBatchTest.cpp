@@ -75,6 +75,12 @@ TEST_F(TemplateLoaderTest, RecordsAreSplitIntoBatchesOfWorkers)
              b.push_back(1);
              return b;
          }()},
+        // Batches big enough to be loaded by pooled workers, not only by the loader.
+        {487, [] {
+             std::vector<unsigned> b(15, 32);
+             b.push_back(7);
+             return b;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.records);
