@@ -43,8 +43,9 @@ TEST(DBaseExport, BankKindsTakeOnlyBanks)
         SCOPED_TRACE(c.kind);
         const std::vector<VTDataList*> taken = DBaseExportEntries(e.list, c.kind);
         ASSERT_EQ(taken.size(), c.taken);
-        if (c.kind == 5)
+        if (c.kind == 5) {
             EXPECT_EQ(taken[0], e.list[2]);
+        }
     }
     ASSERT_NE(DBaseExportKindOf(5), nullptr);
     EXPECT_STREQ(DBaseExportKindOf(5)->typeName, "SONAR/Cakewalk");
@@ -69,7 +70,7 @@ TEST(DBaseExport, PropertiesKeepEveryFieldInItsColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comment);
-        Entries e({{}});
+        Entries e(std::vector<colltest::Patch>(1));
         DataFile* file = e.list[0]->m_pDataFile;
         AllocChunk(&file->m_pComm, &file->m_commLen, 256);
         std::strncpy(file->m_pComm, c.comment, 255);

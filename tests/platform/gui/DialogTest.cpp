@@ -332,8 +332,9 @@ TEST_F(DialogTest, WindowMadeInCodeInsideALoadedDialogShowsPaintsAndMoves)
     // The layout goes with the dialog; the window no longer names its widget.
     HWND view = red->m_hWnd;
     dialog.DestroyWindow();
-    if (HsViewIsLive(view))
+    if (HsViewIsLive(view)) {
         EXPECT_EQ(HsWidgetOf(view), nullptr);
+    }
     red->DestroyWindow();
     delete red;
     frame.DestroyWindow();
