@@ -17,50 +17,16 @@
 #include "editor/VTEditDoc.h"
 #include "hostshim/Wnd.h"
 
+// The other fields take their first values where they are declared.
 VTControl::VTControl(VTCallback& callback) : m_pCallback(&callback)
 {
     m_id = callback.GetFileLoading() ? 0 : static_cast<WORD>(callback.GetNextId());
-    Init();
+    m_width = static_cast<short>(4 * callback.SysCharW());
+    m_height = static_cast<short>(callback.SysCharH() + 3);
+    ClearTextField(m_name);
 }
 
 VTControl::~VTControl() = default;
-
-void VTControl::Init()
-{
-    m_oldId = 0;
-    m_type = 0;
-    m_left = 0;
-    m_top = 0;
-    m_width = static_cast<short>(4 * m_pCallback->SysCharW());
-    m_height = static_cast<short>(m_pCallback->SysCharH() + 3);
-    m_style = 0;
-    m_createHidden = 0;
-    m_layer = 0;
-    m_hidden = 0;
-    ClearTextField(m_name);
-    if (m_help)
-        m_help[0] = 0;
-    m_frameStyle = 0;
-    m_lock = 0;
-    m_initTransparency = 0;
-    m_noKbdFocus = 0;
-    m_selected = 0;
-    m_imageDirty = 1;
-    m_lastX = 0;
-    m_lastY = 0;
-    for (SWordEdit*& row : m_positionRows)
-        row = nullptr;
-    m_ccState = 1;
-    m_midiFocus = 0;
-    m_excludeFromWindowSize = 0;
-    m_htmlHelp = 0;
-    m_transparency = 0;
-    m_drawSelectFrame = 1;
-    m_disabled = 0;
-    m_blockWindowActivate = 0;
-    m_changed = 0;
-    m_ownWindow = 0;
-}
 
 char* VTControl::EditHelp()
 {

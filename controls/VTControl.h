@@ -150,7 +150,6 @@ public:
     virtual void CopyProperties();                                         // 113
     virtual void PasteProperties();                                        // 114
 
-    void Init();
     bool isReversed(VTCommon* block);
     int GetLowVal(VTCommon* block);
     int GetHighVal(VTCommon* block);
@@ -199,7 +198,7 @@ public:
     BYTE m_style = 0;         // 0 Edit Ctrl, 1 Background, 2 Foreground, 3 Foreground Edit
     BYTE m_createHidden = 0;
     WORD m_layer = 0;
-    char m_name[256];  // emptied by Init (ClearTextField)
+    char m_name[256];  // emptied by the constructor (ClearTextField)
     BYTE m_frameStyle = 0;
     BYTE m_lock = 0;
     BYTE m_initTransparency = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "controls/VTControl.h"
@@ -23,23 +24,30 @@ uint64_t SortKey(const VTControl* control, int layerOrder)
            uint64_t(0x7FFF - control->m_left) << 16 | uint64_t(control->m_top + 0x8000);
 }
 
-// The controls in drawing order. Each key is read once, with the control's place in the
-// placeBits below it: equal keys keep their order, and a plain sort of single numbers does the
-// work.
+// The controls in drawing order, written over the array's own. Each key is read once, with the
+// control's place in the placeBits below it: equal keys keep their order, and a plain sort of
+// single numbers does the work. Whether anything moved.
 template <typename Entry>
-std::vector<void*> InDrawingOrder(const CPtrArray& controls, int layerOrder, int placeBits)
+bool PutInDrawingOrder(CPtrArray& controls, int layerOrder, int placeBits)
 {
-    std::vector<Entry> keyed(controls.size());
-    for (size_t place = 0; place < keyed.size(); ++place)
+    // Left uninitialised: every entry is written before it is read.
+    const size_t count = controls.size();
+    const std::unique_ptr<Entry[]> keyed(new Entry[count]);
+    for (size_t place = 0; place < count; ++place)
         keyed[place] = static_cast<Entry>(SortKey(static_cast<VTControl*>(controls[place]), layerOrder))
                            << placeBits |
                        place;
-    std::sort(keyed.begin(), keyed.end());
+    std::sort(keyed.get(), keyed.get() + count);
+    const std::unique_ptr<void*[]> before(new void*[count]);
+    std::copy(controls.begin(), controls.end(), before.get());
     const Entry placeMask = (Entry{1} << placeBits) - 1;
-    std::vector<void*> placed(keyed.size());
-    for (size_t n = 0; n < keyed.size(); ++n)
-        placed[n] = controls[static_cast<size_t>(keyed[n] & placeMask)];
-    return placed;
+    bool moved = false;
+    for (size_t n = 0; n < count; ++n) {
+        void* control = before[static_cast<size_t>(keyed[n] & placeMask)];
+        moved |= controls[n] != control;
+        controls[n] = control;
+    }
+    return moved;
 }
 
 }  // namespace
@@ -106,11 +114,9 @@ bool VTControlArray::Sort()
         int placeBits = 1;
         while ((size_t{1} << placeBits) < count)
             ++placeBits;
-        const std::vector<void*> placed = placeBits <= 64 - kSortKeyBits
-                                              ? InDrawingOrder<uint64_t>(*this, layers, placeBits)
-                                              : InDrawingOrder<unsigned __int128>(*this, layers, 64);
-        moved = layers != 0 || !std::equal(placed.begin(), placed.end(), begin());
-        std::copy(placed.begin(), placed.end(), begin());
+        moved = placeBits <= 64 - kSortKeyBits ? PutInDrawingOrder<uint64_t>(*this, layers, placeBits)
+                                               : PutInDrawingOrder<unsigned __int128>(*this, layers, 64);
+        moved = moved || layers != 0;
     }
     m_orderedSize = GetSize();
     m_orderedLayers = layers;

@@ -272,32 +272,58 @@ void Place(VTControl* control, int left, int top, int width, int height)
     control->m_height = static_cast<short>(std::max(height, 0));
 }
 
-}  // namespace
+// An old common block's fields: a whole block (nearly every one) is read without a bound check
+// per field, a shorter one field by field (a field it cuts reads as 0).
+constexpr int kCommonFieldsEnd = 92;
 
-void OldCommonToNewCommon(VTCommon* binding, const BYTE* old, int length, const EdExtras* extras)
+struct WholeBlock {
+    const BYTE* p;
+    DWORD L(int at) const
+    {
+        DWORD v;
+        std::memcpy(&v, p + at, 4);
+        return v;
+    }
+    int W(int at) const
+    {
+        WORD v;
+        std::memcpy(&v, p + at, 2);
+        return v;
+    }
+    BYTE B(int at) const { return p[at]; }
+};
+
+struct PartBlock {
+    const BYTE* p;
+    int n;
+    DWORD L(int at) const { return U32(p, n, at); }
+    int W(int at) const { return U16(p, n, at); }
+    BYTE B(int at) const { return U8(p, n, at); }
+};
+
+template <typename Fields>
+void CommonFields(VTCommon* binding, const Fields& old, const EdExtras* extras)
 {
-    if (!binding || !old || length <= 0)
-        return;
-    CopyData(extras, U32(old, length, 2), binding->m_pActivate, binding->m_activateLength);
-    CopyData(extras, U32(old, length, 10), binding->m_pTransmit, binding->m_transmitLength);
-    CopyData(extras, U32(old, length, 14), binding->m_pRetrieve, binding->m_retrieveLength);
-    CopyData(extras, U32(old, length, 22), binding->m_pStore, binding->m_storeLength);
-    binding->m_useRetrieveMacro = U8(old, length, 6);
-    binding->m_useStoreMacro = U8(old, length, 7);
-    binding->m_retrieveOffset = U32(old, length, 28);
-    binding->m_storeOffset = U32(old, length, 36);
+    CopyData(extras, old.L(2), binding->m_pActivate, binding->m_activateLength);
+    CopyData(extras, old.L(10), binding->m_pTransmit, binding->m_transmitLength);
+    CopyData(extras, old.L(14), binding->m_pRetrieve, binding->m_retrieveLength);
+    CopyData(extras, old.L(22), binding->m_pStore, binding->m_storeLength);
+    binding->m_useRetrieveMacro = old.B(6);
+    binding->m_useStoreMacro = old.B(7);
+    binding->m_retrieveOffset = old.L(28);
+    binding->m_storeOffset = old.L(36);
     for (int i = 0; i < 4; ++i)
-        binding->m_pens[i] = U8(old, length, 18 + i);
-    binding->m_min = static_cast<int>(U32(old, length, 64));
-    binding->m_max = static_cast<int>(U32(old, length, 68));
-    binding->m_updateCount = static_cast<short>(S16(old, length, 72));
+        binding->m_pens[i] = old.B(18 + i);
+    binding->m_min = static_cast<int>(old.L(64));
+    binding->m_max = static_cast<int>(old.L(68));
+    binding->m_updateCount = static_cast<short>(old.W(72));
     for (int i = 0; i < 5; ++i)
-        binding->m_updateIds[i] = static_cast<WORD>(U16(old, length, 74 + 2 * i));
-    binding->m_convert = U8(old, length, 86);
-    binding->m_commMode = U8(old, length, 87);
+        binding->m_updateIds[i] = static_cast<WORD>(old.W(74 + 2 * i));
+    binding->m_convert = old.B(86);
+    binding->m_commMode = old.B(87);
     // Each 8-bit entry of the old map becomes a 32-bit one.
     int mapSize = 0;
-    const DWORD mapReference = U32(old, length, 84);
+    const DWORD mapReference = old.L(84);
     const BYTE* map = mapReference ? KldRecord(extras, kKldEditData, mapReference, &mapSize) : nullptr;
     if (binding->m_pMap)
         FreeMem(reinterpret_cast<char*>(binding->m_pMap), binding->m_mapLength);
@@ -312,12 +338,24 @@ void OldCommonToNewCommon(VTCommon* binding, const BYTE* old, int length, const 
             binding->m_mapLength = static_cast<DWORD>(mapSize) * 4;
         }
     }
-    binding->m_shift = static_cast<BYTE>(U32(old, length, 40));
-    binding->m_default = static_cast<int>(U32(old, length, 44));
-    binding->m_inputOffset = static_cast<short>(U32(old, length, 52));
-    binding->m_oldMode = static_cast<BYTE>(U16(old, length, 90));
-    binding->m_bitMask = U8(old, length, 88);
-    binding->m_activeController = U8(old, length, 89);
+    binding->m_shift = static_cast<BYTE>(old.L(40));
+    binding->m_default = static_cast<int>(old.L(44));
+    binding->m_inputOffset = static_cast<short>(old.L(52));
+    binding->m_oldMode = static_cast<BYTE>(old.W(90));
+    binding->m_bitMask = old.B(88);
+    binding->m_activeController = old.B(89);
+}
+
+}  // namespace
+
+void OldCommonToNewCommon(VTCommon* binding, const BYTE* old, int length, const EdExtras* extras)
+{
+    if (!binding || !old || length <= 0)
+        return;
+    if (length >= kCommonFieldsEnd)
+        CommonFields(binding, WholeBlock{old}, extras);
+    else
+        CommonFields(binding, PartBlock{old, length}, extras);
 }
 
 void NewFreeMem(EdExtras* extras)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -197,4 +198,39 @@ TEST_F(OldTemplates, NewControlsTakeTheIdsFreeInTheTemplate)
     EXPECT_EQ(ids, (std::vector<std::string>{"A=12", "B=5", "C=16", "box=18", "text A=14", "text B=15",
                                              "text C=17", "text Text=10", "text Text=11", "text Text=13",
                                              "text Text=200"}));
+}
+
+// A common block shorter than its fields (a damaged file's last record): a field the block's
+// end cuts reads as 0, those before it keep their values.
+TEST(OldCommonBlocks, AFieldCutByTheBlocksEndReadsAsZero)
+{
+    std::string bytes(138, '\0');
+    const auto put = [&bytes](int at, DWORD value, int size) { std::memcpy(&bytes[at], &value, size); };
+    put(52, 7, 4);          // input offset
+    put(64, DWORD(-5), 4);  // minimum
+    put(68, 300, 4);        // maximum
+    put(88, 4, 1);          // bit mask
+    put(89, 9, 1);          // active controller
+    put(90, 0x0102, 2);     // old mode: its low byte
+    struct Case {
+        int length;
+        int min, max, bitMask, controller, oldMode;
+    };
+    for (const Case& c : std::vector<Case>{{138, -5, 300, 4, 9, 2},
+                                           {92, -5, 300, 4, 9, 2},
+                                           {91, -5, 300, 4, 9, 0},
+                                           {89, -5, 300, 4, 0, 0},
+                                           {70, -5, 0, 0, 0, 0},
+                                           {66, 0, 0, 0, 0, 0}}) {
+        VTCommon block(nullptr, nullptr);
+        EdExtras extras;
+        OldCommonToNewCommon(&block, reinterpret_cast<const BYTE*>(bytes.data()), c.length, &extras);
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(block.m_inputOffset, 7);
+        EXPECT_EQ(block.m_min, c.min);
+        EXPECT_EQ(block.m_max, c.max);
+        EXPECT_EQ(block.m_bitMask, c.bitMask);
+        EXPECT_EQ(block.m_activeController, c.controller);
+        EXPECT_EQ(block.m_oldMode, c.oldMode);
+    }
 }
