@@ -157,10 +157,11 @@ mkdir -p "$TV_TEST_OUTPUT"
 
 # Private X servers for the tests that need a display: one for all the display tests but the
 # focus group and the MIDI tests; for the focus group (tests that take the display's pointer,
-# keyboard focus or clipboard) one per two cores, two at least; and one for each MIDI lane (below). A focus or
-# MIDI display runs one test at a time, so no other test's window can take the focus or cover a
-# window while a test moves the pointer or types. Keys do not repeat: on a loaded machine a
-# typed key's release can come later than the repeat delay, and the key then came many times.
+# keyboard focus or clipboard) one per two cores, two at least; and one for each MIDI lane
+# (below). A focus or MIDI display runs one test at a time, so no other test's window can take
+# the focus or cover a window while a test moves the pointer or types. Keys do not repeat: on a
+# loaded machine a typed key's release can come later than the repeat delay, and the key then
+# came many times.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r >"$scratch/$1.log" 2>&1 &
