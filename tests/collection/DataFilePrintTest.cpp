@@ -130,8 +130,9 @@ TEST_F(DataFilePrint, BankNamesFillColumnsDownwards)
     for (size_t i = 10; i < printer.dc.lines.size(); ++i) {
         const Line& line = printer.dc.lines[i];
         columns.insert(line.x);
-        if (previous != nullptr && line.x == previous->x)
+        if (previous != nullptr && line.x == previous->x) {
             EXPECT_EQ(line.y, previous->y + kLh) << "downwards within a column";
+        }
         previous = &line;
     }
     EXPECT_LE(columns.size(), 5u);

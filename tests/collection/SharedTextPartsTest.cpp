@@ -104,8 +104,9 @@ TEST(SharedTextParts, CompletedEntriesShareTheirEmptyTexts)
         ASSERT_NE(c.File(0)->*t.part, nullptr);
         EXPECT_EQ(c.File(0)->*t.length, 256u);
         EXPECT_EQ(c.File(0)->*t.part, c.File(1)->*t.part);
-        if (t.id[0] != 'M' || t.id[1] != 'P')  // port names hold the studio's names
+        if (t.id[0] != 'M' || t.id[1] != 'P') {  // port names hold the studio's names
             EXPECT_EQ(Text(c.File(0), t.id), "");
+        }
     }
     // A copy shares them too, and is freed without them.
     DataFile* copy = AllocDataDup(c.File(0));

@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -298,7 +300,7 @@ TEST(SysExMapStandard, CopyCountsAndPadsNames)
 
     auto nameMessage = [](const std::string& name) {
         Bytes m = {0xF0, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        m.insert(m.end(), name.begin(), name.end());
+        std::copy(name.begin(), name.end(), std::back_inserter(m));
         m.push_back(0);
         m.push_back(0xF7);
         return m;

@@ -743,8 +743,9 @@ TEST(AuthoringClipboard, TheLayerOverrideIsAskedOnce)
             EXPECT_EQ(alerts.CountShowing("Layer override is currently ON and will force the layer to 77."), 1);
         }
         ASSERT_EQ(target.doc.m_controls.GetSize(), c.pasted) << c.answer;
-        if (c.pasted != 0)
+        if (c.pasted != 0) {
             EXPECT_EQ(target.doc.m_controls.GetAt(0)->m_layer, c.layer) << c.answer;
+        }
         tvtest::AlertRecorder later(1);
         target.window->WJPaste(0, nullptr);
         EXPECT_TRUE(later.Alerts().empty());

@@ -121,8 +121,9 @@ TEST(BlockSetupFile, ControlListsAreCutToWhatTheBlockHolds)
         ASSERT_EQ(ImportBlockSetup(file.c_str(), read.blocks), BlockImport::kRead);
         ASSERT_EQ(read.blocks.size(), 1u);
         EXPECT_EQ(read.blocks[0]->m_length, c.length);
-        if (c.length > 0)
+        if (c.length > 0) {
             EXPECT_EQ(read.blocks[0]->m_controlIds[c.length - 1], c.controls == ids ? 1000 + c.length - 1 : 6u);
+        }
         // The field after the list is untouched by it.
         EXPECT_EQ(read.blocks[0]->m_macroArgument, 0u);
         EXPECT_EQ(read.blocks[0]->m_customFunction, 77);

@@ -364,8 +364,9 @@ TEST(DocCommands, UndoAndTheHistoryRestoreTheirBackups)
         EXPECT_EQ(f.doc.m_backups.size(), c.left) << c.what;
         EXPECT_EQ(f.basics->sent.size(), c.sends) << c.what;
         EXPECT_EQ(f.doc.Callback()->GetUndoArmed(), c.undoArmed) << c.what;
-        if (c.historyIndex == 0 && !f.doc.m_backups.empty())
+        if (c.historyIndex == 0 && !f.doc.m_backups.empty()) {
             EXPECT_EQ(f.doc.m_backups[0]->file->m_pBody[0], 10) << c.what << ": the chosen entry stays";
+        }
     }
 }
 
@@ -611,10 +612,12 @@ TEST(DocCommands, LearningFollowsTheIncomingControllers)
         EXPECT_EQ(control.Block().m_activeNrpnMsb, c.msb) << c.what;
         EXPECT_EQ(control.Block().m_activeNrpnLsb, c.lsb) << c.what;
         EXPECT_EQ(alerts.shown.size(), c.questions) << c.what;
-        if (c.controller != 0)
+        if (c.controller != 0) {
             EXPECT_EQ(f.Overlay("CC Assign", 30), c.controller) << c.what;
-        if (c.msb != 0)
+        }
+        if (c.msb != 0) {
             EXPECT_EQ(f.Overlay("NRPN LSB Assign", 30), c.lsb) << c.what;
+        }
     }
 }
 

@@ -754,8 +754,9 @@ TEST(EditTypedValue, KeysOpenTheDialogWithTheTypedCharacterOrStep)
         };
         f.window->CharEdit(control, c.key);
         EXPECT_EQ(dialogs, c.dialog ? 1 : 0);
-        if (c.dialog)
+        if (c.dialog) {
             EXPECT_EQ(shown, std::string(1, static_cast<char>(c.key)));
+        }
         EXPECT_EQ(control->GetData(), c.value);
     }
 }

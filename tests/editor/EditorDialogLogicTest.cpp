@@ -114,8 +114,9 @@ TEST(MiniKeyboard, PlacementCentresOnTheControlAndKeepsInsideTheEditor)
                                             c.client, rect),
                   c.opens)
             << c.left << "," << c.top << " in " << c.client;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(rect, c.rect) << c.left << "," << c.top << " in " << c.client;
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // bytes of each family, how replies are read, and the error codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +57,7 @@ Synth RolandSynth(DWORD length, bool handshake)
 Bytes Roland(BYTE command, const Bytes& body)
 {
     Bytes m = {0xF0, 0x41, kDevice, kModel, command};
-    m.insert(m.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), std::back_inserter(m));
     m.push_back(RolandCheckSum(body.data(), static_cast<int>(body.size())));
     m.push_back(0xF7);
     return m;

@@ -141,7 +141,7 @@ TEST(PcgRead, RefusedFilesChangeNoBank)
     Bytes hugeChunk = Outer("CMB1", 4, BankChunk("CBK1", 4, 2, 20, 1));
     hugeChunk[4] = 0x7F;
     Bytes cutShort = File(good + Outer("DKT1", 3, BankChunk("DBK1", 3, 1, 10, 0)));
-    cutShort.resize(cutShort.size() - 30);
+    cutShort.erase(cutShort.end() - 30, cutShort.end());
     cutShort[23] = static_cast<uint8_t>(cutShort[23] - 30);
     const Bytes empty = File({});
     const Bytes headerOnly(empty.begin(), empty.begin() + 24);

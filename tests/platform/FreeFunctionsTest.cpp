@@ -137,8 +137,9 @@ TEST(FreeFunctionsSystem, MetricsFromTheMonitors)
     // A metric answered without looking at the monitors is the same whatever they are.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        if (!HsMetricNeedsScreens(c.index))
+        if (!HsMetricNeedsScreens(c.index)) {
             EXPECT_EQ(HsSystemMetric(c.index, none), c.expected);
+        }
     }
 }
 

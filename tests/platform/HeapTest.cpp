@@ -39,8 +39,9 @@ TEST(HugePageHeap, TheSecondStartGivesTheCallersEnvironmentBack)
         HsStartOnHugePageHeap(argv);  // returns: this is the second start
         const char* now = std::getenv("GLIBC_TUNABLES");
         EXPECT_EQ(now == nullptr, c.caller == nullptr);
-        if (now != nullptr && c.caller != nullptr)
+        if (now != nullptr && c.caller != nullptr) {
             EXPECT_STREQ(now, c.caller);
+        }
         EXPECT_EQ(std::getenv("TV_HEAP_RESTARTED"), nullptr);
         EXPECT_EQ(std::getenv("TV_HEAP_CALLER_TUNABLES"), nullptr);
     }

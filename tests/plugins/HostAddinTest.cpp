@@ -173,8 +173,9 @@ TEST_F(HostAddinSet, ConstructionReadsTheIniAndTakesEveryDriver)
     EXPECT_TRUE(addin->GetSendObject().IsPluginOwned());
     // The components carry the plug-in's instrument.
     for (VTDataList* entry : set->entries)
-        if (const DFXtra* xtra = GetXtraHead(entry->m_pDataFile))
+        if (const DFXtra* xtra = GetXtraHead(entry->m_pDataFile)) {
             EXPECT_STREQ(xtra->m_instrumentName, "Addin Demo");
+        }
 }
 
 TEST_F(HostAddinSet, ChosenSetTakesOnlyTheDriversItsGroupKeysName)

@@ -108,9 +108,10 @@ TEST(PluginStart, SetUpCheckNeedsTheStandAlonesKeysAndDrivers)
             ASSERT_EQ(boxes.boxes.size(), 1u) << c.instrument;
             EXPECT_NE(boxes.boxes[0].find(c.box), std::string::npos) << boxes.boxes[0];
         }
-        if (c.result)
+        if (c.result) {
             EXPECT_NE(std::string(addin.GetInstrumentPath()).find(c.instrument),
                       std::string::npos);
+        }
     }
 }
 

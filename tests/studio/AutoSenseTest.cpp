@@ -51,7 +51,7 @@ TEST(AutoSenseReplies, OnlyWholeIdentityRepliesOfTheMakerCount)
     Bytes request = good;
     request[4] = 0x01;
     Bytes unclosed = good;
-    unclosed.back() = 0x00;
+    unclosed[14] = 0x00;
     Bytes longer = good;
     longer.insert(longer.end() - 1, 0x00);
     const Case cases[] = {

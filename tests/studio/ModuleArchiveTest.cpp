@@ -97,8 +97,9 @@ TEST(ModuleArchiveNames, OnlyPlainRelativePathsAreTaken)
     for (const Case& c : cases) {
         std::vector<std::string> parts;
         EXPECT_EQ(klz::SplitEntryName(c.name, &parts), !c.parts.empty()) << c.name;
-        if (!c.parts.empty())
+        if (!c.parts.empty()) {
             EXPECT_EQ(parts, c.parts) << c.name;
+        }
     }
 }
 

@@ -221,8 +221,9 @@ TEST_F(CollectionWindow, CommandRulesAndTexts)
             SelectAll();
         std::string text;
         EXPECT_EQ(Update(c.command, &text), c.enabled);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(text, c.text);
+        }
         TearDown();
         window = nullptr;
         frame.reset();
@@ -251,8 +252,9 @@ TEST_F(CollectionWindow, OneSelectedPatchRules)
         window->List().SetSel(1, true);
         std::string text;
         EXPECT_EQ(Update(c.command, &text), c.enabled);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(text, c.text);
+        }
         TearDown();
         window = nullptr;
         frame.reset();

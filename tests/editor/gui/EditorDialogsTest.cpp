@@ -795,6 +795,7 @@ TEST_F(EditorDialogs, TheLoaderHandsAFormFileToTheWindowWhichAsksAboutRoundedPic
     EXPECT_EQ(editor.doc->m_wndo.m_width, 320);
     ASSERT_EQ(editor.doc->m_controls.GetSize(), 2);
     for (int i = 0; i < editor.doc->m_controls.GetSize(); ++i)
-        if (auto* picture = dynamic_cast<VTBitmapControl*>(editor.doc->m_controls.GetAt(i)))
+        if (auto* picture = dynamic_cast<VTBitmapControl*>(editor.doc->m_controls.GetAt(i))) {
             EXPECT_EQ(picture->m_xRounding, 0);
+        }
 }

@@ -70,8 +70,9 @@ TEST_F(HttpsDownloadTest, OnlyAWholeFileOverTrustedHttpsReplacesTheOld)
                   c.fetched)
             << reason.GetBuffer();
         EXPECT_TRUE(tvtest::ReadFileBytes(m_local) == (c.fetched ? kContent : "old"));
-        if (!c.fetched)
+        if (!c.fetched) {
             EXPECT_FALSE(reason.IsEmpty());
+        }
     }
 }
 

@@ -64,8 +64,9 @@ void Settle(int ms) { tvtest::Pump([] { return false; }, ms); }
 
 void Picture(CWnd* window, const char* name)
 {
-    if (const char* folder = std::getenv("TV_TEST_OUTPUT"))
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT")) {
         EXPECT_TRUE(HsSaveWindowPng(window, (std::string(folder) + "/" + name + ".png").c_str()));
+    }
 }
 
 // The demo program as the studio hands a new one to the editor.

@@ -42,8 +42,9 @@ void PeripherySettle(int ms = 200) { HsRunMainLoopUntil([] { return false; }, ms
 
 void PeripheryPicture(CWnd* window, const char* name)
 {
-    if (const char* folder = std::getenv("TV_TEST_OUTPUT"))
+    if (const char* folder = std::getenv("TV_TEST_OUTPUT")) {
         EXPECT_TRUE(HsSaveWindowPng(window, (std::string(folder) + "/" + name + ".png").c_str()));
+    }
 }
 
 // What a top-level window shows now, for pixel probes.

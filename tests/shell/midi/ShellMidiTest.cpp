@@ -4,8 +4,10 @@
 // sends there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -199,7 +201,7 @@ TEST_F(ShellMidi, StandardMidiFileReachesTheInstrumentWithItsPauses)
     const Bytes second = {0xF0, 0x7D, 0x00, 0x13, 0xF7};
     auto event = [](const Bytes& message) {
         tvtest::ByteString e = {0x00, 0xF0, static_cast<unsigned char>(message.size() - 1)};
-        e.insert(e.end(), message.begin() + 1, message.end());
+        std::copy(message.begin() + 1, message.end(), std::back_inserter(e));
         return e;
     };
     const auto smf = tvtest::SmfFile({tvtest::SmfTrack({event(first)}), tvtest::SmfTrack({event(second)})});

@@ -145,8 +145,9 @@ TEST_F(VersionCheck, ComparesTheFetchedRecordWithTheInstalledOne)
         EXPECT_NE(all.find(c.shows), std::string::npos) << all;
         EXPECT_NE(all.find("Installed Version: " + std::string(c.installed)), std::string::npos)
             << all;
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_NE(all.find("Tonevault: Update Version Information"), std::string::npos);
+        }
     }
 }
 

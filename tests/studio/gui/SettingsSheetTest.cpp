@@ -414,8 +414,9 @@ TEST_F(BankSettings, TagKeysAreWrittenOnApplyAndAbsentInTheSingleInstrumentEdito
                       1),
                   1);
         EXPECT_EQ(made, programType == 4);
-        if (programType == 4)
+        if (programType == 4) {
             EXPECT_EQ(first, "Warm");
+        }
         EXPECT_STREQ(file->m_pFind + 128, "Warm");
         EXPECT_STREQ(file->m_pFind + 128 + 16, programType == 4 ? "Bright" : "");
         std::memset(file->m_pFind + 128 + 16, 0, 16);

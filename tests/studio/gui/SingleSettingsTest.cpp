@@ -153,8 +153,9 @@ TEST_F(SingleSettings, TagKeysAreMadeOnlyWithKeysOutsideTheSingleInstrumentEdito
                 CRect window;
                 dialog.GetWindowRect(&window);
                 width = window.Width();
-                if (made)
+                if (made) {
                     EXPECT_EQ(std::string(dialog.m_keyWnds[0]->Key()), "Warm");
+                }
             },
             c.withKeys);
         EXPECT_EQ(made, c.made);
