@@ -315,6 +315,11 @@ TEST(Startup, TheFirstStartsQuestionsStandAloneAndThenTheMainWindowShows)
         if ((after.onScreen && after.pixels > 0 && after.black < after.pixels / 20) ||
             std::chrono::steady_clock::now() > deadline) {
             self.KillTimer(1);
+            const char* folder = std::getenv("TV_TEST_OUTPUT");
+            const std::string path =
+                std::string(folder != nullptr ? folder : "/tmp") + "/first-start-main-window.png";
+            if (CWnd* main = AfxGetMainWnd())
+                HsSaveWindowPng(main, path.c_str());
             PostQuitMessage(0);
         }
         return 1;
