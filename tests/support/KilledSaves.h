@@ -42,15 +42,14 @@ inline void KillDuringSaves(const std::string& path, const std::function<bool(in
         return count;
     };
     std::mt19937 random(20261215);
-    // Anywhere in the first three saves after the saving process started. On a loaded machine
-    // the child may not run again for a while after saying so: while no kill has fallen inside
-    // a save, the window widens and a few more kills are made.
-    long windowUs = 3 * oneSave + 1000;
+    // Half the kills fall anywhere in the first three saves after the saving process started;
+    // the other half wait until the child is inside a save (its temporary is there), so that
+    // kills fall inside saves however long a loaded machine keeps the child from running.
+    const long windowUs = 3 * oneSave + 1000;
+    std::uniform_int_distribution<long> anywhereUs(0, windowUs);
+    std::uniform_int_distribution<long> insideUs(0, oneSave / 2);
     int leftBehind = 0;
-    for (int kill = 0; kill < kills || (leftBehind == 0 && kill < 4 * kills); ++kill) {
-        if (leftBehind == 0 && kill > 0 && kill % 20 == 0)
-            windowUs = std::min(windowUs * 2, 500000L);
-        std::uniform_int_distribution<long> delayUs(0, windowUs);
+    for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         int started[2];
         ASSERT_EQ(pipe(started), 0);
@@ -69,7 +68,14 @@ inline void KillDuringSaves(const std::string& path, const std::function<bool(in
         char byte = 0;
         ASSERT_EQ(read(started[0], &byte, 1), 1);
         close(started[0]);
-        usleep(static_cast<useconds_t>(delayUs(random)));
+        if (kill % 2 == 0) {
+            usleep(static_cast<useconds_t>(anywhereUs(random)));
+        } else {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (temporaries() == 0 && std::chrono::steady_clock::now() < giveUp)
+                usleep(200);
+            usleep(static_cast<useconds_t>(insideUs(random)));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
