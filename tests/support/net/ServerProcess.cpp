@@ -48,8 +48,9 @@ bool StartServerProcess(const std::vector<std::string>& args, const std::string&
     }
     std::string line;
     pollfd wait{out[0], POLLIN, 0};
-    // Making the certificates of a run takes a moment.
-    while (line.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
+    // Making the certificates of a run takes a moment, and on a loaded machine Python's start
+    // alone took over 30 s.
+    while (line.find('\n') == std::string::npos && poll(&wait, 1, 120000) > 0) {
         char chunk[64];
         const ssize_t got = read(out[0], chunk, sizeof chunk);
         if (got <= 0)
