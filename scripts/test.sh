@@ -157,11 +157,10 @@ mkdir -p "$TV_TEST_OUTPUT"
 
 # Private X servers for the tests that need a display: one for all the display tests but the
 # focus group and the MIDI tests; for the focus group (tests that take the display's pointer,
-# keyboard focus or clipboard) one per two cores, two at least; and one for each MIDI lane
-# (below). A focus or MIDI display runs one test at a time, so no other test's window can take
-# the focus or cover a window while a test moves the pointer or types. Keys do not repeat: on a
-# loaded machine a typed key's release can come later than the repeat delay, and the key then
-# came many times.
+# keyboard focus or clipboard) one per two cores; and one for each MIDI lane (below). A focus or
+# MIDI display runs one test at a time, so no other test's window can take the focus or cover a
+# window while a test moves the pointer or types. Keys do not repeat: on a loaded machine a
+# typed key's release can come later than the repeat delay, and the key then came many times.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r >"$scratch/$1.log" 2>&1 &
@@ -197,9 +196,8 @@ wait_xvfb() {  # wait_xvfb <name> <pid>: prints the display
 # as root can take (numbers no account uses, chosen by this run, so that two runs side by side
 # differ); elsewhere one lane runs after the other tests. Two lanes at most: JACK's registry
 # holds 8 servers a machine, a few tests start servers of their own, and another run may be
-# beside this one. A lane's tests mostly wait on the instrument and its server, so two lanes
-# share even two cores: one lane alone was the run's longest path there.
-midi_lanes=2
+# beside this one.
+midi_lanes=$((cores >= 6 ? 2 : 1))
 if [ "$(id -u)" = 0 ]; then
   for i in $(seq "$midi_lanes"); do
     user=$((200000 + ($$ % 100000) * 4 + i))
@@ -214,7 +212,7 @@ midi_beside=1
 if [ "${#lane_users[@]}" -lt "$midi_lanes" ]; then
   midi_lanes=1 midi_beside=0 lane_users=(-)
 fi
-focus_count=$((cores / 2 > 2 ? cores / 2 : 2))
+focus_count=$((cores / 2 > 1 ? cores / 2 : 1))
 start_xvfb shared
 for i in $(seq "$focus_count"); do start_xvfb "focus$i"; done
 for i in $(seq "$midi_lanes"); do start_xvfb "midi$i"; done
