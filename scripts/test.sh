@@ -27,21 +27,25 @@ waited_cpu() {
 }
 # stage <name> <command...>: runs one stage of the run; its status. Stages that run side by
 # side each note their own time, and the processor time their processes took: on a machine
-# with few cores that is what the stages share.
+# with few cores that is what the stages share. Each stage runs in a shell of its own, as a
+# shell counts every child it reaps, a stage beside it that ended meanwhile too.
 stage() {
-  local name=$1 start rc=0 took cpu waited
-  shift
-  start=$(date +%s)
-  waited_cpu
-  cpu=$waited
-  echo "=== $name"
-  "$@" || rc=$?
-  took=$(($(date +%s) - start))
-  waited_cpu
-  cpu=$((waited - cpu))
-  printf '%-30s %3d min %02d s   cpu %3d min %02d s%s\n' "$name" $((took / 60)) $((took % 60)) \
-    $((cpu / 60)) $((cpu % 60)) "$([ "$rc" -eq 0 ] || echo "  (failed)")" | tee -a "$stage_times"
-  return "$rc"
+  (
+    name=$1
+    shift
+    rc=0
+    start=$(date +%s)
+    waited_cpu
+    cpu=$waited
+    echo "=== $name"
+    "$@" || rc=$?
+    took=$(($(date +%s) - start))
+    waited_cpu
+    cpu=$((waited - cpu))
+    printf '%-30s %3d min %02d s   cpu %3d min %02d s%s\n' "$name" $((took / 60)) $((took % 60)) \
+      $((cpu / 60)) $((cpu % 60)) "$([ "$rc" -eq 0 ] || echo "  (failed)")" | tee -a "$stage_times"
+    exit "$rc"
+  )
 }
 run_start=$(date +%s)
 print_stages() {
