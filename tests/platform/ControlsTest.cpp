@@ -366,7 +366,8 @@ TEST_F(EditFields, SetWindowTextDropsLineFeedsAndTellsTheParentAsIfTyped)
         edit.SetWindowText(c.set);
         // EN_UPDATE is sent at once, EN_CHANGE posted.
         EXPECT_EQ(Commands(frame), (std::vector<std::pair<UINT, UINT>>{{EN_UPDATE, kId}}));
-        Settle();
+        // A loaded machine may run the posted message later than a fixed wait.
+        HsRunMainLoopUntil([&] { return Commands(frame).size() >= 2; }, 10000);
         EXPECT_EQ(Commands(frame), (std::vector<std::pair<UINT, UINT>>{{EN_UPDATE, kId}, {EN_CHANGE, kId}}));
         EXPECT_EQ(frame.calls.back().lParam, reinterpret_cast<LPARAM>(edit.m_hWnd));
         char text[32] = {'x'};
