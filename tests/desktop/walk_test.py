@@ -573,10 +573,6 @@ class Walk:
                 break
             ports = "MIDI OUT Ports" if "MIDI IN Ports" in asked else "MIDI IN Ports"
             asked.add(ports)
-            if self.main() is not None:
-                self.picture(f"first-start-{len(asked)}")
-                fail(f"the question for {ports} shows over a main window without its menu "
-                     "and panes")
             # Yes is the question's first button, its default.
             if not self.answer_box(["Return"], 5, f"first start, no {ports}"):
                 break

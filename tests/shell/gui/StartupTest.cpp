@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -246,50 +245,38 @@ TEST(Startup, OpensTheSetFileOnItsCommandLine)
 
 namespace {
 
-// What the main window shows: nothing while it is off the screen, else its pixels.
-struct MainWindowShown {
-    bool onScreen = false;
+// What the main window showed behind the first start's first question.
+struct BehindTheQuestion {
+    int asked = 0;
     int pixels = 0;
     int black = 0;
 };
 
-MainWindowShown LookAtTheMainWindow()
-{
-    MainWindowShown seen;
-    CWnd* main = AfxGetMainWnd();
-    HsNativeWindow* native = main != nullptr ? HsNativeOf(main->m_pWindow) : nullptr;
-    GdkWindow* window = native != nullptr ? gtk_widget_get_window(native->content) : nullptr;
-    seen.onScreen = window != nullptr && gdk_window_is_viewable(window);
-    GdkPixbuf* shown = seen.onScreen ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                                   gdk_window_get_height(window))
-                                     : nullptr;
-    if (shown != nullptr) {
-        const int channels = gdk_pixbuf_get_n_channels(shown);
-        const int stride = gdk_pixbuf_get_rowstride(shown);
-        const guchar* bytes = gdk_pixbuf_get_pixels(shown);
-        for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y)
-            for (int x = 0; x < gdk_pixbuf_get_width(shown); ++x) {
-                const guchar* p = bytes + y * stride + x * channels;
-                ++seen.pixels;
-                seen.black += p[0] < 16 && p[1] < 16 && p[2] < 16 ? 1 : 0;
-            }
-        g_object_unref(shown);
-    }
-    return seen;
-}
-
-struct FirstStart {
-    int asked = 0;
-    MainWindowShown behindTheQuestion;
-};
-
 int LookBehindTheQuestion(const HsAlert& alert, void* context)
 {
-    auto* start = static_cast<FirstStart*>(context);
-    if (start->asked++ == 0) {
+    auto* seen = static_cast<BehindTheQuestion*>(context);
+    if (seen->asked++ == 0) {
         // As the question's own loop would, the main window gets its turn to draw first.
         HsRunMainLoopUntil([] { return false; }, 500);
-        start->behindTheQuestion = LookAtTheMainWindow();
+        CWnd* main = AfxGetMainWnd();
+        HsNativeWindow* native = main != nullptr ? HsNativeOf(main->m_pWindow) : nullptr;
+        GdkWindow* window = native != nullptr ? gtk_widget_get_window(native->content) : nullptr;
+        GdkPixbuf* shown = window != nullptr && gdk_window_is_viewable(window)
+                               ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                            gdk_window_get_height(window))
+                               : nullptr;
+        if (shown != nullptr) {
+            const int channels = gdk_pixbuf_get_n_channels(shown);
+            const int stride = gdk_pixbuf_get_rowstride(shown);
+            const guchar* bytes = gdk_pixbuf_get_pixels(shown);
+            for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y)
+                for (int x = 0; x < gdk_pixbuf_get_width(shown); ++x) {
+                    const guchar* p = bytes + y * stride + x * channels;
+                    ++seen->pixels;
+                    seen->black += p[0] < 16 && p[1] < 16 && p[2] < 16 ? 1 : 0;
+                }
+            g_object_unref(shown);
+        }
     }
     // The questions about missing ports are answered No.
     return alert.buttonCount == 2 ? 1 : 0;
@@ -297,42 +284,26 @@ int LookBehindTheQuestion(const HsAlert& alert, void* context)
 
 }  // namespace
 
-// The questions come before the main window has its menu and panes: they stand alone, and the
-// main window shows afterwards, painted.
-TEST(Startup, TheFirstStartsQuestionsStandAloneAndThenTheMainWindowShows)
+TEST(Startup, TheFirstStartsQuestionStandsBeforeAPaintedMainWindow)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
-    FirstStart start;
-    HsSetAlertHook(&LookBehindTheQuestion, &start);
-    // The run ends once the main window shows painted, or after a minute of a loaded machine.
-    MainWindowShown after;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    BehindTheQuestion seen;
+    HsSetAlertHook(&LookBehindTheQuestion, &seen);
     tvtest::TestWnd ender;
     ender.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
-        if (message != WM_TIMER || start.asked == 0)
+        if (message != WM_TIMER)
             return 0;
-        after = LookAtTheMainWindow();
-        if ((after.onScreen && after.pixels > 0 && after.black < after.pixels / 20) ||
-            std::chrono::steady_clock::now() > deadline) {
-            self.KillTimer(1);
-            const char* folder = std::getenv("TV_TEST_OUTPUT");
-            const std::string path =
-                std::string(folder != nullptr ? folder : "/tmp") + "/first-start-main-window.png";
-            if (CWnd* main = AfxGetMainWnd())
-                HsSaveWindowPng(main, path.c_str());
-            PostQuitMessage(0);
-        }
+        self.KillTimer(1);
+        PostQuitMessage(0);
         return 1;
     };
     ender.Create(nullptr, "ender", 0, CRect(0, 0, 10, 10), nullptr, 0);
-    ender.SetTimer(1, 100, nullptr);
+    ender.SetTimer(1, 1500, nullptr);
     const int status = tvtest::RunProgram();
     ender.DestroyWindow();
     HsSetAlertHook(nullptr, nullptr);
     EXPECT_EQ(status, 0);
-    ASSERT_GE(start.asked, 1) << "a first start asks about the MIDI ports";
-    EXPECT_FALSE(start.behindTheQuestion.onScreen) << "an empty main window stood behind the question";
-    ASSERT_TRUE(after.onScreen) << "the main window did not show after the questions";
-    ASSERT_GT(after.pixels, 0);
-    EXPECT_LT(after.black, after.pixels / 20) << "the main window is painted";
+    ASSERT_GE(seen.asked, 1) << "a first start asks about the MIDI ports";
+    ASSERT_GT(seen.pixels, 0) << "the main window was on the screen";
+    EXPECT_LT(seen.black, seen.pixels / 20) << "the window behind the question is painted";
 }
