@@ -70,6 +70,13 @@ void StudioTest::SetUp()
     SetPath(VTBasics::ResourcePath, root);
     SetPath(VTBasics::PreferencesIni, root + "/Preferences.ini");
     m_basics.SetVTIni((root + "/VT.ini").c_str());
+    // The settings block is the process's: a studio file an earlier test saved is named there
+    // until this test names its own.
+    char* setupFolder = nullptr;
+    char* setupFile = nullptr;
+    m_basics.MainGetSetupInfo(&setupFolder, &setupFile, nullptr);
+    SetPath(setupFolder, m_data);
+    SetPath(setupFile, "VT12.KL9");
     VTBasics::Environment = 0;
     VTBasics::ProgramType = 0;
     m_doc.m_services = &m_basics;
