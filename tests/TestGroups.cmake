@@ -1,7 +1,8 @@
 # Run by ctest for one test executable before it runs any test (tv_add_test_groups writes the
 # variables): lists the executable's GoogleTest tests when it is newer than the list, and adds
-# a ctest test for each group of tests of one suite. A group runs in one process, so the start
-# of a large sanitizer build is paid once per group rather than once per test. Tests named long
+# a ctest test for each group of tests of one suite, or of several small suites. A group runs in
+# one process, so the start of a large sanitizer build is paid once per group rather than once
+# per test. Tests named long
 # (TV_GROUP_LONG, patterns of Suite.Test) run one a process instead.
 if(NOT EXISTS "${TV_GROUP_EXE}")
   # As GoogleTest's own discovery does: a test that fails names what was not built.
@@ -50,10 +51,43 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
     if(count GREATER 0)
       math(EXPR number "${number} + 1")
       string(JOIN ":" filter ${group})
-      list(APPEND pending "${number}|${filter}")
+      list(APPEND pending "${number}|${filter}|${count}")
       set(group "")
       set(count 0)
     endif()
+  endmacro()
+  macro(tv_add_group group_name group_filter group_properties)
+    string(APPEND text "add_test([==[${group_name}]==] [==[${TV_GROUP_EXE}]==] [==[--gtest_filter=${group_filter}]==])\n"
+                       "set_tests_properties([==[${group_name}]==] PROPERTIES ${group_properties})\n")
+  endmacro()
+  # Suites smaller than a group share a process with the suites after them in the executable
+  # that have the same properties, up to a group's size: most suites are small, and a process
+  # each cost more than their tests. A shared group is named after its suites ("A+B+C").
+  # Suites over the JACK server or on a display keep a process of their own: what a window
+  # test leaves in GTK, or a MIDI test in the MIDI system, can hold up the next suite.
+  set(shared_names "")
+  set(shared_filters "")
+  set(shared_count 0)
+  set(shared_properties "")
+  macro(tv_close_shared)
+    if(shared_count GREATER 0)
+      string(JOIN "+" shared_name ${shared_names})
+      string(JOIN ":" shared_filter ${shared_filters})
+      tv_add_group("${shared_name}" "${shared_filter}" "${shared_properties}")
+      set(shared_names "")
+      set(shared_filters "")
+      set(shared_count 0)
+    endif()
+  endmacro()
+  macro(tv_share_group share_name share_filter share_count)
+    math(EXPR shared_next "${shared_count} + ${share_count}")
+    if(NOT shared_properties STREQUAL properties OR shared_next GREATER TV_GROUP_SIZE)
+      tv_close_shared()
+    endif()
+    list(APPEND shared_names "${share_name}")
+    list(APPEND shared_filters "${share_filter}")
+    math(EXPR shared_count "${shared_count} + ${share_count}")
+    set(shared_properties "${properties}")
   endmacro()
   macro(tv_close_suite)
     tv_close_group()
@@ -62,18 +96,23 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
       string(REPLACE "|" ";" parts "${entry}")
       list(GET parts 0 n)
       list(GET parts 1 filter)
+      list(GET parts 2 tests)
       if(TV_GROUP_SIZE EQUAL 1)
-        set(name "${filter}")
+        tv_add_group("${filter}" "${filter}" "${properties}")
       elseif(groups EQUAL 1)
-        set(name "${suite}")
         if(NOT split)
           set(filter "${suite}.*")
         endif()
+        list(FIND labels midi midi_label)
+        list(FIND labels gui gui_label)
+        if(NOT midi_label EQUAL -1 OR NOT gui_label EQUAL -1)
+          tv_add_group("${suite}" "${filter}" "${properties}")
+        else()
+          tv_share_group("${suite}" "${filter}" ${tests})
+        endif()
       else()
-        set(name "${suite}/${n}")
+        tv_add_group("${suite}/${n}" "${filter}" "${properties}")
       endif()
-      string(APPEND text "add_test([==[${name}]==] [==[${TV_GROUP_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-                         "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
     endforeach()
     set(pending "")
     set(number 0)
@@ -112,6 +151,7 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
     endif()
   endforeach()
   tv_close_suite()
+  tv_close_shared()
   file(WRITE "${TV_GROUP_LIST}" "${text}")
 endif()
 include("${TV_GROUP_LIST}")
