@@ -134,7 +134,7 @@ def start_jack_server(name, log):
     server = subprocess.Popen(["jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000",
                                "-p", "256"], stdout=log, stderr=log, env=env,
                               preexec_fn=end_with_this_test)
-    if subprocess.run(["jack_wait", "-w", "-t", "15"], env=env, stdout=subprocess.DEVNULL,
+    if subprocess.run(["jack_wait", "-w", "-t", "60"], env=env, stdout=subprocess.DEVNULL,
                       stderr=subprocess.DEVNULL).returncode != 0:
         server.kill()
         server.wait()

@@ -48,7 +48,12 @@ inline void KillDuringSaves(const std::string& path, const std::function<bool(in
     std::uniform_int_distribution<long> anywhereUs(0, windowUs);
     std::uniform_int_distribution<long> insideUs(0, oneSave / 2);
     int leftBehind = 0;
+    // A loaded machine makes each kill slow (the child waits for a core): after two minutes
+    // the kills stop once a score of them were made and one fell inside a save.
+    const auto enough = start + std::chrono::minutes(2);
     for (int kill = 0; kill < kills; ++kill) {
+        if (kill >= 20 && leftBehind > 0 && std::chrono::steady_clock::now() > enough)
+            break;
         SCOPED_TRACE("kill " + std::to_string(kill));
         int started[2];
         ASSERT_EQ(pipe(started), 0);

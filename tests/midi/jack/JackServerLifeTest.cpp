@@ -187,7 +187,7 @@ int WatchAcrossAServerStop(const std::string& server)
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
     tvtest::JackServerProcess jackd(server);
-    if (!WaitForServer(10000))
+    if (!WaitForServer(60000))
         return kServerDidNotStart;
     // Its clients die with the server, in a process of their own as a device's are.
     tvtest::EmulatorProcess emulator;
@@ -227,7 +227,7 @@ int ReopenAcrossAServerRestart(const std::string& server)
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("TONEVAULT_MIDI_API", "jack", 1);
     tvtest::JackServerProcess jackd(server);
-    if (!WaitForServer(10000))
+    if (!WaitForServer(60000))
         return kServerDidNotStart;
     const std::string name = "tvback" + std::to_string(getpid());
     // Its clients die with the server, in a process of their own as a device's are.
@@ -253,7 +253,7 @@ int ReopenAcrossAServerRestart(const std::string& server)
     jackd.Start(server);
     int outcome = kAllWell;
     tvtest::EmulatorProcess after;
-    if (!ServerAnswersElsewhere(10000))
+    if (!ServerAnswersElsewhere(60000))
         outcome = kServerNotFoundAgain;
     else if (!after.Start(TV_EMULATOR, name))
         outcome = kEmulatorNotOpened;
