@@ -333,9 +333,12 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
         }
         // A window's content shows the window's background where the program draws nothing:
         // a window that asks a question before its panes exist is not left with whatever the
-        // screen held there.
-        if (view != nullptr && view->m_window != nullptr)
-            gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(widget)), cr, 0, 0,
+        // screen held there. A window that paints its own background has just painted it
+        // there; filling it again cost the display server a pass over the whole window.
+        GtkWidget* top = gtk_widget_get_toplevel(widget);
+        if (view != nullptr && view->m_window != nullptr &&
+            (!GTK_IS_WINDOW(top) || gtk_widget_get_app_paintable(top)))
+            gtk_render_background(gtk_widget_get_style_context(top), cr, 0, 0,
                                   gtk_widget_get_allocated_width(widget),
                                   gtk_widget_get_allocated_height(widget));
         if (view == nullptr || !view->m_isCWndView || view->m_wnd == nullptr)
