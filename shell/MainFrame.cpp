@@ -216,6 +216,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_basics->MidiPortOutOpenPorts(true);
     ShellTraceStep(kPhase, 4, "MIDI ports opened");
 
+    // The questions come before the frame has its menu and panes: they show alone, and the
+    // frame shows once it is whole (the application shows it after loading it).
+    if (OpenInPorts() == 0 || OpenOutPorts() == 0)
+        ShowWindow(SW_HIDE);
     if (OpenInPorts() == 0 && MessageBox(kNoInPorts, "MIDI Ports", MB_YESNO) == IDYES)
         m_basics->MidiInPorts(this);
     m_inPortCount = OpenInPorts();

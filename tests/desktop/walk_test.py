@@ -573,6 +573,11 @@ class Walk:
                 break
             ports = "MIDI OUT Ports" if "MIDI IN Ports" in asked else "MIDI IN Ports"
             asked.add(ports)
+            # The question stands alone: the main window shows once it has its menu and panes.
+            self.picture(f"first-start-question-{len(asked)}")
+            if self.main() is not None:
+                fail(f"the question for {ports} shows over a main window without its menu "
+                     "and panes")
             # Yes is the question's first button, its default.
             if not self.answer_box(["Return"], 5, f"first start, no {ports}"):
                 break

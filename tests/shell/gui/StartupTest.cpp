@@ -2,10 +2,12 @@
 // shows them), the main window opens at its size with the shipped instrument's new set, and a
 // picture of it is left for people in the test output folder; so under a home folder named with
 // a space and a letter outside ASCII too; started for a document, as the desktop starts it, the
-// program opens the document, whatever its name.
+// program opens the document, whatever its name; on a first start the questions about MIDI ports
+// stand alone on the screen, and the main window shows afterwards, whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,38 +247,72 @@ TEST(Startup, OpensTheSetFileOnItsCommandLine)
 
 namespace {
 
-// What the main window showed behind the first start's first question.
-struct BehindTheQuestion {
-    int asked = 0;
+// What the screen shows of the program: its top-level windows on it (the test's own aside)
+// and the main window's pixels, menu bar and set pane.
+struct ProgramShown {
+    int windowsOnScreen = 0;
+    bool mainOnScreen = false;
     int pixels = 0;
     int black = 0;
+    bool menuBar = false;
+    bool setPane = false;
 };
 
-int LookBehindTheQuestion(const HsAlert& alert, void* context)
+ProgramShown LookAtTheProgram(const CWnd* ownWindow)
 {
-    auto* seen = static_cast<BehindTheQuestion*>(context);
-    if (seen->asked++ == 0) {
-        // As the question's own loop would, the main window gets its turn to draw first.
+    ProgramShown seen;
+    const HsNativeWindow* own = ownWindow != nullptr ? HsNativeOf(ownWindow->m_pWindow) : nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next)
+        if (GTK_WIDGET(item->data) != (own != nullptr ? own->window : nullptr) &&
+            gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            ++seen.windowsOnScreen;
+    g_list_free(toplevels);
+    auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    HsNativeWindow* native = main != nullptr ? HsNativeOf(main->m_pWindow) : nullptr;
+    GdkWindow* window = native != nullptr ? gtk_widget_get_window(native->content) : nullptr;
+    seen.mainOnScreen =
+        window != nullptr && gtk_widget_get_mapped(native->window) && gdk_window_is_viewable(window);
+    if (!seen.mainOnScreen)
+        return seen;
+    seen.menuBar = native->menuBar != nullptr && gtk_widget_get_mapped(native->menuBar);
+    CWnd* set = main->m_client.m_hWnd != nullptr ? main->m_client.SetWindow() : nullptr;
+    seen.setPane = set != nullptr && set->IsWindowVisible();
+    GdkPixbuf* shown = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                  gdk_window_get_height(window));
+    if (shown != nullptr) {
+        const int channels = gdk_pixbuf_get_n_channels(shown);
+        const int stride = gdk_pixbuf_get_rowstride(shown);
+        const guchar* bytes = gdk_pixbuf_get_pixels(shown);
+        for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y)
+            for (int x = 0; x < gdk_pixbuf_get_width(shown); ++x) {
+                const guchar* p = bytes + y * stride + x * channels;
+                ++seen.pixels;
+                seen.black += p[0] < 16 && p[1] < 16 && p[2] < 16 ? 1 : 0;
+            }
+        g_object_unref(shown);
+    }
+    return seen;
+}
+
+bool Painted(const ProgramShown& seen)
+{
+    return seen.mainOnScreen && seen.pixels > 0 && seen.black < seen.pixels / 20;
+}
+
+struct FirstStart {
+    const CWnd* ownWindow = nullptr;
+    int asked = 0;
+    ProgramShown aroundTheQuestion;
+};
+
+int LookAroundTheQuestion(const HsAlert& alert, void* context)
+{
+    auto* start = static_cast<FirstStart*>(context);
+    if (start->asked++ == 0) {
+        // As the question's own loop would, the program's windows get their turn to draw first.
         HsRunMainLoopUntil([] { return false; }, 500);
-        CWnd* main = AfxGetMainWnd();
-        HsNativeWindow* native = main != nullptr ? HsNativeOf(main->m_pWindow) : nullptr;
-        GdkWindow* window = native != nullptr ? gtk_widget_get_window(native->content) : nullptr;
-        GdkPixbuf* shown = window != nullptr && gdk_window_is_viewable(window)
-                               ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                            gdk_window_get_height(window))
-                               : nullptr;
-        if (shown != nullptr) {
-            const int channels = gdk_pixbuf_get_n_channels(shown);
-            const int stride = gdk_pixbuf_get_rowstride(shown);
-            const guchar* bytes = gdk_pixbuf_get_pixels(shown);
-            for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y)
-                for (int x = 0; x < gdk_pixbuf_get_width(shown); ++x) {
-                    const guchar* p = bytes + y * stride + x * channels;
-                    ++seen->pixels;
-                    seen->black += p[0] < 16 && p[1] < 16 && p[2] < 16 ? 1 : 0;
-                }
-            g_object_unref(shown);
-        }
+        start->aroundTheQuestion = LookAtTheProgram(start->ownWindow);
     }
     // The questions about missing ports are answered No.
     return alert.buttonCount == 2 ? 1 : 0;
@@ -284,26 +320,54 @@ int LookBehindTheQuestion(const HsAlert& alert, void* context)
 
 }  // namespace
 
-TEST(Startup, TheFirstStartsQuestionStandsBeforeAPaintedMainWindow)
+// The questions come before the main window has its menu and panes: they stand alone on the
+// screen, and the main window shows afterwards, whole and painted.
+TEST(Startup, TheFirstStartsQuestionsStandAloneAndThenTheWholeMainWindowShows)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
-    BehindTheQuestion seen;
-    HsSetAlertHook(&LookBehindTheQuestion, &seen);
-    tvtest::TestWnd ender;
-    ender.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
+    tvtest::TestWnd looker;
+    FirstStart start;
+    start.ownWindow = &looker;
+    HsSetAlertHook(&LookAroundTheQuestion, &start);
+    // The run ends once the main window shows whole and painted, or after a minute of a loaded
+    // machine.
+    ProgramShown after;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    looker.onMessage = [&](tvtest::TestWnd& self, UINT message, WPARAM, LPARAM) {
         if (message != WM_TIMER)
             return 0;
+        // Set again once the look is done: a look slower than the period (a loaded machine)
+        // would keep its timer always due, and the program's painting, which waits for the
+        // main loop to have nothing more urgent, would never come.
         self.KillTimer(1);
+        if (start.asked > 0)
+            after = LookAtTheProgram(&self);
+        const bool whole = Painted(after) && after.menuBar && after.setPane;
+        if (!whole && std::chrono::steady_clock::now() < deadline) {
+            self.SetTimer(1, 200, nullptr);
+            return 1;
+        }
+        const char* folder = std::getenv("TV_TEST_OUTPUT");
+        const std::string path =
+            std::string(folder != nullptr ? folder : "/tmp") + "/first-start-main-window.png";
+        if (CWnd* main = AfxGetMainWnd())
+            HsSaveWindowPng(main, path.c_str());
         PostQuitMessage(0);
         return 1;
     };
-    ender.Create(nullptr, "ender", 0, CRect(0, 0, 10, 10), nullptr, 0);
-    ender.SetTimer(1, 1500, nullptr);
+    looker.Create(nullptr, "looker", 0, CRect(0, 0, 10, 10), nullptr, 0);
+    looker.SetTimer(1, 200, nullptr);
     const int status = tvtest::RunProgram();
-    ender.DestroyWindow();
+    looker.DestroyWindow();
     HsSetAlertHook(nullptr, nullptr);
     EXPECT_EQ(status, 0);
-    ASSERT_GE(seen.asked, 1) << "a first start asks about the MIDI ports";
-    ASSERT_GT(seen.pixels, 0) << "the main window was on the screen";
-    EXPECT_LT(seen.black, seen.pixels / 20) << "the window behind the question is painted";
+    ASSERT_GE(start.asked, 1) << "a first start asks about the MIDI ports";
+    EXPECT_FALSE(start.aroundTheQuestion.mainOnScreen)
+        << "an unfinished main window stood behind the question";
+    EXPECT_EQ(start.aroundTheQuestion.windowsOnScreen, 0) << "the question stands alone";
+    ASSERT_TRUE(after.mainOnScreen) << "the main window did not show after the questions";
+    EXPECT_TRUE(after.menuBar) << "the main window shows its menu bar";
+    EXPECT_TRUE(after.setPane) << "the main window shows the set";
+    ASSERT_GT(after.pixels, 0);
+    EXPECT_LT(after.black, after.pixels / 20) << "the main window is painted";
 }
