@@ -331,9 +331,8 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer)
             HsPaintImageView(view, cr);
             return;
         }
-        // A window's content shows the window's background where the program draws nothing:
-        // a window that asks a question before its panes exist is not left with whatever the
-        // screen held there. A window that paints its own background has just painted it
+        // A window's content shows the window's background where the program draws nothing,
+        // never whatever the screen held there (a frame shown before its panes exist). A window that paints its own background has just painted it
         // there; filling it again cost the display server a pass over the whole window.
         GtkWidget* top = gtk_widget_get_toplevel(widget);
         if (view != nullptr && view->m_window != nullptr &&
