@@ -137,6 +137,9 @@ TEST(ControlArray, SortKeepsTheOrderOfEqualPlacesAtEveryLength)
         SCOPED_TRACE(count);
         ArrayFixture f(false);
         f.array().SetSort(false);
+        // Made as a template's loader makes them: their ids come from the file, so making one
+        // does not look through all made before it for a free id.
+        f.h.cb().SetFileLoading(true);
         std::vector<std::pair<std::tuple<int, int, int>, std::string>> expected;
         for (int i = 0; i < count; ++i) {
             const Spec s{"", (i * 7) % 5, (i * 3) % 4, 0, i % 3 == 0 ? 2 : 0};
@@ -144,6 +147,7 @@ TEST(ControlArray, SortKeepsTheOrderOfEqualPlacesAtEveryLength)
             f.array().Add(f.Make({label.c_str(), s.x, s.y, s.layer, s.style}));
             expected.push_back({{s.style == 2 ? 0 : 1, -s.x, s.y}, label});
         }
+        f.h.cb().SetFileLoading(false);
         f.array().Sort();
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
