@@ -297,6 +297,9 @@ for i in "${!midi_servers[@]}"; do wait_jack "${midi_servers[$i]}" "${lane_users
 # A label that matches no test is an error, so no group can pass by being empty.
 ctest_args=(--test-dir "$build" --no-tests=error --output-on-failure)
 run_ctest() { ctest "${ctest_args[@]}" "$@"; }
+# The test executables are listed into groups once, before the stages that run side by side ask
+# for them.
+run_ctest -N >/dev/null
 
 # Tests start longest first, by the times ctest keeps from earlier runs, so that no long test
 # starts last. A fresh build starts from the times of a recent run, kept in tests/; those also

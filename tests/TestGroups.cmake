@@ -152,6 +152,12 @@ if(NOT EXISTS "${TV_GROUP_LIST}" OR "${TV_GROUP_EXE}" IS_NEWER_THAN "${TV_GROUP_
   endforeach()
   tv_close_suite()
   tv_close_shared()
-  file(WRITE "${TV_GROUP_LIST}" "${text}")
+  # Several ctest runs may start at once and list at once: each writes a file of its own and
+  # renames it over the list, so none includes a list half written.
+  string(TIMESTAMP now "%s%f")
+  string(RANDOM LENGTH 12 unique)
+  string(APPEND unique ".${now}")
+  file(WRITE "${TV_GROUP_LIST}.${unique}" "${text}")
+  file(RENAME "${TV_GROUP_LIST}.${unique}" "${TV_GROUP_LIST}")
 endif()
 include("${TV_GROUP_LIST}")
