@@ -804,6 +804,32 @@ void Attach(HWND view, GtkWidget* parent)
         HsNativeTooltips(view);
 }
 
+// Runs a change that gives a view's widget to its parent or shows or hides it there. GTK
+// redraws the whole parent for each child it gains or shows, its other children included; only
+// the child's area changes. An editor's open drew its whole main frame so.
+template <typename Change>
+void RedrawingOnlyChild(HWND view, GtkWidget* parent, Change change)
+{
+    // A child's place is in its parent's own window.
+    GdkWindow* window = gtk_widget_get_realized(parent) && gtk_widget_get_has_window(parent)
+                            ? gtk_widget_get_window(parent)
+                            : nullptr;
+    cairo_region_t* pending = window != nullptr ? gdk_window_get_update_area(window) : nullptr;
+    change();
+    if (window == nullptr)
+        return;
+    if (cairo_region_t* whole = gdk_window_get_update_area(window))
+        cairo_region_destroy(whole);
+    if (pending != nullptr) {
+        gdk_window_invalidate_region(window, pending, TRUE);
+        cairo_region_destroy(pending);
+    }
+    if (view->m_width > 0 && view->m_height > 0) {
+        const GdkRectangle area{view->m_x, view->m_y, view->m_width, view->m_height};
+        gdk_window_invalidate_rect(window, &area, TRUE);
+    }
+}
+
 }  // namespace
 
 // ---- the layer's calls ------------------------------------------------------------------
@@ -865,9 +891,11 @@ void HsNativeViewAttach(HWND view)
     }
     if (!IsViewWidget(parent))
         return;
-    Attach(view, parent);
-    RestackChildren(view->m_parent);
-    AllocateChild(view);
+    RedrawingOnlyChild(view, parent, [&] {
+        Attach(view, parent);
+        RestackChildren(view->m_parent);
+        AllocateChild(view);
+    });
 }
 
 void HsNativeViewDetach(HWND view)
@@ -900,10 +928,16 @@ void HsNativeViewFrame(HWND view)
 void HsNativeViewVisible(HWND view)
 {
     if (GtkWidget* widget = HsWidgetOf(view)) {
-        gtk_widget_set_visible(widget, !view->m_hidden);
         GtkWidget* parent = gtk_widget_get_parent(widget);
-        if (!view->m_hidden && parent != nullptr && IsViewWidget(parent))
-            AllocateChild(view);
+        if (parent == nullptr || !IsViewWidget(parent)) {
+            gtk_widget_set_visible(widget, !view->m_hidden);
+        } else {
+            RedrawingOnlyChild(view, parent, [&] {
+                gtk_widget_set_visible(widget, !view->m_hidden);
+                if (!view->m_hidden)
+                    AllocateChild(view);
+            });
+        }
     } else if (view->m_isScroller) {
         if (!view->m_hidden)
             HsNativeViewAttach(view);
