@@ -10,6 +10,7 @@ about a missing MIDI system.
 Arguments: the program, a set file."""
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -20,6 +21,7 @@ import time
 from xsession import XConnection, end_with_this_test, start_x_server, wait_until
 
 MIDI_LINE = "Tonevault: no MIDI system: "
+SANITIZER_NOTICE = re.compile(r"==\d+==Running thread \d+ was not suspended\. False leaks are possible\.$")
 ESCAPE = 0xFF1B
 CLIENT_MESSAGE = 33
 CURRENT_TIME = 0
@@ -221,7 +223,10 @@ def main():
         with open(errors_path, errors="replace") as f:
             lines = f.read().splitlines()
         midi_lines = [line for line in lines if line.startswith(MIDI_LINE)]
-        others = [line for line in lines if not line.startswith(MIDI_LINE)]
+        # The leak check of the sanitizer build says so when a thread ran on while it stopped
+        # the others at exit (a loaded machine); a leak it then finds is still told and fails.
+        others = [line for line in lines
+                  if not line.startswith(MIDI_LINE) and not SANITIZER_NOTICE.match(line)]
         if len(midi_lines) > 1 or others:
             failures.append("standard error was not quiet:\n" + "\n".join(lines))
     finally:
