@@ -182,7 +182,6 @@ TEST_F(AutoSenseOverJack, WithNthResponseTwoTheSecondInstrumentDecides)
     m_emulator->AnswerDeviceInquiry(DemoIdentity());
     m_second->AnswerDeviceInquiry(DemoIdentity());
     SetKey("Device Inquiry 1", "nthResponse", "2");
-    SetKey("Device Inquiry", "Separation", "150");
     VTDrvList* node = AddDemo();
     ASSERT_NE(node, nullptr);
     tvtest::AlertRecorder alerts;

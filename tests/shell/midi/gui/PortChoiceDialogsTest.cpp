@@ -161,7 +161,8 @@ TEST_F(PortChoice, CancelListsThePortsRefusesAnEmptyChoiceAndStopsOnlyTheChosen)
     EXPECT_TRUE(okWithOne);
 
     EXPECT_TRUE(IdleSoon(stopped));
-    EXPECT_TRUE(GetMidiOutPort(kept)->isBusy());
+    // The other port's transfer goes on and arrives whole (its held start may already have
+    // ended on a loaded machine, so whether it is still busy says nothing).
     EXPECT_TRUE(m_session.Emulator().WaitForReceived(1, 6000));
     EXPECT_EQ(m_session.Emulator().Received(), std::vector<Bytes>{kDump});
     EXPECT_TRUE(m_second->Received().empty());
