@@ -1,5 +1,6 @@
 // VTNumericControl: painting the value, its background, the edit icon, the circle and the bar.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -20,11 +21,16 @@ constexpr DWORD kNumericPaintFallbackBackground = 0x202020;
 constexpr DWORD kNumericPaintTrackColour = 0x606060;
 constexpr int kKeyboardPattern[12] = {0, 0, 1, 2, 1, 0, 0, 1, 2, 1, 2, 1};
 
-void NumericPaintFillTriangle(CDC& dc, POINT a, POINT b, POINT c, DWORD colour)
+// The icon's two triangles, filled as one shape: each fill on a window costs as much as the
+// whole icon.
+void NumericPaintFillTriangles(CDC& dc, const std::array<POINT, 3>& first,
+                               const std::array<POINT, 3>& second, DWORD colour)
 {
-    const POINT points[3] = {a, b, c};
     CRgn region;
-    region.CreatePolygonRgn(points, 3, 1);
+    CRgn other;
+    region.CreatePolygonRgn(first.data(), 3, 1);
+    other.CreatePolygonRgn(second.data(), 3, 1);
+    region.CombineRgn(&region, &other, RGN_OR);
     CBrush brush(colour);
     dc.FillRgn(&region, &brush);
 }
@@ -231,13 +237,13 @@ void VTNumericControl::DrawIcon(CDC& dc, int w, int h, DWORD colour)
                           ValueCount() <= 20;
         if (menu) {
             const int c = std::max(h / 2, 7);
-            NumericPaintFillTriangle(dc, {w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}, colour);
-            NumericPaintFillTriangle(dc, {w - 4, c - 2}, {w - 8, c + 2}, {w - 8, c - 2}, colour);
+            NumericPaintFillTriangles(dc, {{{w - 11, c - 2}, {w - 7, c + 2}, {w - 7, c - 2}}},
+                                      {{{w - 4, c - 2}, {w - 8, c + 2}, {w - 8, c - 2}}}, colour);
         } else {
             const int c = h / 2;
             const int q = h / 4;
-            NumericPaintFillTriangle(dc, {w - 11, c}, {w - 4, c - q}, {w - 4, c}, colour);
-            NumericPaintFillTriangle(dc, {w - 11, c}, {w - 4, c + q}, {w - 4, c}, colour);
+            NumericPaintFillTriangles(dc, {{{w - 11, c}, {w - 4, c - q}, {w - 4, c}}},
+                                      {{{w - 11, c}, {w - 4, c + q}, {w - 4, c}}}, colour);
         }
     }
     dc.SelectObject(oldPen);

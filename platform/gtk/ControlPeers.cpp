@@ -21,7 +21,7 @@ constexpr const char* kControlCss =
     "button.hs-compact { padding-left: 2px; padding-right: 2px; }"
     "scrolledwindow.hs-compact scrollbar slider { min-height: 6px; min-width: 6px; }"
     "scale.hs-compact { padding: 0; }"
-    "scale.hs-compact slider { min-height: 12px; min-width: 12px; margin: -5px; }"
+    "scale.hs-compact slider { min-height: 12px; min-width: 12px; margin: -5px; box-shadow: none; }"
     "progressbar.hs-compact > trough { min-width: 1px; }"
     "progressbar.hs-compact > trough > progress { min-width: 0; }"
     ".hs-small, .hs-small * { font-size: 11px; }";

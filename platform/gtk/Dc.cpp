@@ -746,13 +746,20 @@ bool Rectilinear(const cairo_path_t* path)
 // A fill of a shape other than whole-pixel rectangles on a window's drawing: the client cuts it
 // into trapezoids and the server fills them, at every draw. Filled once in a picture of the
 // server's, as the window itself would be, and kept for the same shape drawn again.
-void FillShape(cairo_t* cr, const HsGState& g)
+// Whether a fill on this context may be kept as a picture in the server.
+bool KeepsFills(cairo_t* cr)
 {
-    cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (!g_keepDrawings || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB ||
-        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !WholeTranslation(m)) {
+    return g_keepDrawings && cairo_surface_get_type(cairo_get_group_target(cr)) == CAIRO_SURFACE_TYPE_XLIB &&
+           cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && WholeTranslation(m);
+}
+
+// The key is the shape's (ShapeKey), or empty to have it made from the path.
+void FillShape(cairo_t* cr, const HsGState& g, std::string key = {})
+{
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (!KeepsFills(cr)) {
         Fill(cr, g);
         return;
     }
@@ -767,7 +774,8 @@ void FillShape(cairo_t* cr, const HsGState& g)
         Fill(cr, g);
         return;
     }
-    std::string key = ShapeKey(cr, path, 'f', g.fill, 0, g.alpha, cairo_surface_get_device(target));
+    if (key.empty())
+        key = ShapeKey(cr, path, 'f', g.fill, 0, g.alpha, cairo_surface_get_device(target));
     PixelBox kept{};  // the box above: it follows from the key
     cairo_surface_t* picture = KeptShape(key, kept);
     if (picture == nullptr) {
@@ -793,6 +801,36 @@ void FillShape(cairo_t* cr, const HsGState& g)
     }
     cairo_path_destroy(path);
     LayOver(cr, picture, box, g.fill, g.alpha);
+}
+
+// A shape named by what its path is built from (its kind's letter and numbers), looked for
+// before the path is built: for a shape drawn again, building its path and making its key from
+// the path cost more than laying its kept picture over. build adds the shape's path.
+template <typename Build>
+void FillNamedShape(cairo_t* cr, const HsGState& g, char kind, const std::vector<double>& numbers,
+                    Build&& build)
+{
+    cairo_new_path(cr);
+    if (!KeepsFills(cr)) {
+        build();
+        Fill(cr, g);
+        return;
+    }
+    std::string key(1, kind);
+    AppendBytes(key, cairo_surface_get_device(cairo_get_group_target(cr)));
+    for (int v : {static_cast<int>(cairo_get_antialias(cr)), static_cast<int>(cairo_get_fill_rule(cr))})
+        AppendBytes(key, v);
+    for (double v : {g.fill.r, g.fill.g, g.fill.b, g.fill.a, g.alpha, cairo_get_tolerance(cr)})
+        AppendBytes(key, v);
+    for (double v : numbers)
+        AppendBytes(key, v);
+    PixelBox at{};
+    if (cairo_surface_t* kept = KeptShape(key, at)) {
+        LayOver(cr, kept, at, g.fill, g.alpha);
+        return;
+    }
+    build();
+    FillShape(cr, g, std::move(key));
 }
 
 // A width-2 outline on the rectangle's edge, clipped to the rectangle: exactly its border
@@ -903,10 +941,16 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
     cairo_new_path(cr);
     AddEllipse(cr, l, t, r, b);
     const bool stroke = m_pLogPen != nullptr && m_pLogPen->elpPenStyle == PS_SOLID;
-    Fill(cr, g, stroke);
-    if (stroke) {
+    // Drawn as the other curves are: a plain antialiased draw on a window reads its pixels
+    // back from the server first.
+    cairo_path_t* outline = stroke ? cairo_copy_path(cr) : nullptr;
+    FillShape(cr, g);
+    if (outline != nullptr) {
         ApplyPen(*this, g);
-        Stroke(cr, g);
+        cairo_new_path(cr);
+        cairo_append_path(cr, outline);
+        cairo_path_destroy(outline);
+        StrokeCurve(cr, g);
     }
     return TRUE;
 }
@@ -924,23 +968,28 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int w, int h)
     const bool outline = pen != nullptr && pen->elpPenStyle != PS_NULL && p > 0;
     const bool hollow = m_pLogBrush != nullptr && m_pLogBrush->lbStyle == BS_HOLLOW;
 
-    cairo_new_path(cr);
-    AddRoundedRect(cr, l, t, r, b, radius);
     if (hollow && outline) {
+        cairo_new_path(cr);
+        AddRoundedRect(cr, l, t, r, b, radius);
         AddRoundedRect(cr, l, t, r - p + 1, b - p + 1, radius);
         ApplyPen(*this, g);
         Stroke(cr, g);
         return TRUE;
     }
+    const auto fill = [&](double left, double top, double right, double bottom) {
+        FillNamedShape(cr, g, 'R', {left, top, right, bottom, radius},
+                       [&] { AddRoundedRect(cr, left, top, right, bottom, radius); });
+    };
+    int inset = 0;
     if (outline) {
         // The pen's colour fills the whole shape; the brush then fills the inside.
         g.fill = Rgba(pen->elpColor);
-        FillShape(cr, g);
-        AddRoundedRect(cr, l + p, t + p, r - p, b - p, radius);
+        fill(l, t, r, b);
+        inset = p;
     }
     if (m_pLogBrush != nullptr && !hollow) {
         ApplyBrush(*this, g);
-        FillShape(cr, g);
+        fill(l + inset, t + inset, r - inset, b - inset);
     }
     cairo_new_path(cr);
     return TRUE;
@@ -1050,12 +1099,23 @@ BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
         return TRUE;
     DrawGuard guard(cr, "CDC::FillRgn");
     HsGState& g = m_pImpl->state->g;
-    cairo_new_path(cr);
-    // One path of every shape: with the non-zero rule overlapping shapes fill as their union.
-    for (void* shape : rgn->m_shapes)
-        AddShape(cr, *static_cast<HsRgnShape*>(shape));
     g.fill = Rgba(brush->Record()->lbColor);
-    FillShape(cr, g);
+    std::vector<double> numbers;
+    for (void* item : rgn->m_shapes) {
+        const auto& shape = *static_cast<const HsRgnShape*>(item);
+        numbers.push_back(shape.kind);
+        numbers.insert(numbers.end(), std::begin(shape.values), std::end(shape.values));
+        numbers.push_back(static_cast<double>(shape.points.size()));
+        for (const tagPOINT& point : shape.points) {
+            numbers.push_back(point.x);
+            numbers.push_back(point.y);
+        }
+    }
+    // One path of every shape: with the non-zero rule overlapping shapes fill as their union.
+    FillNamedShape(cr, g, 'G', numbers, [&] {
+        for (void* shape : rgn->m_shapes)
+            AddShape(cr, *static_cast<HsRgnShape*>(shape));
+    });
     return TRUE;
 }
 
@@ -1323,22 +1383,39 @@ std::vector<std::string> WrapLines(cairo_t* cr, HsContextState& state, const cha
             ++p;
         if (line.empty())
             continue;
-        std::string gathered;
-        for (char c : line) {
-            gathered.push_back(c);
-            if (LayoutWidth(Layout(cr, state, gathered.data(), gathered.size())) < width)
-                continue;
+        // The gathered text runs from start; the characters before next have been gathered.
+        // A text grows no narrower as characters are added, so the first end at which it is
+        // wide enough is found by halving, not by laying out every longer text in turn.
+        const auto wideEnough = [&](size_t start, size_t end) {
+            return LayoutWidth(Layout(cr, state, line.data() + start, end - start)) >= width;
+        };
+        size_t start = 0;
+        size_t next = 0;
+        while (next < line.size()) {
+            size_t low = next + 1;
+            size_t high = line.size();
+            if (!wideEnough(start, high))
+                break;
+            while (low < high) {
+                const size_t middle = low + (high - low) / 2;
+                if (wideEnough(start, middle))
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            const std::string gathered = line.substr(start, low - start);
             const size_t space = gathered.rfind(' ');
             if (space != std::string::npos) {
                 lines.push_back(gathered.substr(0, space));
-                gathered.erase(0, space + 1);
+                start += space + 1;
             } else {
                 lines.push_back(gathered.substr(0, gathered.size() - 1));
-                gathered.erase(0, gathered.size() - 1);
+                start = low - 1;
             }
+            next = low;
         }
-        if (!gathered.empty())
-            lines.push_back(gathered);
+        if (start < line.size())
+            lines.push_back(line.substr(start));
     }
     return lines;
 }

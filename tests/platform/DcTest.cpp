@@ -722,26 +722,32 @@ TEST_F(DcText, DrawTextWrapsSeveralLines)
     ASSERT_EQ(bands.size(), 2u);
     EXPECT_EQ(bands[1] - bands[0], lineHeight);
 
+    // The text wrapped in the column: its lines, and the stems of its letters "H" counted on a
+    // row through the stems just below the top of each line. Every line narrower than the
+    // column keeps each "H" whole: two stems each.
+    const auto wrap = [&](const char* text, CRect column, int& stems) {
+        Canvas drawn(200, 200);
+        drawn.dc.SelectObject(&arial14);
+        const CRect area = column;
+        drawn.dc.DrawText(text, -1, &column, DT_WORDBREAK);
+        const std::vector<int> pieces = drawn.InkBands(area);
+        stems = 0;
+        for (int top : pieces)
+            stems += drawn.InkRuns(top + 2, area.left, area.right);
+        return pieces.size();
+    };
     // A line without spaces breaks before the character that reaches the width.
-    Canvas unbroken(200, 200);
-    unbroken.dc.SelectObject(&arial14);
-    CRect column(10, 10, 70, 190);
-    unbroken.dc.DrawText("HHHHHHHHHHHHHHHH", -1, &column, DT_WORDBREAK);
-    const std::vector<int> pieces = unbroken.InkBands(column);
-    EXPECT_GE(pieces.size(), 3u);
-    // Every piece is narrower than the rectangle, so no "H" is clipped away: two stems each,
-    // counted on a row through the stems just below the top of each piece.
     int stems = 0;
-    for (int top : pieces)
-        stems += unbroken.InkRuns(top + 2, column.left, column.right);
+    EXPECT_GE(wrap("HHHHHHHHHHHHHHHH", CRect(10, 10, 70, 190), stems), 3u);
     EXPECT_EQ(stems, 2 * 16);
 
     // With spaces it breaks at the last space: one word per line in a rectangle for one.
-    Canvas words(200, 200);
-    words.dc.SelectObject(&arial14);
-    CRect oneWord(10, 10, 38, 190);
-    words.dc.DrawText("HH HH HH", -1, &oneWord, DT_WORDBREAK);
-    EXPECT_EQ(words.InkBands(oneWord).size(), 3u);
+    EXPECT_EQ(wrap("HH HH HH", CRect(10, 10, 38, 190), stems), 3u);
+    EXPECT_EQ(stems, 2 * 6);
+
+    // Words of several lengths, a line's start carried over each break: every letter drawn once.
+    EXPECT_GE(wrap("H HH HHH HH H HHH", CRect(10, 10, 60, 190), stems), 4u);
+    EXPECT_EQ(stems, 2 * 12);
 }
 
 TEST_F(DcText, DrawTextNeedsAFontAndARectangle)

@@ -32,6 +32,7 @@ constexpr int SYSTEM_FONT = 13;
 
 // CombineRgn: the one mode that intersects when clipping; any other value unites.
 constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
 
 // ---- records ---------------------------------------------------------------------------------
 

@@ -298,6 +298,19 @@ TEST_F(PictureCopies, KeptShapesAndTextsDrawTheSamePixelsAsDrawnAfresh)
             dc.SelectObject(oldPen);
             dc.SelectObject(oldBrush);
         }
+        // Knobs drawn as ellipses with a border, the same one twice.
+        for (const int x : {170, 220}) {
+            CBrush brush(0x4060C0);
+            CPen border(PS_SOLID, 1, COLORREF{0xE0E0E0});
+            CBrush* oldBrush = dc.SelectObject(&brush);
+            CPen* oldPen = dc.SelectObject(&border);
+            dc.GetClip();
+            dc.OffsetOrigin(x, 180);
+            dc.Ellipse(0, 0, 39, 29);
+            dc.SetClip();
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+        }
         dc.SetBkMode(1);
         dc.SetTextColor(0xF0F0F0);
         CFont* old = dc.SelectObject(&arial);
@@ -331,8 +344,10 @@ TEST_F(PictureCopies, KeptShapesAndTextsDrawTheSamePixelsAsDrawnAfresh)
         EXPECT_EQ(Compare(plain, drawn, whole).largest, 0);
     for (cairo_surface_t* drawn : {keptHereFirst, keptHere})
         EXPECT_EQ(Compare(plainHere, drawn, whole).largest, 0);
-    // Something was drawn: the first arc runs through the bottom of its circle.
+    // Something was drawn: the first arc runs through the bottom of its circle; the second
+    // knob's inside.
     EXPECT_NE(tvtest::PixelAt(keptHere, 25, 40), COLORREF{0x203040});
+    EXPECT_EQ(tvtest::PixelAt(keptHere, 240, 195), COLORREF{0x4060C0});
     g_object_unref(plain);
     g_object_unref(keptFirst);
     g_object_unref(kept);
