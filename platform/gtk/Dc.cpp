@@ -743,9 +743,6 @@ bool Rectilinear(const cairo_path_t* path)
     return true;
 }
 
-// A fill of a shape other than whole-pixel rectangles on a window's drawing: the client cuts it
-// into trapezoids and the server fills them, at every draw. Filled once in a picture of the
-// server's, as the window itself would be, and kept for the same shape drawn again.
 // Whether a fill on this context may be kept as a picture in the server.
 bool KeepsFills(cairo_t* cr)
 {
@@ -755,7 +752,10 @@ bool KeepsFills(cairo_t* cr)
            cairo_get_operator(cr) == CAIRO_OPERATOR_OVER && WholeTranslation(m);
 }
 
-// The key is the shape's (ShapeKey), or empty to have it made from the path.
+// A fill of a shape other than whole-pixel rectangles on a window's drawing: the client cuts it
+// into trapezoids and the server fills them, at every draw. Filled once in a picture of the
+// server's, as the window itself would be, and kept for the same shape drawn again. The key is
+// the shape's, or empty to have it made from the path.
 void FillShape(cairo_t* cr, const HsGState& g, std::string key = {})
 {
     cairo_surface_t* target = cairo_get_group_target(cr);
