@@ -944,7 +944,11 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
     // Drawn as the other curves are: a plain antialiased draw on a window reads its pixels
     // back from the server first.
     cairo_path_t* outline = stroke ? cairo_copy_path(cr) : nullptr;
-    FillShape(cr, g);
+    // A hollow brush sets no colour: its ellipse is its outline alone.
+    if (m_pLogBrush != nullptr && m_pLogBrush->lbStyle == BS_HOLLOW)
+        cairo_new_path(cr);
+    else
+        FillShape(cr, g);
     if (outline != nullptr) {
         ApplyPen(*this, g);
         cairo_new_path(cr);

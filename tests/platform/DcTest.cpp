@@ -300,6 +300,15 @@ TEST(DcPixels, FillsFramesAndShapesCoverTheirPixels)
              dc.Ellipse(10, 10, 50, 30);
          },
          {{30, 20, kBlue}, {12, 20, kBlue}, {11, 11, kWhite}, {48, 28, kWhite}}},
+        {"Ellipse with a hollow brush leaves its inside as it was, whatever was filled before",
+         [](CDC& dc) {
+             const CRect elsewhere(60, 10, 70, 20);
+             dc.FillRect(&elsewhere, &g_blue);
+             dc.SelectObject(&g_red1);
+             dc.SelectStockObject(NULL_BRUSH);
+             dc.Ellipse(10, 10, 50, 30);
+         },
+         {{30, 20, kWhite}, {20, 20, kWhite}, {65, 15, kBlue}}},
         {"RoundRect: pen colour outside, brush inside, corners left out",
          [](CDC& dc) {
              dc.SelectObject(&g_red2);
