@@ -552,13 +552,15 @@ void AppendBytes(std::string& key, const T& value)
 }
 
 // Everything a shape's picture is drawn from: the server, the kind of drawing, the path as the
-// context holds it, and the colour and the style. Where the picture lies and its size follow
-// from these, so a shape drawn again needs no measuring.
+// context holds it (none for a shape named by its own numbers), and the colour and the style.
+// Where the picture lies and its size follow from these, so a shape drawn again needs no
+// measuring.
 std::string ShapeKey(cairo_t* cr, const cairo_path_t* path, char kind, const HsRgba& colour,
                      double lineWidth, double alpha, cairo_device_t* display)
 {
     std::string key(1, kind);
-    key.reserve(96 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, path->num_data)));
+    const int data = path != nullptr ? path->num_data : 0;
+    key.reserve(96 + sizeof(cairo_path_data_t) * static_cast<size_t>(std::max(0, data)));
     AppendBytes(key, display);
     for (int v : {static_cast<int>(cairo_get_line_cap(cr)),
                   static_cast<int>(cairo_get_line_join(cr)),
@@ -568,7 +570,7 @@ std::string ShapeKey(cairo_t* cr, const cairo_path_t* path, char kind, const HsR
     for (double v : {lineWidth, colour.r, colour.g, colour.b, colour.a, alpha,
                      cairo_get_miter_limit(cr), cairo_get_tolerance(cr)})
         AppendBytes(key, v);
-    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    for (int i = 0; i < data; i += path->data[i].header.length) {
         const cairo_path_data_t& header = path->data[i];
         AppendBytes(key, static_cast<int>(header.header.type));
         for (int j = 1; j < header.header.length; ++j) {
@@ -816,12 +818,9 @@ void FillNamedShape(cairo_t* cr, const HsGState& g, char kind, const std::vector
         Fill(cr, g);
         return;
     }
-    std::string key(1, kind);
-    AppendBytes(key, cairo_surface_get_device(cairo_get_group_target(cr)));
-    for (int v : {static_cast<int>(cairo_get_antialias(cr)), static_cast<int>(cairo_get_fill_rule(cr))})
-        AppendBytes(key, v);
-    for (double v : {g.fill.r, g.fill.g, g.fill.b, g.fill.a, g.alpha, cairo_get_tolerance(cr)})
-        AppendBytes(key, v);
+    // The drawing's state as a path's key holds it, then the numbers in place of the path.
+    std::string key = ShapeKey(cr, nullptr, kind, g.fill, 0, g.alpha,
+                               cairo_surface_get_device(cairo_get_group_target(cr)));
     for (double v : numbers)
         AppendBytes(key, v);
     PixelBox at{};
