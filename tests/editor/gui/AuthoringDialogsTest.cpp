@@ -27,6 +27,7 @@
 #include "templates/ParmEdit.h"
 #include "templates/VTAuthoringDialogs.h"
 #include "templates/VTCharStrFnsDlg.h"
+#include "templates/VTEditorDialogs.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
@@ -301,6 +302,35 @@ TEST_F(AuthoringDialogs, StringListFunctionsFillTheTable)
     VTEditCharStrFnsDlg(list, f.window.get()).DoModal();
     EXPECT_TRUE(dialog.Answered());
     EXPECT_TRUE(editor.Answered());
+}
+
+// The string list's Text Editor: Generate fills the text a line a number, and OK gives the
+// list one entry a line.
+TEST_F(AuthoringDialogs, TheTextEditorsGeneratedLinesBecomeOneEntryEach)
+{
+    AuthoringFrame f;
+    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(*f.doc, 4));
+    ASSERT_NE(list, nullptr);
+    list->m_numChars = 12;
+    list->m_numStrings = 6;
+    list->m_table.assign(12 * 6, 'x');
+    tvtest::DialogAnswer editor(VTEditMacroDlg::kTemplate, [](CDialog& d) {
+        d.SetDlgItemText(VTEditMacroDlg::kFirst, "01");
+        d.SetDlgItemText(VTEditMacroDlg::kLast, "3");
+        AuthoringClick(d, VTEditMacroDlg::kGenerate);
+        AuthoringPicture(d, "editor-text-editor-generated");
+        AuthoringClick(d, IDOK);
+    });
+    tvtest::DialogAnswer dialog(VTEditCharStrFnsDlg::kTemplate, [](CDialog& d) {
+        AuthoringClick(d, VTEditCharStrFnsDlg::kTextEditor);
+        AuthoringClick(d, IDCANCEL);
+    });
+    VTEditCharStrFnsDlg(list, f.window.get()).DoModal();
+    ASSERT_TRUE(editor.Answered());
+    std::vector<std::string> entries;
+    for (int n = 0; n < 6; ++n)
+        entries.emplace_back(list->m_table.data() + 12 * n, strnlen(list->m_table.data() + 12 * n, 12));
+    EXPECT_EQ(entries, (std::vector<std::string>{"01", "02", "03", "", "", ""}));
 }
 
 TEST_F(AuthoringDialogs, RowValueEditors)
