@@ -8,6 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# What an earlier run of this checkout left when it was killed ends first; what this run starts
+# ends with it, however it ends (scripts/test-processes.sh).
+source "$root/scripts/test-processes.sh"
+end_stale_runs "$root"
+mark_run "$root"
+watch_run
 # The cores the run may use: nproc counts only those taskset allows.
 cores=$(nproc)
 
@@ -60,35 +66,11 @@ quiet() { "$@" >/dev/null; }
 # ---- Private servers, and what is left of them however the run ends ----------------------------
 
 xvfb_pids=() jack_pids=() lane_users=()
-# The processes below a process, deepest first.
-descendants() {  # descendants <pid>
-  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
-    { rest = $0; sub(/.*\) /, "", rest); split(rest, field, " "); below[field[2]] = below[field[2]] " " $1 }
-    function walk(pid,   n, i, child) {
-      n = split(below[pid], child, " ")
-      for (i = 1; i <= n; i++) { walk(child[i]); print child[i] }
-    }
-    END { walk(root) }'
-}
-running() {  # running <pid>...: true while one of them runs (a zombie has ended)
-  local pid stat
-  for pid in "$@"; do
-    { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ] || return 0
-  done
-  return 1
-}
-end_processes() {  # end_processes <pid>...: asked to end, killed after 10 s
-  local until=$((SECONDS + 10))
-  [ $# -gt 0 ] || return 0
-  kill "$@" 2>/dev/null || true
-  while running "$@" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
-  ! running "$@" || kill -KILL "$@" 2>/dev/null || true
-}
 cleanup() {
   local pid tests=()
   trap - INT TERM
+  # The run ends its own processes here; the watcher is for when it cannot.
+  kill -KILL "$watch_pid" 2>/dev/null || true
   # Tests still running (the run was interrupted) end before their servers: a JACK server that
   # stops while a client of it closes may wait on that client for ever.
   for pid in $(descendants $$); do
@@ -167,7 +149,7 @@ mkdir -p "$TV_TEST_OUTPUT"
 # typed key's release can come later than the repeat delay, and the key then came many times.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r >"$scratch/$1.log" 2>&1 &
+  start_server "$scratch/$1.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r
   xvfb_pids+=($!)
   exec 3>&-
 }
