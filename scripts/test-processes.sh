@@ -1,12 +1,11 @@
 # The processes of a test run (scripts/test.sh sources this file): how they end with the run
 # however it ends, and how a run ends what an earlier run of the same checkout left when it was
 # killed (SIGKILL, a second Ctrl+C, a CI time-out). Every process a run starts carries its mark
-# in its environment: the checkout, the run's shell and that shell's start time.
+# in its environment: the checkout, the run's shell and that shell's start time. A run also
+# notes its scratch folder and its lanes' users in a record of the checkout
+# (build/test-runs/), for when none of its processes is left to say.
 # shellcheck shell=bash
 
-# The users a run as root takes for its MIDI lanes (test.sh picks them in this range).
-lane_user_first=200000
-lane_user_last=600004
 tv_processes_script=${BASH_SOURCE[0]}
 
 # The processes below a process, deepest first.
@@ -33,7 +32,10 @@ end_processes() {  # end_processes <pid>...: asked to end, killed after 10 s
   [ $# -gt 0 ] || return 0
   kill "$@" 2>/dev/null || true
   while running "$@" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
-  ! running "$@" || kill -KILL "$@" 2>/dev/null || true
+  running "$@" || return 0
+  kill -KILL "$@" 2>/dev/null || true
+  until=$((SECONDS + 5))
+  while running "$@" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
 }
 process_start() {  # process_start <pid>: when it started (clock ticks after boot); empty when gone
   local stat
@@ -46,7 +48,20 @@ process_start() {  # process_start <pid>: when it started (clock ticks after boo
 
 # mark_run <checkout>: marks this shell's run; what it starts from now on carries the mark.
 mark_run() {
-  export TONEVAULT_TEST_RUN="$1 $BASHPID $(process_start "$BASHPID")"
+  TONEVAULT_TEST_RUN="$1 $BASHPID $(process_start "$BASHPID")"
+  export TONEVAULT_TEST_RUN
+  run_record=$(record_of "$TONEVAULT_TEST_RUN")
+  mkdir -p "$(dirname "$run_record")"
+  : >"$run_record"
+}
+record_of() {  # record_of <mark>: the run's record in its checkout
+  local shell=${1% *}
+  echo "${1% * *}/build/test-runs/${shell##* }-${1##* }"
+}
+# note_run <key> <value>: notes a value in this run's record: scratch (its folder) or lanes
+# (the users of its lanes).
+note_run() {
+  echo "$1=$2" >>"$run_record"
 }
 # marked <checkout>: "pid mark" of each process that carries a mark of the checkout (a run as
 # another user reads only its own processes).
@@ -62,9 +77,10 @@ marked() {
 }
 # end_run <mark>: ends the run's processes but this shell and the run's own shell, the tests
 # before the servers (a JACK server that stops while a client of it closes may wait on that
-# client for ever), then frees what the lanes' users left in /dev/shm.
+# client for ever); then removes what its record names: the lanes' users' shared memory and
+# the scratch folder.
 end_run() {
-  local line pid mark shell others=() servers=() found=()
+  local line pid mark shell others=() servers=() found=() record key value
   shell=${1% *}
   shell=${shell##* }
   # Read whole first: the search itself carries the mark while it runs.
@@ -80,34 +96,56 @@ end_run() {
   done
   end_processes "${others[@]}"
   end_processes "${servers[@]}"
-  free_lane_memory
+  # The slots of JACK servers that had to be killed are freed for the next run.
+  [ ${#servers[@]} -eq 0 ] || python3 "$(dirname "$tv_processes_script")/jack_reclaim.py" || true
+  record=$(record_of "$1")
+  [ -f "$record" ] || return 0
+  while IFS='=' read -r key value; do
+    # shellcheck disable=SC2086
+    case $key in
+      lanes) free_lane_memory $value ;;
+      # A process that ended a moment ago may have written into it meanwhile: once more then.
+      scratch) if [[ $value == */tonevault-test-* ]]; then
+          rm -rf "$value" 2>/dev/null || { sleep 1 && rm -rf "$value" 2>/dev/null; } || true
+        fi ;;
+    esac
+  done <"$record"
+  rm -f "$record"
 }
-# free_lane_memory: removes from /dev/shm what lane users left, of each that no process runs
-# as any more (a lane's user is its run's alone).
+# free_lane_memory <user>...: removes from /dev/shm what the lanes' users left: their servers'
+# memory, sockets and semaphores, once none of their processes runs. The registry of JACK's
+# servers is every server's, whoever made it.
 free_lane_memory() {
-  local entry owner
+  local user until
   [ "$(id -u)" = 0 ] || return 0
-  for entry in /dev/shm/*; do
-    owner=$(stat -c %u "$entry" 2>/dev/null) || continue
-    [ "$owner" -ge "$lane_user_first" ] && [ "$owner" -le "$lane_user_last" ] || continue
-    pgrep -u "$owner" >/dev/null 2>&1 || rm -rf "$entry"
+  for user in "$@"; do
+    [[ $user =~ ^[0-9]+$ ]] || continue
+    until=$((SECONDS + 5))
+    while pgrep -u "$user" >/dev/null 2>&1 && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
+    find /dev/shm -maxdepth 1 -user "$user" ! -name jack-shm-registry -exec rm -rf {} + 2>/dev/null || true
   done
 }
-# end_stale_runs <checkout>: ends what earlier runs of the checkout left: processes whose run's
-# shell is gone. A run of the checkout that is still going is left alone.
+# end_stale_runs <checkout>: ends what earlier runs of the checkout left, those whose shell is
+# gone: their processes, and what their records name. A run of the checkout that is still going
+# is left alone.
 end_stale_runs() {
-  local pid mark shell start stale=() seen=" "
+  local pid mark record shell start stale=() seen=" "
   while read -r pid mark; do
-    start=${mark##* }
     shell=${mark% *}
     shell=${shell##* }
+    start=${mark##* }
     [ "$(process_start "$shell")" = "$start" ] && continue
-    [[ $seen == *" $shell:$start "* ]] && continue
-    seen+="$shell:$start "
+    [[ $seen == *" $shell-$start "* ]] && continue
+    seen+="$shell-$start "
     stale+=("$mark")
-  done < <(marked "$1")
+  done < <(marked "$1"
+    for record in "$1"/build/test-runs/*-*; do
+      [ -f "$record" ] || continue
+      record=${record##*/}
+      echo "0 $1 ${record%-*} ${record##*-}"
+    done)
   for mark in "${stale[@]}"; do
-    echo "ending what an earlier test run left: $(marked "$1" | grep -c " $mark\$") processes" >&2
+    echo "ending what an earlier test run left ($mark)" >&2
     end_run "$mark"
   done
 }

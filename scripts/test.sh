@@ -18,6 +18,7 @@ watch_run
 cores=$(nproc)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tonevault-test-XXXXXX")
+note_run scratch "$scratch"
 stage_times=$scratch/stages
 
 # waited_cpu: sets waited to the processor time of what this shell waited for so far, in
@@ -78,14 +79,11 @@ cleanup() {
   done
   end_processes "${tests[@]}"
   end_processes "${xvfb_pids[@]}" "${jack_pids[@]}"
-  # What the lanes' users left in /dev/shm: their servers' memory, sockets and semaphores.
-  for user in "${lane_users[@]}"; do
-    [ "$user" = - ] || find /dev/shm -maxdepth 1 -user "$user" -exec rm -rf {} + 2>/dev/null || true
-  done
+  free_lane_memory "${lane_users[@]}"
   # Slots of test servers that were killed, here or by a time-out, are freed for the next run.
   python3 "$root/scripts/jack_reclaim.py" || true
   print_stages
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$run_record"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -198,6 +196,7 @@ midi_beside=1
 if [ "${#lane_users[@]}" -lt "$midi_lanes" ]; then
   midi_lanes=1 midi_beside=0 lane_users=(-)
 fi
+note_run lanes "${lane_users[*]}"
 focus_count=$((cores / 2 > 1 ? cores / 2 : 1))
 start_xvfb shared
 for i in $(seq "$focus_count"); do start_xvfb "focus$i"; done
