@@ -187,7 +187,7 @@ int CWnd::GetDlgItemText(int id, char* buffer, int size) const
     if (buffer == nullptr || item == nullptr || !HsViewIsLive(item->m_hWnd) ||
         item->m_hWnd->m_control == nullptr)
         return 0;
-    CString text = ControlText(*item->m_hWnd->m_control);
+    CString text = item->m_hWnd->m_control->GetText();
     if (!HsIsUtf8(static_cast<const char*>(text)))
         return 0;
     return CopyTextOut(text, buffer, size);
@@ -198,7 +198,7 @@ int CWnd::GetDlgItemText(int id, CString& text) const
     CWnd* item = GetDlgItem(id);
     if (item == nullptr || !HsViewIsLive(item->m_hWnd) || item->m_hWnd->m_control == nullptr)
         return 0;
-    CString value = ControlText(*item->m_hWnd->m_control);
+    CString value = item->m_hWnd->m_control->GetText();
     text = HsIsUtf8(static_cast<const char*>(value)) ? value : CString();
     return text.GetLength();
 }

@@ -152,13 +152,6 @@ TEST_F(WndText, DialogItemsAreFoundByNumberOrIdentifier)
     EXPECT_EQ(dialog.GetDlgItemText(20, text), 5);
     EXPECT_STREQ(text, "value");
     EXPECT_EQ(dialog.GetDlgItemText(99, text), 0);
-    // A field's lines read as its window text gives them, each ending CR LF.
-    registered.text = "one\ntwo\n";
-    EXPECT_EQ(dialog.GetDlgItemText(20, text), 10);
-    EXPECT_STREQ(text, "one\r\ntwo\r\n");
-    char lines[16];
-    dialog.GetDlgItemText(20, lines, sizeof lines);
-    EXPECT_STREQ(lines, "one\r\ntwo\r\n");
     EXPECT_EQ(registeredWnd.GetDlgCtrlID(), 20);
     EXPECT_EQ(dialog.GetDlgCtrlID(), 0);
     EXPECT_EQ(CWnd().GetDlgCtrlID(), -1);

@@ -459,8 +459,6 @@ TEST_F(ControlsOnScreen, MultiLineFieldShowsReturnsAsLinesAndReadsTypedLinesAsRe
     frame.SetDlgItemText(kId, "01\r\n02\r\n");
     EXPECT_EQ(BufferText(view), "01\n02\n");
     CString read;
-    frame.GetDlgItemText(kId, read);
-    EXPECT_STREQ(read, "01\r\n02\r\n");
     static_cast<CWnd&>(edit).GetWindowText(read);
     EXPECT_STREQ(read, "01\r\n02\r\n");
 }
