@@ -14,18 +14,26 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# expect_reported <separator> [file...]: each planted "file<separator>line" of standard input,
+# alone in a tree that holds the given files too (empty), is reported by the check, which names
+# the file and the line.
+expect_reported() {
+  local separator=$1 file line marker output tree=$scratch/tree
+  shift
+  while IFS=$separator read -r file line; do
+    rm -rf "$tree"
+    for marker in "$@"; do mkdir -p "$tree/$(dirname "$marker")" && : >"$tree/$marker"; done
+    mkdir -p "$tree/$(dirname "$file")"
+    echo "$line" >"$tree/$file"
+    output=$(bash "$check" "$tree" 2>&1)
+    if [ $? -eq 0 ] || ! grep -q "^$file:1: " <<<"$output"; then
+      echo "FAIL: '$line' in $file was not reported (got: $output)" >&2
+      status=1
+    fi
+  done
+}
 # folder/file and the line planted in it
-while IFS='|' read -r file line; do
-  tree=$scratch/tree
-  rm -rf "$tree"
-  mkdir -p "$tree/$(dirname "$file")"
-  echo "$line" >"$tree/$file"
-  output=$(bash "$check" "$tree" 2>&1)
-  if [ $? -eq 0 ] || ! grep -q "^$file:1: " <<<"$output"; then
-    echo "FAIL: '$line' in $file was not reported (got: $output)" >&2
-    status=1
-  fi
-done <<'PLANTED'
+expect_reported '|' <<'PLANTED'
 core/Planted.cpp|#include "midi/OtAMidi.h"
 core/Planted.h|  #  include "shell/VTApp.h"
 macro/Planted.cpp|#include "midi/Transport.h"
@@ -59,19 +67,7 @@ fi
 
 # The words of an unfinished tree: each planted file is reported, in a tree where the subsystems
 # named are built.
-built=(collection/TVTDBase.cpp studio/StudioDoc.cpp midi/MidiMonitor.cpp)
-while IFS='@' read -r file line; do
-  tree=$scratch/tree
-  rm -rf "$tree"
-  for marker in "${built[@]}"; do mkdir -p "$tree/$(dirname "$marker")" && : >"$tree/$marker"; done
-  mkdir -p "$tree/$(dirname "$file")"
-  echo "$line" >"$tree/$file"
-  output=$(bash "$check" "$tree" 2>&1)
-  if [ $? -eq 0 ] || ! grep -q "^$file:1: " <<<"$output"; then
-    echo "FAIL: '$line' in $file was not reported (got: $output)" >&2
-    status=1
-  fi
-done <<'PLANTED'
+expect_reported '@' collection/TVTDBase.cpp studio/StudioDoc.cpp midi/MidiMonitor.cpp <<'PLANTED'
 core/Planted.cpp@// A stand-in for the studio, until it exists.
 shell/PlantedStandIn.cpp@int planted = 0;
 shell/Planted.h@// The real subsystem replaces the definitions below.

@@ -48,6 +48,19 @@ VTControl* AuthoringOfType(VTEditDoc& doc, int type)
     return nullptr;
 }
 
+// The template's first String List, its table made `count` entries of 12 characters, each
+// character `fill`.
+VTCharStrControl* AuthoringStringList(VTEditDoc& doc, int count, char fill)
+{
+    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(doc, 4));
+    if (list != nullptr) {
+        list->m_numChars = 12;
+        list->m_numStrings = static_cast<short>(count);
+        list->m_table.assign(static_cast<size_t>(12 * count), fill);
+    }
+    return list;
+}
+
 class AuthoringDialogs : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(HsInitGtk()) << "no display"; }
@@ -249,11 +262,8 @@ TEST_F(AuthoringDialogs, ProcessorsAreChosenInNumberOrder)
 TEST_F(AuthoringDialogs, StringListFunctionsFillTheTable)
 {
     AuthoringFrame f;
-    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(*f.doc, 4));
+    VTCharStrControl* list = AuthoringStringList(*f.doc, 8, 0);
     ASSERT_NE(list, nullptr);
-    list->m_numChars = 12;
-    list->m_numStrings = 8;
-    list->m_table.assign(12 * 8, 0);
     VTEditCharStrFnsDlg fns(list, f.window.get());
     auto entry = [&](int n) { return std::string(list->m_table.data() + 12 * n); };
 
@@ -309,11 +319,8 @@ TEST_F(AuthoringDialogs, StringListFunctionsFillTheTable)
 TEST_F(AuthoringDialogs, TheTextEditorsGeneratedLinesBecomeOneEntryEach)
 {
     AuthoringFrame f;
-    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(*f.doc, 4));
+    VTCharStrControl* list = AuthoringStringList(*f.doc, 6, 'x');
     ASSERT_NE(list, nullptr);
-    list->m_numChars = 12;
-    list->m_numStrings = 6;
-    list->m_table.assign(12 * 6, 'x');
     tvtest::DialogAnswer editor(VTEditMacroDlg::kTemplate, [](CDialog& d) {
         d.SetDlgItemText(VTEditMacroDlg::kFirst, "01");
         d.SetDlgItemText(VTEditMacroDlg::kLast, "3");
