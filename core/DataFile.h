@@ -71,7 +71,7 @@ struct Synth {
     DWORD m_lastReceiveTime;       // 194
     WORD m_instrumentId;           // 198
     WORD m_secondId;               // 200
-    WORD m_legacy202;              // 202
+    WORD m_legacy202;              // 202: the partner data type (a multi's children's, a child's parents')
     short m_firstNumber;           // 204: number of the first patch as displayed
     char m_folder[32];             // 206
     char m_romExtension[4];        // 238

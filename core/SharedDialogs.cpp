@@ -12,21 +12,16 @@ namespace {
 
 // Set by a cancel of the progress dialog when its caller gave no flag of its own.
 bool g_abortDuplicates = false;
-// The resource instances the dialogs run over, installed by the program.
-HMODULE (*g_servicesInstance)() = nullptr;
+// The program's resource instance, installed by the program.
 HMODULE (*g_programInstance)() = nullptr;
 
 }  // namespace
 
-void SetDialogResourceInstances(HMODULE (*services)(), HMODULE (*program)())
-{
-    g_servicesInstance = services;
-    g_programInstance = program;
-}
+void SetDialogResourceInstances(HMODULE (*program)()) { g_programInstance = program; }
 
 DialogResourceScope::DialogResourceScope() : m_previous(AfxGetResourceHandle())
 {
-    HMODULE module = g_servicesInstance != nullptr ? g_servicesInstance() : nullptr;
+    HMODULE module = VTBasicsInstance();
     if (module == nullptr)
         module = g_programInstance != nullptr ? g_programInstance() : m_previous;
     AfxSetResourceHandle(module);

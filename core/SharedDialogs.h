@@ -24,9 +24,10 @@ inline bool IsButtonClick(WPARAM wParam)
 constexpr int kHelpButton = 998;
 bool HelpButtonClicked(UINT message, WPARAM wParam, DWORD topic);
 
-// The services module's resource instance and the program's, asked by each dialog in that order
-// (a null function or a null answer passes to the next). Installed once by the program.
-void SetDialogResourceInstances(HMODULE (*services)(), HMODULE (*program)());
+// The program's resource instance, asked by each dialog when the services module has none
+// (VTBasicsInstance); a null function or a null answer keeps the current one. Installed once
+// by the program.
+void SetDialogResourceInstances(HMODULE (*program)());
 
 // Makes the services module's resources (else the application's) current while it lives.
 class DialogResourceScope {

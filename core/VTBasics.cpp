@@ -135,6 +135,8 @@ VTBasics* GetVTBasics(CWnd* wnd)
 
 HWND GetMainWndHandle() { return AfxGetMainWndHandle(); }
 
+HMODULE VTBasicsInstance() { return nullptr; }
+
 void swapmem(void* a, void* b, unsigned length)
 {
     auto* x = static_cast<BYTE*>(a);

@@ -821,6 +821,9 @@ VTBasics* GetVTBasics(CWnd* wnd);
 // The application's main window handle, the parent of the core's message boxes; null before
 // the main window exists.
 HWND GetMainWndHandle();
+// The services module's resource instance. Resources are files of the resource folder here, so
+// the module keeps none of its own: null, and its callers take the program's.
+HMODULE VTBasicsInstance();
 // Exchanges length bytes between two blocks.
 void swapmem(void* a, void* b, unsigned length);
 

@@ -300,6 +300,9 @@ int VTBasics::RolandMidiReceive(Synth* synth, unsigned char* data)
     return Transport().RolandMidiReceive(*this, synth, data);
 }
 
+// No instrument family's transfer sends through this slot: it sends nothing and answers 0.
+int VTBasics::MidiEnsoniqPatch(Synth*) { return 0; }
+
 int VTBasics::MidiPatchBay(Synth* synth) { return Transport().MidiPatchBay(*this, synth); }
 int VTBasics::MidiPBayRevert(Synth* synth) { return Transport().MidiPBayRevert(*this, synth); }
 

@@ -739,8 +739,9 @@ public:
     void OmnitoneAutoDefine2(int choice);
 
     // ---- Panel operations (TVTEditPanelOps.cpp) ----
-    // The instrument definition's child data type; this format names none, so 0.
-    static int ChildDataType() { return 0; }
+    // The instrument definition's child data type, the type of the patches its references
+    // name; 0 when it names none.
+    int ChildDataType() const;
     // One entry per row of the document's reference table, read from its first column.
     std::vector<ChildReference> GatherChildReferences(int childType);
     // Writes the references into the patch's extras and tells the parent document.

@@ -76,6 +76,12 @@ void ScanChildReference(const char* text, int& reference, int& childType)
     }
 }
 
+int TVTEdit::ChildDataType() const
+{
+    const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
+    return synth != nullptr ? synth->m_legacy202 : 0;
+}
+
 std::vector<ChildReference> TVTEdit::GatherChildReferences(int childType)
 {
     std::vector<ChildReference> entries;

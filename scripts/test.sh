@@ -8,10 +8,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# What an earlier run of this checkout left when it was killed ends first; what this run starts
+# ends with it, however it ends (scripts/test-processes.sh).
+source "$root/scripts/test-processes.sh"
+end_stale_runs "$root"
+mark_run "$root"
+watch_run
 # The cores the run may use: nproc counts only those taskset allows.
 cores=$(nproc)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tonevault-test-XXXXXX")
+note_run scratch "$scratch"
 stage_times=$scratch/stages
 
 # waited_cpu: sets waited to the processor time of what this shell waited for so far, in
@@ -60,35 +67,11 @@ quiet() { "$@" >/dev/null; }
 # ---- Private servers, and what is left of them however the run ends ----------------------------
 
 xvfb_pids=() jack_pids=() lane_users=()
-# The processes below a process, deepest first.
-descendants() {  # descendants <pid>
-  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
-    { rest = $0; sub(/.*\) /, "", rest); split(rest, field, " "); below[field[2]] = below[field[2]] " " $1 }
-    function walk(pid,   n, i, child) {
-      n = split(below[pid], child, " ")
-      for (i = 1; i <= n; i++) { walk(child[i]); print child[i] }
-    }
-    END { walk(root) }'
-}
-running() {  # running <pid>...: true while one of them runs (a zombie has ended)
-  local pid stat
-  for pid in "$@"; do
-    { read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ] || return 0
-  done
-  return 1
-}
-end_processes() {  # end_processes <pid>...: asked to end, killed after 10 s
-  local until=$((SECONDS + 10))
-  [ $# -gt 0 ] || return 0
-  kill "$@" 2>/dev/null || true
-  while running "$@" && [ "$SECONDS" -lt "$until" ]; do sleep 0.2; done
-  ! running "$@" || kill -KILL "$@" 2>/dev/null || true
-}
 cleanup() {
   local pid tests=()
   trap - INT TERM
+  # The run ends its own processes here; the watcher is for when it cannot.
+  kill -KILL "$watch_pid" 2>/dev/null || true
   # Tests still running (the run was interrupted) end before their servers: a JACK server that
   # stops while a client of it closes may wait on that client for ever.
   for pid in $(descendants $$); do
@@ -96,14 +79,11 @@ cleanup() {
   done
   end_processes "${tests[@]}"
   end_processes "${xvfb_pids[@]}" "${jack_pids[@]}"
-  # What the lanes' users left in /dev/shm: their servers' memory, sockets and semaphores.
-  for user in "${lane_users[@]}"; do
-    [ "$user" = - ] || find /dev/shm -maxdepth 1 -user "$user" -exec rm -rf {} + 2>/dev/null || true
-  done
+  free_lane_memory "${lane_users[@]}"
   # Slots of test servers that were killed, here or by a time-out, are freed for the next run.
   python3 "$root/scripts/jack_reclaim.py" || true
   print_stages
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$run_record"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -167,7 +147,7 @@ mkdir -p "$TV_TEST_OUTPUT"
 # typed key's release can come later than the repeat delay, and the key then came many times.
 start_xvfb() {  # start_xvfb <name>
   exec 3>"$scratch/$1.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r >"$scratch/$1.log" 2>&1 &
+  start_server "$scratch/$1.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r
   xvfb_pids+=($!)
   exec 3>&-
 }
@@ -216,6 +196,7 @@ midi_beside=1
 if [ "${#lane_users[@]}" -lt "$midi_lanes" ]; then
   midi_lanes=1 midi_beside=0 lane_users=(-)
 fi
+note_run lanes "${lane_users[*]}"
 focus_count=$((cores / 2 > 1 ? cores / 2 : 1))
 start_xvfb shared
 for i in $(seq "$focus_count"); do start_xvfb "focus$i"; done

@@ -23,7 +23,6 @@
 #include "midi/PortWatch.h"
 #include "midi/Recognition.h"
 #include "shell/DiskStructure.h"
-#include "shell/Neighbours.h"
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "core/SharedDialogs.h"

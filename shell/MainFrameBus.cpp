@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bank/BankModule.h"
+#include "collection/CutList.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/disk/IffInternal.h"
@@ -18,13 +20,13 @@
 #include "midi/Recognition.h"
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
-#include "shell/Neighbours.h"
 #include "shell/RemoteCommands.h"
 #include "shell/ShellMessages.h"
 #include "shell/AppAutoUpdate.h"
 #include "shell/prefs/PrefSheet.h"
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
+#include "studio/StudioModule.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {

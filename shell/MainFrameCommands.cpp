@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collection/DBaseModule.h"
 #include "collection/VTLibRelationships.h"
 #include "core/SmallServices.h"
 #include "core/VTKeys.h"
@@ -17,7 +18,6 @@
 #include "midi/OtAMidi.h"
 #include "shell/DiskStructure.h"
 #include "shell/MainFrame.h"
-#include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/AppAutoUpdate.h"
@@ -25,6 +25,7 @@
 #include "shell/VTApp.h"
 #include "shell/ShellText.h"
 #include "shell/VTUninstall.h"
+#include "studio/StudioModule.h"
 #include "studio/VTStudioDoc.h"
 #include "midi/MidiInPort.h"
 

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "bank/BankModule.h"
+#include "collection/DBaseModule.h"
 #include "core/DataFile.h"
 #include "core/PostedDataFile.h"
 #include "core/SmallServices.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/VTDataList.h"
+#include "editor/VTEditModule.h"
 #include "hostshim/App.h"
 #include "hostshim/FileDialog.h"
 #include "hostshim/Files.h"
@@ -20,12 +23,12 @@
 #include "shell/MainFrame.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
-#include "shell/Neighbours.h"
 #include "shell/PortChoiceDialogs.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
 #include "shell/VTSMFFile.h"
 #include "shell/ShellText.h"
+#include "studio/StudioModule.h"
 #include "studio/VTStudioDoc.h"
 #include "midi/OtAMidi.h"
 

@@ -2,6 +2,7 @@
 // single instrument; and the installation of every layer's services at start-up.
 #include "shell/ShellServices.h"
 
+#include "collection/DBaseModule.h"
 #include "bank/BankModule.h"
 #include "bank/BankServices.h"
 #include "collection/TVTDBase.h"
@@ -17,7 +18,6 @@
 #include "sets/UnisynImport.h"
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
-#include "shell/Neighbours.h"
 #include "core/SharedDialogs.h"
 #include "editor/CubaseVstXml.h"
 #include "editor/VTEditModule.h"
@@ -151,5 +151,5 @@ void InstallLayerServices()
     SetShellServices(&shell);
     SetStudioWindows(&kStudioWindows);
     SetPatchNumberPrompt(AskPatchNumber);
-    SetDialogResourceInstances(VTBasicsInstance, GetVTExeInstance);
+    SetDialogResourceInstances(GetVTExeInstance);
 }

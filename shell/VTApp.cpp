@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "midi/MidiMonitor.h"
+#include "editor/VTEditModule.h"
+#include "collection/CutList.h"
+#include "bank/BankModule.h"
 #include "core/DataFile.h"
 #include "core/Paths.h"
 #include "core/SharedDialogs.h"
@@ -25,13 +29,13 @@
 #include "midi/TransferStatus.h"
 #include "shell/MainFrame.h"
 #include "sets/GrpModule.h"
-#include "shell/Neighbours.h"
 #include "shell/ShellMessages.h"
 #include "shell/ShellServices.h"
 #include "shell/ShellText.h"
 #include "shell/SplashWindow.h"
 #include "shell/VTAbout.h"
 #include "studio/SingleInstrument.h"
+#include "studio/StudioModule.h"
 #include "studio/VTStudioDoc.h"
 #include "midi/OtAMidi.h"
 #include "midi/MidiInPort.h"

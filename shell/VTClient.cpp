@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "midi/MidiMonitor.h"
+#include "collection/DBaseModule.h"
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
@@ -19,7 +21,6 @@
 #include "hostshim/MsgBox.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
-#include "shell/Neighbours.h"
 #include "midi/Recognition.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"

@@ -1,4 +1,4 @@
-// The least of the shell, bank-editor and set services that the disk code calls.
+// The shell, bank-editor and set services that the disk code calls, as their layers install them.
 #include "core/disk/NeighbourServices.h"
 
 #include <atomic>

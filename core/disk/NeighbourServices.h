@@ -1,5 +1,6 @@
-// What the disk code needs of the shell, the bank editor and the sets, in the least form, until
-// those subsystems provide it under the same names.
+// What the disk code needs of the layers above it: the shell's message box, and the bank editor's
+// converters and the sets' data lists, which those layers install at start-up (a lower layer
+// cannot call them directly).
 #pragma once
 
 #include "hostshim/Types.h"

@@ -1,5 +1,5 @@
 // The file dialog object without its panel: the option record, the filter's types, the layout
-// of the file buffer; the folder browser's kept folder and the shell and COM stand-ins.
+// of the file buffer; the folder browser's kept folder and the shell and COM calls around it.
 #include "hostshim/FileDialog.h"
 
 #include <cctype>

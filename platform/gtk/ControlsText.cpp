@@ -155,7 +155,12 @@ void OnFocusMoved(GtkWidget* widget, GParamSpec*, gpointer data)
 
 void HsEditPeer::SetText(const char* text)
 {
-    m_text = text;
+    // The field keeps a line feed for each line break and readers give it back as CR LF, so a
+    // CR LF set here is one break: kept whole, it would read back as CR CR LF.
+    m_text.clear();
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p)
+        if (!(p[0] == '\r' && p[1] == '\n'))
+            m_text += *p;
     if (GtkWidget* typed = Typed(Widget()))
         Quietly([&] { ShowText(typed, HsIsUtf8(m_text) ? m_text : std::string()); });
 }

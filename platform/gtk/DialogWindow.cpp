@@ -55,7 +55,36 @@ gboolean OnDialogKey(GtkWidget* widget, GdkEventKey* event, gpointer data)
     }, FALSE);
 }
 
+// ---- realize ----------------------------------------------------------------------------
+
+// Runs after GTK's own realize, which sets the hints of an undecorated or undeletable window.
+void OnRealizeDialog(GtkWidget* widget, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr)
+        return;
+    GtkWindow* gtkWindow = GTK_WINDOW(widget);
+    const bool resizable = gtk_window_get_resizable(gtkWindow) != FALSE;
+    unsigned functions = GDK_FUNC_MOVE;
+    if (resizable)
+        functions |= GDK_FUNC_RESIZE;
+    if (gtk_window_get_deletable(gtkWindow))
+        functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(functions));
+    if (!gtk_window_get_decorated(gtkWindow))
+        return;
+    unsigned decorations = GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU;
+    if (resizable)
+        decorations |= GDK_DECOR_RESIZEH;
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
+}
+
 }  // namespace
+
+void HsWithoutMinimizeOrMaximize(GtkWindow* gtkWindow)
+{
+    g_signal_connect_after(gtkWindow, "realize", G_CALLBACK(OnRealizeDialog), nullptr);
+}
 
 GtkWindow* HsOwnerGtkWindow(CWnd* owner, const HsTopWindow* except)
 {
@@ -69,6 +98,7 @@ void HsMakeDialogWindow(HsTopWindow* window, GtkWindow* gtkWindow)
     CWnd* wnd = window->m_delegateWnd;
     CWnd* owner = wnd != nullptr ? wnd->m_pParentWnd : nullptr;
     gtk_window_set_transient_for(gtkWindow, HsOwnerGtkWindow(owner, window));
+    HsWithoutMinimizeOrMaximize(gtkWindow);
     g_signal_connect(gtkWindow, "key-press-event", G_CALLBACK(OnDialogKey), window);
 }
 

@@ -73,6 +73,7 @@ int RunGtkAlert(const HsAlert& alert, CWnd* owner)
     // The caption is the box's message: the title bar carries the program's name.
     gtk_window_set_title(GTK_WINDOW(dialog), kHsProgramName);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    HsWithoutMinimizeOrMaximize(GTK_WINDOW(dialog));
     if (alert.caption[0] != '\0')
         g_object_set(dialog, "text", alert.caption, nullptr);
     if (alert.text[0] != '\0')

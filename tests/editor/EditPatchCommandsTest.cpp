@@ -14,6 +14,8 @@
 #include "DocFixture.h"
 #include "TempHome.h"
 #include "controls/ControlInfo.h"
+#include "controls/VTCharStrControl.h"
+#include "controls/VTCommon.h"
 #include "core/LayerServices.h"
 #include "core/EdExtras.h"
 #include "core/InstrumentIni.h"
@@ -801,6 +803,48 @@ TEST(EditReferenceTexts, SequencesExpandInPlaceWithinTheirBuffer)
     }
 }
 
+// A definition with a child type: "^n" names patch n of that type, asked of the owner; a
+// patch nobody names shows its number from the definition's first patch number.
+TEST(EditReferenceTexts, ACaretNamesAPatchOfTheDefinitionsChildType)
+{
+    PatchCommands f;
+    f.doc.Info()->m_firstNumber = 1;
+    f.doc.Info()->m_legacy202 = 0x0123;
+    std::vector<std::pair<intptr_t, intptr_t>> asked;  // type and patch of each name asked for
+    f.owner.onMessage = [&](TestWnd&, UINT message, WPARAM, LPARAM lParam) -> int {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message != 0x8000 || record->m_code != 31)
+            return 0;
+        const intptr_t type = reinterpret_cast<intptr_t>(record->m_args[0]);
+        const intptr_t patch = reinterpret_cast<intptr_t>(record->m_args[2]);
+        asked.emplace_back(type, patch);
+        if (type != 0x0123 || patch != 7)
+            return 0;
+        std::snprintf(static_cast<char*>(record->m_args[1]), 256, "%s", "Strings");
+        return 1;
+    };
+    const struct {
+        const char* text;
+        const char* expected;
+        intptr_t type;
+    } cases[] = {
+        {"^5 x", "INT 6 x", 0x0123},
+        {"^7 x", "Strings x", 0x0123},
+        {"^7:9 x", "INT 8 x", 9},  // a type of its own
+        {"^7:0 x", "Strings x", 0x0123},  // type 0 is the child type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        asked.clear();
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(f.window->EdExtraFixupBasicCharStr(text, 256), 1);
+        EXPECT_STREQ(text, c.expected);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().first, c.type);
+    }
+}
+
 TEST(EditReferenceTexts, TwentyLongReferencesStayInTheBuffer)
 {
     PatchCommands f;
@@ -1023,6 +1067,49 @@ TEST(EditChildReferences, ADropIntoTheCollectionGoesToTheSetOrNowhere)
     f.basics->MainShowParentChildRelationships(shown);
     EXPECT_EQ(extra->m_childValues[0], 6u);
     EXPECT_EQ(f.owner.Count(0x8000), 1);
+}
+
+// Dropped into the collection, the patch of a definition with a child type keeps the references
+// its String Lists' chosen entries make.
+TEST(EditChildReferences, ADefinitionsChildTypeLetsThePatchKeepItsReferences)
+{
+    PatchCommands f;
+    f.doc.Info()->m_legacy202 = 0x0123;
+    CStringArray entries;
+    for (const char* e : {"Piano ^3:12", "Organ ^4", "Empty"})
+        entries.Add(e);
+    VTEditDoc::ControlMatrix& table = f.doc.m_matrix;
+    table.rows = 3;
+    table.columns = 1;
+    table.firstSetting = 3;
+    for (int row = 0; row < 3; ++row) {
+        auto* list = new VTCharStrControl(*f.doc.Callback());
+        list->m_id = static_cast<WORD>(40 + row);
+        list->SetStringList(entries);
+        list->m_pCommon->m_retrieveOffset = list->m_pCommon->m_storeOffset = static_cast<DWORD>(20 + row);
+        list->m_pCommon->m_min = 0;
+        list->m_pCommon->m_max = 2;
+        f.doc.m_controls.Add(list);
+        f.doc.Callback()->SetData(list->m_pCommon, (row + 1) % 3, false);  // Organ, Empty, Piano
+        table.controls.push_back(list);
+    }
+    DataFile* file = f.doc.GetDataFile();
+    ASSERT_TRUE(AllocChunk(&file->m_pXtra, &file->m_xtraLen, sizeof(DFXtra)));
+    DFXtra* extra = GetXtra(file);
+    ASSERT_NE(extra, nullptr);
+    const int shown = f.basics->MainShowParentChildRelationships(-1);
+    f.basics->MainShowParentChildRelationships(1);
+    f.window->XQParentChildCopy();
+    f.basics->MainShowParentChildRelationships(shown);
+
+    // Each reference keeps its list's value text under the type it names, the definition's
+    // child type when it names none.
+    EXPECT_STREQ(extra->m_childNames[0], "Organ ^4");
+    EXPECT_EQ(extra->m_childValues[0], 0x0123u);
+    EXPECT_STREQ(extra->m_childNames[1], "Piano ^3:12");
+    EXPECT_EQ(extra->m_childValues[1], 12u);
+    EXPECT_STREQ(extra->m_childNames[2], "");
+    EXPECT_EQ(extra->m_childValues[2], 0u);
 }
 
 // ---- Panel operations ---------------------------------------------------------------------------

@@ -13,10 +13,15 @@ GtkWindow* HsOwnerGtkWindow(CWnd* owner, const HsTopWindow* except = nullptr);
 
 // Called as a dialog's top-level window is made, before it shows: a dialog to the window
 // system, transient for its owner (its window object's parent, else the program's active
-// window). Escape sends the window object 202 with IDCANCEL (nothing while button 2 is
+// window), without minimising or maximising (HsWithoutMinimizeOrMaximize). Escape sends the window object 202 with IDCANCEL (nothing while button 2 is
 // disabled); Enter, Return and the keypad's Enter press the window's default button, except
 // in a text view, where they type a line break.
 void HsMakeDialogWindow(HsTopWindow* window, GtkWindow* gtkWindow);
+
+// Tells the window manager, once the window is realised, that it is moved and closed (and
+// resized when GTK lets it), never minimised or maximised: the Motif hints that window
+// managers read for a window's buttons. A window GTK keeps undecorated or undeletable stays so.
+void HsWithoutMinimizeOrMaximize(GtkWindow* gtkWindow);
 
 // Makes the button that Enter presses the window's default: the one its layout marks
 // can-default, else button 1; none when the window holds neither.

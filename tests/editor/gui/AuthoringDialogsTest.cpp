@@ -27,6 +27,7 @@
 #include "templates/ParmEdit.h"
 #include "templates/VTAuthoringDialogs.h"
 #include "templates/VTCharStrFnsDlg.h"
+#include "templates/VTEditorDialogs.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
@@ -45,6 +46,19 @@ VTControl* AuthoringOfType(VTEditDoc& doc, int type)
         if (doc.m_controls.GetAt(i)->m_type == type)
             return doc.m_controls.GetAt(i);
     return nullptr;
+}
+
+// The template's first String List, its table made `count` entries of 12 characters, each
+// character `fill`.
+VTCharStrControl* AuthoringStringList(VTEditDoc& doc, int count, char fill)
+{
+    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(doc, 4));
+    if (list != nullptr) {
+        list->m_numChars = 12;
+        list->m_numStrings = static_cast<short>(count);
+        list->m_table.assign(static_cast<size_t>(12 * count), fill);
+    }
+    return list;
 }
 
 class AuthoringDialogs : public ::testing::Test {
@@ -248,11 +262,8 @@ TEST_F(AuthoringDialogs, ProcessorsAreChosenInNumberOrder)
 TEST_F(AuthoringDialogs, StringListFunctionsFillTheTable)
 {
     AuthoringFrame f;
-    auto* list = dynamic_cast<VTCharStrControl*>(AuthoringOfType(*f.doc, 4));
+    VTCharStrControl* list = AuthoringStringList(*f.doc, 8, 0);
     ASSERT_NE(list, nullptr);
-    list->m_numChars = 12;
-    list->m_numStrings = 8;
-    list->m_table.assign(12 * 8, 0);
     VTEditCharStrFnsDlg fns(list, f.window.get());
     auto entry = [&](int n) { return std::string(list->m_table.data() + 12 * n); };
 
@@ -301,6 +312,32 @@ TEST_F(AuthoringDialogs, StringListFunctionsFillTheTable)
     VTEditCharStrFnsDlg(list, f.window.get()).DoModal();
     EXPECT_TRUE(dialog.Answered());
     EXPECT_TRUE(editor.Answered());
+}
+
+// The string list's Text Editor: Generate fills the text a line a number, and OK gives the
+// list one entry a line.
+TEST_F(AuthoringDialogs, TheTextEditorsGeneratedLinesBecomeOneEntryEach)
+{
+    AuthoringFrame f;
+    VTCharStrControl* list = AuthoringStringList(*f.doc, 6, 'x');
+    ASSERT_NE(list, nullptr);
+    tvtest::DialogAnswer editor(VTEditMacroDlg::kTemplate, [](CDialog& d) {
+        d.SetDlgItemText(VTEditMacroDlg::kFirst, "01");
+        d.SetDlgItemText(VTEditMacroDlg::kLast, "3");
+        AuthoringClick(d, VTEditMacroDlg::kGenerate);
+        AuthoringPicture(d, "editor-text-editor-generated");
+        AuthoringClick(d, IDOK);
+    });
+    tvtest::DialogAnswer dialog(VTEditCharStrFnsDlg::kTemplate, [](CDialog& d) {
+        AuthoringClick(d, VTEditCharStrFnsDlg::kTextEditor);
+        AuthoringClick(d, IDCANCEL);
+    });
+    VTEditCharStrFnsDlg(list, f.window.get()).DoModal();
+    ASSERT_TRUE(editor.Answered());
+    std::vector<std::string> entries;
+    for (int n = 0; n < 6; ++n)
+        entries.emplace_back(list->m_table.data() + 12 * n, strnlen(list->m_table.data() + 12 * n, 12));
+    EXPECT_EQ(entries, (std::vector<std::string>{"01", "02", "03", "", "", ""}));
 }
 
 TEST_F(AuthoringDialogs, RowValueEditors)

@@ -454,6 +454,13 @@ TEST_F(ControlsOnScreen, MultiLineFieldShowsReturnsAsLinesAndReadsTypedLinesAsRe
     char text[16];
     edit.GetWindowText(text, sizeof text);
     EXPECT_STREQ(text, "one\rtwo");
+
+    // Lines ending CR LF, set through the dialog item: one break each, read back as they went in.
+    frame.SetDlgItemText(kId, "01\r\n02\r\n");
+    EXPECT_EQ(BufferText(view), "01\n02\n");
+    CString read;
+    static_cast<CWnd&>(edit).GetWindowText(read);
+    EXPECT_STREQ(read, "01\r\n02\r\n");
 }
 
 // ---- the list box -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TempHome.h"
 #include "core/private/Menu.h"
@@ -24,8 +25,12 @@
 #include "hostshim/Dialog.h"
 #include "hostshim/Frame.h"
 #include "hostshim/Menu.h"
+#include "hostshim/MsgBox.h"
 #include "tests/platform/gui/helpers/Pixels.h"
 #include "tests/platform/helpers/TestWnd.h"
+
+// After the program's headers: X11's own names are macros.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -218,6 +223,118 @@ TEST_F(DialogTest, ModalDialogExchangesValuesKeepsLoopsRunningAndEndsOnAPostedCo
     HsLayer().mainWnd = nullptr;
     gtk_widget_destroy(bar);
     g_object_unref(bar);
+}
+
+// What a window manager reads of a top-level window, as the X server holds it.
+struct ManagerView {
+    std::string type;         // the first _NET_WM_WINDOW_TYPE
+    bool fixedSize = false;   // WM_NORMAL_HINTS: the least size is the largest
+    long functions = -1;      // _MOTIF_WM_HINTS; -1 when not given
+    long decorations = -1;
+};
+
+std::vector<long> LongsOf(GdkWindow* window, const char* property, GdkAtom* type = nullptr)
+{
+    GdkAtom actual = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    std::vector<long> values;
+    if (gdk_property_get(window, gdk_atom_intern(property, FALSE), GDK_NONE, 0, 64, FALSE, &actual, &format,
+                         &length, &data) &&
+        data != nullptr && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + length / static_cast<gint>(sizeof(long)));
+    }
+    g_free(data);
+    if (type != nullptr)
+        *type = actual;
+    return values;
+}
+
+ManagerView ViewOf(GtkWidget* widget)
+{
+    gdk_display_sync(gdk_display_get_default());
+    GdkWindow* window = gtk_widget_get_window(widget);
+    ManagerView view;
+    const std::vector<long> types = LongsOf(window, "_NET_WM_WINDOW_TYPE");
+    if (!types.empty()) {
+        // GDK hands an atom property's values over as its own atoms.
+        gchar* name = gdk_atom_name(reinterpret_cast<GdkAtom>(types[0]));
+        view.type = name;
+        g_free(name);
+    }
+    // flags, x, y, width, height, least width and height, largest width and height, ...
+    const std::vector<long> size = LongsOf(window, "WM_NORMAL_HINTS");
+    constexpr long kLeast = 1 << 4, kLargest = 1 << 5;
+    view.fixedSize = size.size() >= 9 && (size[0] & kLeast) && (size[0] & kLargest) && size[5] == size[7] &&
+                     size[6] == size[8];
+    const std::vector<long> motif = LongsOf(window, "_MOTIF_WM_HINTS");
+    if (motif.size() >= 3) {
+        view.functions = (motif[0] & 1) ? motif[1] : -1;
+        view.decorations = (motif[0] & 2) ? motif[2] : -1;
+    }
+    return view;
+}
+
+// A dialog's frame: a dialog window of a fixed size that is moved (and closed when it has a
+// close box) under a title bar, but never resized, minimised or maximised, whatever the window
+// manager offers plain windows. The Motif bit 1 would mean "all but those named".
+void ExpectDialogFrame(const ManagerView& view, bool closable)
+{
+    constexpr long kResize = 2, kMove = 4, kClose = 32;
+    constexpr long kBorder = 2, kTitle = 8, kMenu = 16;
+    EXPECT_EQ(view.type, "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_TRUE(view.fixedSize);
+    EXPECT_EQ(view.functions, kMove | (closable ? kClose : 0));
+    EXPECT_EQ(view.decorations, kBorder | kTitle | kMenu);
+    EXPECT_EQ(kResize & view.functions, 0);
+}
+
+TEST_F(DialogTest, DialogsAndMessageBoxesAskForADialogsFrame)
+{
+    PatchDialog dialog;
+    ManagerView seen;
+    dialog.onInit = [](PatchDialog& self) { self.SetTimer(8, 20, nullptr); };
+    dialog.onMessage = [&](PatchDialog& self, UINT message, WPARAM wParam, LPARAM) {
+        if (message != WM_TIMER || wParam != 8 || HsNativeOf(self.m_pWindow) == nullptr)
+            return 0;
+        GtkWidget* window = HsNativeOf(self.m_pWindow)->window;
+        if (!gtk_widget_get_mapped(window))
+            return 0;
+        self.KillTimer(8);
+        seen = ViewOf(window);
+        self.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        return 1;
+    };
+    dialog.DoModal();
+    {
+        SCOPED_TRACE("dialog");
+        ExpectDialogFrame(seen, false);  // the layout's dialog has no close box
+    }
+
+    struct Box {
+        ManagerView seen;
+        bool answered = false;
+    } box;
+    const guint source = g_timeout_add(20, [](gpointer data) -> gboolean {
+        auto* box = static_cast<Box*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* node = windows; node != nullptr; node = node->next) {
+            if (!GTK_IS_MESSAGE_DIALOG(node->data) || !gtk_widget_get_mapped(GTK_WIDGET(node->data)))
+                continue;
+            box->seen = ViewOf(GTK_WIDGET(node->data));
+            box->answered = true;
+            gtk_dialog_response(GTK_DIALOG(node->data), 0);
+        }
+        g_list_free(windows);
+        return box->answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }, &box);
+    EXPECT_EQ(MessageBox(nullptr, "Replace the patch?", "Bank", MB_YESNO), IDYES);
+    if (!box.answered)
+        g_source_remove(source);
+    ASSERT_TRUE(box.answered);
+    SCOPED_TRACE("message box");
+    ExpectDialogFrame(box.seen, true);
 }
 
 TEST_F(DialogTest, CancelButtonEndsWithTwoAndStillSavesTheControls)
