@@ -274,17 +274,28 @@ std::vector<std::string> ProgramSettings(const char* jackServer)
             std::string("JACK_DEFAULT_SERVER=") + jackServer};
 }
 
+// The demo instrument on the emulator over the JACK server, and a new home whose INI chooses
+// its ports; an empty home (the error told to the state) without a JACK server.
+std::string WithTheInstrument(benchmark::State& state, tvtest::JackSession& session,
+                              const char* name)
+{
+    if (const std::string why = session.Open(name); !why.empty()) {
+        state.SkipWithError(("needs a JACK server: " + why).c_str());
+        return {};
+    }
+    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
+    const std::string home = tvtest::MakeTempDir(name);
+    ChooseEmulatorPorts(home, session.Emulator());
+    return home;
+}
+
 void StartTheProgramWithItsInstrument(benchmark::State& state)
 {
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     tvtest::JackSession session;
-    if (const std::string why = session.Open("tvbench-start"); !why.empty()) {
-        state.SkipWithError(("needs a JACK server: " + why).c_str());
+    const std::string home = WithTheInstrument(state, session, "tvbench-start");
+    if (home.empty())
         return;
-    }
-    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
-    const std::string home = tvtest::MakeTempDir("start");
-    ChooseEmulatorPorts(home, session.Emulator());
     Display* display = XOpenDisplay(nullptr);
     std::string stoodAt;
     const auto startOnce = [&](double* shown, double* cpu) {
@@ -381,13 +392,9 @@ void IdleWithTheMonitorAfterTraffic(benchmark::State& state)
 {
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     tvtest::JackSession session;
-    if (const std::string why = session.Open("tvbench-idle"); !why.empty()) {
-        state.SkipWithError(("needs a JACK server: " + why).c_str());
+    const std::string home = WithTheInstrument(state, session, "tvbench-idle");
+    if (home.empty())
         return;
-    }
-    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
-    const std::string home = tvtest::MakeTempDir("monitor-idle");
-    ChooseEmulatorPorts(home, session.Emulator());
     for (auto _ : state) {
         Started program(TV_PROGRAM, home, ProgramSettings(server));
         if (program.WaitForLine(kReady, kStartWaitMs) < 0) {

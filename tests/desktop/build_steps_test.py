@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from xsession import XConnection, start_x_server
+from xsession import XConnection, missing_needs, report, start_x_server, stop_x_server
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CREATE_NOTIFY = 16
@@ -69,10 +69,9 @@ def opened(trace, path):
 
 def main():
     kltbuild, nautilusbuild, sources, built = (os.path.abspath(a) for a in sys.argv[1:5])
-    for tool in ("Xvfb", "strace"):
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
-            return 1
+    missing = missing_needs(("Xvfb", "strace"))
+    if missing:
+        return report([missing], "")
     failures = []
     work = tempfile.mkdtemp(prefix="build-steps-")
     x_server = x_pipe = watch = None
@@ -146,19 +145,9 @@ def main():
     finally:
         if watch is not None:
             watch.close()
-        if x_server is not None:
-            x_server.terminate()
-            x_server.wait()
-        if x_pipe is not None:
-            os.close(x_pipe)
+        stop_x_server(x_server, x_pipe)
         shutil.rmtree(work, ignore_errors=True)
-
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    if failures:
-        return 1
-    print("every build step ran without a window, outside the builder's home")
-    return 0
+    return report(failures, "every build step ran without a window, outside the builder's home")
 
 
 if __name__ == "__main__":

@@ -21,7 +21,8 @@ import time
 
 import walk_test as walk
 from walk_test import JackServerLock, Walk, click, connected, key, wait_until
-from xsession import end_with_this_test, start_x_server
+from xsession import (end_with_this_test, missing_needs, program_env, report, start_x_server,
+                      stop_x_server, test_output)
 
 IN_PORT = "Demo Synth-tx:out"
 OUT_PORT = "Demo Synth-rx:in"
@@ -152,19 +153,11 @@ class QuietUse(Walk):
 
 def main():
     program, emulator, probe, nautilus = sys.argv[1:5]
-    server = os.environ.get("JACK_DEFAULT_SERVER")
-    if not server:
-        print("FAIL: JACK_DEFAULT_SERVER names no JACK server: the test needs the test "
-              "command's", file=sys.stderr)
-        return 1
-    for tool in ("Xvfb", "openbox", "xdotool", "jack_lsp"):
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
-            return 1
-    output = os.path.join(os.environ.get("TV_TEST_OUTPUT") or
-                          os.path.join(os.getcwd(), "test-output"), "quiet-use")
-    shutil.rmtree(output, ignore_errors=True)
-    os.makedirs(output)
+    missing = missing_needs(("Xvfb", "openbox", "xdotool", "jack_lsp"), jack_server=True)
+    if missing:
+        return report([missing], "")
+    server = os.environ["JACK_DEFAULT_SERVER"]
+    output = test_output("quiet-use")
     work = tempfile.mkdtemp(prefix="quiet-use-")
     lock = x_server = x_pipe = window_manager = use = None
     try:
@@ -178,14 +171,9 @@ def main():
         os.makedirs(probe_folder)
         log = open(os.path.join(work, "servers.log"), "w")
         x_server, x_name, x_pipe = start_x_server(log)
-        env = dict(os.environ, DISPLAY=x_name, HOME=home, TMPDIR=work,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   JACK_NO_AUDIO_RESERVATION="1", TONEVAULT_MIDI_API="jack",
-                   GTK_MODULES=probe, TV_WALK_PROBE=probe_folder, LC_ALL="C.UTF-8")
-        for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
-            env.pop(name, None)
+        env = program_env(x_name, home, work, JACK_NO_AUDIO_RESERVATION="1",
+                          TONEVAULT_MIDI_API="jack", GTK_MODULES=probe,
+                          TV_WALK_PROBE=probe_folder, LC_ALL="C.UTF-8")
         os.environ["DISPLAY"] = x_name
         window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
                                           env=env, preexec_fn=end_with_this_test)
@@ -211,20 +199,14 @@ def main():
     finally:
         if use is not None:
             use.finish()
-        for process in (window_manager, x_server):
-            if process is not None:
-                process.terminate()
-                process.wait()
-        if x_pipe is not None:
-            os.close(x_pipe)
+        if window_manager is not None:
+            window_manager.terminate()
+            window_manager.wait()
+        stop_x_server(x_server, x_pipe)
         if lock is not None:
             lock.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("pictures in", output)
-    if walk.failures:
-        print("%d faults:\n- " % len(walk.failures) + "\n- ".join(walk.failures), file=sys.stderr)
-        return 1
-    return 0
+    return report(walk.failures, "quiet from start to end; pictures in " + output)
 
 
 if __name__ == "__main__":
