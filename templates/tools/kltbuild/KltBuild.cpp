@@ -31,10 +31,11 @@ public:
         : VTCallback(nullptr, nullptr, nullptr, file, basics), m_module(std::move(module))
     {
     }
+    // Callers hand buffers of 800 characters and more.
     void GetFullPath(char* buffer, const char* name) override
     {
         if (buffer)
-            std::snprintf(buffer, 1024, "%s/%s", m_module.c_str(), name ? name : "");
+            std::snprintf(buffer, 800, "%s/%s", m_module.c_str(), name ? name : "");
     }
 
 private:
