@@ -20,6 +20,7 @@
 #include "hostshim/Dc.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
 #include "templates/ParmEdit.h"
 
 namespace {
@@ -43,6 +44,14 @@ const char* LocalLabel(int i)
             std::snprintf(labels[n], sizeof labels[n], "Local Var %d", n);
     });
     return labels[i];
+}
+
+// The program's folder is searched after the module's; the box below tells of a library in
+// neither.
+void TraceMissing(const std::string& path)
+{
+    if (HsDebugTraceOn())
+        HsDebugTrace(("failed to find custom dylib: " + path).c_str());
 }
 
 void OnLibrary(ParmEdit& row)
@@ -170,14 +179,14 @@ void VTCustomControl::LoadSingleControlDll()
         return;
     }
     if (!Exists(path)) {
-        std::fprintf(stderr, "failed to find custom dylib: %s\n", path.c_str());
+        TraceMissing(path);
         char program[1024] = {};
         if (VTBasics* basics = m_pCallback->GetVTBasics())
             basics->MainGetProgramPath(program, sizeof program);
         Win2PosixPath(program, true);
         path = PlainNameInFolder(program, m_libraryName, kLibraryEnding);
         if (!Exists(path)) {
-            std::fprintf(stderr, "failed to find custom dylib: %s\n", path.c_str());
+            TraceMissing(path);
             if (VTBasics* basics = m_pCallback->GetVTBasics()) {
                 basics->MonitorMsg("Internal Error - failed to find Custom dll/dylib file");
                 basics->MonitorMsg(path.c_str());

@@ -394,7 +394,8 @@ void TVTMonText::InitScroll()
     info.nMin = 0;
     info.nMax = count > 0 ? count - 1 : 0;
     info.nPage = static_cast<UINT>(m_rows);
-    info.nPos = m_firstVisible;
+    // Following the newest lines, the bar stands at the end, where the paint puts the view.
+    info.nPos = m_firstVisible < 0 ? std::max(0, count - m_rows) : m_firstVisible;
     SetScrollInfo(SB_VERT, &info, TRUE);
     Invalidate();
 }

@@ -67,7 +67,7 @@ int MidiTransport::SendDataPort(VTBasics& basics, unsigned char* data, unsigned 
     if (basics.m_blockMidi || data == nullptr || length == 0)
         return 0;
     if (length > kLargeSend)
-        OutputDebugString("VTBasics::SendDataPort sending > 100000 bytes");
+        HsDebugTrace("VTBasics::SendDataPort sending > 100000 bytes");
     if (data[0] == 0)
         return 0;
     const bool capture = basics.m_captureFile != nullptr;

@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libcurl4-openssl-dev libssl-dev zlib1g-dev
   xvfb xauth libxtst-dev fonts-liberation2 fonts-dejavu-core
-  openbox xdotool
+  openbox xdotool strace
   desktop-file-utils shared-mime-info libxml2-utils libglib2.0-bin
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib

@@ -20,6 +20,7 @@
 #include "midi/InAMidi.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
+#include "midi/PortMap.h"
 #include "midi/PortWatch.h"
 #include "midi/Recognition.h"
 #include "shell/DiskStructure.h"
@@ -72,6 +73,10 @@ int OpenInPorts()
     INNUMPORTS(&count);
     return count;
 }
+
+// Ports the profile names whose devices are not there yet (an instrument switched off) open
+// by themselves when the devices appear (the port watch): there is nothing to choose.
+bool WaitsForNamedPorts(const PortMap& map) { return !map.m_openAll && !map.m_names.empty(); }
 
 void StopEveryPort()
 {
@@ -217,13 +222,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // The questions come before the frame has its menu and panes: they show alone, and the
     // frame shows once it is whole (the application shows it after loading it).
-    if (OpenInPorts() == 0 || OpenOutPorts() == 0)
+    const auto askIn = [] { return OpenInPorts() == 0 && !WaitsForNamedPorts(PortInMap); };
+    const auto askOut = [] { return OpenOutPorts() == 0 && !WaitsForNamedPorts(PortOutMap); };
+    if (askIn() || askOut())
         ShowWindow(SW_HIDE);
-    if (OpenInPorts() == 0 && MessageBox(kNoInPorts, "MIDI Ports", MB_YESNO) == IDYES)
+    if (askIn() && MessageBox(kNoInPorts, "MIDI Ports", MB_YESNO) == IDYES)
         m_basics->MidiInPorts(this);
     m_inPortCount = OpenInPorts();
     ShellTraceStep(kPhase, 5, "MIDI IN ports");
-    if (OpenOutPorts() == 0 && MessageBox(kNoOutPorts, "MIDI Ports", MB_YESNO) == IDYES)
+    if (askOut() && MessageBox(kNoOutPorts, "MIDI Ports", MB_YESNO) == IDYES)
         m_basics->MidiOutPorts(this);
     m_outPortCount = OpenOutPorts();
     ShellTraceStep(kPhase, 6, "MIDI OUT ports");
@@ -240,7 +247,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     ShellTraceStep(kPhase, 8, "MIDI input");
 
     if (m_basics->MainProgramType(-1) == 5 && m_basics->MainAutoSenseOnProgramExecution(-1) != 0) {
-        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from CMainFrame:OnCreate");
+        HsDebugTrace("Calling StudioDoc.doOnAutoconfigInstrument from CMainFrame:OnCreate");
         StudioDoc.doOnAutoConfigInstrument(false);
     }
     ShellTraceStep(kPhase, 9, "auto-detection");

@@ -16,6 +16,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Utf8.h"
+#include "hostshim/Wnd.h"
 #include "midi/InAMidi.h"
 #include "midi/Recognition.h"
 #include "sets/VTGrpDoc.h"
@@ -240,7 +241,8 @@ int CMainFrame::OpenDocument(const char* path, int kind)
     if (m_basics->MainProgramType(-1) == 5 && MainFrameStartupMode() <= 5) {
         // Opened once start-up completes (timer 1), rather than lost.
         HsCopyCut(m_pendingStartupFile, sizeof m_pendingStartupFile, path);
-        std::fprintf(stderr, "ZD command line load: %s\n", path);
+        if (HsDebugTraceOn())
+            std::fprintf(stderr, "ZD command line load: %s\n", path);
         return 0;
     }
     const int typed = KindOfMacType(MacFileType(path));

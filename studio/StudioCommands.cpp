@@ -12,6 +12,7 @@
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Wnd.h"
 #include "midi/MidiMonitor.h"
 #include "studio/AutoSense.h"
 #include "studio/DeviceTypesFile.h"
@@ -102,7 +103,7 @@ bool TVTDrvLstWnd::RunCommand(UINT id)
     case 937: StudioDoc.CmIdListOutput(); return true;
     case 33379: OnInstallFromCd(); return true;
     case 33378:
-        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::OnAutoConfigInstrument");
+        HsDebugTrace("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::OnAutoConfigInstrument");
         doOnAutoConfigInstrument(true);
         return true;
     case 33380: OnInstallFromDisk(); return true;

@@ -16,6 +16,7 @@
 #include "core/VTDrvList.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Messages.h"
+#include "hostshim/Wnd.h"
 #include "studio/StudioModule.h"
 #include "studio/StudioSupport.h"
 #include "studio/StudioWindow.h"
@@ -247,7 +248,7 @@ LRESULT TVTDrvLstWnd::OnPrivate(UINT message, WPARAM wParam, LPARAM lParam, bool
         // is removed either.
         break;
     case 32988:
-        OutputDebugString("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::WIndowProc( WM_USER+ 221)");
+        HsDebugTrace("Calling StudioDoc.doOnAutoconfigInstrument from TVTDrvList::WIndowProc( WM_USER+ 221)");
         StudioDoc.doOnAutoConfigInstrument(false);
         break;
     case 32992:

@@ -377,7 +377,7 @@ void VTStudioDoc::OnPluginWidthHeight()
             char line[256];
             std::snprintf(line, sizeof line, "%s %s: Width=%d Height=%d\n",
                           instrument->m_displayName, model, templateWidth, templateHeight);
-            OutputDebugString(line);
+            HsDebugTrace(line);
         }
         if (width == 0 || height == 0)
             continue;

@@ -8,7 +8,9 @@
 //   machine shared with other work. The first start of a HOME is reported apart.
 // - Idle, without a MIDI system (the questions about missing ports closed as their close button
 //   closes them), once start-up has settled: the share of a core and the wake-ups a second (the
-//   context switches of all its threads) over ten seconds.
+//   context switches of all its threads) over ten seconds, and of its main thread alone; and the
+//   same with the instrument on the emulator, once the MIDI monitor has shown the start's
+//   traffic.
 // Needs a display and the JACK server named by JACK_DEFAULT_SERVER; without them the run stops
 // with an error. Where the time goes: TV_START_TIMELINE=1 prints each line of the program's
 // standard error with its milliseconds since the start; TV_START_WRAPPER="strace -f -tt -o f"
@@ -194,11 +196,13 @@ struct Usage {
     long switches = 0;
 };
 
-Usage UsageOf(pid_t pid)
+Usage UsageOf(pid_t pid, bool mainThreadOnly = false)
 {
     Usage usage;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        if (mainThreadOnly && task.path().filename() != std::to_string(pid))
+            continue;
         // The nanoseconds the thread ran, to the scheduler's clock: finer than the ticks of stat.
         std::ifstream schedstat(task.path() / "schedstat");
         long long ran = 0;
@@ -237,13 +241,19 @@ void MeasureIdle(benchmark::State& state, const Started& program)
 {
     std::this_thread::sleep_until(program.StartTime() + kSettle);
     const Usage before = UsageOf(program.Pid());
+    const Usage mainBefore = UsageOf(program.Pid(), true);
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(kIdleWindow);
     const Usage after = UsageOf(program.Pid());
+    const Usage mainAfter = UsageOf(program.Pid(), true);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.counters["cpu_percent"] = 100 * (after.cpuSeconds - before.cpuSeconds) / seconds;
     state.counters["wakeups_per_s"] = double(after.switches - before.switches) / seconds;
+    // The main thread alone: with MIDI ports open, the MIDI system's threads wake at every
+    // cycle of the JACK server whatever the program does.
+    state.counters["main_cpu_percent"] = 100 * (mainAfter.cpuSeconds - mainBefore.cpuSeconds) / seconds;
+    state.counters["main_wakeups_per_s"] = double(mainAfter.switches - mainBefore.switches) / seconds;
 }
 
 // The program's MIDI ports set to the emulator's, as a user who chose them leaves them.
@@ -264,17 +274,28 @@ std::vector<std::string> ProgramSettings(const char* jackServer)
             std::string("JACK_DEFAULT_SERVER=") + jackServer};
 }
 
+// The demo instrument on the emulator over the JACK server, and a new home whose INI chooses
+// its ports; an empty home (the error told to the state) without a JACK server.
+std::string WithTheInstrument(benchmark::State& state, tvtest::JackSession& session,
+                              const char* name)
+{
+    if (const std::string why = session.Open(name); !why.empty()) {
+        state.SkipWithError(("needs a JACK server: " + why).c_str());
+        return {};
+    }
+    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
+    const std::string home = tvtest::MakeTempDir(name);
+    ChooseEmulatorPorts(home, session.Emulator());
+    return home;
+}
+
 void StartTheProgramWithItsInstrument(benchmark::State& state)
 {
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     tvtest::JackSession session;
-    if (const std::string why = session.Open("tvbench-start"); !why.empty()) {
-        state.SkipWithError(("needs a JACK server: " + why).c_str());
+    const std::string home = WithTheInstrument(state, session, "tvbench-start");
+    if (home.empty())
         return;
-    }
-    tvtest::Attach(session.Emulator(), std::make_shared<tvtest::DemoInstrument>(0));
-    const std::string home = tvtest::MakeTempDir("start");
-    ChooseEmulatorPorts(home, session.Emulator());
     Display* display = XOpenDisplay(nullptr);
     std::string stoodAt;
     const auto startOnce = [&](double* shown, double* cpu) {
@@ -365,6 +386,31 @@ void IdleWithTheDemoSetAndNoMidi(benchmark::State& state)
     XCloseDisplay(display);
 }
 
+// Idle once the MIDI monitor (shown at start) has shown traffic: the start with the demo
+// instrument on the emulator receives the set's components, whose messages the monitor lists.
+void IdleWithTheMonitorAfterTraffic(benchmark::State& state)
+{
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    tvtest::JackSession session;
+    const std::string home = WithTheInstrument(state, session, "tvbench-idle");
+    if (home.empty())
+        return;
+    for (auto _ : state) {
+        Started program(TV_PROGRAM, home, ProgramSettings(server));
+        if (program.WaitForLine(kReady, kStartWaitMs) < 0) {
+            state.SkipWithError(("the program did not start and say it was ready; last line \"" +
+                                 program.LastLine() + "\"").c_str());
+            break;
+        }
+        if (session.Emulator().Received().empty()) {
+            state.SkipWithError("the start sent the instrument nothing: no traffic to show");
+            break;
+        }
+        MeasureIdle(state, program);
+    }
+    session.Close();
+}
+
 void IdleThePlainWindow(benchmark::State& state)
 {
     const std::string home = tvtest::MakeTempDir("plain-idle");
@@ -383,4 +429,5 @@ void IdleThePlainWindow(benchmark::State& state)
 BENCHMARK(StartTheProgramWithItsInstrument)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartThePlainWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleWithTheDemoSetAndNoMidi)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(IdleWithTheMonitorAfterTraffic)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(IdleThePlainWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -322,7 +322,7 @@ size_t UploadReader(char* buffer, size_t size, size_t count, void* context)
     const size_t got = std::fread(buffer, size, count, file);
     if (got == 0 && std::ferror(file))
         return CURL_READFUNC_ABORT;
-    std::fprintf(stderr, "*** We read %d bytes from file\n", static_cast<int>(got));
+    HsTrace("*** We read %d bytes from file", static_cast<int>(got));
     return got;
 }
 
@@ -772,7 +772,7 @@ BOOL CFtpFileFind::FindFile(const char* pattern)
         curl_easy_setopt(curl, CURLOPT_DIRLISTONLY, 1L);
         result = curl_easy_perform(curl);
     }
-    std::fprintf(stderr, "%lu bytes retrieved\n", static_cast<unsigned long>(sink.received));
+    HsTrace("%lu bytes retrieved", static_cast<unsigned long>(sink.received));
     if (!Finished(result, account)) {
         // A listing cut short may end in part of a name: only whole lines are kept.
         size_t keep = m_nListingLength;

@@ -404,7 +404,7 @@ intptr_t CPropertySheet::DoModal()
         ShowWindow(SW_SHOW);
 
     // The pages are the program's.
-    std::fputs("CPropertySheet Setting dlgInstance to load dialogs\n", stderr);
+    HsTrace("CPropertySheet Setting dlgInstance to load dialogs");
     const HMODULE sheetHandle = AfxGetResourceHandle();
     AfxSetResourceHandle(AfxGetInstanceHandle() != nullptr ? AfxGetInstanceHandle() : layer.instance);
 

@@ -670,8 +670,14 @@ void ShowScroller(GtkWidget* widget, HWND view)
 {
     GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(widget));
     const double page = std::clamp(view->m_knobProportion, 0.0, 1.0);
-    gtk_adjustment_configure(adjustment, view->m_scrollValue * (1 - page), 0, 1, 0.05,
-                             page > 0 ? page : 0.1, page);
+    const double value = std::clamp(view->m_scrollValue * (1 - page), 0.0, 1 - page);
+    // A scroller told what it shows already is left alone: a configured adjustment redraws its
+    // bar, and with it the window below, whose paint may set its bar again (for ever).
+    if (gtk_adjustment_get_lower(adjustment) == 0 && gtk_adjustment_get_upper(adjustment) == 1 &&
+        gtk_adjustment_get_page_size(adjustment) == page &&
+        gtk_adjustment_get_value(adjustment) == value)
+        return;
+    gtk_adjustment_configure(adjustment, value, 0, 1, 0.05, page > 0 ? page : 0.1, page);
 }
 
 gboolean OnViewScrollerChange(GtkRange* range, GtkScrollType scroll, gdouble value, gpointer)

@@ -164,8 +164,9 @@ TonevaultPluginHostAddin::TonevaultPluginHostAddin(const char* instrumentName, i
     InAMidiInitialize();
     if (option != nullptr && m_basics != nullptr)
         m_basics->SetOPTData(option);
-    std::fprintf(stderr, "Creating Tonevault AU Plugin Instrument=%s; environment=%d \n",
-                 m_pluginName.c_str(), environment);
+    if (HsDebugTraceOn())
+        std::fprintf(stderr, "Creating Tonevault AU Plugin Instrument=%s; environment=%d \n",
+                     m_pluginName.c_str(), environment);
     m_lock = new CRITICAL_SECTION{};
     InitializeCriticalSection(m_lock);
     if (m_basics != nullptr) {

@@ -182,21 +182,29 @@ TEST_F(CustomControlTest, NamesThatLeaveTheLibraryFolderLoadNothing)
     }
 }
 
+// The box tells the user of a library in neither folder; the folders looked in are lines of the
+// debug trace (TONEVAULT_DEBUG), never of standard error in normal use.
 TEST_F(CustomControlTest, AMissingLibraryIsLookedForInTheProgramFolderThenReported)
 {
     Install(root / "program" / "Mono.so");
     auto custom = Make();
     std::strcpy(custom->m_libraryName, "Mono");
+    unsetenv("TONEVAULT_DEBUG");
     testing::internal::CaptureStderr();
     custom->MainThreadDiskLoadInit();
     ASSERT_NE(custom->m_pLibrary, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "found in the program's folder";
     std::strcpy(custom->m_libraryName, "Nowhere");
+    setenv("TONEVAULT_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
     custom->LoadTheDll();
     const std::string errors = testing::internal::GetCapturedStderr();
+    unsetenv("TONEVAULT_DEBUG");
     EXPECT_EQ(custom->m_pLibrary, nullptr);
-    EXPECT_NE(errors.find("failed to find custom dylib: " + (root / "template" / "Linux").string() +
-                          "/Nowhere.so"),
-              std::string::npos);
+    for (const auto& folder : {root / "template" / "Linux", root / "program"})
+        EXPECT_NE(errors.find("failed to find custom dylib: " + folder.string() + "/Nowhere.so"),
+                  std::string::npos)
+            << errors;
     ASSERT_EQ(tvtest::Alerts().size(), 1u);
     EXPECT_EQ(tvtest::Alerts()[0], "Internal Error - failed to find Custom dll/dylib|" +
                                        (root / "program" / "Nowhere.so").string());

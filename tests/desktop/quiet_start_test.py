@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-from xsession import XConnection, end_with_this_test, start_x_server, wait_until
+from xsession import (XConnection, end_with_this_test, program_env, report, start_x_server,
+                      stop_x_server, wait_until)
 
 MIDI_LINE = "Tonevault: no MIDI system: "
 SANITIZER_NOTICE = re.compile(r"==\d+==Running thread \d+ was not suspended\. False leaks are possible\.$")
@@ -169,14 +170,8 @@ def main():
         with open(os.path.join(work, "servers.log"), "w") as log:
             x_server, x_name, x_pipe = start_x_server(log)
             jack = start_jack_server(jack_name, log)
-        env = dict(os.environ, DISPLAY=x_name, HOME=home, TMPDIR=work,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   JACK_DEFAULT_SERVER=jack_name, JACK_NO_AUDIO_RESERVATION="1",
-                   TONEVAULT_MIDI_API="jack")
-        for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
-            env.pop(name, None)
+        env = program_env(x_name, home, work, JACK_DEFAULT_SERVER=jack_name,
+                          JACK_NO_AUDIO_RESERVATION="1", TONEVAULT_MIDI_API="jack")
         display = Display(x_name)
         errors_path = os.path.join(work, "stderr")
         with open(errors_path, "w") as errors:
@@ -235,20 +230,12 @@ def main():
             process.wait()
         if display is not None:
             display.close()
-        for server in (x_server, jack):
-            if server is not None:
-                server.terminate()
-                server.wait()
-        if x_pipe is not None:
-            os.close(x_pipe)
+        if jack is not None:
+            jack.terminate()
+            jack.wait()
+        stop_x_server(x_server, x_pipe)
         shutil.rmtree(work, ignore_errors=True)
-
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    if failures:
-        return 1
-    print("started for a document, showed its windows, closed and ended quietly")
-    return 0
+    return report(failures, "started for a document, showed its windows, closed and ended quietly")
 
 
 if __name__ == "__main__":

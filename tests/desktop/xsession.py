@@ -2,8 +2,10 @@
 import ctypes
 import os
 import select
+import shutil
 import signal
 import subprocess
+import sys
 import time
 
 TEST_PID = os.getpid()
@@ -44,6 +46,57 @@ def start_x_server(log):
         os.close(read_end)
         raise RuntimeError("Xvfb did not start")
     return server, ":" + number, read_end
+
+
+def stop_x_server(server, pipe):
+    """Ends a server start_x_server started (either may be None), then closes its pipe."""
+    if server is not None:
+        server.terminate()
+        server.wait()
+    if pipe is not None:
+        os.close(pipe)
+
+
+def program_env(display, home, work, **settings):
+    """The environment of the program under test: the display, a home folder of its own with
+    the XDG folders in it, and the settings given; never Wayland, never the debug trace."""
+    env = dict(os.environ, DISPLAY=display, HOME=home, TMPDIR=work,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), **settings)
+    for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
+        env.pop(name, None)
+    return env
+
+
+def missing_needs(tools, jack_server=False):
+    """Why the test cannot run here: a tool missing, or no JACK server named; None when all is
+    there."""
+    if jack_server and not os.environ.get("JACK_DEFAULT_SERVER"):
+        return "JACK_DEFAULT_SERVER names no JACK server: the test needs the test command's"
+    for tool in tools:
+        if shutil.which(tool) is None:
+            return f"{tool} is missing (scripts/install-deps.sh installs it)"
+    return None
+
+
+def test_output(name):
+    """An empty folder of that name for the pictures the test leaves for people."""
+    output = os.path.join(os.environ.get("TV_TEST_OUTPUT") or
+                          os.path.join(os.getcwd(), "test-output"), name)
+    shutil.rmtree(output, ignore_errors=True)
+    os.makedirs(output)
+    return output
+
+
+def report(failures, passed):
+    """The test's exit status: its failures on standard error, or what passed."""
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    if failures:
+        return 1
+    print(passed)
+    return 0
 
 
 def wait_until(done, seconds, step=0.05):

@@ -93,6 +93,19 @@ TEST(RawSend, CapturesEachMessageInTheChosenFormat)
     }
 }
 
+// A whole bank of a large instrument is routine: it goes without a line on standard error.
+TEST(RawSend, SendsALargeBlockWithoutALineOnStandardError)
+{
+    Bytes block(100001, 0x01);
+    block.front() = 0xF0;
+    block.back() = 0xF7;
+    VTBasics basics;
+    testing::internal::CaptureStderr();
+    const std::string captured = Captured(0, block, basics);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(captured, Str(block));
+}
+
 TEST(RawSend, CapturesHexTextAndSendsNothingWhileBlocked)
 {
     VTBasics basics;

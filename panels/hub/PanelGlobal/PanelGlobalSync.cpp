@@ -212,31 +212,30 @@ void PanelGlobal::OnTimer(unsigned long now)
         const bool standalone =
             basics && basics->MainEnvironment(-1) == 0 && basics->MainProgramType(-1) == 5;
         if (InSet() && now >= m_syncRequestTime && standalone && SetMessage(kSetAutoSensed, 0, 0) == 0) {
-            std::fputs("PanelGlobal::OnTimer - auto sense not successful - cancelling background "
-                       "load process\n",
-                       stderr);
+            // No instrument answered: nothing to load, and nothing to tell but in the trace.
+            HsDebugTrace("PanelGlobal::OnTimer - auto sense not successful - cancelling "
+                         "background load process");
             m_hashListReceived = 1;
             m_formatsKnown = 1;
             m_sampleNamesStarted = 1;
             CallLibrary(11, 63, 0, 0, 0, 0);
             cancelled = true;
         } else if (now >= m_syncRequestTime) {
-            std::fputs("PanelGlobal::OnTimer - starting process to get synchronization data\n", stderr);
+            HsDebugTrace("PanelGlobal::OnTimer - starting process to get synchronization data");
             if (m_pAccess)
                 m_pAccess->ExecuteMacro(45);
             m_syncRequestTime = now + 3000;
         }
     } else if (!m_formatsKnown) {
         if (now >= m_formatRequestTime) {
-            std::fputs("PanelGlobal::OnTimer - starting process to determine mode of each program "
-                       "bank\n",
-                       stderr);
+            HsDebugTrace("PanelGlobal::OnTimer - starting process to determine mode of each "
+                         "program bank");
             if (m_pAccess)
                 m_pAccess->ExecuteMacro(40);
             m_formatRequestTime = now + 1000;
         }
     } else if (InSet() && !m_sampleNamesStarted) {
-        std::fputs("PanelGlobal::OnTimer - starting process to load sample names\n", stderr);
+        HsDebugTrace("PanelGlobal::OnTimer - starting process to load sample names");
         m_sampleNamesStarted = 1;
         CallLibrary(8, 58, 0, 0, 0, 0);
     } else if (InSet() && callback && !callback->isLayerVisible(kWaitLayer) && !m_modeRestoreDone) {

@@ -48,7 +48,60 @@ MidiInRecord Short(DWORD message)
     return record;
 }
 
+// A monitor that counts the paints it gets.
+class CountedMonitor : public TVTMonText {
+public:
+    using TVTMonText::TVTMonText;
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            ++paints;
+        return TVTMonText::MessageMap(message, wParam, lParam);
+    }
+    int paints = 0;
+};
+
 }  // namespace
+
+// Once traffic has come (more lines than the view shows, so that it follows the newest), the
+// monitor paints when a line arrives or its view moves, and never while nothing happens.
+TEST_F(Painted, MonitorPaintsOnlyWhenItsViewChanges)
+{
+    VTMonInitialize();
+    auto* monitor = new CountedMonitor(&frame);
+    std::unique_ptr<CWnd> owned(monitor);
+    ASSERT_TRUE(monitor->Create(nullptr, "", 131, CRect(0, 0, 800, 300), &frame, 0));
+    const auto arrive = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const MidiInRecord record = Short(0x403C90u + (static_cast<DWORD>(i % 64) << 8));
+            monitor->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&record));
+        }
+    };
+    arrive(60);
+    ASSERT_TRUE(tvtest::Wait([&] { return monitor->Log().Count() >= 60; }));
+    ASSERT_GT(monitor->Log().Count(), monitor->Rows()) << "the view follows the newest lines";
+    // What the lines asked for is drawn first.
+    tvtest::Wait([] { return false; }, 500);
+    const auto idlePaints = [&] {
+        const int before = monitor->paints;
+        tvtest::Wait([] { return false; }, 1500);
+        return monitor->paints - before;
+    };
+    EXPECT_EQ(idlePaints(), 0) << "paints while idle after traffic";
+
+    const int beforeLine = monitor->paints;
+    arrive(1);
+    EXPECT_TRUE(tvtest::Wait([&] { return monitor->paints > beforeLine; })) << "a new line";
+    tvtest::Wait([] { return false; }, 500);
+    EXPECT_EQ(idlePaints(), 0) << "paints while idle after one more line";
+
+    const int beforeScroll = monitor->paints;
+    monitor->SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+    EXPECT_TRUE(tvtest::Wait([&] { return monitor->paints > beforeScroll; })) << "a page back";
+    tvtest::Wait([] { return false; }, 500);
+    EXPECT_EQ(idlePaints(), 0) << "paints while idle after scrolling";
+    monitor->DestroyWindow();
+}
 
 TEST_F(Painted, MonitorDrawsItsColumnsAndLines)
 {

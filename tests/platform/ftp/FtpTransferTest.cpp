@@ -283,6 +283,8 @@ TEST_F(FtpTransferTest, CredentialsNeverReachTheLog)
     StartServer();
     std::string log;
     {
+        // The debug trace tells every routine step: still no password.
+        setenv("TONEVAULT_DEBUG", "1", 1);
         StderrCapture capture;
         auto connection = Connect(kUser, kPassword);
         List(connection.get(), "*.klz");
@@ -290,6 +292,7 @@ TEST_F(FtpTransferTest, CredentialsNeverReachTheLog)
         auto stored = Connect(kUser, "");
         stored->GetFile("private.klz", (m_local + "/q.klz").c_str(), 0);
         log = capture.Text();
+        unsetenv("TONEVAULT_DEBUG");
     }
     EXPECT_EQ(tvtest::ReadFileBytes(m_local + "/q.klz"), "only for the account");
     EXPECT_EQ(log.find("sesame"), std::string::npos) << log;
