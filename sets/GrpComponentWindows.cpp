@@ -658,6 +658,18 @@ int TVTGrpParts::CanClose()
     }
 }
 
+int TVTGrpParts::MayBeReplaced()
+{
+    // A receive ended for a close closes the set's window after it; another set cannot wait
+    // for that, and the worker still fills this set's data.
+    if (doc != nullptr && doc->receiveMode != 0) {
+        SetMessage("The Set is receiving from the instrument.\nPress Cancel (or Escape) in its receive "
+                   "window first,\nthen try again.");
+        return 0;
+    }
+    return CanClose();
+}
+
 void TVTGrpParts::ResetAllEditors()
 {
     if (doc == nullptr)
