@@ -195,6 +195,9 @@ void VTKbdDisplayControl::CntrlPlayNote(int x, int y, int code)
     m_lastNote = note;
     m_pCallback->SetVVar(m_vvar, note);
     m_pCallback->SetData(m_pCommon, code, false);
+    // The left button's reports are its gesture's change, which its release sends on.
+    if (code <= 2)
+        m_changed = 1;
     Invalidate(false);
     TransmitOnChange(m_pCommon);
 }
@@ -221,9 +224,10 @@ void VTKbdDisplayControl::MouseMove(int, CPoint& point)
 
 void VTKbdDisplayControl::LButtonUp(int flags, CPoint& point)
 {
-    VTControl::LButtonUp(flags, point);
     if (m_leftDragActive && m_reportLeftUp)
         CntrlPlayNote(point.x, point.y, 2);
+    // After the release's own report, so that a send on release carries it.
+    VTControl::LButtonUp(flags, point);
     m_leftDragActive = 0;
 }
 

@@ -205,12 +205,13 @@ void VTMultiToggleControl::LButtonDown(int flags, CPoint& point)
 
 void VTMultiToggleControl::LButtonUp(int flags, CPoint& point)
 {
-    VTControl::LButtonUp(flags, point);
     m_pressed = 0;
     // Without hover tracking the release looks at the pointer itself.
     const bool over = m_noMouseOver ? PointerOver() : m_hovering != 0;
     if (over && !m_clickOnDown)
         Toggle();
+    // The release's send goes last: a value toggled by this release is sent by it.
+    VTControl::LButtonUp(flags, point);
     Invalidate(false);
 }
 

@@ -39,7 +39,7 @@ void VTDoc::ClearDirty() {}
 int VTDoc::CanClose() { return 0; }
 void VTDoc::OnTimer(unsigned int) {}
 int VTDoc::CanCloseVerified() { return closeVerified; }
-void VTDoc::SetCloseVerified(bool) { closeVerified = 1; }
+void VTDoc::SetCloseVerified(bool verified) { closeVerified = verified ? 1 : 0; }
 void VTDoc::RemoveReferencesToDF(DataFile*) {}
 CWnd* VTDoc::GetDocWnd() { return wnd; }
 

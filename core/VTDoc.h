@@ -60,7 +60,8 @@ public:
     virtual int CanClose();                                               // 24: 0
     virtual void OnTimer(unsigned int id);                                // 25: nothing
     virtual int CanCloseVerified();                                       // 26
-    // Every caller passes true; the flag is set whatever the argument.
+    // True once the user has answered the close question; false when what was answered no
+    // longer holds (the document changed since, or holds other data).
     virtual void SetCloseVerified(bool verified);                         // 27
     virtual void RemoveReferencesToDF(DataFile* file);                    // 28: nothing
     virtual CWnd* GetDocWnd();                                            // 29

@@ -33,6 +33,7 @@ constexpr int kNoParentHeight = 200;
 constexpr int kFontWeight = 700;
 constexpr int kFontLess = 4;
 constexpr int kPercent = 100;
+constexpr WPARAM kEscapeCharacter = 0x1B;
 
 // A status window carries buttons and bars made in code, shown or hidden by the window.
 constexpr DWORD kControlStyle = WS_VISIBLE;
@@ -293,6 +294,9 @@ void VTMidiInStatus::OnCreate()
     if (SingleEditor())
         SetCursor(LoadCursor(nullptr, IDC_CLOSEDHAND));
     SetTimer(kTimer, kInTimerMs, nullptr);
+    // The window covers what had the keyboard: Escape now reaches it, and ends the wait.
+    m_focusBefore = CWnd::GetFocus();
+    SetFocus();
 }
 
 void VTMidiInStatus::SetDataFile(DataFile* file)
@@ -438,6 +442,12 @@ void VTMidiInStatus::OnClose()
         SetCursor(LoadCursor(nullptr, 0));
     if (m_basics != nullptr && m_basics->m_midiInStatus == this)
         m_basics->m_midiInStatus = nullptr;
+    // The keyboard goes back to where it was, when that window is still there.
+    CWnd* focus = CWnd::GetFocus();
+    const bool hadIt = focus == this || (focus != nullptr && IsChild(focus));
+    if (hadIt && m_focusBefore != nullptr && m_focusBefore != this && CWndListVerify(m_focusBefore) &&
+        m_focusBefore->m_hWnd != nullptr && m_focusBefore->IsWindowVisible())
+        m_focusBefore->SetFocus();
 }
 
 LRESULT VTMidiInStatus::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -495,6 +505,11 @@ int VTMidiInStatus::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTimer)
             OnTimer();
+        return 1;
+    case WM_CHAR:
+        if (wParam != kEscapeCharacter)
+            return 0;
+        OnButton(kStatusCancel);
         return 1;
     case WM_COMMAND: {
         const UINT command = static_cast<UINT>(wParam & 0xFFFF);

@@ -91,6 +91,7 @@ private:
 
     DataFile* m_file;     // not owned
     MidiInPort* m_inPort;
+    CWnd* m_focusBefore = nullptr;  // had the keyboard before the window took it; not owned
     CImage m_picture;     // empty without "MidiRecv.png"
     CString m_messageText;
     StatusLooks m_looks;

@@ -134,7 +134,12 @@ std::vector<StatusTextLine> InStatusLines(const DataFile* file, const StatusLook
     std::string last = bankProgressOnly && !ReceivedPatchByPatch(file)
                            ? "Waiting to Receive SysEx"
                            : FormatString("Bytes Received: %d", static_cast<int>(received));
-    lines.push_back({areaTop + y[4], areaTop + 2 * y[4] - y[3] - 1, false, std::move(last)});
+    const int height = y[4] - y[3];
+    lines.push_back({areaTop + y[4], areaTop + y[4] + height - 1, false, std::move(last)});
+    // A silent instrument keeps the window waiting without end: the user is told how it ends.
+    if (received == 0)
+        lines.push_back({areaTop + y[4] + height, areaTop + y[4] + 2 * height - 1, false,
+                         kStatusWaitHint});
     return lines;
 }
 

@@ -54,6 +54,8 @@ struct StatusTextLine {
     bool large;
     std::string text;
 };
+// The line under the received count while nothing has arrived.
+constexpr const char* kStatusWaitHint = "Nothing received yet: Cancel (or Escape) ends the wait";
 // The lines the receive window draws for file, with the port names and the received count;
 // the text area starts at areaTop. bankProgressOnly is the preference of that name.
 std::vector<StatusTextLine> InStatusLines(const DataFile* file, const StatusLooks& looks,

@@ -611,8 +611,16 @@ bool TVTGrpParts::CanCloseTest() { return doc != nullptr && doc->CanCloseTest();
 
 int TVTGrpParts::CanClose()
 {
-    if (doc == nullptr || doc->CanCloseVerified() != 0)
+    if (doc == nullptr)
         return 1;
+    // An answer holds for the set as it was when given: a close that did not happen after all
+    // (another window or a running transmission kept the program) leaves the set open, and an
+    // edit since asks again.
+    if (doc->CanCloseVerified() != 0) {
+        if (doc->GetDirty() == 0)
+            return 1;
+        doc->SetCloseVerified(false);
+    }
     if (doc->VTGrpDoc::CanClose() == 0)
         return 0;
     VTBasics* basics = Basics();
@@ -634,12 +642,13 @@ int TVTGrpParts::CanClose()
         return 0;
     case 3:
         doc->SetCloseVerified(true);
-        doc->fileInfo->modified = 0;
+        doc->ClearDirty();
         ResetAllEditors();
         return 1;
     case 4:
         if (doc->FileSaveToSeq() != 0 || doc->FileSaveWithResult()) {
             ResetAllEditors();
+            doc->ClearDirty();
             doc->SetCloseVerified(true);
             return 1;
         }
@@ -647,6 +656,18 @@ int TVTGrpParts::CanClose()
     default:
         return 1;
     }
+}
+
+int TVTGrpParts::MayBeReplaced()
+{
+    // A receive ended for a close closes the set's window after it; another set cannot wait
+    // for that, and the worker still fills this set's data.
+    if (doc != nullptr && doc->receiveMode != 0) {
+        SetMessage("The Set is receiving from the instrument.\nPress Cancel (or Escape) in its receive "
+                   "window first,\nthen try again.");
+        return 0;
+    }
+    return CanClose();
 }
 
 void TVTGrpParts::ResetAllEditors()
@@ -684,6 +705,10 @@ void TVTGrpParts::CloseWindowsAndFreeDataFiles(bool clear)
             ClearComponentList();
             doc->autoLayout = 1;
             doc->ClearList();
+            // The window stays for the next set (Open, New, a document handed over): what was
+            // answered or asked for the old one does not hold for it.
+            doc->SetCloseVerified(false);
+            noSavePrompt = 0;
         }
     }
     if (GetSafeHwnd() != nullptr)

@@ -145,6 +145,9 @@ public:
     bool CanCloseTest();
     // Non-zero when the set may close now; a receive turns into Cancel All and a close after it.
     int CanClose() override;
+    // Non-zero when another set may take this one's place: as CanClose, but while the set
+    // receives the user is told to end the receive first, and the set stays.
+    int MayBeReplaced();
     void ResetAllEditors();
     void CloseWindowsAndFreeDataFiles(bool clear) override;
 

@@ -133,7 +133,7 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case 32977:
         // The callers read 0 as "the set may go".
-        return CanClose() != 0 ? 0 : 1;
+        return (wParam == kSetGivenUpForAnother ? MayBeReplaced() : CanClose()) != 0 ? 0 : 1;
     case 33068:
         ParentChildQueueStep();
         break;

@@ -9,6 +9,10 @@
 class VTDataList;
 struct DataFile;
 
+// wParam of message 32977 (may the set go) when the set is to make room for another (a set
+// opened, handed over or made new), not to close.
+constexpr WPARAM kSetGivenUpForAnother = 1;
+
 class GrpWindow : public CWnd {
 public:
     // True while the window has a native window: the document then keeps it up to date.

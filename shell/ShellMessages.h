@@ -155,6 +155,7 @@ constexpr UINT WM_SETLIST_SINGLECLICK = 32872;
 
 constexpr UINT WM_SET_TAKEFILES = 32974;       // lParam a CPtrArray of data files
 constexpr UINT WM_SET_MAYCLOSE = 32977;        // 0: the set may be given up
+constexpr WPARAM kSetForAnother = 1;           // WM_SET_MAYCLOSE: another set takes its place
 constexpr UINT WM_SET_STATUSTEXT = 32978;      // wParam a command, lParam a CString
 constexpr UINT WM_SET_CLOSEEDITORS = 33074;
 constexpr UINT WM_SET_LOADLIST = 33075;        // lParam a VTDataList, or null

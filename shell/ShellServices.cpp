@@ -68,7 +68,7 @@ CWnd* NewSetWindow(CWnd* frame)
         return nullptr;
     auto* client = reinterpret_cast<VTClient*>(frame->SendMessage(WM_FRAME_GETCLIENT));
     CWnd* set = client != nullptr ? client->SetWindow() : nullptr;
-    if (set == nullptr || set->SendMessage(WM_SET_MAYCLOSE) != 0)
+    if (set == nullptr || set->SendMessage(WM_SET_MAYCLOSE, kSetForAnother) != 0)
         return nullptr;
     set->SendMessage(WM_SET_CLOSEEDITORS);
     return set;

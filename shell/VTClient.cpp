@@ -408,7 +408,7 @@ bool VTClient::OpenFile(const char* path)
         StudioDoc.AddMissingComponents(list);
         if (m_basics != nullptr && m_basics->MainProgramType(-1) == 5)
             list = SinglePatchFirst(list);
-        if (set == nullptr || set->SendMessage(WM_SET_MAYCLOSE, 0, 0) != 0) {
+        if (set == nullptr || set->SendMessage(WM_SET_MAYCLOSE, kSetForAnother, 0) != 0) {
             FreeListAndFiles(list);
             return false;
         }
@@ -459,7 +459,9 @@ void VTClient::OnNew()
     m_openedByUser = 0;
     m_setHost.ClearSetScroll();
     CWnd* set = SetWindow();
-    StudioDoc.ZDCreateNewSet(0, set, nullptr);
+    // A set that may not be given up (the user cancelled, or it receives) stays as it is.
+    if (StudioDoc.ZDCreateNewSet(0, set, nullptr) == nullptr)
+        return;
     if (set != nullptr && m_setHost.m_hWnd != nullptr) {
         RECT client{};
         m_setHost.GetClientRect(&client);

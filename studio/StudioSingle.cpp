@@ -278,7 +278,7 @@ CWnd* VTStudioDoc::ZDCreateNewSet(int force, CWnd* window, const char* name)
         return nullptr;
     instrument->m_selected = 1;
     const bool mayReplace =
-        force || (window != nullptr && window->SendMessage(WM_VT_SETMAYCLOSE) == 0);
+        force || (window != nullptr && window->SendMessage(WM_VT_SETMAYCLOSE, kVTSetForAnother) == 0);
     if (!mayReplace)
         return nullptr;
     if (window != nullptr)

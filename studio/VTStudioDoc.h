@@ -29,6 +29,7 @@ constexpr UINT WM_VT_NOTIFYIDS = 32872;         // wParam driver id, lParam cont
 // To a set window.
 constexpr UINT WM_VT_SETDATAFILES = 32974;      // lParam a CPtrArray* of DataFile*; not 0 accepted
 constexpr UINT WM_VT_SETMAYCLOSE = 32977;       // 0: the current set may be given up
+constexpr WPARAM kVTSetForAnother = 1;          // WM_VT_SETMAYCLOSE: a new set takes its place
 constexpr UINT WM_VT_SETCLOSEEDITORS = 33074;   // closes the set's editors, frees its data files
 // Sub-code of the 0x8000 record carrying a VTDrvParmSync to every open document.
 constexpr BYTE kMsgStudioDrvParmSync = 150;

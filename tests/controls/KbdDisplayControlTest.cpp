@@ -146,6 +146,43 @@ TEST_F(KbdDisplayControlTest, AGestureReportsEachKeyOnceWithItsCode)
     EXPECT_EQ(report.reports, (Reports{{36, 3}, {38, 4}}));
 }
 
+// What a gesture reports reaches the instrument by the binding's comm mode: each report at
+// once, or on the release once, the release's own report included.
+TEST_F(KbdDisplayControlTest, AGestureSendsItsReportsByTheCommMode)
+{
+    struct Case {
+        int commMode;
+        size_t transmits;
+        int patchSends;
+    };
+    // The press and the release each report.
+    const Case cases[] = {{0, 2, 0}, {1, 1, 0}, {2, 0, 1}, {4, 3, 0}};
+    CPoint c(5, 20);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "comm mode " << k.commMode);
+        auto kbd = Make();
+        kbd->m_reportLeftUp = 1;
+        kbd->m_pCommon->m_commMode = static_cast<BYTE>(k.commMode);
+        report.reports.clear();
+        report.transmits.clear();
+        report.patchSends = 0;
+        kbd->LButtonDown(0, c);
+        kbd->LButtonUp(0, c);
+        EXPECT_EQ(report.reports, (std::vector<std::pair<int, int>>{{36, 0}, {36, 2}}));
+        EXPECT_EQ(report.transmits.size(), k.transmits);
+        EXPECT_EQ(report.patchSends, k.patchSends);
+        // The right button's reports go out at once or not at all: no later release sends them.
+        report.transmits.clear();
+        report.patchSends = 0;
+        kbd->m_reportRightDown = 1;
+        kbd->RButtonDown(0, c);
+        kbd->RButtonUp(0, c);
+        kbd->TransmitOnRelease(nullptr);
+        EXPECT_EQ(report.transmits.size(), k.commMode == 0 || k.commMode == 4 ? 1u : 0u);
+        EXPECT_EQ(report.patchSends, 0);
+    }
+}
+
 TEST_F(KbdDisplayControlTest, KeysInsideTheRangeAreDrawnDown)
 {
     auto kbd = Make();

@@ -170,6 +170,37 @@ TEST_F(MultiToggleControlTest, DoubleClicksAndClickOnDownToggleOnEachPress)
     EXPECT_EQ(pointer.stores, (std::vector<int>{1, 0}));
 }
 
+// A click sends what the binding's comm mode asks, once, whether the press or the release
+// switches the value: the release's send comes after the switch.
+TEST_F(MultiToggleControlTest, AClickSendsTheNewValueByTheCommMode)
+{
+    struct Case {
+        int commMode;
+        size_t transmits;  // the value, sent by its macro
+        int patchSends;    // the whole patch
+    };
+    const Case cases[] = {{0, 1, 0}, {1, 1, 0}, {2, 0, 1}, {4, 2, 0}};
+    CPoint p(5, 5);
+    for (const Case& c : cases) {
+        for (const bool onDown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "comm mode " << c.commMode << (onDown ? ", on the press" : ""));
+            auto toggle = Make(6);
+            toggle->m_pCommon->m_commMode = static_cast<BYTE>(c.commMode);
+            toggle->m_clickOnDown = onDown ? 1 : 0;
+            Hover(*toggle, true);
+            pointer.transmits.clear();
+            pointer.patchSends = 0;
+            toggle->LButtonDown(0, p);
+            toggle->LButtonUp(0, p);
+            EXPECT_EQ(Value(*toggle), 1);
+            EXPECT_EQ(pointer.transmits.size(), c.transmits);
+            for (const auto& [block, value] : pointer.transmits)
+                EXPECT_EQ(value, 1) << "the value before the switch went out";
+            EXPECT_EQ(pointer.patchSends, c.patchSends);
+        }
+    }
+}
+
 TEST_F(MultiToggleControlTest, StateTextsNameTheTwoValues)
 {
     auto toggle = Make();

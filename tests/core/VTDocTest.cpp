@@ -80,8 +80,10 @@ TEST(VTDoc, BaseAnswersAsAnEmptyDocument)
     EXPECT_EQ(doc.GetDirty(), 0);
     EXPECT_EQ(doc.CanClose(), 0);
     EXPECT_EQ(doc.CanCloseVerified(), 0);
-    doc.SetCloseVerified(false);  // every caller passes true: the flag is set either way
+    doc.SetCloseVerified(true);
     EXPECT_EQ(doc.CanCloseVerified(), 1);
+    doc.SetCloseVerified(false);
+    EXPECT_EQ(doc.CanCloseVerified(), 0);
     EXPECT_EQ(DocInstrumentId(&doc), -1);
     EXPECT_EQ(DocInstrumentId(nullptr), -1);
 }

@@ -174,13 +174,21 @@ TEST(StatusLines, NameTheInstrumentPortsChannelAndCount)
     EXPECT_EQ(texts(true)[4], "Waiting to Receive SysEx");
     synth->m_hasChannel = 0;
     EXPECT_EQ(texts(false).size(), 4u);
-    // The bands: line 1 from 16 to 63 below the top, the last one as high as the one above.
+    // The bands: line 1 from 16 to 63 below the top, the count's as high as the one above, and
+    // while nothing has arrived the way out under it, as high again.
     const auto lines = InStatusLines(file.get(), looks, 10, "", "", 0, false);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.front().top, 26);
     EXPECT_EQ(lines.front().bottom, 73);
     EXPECT_TRUE(lines.front().large);
-    EXPECT_EQ(lines.back().top, 170);
-    EXPECT_EQ(lines.back().bottom, 233);
+    EXPECT_EQ(lines[3].text, "Bytes Received: 0");
+    EXPECT_EQ(lines[3].top, 170);
+    EXPECT_EQ(lines[3].bottom, 233);
+    EXPECT_EQ(lines[4].text, "Nothing received yet: Cancel (or Escape) ends the wait");
+    EXPECT_EQ(lines[4].top, 234);
+    EXPECT_EQ(lines[4].bottom, 297);
+    EXPECT_EQ(InStatusLines(file.get(), looks, 10, "", "", 0, true).back().text, lines[4].text)
+        << "also while only the bank's progress shows";
 }
 
 TEST(StatusMessages, LinesReachTheTextAndTheMonitorWithTheCountsAndTheLoopWarning)

@@ -335,6 +335,7 @@ TEST_F(SetCommands, ClosingAsksOnlyForAModifiedSet)
         bool modified;
         bool noPrompt;
         bool borrowed;
+        bool answeredBefore;  // a close asked about the set before and did not happen
         int answer;
         std::string folder;  // where Save writes the set
         int mayClose;
@@ -342,19 +343,21 @@ TEST_F(SetCommands, ClosingAsksOnlyForAModifiedSet)
         int verified;  // the set no longer asks
     };
     const Case cases[] = {
-        {"unmodified", false, false, false, 2, folder, 1, 0, 0},
-        {"modified, cancelled", true, false, false, 2, folder, 0, 1, 0},
-        {"modified, not saved", true, false, false, 3, folder, 1, 1, 1},
-        {"modified, saved", true, false, false, 4, folder, 1, 1, 1},
-        {"modified, the save fails", true, false, false, 4, folder + "/blocker", 0, 1, 0},
-        {"closing without asking", true, true, false, 2, folder, 1, 0, 0},
-        {"borrowed document", true, false, true, 2, folder, 1, 0, 0},
+        {"unmodified", false, false, false, false, 2, folder, 1, 0, 0},
+        {"modified, cancelled", true, false, false, false, 2, folder, 0, 1, 0},
+        {"modified, not saved", true, false, false, false, 3, folder, 1, 1, 1},
+        {"modified, saved", true, false, false, false, 4, folder, 1, 1, 1},
+        {"modified, the save fails", true, false, false, false, 4, folder + "/blocker", 0, 1, 0},
+        {"closing without asking", true, true, false, false, 2, folder, 1, 0, 0},
+        {"borrowed document", true, false, true, false, 2, folder, 1, 0, 0},
+        {"answered before, unchanged since", false, false, false, true, 2, folder, 1, 0, 1},
+        {"answered before, changed since", true, false, false, true, 2, folder, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::snprintf(doc.fileRecord.folder, sizeof doc.fileRecord.folder, "%s", c.folder.c_str());
         std::snprintf(doc.fileRecord.name, sizeof doc.fileRecord.name, "%s", "Closing.kls");
-        doc.closeVerified = 0;
+        doc.closeVerified = c.answeredBefore ? 1 : 0;
         doc.fileInfo->modified = c.modified ? 1 : 0;
         window.noSavePrompt = c.noPrompt ? 1 : 0;
         window.docBorrowed = c.borrowed ? 1 : 0;

@@ -138,6 +138,7 @@ TEST_F(DataFiles, ANewSetGoesToTheSetWindowAfterItsEditorsClose)
     };
     EXPECT_EQ(m_doc.ZDCreateNewSet(&set, 0, nullptr), &set);
     EXPECT_EQ(set.m_calls[0].message, WM_VT_SETMAYCLOSE);
+    EXPECT_EQ(set.m_calls[0].wParam, kVTSetForAnother) << "asked to make room, not to close";
     EXPECT_EQ(set.m_calls[1].message, WM_VT_SETCLOSEEDITORS);
     EXPECT_EQ(handed, std::vector<int>{1});
     EXPECT_EQ(m_doc.GetInstrDrvList()->m_selected, 1);

@@ -143,6 +143,8 @@ using tvtest::kKnobParameter;
 using tvtest::kKnobSize;
 using tvtest::kKnobTop;
 constexpr size_t kChecksumByte = 68;
+// How long the collection pane may take to show, store or read its file again.
+constexpr int kPaneWaitMs = 20000;
 constexpr double kWireMsPerByte = 1000.0 / 3125;
 
 // The patch name the editor's document answers (record 31), as the set and other windows ask it.
@@ -403,7 +405,7 @@ struct Kept {
     Bytes found;             // the entry found by name in the collection read from the folder
 };
 
-CWnd* ShowCollection(CMainFrame& frame) { return tvtest::ShowCollection(frame, kWaitMs / 4); }
+CWnd* ShowCollection(CMainFrame& frame) { return tvtest::ShowCollection(frame, kPaneWaitMs / 4); }
 
 // The patch name of the pane's entry of that instrument, as the pane answers it (empty: none).
 std::string PaneEntryName(CWnd* pane, WORD instrument)
@@ -435,14 +437,14 @@ Kept KeepInCollection(CMainFrame& frame, VTDataList* programEntry)
     // it to the pane's collection. The set window, owner of an editor inside a set, does not pass
     // it on, so the store goes to the main window as an editor outside a set sends it.
     frame.SendMessage(WM_FRAME_CLIENT80, 0, reinterpret_cast<LPARAM>(programEntry->m_pDataFile));
-    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kWaitMs);
+    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kPaneWaitMs);
     kept.stored = PaneEntryName(pane, instrument);
 
     // Read again: the pane goes, and View > Collection makes a new one on the file.
     frame.m_client.m_dbaseHost.SendMessage(WM_CLOSE, 0, 0);
-    tvtest::Pump([&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) != 1; }, kWaitMs);
+    tvtest::Pump([&] { return frame.SendMessage(WM_FRAME_PANEVISIBLE, 0, 0) != 1; }, kPaneWaitMs);
     pane = ShowCollection(frame);
-    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kWaitMs);
+    tvtest::Pump([&] { return !PaneEntryName(pane, instrument).empty(); }, kPaneWaitMs);
     kept.reloaded = PaneEntryName(pane, instrument);
     SaveScreen(frame, "tonevault-road-7-collection");
 
