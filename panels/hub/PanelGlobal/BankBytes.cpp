@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/codec/NautilusLayout.h"
 
 namespace nautilus {
 
 PatchSpan PatchData(const DataFile* file, int patch)
 {
     const Synth* s = file ? file->m_pShdr : nullptr;
-    if (!s || !file->m_pBody || patch < 0 || static_cast<uint64_t>(patch) >= s->m_patchCount)
+    // Only data in the device's layout: any other is never read or written as if it were.
+    if (!s || !file->m_pBody || s->m_storageFormat != layout::kStorageFormat || patch < 0 ||
+        static_cast<uint64_t>(patch) >= s->m_patchCount)
         return {};
     const uint64_t slot = s->m_headerSize + static_cast<uint64_t>(patch) * s->m_patchStride;
     const uint64_t start = slot + s->m_paramOffset;
@@ -22,6 +25,44 @@ PatchSpan PatchData(const DataFile* file, int patch)
     if (start >= end)
         return {};
     return {file->m_pBody + start, static_cast<size_t>(end - start)};
+}
+
+namespace {
+
+void RepairHead(unsigned char* head, size_t room, int bank, int index)
+{
+    static const unsigned char kStart[] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, layout::kObjectDump};
+    if (room < layout::kBankHead || head[0] != kStart[0] || head[1] != kStart[1] ||
+        (head[2] & 0xF0) != kStart[2] || std::memcmp(head + 3, kStart + 3, 4) != 0)
+        return;
+    head[8] = static_cast<unsigned char>(bank & 0x7F);
+    head[9] = static_cast<unsigned char>(index >> 7 & 0x7F);
+    head[10] = static_cast<unsigned char>(index & 0x7F);
+}
+
+}  // namespace
+
+void RepairHeads(DataFile* file)
+{
+    const Synth* s = file ? file->m_pShdr : nullptr;
+    if (!s || !file->m_pBody || s->m_storageFormat != layout::kStorageFormat ||
+        s->m_paramOffset != layout::kBankHead)
+        return;
+    static const std::vector<layout::Driver> kDrivers = layout::Drivers();
+    const layout::Driver* driver = layout::FindDriver(kDrivers, s->m_instrumentId);
+    if (!driver || driver->IsEditor())
+        return;
+    for (uint64_t p = 0; p < s->m_patchCount; ++p) {
+        const uint64_t slot = s->m_headerSize + p * s->m_patchStride;
+        if (slot >= file->m_bodyLen)
+            return;
+        const uint64_t end = std::min<uint64_t>(slot + s->m_patchStride, file->m_bodyLen);
+        unsigned char* at = file->m_pBody + slot;
+        RepairHead(at, end - slot, driver->bank, static_cast<int>(p));
+        if (driver->kind == layout::kSongKind && slot + layout::kSongSecondAt < end)
+            RepairHead(at + layout::kSongSecondAt, end - slot - layout::kSongSecondAt, driver->bank,
+                       static_cast<int>(p));
+    }
 }
 
 void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
@@ -91,7 +132,8 @@ namespace {
 
 constexpr size_t kSongFirstPart = 5640;
 constexpr size_t kSongSecondPart = 5264;
-constexpr size_t kSongSecondOffset = 6464;
+// The second part's data lie this many packed bytes after the first part's.
+constexpr size_t kSongSecondOffset = layout::kSongSecondAt;
 
 struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
