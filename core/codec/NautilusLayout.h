@@ -88,6 +88,7 @@ struct Driver {
     int kind;           // object kind of its dumps
     int bank = -1;      // device bank number of a bank driver
     int editor = 0;     // a bank's editor driver
+    int firstIndex = 0; // the device's index of the bank's first object
     bool IsEditor() const { return patches == 1 && bank < 0; }
 };
 
@@ -145,7 +146,9 @@ inline std::vector<Driver> Drivers()
     bank(9935, "Songs", 200, kSongKind, 0, 9934);
     bank(9968, "Drum Track Patterns", 1000, 14, 0, 0);
     bank(10001, "Arpeggio Patterns INT", 1024, 25, 0, 10000);
+    // The internal patterns are one bank of 2,048 on the device, two here.
     bank(10002, "Arpeggio Patterns INT 2", 1024, 25, 0, 10000);
+    d.back().firstIndex = 1024;
     bank(10003, "Arpeggio Patterns USER", 1024, 25, 64, 10000);
     return d;
 }
@@ -179,10 +182,11 @@ inline void WriteEditHead(uint8_t* out, int kind, uint8_t version)
         out[i] = head[i];
 }
 
-// A new object of the driver in its slot `index` (a bank's) or as the editor's data: the
+// A new object of the driver in its slot `slot` (a bank's) or as the editor's data: the
 // messages' heads, zero data and F7s. `out` holds the slot's (or the editor's) length.
-inline void WriteEmptyObject(uint8_t* out, const Driver& d, const Kind& k, int index)
+inline void WriteEmptyObject(uint8_t* out, const Driver& d, const Kind& k, int slot)
 {
+    const int index = d.firstIndex + slot;
     const bool editor = d.IsEditor();
     const size_t first = editor ? k.dump - (kBankHead - kEditHead) : k.dump;
     const size_t length = editor ? EditLength(k) : k.slot;

@@ -84,13 +84,11 @@ Bytes operator+(Bytes a, const Bytes& b)
 // Banks of a set as the reader sees them: raw size, count and a slot that holds them packed.
 class Banks : public nautilus::pcg::Banks {
 public:
-    MemoryBank& Add(int id, int count, int raw, int offset = 3)
+    MemoryBank& Add(int id, int count, int raw)
     {
-        const int slot = offset + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(raw))) + 2;
+        const int slot = 12 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(raw))) + 1;
         auto& b = *(banks[id] = std::make_unique<MemoryBank>(id, count, slot));
-        b.synth.m_paramCount = static_cast<DWORD>(raw);
-        b.synth.m_paramOffset = static_cast<DWORD>(offset);
-        return b;
+        return b.DeviceLayout(static_cast<size_t>(raw));
     }
     DataFile* File(int driver) override
     {
@@ -320,10 +318,8 @@ protected:
         };
         callback->set.banks.clear();
         for (const Shape& s : kShapes) {
-            const int slot = 5 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(s.raw)));
-            auto& bank = callback->set.Add(s.id, s.count, slot);
-            bank.synth.m_paramOffset = 5;
-            bank.synth.m_paramCount = static_cast<DWORD>(s.raw);
+            const int slot = 12 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(s.raw))) + 1;
+            auto& bank = callback->set.Add(s.id, s.count, slot).DeviceLayout(static_cast<size_t>(s.raw));
             std::snprintf(bank.synth.m_dataType, sizeof bank.synth.m_dataType, "%s", s.dataType);
             if (seed == 0)
                 continue;

@@ -58,10 +58,10 @@ void RepairHeads(DataFile* file)
             return;
         const uint64_t end = std::min<uint64_t>(slot + s->m_patchStride, file->m_bodyLen);
         unsigned char* at = file->m_pBody + slot;
-        RepairHead(at, end - slot, driver->bank, static_cast<int>(p));
+        const int index = driver->firstIndex + static_cast<int>(p);
+        RepairHead(at, end - slot, driver->bank, index);
         if (driver->kind == layout::kSongKind && slot + layout::kSongSecondAt < end)
-            RepairHead(at + layout::kSongSecondAt, end - slot - layout::kSongSecondAt, driver->bank,
-                       static_cast<int>(p));
+            RepairHead(at + layout::kSongSecondAt, end - slot - layout::kSongSecondAt, driver->bank, index);
     }
 }
 

@@ -87,12 +87,10 @@ protected:
                 GetRingPositions(&shortRead, &sysExRead, &sysExTimeIndex);
             });
     }
-    // A bank whose slots hold the device's own dumps: packed data from byte 11.
+    // A bank whose slots hold the device's own dumps: packed data from byte 12.
     tvtest::MemoryBank& Held(int id, int kind, int bank, int count)
     {
-        auto& b = callback->set.Add(id, count, 300);
-        b.synth.m_paramOffset = 11;
-        b.synth.m_paramCount = 250;
+        auto& b = callback->set.Add(id, count, 300).DeviceLayout(250);
         b.synth.m_keepsDefinedBits = 1;
         b.xtra.m_notDefined = 0;
         for (int i = 0; i < count; ++i) {
@@ -117,9 +115,9 @@ TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
     Held(9890, 1, 2, 3);
     auto& changed = Held(9940, 4, 66, 2);
     Held(9953, 5, 0, 2);
-    device->Shape(1, 3, 11, 250);
-    device->Shape(4, 2, 11, 250);
-    device->Shape(5, 2, 11, 250);
+    device->Shape(1, 3, 12, 250);
+    device->Shape(4, 2, 12, 250);
+    device->Shape(5, 2, 12, 250);
     changed.Slot(1)[120] ^= 0x04;
     // What the request macro sends.
     ASSERT_TRUE(ExchangeOnCleanCycles(
@@ -136,9 +134,8 @@ TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
 TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
 {
     for (int id : {9888, 9909, 10001, 9954}) {
-        auto& bank = callback->set.Add(id, 4, 48);
+        auto& bank = callback->set.Add(id, 4, 48).DeviceLayout(24);
         bank.synth.m_keepsDefinedBits = 1;
-        bank.synth.m_paramOffset = 12;
     }
     const std::vector<std::tuple<int, int, int, int, std::string>> names = {
         {9888, 0x12, 0, 0, "Velvet Pad"}, {9888, 0x12, 0, 3, "Last Combination In Bank A"},
@@ -156,14 +153,14 @@ TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
         [&] {
             for (int id : {9888, 9909, 9954})
                 for (int i = 0; i < 4; ++i)
-                    if (callback->Bank(id)->Slot(i)[12] == 0)
+                    if (callback->Bank(id)->Name(i)[0] == 0)
                         return false;
             return true;
         }));
     for (const auto& [driver, kind, bank, index, name] : names) {
         std::string expected = name;
-        expected.resize(28, ' ');
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(callback->Bank(driver)->Slot(index)) + 12, 28), expected);
+        expected.resize(24, ' ');
+        EXPECT_EQ(callback->Bank(driver)->Name(index), expected);
     }
     // Every patch of the three named banks was asked for, the patterns not at all.
     EXPECT_EQ(session.Emulator().Received().size(), 12u);
