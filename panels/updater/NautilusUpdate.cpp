@@ -89,6 +89,9 @@ void Header(VTDataFileUpdateInterface& host, const layout::Driver& d, const layo
     s->m_namesInNamePart = d.kind == layout::kGlobalKind ? 1 : 0;
     s->m_nameLength = 24;
     s->m_nameOffset = 0;
+    if (!d.IsEditor() && d.kind == 0 && !Named(s->m_dataType, sizeof s->m_dataType, "EXi") &&
+        !Named(s->m_dataType, sizeof s->m_dataType, "HD-1"))
+        std::snprintf(s->m_dataType, sizeof s->m_dataType, "%s", "EXi");
 }
 
 // Every object of the file new and empty: what a refused file holds.

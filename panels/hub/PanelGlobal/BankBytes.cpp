@@ -65,7 +65,10 @@ void RepairHeads(DataFile* file)
     }
 }
 
-void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
+namespace {
+
+// Raw bytes one by one, 0 outside the data.
+void ReadEach(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         const size_t j = from + i;
@@ -77,22 +80,27 @@ void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
     }
 }
 
-namespace {
+}  // namespace
 
-// Whole groups straight from the packed bytes, the rest one by one.
-void ReadPatch(const PatchSpan& span, unsigned char* out, size_t n)
+void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
 {
-    const size_t groups = std::min(n / 7, span.length / 8);
-    const unsigned char* in = span.data;
+    // Whole groups straight from the packed bytes, the rest one by one.
+    const size_t lead = std::min(n, (7 - from % 7) % 7);
+    ReadEach(span, from, out, lead);
+    from += lead;
+    out += lead;
+    n -= lead;
+    const size_t first = from / 7;
+    const size_t inSpan = span.length / 8 > first ? span.length / 8 - first : 0;
+    const size_t groups = std::min(n / 7, inSpan);
+    const unsigned char* in = groups ? span.data + first * 8 : nullptr;
     for (size_t g = 0; g < groups; ++g, in += 8, out += 7) {
         const unsigned top = in[0];
         for (int i = 0; i < 7; ++i)
             out[i] = static_cast<unsigned char>((in[1 + i] & 0x7F) | ((top >> i) & 1) << 7);
     }
-    ReadRaw(span, groups * 7, out, n - groups * 7);
+    ReadEach(span, from + groups * 7, out, n - groups * 7);
 }
-
-}  // namespace
 
 void WriteRaw(const PatchSpan& span, const unsigned char* in, size_t n)
 {
@@ -159,14 +167,14 @@ bool CalculateHash(const DataFile* const* files, int fileCount, size_t rawLength
         for (int p = 0; p < count; ++p) {
             const PatchSpan span = PatchData(file, p);
             if (songExtract) {
-                ReadPatch(span, buffer.data(), kSongFirstPart);
+                ReadRaw(span, 0, buffer.data(), kSongFirstPart);
                 const PatchSpan second =
                     span.length > kSongSecondOffset
                         ? PatchSpan{span.data + kSongSecondOffset, span.length - kSongSecondOffset}
                         : PatchSpan{};
-                ReadPatch(second, buffer.data() + kSongFirstPart, kSongSecondPart);
+                ReadRaw(second, 0, buffer.data() + kSongFirstPart, kSongSecondPart);
             } else {
-                ReadPatch(span, buffer.data(), length);
+                ReadRaw(span, 0, buffer.data(), length);
             }
             if (EVP_DigestUpdate(context.get(), buffer.data(), buffer.size()) != 1)
                 return false;

@@ -95,7 +95,8 @@ Synth Header(const Driver& d)
     s.m_setup191 = 15;
     Text(s.m_folder, sizeof s.m_folder, kModule);
     Text(s.m_romExtension, sizeof s.m_romExtension, editor ? "nae" : "nab");
-    Text(s.m_dataType, sizeof s.m_dataType, editor ? "Editor" : "Bank");
+    // A program bank's type names its programs' format; a new one holds EXi programs.
+    Text(s.m_dataType, sizeof s.m_dataType, editor ? "Editor" : d.kind == 0 ? "EXi" : "Bank");
     Text(s.m_unitType, sizeof s.m_unitType, "Naut");
     s.m_instrumentKind = editor ? 0 : 2;
     if (editor)
