@@ -158,34 +158,45 @@ bool ConvertBank(VTDataFileUpdateInterface& host, DWORD earlierCount, const layo
     return true;
 }
 
+void Box(const char* format, const std::string& name)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, name.c_str());
+    MessageBox(nullptr, text, kCaption, MB_OK);
+}
+
 void Tell(VTDataFileUpdateInterface& host, Outcome outcome)
 {
     const std::string name = FileName(host.m_file);
-    char text[512];
     if (outcome == Outcome::Refused) {
-        std::snprintf(text, sizeof text,
-                      "\"%s\" holds Nautilus data in the layout of an earlier version that cannot be "
-                      "converted.\n\nIt opens with new, empty objects: receive them from the Nautilus "
-                      "again.",
-                      name.c_str());
-        MessageBox(nullptr, text, kCaption, MB_OK);
+        Box("\"%s\" holds Nautilus data in the layout of an earlier version that cannot be converted.\n\n"
+            "It opens with new, empty objects: receive them from the Nautilus again.",
+            name);
         return;
     }
-    std::snprintf(text, sizeof text, "Nautilus: \"%s\" converted from an earlier version's layout", name.c_str());
+    char line[512];
+    std::snprintf(line, sizeof line, "Nautilus: \"%s\" converted from an earlier version's layout", name.c_str());
     if (host.m_basics)
-        host.m_basics->MonitorMsg(text);
+        host.m_basics->MonitorMsg(line);
     // Once for each services object that reads them: a set holds many such files, each named
     // in the monitor.
     static const VTBasics* toldFor = nullptr;
     if (host.m_basics != toldFor) {
         toldFor = host.m_basics;
-        std::snprintf(text, sizeof text,
-                      "\"%s\" and the Nautilus data read with it were saved by an earlier version. "
-                      "They have been converted to the current layout; save them to keep it.\n\n"
-                      "The MIDI monitor lists every file converted.",
-                      name.c_str());
-        MessageBox(nullptr, text, kCaption, MB_OK);
+        Box("\"%s\" and the Nautilus data read with it were saved by an earlier version. They have been "
+            "converted to the current layout; save them to keep it.\n\nThe MIDI monitor lists every file "
+            "converted.",
+            name);
     }
+}
+
+// Nothing of the file counts as defined data.
+void Undefine(DataFile* file)
+{
+    if (file->m_pXtra)
+        file->m_pXtra->m_notDefined = 1;
+    if (file->m_pBdef)
+        std::memset(file->m_pBdef, 0xFF, file->m_bdefLen);
 }
 
 }  // namespace
@@ -210,10 +221,7 @@ Outcome Update(VTDataFileUpdateInterface& host)
         flags.assign(file->m_pBody, file->m_pBody + kSwitchFlags);
     if (host.SetFileSize(static_cast<int>(length)) != kUpdateDone) {
         // No room for the current layout: nothing of the file is taken as data.
-        if (file->m_pXtra)
-            file->m_pXtra->m_notDefined = 1;
-        if (file->m_pBdef)
-            std::memset(file->m_pBdef, 0xFF, file->m_bdefLen);
+        Undefine(file);
         s->m_patchCount = 0;
         Tell(host, Outcome::Refused);
         return Outcome::Refused;
@@ -224,10 +232,7 @@ Outcome Update(VTDataFileUpdateInterface& host)
         converted = d->IsEditor() ? ConvertEditor(host, flags, k) : ConvertBank(host, earlierCount, k);
     if (!converted) {
         Fresh(host, *d, k);
-        if (file->m_pXtra)
-            file->m_pXtra->m_notDefined = 1;
-        if (file->m_pBdef)
-            std::memset(file->m_pBdef, 0xFF, file->m_bdefLen);
+        Undefine(file);
     }
     Tell(host, converted ? Outcome::Converted : Outcome::Refused);
     return converted ? Outcome::Converted : Outcome::Refused;
