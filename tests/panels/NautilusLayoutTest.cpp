@@ -45,24 +45,19 @@ Bytes JoinedSends(const std::vector<Bytes>& pieces)
     return all;
 }
 
-class NautilusLayout : public ::testing::Test {
+class NautilusLayout : public tvtest::NautilusSetTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(set.read) << TV_NAUTILUS_SET;
-        ASSERT_TRUE(set.made);
-        hub = set.Custom(kHubEditor, 11);
-        ASSERT_NE(hub, nullptr);
-        ASSERT_NE(hub->GetCustomInterface(), nullptr);
-        access = hub->GetCustomInterface()->m_pAccess;
+        NautilusSetTest::SetUp();
+        if (hub != nullptr)
+            access = hub->GetCustomInterface()->m_pAccess;
     }
     // What went to the ports from now on.
     void StartRecording() { set.record->sends.clear(); }
     Bytes Sent() const { return JoinedSends(set.record->sends); }
 
-    tvtest::NautilusSet set;
     tvtest::NautilusDevice device{0};
-    VTCustomControl* hub = nullptr;
     VTAccess* access = nullptr;
 };
 
