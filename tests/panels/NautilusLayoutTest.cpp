@@ -11,6 +11,7 @@
 #include "TempHome.h"
 #include "controls/VTCustomControl.h"
 #include "core/DataFile.h"
+#include "core/SysExMap.h"
 #include "core/VTBasics.h"
 #include "editor/VTEditDoc.h"
 #include "midi/NautilusDevice.h"
@@ -160,13 +161,22 @@ TEST_F(NautilusLayout, EveryKindIsReadWrittenAndSentByItsObjectsOffsets)
             editExpected.insert(editExpected.end(), part.begin(), part.end());
         }
         EXPECT_EQ(Sent(), editExpected);
-        // The device's own edit dump of the object is the editor's length and lands on the
-        // same offsets.
+        // The device's own edit dump of the object is the editor's length: the editor's SysEx
+        // map takes it whole, and a bank's dump not, and it lands on the same offsets.
         const Bytes editDump = device.EditDump(c.kind, object);
         const DWORD editLength = edit->m_pShdr->m_dataLength;  // the header is packed
         if (c.kind != 2)
             ASSERT_EQ(editDump.size(), editLength);
-        std::copy(editDump.begin(), editDump.end(), edit->m_pBody);
+        const std::string mapPath =
+            set.m_path.parent_path().string() + "/SysXMap.ID" + std::to_string(c.editor) + ".bin";
+        const std::string mapBytes = tvtest::ReadFileBytes(mapPath);
+        BufferDescriptor map;
+        ASSERT_TRUE(map.ReadMap(reinterpret_cast<const BYTE*>(mapBytes.data()), mapBytes.size())) << mapPath;
+        ASSERT_EQ(map.GetCount(), 1);
+        EXPECT_FALSE(map.GetAt(0)->Validate(edit, dump.data(), static_cast<int>(dump.size())));
+        ASSERT_TRUE(map.GetAt(0)->Validate(edit, editDump.data(), static_cast<int>(editDump.size())));
+        ASSERT_TRUE(map.GetAt(0)->Copy(edit, editDump.data(), static_cast<unsigned>(editDump.size())));
+        EXPECT_EQ(Bytes(edit->m_pBody, edit->m_pBody + editDump.size()), editDump);
         EXPECT_EQ(editorAccess.GetVal(kParameter), object[kParameter]);
         EXPECT_EQ(editorAccess.GetVal(0), object[0]);
     }
