@@ -84,6 +84,17 @@ constexpr LayoutPair kLayoutPairs[] = {
      false},
     {{9482, 9482}, {9486, 9486}, {9497, 9497}, kNone, false, Layout9482ToEdit, Layout9482FromEdit,
      false},
+    // The Nautilus banks and their editors: a slot's head is longer than an editor's.
+    {{9903, 9922}, {10435, 10454}, {9902, 9902}, kNone, false, NautilusBankToEdit, NautilusEditToBank,
+     true},
+    {{9888, 9901}, kNone, {9887, 9887}, kNone, false, NautilusBankToEdit, NautilusEditToBank, true},
+    {{9935, 9935}, kNone, {9934, 9934}, kNone, false, NautilusBankToEdit, NautilusEditToBank, true},
+    {{9937, 9951}, kNone, {9936, 9936}, kNone, false, NautilusBankToEdit, NautilusEditToBank, true},
+    {{9953, 9967}, {10455, 10459}, {9952, 9952}, kNone, false, NautilusBankToEdit,
+     NautilusEditToBank, true},
+    {{9886, 9886}, kNone, {9885, 9885}, kNone, false, NautilusBankToEdit, NautilusEditToBank, true},
+    {{10001, 10003}, kNone, {10000, 10000}, kNone, false, NautilusBankToEdit, NautilusEditToBank,
+     true},
 };
 
 bool In(int id, IdRange a, IdRange b)

@@ -84,6 +84,10 @@ int Layout9484ToEdit(DataFile* bank, DataFile* edit, int n);
 int Layout9484FromEdit(DataFile* edit, DataFile* bank, int n);
 int Layout9482ToEdit(DataFile* bank, DataFile* edit, int n);
 int Layout9482FromEdit(DataFile* edit, DataFile* bank, int n);
+// The Korg Nautilus: the object's bytes between a bank slot and an editor, each keeping its own
+// dump head (core/codec/NautilusLayout.h).
+int NautilusBankToEdit(DataFile* bank, DataFile* edit, int n);
+int NautilusEditToBank(DataFile* edit, DataFile* bank, int n);
 // Bank offsets of patch n: MKS-80 (7 extra bytes after every fourth entry, from the data
 // start) and MKS-50 (the header's skip size after every fourth, from the first patch).
 uint64_t MKS80EntryOffset(int n);

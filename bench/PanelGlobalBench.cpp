@@ -21,11 +21,11 @@ namespace {
 
 constexpr int kPrograms = 128;
 constexpr int kRaw = 3700;
-constexpr int kOffset = 11;
+constexpr int kOffset = 12;
 
 size_t Packed(size_t n) { return n / 7 * 8 + (n % 7 ? n % 7 + 1 : 0); }
 
-// A bank of HD-1 programs packed in their slots after an 11-byte head.
+// A bank of HD-1 programs packed in their slots after the 12-byte dump head.
 struct Bank : tvtest::NautilusBank {
     explicit Bank(int id)
         : NautilusBank(id, kPrograms, static_cast<int>(kOffset + Packed(kRaw)), kRaw), slot(synth.m_patchStride)

@@ -294,9 +294,9 @@ int VTAccess::GetLayerState(int layer)
                                0));
 }
 
-void VTAccess::SetWaitForAck(unsigned char* message, unsigned length)
+void VTAccess::SetWaitForAck(unsigned char* message, unsigned timeout)
 {
-    Callback(m_pControl).SetWaitForAck(message, static_cast<int>(length));
+    Callback(m_pControl).SetWaitForAck(message, static_cast<int>(timeout));
 }
 
 void VTAccess::ClrWaitForAck() { Callback(m_pControl).ClrWaitForAck(); }

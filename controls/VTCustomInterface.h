@@ -116,7 +116,7 @@ public:
     virtual int SetBankValEx(int a, int b, int c, int d);                          // 031
     virtual void SetNumStrings(int id, int count);                                 // 032
     virtual int GetLayerState(int layer);                                          // 033
-    virtual void SetWaitForAck(unsigned char* message, unsigned length);           // 034
+    virtual void SetWaitForAck(unsigned char* message, unsigned timeout);          // 034: ms
     virtual void ClrWaitForAck();                                                  // 035
     virtual void TransmitMidi(unsigned char* message, unsigned length);            // 036
     virtual void Channelize(unsigned char* message, unsigned length);              // 037

@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "controls/VTControl.h"
+#include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
 #include "core/EdExtras.h"
 #include "core/InstrumentIni.h"
 #include "hostshim/Files.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
+#include "editor/EdDocMessages.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
@@ -657,6 +659,7 @@ void TVTEdit::OnClose()
         m_pBasics->CloseDlg();
     if (m_pDoc)
         m_pDoc->MacroOnExit();
+    OnCloseNotifyCustomControls();
     DestroyWJListEdit(false);
     if (m_pDoc) {
         m_pDoc->SetWnd(nullptr);
@@ -674,6 +677,15 @@ void TVTEdit::OnClose()
     }
     KillTimers();
     CWnd::OnClose();
+}
+
+void TVTEdit::OnCloseNotifyCustomControls()
+{
+    if (!m_pDoc)
+        return;
+    for (VTControl* control : m_pDoc->m_customControls)
+        if (VTCustomInterface* library = CustomLibraryOf(control))
+            library->OnWindowClose();
 }
 
 void TVTEdit::KillTimers()

@@ -149,6 +149,8 @@ public:
     UINT DataTimerPeriod() const;
     void UpdateFgBgControlLists();
     void OnClose();
+    // Tells the library of every custom control that the window closes.
+    void OnCloseNotifyCustomControls();
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
     void doMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
     void ActivateFileView();

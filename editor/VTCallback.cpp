@@ -848,10 +848,10 @@ void VTCallback::SendDelayMsg(int milliseconds)
         MidiOutDelay(m_pSynth->m_portOut, milliseconds);
 }
 
-void VTCallback::SetWaitForAck(unsigned char* reply, int length)
+void VTCallback::SetWaitForAck(unsigned char* reply, int timeout)
 {
     if (m_pSynth && reply)
-        MidiOutWaitForAck(m_pSynth->m_portOut, m_pSynth->m_portIn, reply, length);
+        MidiOutWaitForAck(m_pSynth->m_portOut, m_pSynth->m_portIn, reply, timeout);
 }
 
 void VTCallback::ClrWaitForAck()

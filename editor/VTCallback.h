@@ -288,7 +288,7 @@ public:
     virtual int GetByte(unsigned char* data, int offset);                           // 184
     virtual void SetByte(unsigned char* data, int offset, int value);               // 185
     virtual void SendDelayMsg(int milliseconds);                                    // 186
-    virtual void SetWaitForAck(unsigned char* reply, int length);                   // 187
+    virtual void SetWaitForAck(unsigned char* reply, int timeout);                  // 187: ms
     virtual void ClrWaitForAck();                                                   // 188
     virtual void Channelize(unsigned char* bytes, int length);                      // 189
     virtual int GetStringListPopupLimit();                                          // 190

@@ -349,8 +349,13 @@ void Complete(VTBasics* basics, DataFile* data, bool asMember, int mode)
         return;
     basics->AddDataFileComponents(data, mode, nullptr);
     if ((mode == 0 || mode == 1) && GetSynth(data)) {
+        const DWORD patches = GetSynth(data)->m_patchCount;
         UpdateDataFileOnLoad(basics, data);
         basics->DrvUpdateDataFile(data);
+        // An update that changed the number of patches: the per-patch parts follow it (new
+        // patches not defined).
+        if (GetSynth(data)->m_patchCount != patches)
+            basics->AddDataFileComponents(data, mode, nullptr);
     }
 }
 

@@ -41,10 +41,6 @@ int32_t Signed21(unsigned char high, unsigned char middle, unsigned char low)
     return (high & 0x40) ? raw - (1 << 21) : raw;
 }
 
-size_t PackedLength(size_t n) { return n / 7 * 8 + (n % 7 ? n % 7 + 1 : 0); }
-
-size_t UnpackedLength(size_t n) { return n / 8 * 7 + (n % 8 > 1 ? n % 8 - 1 : 0); }
-
 size_t Pack(const unsigned char* in, size_t n, unsigned char* out)
 {
     size_t written = 0;
@@ -73,7 +69,7 @@ size_t Unpack(const unsigned char* in, size_t n, unsigned char* out)
     return written;
 }
 
-void SendAcknowledged(VTAccess* access, unsigned char* message, unsigned length)
+void SendAcknowledged(VTAccess* access, unsigned char* message, unsigned length, unsigned timeout)
 {
     if (!access || !message)
         return;
@@ -81,9 +77,7 @@ void SendAcknowledged(VTAccess* access, unsigned char* message, unsigned length)
     for (size_t i = 0; i < sizeof ack; ++i)
         ack[i] = kAckMessage[i];
     access->Channelize(ack, sizeof ack);
-    // The host's wait takes the acknowledge message and its length; the output port owns the
-    // time-out.
-    access->SetWaitForAck(ack, sizeof ack);
+    access->SetWaitForAck(ack, timeout);
     access->TransmitMidi(message, length);
     access->ClrWaitForAck();
 }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/codec/NautilusLayout.h"
+
 class VTAccess;
 
 namespace nautilus {
@@ -27,16 +29,17 @@ uint32_t Read7Bit(const unsigned char* data, int count);
 // The signed 21-bit value of three 7-bit bytes, the first highest; bit 6 of it is the sign.
 int32_t Signed21(unsigned char high, unsigned char middle, unsigned char low);
 
-// Bytes that n data bytes take packed, and data bytes that n packed bytes hold.
-size_t PackedLength(size_t n);
-size_t UnpackedLength(size_t n);
+// Bytes that n data bytes take packed, and data bytes that n packed bytes hold
+// (core/codec/NautilusLayout.h).
+using layout::PackedLength;
+using layout::UnpackedLength;
 // Packs n data bytes; out holds PackedLength(n) bytes. Returns the bytes written.
 size_t Pack(const unsigned char* in, size_t n, unsigned char* out);
 // Unpacks n packed bytes; out holds UnpackedLength(n) bytes. Returns the bytes written.
 size_t Unpack(const unsigned char* in, size_t n, unsigned char* out);
 
-// Sends a message that the device answers with its acknowledge message: the wait is armed
-// for the channelised acknowledge before the send and cleared after it.
-void SendAcknowledged(VTAccess* access, unsigned char* message, unsigned length);
+// Sends a message that the device answers with its acknowledge message: the output port waits
+// up to `timeout` milliseconds after it for the channelised acknowledge before it sends on.
+void SendAcknowledged(VTAccess* access, unsigned char* message, unsigned length, unsigned timeout);
 
 }  // namespace nautilus

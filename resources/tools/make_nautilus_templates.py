@@ -14,11 +14,13 @@ FOLDER = os.path.join(os.path.dirname(HERE), "Instruments", "Nautilus")
 
 def send(length, head, stores):
     """A macro that sends `length` bytes: the literal bytes `head` (the channel goes into the
-    low nibble of byte 2 on sending), then register values stored at offsets, then F7."""
+    low nibble of byte 2 on sending), then register values stored at offsets, then F7. The
+    values are message bytes, stored as they are ("F"), not through the instrument's storage
+    format, which packs its objects' bytes."""
     body = list(head) + [0] * (length - 1 - len(head)) + [0xF7]
     code = ["GA %d" % length, "GN", "FA %d 0 { %s }" % (length, " ".join("%02X" % b for b in body))]
     for offset, steps in stores:
-        code += steps + ["FS W %d" % offset]
+        code += steps + ["FW %d" % offset]
     code += ["T %d" % length, "GO", "GF 0"]
     return " ".join(code)
 
@@ -45,7 +47,7 @@ def channel_message(status, data_reg, first=None):
     data = [status] + ([first] if first is not None else []) + [0]
     code = ["GA %d" % len(data), "GN",
             "FA %d 0 { %s }" % (len(data), " ".join("%02X" % b for b in data))]
-    code += bits(data_reg, 0) + ["FS W %d" % (len(data) - 1), "T %d" % len(data), "GO", "GF 0"]
+    code += bits(data_reg, 0) + ["FW %d" % (len(data) - 1), "T %d" % len(data), "GO", "GF 0"]
     return " ".join(code)
 
 

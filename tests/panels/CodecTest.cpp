@@ -1,6 +1,7 @@
 // The device's SysEx conventions and the panels' text formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -77,10 +78,11 @@ public:
         message[2] = static_cast<unsigned char>(0x30 | 5);
         calls.push_back("channelize " + std::to_string(length));
     }
-    void SetWaitForAck(unsigned char* message, unsigned length) override
+    void SetWaitForAck(unsigned char* message, unsigned timeout) override
     {
-        ack.assign(message, message + length);
-        calls.push_back("wait");
+        // The pattern ends at its F7; the second argument is the wait in milliseconds.
+        ack.assign(message, std::find(message, message + 16, 0xF7) + 1);
+        calls.push_back("wait " + std::to_string(timeout));
     }
     void TransmitMidi(unsigned char* message, unsigned length) override
     {
@@ -95,8 +97,8 @@ TEST(NautilusCodec, AcknowledgedSendArmsTheChannelisedWaitAroundTheSend)
 {
     AckRecorder access;
     unsigned char message[9] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x4E, 0x02, 0xF7};
-    nautilus::SendAcknowledged(&access, message, sizeof message);
-    EXPECT_EQ(access.calls, (std::vector<std::string>{"channelize 9", "wait", "send 9", "clear"}));
+    nautilus::SendAcknowledged(&access, message, sizeof message, 15);
+    EXPECT_EQ(access.calls, (std::vector<std::string>{"channelize 9", "wait 15", "send 9", "clear"}));
     EXPECT_EQ(access.ack, (std::vector<unsigned char>{0xF0, 0x42, 0x35, 0x00, 0x01, 0x5D, 0x24, 0xFF, 0xF7}));
 }
 

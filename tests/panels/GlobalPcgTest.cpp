@@ -16,6 +16,7 @@
 #include "panels/hub/PanelGlobal/BankBytes.h"
 #include "panels/hub/PanelGlobal/PcgFile.h"
 #include "tests/support/panels/NautilusHost.h"
+#include "tests/support/panels/PcgChunks.h"
 
 namespace {
 
@@ -23,57 +24,10 @@ using tvtest::Bytes;
 using tvtest::Alerts;
 using tvtest::MemoryBank;
 
-void Put32(Bytes& out, uint32_t v)
-{
-    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+using tvtest::BankChunk;
+using tvtest::Outer;
 
-// A bank chunk: its items are count × itemSize bytes, item i byte j = (i * 7 + j + seed).
-Bytes BankChunk(const char* id, unsigned format, uint32_t count, uint32_t itemSize, uint32_t index,
-                uint8_t seed = 1, const Bytes* items = nullptr)
-{
-    Bytes c;
-    PutId(c, id);
-    Put32(c, count * itemSize + 12);
-    c.insert(c.end(), {uint8_t(format >> 8), uint8_t(format), 0, 0});
-    Put32(c, count);
-    Put32(c, itemSize);
-    Put32(c, index);
-    if (items)
-        c.insert(c.end(), items->begin(), items->end());
-    else
-        for (uint32_t i = 0; i < count; ++i)
-            for (uint32_t j = 0; j < itemSize; ++j)
-                c.push_back(static_cast<uint8_t>(i * 7 + j + seed));
-    unsigned sum = 0;
-    for (size_t i = 12; i < c.size(); ++i)
-        sum += c[i];
-    c[11] = static_cast<uint8_t>(sum);
-    return c;
-}
-
-Bytes Outer(const char* id, unsigned format, const Bytes& inner)
-{
-    Bytes c;
-    PutId(c, id);
-    Put32(c, static_cast<uint32_t>(inner.size()));
-    c.insert(c.end(), {uint8_t(format >> 8), uint8_t(format), 4, 0});
-    c.insert(c.end(), inner.begin(), inner.end());
-    return c;
-}
-
-Bytes File(const Bytes& chunks)
-{
-    Bytes f;
-    PutId(f, "KORG");
-    f.insert(f.end(), {0xDD, 0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0});
-    PutId(f, "PCG1");
-    Put32(f, static_cast<uint32_t>(chunks.size()));
-    f.insert(f.end(), {0, 0, 4, 0});
-    f.insert(f.end(), chunks.begin(), chunks.end());
-    return f;
-}
+Bytes File(const Bytes& chunks) { return tvtest::PcgFile(chunks); }
 
 Bytes operator+(Bytes a, const Bytes& b)
 {
@@ -84,13 +38,11 @@ Bytes operator+(Bytes a, const Bytes& b)
 // Banks of a set as the reader sees them: raw size, count and a slot that holds them packed.
 class Banks : public nautilus::pcg::Banks {
 public:
-    MemoryBank& Add(int id, int count, int raw, int offset = 3)
+    MemoryBank& Add(int id, int count, int raw)
     {
-        const int slot = offset + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(raw))) + 2;
+        const int slot = 12 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(raw))) + 1;
         auto& b = *(banks[id] = std::make_unique<MemoryBank>(id, count, slot));
-        b.synth.m_paramCount = static_cast<DWORD>(raw);
-        b.synth.m_paramOffset = static_cast<DWORD>(offset);
-        return b;
+        return b.DeviceLayout(static_cast<size_t>(raw));
     }
     DataFile* File(int driver) override
     {
@@ -320,11 +272,15 @@ protected:
         };
         callback->set.banks.clear();
         for (const Shape& s : kShapes) {
-            const int slot = 5 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(s.raw)));
-            auto& bank = callback->set.Add(s.id, s.count, slot);
-            bank.synth.m_paramOffset = 5;
-            bank.synth.m_paramCount = static_cast<DWORD>(s.raw);
+            const int slot = 12 + static_cast<int>(nautilus::PackedLength(static_cast<size_t>(s.raw))) + 1;
+            auto& bank = callback->set.Add(s.id, s.count, slot).DeviceLayout(static_cast<size_t>(s.raw));
             std::snprintf(bank.synth.m_dataType, sizeof bank.synth.m_dataType, "%s", s.dataType);
+            // Each slot a dump: its head, the object, F7.
+            for (int p = 0; p < s.count; ++p) {
+                const Bytes head = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 0x00, 0x00, 0x00, static_cast<uint8_t>(p), 0x00};
+                std::copy(head.begin(), head.end(), bank.Slot(p));
+                bank.Slot(p)[slot - 1] = 0xF7;
+            }
             if (seed == 0)
                 continue;
             for (int p = 0; p < s.count; ++p) {
@@ -365,6 +321,10 @@ TEST_F(GlobalPcg, AWholeSetWrittenReadsBackTheSame)
     ASSERT_EQ(Alerts().size(), 2u);
     EXPECT_EQ(Alerts()[1], "PCG Load|Finished loading PCG file");
     EXPECT_EQ(Bodies(), written);
+    // Written again, the file is the same to the byte.
+    const std::string file = tvtest::ReadFileBytes(path);
+    panel->Fn(68, 0, 0, 0, 0);
+    EXPECT_TRUE(tvtest::ReadFileBytes(path) == file);
     for (auto& [id, bank] : callback->set.banks)
         for (DWORD p = 0; p < bank->synth.m_patchCount; ++p)
             EXPECT_TRUE(bank->Defined(static_cast<int>(p))) << id << " " << p;

@@ -36,13 +36,11 @@ protected:
         m.push_back(0xF7);
         return m;
     }
-    // A bank whose slots hold the device's dumps whole: packed data from byte 11.
+    // A bank whose slots hold the device's dumps whole: packed data from byte 12.
     tvtest::MemoryBank& DeviceBank(int id, int kind, int bank, int count, size_t slot, size_t raw,
                                    int first = 0)
     {
-        auto& b = callback->set.Add(id, count, static_cast<int>(slot));
-        b.synth.m_paramOffset = 11;
-        b.synth.m_paramCount = static_cast<DWORD>(raw);
+        auto& b = callback->set.Add(id, count, static_cast<int>(slot)).DeviceLayout(raw);
         b.synth.m_keepsDefinedBits = 1;
         b.xtra.m_notDefined = 0;
         for (int i = 0; i < count; ++i) {
@@ -99,7 +97,7 @@ TEST_F(GlobalSync, HashOfAPackedBankMatchesTheOneComputedApart)
 {
     const Bytes body = FixtureBytes("bank.bin");
     const Bytes hash = FixtureHash();
-    ASSERT_EQ(body.size(), 4u + 3 * 70);
+    ASSERT_EQ(body.size(), 4u + 3 * 71);
     ASSERT_EQ(hash.size(), 20u);
     struct Case {
         const char* what;
@@ -110,17 +108,16 @@ TEST_F(GlobalSync, HashOfAPackedBankMatchesTheOneComputedApart)
     };
     const Case cases[] = {
         {"as packed", -1, false, -1, 1},
-        {"a top-bit byte changed", 4 + 70 + 6, false, -1, 0},
-        {"the last group's byte changed", 4 + 2 * 70 + 6 + 57, false, -1, 0},
-        {"a byte after the packed data changed", 4 + 70 + 6 + 58, false, -1, 1},
+        {"a top-bit byte changed", 4 + 71 + 12, false, -1, 0},
+        {"the last group's byte changed", 4 + 2 * 71 + 12 + 57, false, -1, 0},
+        {"a byte of a dump's head changed", 4 + 71 + 10, false, -1, 1},
+        {"a dump's closing byte changed", 4 + 71 + 12 + 58, false, -1, 1},
         {"the bank's undefined mark", -1, true, -1, 0},
         {"one patch not defined", -1, false, 2, 0},
     };
     for (const Case& c : cases) {
-        auto& bank = callback->set.Add(9890, 3, 70);
+        auto& bank = callback->set.Add(9890, 3, 71).DeviceLayout(50);
         std::copy(body.begin(), body.end(), bank.body.begin());
-        bank.synth.m_paramOffset = 6;
-        bank.synth.m_paramCount = 50;
         bank.synth.m_keepsDefinedBits = 1;
         bank.xtra.m_notDefined = c.undefinedMark;
         for (int p = 0; p < 3; ++p)
@@ -139,7 +136,7 @@ TEST_F(GlobalSync, EachBankKindIsHashedAsTheDeviceHashesIt)
     // HD-1 programs over 3,700 bytes, EXi programs over the whole raw size; the arpeggio banks
     // 10001 and 10002 as one, reported one by one.
     auto& hd1 = DeviceBank(9903, 0, 0, 2, 4600, 4000);
-    device.Shape(0, 2, 11, 3700);
+    device.Shape(0, 2, 12, 3700);
     Feed(device.HashMessage(0, 0));
     EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{9903, 1}}));
     // As EXi the whole 4,000 bytes count.
@@ -151,14 +148,14 @@ TEST_F(GlobalSync, EachBankKindIsHashedAsTheDeviceHashesIt)
     callback->set.sent.clear();
     Feed(device.HashMessage(0, 0));
     EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{9903, 0}}));
-    device.Shape(0, 2, 11, 4000);
+    device.Shape(0, 2, 12, 4000);
     callback->set.sent.clear();
     Feed(device.HashMessage(0, 0));
     EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{9903, 1}}));
 
     DeviceBank(10001, 25, 0, 3, 649, 560);
     auto& second = DeviceBank(10002, 25, 0, 3, 649, 560, 3);
-    device.Shape(25, 6, 11, 560);
+    device.Shape(25, 6, 12, 560);
     callback->set.sent.clear();
     Feed(device.HashMessage(25, 0));
     EXPECT_EQ(Reports(), (std::vector<std::pair<int, int>>{{10001, 1}, {10002, 1}}));
@@ -171,8 +168,7 @@ TEST_F(GlobalSync, EachBankKindIsHashedAsTheDeviceHashesIt)
 TEST_F(GlobalSync, SongsAreHashedOverTheirTwoParts)
 {
     // Each song's slot holds its first part's dump and, 6,464 bytes in, its second part's.
-    auto& songs = callback->set.Add(9935, 2, 12493);
-    songs.synth.m_paramOffset = 11;
+    auto& songs = callback->set.Add(9935, 2, 12493).DeviceLayout(5640);
     songs.synth.m_keepsDefinedBits = 1;
     songs.xtra.m_notDefined = 0;
     for (int i = 0; i < 2; ++i) {
@@ -184,7 +180,7 @@ TEST_F(GlobalSync, SongsAreHashedOverTheirTwoParts)
         std::copy(second.begin(), second.end(), songs.Slot(i) + 6464);
         songs.Define(i);
     }
-    device.Shape(2, 2, 11, 0);
+    device.Shape(2, 2, 12, 0);
     struct Case {
         const char* what;
         size_t byte;  // in song 1's slot, or 0
@@ -192,8 +188,9 @@ TEST_F(GlobalSync, SongsAreHashedOverTheirTwoParts)
     };
     const Case cases[] = {
         {"as dumped", 0, 1},
-        {"the first part's data", 11 + 3000, 0},
-        {"the second part's data", 6464 + 11 + 5000, 0},
+        {"the first part's data", 12 + 3000, 0},
+        {"the second part's data", 6464 + 12 + 5000, 0},
+        {"the second part's head", 6464 + 10, 1},
         {"between the parts", 6462, 1},
     };
     for (const Case& c : cases) {
@@ -212,8 +209,8 @@ TEST_F(GlobalSync, HashListReportsExactlyTheBankThatChanged)
     DeviceBank(9888, 1, 0, 2, 300, 250);
     auto& changed = DeviceBank(9896, 1, 65, 2, 300, 250);
     DeviceBank(9938, 4, 64, 1, 300, 250);
-    device.Shape(1, 2, 11, 250);
-    device.Shape(4, 1, 11, 250);
+    device.Shape(1, 2, 12, 250);
+    device.Shape(4, 1, 12, 250);
     changed.Slot(1)[200] ^= 0x10;
     callback->sends.clear();
     const Bytes request = DeviceMessage({0x39});
@@ -227,7 +224,7 @@ TEST_F(GlobalSync, HashListLengthsAreCheckedBeforeAnythingChanges)
 {
     auto& bank = DeviceBank(9888, 1, 0, 1, 300, 250);
     (void)bank;
-    device.Shape(1, 1, 11, 250);
+    device.Shape(1, 1, 12, 250);
     const Bytes one = device.HashList();
     ASSERT_EQ(one.size(), 36u);
     struct Case {
@@ -384,11 +381,10 @@ TEST_F(GlobalSync, NameRequestsByBank)
 
 TEST_F(GlobalSync, NameRepliesAreTakenOnlyWhole)
 {
-    auto& combis = callback->set.Add(9888, 128, 64);
+    auto& combis = callback->set.Add(9888, 128, 64).DeviceLayout(24);
     combis.synth.m_keepsDefinedBits = 1;
-    combis.synth.m_paramOffset = 2;
     for (int id : {10001, 10002, 10003}) {
-        auto& arp = callback->set.Add(id, 4, 64);
+        auto& arp = callback->set.Add(id, 4, 64).DeviceLayout(24);
         arp.synth.m_keepsDefinedBits = 1;
     }
     panel->Fn(29, 0, 0, 0, 0);
@@ -407,7 +403,8 @@ TEST_F(GlobalSync, NameRepliesAreTakenOnlyWhole)
     Feed(reply(5, 20));
     EXPECT_EQ(combis.body, before);
     Feed(reply(127, 28));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(combis.Slot(127)) + 2, 28), name);
+    // The reply's packed name over the object's first 24 bytes, behind the slot's head.
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(combis.Slot(127)) + 12, 28), name);
     ASSERT_EQ(callback->set.Sent(33168).size(), 1u);
     EXPECT_EQ(callback->set.Sent(33168)[0].first, 9888u);
     // The patterns have no names on the device: after the combinations the cycle ends.
@@ -445,9 +442,8 @@ TEST_F(GlobalSync, AfterTheNameCycleTheSetHoldsTheDevicesNames)
         {9886, 0x17, 0, 1, "Live Set"},
     };
     for (int driver : {9888, 9915, 10001, 9937, 9886}) {
-        auto& bank = callback->set.Add(driver, 3, 48);
+        auto& bank = callback->set.Add(driver, 3, 48).DeviceLayout(24);
         bank.synth.m_keepsDefinedBits = 1;
-        bank.synth.m_paramOffset = 12;
     }
     for (const Named& n : names)
         device.Name(n.kind, n.bank, n.index, n.name);
@@ -456,13 +452,12 @@ TEST_F(GlobalSync, AfterTheNameCycleTheSetHoldsTheDevicesNames)
     EXPECT_EQ(callback->sends.size(), 0u);
     for (const Named& n : names) {
         std::string expected = n.name;
-        expected.resize(28, ' ');
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(callback->Bank(n.driver)->Slot(n.index)) + 12, 28), expected)
-            << n.name;
+        expected.resize(24, ' ');
+        EXPECT_EQ(callback->Bank(n.driver)->Name(n.index), expected) << n.name;
     }
     // Patterns are not asked for.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(callback->Bank(10001)->Slot(i)[12], 0);
+        EXPECT_EQ(callback->Bank(10001)->Name(i), std::string(24, '\0'));
 }
 
 }  // namespace

@@ -30,15 +30,13 @@ const Bytes kHashListRequest = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x39, 0xF7};
 
 // The set with the device's combinations of INT-A and INT-B held in both: each slot the
 // device's own dump, every patch defined, as after a receive.
-class NautilusSetDocuments : public ::testing::Test {
+class NautilusSetDocuments : public tvtest::NautilusSetTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(set.read) << TV_NAUTILUS_SET;
-        ASSERT_TRUE(set.made);
-        hub = set.Custom(kGlobal, 11);
-        ASSERT_NE(hub, nullptr);
-        ASSERT_NE(hub->GetCustomInterface(), nullptr);
+        NautilusSetTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const auto& [id, bank] : {std::pair{kCombiIntA, 0}, std::pair{kCombiIntB, 1}}) {
             DataFile* file = set.Bank(id);
             ASSERT_NE(file, nullptr);
@@ -70,9 +68,7 @@ protected:
         return sent;
     }
 
-    tvtest::NautilusSet set;
     tvtest::NautilusDevice device{0};
-    VTCustomControl* hub = nullptr;
     size_t seen = 0;
 };
 

@@ -1,11 +1,13 @@
 // The shipped Nautilus set against the hub library that serves it: every bank and editor the
-// hub's tables name is in the set once, each bank with the slots the device's dumps need.
+// hub's tables name is in the set once, each bank with the slots the device's dumps need, in
+// the device's layout (core/codec/NautilusLayout.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
@@ -22,7 +24,8 @@ struct ReadSet {
         read = DiskDataBaseRead(&basics, 0, path.parent_path().c_str(), path.filename().c_str(), &list);
         for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
             if (const Synth* synth = GetSynth(entry->m_pDataFile))
-                ++count[synth->m_instrumentId], byId[synth->m_instrumentId] = synth;
+                ++count[synth->m_instrumentId], byId[synth->m_instrumentId] = synth,
+                    files[synth->m_instrumentId] = entry->m_pDataFile;
     }
     ~ReadSet()
     {
@@ -35,6 +38,7 @@ struct ReadSet {
     bool read = false;
     std::map<int, int> count;
     std::map<int, const Synth*> byId;
+    std::map<int, const DataFile*> files;
 };
 
 TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
@@ -55,18 +59,25 @@ TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
         EXPECT_EQ(set.count[editor], 1) << "editor " << editor;
     EXPECT_EQ(set.count.size(), 103u);
 
-    // The device's dump of each kind fits its bank's slot (a program's at least, the others
-    // exactly), and the indexes the dumps carry reach every slot.
+    // Each bank slot is one object dump of the device's length (a program's the longer, EXi,
+    // form), the object's bytes behind the dump's 12-byte head; the banks hold the device's
+    // numbers of objects, and a new slot is the dump of an empty object.
     struct Case {
         int first, last;  // driver ids
         DWORD slot;
         DWORD patches;
+        DWORD object;  // the unpacked object's length
+        BYTE kind, bank;
     };
     const Case cases[] = {
-        {9903, 9922, 5675, 128}, {10435, 10454, 5675, 128}, {9888, 9901, 6459, 128},
-        {9937, 9951, 43927, 16}, {9953, 9967, 2546, 32},    {10455, 10459, 2546, 32},
-        {9886, 9886, 79492, 16}, {9935, 9935, 12493, 16},   {9968, 9968, 50, 1000},
-        {10001, 10003, 649, 1024},
+        {9903, 9908, 5675, 128, 4954, 0, 0},     {9909, 9922, 5675, 128, 4954, 0, 64},
+        {10435, 10454, 5675, 128, 4954, 0, 78},  {9888, 9894, 6459, 128, 5640, 1, 0},
+        {9895, 9901, 6459, 128, 5640, 1, 64},    {9937, 9937, 43927, 40, 38424, 4, 0},
+        {9938, 9951, 43927, 16, 38424, 4, 64},   {9953, 9953, 2546, 150, 2216, 5, 0},
+        {9954, 9967, 2546, 32, 2216, 5, 64},     {10455, 10459, 2546, 32, 2216, 5, 78},
+        {9886, 9886, 79492, 128, 69544, 13, 0},  {9935, 9935, 12493, 200, 5640, 2, 0},
+        {9968, 9968, 50, 1000, 32, 14, 0},       {10001, 10001, 649, 1024, 556, 25, 0},
+        {10002, 10002, 649, 1024, 556, 25, 0},   {10003, 10003, 649, 1024, 556, 25, 64},
     };
     for (const Case& c : cases)
         for (int id = c.first; id <= c.last; ++id) {
@@ -74,15 +85,61 @@ TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
             ASSERT_NE(synth, nullptr) << id;
             // The header is packed: its fields are read into values before they are compared.
             const DWORD stride = synth->m_patchStride, patches = synth->m_patchCount,
-                        length = synth->m_dataLength;
+                        length = synth->m_dataLength, offset = synth->m_paramOffset,
+                        count = synth->m_paramCount, head = synth->m_headerSize;
             EXPECT_EQ(stride, c.slot) << id;
             EXPECT_EQ(patches, c.patches) << id;
             EXPECT_EQ(length, c.slot * c.patches) << id;
+            EXPECT_EQ(head, 0u) << id;
+            EXPECT_EQ(offset, 12u) << id;
+            EXPECT_EQ(count, c.object) << id;
+            EXPECT_EQ(synth->m_storageFormat, 17) << id;
+            EXPECT_EQ(synth->m_bankStorageFormat, 17) << id;
+            const DataFile* file = set.files[id];
+            const BYTE* last = file->m_pBody + (c.patches - 1) * c.slot;
+            const int bank = c.bank + id - c.first;
+            // The internal patterns are one bank on the device: the second half goes on from 1,024.
+            const DWORD index = c.patches - 1 + (id == 10002 ? 1024 : 0);
+            const std::vector<BYTE> head12(last, last + 12);
+            EXPECT_EQ(head12, (std::vector<BYTE>{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, c.kind,
+                                                 static_cast<BYTE>(bank), static_cast<BYTE>(index >> 7),
+                                                 static_cast<BYTE>(index & 0x7F), head12[11]}))
+                << id;
+            EXPECT_EQ(last[c.slot - 1], 0xF7) << id;
         }
-    // The global editor's data takes the full global dump from its byte 9 on.
-    ASSERT_NE(set.byId[9884], nullptr);
-    const DWORD global = set.byId[9884]->m_dataLength;
-    EXPECT_GE(global, 9u + 28236u);
+    // A song's second part is a dump of its own 6,464 bytes into the slot.
+    const BYTE* song = set.files[9935]->m_pBody;
+    EXPECT_EQ(song[6458], 0xF7);
+    EXPECT_EQ(std::vector<BYTE>(song + 6464, song + 6472),
+              (std::vector<BYTE>{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 0x08}));
+
+    // Each editor holds one object as the device's edit dump: a 9-byte head, the object's
+    // bytes, F7; 3 bytes shorter than the bank's dump of the same object.
+    struct Editor {
+        int id;
+        DWORD length, object;
+        BYTE kind;
+    };
+    const Editor editors[] = {
+        {9885, 79489, 69544, 13}, {9887, 6456, 5640, 1}, {9902, 5672, 4954, 0},   {9934, 12490, 5640, 2},
+        {9936, 43924, 38424, 4},  {9952, 2543, 2216, 5}, {10000, 646, 556, 25},   {9884, 28246, 24706, 3},
+    };
+    for (const Editor& e : editors) {
+        const Synth* synth = set.byId[e.id];
+        ASSERT_NE(synth, nullptr) << e.id;
+        const DWORD length = synth->m_dataLength, head = synth->m_headerSize, offset = synth->m_paramOffset,
+                    count = synth->m_paramCount;
+        EXPECT_EQ(length, e.length) << e.id;
+        EXPECT_EQ(head, 9u) << e.id;
+        EXPECT_EQ(offset, 0u) << e.id;
+        EXPECT_EQ(count, e.object) << e.id;
+        EXPECT_EQ(synth->m_storageFormat, 17) << e.id;
+        const BYTE* body = set.files[e.id]->m_pBody;
+        EXPECT_EQ(std::vector<BYTE>(body, body + 8),
+                  (std::vector<BYTE>{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x75, e.kind}))
+            << e.id;
+        EXPECT_EQ(body[e.length - 1], 0xF7) << e.id;
+    }
 }
 
 }  // namespace

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/codec/NautilusLayout.h"
 
 namespace nautilus {
 
 PatchSpan PatchData(const DataFile* file, int patch)
 {
     const Synth* s = file ? file->m_pShdr : nullptr;
-    if (!s || !file->m_pBody || patch < 0 || static_cast<uint64_t>(patch) >= s->m_patchCount)
+    // Only data in the device's layout: any other is never read or written as if it were.
+    if (!s || !file->m_pBody || s->m_storageFormat != layout::kStorageFormat || patch < 0 ||
+        static_cast<uint64_t>(patch) >= s->m_patchCount)
         return {};
     const uint64_t slot = s->m_headerSize + static_cast<uint64_t>(patch) * s->m_patchStride;
     const uint64_t start = slot + s->m_paramOffset;
@@ -24,7 +27,48 @@ PatchSpan PatchData(const DataFile* file, int patch)
     return {file->m_pBody + start, static_cast<size_t>(end - start)};
 }
 
-void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
+namespace {
+
+void RepairHead(unsigned char* head, size_t room, int bank, int index)
+{
+    static const unsigned char kStart[] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, layout::kObjectDump};
+    if (room < layout::kBankHead || head[0] != kStart[0] || head[1] != kStart[1] ||
+        (head[2] & 0xF0) != kStart[2] || std::memcmp(head + 3, kStart + 3, 4) != 0)
+        return;
+    head[8] = static_cast<unsigned char>(bank & 0x7F);
+    head[9] = static_cast<unsigned char>(index >> 7 & 0x7F);
+    head[10] = static_cast<unsigned char>(index & 0x7F);
+}
+
+}  // namespace
+
+void RepairHeads(DataFile* file)
+{
+    const Synth* s = file ? file->m_pShdr : nullptr;
+    if (!s || !file->m_pBody || s->m_storageFormat != layout::kStorageFormat ||
+        s->m_paramOffset != layout::kBankHead)
+        return;
+    static const std::vector<layout::Driver> kDrivers = layout::Drivers();
+    const layout::Driver* driver = layout::FindDriver(kDrivers, s->m_instrumentId);
+    if (!driver || driver->IsEditor())
+        return;
+    for (uint64_t p = 0; p < s->m_patchCount; ++p) {
+        const uint64_t slot = s->m_headerSize + p * s->m_patchStride;
+        if (slot >= file->m_bodyLen)
+            return;
+        const uint64_t end = std::min<uint64_t>(slot + s->m_patchStride, file->m_bodyLen);
+        unsigned char* at = file->m_pBody + slot;
+        const int index = driver->firstIndex + static_cast<int>(p);
+        RepairHead(at, end - slot, driver->bank, index);
+        if (driver->kind == layout::kSongKind && slot + layout::kSongSecondAt < end)
+            RepairHead(at + layout::kSongSecondAt, end - slot - layout::kSongSecondAt, driver->bank, index);
+    }
+}
+
+namespace {
+
+// Raw bytes one by one, 0 outside the data.
+void ReadEach(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         const size_t j = from + i;
@@ -36,22 +80,27 @@ void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
     }
 }
 
-namespace {
+}  // namespace
 
-// Whole groups straight from the packed bytes, the rest one by one.
-void ReadPatch(const PatchSpan& span, unsigned char* out, size_t n)
+void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
 {
-    const size_t groups = std::min(n / 7, span.length / 8);
-    const unsigned char* in = span.data;
+    // Whole groups straight from the packed bytes, the rest one by one.
+    const size_t lead = std::min(n, (7 - from % 7) % 7);
+    ReadEach(span, from, out, lead);
+    from += lead;
+    out += lead;
+    n -= lead;
+    const size_t first = from / 7;
+    const size_t inSpan = span.length / 8 > first ? span.length / 8 - first : 0;
+    const size_t groups = std::min(n / 7, inSpan);
+    const unsigned char* in = groups ? span.data + first * 8 : nullptr;
     for (size_t g = 0; g < groups; ++g, in += 8, out += 7) {
         const unsigned top = in[0];
         for (int i = 0; i < 7; ++i)
             out[i] = static_cast<unsigned char>((in[1 + i] & 0x7F) | ((top >> i) & 1) << 7);
     }
-    ReadRaw(span, groups * 7, out, n - groups * 7);
+    ReadEach(span, from + groups * 7, out, n - groups * 7);
 }
-
-}  // namespace
 
 void WriteRaw(const PatchSpan& span, const unsigned char* in, size_t n)
 {
@@ -91,7 +140,8 @@ namespace {
 
 constexpr size_t kSongFirstPart = 5640;
 constexpr size_t kSongSecondPart = 5264;
-constexpr size_t kSongSecondOffset = 6464;
+// The second part's data lie this many packed bytes after the first part's.
+constexpr size_t kSongSecondOffset = layout::kSongSecondAt;
 
 struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -117,14 +167,14 @@ bool CalculateHash(const DataFile* const* files, int fileCount, size_t rawLength
         for (int p = 0; p < count; ++p) {
             const PatchSpan span = PatchData(file, p);
             if (songExtract) {
-                ReadPatch(span, buffer.data(), kSongFirstPart);
+                ReadRaw(span, 0, buffer.data(), kSongFirstPart);
                 const PatchSpan second =
                     span.length > kSongSecondOffset
                         ? PatchSpan{span.data + kSongSecondOffset, span.length - kSongSecondOffset}
                         : PatchSpan{};
-                ReadPatch(second, buffer.data() + kSongFirstPart, kSongSecondPart);
+                ReadRaw(second, 0, buffer.data() + kSongFirstPart, kSongSecondPart);
             } else {
-                ReadPatch(span, buffer.data(), length);
+                ReadRaw(span, 0, buffer.data(), length);
             }
             if (EVP_DigestUpdate(context.get(), buffer.data(), buffer.size()) != 1)
                 return false;

@@ -11,12 +11,18 @@ struct DataFile;
 namespace nautilus {
 
 // The packed data of one patch: from the bank's header offset + patch × slot size + the
-// first-patch offset to the end of the slot (or of the body, when that comes first).
+// first-patch offset to the end of the slot (or of the body, when that comes first). Empty for
+// data not in the device's storage format (17, core/codec/NautilusLayout.h).
 struct PatchSpan {
     unsigned char* data = nullptr;
     size_t length = 0;
 };
 PatchSpan PatchData(const DataFile* file, int patch);
+
+// Each slot's dump head names the slot's own bank and index again, as the device stores by
+// them: a bank operation that moves whole slots (copy, swap, sort) moves their heads too.
+// Only heads of the device's object dumps are touched.
+void RepairHeads(DataFile* file);
 
 // Raw bytes [from, from + n) of packed data into out; bytes outside the data read as 0.
 void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n);

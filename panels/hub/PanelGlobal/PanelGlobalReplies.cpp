@@ -4,10 +4,12 @@
 
 #include "controls/VTCommon.h"
 #include "core/DataFile.h"
+#include "core/codec/NautilusLayout.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "editor/VTControlArray.h"
 #include "panels/frame/NautilusSysEx.h"
+#include "panels/hub/PanelGlobal/BankBytes.h"
 #include "panels/hub/PanelGlobal/PanelGlobal.h"
 
 using namespace nautilus;
@@ -26,8 +28,9 @@ constexpr unsigned kEditorActivate = 33244;
 
 constexpr unsigned long kGlobalDumpLength = 28249;
 constexpr unsigned long kGlobalDumpBytes = 28236;
+constexpr unsigned long kGlobalDumpData = 12;
 constexpr unsigned long kIgnoredDumpLength = 28246;
-constexpr int kSongSecondPartOffset = 6464;
+constexpr int kSongSecondPartOffset = static_cast<int>(layout::kSongSecondAt);
 
 // Where a dump goes: the bank's driver id, the slot and the byte offset in it; and whether the
 // slot must be exactly the message's length.
@@ -253,13 +256,13 @@ void PanelGlobal::FullGlobalDump(const unsigned char* data, unsigned long length
     VTCallback* callback = Callback();
     if (!InSet() || SetMessage(kSetMacroFlag, 5, 0) != 0)
         return;
+    // The dump's packed data over the editor's, behind its own head.
     DataFile* own = callback->GetDataFile();
-    unsigned char* target = m_pAccess->GetData();
-    if (!own || !own->m_pBody || !target || target < own->m_pBody ||
-        target + 9 + kGlobalDumpBytes > own->m_pBody + own->m_bodyLen || 12 + kGlobalDumpBytes > length)
+    const PatchSpan target = PatchData(own, 0);
+    if (target.length < kGlobalDumpBytes || kGlobalDumpData + kGlobalDumpBytes > length)
         return;
     const long position = CallLibrary(kNavigationControl, 5, 0, 0, 0, 0);
-    std::memcpy(target + 9, data + 12, kGlobalDumpBytes);
+    std::memcpy(target.data, data + kGlobalDumpData, kGlobalDumpBytes);
     if (own->m_pXtra)
         own->m_pXtra->m_notDefined = 0;
     EditorMessage(kEditorReinit, 0, 0);

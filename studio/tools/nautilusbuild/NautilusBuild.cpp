@@ -17,6 +17,7 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/codec/NautilusLayout.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/DiskAccess.h"
 #include "core/disk/IffDataFile.h"
@@ -26,88 +27,17 @@
 
 namespace {
 
+using nautilus::layout::Driver;
+using nautilus::layout::Kind;
+namespace layout = nautilus::layout;
+
 constexpr const char* kModule = "Nautilus";
 constexpr BYTE kKorg = 0x42;
-constexpr BYTE kHead[] = {0xF0, kKorg, 0x30, 0x00, 0x01, 0x5D};
-constexpr BYTE kObjectDump = 0x73;
-constexpr BYTE kObjectRequest = 0x72;
-constexpr BYTE kCurrentObject = 0x7F;  // the bank byte of the object being edited
+constexpr size_t kSwitchFlags = 115;
 
-struct Driver {
-    int id;
-    std::string model;      // the instrument header's model: the bank's or editor's name
-    std::string file;       // driver file name
-    int patches;            // 1 for an editor
-    int slot;               // bytes per patch
-    int kind = -1;          // object kind of its dumps (-1: none)
-    int bank = -1;          // device bank number of a bank driver
-    int editor = 0;         // a bank's editor driver
-    std::string templateName;  // an editor's template, beside the drivers
-};
+const Kind& KindOf(const Driver& d) { return *layout::FindKind(d.kind); }
 
-std::string Letters(int n)  // 0 A, 1 B, ...
-{
-    return std::string(1, static_cast<char>('A' + n));
-}
-
-// The device's bank names: INT-A.. for 0 to 15, USER-A.. for 64 to 70, USER-AA.. for 71 to 77,
-// then USER- and the number for 78 and above.
-std::string BankName(int bank)
-{
-    if (bank < 64)
-        return "INT-" + Letters(bank);
-    if (bank <= 70)
-        return "USER-" + Letters(bank - 64);
-    if (bank <= 77)
-        return "USER-" + Letters(bank - 71) + Letters(bank - 71);
-    return "USER-" + std::to_string(bank);
-}
-
-std::vector<Driver> Drivers()
-{
-    std::vector<Driver> d;
-    auto editor = [&](int id, const char* name, int slot, int kind) {
-        d.push_back({id, name, std::string(name) + ".nae", 1, slot, kind, -1, 0,
-                     std::string(kModule) + "/" + name + ".klt"});
-    };
-    auto bank = [&](int id, const std::string& name, int patches, int slot, int kind, int number,
-                    int owner) {
-        d.push_back({id, name, name + ".nab", patches, slot, kind, number, owner, ""});
-    };
-    editor(9884, "Global", 28246, -1);
-    editor(9885, "Set List", 79492, 13);
-    editor(9887, "Combination", 6459, 1);
-    editor(9902, "Program", 5675, 0);
-    editor(9934, "Song", 12493, 2);
-    editor(9936, "Drum Kit", 43927, 4);
-    editor(9952, "Wave Sequence", 2546, 5);
-    editor(10000, "Arpeggio Pattern", 649, 25);
-    for (int i = 0; i < 14; ++i) {
-        const int number = i < 7 ? i : 64 + i - 7;
-        bank(9888 + i, "Combinations " + BankName(number), 128, 6459, 1, number, 9887);
-    }
-    for (int i = 0; i < 40; ++i) {
-        const int number = i < 6 ? i : 64 + i - 6;
-        const int id = i < 20 ? 9903 + i : 10435 + i - 20;
-        bank(id, "Programs " + BankName(number), 128, 5675, 0, number, 9902);
-    }
-    for (int i = 0; i < 15; ++i) {
-        const int number = i == 0 ? 0 : 63 + i;
-        bank(9937 + i, "Drum Kits " + BankName(number), 16, 43927, 4, number, 9936);
-    }
-    for (int i = 0; i < 20; ++i) {
-        const int number = i == 0 ? 0 : 63 + i;
-        const int id = i < 15 ? 9953 + i : 10455 + i - 15;
-        bank(id, "Wave Sequences " + BankName(number), 32, 2546, 5, number, 9952);
-    }
-    bank(9886, "Set Lists", 16, 79492, 13, 0, 9885);
-    bank(9935, "Songs", 16, 12493, 2, 0, 9934);
-    bank(9968, "Drum Track Patterns", 1000, 50, 14, 0, 0);
-    bank(10001, "Arpeggio Patterns INT", 1024, 649, 25, 0, 10000);
-    bank(10002, "Arpeggio Patterns INT 2", 1024, 649, 25, 0, 10000);
-    bank(10003, "Arpeggio Patterns USER", 1024, 649, 25, 64, 10000);
-    return d;
-}
+std::string FileName(const Driver& d) { return d.model + (d.IsEditor() ? ".nae" : ".nab"); }
 
 void Text(char* field, size_t width, const std::string& text)
 {
@@ -115,24 +45,41 @@ void Text(char* field, size_t width, const std::string& text)
     std::memcpy(field, text.data(), std::min(width - 1, text.size()));
 }
 
+// The driver's header: its data are the device's dump messages, the object's bytes behind the
+// head (core/codec/NautilusLayout.h).
 Synth Header(const Driver& d)
 {
+    const Kind& k = KindOf(d);
+    const bool editor = d.IsEditor();
+    const DWORD object = static_cast<DWORD>(layout::ObjectLength(k));
     Synth s = {};
     Text(s.m_make, sizeof s.m_make, "Korg");
     Text(s.m_model, sizeof s.m_model, d.model);
-    s.m_dataLength = static_cast<DWORD>(d.patches * d.slot);
-    s.m_headerSize = 0;
     s.m_patchCount = static_cast<DWORD>(d.patches);
-    s.m_patchStride = static_cast<DWORD>(d.slot);
+    if (editor) {
+        s.m_dataLength = static_cast<DWORD>(layout::EditLength(k));
+        s.m_headerSize = static_cast<DWORD>(layout::kEditHead);
+        s.m_paramOffset = 0;
+        s.m_patchStride = object;
+    } else {
+        s.m_dataLength = static_cast<DWORD>(d.patches * k.slot);
+        s.m_headerSize = 0;
+        s.m_paramOffset = static_cast<DWORD>(layout::kBankHead);
+        s.m_patchStride = static_cast<DWORD>(k.slot);
+    }
+    s.m_paramCount = object;
+    s.m_storageFormat = layout::kStorageFormat;
+    s.m_bankStorageFormat = layout::kStorageFormat;
+    // The name is the object's first 24 bytes; the global data have none.
     s.m_nameLength = 24;
     s.m_nameOffset = 0;
-    s.m_namesInNamePart = 1;
+    s.m_namesInNamePart = d.kind == layout::kGlobalKind ? 1 : 0;
     // Requests carry the global channel in the low nibble of byte 2, as every device message.
     s.m_hasChannel = 1;
     s.m_channelPos = 2;
-    if (d.kind >= 0 && d.patches == 1) {
-        const BYTE request[] = {0xF0, kKorg, 0x30, 0x00, 0x01, 0x5D, kObjectRequest,
-                                static_cast<BYTE>(d.kind), kCurrentObject, 0, 0, 0xF7};
+    if (editor && d.kind != layout::kGlobalKind) {
+        const BYTE request[] = {0xF0, kKorg, 0x30, 0x00, 0x01, 0x5D, layout::kEditRequest,
+                                static_cast<BYTE>(d.kind), 0xF7};
         s.m_requestLength = sizeof request;
         std::memcpy(s.m_request, request, sizeof request);
         s.m_requestHasChannel = 1;
@@ -142,18 +89,18 @@ Synth Header(const Driver& d)
     s.m_startUndefined = d.patches > 1 ? 1 : 0;
     s.m_receiveFlags = 2;
     s.m_manufacturerId = kKorg;
-    s.m_paramCount = static_cast<DWORD>(d.slot);
     s.m_instrumentId = static_cast<WORD>(d.id);
     s.m_secondId = static_cast<WORD>(d.editor);
     s.m_maxDeviceLow = static_cast<BYTE>(d.patches > 1 ? std::min(d.patches - 1, 255) : 0);
     s.m_setup191 = 15;
     Text(s.m_folder, sizeof s.m_folder, kModule);
-    Text(s.m_romExtension, sizeof s.m_romExtension, d.patches > 1 ? "nab" : "nae");
-    Text(s.m_dataType, sizeof s.m_dataType, d.patches > 1 ? "Bank" : "Editor");
+    Text(s.m_romExtension, sizeof s.m_romExtension, editor ? "nae" : "nab");
+    // A program bank's type names its programs' format; a new one holds EXi programs.
+    Text(s.m_dataType, sizeof s.m_dataType, editor ? "Editor" : d.kind == 0 ? "EXi" : "Bank");
     Text(s.m_unitType, sizeof s.m_unitType, "Naut");
-    s.m_instrumentKind = d.patches > 1 ? 2 : 0;
-    if (!d.templateName.empty())
-        Text(s.m_defn, sizeof s.m_defn, d.templateName);
+    s.m_instrumentKind = editor ? 0 : 2;
+    if (editor)
+        Text(s.m_defn, sizeof s.m_defn, std::string(kModule) + "/" + d.model + ".klt");
     else
         Text(s.m_defn, sizeof s.m_defn, kModule);
     return s;
@@ -167,40 +114,43 @@ struct Made {
     DataFile data = {};
 };
 
+// Logical byte n of packed data in the device's bit order.
+void PutPacked(BYTE* data, size_t n, BYTE value)
+{
+    BYTE& top = data[n / 7 * 8];
+    const int bit = static_cast<int>(n % 7);
+    top = static_cast<BYTE>((top & ~(1 << bit)) | (value >> 7) << bit);
+    data[n / 7 * 8 + 1 + n % 7] = value & 0x7F;
+}
+
 void Make(const Driver& d, Made& m, bool member)
 {
+    const Kind& k = KindOf(d);
     m.synth = Header(d);
-    m.body.assign(static_cast<size_t>(d.patches) * static_cast<size_t>(d.slot), 0);
-    if (d.kind < 0) {
-        // The global data set: its first bytes are where the bank switches keep their flags, all
-        // selected but the six from 61 on, as the hub starts them.
-        for (int flag = 0; flag < 115; ++flag)
-            m.body[static_cast<size_t>(flag)] = flag >= 61 && flag <= 66 ? 0 : 1;
-    }
-    // Each object slot starts as the device's message of its object, so a new patch sends as one.
-    for (int p = 0; p < d.patches && d.kind >= 0; ++p) {
-        BYTE* slot = m.body.data() + static_cast<size_t>(p) * static_cast<size_t>(d.slot);
-        std::memcpy(slot, kHead, sizeof kHead);
-        slot[6] = kObjectDump;
-        slot[7] = static_cast<BYTE>(d.kind);
-        slot[8] = static_cast<BYTE>(d.patches == 1 ? kCurrentObject : d.bank);
-        slot[9] = static_cast<BYTE>(p >> 7 & 0x7F);
-        slot[10] = static_cast<BYTE>(p & 0x7F);
-        slot[d.slot - 1] = 0xF7;
-    }
-    m.names.assign(static_cast<size_t>(d.patches) * 33, 0);
+    m.body.assign(m.synth.m_dataLength, 0);
+    // Each object starts as the device's message of an empty object, so a new patch sends as one.
+    const size_t slot = d.IsEditor() ? m.body.size() : k.slot;
     for (int p = 0; p < d.patches; ++p)
-        std::snprintf(reinterpret_cast<char*>(m.names.data()) + p * 33, 33, "%s",
-                      d.patches > 1 ? "Init" : d.model.c_str());
+        layout::WriteEmptyObject(m.body.data() + static_cast<size_t>(p) * slot, d, k, p);
+    if (d.kind == layout::kGlobalKind) {
+        // The global data's first bytes are where the bank switches keep their flags, all
+        // selected but the six from 61 on, as the hub starts them.
+        for (size_t flag = 0; flag < kSwitchFlags; ++flag)
+            PutPacked(m.body.data() + layout::kEditHead, flag, flag >= 61 && flag <= 66 ? 0 : 1);
+    }
     m.file.assign(256, 0);
-    std::snprintf(reinterpret_cast<char*>(m.file.data()), 256, "%s", d.file.c_str());
+    std::snprintf(reinterpret_cast<char*>(m.file.data()), 256, "%s", FileName(d).c_str());
     DataFile& f = m.data;
     f.m_pShdr = &m.synth;
     f.m_shdrLen = sizeof m.synth;
     f.m_pBody = m.body.data();
     f.m_bodyLen = static_cast<DWORD>(m.body.size());
-    f.m_pName = reinterpret_cast<char*>(m.names.data());
-    f.m_nameLen = static_cast<DWORD>(m.names.size());
+    if (m.synth.m_namesInNamePart) {
+        m.names.assign(static_cast<size_t>(d.patches) * 33, 0);
+        std::snprintf(reinterpret_cast<char*>(m.names.data()), 33, "%s", d.model.c_str());
+        f.m_pName = reinterpret_cast<char*>(m.names.data());
+        f.m_nameLen = static_cast<DWORD>(m.names.size());
+    }
     f.m_pFile = reinterpret_cast<char*>(m.file.data());
     f.m_fileLen = static_cast<DWORD>(m.file.size());
     if (d.patches > 1) {
@@ -217,14 +167,21 @@ void Make(const Driver& d, Made& m, bool member)
 }
 
 // What identifies an editor's dump of the object being edited: the head with the channel byte
-// left free, the dump function, the object kind and the current-object bank byte, and F7.
+// left free, the edit-dump function and the object kind, and F7.
 std::vector<std::pair<int, int>> Pattern(const Driver& d)
 {
-    return {{0, 0xF0}, {1, kKorg}, {3, 0x00}, {4, 0x01}, {5, 0x5D}, {6, kObjectDump},
-            {7, d.kind}, {8, kCurrentObject}, {-1, 0xF7}};
+    return {{0, 0xF0}, {1, kKorg}, {3, 0x00}, {4, 0x01}, {5, 0x5D}, {6, layout::kEditDump},
+            {7, d.kind}, {-1, 0xF7}};
 }
 
-bool HasDescriptor(const Driver& d) { return d.patches == 1 && d.kind >= 0; }
+// The length of an editor's dump as the device sends it: a song's first part alone.
+size_t DumpLength(const Driver& d)
+{
+    const Kind& k = KindOf(d);
+    return k.dump - (layout::kBankHead - layout::kEditHead);
+}
+
+bool HasDescriptor(const Driver& d) { return d.IsEditor() && d.kind != layout::kGlobalKind; }
 
 // The binary map of one standard descriptor: the whole message, matched by its head, copied to
 // the data's start.
@@ -237,7 +194,7 @@ std::vector<BYTE> SysExMap(const Driver& d)
     };
     const std::vector<std::pair<int, int>> pattern = Pattern(d);
     record.push_back(0);
-    be32(static_cast<uint32_t>(d.slot));
+    be32(static_cast<uint32_t>(DumpLength(d)));
     be32(0);
     be32(0);
     be32(0);
@@ -299,7 +256,7 @@ std::string ModuleIni(const std::vector<Driver>& drivers)
         "; describes its messages and macros.\n[Instrument]\nName=Nautilus\nDir=Nautilus\n";
     ini += "NumDrivers=" + std::to_string(drivers.size()) + "\n";
     for (size_t i = 0; i < drivers.size(); ++i)
-        ini += "ID" + std::to_string(i) + "=" + drivers[i].file + "\n";
+        ini += "ID" + std::to_string(i) + "=" + FileName(drivers[i]) + "\n";
     ini += "NumGroups=1\nGroup0=Nautilus Set\n";
     for (size_t i = 0; i < drivers.size(); ++i)
         ini += "Group0." + std::to_string(i) + "=1\n";
@@ -312,7 +269,7 @@ std::string DescriptorIni(const Driver& d)
 {
     const std::string id = std::to_string(d.id);
     std::string ini = "[ID Descriptor " + id + "]\nCount=1\nType=0\n\n[ID Descriptor " + id +
-                      " - Msg 0]\nSize=" + std::to_string(d.slot) +
+                      " - Msg 0]\nSize=" + std::to_string(DumpLength(d)) +
                       "\nCopyBytes=0\nSrcOffset=0\nDstOffset=0\nisVariable=0\n";
     const auto pattern = Pattern(d);
     ini += "Count=" + std::to_string(pattern.size()) + "\n";
@@ -324,7 +281,7 @@ std::string DescriptorIni(const Driver& d)
 
 int Build(const std::filesystem::path& instruments)
 {
-    const std::vector<Driver> drivers = Drivers();
+    const std::vector<Driver> drivers = layout::Drivers();
     const std::filesystem::path module = instruments / kModule;
     const std::filesystem::path descriptors = instruments / "SysX Descriptors";
     std::filesystem::create_directories(module);
@@ -336,8 +293,8 @@ int Build(const std::filesystem::path& instruments)
     for (const Driver& d : drivers) {
         Made made;
         Make(d, made, false);
-        if (!DiskWrite(nullptr, 0, module.c_str(), d.file.c_str(), &made.data, kTypeDataFile)) {
-            std::fprintf(stderr, "nautilusbuild: cannot write %s\n", d.file.c_str());
+        if (!DiskWrite(nullptr, 0, module.c_str(), FileName(d).c_str(), &made.data, kTypeDataFile)) {
+            std::fprintf(stderr, "nautilusbuild: cannot write %s\n", FileName(d).c_str());
             return 1;
         }
         if (!HasDescriptor(d))

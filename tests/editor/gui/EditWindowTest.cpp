@@ -21,6 +21,9 @@
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
+#include "editor/EdDocMessages.h"
+#include "controls/VTCustomInterface.h"
+#include "tests/controls/helpers/ControlFixture.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Controls.h"
@@ -607,4 +610,44 @@ TEST_F(EditWindow, ASliderSendingOnReleaseSendsOnceAtTheEndOfEachDrag)
         EXPECT_EQ(runsOf(block.m_pTransmit), drag);
         EXPECT_EQ(runsOf(block.m_pActivate), activatedBefore + drag) << "the Activate macro once per drag";
     }
+}
+
+// ---- Closing -----------------------------------------------------------------------------------
+
+namespace {
+
+// A library that counts the window's close notices, and the custom control that hosts it.
+struct ClosingLibrary : VTCustomInterface {
+    void OnWindowClose() override { ++closes; }
+    int closes = 0;
+};
+
+class ClosingHost : public tvtest::TestControl, public VTCustomLibraryHost {
+public:
+    ClosingHost(VTCallback& callback, VTCustomInterface* library) : TestControl(callback, 1), m_library(library)
+    {
+        m_type = 26;
+    }
+    VTCustomInterface* GetCustomInterface() override { return m_library; }
+
+private:
+    VTCustomInterface* m_library;
+};
+
+}  // namespace
+
+TEST_F(EditWindow, ClosingTellsTheLibraryOfEveryCustomControl)
+{
+    Editor editor;
+    editor.Open(400, 300, 400, 300);
+    ClosingLibrary first, second;
+    ClosingHost a(*editor.doc->Callback(), &first);
+    ClosingHost empty(*editor.doc->Callback(), nullptr);
+    ClosingHost b(*editor.doc->Callback(), &second);
+    editor.doc->m_customControls = {&a, &empty, &b};
+    editor.window->SendMessage(204);
+    tvtest::Settle(20);
+    EXPECT_EQ(first.closes, 1);
+    EXPECT_EQ(second.closes, 1);
+    editor.doc->m_customControls.clear();
 }

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/InAMidi.h"
 #include "midi/JackSession.h"
 #include "midi/NautilusDevice.h"
 #include "midi/OtAMidi.h"
+#include "panels/frame/NautilusSysEx.h"
 #include "tests/midi/jack/helpers/TransportPorts.h"
 #include "tests/support/panels/NautilusHost.h"
 
@@ -87,12 +89,10 @@ protected:
                 GetRingPositions(&shortRead, &sysExRead, &sysExTimeIndex);
             });
     }
-    // A bank whose slots hold the device's own dumps: packed data from byte 11.
+    // A bank whose slots hold the device's own dumps: packed data from byte 12.
     tvtest::MemoryBank& Held(int id, int kind, int bank, int count)
     {
-        auto& b = callback->set.Add(id, count, 300);
-        b.synth.m_paramOffset = 11;
-        b.synth.m_paramCount = 250;
+        auto& b = callback->set.Add(id, count, 300).DeviceLayout(250);
         b.synth.m_keepsDefinedBits = 1;
         b.xtra.m_notDefined = 0;
         for (int i = 0; i < count; ++i) {
@@ -117,9 +117,9 @@ TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
     Held(9890, 1, 2, 3);
     auto& changed = Held(9940, 4, 66, 2);
     Held(9953, 5, 0, 2);
-    device->Shape(1, 3, 11, 250);
-    device->Shape(4, 2, 11, 250);
-    device->Shape(5, 2, 11, 250);
+    device->Shape(1, 3, 12, 250);
+    device->Shape(4, 2, 12, 250);
+    device->Shape(5, 2, 12, 250);
     changed.Slot(1)[120] ^= 0x04;
     // What the request macro sends.
     ASSERT_TRUE(ExchangeOnCleanCycles(
@@ -136,9 +136,8 @@ TEST_F(GlobalOverJack, OneChangedByteMarksExactlyItsBank)
 TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
 {
     for (int id : {9888, 9909, 10001, 9954}) {
-        auto& bank = callback->set.Add(id, 4, 48);
+        auto& bank = callback->set.Add(id, 4, 48).DeviceLayout(24);
         bank.synth.m_keepsDefinedBits = 1;
-        bank.synth.m_paramOffset = 12;
     }
     const std::vector<std::tuple<int, int, int, int, std::string>> names = {
         {9888, 0x12, 0, 0, "Velvet Pad"}, {9888, 0x12, 0, 3, "Last Combination In Bank A"},
@@ -156,17 +155,84 @@ TEST_F(GlobalOverJack, AfterTheNameCycleTheSetHoldsTheDevicesNames)
         [&] {
             for (int id : {9888, 9909, 9954})
                 for (int i = 0; i < 4; ++i)
-                    if (callback->Bank(id)->Slot(i)[12] == 0)
+                    if (callback->Bank(id)->Name(i)[0] == 0)
                         return false;
             return true;
         }));
     for (const auto& [driver, kind, bank, index, name] : names) {
         std::string expected = name;
-        expected.resize(28, ' ');
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(callback->Bank(driver)->Slot(index)) + 12, 28), expected);
+        expected.resize(24, ' ');
+        EXPECT_EQ(callback->Bank(driver)->Name(index), expected);
     }
     // Every patch of the three named banks was asked for, the patterns not at all.
     EXPECT_EQ(session.Emulator().Received().size(), 12u);
+}
+
+// An editor's service object that sends at once through the instrument's output port, as the
+// program's does.
+class WireCallback : public tvtest::NautilusCallback {
+public:
+    using NautilusCallback::NautilusCallback;
+    int SendDataPort(unsigned char* bytes, int length) override { return SENDDATAX(0, bytes, length, 0); }
+};
+
+TEST_F(GlobalOverJack, AnAcknowledgedSendHoldsTheNextMessageForTheAcknowledgeOrItsTimeOut)
+{
+    WireCallback wire(&own, &basics);
+    // The instrument's ports and the place of its channel in its messages, as the module has them.
+    synth.m_hasChannel = 1;
+    synth.m_channelPos = 2;
+    synth.m_auditionChannel = kChannel;
+    wire.SetInfo(&synth);
+    tvtest::TestControl control(wire, 1);
+    VTAccess access(&control);
+    // The device acknowledges each parameter change 12 ms after it, or not at all.
+    device->reportDelayMs = 12;
+    constexpr int kRounds = 10;
+    using Clock = std::chrono::steady_clock;
+    // Microseconds between a message sent acknowledged and the next, as the device saw them.
+    auto gaps = [&](bool acknowledged, unsigned timeout) {
+        device->silent = !acknowledged;
+        std::vector<long> found;
+        for (int round = 0; round < kRounds; ++round) {
+            session.Emulator().ClearReceived();
+            Bytes change = DeviceMessage({0x43, 0x0F, 0, 0, 0x26, static_cast<unsigned char>(round), 0, 0, 1});
+            Bytes next = DeviceMessage({0x43, 0x0F, 0, 0, 0x26, static_cast<unsigned char>(round), 0, 0, 2});
+            nautilus::SendAcknowledged(&access, change.data(), static_cast<unsigned>(change.size()), timeout);
+            SENDDATAX(0, next.data(), static_cast<int>(next.size()), 0);
+            if (!session.Emulator().WaitForReceived(2, 3000))
+                return std::vector<long>{};
+            const std::vector<Clock::time_point> times = session.Emulator().ReceivedTimes();
+            found.push_back(static_cast<long>(
+                std::chrono::duration_cast<std::chrono::microseconds>(times[1] - times[0]).count()));
+            usleep(40 * 1000);  // the acknowledge of the second has come and gone
+        }
+        return found;
+    };
+    auto run = [&](bool acknowledged, unsigned timeout) {
+        return tvtest::UntilCleanCycles(
+            session.Xruns(), [&] { return gaps(acknowledged, timeout); },
+            [&](const std::vector<long>& found) { return found.size() == kRounds; }, [&] { usleep(300 * 1000); });
+    };
+    // Acknowledged: the next message waits for the acknowledge and goes as soon as it came,
+    // long before the time-out. The acknowledge comes back through the server's cycles (about
+    // 5 ms each here), so the time-out is made long enough for them.
+    const std::vector<long> waited = run(true, 150);
+    ASSERT_EQ(waited.size(), static_cast<size_t>(kRounds));
+    for (long gap : waited) {
+        EXPECT_GE(gap, 12000) << "microseconds between the two messages";
+        EXPECT_LT(gap, 100000) << "microseconds between the two messages";
+    }
+    // Not acknowledged: the next goes once a parameter's 15 ms have passed. Each gap is the
+    // time-out give or take a server cycle; over the rounds they average the time-out, where the
+    // earlier 9 ms wait averaged 9.
+    const std::vector<long> timedOut = run(false, 15);
+    ASSERT_EQ(timedOut.size(), static_cast<size_t>(kRounds));
+    long total = 0;
+    for (long gap : timedOut)
+        total += gap;
+    EXPECT_GE(total / kRounds, 12500) << "mean microseconds between the two messages";
+    device->silent = false;
 }
 
 }  // namespace

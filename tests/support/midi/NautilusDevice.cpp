@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/codec/NautilusLayout.h"
+
 namespace tvtest {
 
 Bytes NautilusDevice::Header() const
@@ -19,13 +21,62 @@ bool NautilusDevice::Ours(const Bytes& message) const
            message.back() == 0xF7;
 }
 
+namespace {
+
+// The version byte of a kind's dumps; the song's second part's is the song's.
+uint8_t Version(int kind)
+{
+    const nautilus::layout::Kind* k =
+        nautilus::layout::FindKind(kind == nautilus::layout::kSongSecondKind ? nautilus::layout::kSongKind : kind);
+    return k ? k->version : 0;
+}
+
+// Seven bytes into eight, the first holding the top bits.
+Bytes Packed(const Bytes& raw)
+{
+    Bytes out;
+    for (size_t start = 0; start < raw.size(); start += 7) {
+        const size_t group = std::min<size_t>(7, raw.size() - start);
+        uint8_t top = 0;
+        for (size_t i = 0; i < group; ++i)
+            top |= static_cast<uint8_t>((raw[start + i] >> 7) << i);
+        out.push_back(top);
+        for (size_t i = 0; i < group; ++i)
+            out.push_back(raw[start + i] & 0x7F);
+    }
+    return out;
+}
+
+}  // namespace
+
 Bytes NautilusDevice::Dump(int kind, int bank, int index, size_t length, uint8_t fill) const
 {
     Bytes m = Header();
     m.insert(m.end(), {0x73, static_cast<uint8_t>(kind), static_cast<uint8_t>(bank),
-                       static_cast<uint8_t>(index >> 7 & 0x7F), static_cast<uint8_t>(index & 0x7F)});
+                       static_cast<uint8_t>(index >> 7 & 0x7F), static_cast<uint8_t>(index & 0x7F),
+                       Version(kind)});
     if (length > m.size() + 1)
         m.resize(length - 1, fill & 0x7F);
+    m.push_back(0xF7);
+    return m;
+}
+
+Bytes NautilusDevice::ObjectDump(int kind, int bank, int index, const Bytes& object) const
+{
+    Bytes m = Dump(kind, bank, index, 0);
+    m.pop_back();
+    const Bytes packed = Packed(object);
+    m.insert(m.end(), packed.begin(), packed.end());
+    m.push_back(0xF7);
+    return m;
+}
+
+Bytes NautilusDevice::EditDump(int kind, const Bytes& object) const
+{
+    Bytes m = Header();
+    m.insert(m.end(), {0x75, static_cast<uint8_t>(kind), Version(kind)});
+    const Bytes packed = Packed(object);
+    m.insert(m.end(), packed.begin(), packed.end());
     m.push_back(0xF7);
     return m;
 }
@@ -67,26 +118,6 @@ Bytes NautilusDevice::FormatReport() const
     m.push_back(0xF7);
     return m;
 }
-
-namespace {
-
-// Seven bytes into eight, the first holding the top bits.
-Bytes Packed(const Bytes& raw)
-{
-    Bytes out;
-    for (size_t start = 0; start < raw.size(); start += 7) {
-        const size_t group = std::min<size_t>(7, raw.size() - start);
-        uint8_t top = 0;
-        for (size_t i = 0; i < group; ++i)
-            top |= static_cast<uint8_t>((raw[start + i] >> 7) << i);
-        out.push_back(top);
-        for (size_t i = 0; i < group; ++i)
-            out.push_back(raw[start + i] & 0x7F);
-    }
-    return out;
-}
-
-}  // namespace
 
 Bytes NautilusDevice::BankHash(int kind, int bank) const
 {
@@ -167,19 +198,26 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         const Key key = {message[7], message[8], message[9] << 7 | message[10]};
         if (message[7] >= 0x12 && message[7] <= 0x17) {
             const auto it = m_names.find(key);
-            Bytes reply = Dump(message[7], message[8], std::get<2>(key), 13, 0);
-            reply.pop_back();
             std::string name = it == m_names.end() ? std::string() : it->second;
-            name.resize(28, ' ');
-            for (char c : name)
-                reply.push_back(static_cast<uint8_t>(c) & 0x7F);
-            reply.push_back(0xF7);
+            name.resize(24, ' ');
+            Bytes reply = ObjectDump(message[7], message[8], std::get<2>(key), Bytes(name.begin(), name.end()));
+            reply[11] = 0;
             return {reply, Report(0)};
         }
         const auto it = m_objects.find(key);
         if (it == m_objects.end())
             return {Report(4)};
         return {it->second, Report(0)};
+    }
+    if (function == 0x74 && message.size() == 9) {
+        const auto it = m_edited.find(message[7]);
+        if (it == m_edited.end())
+            return {Report(4)};
+        return {EditDump(message[7], it->second)};
+    }
+    if (function == 0x75) {
+        editDumps.push_back(message);
+        return {Report(0)};
     }
     if (function == 0x39 && message.size() == 8)
         return {HashList()};
@@ -204,8 +242,12 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
 std::vector<InstrumentEmulator::Reply> NautilusDevice::Answer(const Bytes& message)
 {
     std::vector<Reply> replies;
-    for (Bytes& bytes : Handle(message))
-        replies.push_back({std::move(bytes), 0});
+    for (Bytes& bytes : Handle(message)) {
+        const bool report = bytes.size() == 9 && bytes[6] == 0x24;
+        if (report && silent)
+            continue;
+        replies.push_back({std::move(bytes), report ? reportDelayMs : 0});
+    }
     return replies;
 }
 

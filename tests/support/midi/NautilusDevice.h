@@ -2,13 +2,21 @@
 // combinations, kits, patterns) in memory, the program-bank formats, names, and the messages
 // the device sends on its own. Every message has the header F0 42 3g 00 01 5D.
 //
+// Its dumps: an object dump (of a bank's object) is 73 kind bank iH iL version, the object's
+// bytes packed seven into eight, F7; an edit dump (of the object being edited) 75 kind version,
+// the bytes packed, F7 (core/codec/NautilusLayout.h).
 // What it answers (the requests' wire forms are the instrument module's macros'):
 //   F0 .. 60 F7                          the program-bank formats: 61, 40 banks, 6 bytes of bits
-//   F0 .. 72 kind bank iH iL F7          kind below 12: the object's dump (73 kind bank iH iL
-//                                        data, as stored) then the done report; not held: the
-//                                        report 24 04 (target object not found)
+//   F0 .. 72 kind bank iH iL F7          kind below 12: the object's dump (as stored) then the
+//                                        done report; not held: the report 24 04 (target object
+//                                        not found)
 //                                        kind 12 to 17: its name reply (73 kind bank iH iL 00,
-//                                        28 name bytes), then the done report 24 00
+//                                        the 24 name characters packed into 28 bytes), then the
+//                                        done report 24 00
+//   F0 .. 74 kind F7                     the edit dump of the object of that kind being edited;
+//                                        not held: 24 04
+//   F0 .. 75 ...                         an edit dump or a name from the program: kept in
+//                                        `edits`, answered 24 00
 //   F0 .. 39 F7                          the hash list: 3A, the count in two 7-bit bytes, then
 //                                        per bank held type, bank and its 20-byte hash, packed
 //   F0 .. 37 kind bank F7                one bank's hash: 38 kind bank, the hash packed
@@ -19,6 +27,8 @@
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
 //   any other message of the device      24 02 (unknown parameter message type)
+// Over JACK the reports (24) go out `reportDelayMs` after the message, or not at all while
+// `silent`.
 #pragma once
 
 #include <array>
@@ -39,8 +49,12 @@ public:
     using Key = std::tuple<int, int, int>;  // kind, bank, index
 
     // A dump message of the object, as the device sends it: header, 73, kind, bank, the index
-    // in two 7-bit bytes, then fill bytes up to length, F7.
+    // in two 7-bit bytes, the kind's version byte, then fill bytes up to length, F7.
     Bytes Dump(int kind, int bank, int index, size_t length, uint8_t fill = 0x11) const;
+    // The dump messages of an object's bytes: a bank's object, and the object being edited.
+    Bytes ObjectDump(int kind, int bank, int index, const Bytes& object) const;
+    Bytes EditDump(int kind, const Bytes& object) const;
+    void HoldEdit(int kind, Bytes object) { m_edited[kind] = std::move(object); }
     void Hold(int kind, int bank, int index, Bytes dump) { m_objects[{kind, bank, index}] = std::move(dump); }
     void Name(int kind, int bank, int index, std::string name) { m_names[{kind, bank, index}] = std::move(name); }
     void SetFormat(int bank, bool exi) { m_exi[static_cast<size_t>(bank - 1)] = exi; }
@@ -66,6 +80,9 @@ public:
     // What the program sent that the device kept.
     std::vector<std::pair<std::array<uint8_t, 5>, int>> edits;
     std::vector<int> modes;
+    std::vector<Bytes> editDumps;
+    int reportDelayMs = 0;
+    bool silent = false;
 
 protected:
     std::vector<Reply> Answer(const Bytes& message) override;
@@ -78,6 +95,7 @@ private:
     int m_channel;
     std::map<Key, Bytes> m_objects;
     std::map<Key, std::string> m_names;
+    std::map<int, Bytes> m_edited;
     std::array<bool, 40> m_exi = {};
     struct HashShape {
         int count;

@@ -1,5 +1,6 @@
 // A bank of the device's set for fuzzers and benchmarks: a data file in memory with its patch
-// count, slot size and raw patch size (packed after an 11-byte head), every patch defined.
+// count, slot size and raw patch size (packed after the 12-byte dump head, storage format 17),
+// every patch defined.
 #pragma once
 
 #include <vector>
@@ -16,7 +17,8 @@ struct NautilusBank {
         synth.m_patchCount = static_cast<DWORD>(count);
         synth.m_patchStride = static_cast<DWORD>(slot);
         synth.m_paramCount = static_cast<DWORD>(raw);
-        synth.m_paramOffset = raw > 0 ? 11 : 0;
+        synth.m_paramOffset = raw > 0 ? 12 : 0;
+        synth.m_storageFormat = 17;
         synth.m_keepsDefinedBits = 1;
         file.m_pShdr = &synth;
         file.m_pBody = body.data();

@@ -49,6 +49,24 @@ struct MemoryBank {
         file.m_pXtra = &xtra;
     }
     unsigned char* Slot(int index) { return body.data() + 4 + index * synth.m_patchStride; }
+    // The device's layout: each slot one object dump, its `raw` bytes packed behind the 12-byte
+    // head (core/codec/NautilusLayout.h).
+    MemoryBank& DeviceLayout(size_t raw)
+    {
+        synth.m_storageFormat = 17;
+        synth.m_paramOffset = 12;
+        synth.m_paramCount = static_cast<DWORD>(raw);
+        return *this;
+    }
+    // The object's first 24 bytes (its name) as the slot holds them packed.
+    std::string Name(int index)
+    {
+        std::string name(24, '\0');
+        const unsigned char* data = Slot(index) + synth.m_paramOffset;
+        for (size_t i = 0; i < name.size(); ++i)
+            name[i] = static_cast<char>((data[i / 7 * 8 + 1 + i % 7] & 0x7F) | ((data[i / 7 * 8] >> (i % 7)) & 1) << 7);
+        return name;
+    }
     bool Defined(int index) const { return (bdef[static_cast<size_t>(index / 8)] & (1 << index % 8)) == 0; }
     void Define(int index) { bdef[static_cast<size_t>(index / 8)] &= static_cast<BYTE>(~(1 << index % 8)); }
 
@@ -321,7 +339,12 @@ protected:
         synth.m_portIn = kPort;
         synth.m_channel = kChannel;
         synth.m_patchCount = 1;
-        synth.m_patchStride = static_cast<DWORD>(global.size());
+        // The global editor's data as the device's edit dump: the object packed behind a 9-byte
+        // head.
+        synth.m_storageFormat = 17;
+        synth.m_headerSize = 9;
+        synth.m_paramCount = 24706;
+        synth.m_patchStride = synth.m_paramCount;
         own.m_pShdr = &synth;
         own.m_pBody = global.data();
         own.m_bodyLen = static_cast<DWORD>(global.size());

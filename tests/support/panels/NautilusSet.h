@@ -115,6 +115,12 @@ public:
         VTControl* found = doc != nullptr ? doc->m_controls.GetControlByID(control) : nullptr;
         return dynamic_cast<VTCustomControl*>(found);
     }
+    // The global editor's control 11 with the hub library loaded; null when it is not.
+    VTCustomControl* Hub()
+    {
+        VTCustomControl* hub = Custom(9884, 11);
+        return hub != nullptr && hub->GetCustomInterface() != nullptr ? hub : nullptr;
+    }
     // The time the libraries' timers are told, in ms: every custom control of the loaded
     // editors gets it as the editor's timer hands it on.
     void Clock(unsigned long now)
@@ -140,6 +146,20 @@ public:
     bool read = false;
     bool made = false;
     int answer = 0;  // the button pressed in every box: 0 the first (Yes, OK)
+};
+
+// A test over the shipped set whose hub has loaded.
+class NautilusSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(set.read) << TV_NAUTILUS_SET;
+        ASSERT_TRUE(set.made);
+        hub = set.Hub();
+        ASSERT_NE(hub, nullptr);
+    }
+    NautilusSet set;
+    VTCustomControl* hub = nullptr;
 };
 
 }  // namespace tvtest

@@ -1,0 +1,288 @@
+// A Nautilus set saved in the earlier layout (each dump message kept as plain bytes, editors in
+// the bank's dump form, smaller banks) read as the program reads it: the module's updater
+// converts every file to the current layout as it is read and says so; a file it cannot
+// convert with certainty is refused by name and opens empty.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "core/DataFile.h"
+#include "core/VTBasics.h"
+#include "core/disk/CollectionFiles.h"
+#include "core/disk/VTDataList.h"
+#include "hostshim/MsgBox.h"
+#include "midi/NautilusDevice.h"
+#include "panels/frame/NautilusSysEx.h"
+
+namespace {
+
+using tvtest::Bytes;
+
+// The program as the single-instrument editor with the built module's instrument folder.
+class UpdaterBasics : public VTBasics {
+public:
+    explicit UpdaterBasics(std::string instruments) : m_instruments(std::move(instruments)) {}
+    int MainProgramType(int) override { return 5; }
+    int MainGetInstrPath(char* buffer, int size) override
+    {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", m_instruments.c_str());
+        return 1;
+    }
+    void MonitorMsg(const char* text) override { monitor.emplace_back(text); }
+    std::vector<std::string> monitor;
+
+private:
+    std::string m_instruments;
+};
+
+// One data file of the earlier layout, as the earlier module tool made it: plain bytes, the
+// slot the whole message, names in the name part.
+struct EarlierFile {
+    EarlierFile(int id, const char* model, const char* file, int patches, int slot, bool editor)
+        : body(static_cast<size_t>(patches * slot)), names(static_cast<size_t>(patches * 33)), name(256)
+    {
+        auto text = [](char* field, size_t width, const std::string& value) {
+            std::memset(field, 0, width);
+            std::memcpy(field, value.data(), std::min(width - 1, value.size()));
+        };
+        text(synth.m_make, sizeof synth.m_make, "Korg");
+        text(synth.m_model, sizeof synth.m_model, model);
+        text(synth.m_folder, sizeof synth.m_folder, "Nautilus");
+        text(synth.m_defn, sizeof synth.m_defn, editor ? std::string("Nautilus/") + model + ".klt" : "Nautilus");
+        text(synth.m_dataType, sizeof synth.m_dataType, editor ? "Editor" : "Bank");
+        synth.m_dataLength = static_cast<DWORD>(body.size());
+        synth.m_patchCount = static_cast<DWORD>(patches);
+        synth.m_patchStride = static_cast<DWORD>(slot);
+        synth.m_paramCount = static_cast<DWORD>(slot);
+        synth.m_nameLength = 24;
+        synth.m_namesInNamePart = 1;
+        synth.m_keepsDefinedBits = editor ? 0 : 1;
+        synth.m_receiveFlags = 2;
+        synth.m_manufacturerId = 0x42;
+        synth.m_instrumentId = static_cast<WORD>(id);
+        std::snprintf(name.data(), name.size(), "%s", file);
+        data.m_pShdr = &synth;
+        data.m_shdrLen = sizeof synth;
+        data.m_pBody = body.data();
+        data.m_bodyLen = static_cast<DWORD>(body.size());
+        data.m_pName = names.data();
+        data.m_nameLen = static_cast<DWORD>(names.size());
+        data.m_pFile = name.data();
+        data.m_fileLen = static_cast<DWORD>(name.size());
+        if (!editor) {
+            defined.assign(static_cast<size_t>((patches + 7) / 8), 0xFF);
+            data.m_pBdef = defined.data();
+            data.m_bdefLen = static_cast<DWORD>(defined.size());
+        }
+        data.m_pXtra = &xtra;
+        data.m_xtraLen = sizeof xtra;
+    }
+    BYTE* Slot(int p) { return body.data() + static_cast<size_t>(p) * synth.m_patchStride; }
+    void Define(int p) { defined[static_cast<size_t>(p / 8)] &= static_cast<BYTE>(~(1 << p % 8)); }
+
+    Synth synth = {};
+    DFXtra xtra = {};
+    DataFile data = {};
+    std::vector<BYTE> body, defined;
+    std::vector<char> names, name;
+};
+
+// Bytes of an object: differing from position to position, top bits included.
+Bytes EarlierObject(size_t length, unsigned seed)
+{
+    Bytes object(length);
+    for (size_t i = 0; i < length; ++i)
+        object[i] = static_cast<uint8_t>(i * 97 + seed);
+    return object;
+}
+
+Bytes PackedBytes(const Bytes& raw)
+{
+    Bytes packed(nautilus::PackedLength(raw.size()));
+    nautilus::Pack(raw.data(), raw.size(), packed.data());
+    return packed;
+}
+
+// The unpacked bytes [0, n) of a data file's object at `at` (its first parameter byte).
+Bytes UnpackedBytes(const DataFile* file, size_t at, size_t n)
+{
+    Bytes raw(n);
+    nautilus::Unpack(file->m_pBody + at, nautilus::PackedLength(n), raw.data());
+    return raw;
+}
+
+bool SlotDefined(const DataFile* file, DWORD p)
+{
+    return p / 8 < file->m_bdefLen && ((file->m_pBdef[p / 8] >> (p % 8)) & 1) == 0;
+}
+
+TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
+{
+    tvtest::NautilusDevice device{0};
+    std::vector<std::unique_ptr<EarlierFile>> files;
+    auto add = [&](auto&&... args) -> EarlierFile& {
+        files.push_back(std::make_unique<EarlierFile>(args...));
+        return *files.back();
+    };
+    // Programs INT-A: a dump received, a program the earlier PCG import wrote from the slot's
+    // first byte, an undefined slot.
+    EarlierFile& programs = add(9903, "Programs INT-A", "Programs INT-A.nab", 128, 5675, false);
+    const Bytes received = EarlierObject(4954, 1);
+    const Bytes imported = EarlierObject(4954, 2);
+    const Bytes dump = device.ObjectDump(0, 0, 0, received);
+    std::copy(dump.begin(), dump.end(), programs.Slot(0));
+    const Bytes importedPacked = PackedBytes(imported);
+    std::copy(importedPacked.begin(), importedPacked.end(), programs.Slot(1));
+    programs.Slot(1)[5674] = 0xF7;
+    programs.Define(0);
+    programs.Define(1);
+    programs.xtra.m_notDefined = 0;
+    std::memset(programs.Slot(2), 0x33, 5675);
+    // Set lists: 16 where the device has 128.
+    EarlierFile& setLists = add(9886, "Set Lists", "Set Lists.nab", 16, 79492, false);
+    const Bytes setList = EarlierObject(69544, 3);
+    const Bytes setListDump = device.ObjectDump(13, 0, 3, setList);
+    std::copy(setListDump.begin(), setListDump.end(), setLists.Slot(3));
+    setLists.Define(3);
+    // The program editor in the bank's dump form (bank byte 7F).
+    EarlierFile& program = add(9902, "Program", "Program.nae", 1, 5675, true);
+    const Bytes edited = EarlierObject(4954, 4);
+    Bytes editorDump = device.ObjectDump(0, 0x7F, 0, edited);
+    std::copy(editorDump.begin(), editorDump.end(), program.body.begin());
+    // The global editor: the switches' flags as plain bytes, the global dump from byte 9.
+    EarlierFile& global = add(9884, "Global", "Global.nae", 1, 28246, true);
+    const Bytes globalData = EarlierObject(24706, 5);
+    const Bytes globalPacked = PackedBytes(globalData);
+    std::copy(globalPacked.begin(), globalPacked.end(), global.body.begin() + 9);
+    for (int flag = 0; flag < 115; ++flag)
+        global.body[static_cast<size_t>(flag)] = flag % 3 == 0 ? 1 : 0;
+    // Wave sequences of a slot size no earlier module had: not converted.
+    EarlierFile& unknown = add(9953, "Wave Sequences INT-A", "Wave Sequences INT-A.nab", 32, 2000, false);
+    unknown.Define(0);
+    unknown.xtra.m_notDefined = 0;
+
+    std::vector<std::unique_ptr<VTDataList>> entries;
+    for (auto& file : files) {
+        entries.push_back(std::make_unique<VTDataList>());
+        entries.back()->m_pDataFile = &file->data;
+        if (entries.size() > 1)
+            entries[entries.size() - 2]->m_pNext = entries.back().get();
+    }
+    const std::string folder = tvtest::MakeTempDir("earlier-nautilus");
+    VTBasics writer;
+    ASSERT_TRUE(DiskDataBaseWrite(&writer, 1, folder.c_str(), "Earlier.kls", entries.front().get(), true));
+
+    std::vector<std::string> boxes;
+    HsSetAlertHook(
+        [](const HsAlert& alert, void* self) {
+            static_cast<std::vector<std::string>*>(self)->push_back(std::string(alert.caption ? alert.caption : "") +
+                                                                    "|" + (alert.text ? alert.text : ""));
+            return 0;
+        },
+        &boxes);
+    const std::filesystem::path set(TV_NAUTILUS_SET);
+    UpdaterBasics basics(set.parent_path().parent_path().string());
+    VTDataList* list = nullptr;
+    ASSERT_TRUE(DiskDataBaseRead(&basics, 0, folder.c_str(), "Earlier.kls", &list));
+    HsSetAlertHook(nullptr, nullptr);
+    std::map<int, DataFile*> read;
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+        read[GetSynth(entry->m_pDataFile)->m_instrumentId] = entry->m_pDataFile;
+    ASSERT_EQ(read.size(), files.size());
+
+    // Every file in the current layout.
+    struct Layout {
+        int id;
+        DWORD length, head, offset, count, patches;
+    };
+    const Layout layouts[] = {
+        {9903, 128 * 5675, 0, 12, 4954, 128}, {9886, 128 * 79492, 0, 12, 69544, 128},
+        {9902, 5672, 9, 0, 4954, 1},          {9884, 28246, 9, 0, 24706, 1},
+        {9953, 150 * 2546, 0, 12, 2216, 150},
+    };
+    for (const Layout& l : layouts) {
+        const Synth* s = GetSynth(read[l.id]);
+        const DWORD length = s->m_dataLength, head = s->m_headerSize, offset = s->m_paramOffset,
+                    count = s->m_paramCount, patches = s->m_patchCount;
+        EXPECT_EQ(s->m_storageFormat, 17) << l.id;
+        EXPECT_EQ(length, l.length) << l.id;
+        EXPECT_EQ(head, l.head) << l.id;
+        EXPECT_EQ(offset, l.offset) << l.id;
+        EXPECT_EQ(count, l.count) << l.id;
+        EXPECT_EQ(patches, l.patches) << l.id;
+        EXPECT_GE(read[l.id]->m_bodyLen, l.length) << l.id;
+    }
+
+    // The received program stays the device's dump; the imported one is behind its slot's head.
+    const DataFile* bank = read[9903];
+    EXPECT_EQ(Bytes(bank->m_pBody, bank->m_pBody + dump.size()), dump);
+    const BYTE* second = bank->m_pBody + 5675;
+    EXPECT_EQ(Bytes(second, second + 12), (Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 0, 0, 0, 1, 6}));
+    EXPECT_EQ(UnpackedBytes(bank, 5675 + 12, 4954), imported);
+    EXPECT_EQ(second[5674], 0xF7);
+    EXPECT_TRUE(SlotDefined(bank, 0));
+    EXPECT_TRUE(SlotDefined(bank, 1));
+    // The undefined slot is a new, empty dump.
+    const BYTE* third = bank->m_pBody + 2 * 5675;
+    EXPECT_EQ(Bytes(third, third + 12), (Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 0, 0, 0, 2, 6}));
+    EXPECT_EQ(UnpackedBytes(bank, 2 * 5675 + 12, 4954), Bytes(4954, 0));
+    EXPECT_FALSE(SlotDefined(bank, 2));
+
+    // The set lists grew to the device's 128, the new ones not defined.
+    const DataFile* lists = read[9886];
+    EXPECT_EQ(Bytes(lists->m_pBody + 3 * 79492, lists->m_pBody + 3 * 79492 + setListDump.size()), setListDump);
+    EXPECT_TRUE(SlotDefined(lists, 3));
+    EXPECT_FALSE(SlotDefined(lists, 4));
+    EXPECT_FALSE(SlotDefined(lists, 127));
+    EXPECT_GE(lists->m_bdefLen, 16u);
+    const BYTE* last = lists->m_pBody + 127 * 79492;
+    EXPECT_EQ(Bytes(last, last + 11), (Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 13, 0, 0, 127}));
+
+    // The editor holds its object in the edit dump's form.
+    const DataFile* editor = read[9902];
+    EXPECT_EQ(Bytes(editor->m_pBody, editor->m_pBody + 9), (Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x75, 0, 6}));
+    EXPECT_EQ(UnpackedBytes(editor, 9, 4954), edited);
+    EXPECT_EQ(editor->m_pBody[5671], 0xF7);
+    // The global editor keeps its data and its switches' flags as its first bytes.
+    const Bytes globalRead = UnpackedBytes(read[9884], 9, 24706);
+    for (int flag = 0; flag < 115; ++flag)
+        EXPECT_EQ(globalRead[static_cast<size_t>(flag)], flag % 3 == 0 ? 1 : 0) << flag;
+    EXPECT_EQ(Bytes(globalRead.begin() + 200, globalRead.end()), Bytes(globalData.begin() + 200, globalData.end()));
+
+    // The refused file holds new, empty objects, none defined.
+    const DataFile* refused = read[9953];
+    EXPECT_FALSE(SlotDefined(refused, 0));
+    EXPECT_EQ(GetXtra(refused)->m_notDefined, 1);
+    EXPECT_EQ(Bytes(refused->m_pBody, refused->m_pBody + 11), (Bytes{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 5, 0, 0, 0}));
+
+    // The user is told: once for the set, each converted file in the monitor, the refused file
+    // by name.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("Nautilus|\"Programs INT-A.nab\" and the Nautilus data read with it were saved by an "
+                            "earlier version"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("Nautilus|\"Wave Sequences INT-A.nab\" holds Nautilus data in the layout of an earlier "
+                             "version that cannot be converted.",
+                             0),
+              0u)
+        << boxes[1];
+    EXPECT_EQ(basics.monitor, (std::vector<std::string>{
+                                  "Nautilus: \"Programs INT-A.nab\" converted from an earlier version's layout",
+                                  "Nautilus: \"Set Lists.nab\" converted from an earlier version's layout",
+                                  "Nautilus: \"Program.nae\" converted from an earlier version's layout",
+                                  "Nautilus: \"Global.nae\" converted from an earlier version's layout"}));
+
+    for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+        FreeDataFile(entry->m_pDataFile);
+    FreeDataList(list);
+}
+
+}  // namespace
