@@ -249,6 +249,8 @@ struct Seen {
     std::vector<std::string> afterLoad;
     std::vector<std::string> sorted;
     bool barAfterFocusLeft = true;
+    bool barAfterPaneHidden = true;
+    bool paneHidden = false;
 };
 
 TEST(CollectionMenusWalk, StoredPatchesAreFoundExportedSortedAndKeptThroughARestart)
@@ -390,10 +392,17 @@ TEST(CollectionMenusWalk, StoredPatchesAreFoundExportedSortedAndKeptThroughARest
         seen.sorted = RowNames(*pane);
         SavePane(frame, "tonevault-collection-sorted");
 
-        // The focus goes to the editor: the bar gives the pane's menu back.
+        // The focus goes to the editor: the bar gives the pane's menu back; and so when the pane
+        // that has it is hidden (View > Collection).
         editor->SetFocus();
         tvtest::Pump([&] { return BarTitle(Bar(frame), "Collection") == nullptr; }, 3000);
         seen.barAfterFocusLeft = BarTitle(Bar(frame), "Collection") != nullptr;
+        pane->FocusList();
+        tvtest::Pump([&] { return BarTitle(Bar(frame), "Collection") != nullptr; }, 3000);
+        gtk_menu_item_activate(GTK_MENU_ITEM(tvtest::FindMenuItem(Bar(frame), "Collection")));
+        tvtest::Pump([&] { return BarTitle(Bar(frame), "Collection") == nullptr; }, 3000);
+        seen.barAfterPaneHidden = BarTitle(Bar(frame), "Collection") != nullptr;
+        seen.paneHidden = !client.m_dbaseHost.IsWindowVisible();
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(seen.stored) << "Store In and its Collection button";
@@ -452,6 +461,8 @@ TEST(CollectionMenusWalk, StoredPatchesAreFoundExportedSortedAndKeptThroughARest
     EXPECT_EQ(std::vector<std::string>(seen.sorted.begin(), seen.sorted.begin() + 3),
               (std::vector<std::string>{"Warm Pad", "Bright Lead", "Old Strings"}));
     EXPECT_FALSE(seen.barAfterFocusLeft);
+    EXPECT_TRUE(seen.paneHidden);
+    EXPECT_FALSE(seen.barAfterPaneHidden);
 
     // After a restart: the patches all there, in the sorted order. The single-instrument program
     // does not read a set back from its collection file.
