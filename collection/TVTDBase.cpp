@@ -116,7 +116,7 @@ TVTDBase::TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* 
 TVTDBase::~TVTDBase()
 {
     // The main window's bar keeps no menu of a pane that is gone.
-    if (m_hosted && MenuInBar())
+    if (m_barMenuShown)
         ShowMenuInBar(false);
     if (m_doc != nullptr) {
         // The editors go before the documents they show.

@@ -213,9 +213,9 @@ public:
     // ---- the pane's menu in the main window's bar (a hosted pane has no frame of its own) ----
     // The focus came into the window or its list (true), or left it.
     void FocusChanged(bool inside);
+    // Puts the pane's menu into the bar, before its last pull-down (Help), or takes it out.
     void ShowMenuInBar(bool show);
-    // Whether the main window's bar holds the pane's menu now.
-    bool MenuInBar();
+    bool m_barMenuShown = false;
     bool m_barMenuWanted = false;
     bool m_barMenuPosted = false;
 

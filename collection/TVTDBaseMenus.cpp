@@ -191,14 +191,6 @@ void TVTDBase::FocusChanged(bool inside)
     m_barMenuPosted = PostMessage(kDBaseMsgBarMenu, 0, 0) != FALSE;
 }
 
-bool TVTDBase::MenuInBar()
-{
-    CWnd* main = AfxGetMainWnd();
-    CMenu* bar = main != nullptr && CWndListVerify(main) ? main->GetMenu() : nullptr;
-    HMENU pane = PaneMenu();
-    return bar != nullptr && pane != nullptr && PositionIn(*bar, pane) >= 0;
-}
-
 void TVTDBase::ShowMenuInBar(bool show)
 {
     CWnd* main = AfxGetMainWnd();
@@ -207,6 +199,7 @@ void TVTDBase::ShowMenuInBar(bool show)
     if (bar == nullptr || bar->GetSafeHmenu() == nullptr || pane == nullptr)
         return;
     const int at = PositionIn(*bar, pane);
+    m_barMenuShown = show;
     if (show == (at >= 0))
         return;
     if (show) {
