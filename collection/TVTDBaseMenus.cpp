@@ -135,18 +135,29 @@ int TVTDBase::SelectFound(const std::string& text)
 
 // ---- loading and linking ------------------------------------------------------------------------
 
+namespace {
+
+// The data folder, where the open panels start.
+std::string DataFolder(VTBasics* basics)
+{
+    char data[256] = {};
+    if (basics != nullptr)
+        basics->MainGetDataPath(data, sizeof data);
+    return data;
+}
+
+}  // namespace
+
 void TVTDBase::DiskLoad()
 {
     if (m_doc == nullptr)
         return;
-    char data[256] = {};
-    if (m_basics != nullptr)
-        m_basics->MainGetDataPath(data, sizeof data);
+    const std::string data = DataFolder(m_basics);
     std::vector<char> names(kLoadNamesSize, 0);
     CFileDialog panel(true, nullptr, nullptr, kLoadSeveralFlags, kLoadFilter, this);
     panel.m_ofn.lpstrFile = names.data();
     panel.m_ofn.nMaxFile = static_cast<DWORD>(names.size());
-    panel.m_ofn.lpstrInitialDir = data;
+    panel.m_ofn.lpstrInitialDir = data.c_str();
     panel.m_ofn.lpstrTitle = "Load Data File...";
     if (panel.DoModal() == IDOK)
         for (const std::string& path : DBaseChosenPaths(names.data(), names.size()))
@@ -158,11 +169,9 @@ void TVTDBase::LoadLink()
 {
     if (m_doc == nullptr)
         return;
-    char data[256] = {};
-    if (m_basics != nullptr)
-        m_basics->MainGetDataPath(data, sizeof data);
+    const std::string data = DataFolder(m_basics);
     CFileDialog panel(true, nullptr, nullptr, kLoadOneFlags, "Data File (*.DAT)|*.DAT|", this);
-    panel.m_ofn.lpstrInitialDir = data;
+    panel.m_ofn.lpstrInitialDir = data.c_str();
     panel.m_ofn.lpstrTitle = "Load Set or Data File";
     if (panel.DoModal() == IDOK) {
         const std::string path = static_cast<const char*>(panel.GetPathName());
