@@ -335,7 +335,9 @@ void TVTDBase::OpenEditor()
 
 bool TVTDBase::CeOpenEditor()
 {
-    if (m_doc == nullptr || !IsOneSelectedNotXFile() || Environment() != 0 || !EachSelectedIsDefined())
+    // The single-instrument program's main window makes no frames for separate editors.
+    if (m_doc == nullptr || !IsOneSelectedNotXFile() || Environment() != 0 || ProgramType() == 5 ||
+        !EachSelectedIsDefined())
         return false;
     VTDataList* first = m_doc->GetDataList();
     return first != nullptr && (first->m_pDataFile == nullptr || !FixedEditor(first->m_pDataFile));

@@ -376,6 +376,28 @@ void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)
     HsNativeWindowFrame(window);
 }
 
+void HsNativeWindowReplaceMenuBar(HsTopWindow* window, void* bar)
+{
+    HsNativeWindow* native = HsNativeOf(window);
+    if (native == nullptr || bar == nullptr || native->menuBar == nullptr) {
+        if (bar != nullptr)
+            gtk_widget_destroy(static_cast<GtkWidget*>(bar));
+        return;
+    }
+    GtkWidget* box = gtk_widget_get_parent(native->menuBar);
+    const int before = HsMenuBarHeight(native);
+    gtk_widget_destroy(native->menuBar);
+    native->menuBar = static_cast<GtkWidget*>(bar);
+    gtk_box_pack_start(GTK_BOX(box), native->menuBar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), native->menuBar, 0);
+    gtk_widget_show(native->menuBar);
+    // A bar of another height moves the content: the window grows or shrinks around it.
+    if (HsMenuBarHeight(native) != before) {
+        ApplySizeLimits(native);
+        HsNativeWindowFrame(window);
+    }
+}
+
 int HsMenuBarHeight(const HsNativeWindow* native)
 {
     if (native == nullptr || native->menuBar == nullptr || !gtk_widget_get_visible(native->menuBar))

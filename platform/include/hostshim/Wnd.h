@@ -308,6 +308,8 @@ public:
     // until the object is deleted; null for a child window with a view.
     CMenu* GetMenu();
     CMenu* GetSystemMenu(BOOL revert);
+    // On the main window: its menu bar shows the main menu's pull-downs again, after the program
+    // added or removed one (at once, or once a pull-down open now has closed). 0 elsewhere.
     BOOL DrawMenuBar();
 
     // A new drawing context over the window outside a paint, y running down from the view's
