@@ -209,6 +209,15 @@ TEST(ParentChildCallbacks, MovesNamesBytesAndLists)
     EXPECT_TRUE(callback.GetByte(kChildBank, 1, 3, &value));
     EXPECT_EQ(value, 42);
     EXPECT_FALSE(callback.GetByte(99, 1, 3, &value));
+    // A byte past the end of a short data file is not read: the value stays as it was.
+    const DWORD whole = children->m_bodyLen;
+    children->m_bodyLen = whole - 1;
+    value = -1;
+    EXPECT_TRUE(callback.GetByte(children, 1, 11, &value));
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(callback.GetByte(children, 1, 3, &value));
+    EXPECT_EQ(value, 42);
+    children->m_bodyLen = whole;  // the body is freed with its length
     EXPECT_EQ(callback.GetDataFileFor(kChildBank), children);
     EXPECT_EQ(callback.GetDataFileFor(nullptr, kChildBank), nullptr);
     EXPECT_FALSE(callback.GetDefined(kChildBank, 0));  // its window answers 0
