@@ -193,7 +193,7 @@ void PanelParentChild::GetNamesForCombi(int id, int patch, char* out)
     if (!SingleInstrument(callback) && programs.text.size() <= kListLimit) {
         ArpNames arps{callback, {}, {}};
         for (int i = 0; i < kBlocks; ++i) {
-            const unsigned block = kBlockAt + kCombiBlockSize * static_cast<unsigned>(i);
+            const unsigned block = BlockAt(true, i);
             for (int e = 0; e < 2; ++e)
                 if (bytes.Bit(block + kCombiArpActive[e], kArpActiveBit))
                     arps.Add(bytes.Word(block + kCombiArp[e]));
@@ -249,7 +249,7 @@ void PanelParentChild::GetNamesForProgram(int id, int patch, char* out)
     const PatchBytes bytes{callback, own, IsSinglePatch(id) ? 0 : patch};
     ArpNames arps{callback, {}, {}};
     for (int i = 0; i < kBlocks; ++i) {
-        const unsigned block = kBlockAt + kProgramBlockSize * static_cast<unsigned>(i);
+        const unsigned block = BlockAt(false, i);
         if (bytes.Bit(block + kProgramArpActive, kArpActiveBit))
             arps.Add(bytes.Word(block + kProgramArp));
     }
@@ -356,9 +356,10 @@ void PanelParentChild::doGetNamesForArp(int ref, char* out)
             const PatchBytes bytes{callback, file, c};
             bool listed = false;
             for (int i = 0; i < kBlocks && !listed; ++i) {
-                const unsigned block = kBlockAt + kCombiBlockSize * static_cast<unsigned>(i);
+                const unsigned block = BlockAt(true, i);
                 for (int e = 0; e < 2 && !listed; ++e)
-                    if (bytes.Bit(block + kCombiArpActive[e], kArpActiveBit) && bytes.Word(block + kCombiArp[e]) == ref) {
+                    if (bytes.Bit(block + kCombiArpActive[e], kArpActiveBit) &&
+                        bytes.Word(block + kCombiArp[e]) == ref) {
                         combis.Add(NameOf(callback, file, c));
                         listed = true;
                     }
@@ -373,7 +374,7 @@ void PanelParentChild::doGetNamesForArp(int ref, char* out)
         for (int p = 0; file != nullptr && p < PatchesOf(file, kProgramCount); ++p) {
             const PatchBytes bytes{callback, file, p};
             for (int i = 0; i < kBlocks; ++i) {
-                const unsigned block = kBlockAt + kProgramBlockSize * static_cast<unsigned>(i);
+                const unsigned block = BlockAt(false, i);
                 if (bytes.Bit(block + kProgramArpActive, kArpActiveBit) && bytes.Word(block + kProgramArp) == ref) {
                     programs.Add(NameOf(callback, file, p));
                     break;
@@ -394,10 +395,15 @@ void PanelParentChild::AddSetListReferences(int id, int patch, char* at, int slo
     std::string list;
     for (int i = 0; i < PatchesOf(file, kSetListCount); ++i)
         for (int slot = 0; slot < kSlots; ++slot) {
+            // Most slots differ in their type or number: the bank's bytes are read for the rest.
+            const PatchBytes bytes{callback, file, i};
+            const unsigned at = kSlotSize * static_cast<unsigned>(slot);
+            const int typeByte = bytes.Byte(at + kSlotType);
             int type = 0;
             int bank = 0;
             int number = 0;
-            if (!GetSetListPatch(file, i, slot, type, bank, number) || type != slotType || number != patch)
+            if (typeByte < 0 || (typeByte & 3) != slotType || bytes.Byte(at + kSlotNumber) != patch ||
+                !GetSetListPatch(file, i, slot, type, bank, number))
                 continue;
             if ((type == kSlotCombi && CombiBankToBankID(bank) != id) ||
                 (type == kSlotProgram && ProgramBankToBankID(bank) != id))

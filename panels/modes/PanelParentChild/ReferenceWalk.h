@@ -48,6 +48,12 @@ inline bool PatternOn(const PatchBytes& bytes, unsigned off, unsigned on, Patter
     return how == PatternSwitch::Bit ? bytes.Bit(on, 1) : bytes.Byte(on) == 1;
 }
 
+// Where block b of a combination (or song) or of a program starts.
+constexpr unsigned BlockAt(bool combi, int b)
+{
+    return kBlockAt + (combi ? kCombiBlockSize : kProgramBlockSize) * static_cast<unsigned>(b);
+}
+
 // The pattern of a block that uses one, or -1.
 inline int BlockPattern(const PatchBytes& bytes, unsigned block, bool combi, PatternSwitch how)
 {

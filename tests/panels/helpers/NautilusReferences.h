@@ -48,7 +48,8 @@ inline void TimbresOff(const NautilusSetWindow& set, WORD id, int patch)
         set.Put(id, patch, kTimbreAt + k * kTimbreSize + 34, 0x80);
 }
 // Arpeggio entry 0 or 1 of a combination block.
-inline void CombiArp(const NautilusSetWindow& set, WORD id, int patch, int block, int entry, int ref, bool active = true)
+inline void CombiArp(const NautilusSetWindow& set, WORD id, int patch, int block, int entry, int ref,
+                     bool active = true)
 {
     const int at = kBlockAt + block * kCombiBlock + entry * 16;
     set.PutWord(id, patch, at, ref);
