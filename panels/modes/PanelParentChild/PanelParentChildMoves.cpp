@@ -73,19 +73,14 @@ struct MovedParent {
     void SetList() const
     {
         for (int slot = 0; slot < kSlots; ++slot) {
-            int type = 0;
-            int bank = 0;
-            int number = 0;
-            int child = 0;
-            int childPatch = 0;
+            SlotRef ref;
             int newId = 0;
             int newPatch = 0;
-            if (!library.GetSetListPatch(bytes.file, bytes.patch, slot, type, bank, number) ||
-                !SlotChild(type, bank, number, child, childPatch) || !Moved(child, childPatch, newId, newPatch) ||
-                !FitsByte(newPatch))
+            if (!ReadSlot(library, bytes, slot, ref) || !ref.names ||
+                !Moved(ref.child, ref.childPatch, newId, newPatch) || !FitsByte(newPatch))
                 continue;
             const unsigned at = kSlotSize * static_cast<unsigned>(slot);
-            if (type == kSlotCombi) {
+            if (ref.type == kSlotCombi) {
                 // The slot keeps five bits of a combination bank in one byte, the sixth in
                 // another; a bank no slot can name leaves the slot as it was, rather than name
                 // another one.
@@ -99,17 +94,17 @@ struct MovedParent {
                     Tell(callback, line);
                     continue;
                 }
-                if (newBank != bank)
+                if (newBank != ref.bank)
                     WriteByte(at + kSlotBank, (bytes.Byte(at + kSlotBank) & ~0x1F) | newBank);
-                if (newPatch != number)
+                if (newPatch != ref.number)
                     WriteByte(at + kSlotNumber, newPatch);
-            } else if (type == kSlotProgram) {
+            } else if (ref.type == kSlotProgram) {
                 const int newBank = Lib::ProgramBankIDToBank(newId);
-                if (newBank >= 0 && (newBank != bank || newPatch != number)) {
+                if (newBank >= 0 && (newBank != ref.bank || newPatch != ref.number)) {
                     Changed();
                     library.SetSetListPatch(bytes.file, bytes.patch, slot, kSlotProgram, newBank, newPatch);
                 }
-            } else if (newPatch != number) {
+            } else if (newPatch != ref.number) {
                 WriteByte(at + kSlotNumber, newPatch);
             }
         }
@@ -166,35 +161,27 @@ struct MovedParent {
         if (!IsHD1(bytes.file))
             return;
         const int mode = OscMode(bytes);
-        ZoneRun runs[2];
-        const int zoneRuns = ZoneRuns(mode, runs);
-        for (int r = 0; r < zoneRuns; ++r)
-            for (int z = 0; z < kZones; ++z) {
-                const unsigned step = kZoneSize * static_cast<unsigned>(z);
-                const int ref = bytes.Word(runs[r].waveSeq + step);
-                int child = 0;
-                int childPatch = 0;
-                if (bytes.Byte(runs[r].type + step) != kZoneWaveSeq ||
-                    !Lib::GetBankAndPatchFromWSRef(ref, child, childPatch) ||
-                    !Moved(child, childPatch, newId, newPatch))
-                    continue;
-                const int newRef = Lib::GetWSRefFromBankAndPatch(newId, newPatch);
-                if (newRef >= 0 && newRef != ref)
-                    WriteWord(runs[r].waveSeq + step, newRef);
-            }
-        unsigned kits[2];
-        const int kitBytes = KitBytes(mode, kits);
-        for (int k = 0; k < kitBytes; ++k) {
-            const int ref = bytes.Byte(kits[k]);
+        ForEachZone(bytes, mode, [&](unsigned at, int type) {
+            const int ref = bytes.Word(at);
+            int child = 0;
+            int childPatch = 0;
+            if (type != kZoneWaveSeq || !Lib::GetBankAndPatchFromWSRef(ref, child, childPatch) ||
+                !Moved(child, childPatch, newId, newPatch))
+                return;
+            const int newRef = Lib::GetWSRefFromBankAndPatch(newId, newPatch);
+            if (newRef >= 0 && newRef != ref)
+                WriteWord(at, newRef);
+        });
+        ForEachKit(bytes, mode, [&](unsigned at, int ref) {
             int child = 0;
             int childPatch = 0;
             if (IsGmKit(ref) || !Lib::GetBankAndPatchFromDrumRef(ref, child, childPatch) ||
                 !Moved(child, childPatch, newId, newPatch))
-                continue;
+                return;
             const int newRef = Lib::GetDrumRefFromBankAndPatch(newId, newPatch);
             if (FitsByte(newRef) && newRef != ref)
-                WriteByte(kits[k], newRef);
-        }
+                WriteByte(at, newRef);
+        });
     }
 };
 
@@ -259,26 +246,21 @@ struct SwapPair {
     {
         ForEachFile(callback, kSetListEditor, kSetLists, kSetListCount, [&](const PatchBytes& list, int id) {
             for (int slot = 0; slot < kSlots; ++slot) {
-                int type = 0;
-                int bank = 0;
-                int number = 0;
-                int child = 0;
-                int childPatch = 0;
+                SlotRef ref;
                 int newId = 0;
                 int newPatch = 0;
-                if (!library.GetSetListPatch(list.file, list.patch, slot, type, bank, number) ||
-                    (type == kSlotProgram) != programs || !SlotChild(type, bank, number, child, childPatch) ||
-                    !Other(child, childPatch, newId, newPatch) || !FitsByte(newPatch))
+                if (!ReadSlot(library, list, slot, ref) || (ref.type == kSlotProgram) != programs || !ref.names ||
+                    !Other(ref.child, ref.childPatch, newId, newPatch) || !FitsByte(newPatch))
                     continue;
                 // A song slot keeps its bank byte.
-                const int newBank = type == kSlotCombi     ? Lib::CombiBankIDToBank(newId)
-                                    : type == kSlotProgram ? Lib::ProgramBankIDToBank(newId)
-                                    : newId == kSongs      ? bank
-                                                           : -1;
+                const int newBank = ref.type == kSlotCombi     ? Lib::CombiBankIDToBank(newId)
+                                    : ref.type == kSlotProgram ? Lib::ProgramBankIDToBank(newId)
+                                    : newId == kSongs          ? ref.bank
+                                                               : -1;
                 if (newBank < 0)
                     continue;
                 Changed(list, id);
-                library.SetSetListPatch(list.file, list.patch, slot, type, newBank, newPatch);
+                library.SetSetListPatch(list.file, list.patch, slot, ref.type, newBank, newPatch);
             }
         });
     }
@@ -314,17 +296,14 @@ struct SwapPair {
         ForEachProgram(callback, [&](const PatchBytes& program, int id) {
             if (!IsHD1(program.file))
                 return;
-            unsigned kits[2];
-            const int kitBytes = KitBytes(OscMode(program), kits);
-            for (int k = 0; k < kitBytes; ++k) {
-                const int ref = program.Byte(kits[k]);
+            ForEachKit(program, OscMode(program), [&](unsigned at, int ref) {
                 int child = 0;
                 int childPatch = 0;
                 int newId = 0;
                 int newPatch = 0;
                 if (IsGmKit(ref) || !Lib::GetBankAndPatchFromDrumRef(ref, child, childPatch) ||
                     !Other(child, childPatch, newId, newPatch))
-                    continue;
+                    return;
                 const int newRef = Lib::GetDrumRefFromBankAndPatch(newId, newPatch);
                 if (!FitsByte(newRef)) {
                     char line[160];
@@ -333,11 +312,11 @@ struct SwapPair {
                                   "cannot name kit %d of bank ID %d",
                                   program.patch, id, newPatch, newId);
                     Tell(callback, line);
-                    continue;
+                    return;
                 }
                 Changed(program, id);
-                program.SetByte(kits[k], newRef);
-            }
+                program.SetByte(at, newRef);
+            });
         });
     }
 
@@ -346,26 +325,21 @@ struct SwapPair {
         ForEachProgram(callback, [&](const PatchBytes& program, int id) {
             if (!IsHD1(program.file))
                 return;
-            ZoneRun runs[2];
-            const int zoneRuns = ZoneRuns(OscMode(program), runs);
-            for (int r = 0; r < zoneRuns; ++r)
-                for (int z = 0; z < kZones; ++z) {
-                    const unsigned step = kZoneSize * static_cast<unsigned>(z);
-                    const int type = program.Byte(runs[r].type + step);
-                    int child = 0;
-                    int childPatch = 0;
-                    int newId = 0;
-                    int newPatch = 0;
-                    if (type < 0 || (type & 3) != kZoneWaveSeq ||
-                        !Lib::GetBankAndPatchFromWSRef(program.Word(runs[r].waveSeq + step), child, childPatch) ||
-                        !Other(child, childPatch, newId, newPatch))
-                        continue;
-                    const int newRef = Lib::GetWSRefFromBankAndPatch(newId, newPatch);
-                    if (newRef < 0)
-                        continue;
-                    Changed(program, id);
-                    program.SetWord(runs[r].waveSeq + step, newRef);
-                }
+            ForEachZone(program, OscMode(program), [&](unsigned at, int type) {
+                int child = 0;
+                int childPatch = 0;
+                int newId = 0;
+                int newPatch = 0;
+                if (type < 0 || (type & 3) != kZoneWaveSeq ||
+                    !Lib::GetBankAndPatchFromWSRef(program.Word(at), child, childPatch) ||
+                    !Other(child, childPatch, newId, newPatch))
+                    return;
+                const int newRef = Lib::GetWSRefFromBankAndPatch(newId, newPatch);
+                if (newRef < 0)
+                    return;
+                Changed(program, id);
+                program.SetWord(at, newRef);
+            });
         });
     }
 

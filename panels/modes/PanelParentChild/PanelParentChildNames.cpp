@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,15 +89,22 @@ bool SingleInstrument(ParentChildCallback* callback)
     return callback->basics != nullptr && callback->basics->MainProgramType(-1) == kSingleInstrumentProgram;
 }
 
-// The program banks searched for the users of a child: INT and USER, with the general-MIDI
-// banks when asked.
+// Every program of the INT and USER program banks the set holds (with the general-MIDI banks
+// when asked, of HD-1 banks alone when asked), searched for the users of a child.
 template <typename Each>
-void ForEachProgramBank(bool generalMidi, Each&& each)
+void ForEachProgram(ParentChildCallback* callback, bool generalMidi, bool hd1Only, Each&& each)
 {
+    auto bank = [&](int id) {
+        DataFile* file = callback->GetDataFileFor(id);
+        if (file == nullptr || (hd1Only && !IsHD1(file)))
+            return;
+        for (int p = 0; p < PatchesOf(file, kProgramCount); ++p)
+            each(PatchBytes{callback, file, p});
+    };
     for (int id = kFirstProgramBank; id <= (generalMidi ? kLastGmBank : kLastProgramBank); ++id)
-        each(id);
+        bank(id);
     for (int id = kFirstUserProgramBank; id <= kLastUserProgramBank; ++id)
-        each(id);
+        bank(id);
 }
 
 // The arpeggio names of active entries, each reference once.
@@ -266,20 +274,11 @@ void PanelParentChild::GetNamesForDrums(int id, int patch, char* out)
 void PanelParentChild::doGetNamesForDrums(int ref, char* out)
 {
     NameList programs;
-    ForEachProgramBank(false, [&](int programId) {
-        DataFile* file = callback->GetDataFileFor(programId);
-        if (file == nullptr || !IsHD1(file))
-            return;
-        for (int p = 0; p < PatchesOf(file, kProgramCount); ++p) {
-            const PatchBytes bytes{callback, file, p};
-            unsigned kits[2];
-            const int count = KitBytes(OscMode(bytes), kits);
-            for (int k = 0; k < count; ++k)
-                if (bytes.Byte(kits[k]) == ref) {
-                    programs.Add(NameOf(callback, file, p));
-                    break;
-                }
-        }
+    ForEachProgram(callback, false, true, [&](const PatchBytes& program) {
+        bool uses = false;
+        ForEachKit(program, OscMode(program), [&](unsigned, int kit) { uses = uses || kit == ref; });
+        if (uses)
+            programs.Add(NameOf(callback, program.file, program.patch));
     });
     AppendPart(out, "used by Programs: ", programs.text, kListLimit);
 }
@@ -289,28 +288,16 @@ void PanelParentChild::GetNamesForWaveSeq(int id, int patch, char* out) { doGetN
 void PanelParentChild::doGetNamesForWaveSeq(int id, int patch, char* out)
 {
     NameList programs;
-    ForEachProgramBank(false, [&](int programId) {
-        DataFile* file = callback->GetDataFileFor(programId);
-        if (file == nullptr || !IsHD1(file))
-            return;
-        for (int p = 0; p < PatchesOf(file, kProgramCount); ++p) {
-            const PatchBytes bytes{callback, file, p};
-            ZoneRun runs[2];
-            const int count = ZoneRuns(OscMode(bytes), runs);
-            bool listed = false;
-            for (int r = 0; r < count && !listed; ++r)
-                for (int z = 0; z < kZones && !listed; ++z) {
-                    const unsigned step = kZoneSize * static_cast<unsigned>(z);
-                    int named = 0;
-                    int namedPatch = 0;
-                    if (bytes.Byte(runs[r].type + step) == kZoneWaveSeq &&
-                        GetBankAndPatchFromWSRef(bytes.Word(runs[r].waveSeq + step), named, namedPatch) &&
-                        named == id && namedPatch == patch) {
-                        programs.Add(NameOf(callback, file, p));
-                        listed = true;
-                    }
-                }
-        }
+    ForEachProgram(callback, false, true, [&](const PatchBytes& program) {
+        bool uses = false;
+        ForEachZone(program, OscMode(program), [&](unsigned at, int type) {
+            int named = 0;
+            int namedPatch = 0;
+            uses = uses || (type == kZoneWaveSeq && GetBankAndPatchFromWSRef(program.Word(at), named, namedPatch) &&
+                            named == id && namedPatch == patch);
+        });
+        if (uses)
+            programs.Add(NameOf(callback, program.file, program.patch));
     });
     AppendPart(out, "used by Programs: ", programs.text, kListLimit);
 }
@@ -320,22 +307,19 @@ void PanelParentChild::GetNamesForSetList(int id, int patch, char* out)
     DataFile* file = callback->GetDataFileFor(id);
     if (file == nullptr)
         return;
-    struct Triple {
-        int type, number, bank;
-        bool operator==(const Triple& o) const { return type == o.type && number == o.number && bank == o.bank; }
-    };
-    std::vector<Triple> seen;
+    // A (type, number, bank) already seen names nothing again.
+    std::vector<std::tuple<int, int, int>> seen;
     NameList children;
     for (int slot = 0; slot < kSlots; ++slot) {
-        Triple t{};
-        if (!GetSetListPatch(file, patch, slot, t.type, t.bank, t.number) ||
-            std::find(seen.begin(), seen.end(), t) != seen.end())
+        SlotRef ref;
+        if (!ReadSlot(*this, PatchBytes{callback, file, patch}, slot, ref))
             continue;
-        seen.push_back(t);
-        int child = 0;
-        int childPatch = 0;
-        if (SlotChild(t.type, t.bank, t.number, child, childPatch))
-            children.Add(NameOf(callback, child, childPatch));
+        const std::tuple<int, int, int> triple{ref.type, ref.number, ref.bank};
+        if (std::find(seen.begin(), seen.end(), triple) != seen.end())
+            continue;
+        seen.push_back(triple);
+        if (ref.names)
+            children.Add(NameOf(callback, ref.child, ref.childPatch));
     }
     AppendPart(out, "uses: ", children.text, kListLimit);
 }
@@ -369,16 +353,12 @@ void PanelParentChild::doGetNamesForArp(int ref, char* out)
     AppendPart(out, "used by Combis: ", combis.text, kListLimit);
 
     NameList programs;
-    ForEachProgramBank(true, [&](int programId) {
-        DataFile* file = callback->GetDataFileFor(programId);
-        for (int p = 0; file != nullptr && p < PatchesOf(file, kProgramCount); ++p) {
-            const PatchBytes bytes{callback, file, p};
-            for (int i = 0; i < kBlocks; ++i) {
-                const unsigned block = BlockAt(false, i);
-                if (bytes.Bit(block + kProgramArpActive, kArpActiveBit) && bytes.Word(block + kProgramArp) == ref) {
-                    programs.Add(NameOf(callback, file, p));
-                    break;
-                }
+    ForEachProgram(callback, true, false, [&](const PatchBytes& program) {
+        for (int i = 0; i < kBlocks; ++i) {
+            const unsigned block = BlockAt(false, i);
+            if (program.Bit(block + kProgramArpActive, kArpActiveBit) && program.Word(block + kProgramArp) == ref) {
+                programs.Add(NameOf(callback, program.file, program.patch));
+                return;
             }
         }
     });

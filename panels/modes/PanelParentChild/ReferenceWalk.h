@@ -76,33 +76,29 @@ inline int UserArp(int ref)
 }
 
 // The zones of an HD-1 program's oscillators in the order the references are followed: mode 1
-// the second oscillator's, then the first's; mode 0 the first's.
-struct ZoneRun {
-    unsigned type, waveSeq;
-};
-constexpr ZoneRun kOsc1Zones = {kOsc1ZoneType, kOsc1WaveSeq};
-constexpr ZoneRun kOsc2Zones = {kOsc2ZoneType, kOsc2WaveSeq};
-inline int ZoneRuns(int mode, ZoneRun (&runs)[2])
+// the second oscillator's, then the first's; mode 0 the first's. each(offset of the zone's
+// wave-sequence reference, its type byte).
+template <typename Each>
+void ForEachZone(const PatchBytes& bytes, int mode, Each&& each)
 {
-    if (mode == kDouble) {
-        runs[0] = kOsc2Zones;
-        runs[1] = kOsc1Zones;
-        return 2;
-    }
-    runs[0] = kOsc1Zones;
-    return mode == kSingle ? 1 : 0;
+    const unsigned first[] = {kOsc2ZoneType, kOsc1ZoneType};
+    const unsigned reference[] = {kOsc2WaveSeq, kOsc1WaveSeq};
+    const int from = mode == kDouble ? 0 : mode == kSingle ? 1 : 2;
+    for (int r = from; r < 2; ++r)
+        for (int z = 0; z < kZones; ++z) {
+            const unsigned step = kZoneSize * static_cast<unsigned>(z);
+            each(reference[r] + step, bytes.Byte(first[r] + step));
+        }
 }
-// The drum-kit bytes of an HD-1 program, in the same order: mode 5 the second's, then the
-// first's; mode 2 the first's.
-inline int KitBytes(int mode, unsigned (&bytes)[2])
+// The drum-kit bytes of an HD-1 program, in the same order: mode 5 the second oscillator's, then
+// the first's; mode 2 the first's. each(offset, stored reference).
+template <typename Each>
+void ForEachKit(const PatchBytes& bytes, int mode, Each&& each)
 {
-    if (mode == kDoubleDrums) {
-        bytes[0] = kOsc2Kit;
-        bytes[1] = kOsc1Kit;
-        return 2;
-    }
-    bytes[0] = kOsc1Kit;
-    return mode == kDrums ? 1 : 0;
+    const unsigned kits[] = {kOsc2Kit, kOsc1Kit};
+    const int from = mode == kDoubleDrums ? 0 : mode == kDrums ? 1 : 2;
+    for (int k = from; k < 2; ++k)
+        each(kits[k], bytes.Byte(kits[k]));
 }
 inline int OscMode(const PatchBytes& bytes)
 {
@@ -110,6 +106,24 @@ inline int OscMode(const PatchBytes& bytes)
     return mode >= 0 ? mode & 7 : -1;
 }
 inline bool IsGmKit(int ref) { return ref >= kFirstGmKit && ref <= kLastGmKit; }
+
+// A set-list slot: what it holds, and the child it names when it names one.
+struct SlotRef {
+    int type = 0;
+    int bank = 0;
+    int number = 0;
+    bool names = false;
+    int child = 0;
+    int childPatch = 0;
+};
+// False when a byte of the slot could not be read.
+inline bool ReadSlot(PanelParentChild& library, const PatchBytes& list, int slot, SlotRef& ref)
+{
+    if (!library.GetSetListPatch(list.file, list.patch, slot, ref.type, ref.bank, ref.number))
+        return false;
+    ref.names = SlotChild(ref.type, ref.bank, ref.number, ref.child, ref.childPatch);
+    return true;
+}
 
 // Calls visit(child bank ID, child patch) for every child of the patch, a parent of `kind`.
 template <typename Visit>
@@ -119,14 +133,9 @@ void WalkChildren(PanelParentChild& library, Parent kind, const PatchBytes& byte
     int patch = 0;
     switch (kind) {
     case Parent::SetList:
-        for (int slot = 0; slot < kSlots; ++slot) {
-            int type = 0;
-            int bank = 0;
-            int number = 0;
-            if (library.GetSetListPatch(bytes.file, bytes.patch, slot, type, bank, number) &&
-                SlotChild(type, bank, number, id, patch))
-                visit(id, patch);
-        }
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (SlotRef ref; ReadSlot(library, bytes, slot, ref) && ref.names)
+                visit(ref.child, ref.childPatch);
         return;
     case Parent::Combi:
         for (int k = 0; k < kTimbres; ++k) {
@@ -139,7 +148,7 @@ void WalkChildren(PanelParentChild& library, Parent kind, const PatchBytes& byte
                 visit(id, number);
         }
         for (int i = 0; i < kBlocks; ++i) {
-            const unsigned block = kBlockAt + kCombiBlockSize * static_cast<unsigned>(i);
+            const unsigned block = BlockAt(true, i);
             for (unsigned entry : kCombiArp)
                 if (const int arp = UserArp(bytes.Word(block + entry)); arp >= 0)
                     visit(kUserArpBank, arp);
@@ -149,7 +158,7 @@ void WalkChildren(PanelParentChild& library, Parent kind, const PatchBytes& byte
         return;
     case Parent::Program: {
         for (int i = 0; i < kBlocks; ++i) {
-            const unsigned block = kBlockAt + kProgramBlockSize * static_cast<unsigned>(i);
+            const unsigned block = BlockAt(false, i);
             if (const int arp = UserArp(bytes.Word(block + kProgramArp)); arp >= 0)
                 visit(kUserArpBank, arp);
             if (const int pattern = BlockPattern(bytes, block, false, how); pattern >= 0)
@@ -158,22 +167,14 @@ void WalkChildren(PanelParentChild& library, Parent kind, const PatchBytes& byte
         if (!IsHD1(bytes.file))
             return;
         const int mode = OscMode(bytes);
-        ZoneRun runs[2];
-        const int zoneRuns = ZoneRuns(mode, runs);
-        for (int r = 0; r < zoneRuns; ++r)
-            for (int z = 0; z < kZones; ++z) {
-                const unsigned step = kZoneSize * static_cast<unsigned>(z);
-                if (bytes.Byte(runs[r].type + step) == kZoneWaveSeq &&
-                    PanelParentChild::GetBankAndPatchFromWSRef(bytes.Word(runs[r].waveSeq + step), id, patch))
-                    visit(id, patch);
-            }
-        unsigned kits[2];
-        const int kitBytes = KitBytes(mode, kits);
-        for (int k = 0; k < kitBytes; ++k) {
-            const int ref = bytes.Byte(kits[k]);
+        ForEachZone(bytes, mode, [&](unsigned at, int type) {
+            if (type == kZoneWaveSeq && PanelParentChild::GetBankAndPatchFromWSRef(bytes.Word(at), id, patch))
+                visit(id, patch);
+        });
+        ForEachKit(bytes, mode, [&](unsigned, int ref) {
             if (!IsGmKit(ref) && PanelParentChild::GetBankAndPatchFromDrumRef(ref, id, patch))
                 visit(id, patch);
-        }
+        });
         return;
     }
     case Parent::None:
