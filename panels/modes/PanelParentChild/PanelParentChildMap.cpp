@@ -264,13 +264,15 @@ int PanelParentChild::GetArpFromBankAndPatch(int id, int patch)
 
 bool PanelParentChild::GetSetListPatch(DataFile* file, int setList, int slot, int& type, int& bank, int& number)
 {
+    if (slot < 0 || slot >= kSlots)
+        return false;
     const PatchBytes bytes{callback, file, setList};
     const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
     const int typeByte = bytes.Byte(at + kSlotType);
     const int bankByte = bytes.Byte(at + kSlotBank);
     const int numberByte = bytes.Byte(at + kSlotNumber);
     const int highByte = bytes.Byte(at + kSlotBankHigh);
-    if (slot < 0 || slot >= kSlots || typeByte < 0 || bankByte < 0 || numberByte < 0 || highByte < 0)
+    if (typeByte < 0 || bankByte < 0 || numberByte < 0 || highByte < 0)
         return false;
     type = typeByte & 3;
     bank = (bankByte & 0x1F) | ((highByte & 0x80) != 0 ? 0x20 : 0);
@@ -280,12 +282,14 @@ bool PanelParentChild::GetSetListPatch(DataFile* file, int setList, int slot, in
 
 bool PanelParentChild::SetSetListPatch(DataFile* file, int setList, int slot, int type, int bank, int number)
 {
+    if (slot < 0 || slot >= kSlots)
+        return false;
     const PatchBytes bytes{callback, file, setList};
     const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
     const int typeByte = bytes.Byte(at + kSlotType);
     const int bankByte = bytes.Byte(at + kSlotBank);
     const int highByte = bytes.Byte(at + kSlotBankHigh);
-    if (slot < 0 || slot >= kSlots || typeByte < 0 || bankByte < 0 || highByte < 0 || bytes.Byte(at + kSlotNumber) < 0)
+    if (typeByte < 0 || bankByte < 0 || highByte < 0 || bytes.Byte(at + kSlotNumber) < 0)
         return false;
     bytes.SetByte(at + kSlotType, (typeByte & ~3) | (type & 3));
     bytes.SetByte(at + kSlotBank, (bankByte & ~0x1F) | (bank & 0x1F));
