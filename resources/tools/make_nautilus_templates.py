@@ -52,8 +52,8 @@ def channel_message(status, data_reg, first=None):
 
 
 def function_request(number):
-    # 74, the macro's number in two 7-bit bytes, then the low 7 bits of W, X, Y and Z.
-    return send(13, HEAD + [0x74, number >> 7, number & 0x7F],
+    # 74, the macro's number in two 7-bit bytes, then the low 7 bits of W, X, Y and Z, then F7.
+    return send(14, HEAD + [0x74, number >> 7, number & 0x7F],
                 [(9, bits("W", 0)), (10, bits("X", 0)), (11, bits("Y", 0)), (12, bits("Z", 0))])
 
 
@@ -359,7 +359,7 @@ def navigation_pages(t, pages, variable, macro, top):
     first = next(iter(pages))
     set_macro(t, FIRST_PAGE, "IFN V%d MV%d = %d MV%d = 1 IFE MACRO %d"
               % (PAGE_CHOSEN, variable, first, PAGE_CHOSEN, SHOW_PAGE))
-    request = MACROS[macro].replace("GA 13 GN", "MV%d = 1 MW @ V%d MW & 127 MX @ V%d MX > 7 GA 13 GN"
+    request = MACROS[macro].replace("GA 14 GN", "MV%d = 1 MW @ V%d MW & 127 MX @ V%d MX > 7 GA 14 GN"
                                     % (PAGE_CHOSEN, variable, variable), 1)
     set_macro(t, macro, "MACRO %d %s" % (SHOW_PAGE, request))
     set_init(t, ((t.init or "") + " MACRO %d" % FIRST_PAGE).strip())
@@ -371,8 +371,8 @@ def program_controls(t):
     t.control("String List", "Oscillator Mode", 10, 8, 76, 120, 18, Layer=1, Min_Value=0,
               Max_Value=3, Retrieve_Offset=21, Store_Offset=21, Comm_Mode=0,
               Display_Position=0, Strings="Single|Double|Drums|Double Drums")
-    t.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 8)
-    t.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 8)
+    t.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 127)
+    t.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 127)
     t.label("EXi1", 40133, 264, 76, 60)
     for k, (name, cid) in enumerate([("AL-1", 21005), ("CX-3", 20003), ("STR-1", 24999),
                                      ("MS-20", 29499), ("PolySix", 27999), ("MOD-7", 35999),
