@@ -330,7 +330,9 @@ std::string VTCharStrControl::CharStrGetStringAfterTabOneLine(int index)
         }
         std::snprintf(text, sizeof text, "%s", joined.c_str());
     }
-    m_pCallback->EdExtraFixupBasicCharStr(text, 7);
+    // The editor window's rule cuts its result to the size it is given: the whole buffer, so
+    // that the long form (a menu's label, the value text) keeps all its characters.
+    m_pCallback->EdExtraFixupBasicCharStr(text, sizeof text);
     return text;
 }
 
