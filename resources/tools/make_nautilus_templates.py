@@ -178,7 +178,8 @@ def global_template():
     t.custom("Navigation", 1294, 8, 24, 744, NAVIGATION_HEIGHT, "PanelNavigation")
     t.control("String List", "Device Mode", 12, 560, 2, 150, 18, Layer=1, Min_Value=0,
               Max_Value=9, Retrieve_Offset=SETTINGS_BASE, Store_Offset=SETTINGS_BASE,
-              Comm_Mode=0, Display_Position=0, Strings=DEVICE_MODES, Activate=MODE_PICKED)
+              Comm_Mode=0, Display_Position=0, Strings=DEVICE_MODES, Use_Retrieve_Macro=1,
+              Retrieve_Macro=MODE_SHOWN, Use_Store_Macro=1, Store_Macro=MODE_PICKED)
     t.label("Nautilus Global", 1, 8, 4, 300)
     # Bank switches: each toggle's data offset is its switch flag's index. 61 to 66 start clear
     # and hold the global ones.
@@ -280,11 +281,13 @@ PAGE_CHOSEN = 250
 PROGRAM_BAR_LAYER = 9
 PROGRAM_BAR_TOP = 400
 
-# Control 12's entries by the device's mode number: the value is the number the device uses
-# (9 set list, 0 combination, 2 program, 4 sequencer, 7 global; 1, 3 and 5 unused). A pick runs
-# the bar's selector 14 with the bar's mode: set list 0, combination 1, program 2, sequencer 3,
-# global 4 (the device's 6 to 8 are global too).
+# Control 12's entries by the device's mode number: its value is the number the device uses for
+# the bar's mode (9 set list, 0 combination, 2 program, 4 sequencer, 7 global; 1, 3 and 5 none),
+# read from the bar (selector 3) whenever the control shows it. A value picked is stored by
+# running the bar's selector 14 with the bar's mode: set list 0, combination 1, program 2, sequencer 3, global 4
+# (the device's 6 to 8 are global too).
 DEVICE_MODES = "Combination|-|Program|-|Sequencer|-|Sampling|Global|Media|Set List"
+MODE_SHOWN = "EXECUTE 1294 3 MW @ X MW - 1 MW * 2 IFQ X 0 MW = 9 IFE IFQ X 4 MW = 7 IFE RET W"
 MODE_PICKED = ("MW @ X MW / 2 MW + 1 IFQ X 9 MW = 0 IFE IFQ X 8 MW = 4 IFE MX @ W MW = 0 "
                "MY = 0 MZ = 0 EXECUTE 1294 14")
 
