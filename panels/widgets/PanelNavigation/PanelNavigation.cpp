@@ -255,35 +255,17 @@ void PanelNavigation::UpdateOscillatorTabs(_Row* row, const _Tab* only, bool two
 
 void PanelNavigation::Relayout()
 {
-    bool found = false;
-    auto arrange = [&](int mode) {
+    // The set list, combination, program and sequencer modes: the hub arranges the mode's
+    // windows, and device input no control claims goes to the mode's editor.
+    static const RowIndex kRows[4] = {kSetListRow, kCombiRow, kHD1Row, kSeqRow};
+    if (m_mode >= 0 && m_mode < 4) {
+        bool found = false;
         if (m_pAccess)
-            m_pAccess->ExecuteFn(kHubControl, 24, mode, 0, 0, 0, &found);
-    };
-    switch (m_mode) {
-    case 0:
-        arrange(0);
-        m_current = m_rows[kSetListRow];
-        m_editorChoice = 0;
-        break;
-    case 1:
-        arrange(1);
-        m_current = m_rows[kCombiRow];
-        m_editorChoice = 1;
-        break;
-    case 2:
-        arrange(2);
-        m_current = m_rows[m_exiFlag ? kEXiRow : kHD1Row];
-        m_editorChoice = 2;
-        break;
-    case 3:
-        arrange(3);
-        m_current = m_rows[kSeqRow];
-        m_editorChoice = 3;
-        break;
-    default:
+            m_pAccess->ExecuteFn(kHubControl, 24, m_mode, 0, 0, 0, &found);
+        m_current = m_rows[m_mode == 2 && m_exiFlag ? kEXiRow : kRows[m_mode]];
+        m_editorChoice = m_mode;
+    } else {
         m_current = m_rows[kGlobalRow];
-        break;
     }
     Redraw();
     VTCallback* callback = Callback();
