@@ -80,7 +80,6 @@ void VTDBaseDoc::ClearAll()
     entries.swap(m_entries);
     ClearIndexes();
     m_posValid = true;
-    m_childrenDone = 0;
     for (VTDataList* entry : entries)
         FreeEntry(entry);
     if (basics != nullptr)
@@ -110,18 +109,26 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         }
         Index(entry, m_entries.size() - 1);
     }
-    return CreateChildDocs();
+    // An entry's child document is made when something first asks for it (ChildDoc): a large
+    // collection holds its entries' data alone.
+    return true;
 }
 
 bool VTDBaseDoc::CreateChildDocs()
 {
-    // Entries before m_childrenDone have theirs: an append does not walk the whole collection.
-    if (basics->MainEnvironment(-1) != 0)
-        return true;
-    for (; m_childrenDone < m_entries.size(); ++m_childrenDone)
-        if (!CreateChildDoc(m_entries[m_childrenDone]))
+    for (VTDataList* entry : m_entries)
+        if (!CreateChildDoc(entry))
             return false;
     return true;
+}
+
+VTDoc* VTDBaseDoc::ChildDoc(VTDataList* entry)
+{
+    if (entry == nullptr)
+        return nullptr;
+    if (entry->m_pChildDoc == nullptr && entry->m_pDataFile != nullptr)
+        CreateChildDoc(entry);
+    return entry->m_pChildDoc;
 }
 
 bool VTDBaseDoc::CreateChildDoc(VTDataList* entry)
@@ -173,7 +180,6 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
     // Removing the last entry keeps every other position.
     if (it + 1 != m_entries.end())
         m_posValid = false;
-    m_childrenDone = std::min(m_childrenDone, static_cast<size_t>(it - m_entries.begin()));
     m_entries.erase(it);
     m_staleEntries.erase(entry);
     Unindex(entry);
@@ -854,8 +860,6 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
                 same->m_pDataFile = incoming;
                 StampFile(incoming);
                 EntryChanged(same);
-                if (!CreateChildDoc(same))
-                    m_childrenDone = 0;
                 record->m_args[0] = nullptr;
                 m_dirty = 1;
                 return 1;

@@ -210,10 +210,15 @@ public:
     virtual bool TestForBackgroundProcessing();
 
     // ---- entries ----
-    // Appends every entry of the chain; then makes the missing child documents.
+    // Appends every entry of the chain. A data-file entry gets its child document when something
+    // first asks for it (ChildDoc), not here.
     bool Add(VTDataList* chain);
+    // Makes every missing child document; false at the first that cannot be made.
     bool CreateChildDocs();
     bool CreateChildDoc(VTDataList* entry);
+    // The entry's child document, made now when it has none yet (not inside a plug-in host, nor
+    // when it cannot be made: null then).
+    VTDoc* ChildDoc(VTDataList* entry);
     VTDataList* DBaseBuildDataList();
     // The entry of the first selected row, else the first entry; null when empty.
     VTDataList* GetDataList();
@@ -385,7 +390,6 @@ private:
     bool m_posValid = true;
     bool m_keysStale = false;
     std::unordered_set<VTDataList*> m_staleEntries;  // re-indexed at the next lookup
-    size_t m_childrenDone = 0;  // entries [0, m_childrenDone) have their child documents
     // Answers of FindById until a change: the first of an id's bucket is found by position, and
     // a bucket may hold every entry.
     std::unordered_map<WORD, VTDataList*> m_firstById;
