@@ -4,11 +4,25 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_ASAN 1
+#endif
+#endif
+#ifdef TV_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 // Declared here because <new> only declares the sized form under -fsized-deallocation. Freeing
 // through it lets AddressSanitizer report a release with the wrong length.
@@ -27,9 +41,13 @@ char* AllocMemToFill(unsigned length, unsigned filled)
     return block;
 }
 
+namespace {
+bool ReleaseGroupBlock(void* block, unsigned length);
+}  // namespace
+
 void FreeMem(void* block, unsigned length)
 {
-    if (block && !IsSharedBlock(block))
+    if (block && !IsSharedBlock(block) && !ReleaseGroupBlock(block, length))
         ::operator delete(block, static_cast<std::size_t>(length));
 }
 
@@ -103,4 +121,156 @@ bool IsSharedBlock(const void* block)
     const char* base = Pool().base;
     const char* at = static_cast<const char*>(block);
     return base != nullptr && at >= base && at < base + kPoolSize;
+}
+
+// ---- Block groups ------------------------------------------------------------------------------
+
+struct BlockGroup {
+    char* base = nullptr;
+    std::size_t size = 0;
+    std::size_t used = 0;  // carved so far, read by the maker alone
+    bool mapped = false;  // fresh pages of its own: already zero
+    // Blocks held, and one more while the maker carves.
+    std::atomic<std::size_t> held{1};
+};
+
+namespace {
+
+// Large groups get pages of their own (zero, and given back whole when the group goes); below
+// this they come from the heap.
+constexpr std::size_t kMappedGroup = std::size_t{1} << 20;
+// Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
+// part written past its end is caught as it is in a block of its own.
+#ifdef TV_ASAN
+constexpr std::size_t kGap = 16;
+#else
+constexpr std::size_t kGap = 0;
+#endif
+
+struct Groups {
+    std::mutex lock;
+    std::map<std::uintptr_t, BlockGroup*> byBase;  // live groups by their first byte
+    std::atomic<std::size_t> count{0};
+};
+
+// Never destroyed: blocks may be released up to the process's end.
+Groups& TheGroups()
+{
+    static Groups* groups = new Groups;
+    return *groups;
+}
+
+void FreeGroup(BlockGroup* group)
+{
+    Groups& groups = TheGroups();
+    {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        groups.byBase.erase(reinterpret_cast<std::uintptr_t>(group->base));
+        groups.count.store(groups.byBase.size(), std::memory_order_release);
+    }
+#ifdef TV_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(group->base, group->size);
+#endif
+    if (group->mapped)
+        munmap(group->base, group->size);
+    else
+        ::operator delete(group->base);
+    delete group;
+}
+
+void Drop(BlockGroup* group)
+{
+    if (group->held.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeGroup(group);
+}
+
+bool ReleaseGroupBlock(void* block, unsigned length)
+{
+    Groups& groups = TheGroups();
+    if (groups.count.load(std::memory_order_acquire) == 0)
+        return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    BlockGroup* group = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        auto it = groups.byBase.upper_bound(at);
+        if (it == groups.byBase.begin())
+            return false;
+        --it;
+        if (at >= it->first + it->second->size)
+            return false;
+        group = it->second;
+    }
+#ifdef TV_ASAN
+    ASAN_POISON_MEMORY_REGION(block, length);
+#else
+    (void)length;
+#endif
+    Drop(group);
+    return true;
+}
+
+}  // namespace
+
+size_t GroupSpace(unsigned length)
+{
+    return ((std::size_t{length} + 7) & ~std::size_t{7}) + kGap;
+}
+
+BlockGroup* NewBlockGroup(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    auto* group = new (std::nothrow) BlockGroup;
+    if (group == nullptr)
+        return nullptr;
+#ifndef TV_ASAN
+    if (bytes >= kMappedGroup) {
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            // Fewer, larger pages where the system gives them: faulting in a large file's parts
+            // 4 KB at a time costs more than copying them.
+            madvise(pages, bytes, MADV_HUGEPAGE);
+            group->base = static_cast<char*>(pages);
+            group->mapped = true;
+        }
+    }
+#endif
+    if (group->base == nullptr)
+        group->base = static_cast<char*>(::operator new(bytes, std::nothrow));
+    if (group->base == nullptr) {
+        delete group;
+        return nullptr;
+    }
+    group->size = bytes;
+#ifdef TV_ASAN
+    ASAN_POISON_MEMORY_REGION(group->base, bytes);
+#endif
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    groups.byBase[reinterpret_cast<std::uintptr_t>(group->base)] = group;
+    groups.count.store(groups.byBase.size(), std::memory_order_release);
+    return group;
+}
+
+char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
+{
+    const std::size_t space = GroupSpace(length);
+    if (group == nullptr || length == 0 || space > group->size - group->used)
+        return nullptr;
+    char* block = group->base + group->used;
+#ifdef TV_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, length);
+#endif
+    if (!group->mapped && filled < length)
+        std::memset(block + filled, 0, length - filled);
+    group->held.fetch_add(1, std::memory_order_relaxed);
+    group->used += space;
+    return block;
+}
+
+void EndBlockGroup(BlockGroup* group)
+{
+    if (group != nullptr)
+        Drop(group);
 }
