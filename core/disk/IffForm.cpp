@@ -224,16 +224,14 @@ char* FileBlock(HANDLE in, DWORD size, DWORD filled)
 }
 
 // Reads `length` chunk bytes into a new zero-filled block of at least `minimum` bytes, rounded
-// up to even; the pad byte is left to the caller. A part kept with its data file comes from the
-// file's group, one read and let go from the heap. kDiskOk, kDiskReadError or kDiskNoMemory
-// (the bytes are then skipped).
-int ReadBlock(HANDLE in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength,
-              bool kept = true)
+// up to even, from the file's group while that has room; the pad byte is left to the caller.
+// kDiskOk, kDiskReadError or kDiskNoMemory (the bytes are then skipped).
+int ReadBlock(HANDLE in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength)
 {
     *block = nullptr;
     *blockLength = 0;
     const DWORD size = BlockSize(length, minimum);
-    BYTE* bytes = reinterpret_cast<BYTE*>(kept ? FileBlock(in, size, length) : AllocMemToFill(size, length));
+    BYTE* bytes = reinterpret_cast<BYTE*>(FileBlock(in, size, length));
     if (!bytes)
         return Skip(in, length) == 0 ? kDiskNoMemory : kDiskReadError;
     if (ReadTest(in, bytes, length) != 0) {
@@ -306,9 +304,17 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
         return Skip(in, length) == 0 ? kDiskOk : kDiskReadError;
     BYTE* block = nullptr;
     DWORD size = 0;
-    auto read = [&]() {
-        int rc = minimum == kTransient ? ReadBlock(in, length, 8, &block, &size, false)
-                                       : ReadBlock(in, length, minimum, &block, &size);
+    // A part used at once and let go is read here, as far as it is used (a link text at most).
+    BYTE transient[264] = {};
+    auto read = [&]() -> int {
+        if (minimum == kTransient) {
+            const DWORD take = std::min<DWORD>(length, sizeof transient);
+            if (ReadTest(in, transient, take) != 0 || Skip(in, length - take) != 0)
+                return kDiskReadError;
+            block = transient;
+            return kDiskOk;
+        }
+        int rc = ReadBlock(in, length, minimum, &block, &size);
         // A part that cannot be held is passed over unless the form is nothing without it.
         if (rc == kDiskNoMemory && !essential)
             rc = kDiskOk;
@@ -403,7 +409,6 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
         std::memcpy(data->m_chnl, block, 4);
         if (asMember && length >= 8)
             data->m_instrumentId = GetBE32(block + 4);
-        FreeMem(block, size);
         return kDiskOk;
     case MakeId("XTRA"): {
         if ((rc = read()) != kDiskOk || !block)
@@ -424,14 +429,12 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
             return rc;
         ReadLinkText(id == MakeId("XDIR") ? data->m_linkDir : data->m_linkFile, block, length);
         data->m_linkFlag = 1;
-        FreeMem(block, size);
         return kDiskOk;
     case MakeId("XBNK"):
         if ((rc = read()) != kDiskOk || !block)
             return rc;
         data->m_linkPatch = static_cast<short>(length >= 2 ? block[0] << 8 | block[1] : 0);
         data->m_linkFlag = 1;
-        FreeMem(block, size);
         return kDiskOk;
     default:
         break;
