@@ -125,19 +125,19 @@ bool IsSharedBlock(const void* block)
 
 // ---- Block groups ------------------------------------------------------------------------------
 
+// The head of a group, at the start of its own allocation: the group lives exactly as long as
+// something can reach one of its blocks, which is what the leak checker sees too.
 struct BlockGroup {
-    char* base = nullptr;
-    std::size_t size = 0;
-    std::size_t used = 0;  // carved so far, read by the maker alone
-    bool mapped = false;  // fresh pages of its own: already zero
+    std::size_t size = 0;  // the whole allocation, this head included
+    std::size_t used = 0;  // the head and the blocks carved so far, read by the maker alone
+    bool mapped = false;   // pages of its own: zero when fresh, given back whole
     // Blocks held, and one more while the maker carves.
     std::atomic<std::size_t> held{1};
 };
 
 namespace {
 
-// Large groups get pages of their own (zero, and given back whole when the group goes); below
-// this they come from the heap.
+// Large groups get pages of their own; below this they come from the heap.
 constexpr std::size_t kMappedGroup = std::size_t{1} << 20;
 // Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
 // part written past its end is caught as it is in a block of its own.
@@ -146,10 +146,14 @@ constexpr std::size_t kGap = 16;
 #else
 constexpr std::size_t kGap = 0;
 #endif
+constexpr std::size_t kHead = (sizeof(BlockGroup) + 15) & ~std::size_t{15};
+// The registry keeps addresses with this bit set: ordered as the addresses are, but no pointer
+// to the leak checker, which would otherwise take every group as reachable.
+constexpr std::uintptr_t kHidden = std::uintptr_t{1} << 63;
 
 struct Groups {
     std::mutex lock;
-    std::map<std::uintptr_t, BlockGroup*> byBase;  // live groups by their first byte
+    std::map<std::uintptr_t, std::size_t> bySpan;  // live groups: hidden first byte, size
     std::atomic<std::size_t> count{0};
 };
 
@@ -165,17 +169,19 @@ void FreeGroup(BlockGroup* group)
     Groups& groups = TheGroups();
     {
         std::lock_guard<std::mutex> hold(groups.lock);
-        groups.byBase.erase(reinterpret_cast<std::uintptr_t>(group->base));
-        groups.count.store(groups.byBase.size(), std::memory_order_release);
+        groups.bySpan.erase(reinterpret_cast<std::uintptr_t>(group) | kHidden);
+        groups.count.store(groups.bySpan.size(), std::memory_order_release);
     }
+    const std::size_t size = group->size;
+    const bool mapped = group->mapped;
+    group->~BlockGroup();
 #ifdef TV_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(group->base, group->size);
+    ASAN_UNPOISON_MEMORY_REGION(group, size);
 #endif
-    if (group->mapped)
-        munmap(group->base, group->size);
+    if (mapped)
+        munmap(group, size);
     else
-        ::operator delete(group->base);
-    delete group;
+        ::operator delete(static_cast<void*>(group));
 }
 
 void Drop(BlockGroup* group)
@@ -189,24 +195,24 @@ bool ReleaseGroupBlock(void* block, unsigned length)
     Groups& groups = TheGroups();
     if (groups.count.load(std::memory_order_acquire) == 0)
         return false;
-    const auto at = reinterpret_cast<std::uintptr_t>(block);
-    BlockGroup* group = nullptr;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) | kHidden;
+    std::uintptr_t start = 0;
     {
         std::lock_guard<std::mutex> hold(groups.lock);
-        auto it = groups.byBase.upper_bound(at);
-        if (it == groups.byBase.begin())
+        auto it = groups.bySpan.upper_bound(at);
+        if (it == groups.bySpan.begin())
             return false;
         --it;
-        if (at >= it->first + it->second->size)
+        if (at >= it->first + it->second)
             return false;
-        group = it->second;
+        start = it->first & ~kHidden;
     }
 #ifdef TV_ASAN
     ASAN_POISON_MEMORY_REGION(block, length);
 #else
     (void)length;
 #endif
-    Drop(group);
+    Drop(reinterpret_cast<BlockGroup*>(start));
     return true;
 }
 
@@ -221,35 +227,36 @@ BlockGroup* NewBlockGroup(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    auto* group = new (std::nothrow) BlockGroup;
-    if (group == nullptr)
-        return nullptr;
+    const std::size_t size = kHead + bytes;
+    void* memory = nullptr;
+    bool mapped = false;
 #ifndef TV_ASAN
-    if (bytes >= kMappedGroup) {
-        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (size >= kMappedGroup) {
+        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
             // Fewer, larger pages where the system gives them: faulting in a large file's parts
             // 4 KB at a time costs more than copying them.
-            madvise(pages, bytes, MADV_HUGEPAGE);
-            group->base = static_cast<char*>(pages);
-            group->mapped = true;
+            madvise(pages, size, MADV_HUGEPAGE);
+            memory = pages;
+            mapped = true;
         }
     }
 #endif
-    if (group->base == nullptr)
-        group->base = static_cast<char*>(::operator new(bytes, std::nothrow));
-    if (group->base == nullptr) {
-        delete group;
+    if (memory == nullptr)
+        memory = ::operator new(size, std::nothrow);
+    if (memory == nullptr)
         return nullptr;
-    }
-    group->size = bytes;
+    auto* group = new (memory) BlockGroup;
+    group->size = size;
+    group->used = kHead;
+    group->mapped = mapped;
 #ifdef TV_ASAN
-    ASAN_POISON_MEMORY_REGION(group->base, bytes);
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory) + kHead, bytes);
 #endif
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
-    groups.byBase[reinterpret_cast<std::uintptr_t>(group->base)] = group;
-    groups.count.store(groups.byBase.size(), std::memory_order_release);
+    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory) | kHidden] = size;
+    groups.count.store(groups.bySpan.size(), std::memory_order_release);
     return group;
 }
 
@@ -258,7 +265,7 @@ char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
     const std::size_t space = GroupSpace(length);
     if (group == nullptr || length == 0 || space > group->size - group->used)
         return nullptr;
-    char* block = group->base + group->used;
+    char* block = reinterpret_cast<char*>(group) + group->used;
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(block, length);
 #endif
