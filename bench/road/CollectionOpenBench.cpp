@@ -138,6 +138,18 @@ bool WriteCollection(Program& program, int count, bool banks = false)
     return done;
 }
 
+// A copy of the driver's data with a name of its own and one to three tags.
+DataFile* DemoEntry(const DataFile* driverData, std::mt19937& random)
+{
+    DataFile* file = AllocDataDup(driverData);
+    std::string patchName = "Patch " + std::to_string(random() % 100000000);
+    Services().SetPatchName(file, 0, patchName.data());
+    if (file->m_pFind != nullptr)
+        for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
+            std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
+    return file;
+}
+
 bool WriteCollectionHere(Program& program, int count, WORD driver, const char* name)
 {
     DataFile* driverData = StudioDoc.DrvLoadMidi(0, StudioDoc.GetDriverWithID(driver));
@@ -150,12 +162,7 @@ bool WriteCollectionHere(Program& program, int count, WORD driver, const char* n
     VTDataList* chain = nullptr;
     VTDataList** tail = &chain;
     for (int i = 0; i < count; ++i) {
-        DataFile* file = AllocDataDup(driverData);
-        std::string patchName = "Patch " + std::to_string(random() % 100000000);
-        Services().SetPatchName(file, 0, patchName.data());
-        if (file->m_pFind != nullptr)
-            for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
-                std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
+        DataFile* file = DemoEntry(driverData, random);
         *tail = new VTDataList;
         (*tail)->m_pDataFile = file;
         tail = &(*tail)->m_pNext;
@@ -341,12 +348,7 @@ bool StreamCollection(const std::string& folder, int count)
         code = kDiskWriteError;
     std::mt19937 random(37);
     for (int i = 0; i < count && code == kDiskOk; ++i) {
-        DataFile* file = AllocDataDup(driverData);
-        std::string patchName = "Patch " + std::to_string(random() % 100000000);
-        Services().SetPatchName(file, 0, patchName.data());
-        if (file->m_pFind != nullptr)
-            for (unsigned t = 0, tags = 1 + random() % 3; t < tags && 16 * (t + 1) <= file->m_findLen; ++t)
-                std::snprintf(file->m_pFind + 16 * t, 16, "%s", kTags[random() % 8]);
+        DataFile* file = DemoEntry(driverData, random);
         code = DiskWriteForm(&Services(), out, file, true);
         FreeDataFile(file);
     }
