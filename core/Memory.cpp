@@ -137,8 +137,10 @@ struct BlockGroup {
 
 namespace {
 
-// Large groups get pages of their own; below this they come from the heap.
-constexpr std::size_t kMappedGroup = std::size_t{1} << 20;
+// Large groups get pages of their own, huge where the system gives them; below this they come
+// from the heap, which keeps what a group gave back for the next one instead of faulting in
+// fresh pages each time.
+constexpr std::size_t kMappedGroup = std::size_t{32} << 20;
 // Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
 // part written past its end is caught as it is in a block of its own.
 #ifdef TV_ASAN
@@ -151,10 +153,21 @@ constexpr std::size_t kHead = (sizeof(BlockGroup) + 15) & ~std::size_t{15};
 // to the leak checker, which would otherwise take every group as reachable.
 constexpr std::uintptr_t kHidden = std::uintptr_t{1} << 63;
 
+// The last heap group given back stays for the next one of about its size, as the heap keeps a
+// freed block: files read one after another then reuse memory instead of faulting in fresh pages.
+// Not in a sanitized build, where a part used after its group went must be caught.
+#ifdef TV_ASAN
+constexpr std::size_t kSpareMax = 0;
+#else
+constexpr std::size_t kSpareMax = std::size_t{16} << 20;
+#endif
+
 struct Groups {
     std::mutex lock;
     std::map<std::uintptr_t, std::size_t> bySpan;  // live groups: hidden first byte, size
     std::atomic<std::size_t> count{0};
+    void* spare = nullptr;  // a heap group's memory kept for reuse, with its size
+    std::size_t spareSize = 0;
 };
 
 // Never destroyed: blocks may be released up to the process's end.
@@ -178,10 +191,34 @@ void FreeGroup(BlockGroup* group)
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(group, size);
 #endif
-    if (mapped)
+    if (mapped) {
         munmap(group, size);
-    else
-        ::operator delete(static_cast<void*>(group));
+        return;
+    }
+    void* old = nullptr;
+    if (size <= kSpareMax) {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        old = groups.spare;
+        groups.spare = group;
+        groups.spareSize = size;
+    } else {
+        old = group;
+    }
+    ::operator delete(old);
+}
+
+// The spare memory and its size when it suits a group of `size` (no more than twice that), else
+// null.
+void* TakeSpare(std::size_t size, std::size_t* taken)
+{
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    if (groups.spare == nullptr || groups.spareSize < size || groups.spareSize > 2 * size)
+        return nullptr;
+    void* memory = groups.spare;
+    *taken = groups.spareSize;
+    groups.spare = nullptr;
+    return memory;
 }
 
 void Drop(BlockGroup* group)
@@ -234,20 +271,22 @@ BlockGroup* NewBlockGroup(size_t bytes)
     if (size >= kMappedGroup) {
         void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
-            // Fewer, larger pages where the system gives them: faulting in a large file's parts
-            // 4 KB at a time costs more than copying them.
+            // Faulting in a large file's parts 4 KB at a time costs more than copying them.
             madvise(pages, size, MADV_HUGEPAGE);
             memory = pages;
             mapped = true;
         }
     }
 #endif
+    std::size_t allocated = size;
+    if (memory == nullptr && size <= kSpareMax)
+        memory = TakeSpare(size, &allocated);
     if (memory == nullptr)
         memory = ::operator new(size, std::nothrow);
     if (memory == nullptr)
         return nullptr;
     auto* group = new (memory) BlockGroup;
-    group->size = size;
+    group->size = allocated;
     group->used = kHead;
     group->mapped = mapped;
 #ifdef TV_ASAN
@@ -255,7 +294,7 @@ BlockGroup* NewBlockGroup(size_t bytes)
 #endif
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
-    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory) | kHidden] = size;
+    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory) | kHidden] = allocated;
     groups.count.store(groups.bySpan.size(), std::memory_order_release);
     return group;
 }
