@@ -130,7 +130,8 @@ bool IsSharedBlock(const void* block)
 struct BlockGroup {
     std::size_t size = 0;  // the whole allocation, this head included
     std::size_t used = 0;  // the head and the blocks carved so far, read by the maker alone
-    bool mapped = false;   // pages of its own: zero when fresh, given back whole
+    bool pages = false;    // a mapping of its own (given back whole), else heap memory
+    bool zero = false;     // fresh pages, already zero
     // Blocks held, and one more while the maker carves.
     std::atomic<std::size_t> held{1};
 };
@@ -138,8 +139,7 @@ struct BlockGroup {
 namespace {
 
 // Large groups get pages of their own, huge where the system gives them; below this they come
-// from the heap, which keeps what a group gave back for the next one instead of faulting in
-// fresh pages each time.
+// from the heap.
 constexpr std::size_t kMappedGroup = std::size_t{32} << 20;
 // Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
 // part written past its end is caught as it is in a block of its own.
@@ -152,22 +152,26 @@ constexpr std::size_t kHead = (sizeof(BlockGroup) + 15) & ~std::size_t{15};
 // The registry keeps addresses with this bit set: ordered as the addresses are, but no pointer
 // to the leak checker, which would otherwise take every group as reachable.
 constexpr std::uintptr_t kHidden = std::uintptr_t{1} << 63;
-
-// The last heap group given back stays for the next one of about its size, as the heap keeps a
-// freed block: files read one after another then reuse memory instead of faulting in fresh pages.
-// Not in a sanitized build, where a part used after its group went must be caught.
+// The memory of the last group given back stays for the next group of about its size, as the
+// heap keeps what was freed: files read one after another then reuse it instead of faulting in
+// fresh pages. Not in a sanitized build, where a part used after its group went must be caught.
 #ifdef TV_ASAN
 constexpr std::size_t kSpareMax = 0;
 #else
-constexpr std::size_t kSpareMax = std::size_t{16} << 20;
+constexpr std::size_t kSpareMax = std::size_t{256} << 20;
 #endif
+
+struct Memory {
+    void* at = nullptr;
+    std::size_t size = 0;
+    bool pages = false;
+};
 
 struct Groups {
     std::mutex lock;
     std::map<std::uintptr_t, std::size_t> bySpan;  // live groups: hidden first byte, size
     std::atomic<std::size_t> count{0};
-    void* spare = nullptr;  // a heap group's memory kept for reuse, with its size
-    std::size_t spareSize = 0;
+    Memory spare;
 };
 
 // Never destroyed: blocks may be released up to the process's end.
@@ -177,48 +181,45 @@ Groups& TheGroups()
     return *groups;
 }
 
+void Release(const Memory& memory)
+{
+    if (memory.at == nullptr)
+        return;
+    if (memory.pages)
+        munmap(memory.at, memory.size);
+    else
+        ::operator delete(memory.at);
+}
+
 void FreeGroup(BlockGroup* group)
 {
     Groups& groups = TheGroups();
+    const std::size_t size = group->size;
+    Memory memory{group, size, group->pages};
     {
         std::lock_guard<std::mutex> hold(groups.lock);
         groups.bySpan.erase(reinterpret_cast<std::uintptr_t>(group) | kHidden);
         groups.count.store(groups.bySpan.size(), std::memory_order_release);
+        if (memory.size <= kSpareMax)
+            std::swap(memory, groups.spare);
     }
-    const std::size_t size = group->size;
-    const bool mapped = group->mapped;
     group->~BlockGroup();
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(group, size);
 #endif
-    if (mapped) {
-        munmap(group, size);
-        return;
-    }
-    void* old = nullptr;
-    if (size <= kSpareMax) {
-        std::lock_guard<std::mutex> hold(groups.lock);
-        old = groups.spare;
-        groups.spare = group;
-        groups.spareSize = size;
-    } else {
-        old = group;
-    }
-    ::operator delete(old);
+    Release(memory);
 }
 
-// The spare memory and its size when it suits a group of `size` (no more than twice that), else
-// null.
-void* TakeSpare(std::size_t size, std::size_t* taken)
+// The spare memory when it suits a group of `size` (no more than twice that); none else.
+Memory TakeSpare(std::size_t size)
 {
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
-    if (groups.spare == nullptr || groups.spareSize < size || groups.spareSize > 2 * size)
-        return nullptr;
-    void* memory = groups.spare;
-    *taken = groups.spareSize;
-    groups.spare = nullptr;
-    return memory;
+    Memory spare = groups.spare;
+    if (spare.at == nullptr || spare.size < size || spare.size > 2 * size)
+        return {};
+    groups.spare = {};
+    return spare;
 }
 
 void Drop(BlockGroup* group)
@@ -265,36 +266,34 @@ BlockGroup* NewBlockGroup(size_t bytes)
     if (bytes == 0)
         return nullptr;
     const std::size_t size = kHead + bytes;
-    void* memory = nullptr;
-    bool mapped = false;
+    Memory memory = TakeSpare(size);
+    bool zero = false;
 #ifndef TV_ASAN
-    if (size >= kMappedGroup) {
+    if (memory.at == nullptr && size >= kMappedGroup) {
         void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages != MAP_FAILED) {
             // Faulting in a large file's parts 4 KB at a time costs more than copying them.
             madvise(pages, size, MADV_HUGEPAGE);
-            memory = pages;
-            mapped = true;
+            memory = {pages, size, true};
+            zero = true;
         }
     }
 #endif
-    std::size_t allocated = size;
-    if (memory == nullptr && size <= kSpareMax)
-        memory = TakeSpare(size, &allocated);
-    if (memory == nullptr)
-        memory = ::operator new(size, std::nothrow);
-    if (memory == nullptr)
+    if (memory.at == nullptr)
+        memory = {::operator new(size, std::nothrow), size, false};
+    if (memory.at == nullptr)
         return nullptr;
-    auto* group = new (memory) BlockGroup;
-    group->size = allocated;
+    auto* group = new (memory.at) BlockGroup;
+    group->size = memory.size;
     group->used = kHead;
-    group->mapped = mapped;
+    group->pages = memory.pages;
+    group->zero = zero;
 #ifdef TV_ASAN
-    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory) + kHead, bytes);
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory.at) + kHead, memory.size - kHead);
 #endif
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
-    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory) | kHidden] = allocated;
+    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory.at) | kHidden] = memory.size;
     groups.count.store(groups.bySpan.size(), std::memory_order_release);
     return group;
 }
@@ -308,7 +307,7 @@ char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(block, length);
 #endif
-    if (!group->mapped && filled < length)
+    if (!group->zero && filled < length)
         std::memset(block + filled, 0, length - filled);
     group->held.fetch_add(1, std::memory_order_relaxed);
     group->used += space;
