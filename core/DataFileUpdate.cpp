@@ -593,10 +593,14 @@ void DrvCorrectIDForCollisions(DataFile* file)
     Synth* s = GetSynth(file);
     if (s == nullptr)
         return;
-    const std::string make = HeaderText(s, 0);
-    const std::string model = HeaderText(s, 16);
+    // Every data file read comes here: the ids are compared first, the texts only for an id
+    // that the table holds.
     for (const IdCorrection& row : kIdCorrections) {
-        if (s->m_instrumentId != row.oldId || macstricmp(make.c_str(), row.name) != 0)
+        if (s->m_instrumentId != row.oldId)
+            continue;
+        const std::string make = HeaderText(s, 0);
+        const std::string model = HeaderText(s, 16);
+        if (macstricmp(make.c_str(), row.name) != 0)
             continue;
         if (row.second != nullptr && macstricmp(model.c_str(), row.second) != 0)
             continue;

@@ -151,7 +151,7 @@ int ReadLibrary(VTBasics* basics, HANDLE in, VTDataList** list, DataFile* shared
     long at = DiskSeek(in, 0, 1);
     while (code == kDiskOk && at >= 0 && at < end) {
         auto* entry = new (std::nothrow) VTDataList;
-        DataFile* member = AllocDataFile();
+        DataFile* member = AllocDataFileFor(in);
         if (!entry || !member) {
             delete entry;
             FreeDataFile(member);
