@@ -381,11 +381,40 @@ struct PanelSeen {
     int labelOff = -1, labelOn = -1;
     int valueOff = -1, valueOn = -1;
     bool listOpened = false;
+    std::vector<std::string> entries;  // the list's menu items, as shown
+    int listValue = -1;                // the list's value after its "Triangle" was chosen
+    int listTextBefore = -1, listTextAfter = -1;
 };
+
+// The labels of the pop-up menu's items; the item labelled choice is chosen as a click would.
+std::vector<std::string> ChooseFromPopupMenu(GtkWidget* menuWindow, const char* choice)
+{
+    std::vector<std::string> labels;
+    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(menuWindow));
+    GtkWidget* chosen = nullptr;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* node = items; node != nullptr; node = node->next) {
+        if (!GTK_IS_MENU_ITEM(node->data))
+            continue;
+        const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(node->data));
+        labels.emplace_back(label != nullptr ? label : "");
+        if (labels.back() == choice)
+            chosen = GTK_WIDGET(node->data);
+    }
+    g_list_free(items);
+    if (chosen != nullptr)
+        gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), chosen, TRUE);
+    else
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    return labels;
+}
 
 }  // namespace
 
-TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
+// The switch keeps its label readable; the wave list opens on its arrow, its menu shows each
+// entry whole (the long form of "Saw" is "Sawtooth"), and the entry chosen reads on the list as
+// the one shown before did.
+TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListShowsWholeReadableEntries)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     tvtest::XUser user;
@@ -416,21 +445,27 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
         seen.valueOn = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
         seen.labelOn = StandingOut(*toggle);
 
-        // The list's arrow at its right edge.
+        // The list's arrow at its right edge; "Triangle" is chosen from its menu.
+        seen.listTextBefore = StandingOut(*list);
         const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
             if (GtkWidget* menu = OpenPopupMenu()) {
-                *static_cast<bool*>(data) = true;
-                gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
+                auto* seenHere = static_cast<PanelSeen*>(data);
+                seenHere->listOpened = true;
+                seenHere->entries = ChooseFromPopupMenu(menu, "Triangle");
                 return G_SOURCE_REMOVE;
             }
             return G_SOURCE_CONTINUE;
-        }, &seen.listOpened);
+        }, &seen);
         user.MoveTo(panel, list->m_left + list->m_width - 8, list->m_top + list->m_height / 2);
         user.Press();
         user.Release();
         RunUntil([&] { return seen.listOpened && OpenPopupMenu() == nullptr; });
         if (!seen.listOpened)
             g_source_remove(watch);
+        RunUntil([&] { return callback->GetData(list->GetCommon(-1)) == 1; });
+        seen.listValue = static_cast<int>(callback->GetData(list->GetCommon(-1)));
+        seen.listTextAfter = StandingOut(*list);
+        tvtest::SavePicture(panel, "tonevault-demo-wave-list-chosen");
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(seen.valueOff, 0);
@@ -438,4 +473,8 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
     EXPECT_GT(seen.labelOff, 20) << "the label stands out from the box when off";
     EXPECT_GT(seen.labelOn, 20) << "and when on";
     EXPECT_TRUE(seen.listOpened) << "a click on the list's arrow opens its menu";
+    EXPECT_EQ(seen.entries, (std::vector<std::string>{"Sine", "Triangle", "Sawtooth", "Square", "Noise"}));
+    EXPECT_EQ(seen.listValue, 1) << "Triangle chosen";
+    EXPECT_GT(seen.listTextBefore, 20) << "the entry shown stands out from the list's box";
+    EXPECT_GT(seen.listTextAfter, 20) << "and so does the entry chosen, in the edited colour";
 }
