@@ -699,3 +699,5 @@ bool TVTEdit::IsValueTipShowing() const
 }
 
 void TVTEdit::HideValueTip() { m_valueTip.Hide(); }
+
+void TVTEdit::RefreshValueTip() { m_valueTip.Refresh(); }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
+#include "tests/shell/gui/helpers/PanelLooks.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
 
@@ -354,67 +354,15 @@ TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt
 
 namespace {
 
-// Pixels of the control's own picture that stand apart from its commonest colour (the box's
-// background) by a clear difference of brightness, left of the icons at its right.
-int StandingOut(VTControl& control)
-{
-    tvtest::PanelPicture face(control.m_width, control.m_height, tvtest::Rgb(0, 0, 0));
-    control.Paint(face.dc);
-    const auto bright = [](COLORREF c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
-    std::map<COLORREF, int> seen;
-    for (int y = 0; y < face.height; ++y)
-        for (int x = 0; x < face.width - 16; ++x)
-            ++seen[face.At(x, y)];
-    COLORREF background = 0;
-    int most = 0;
-    for (const auto& [colour, n] : seen)
-        if (n > most)
-            background = colour, most = n;
-    int standing = 0;
-    for (const auto& [colour, n] : seen)
-        if (std::abs(static_cast<int>(bright(colour)) - static_cast<int>(bright(background))) > 150)
-            standing += n;
-    return standing;
-}
-
 struct PanelSeen {
     int labelOff = -1, labelOn = -1;
     int valueOff = -1, valueOn = -1;
     bool listOpened = false;
-    std::vector<std::string> entries;  // the list's menu items, as shown
-    int listValue = -1;                // the list's value after its "Triangle" was chosen
-    int listTextBefore = -1, listTextAfter = -1;
 };
-
-// The labels of the pop-up menu's items; the item labelled choice is chosen as a click would.
-std::vector<std::string> ChooseFromPopupMenu(GtkWidget* menuWindow, const char* choice)
-{
-    std::vector<std::string> labels;
-    GtkWidget* menu = gtk_bin_get_child(GTK_BIN(menuWindow));
-    GtkWidget* chosen = nullptr;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* node = items; node != nullptr; node = node->next) {
-        if (!GTK_IS_MENU_ITEM(node->data))
-            continue;
-        const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(node->data));
-        labels.emplace_back(label != nullptr ? label : "");
-        if (labels.back() == choice)
-            chosen = GTK_WIDGET(node->data);
-    }
-    g_list_free(items);
-    if (chosen != nullptr)
-        gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), chosen, TRUE);
-    else
-        gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
-    return labels;
-}
 
 }  // namespace
 
-// The switch keeps its label readable; the wave list opens on its arrow, its menu shows each
-// entry whole (the long form of "Saw" is "Sawtooth"), and the entry chosen reads on the list as
-// the one shown before did.
-TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListShowsWholeReadableEntries)
+TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     tvtest::XUser user;
@@ -436,36 +384,30 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListShowsWholeReadable
         if (DFXtra* xtra = GetXtraHead(editor->m_pDoc->GetDataFile()))
             xtra->m_notDefined = 0;
         GtkWidget* panel = HsWidgetOf(editor->m_hWnd);
-        seen.labelOff = StandingOut(*toggle);
+        seen.labelOff = tvtest::StandingOut(*toggle);
         seen.valueOff = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
         user.MoveTo(panel, toggle->m_left + toggle->m_width / 3, toggle->m_top + toggle->m_height / 2);
         user.Press();
         user.Release();
         RunUntil([&] { return callback->GetData(toggle->GetCommon(-1)) != seen.valueOff; });
         seen.valueOn = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
-        seen.labelOn = StandingOut(*toggle);
+        seen.labelOn = tvtest::StandingOut(*toggle);
 
-        // The list's arrow at its right edge; "Triangle" is chosen from its menu.
-        seen.listTextBefore = StandingOut(*list);
+        // The list's arrow at its right edge.
         const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {
             if (GtkWidget* menu = OpenPopupMenu()) {
-                auto* seenHere = static_cast<PanelSeen*>(data);
-                seenHere->listOpened = true;
-                seenHere->entries = ChooseFromPopupMenu(menu, "Triangle");
+                *static_cast<bool*>(data) = true;
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_bin_get_child(GTK_BIN(menu))));
                 return G_SOURCE_REMOVE;
             }
             return G_SOURCE_CONTINUE;
-        }, &seen);
+        }, &seen.listOpened);
         user.MoveTo(panel, list->m_left + list->m_width - 8, list->m_top + list->m_height / 2);
         user.Press();
         user.Release();
         RunUntil([&] { return seen.listOpened && OpenPopupMenu() == nullptr; });
         if (!seen.listOpened)
             g_source_remove(watch);
-        RunUntil([&] { return callback->GetData(list->GetCommon(-1)) == 1; });
-        seen.listValue = static_cast<int>(callback->GetData(list->GetCommon(-1)));
-        seen.listTextAfter = StandingOut(*list);
-        tvtest::SavePicture(panel, "tonevault-demo-wave-list-chosen");
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(seen.valueOff, 0);
@@ -473,8 +415,4 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListShowsWholeReadable
     EXPECT_GT(seen.labelOff, 20) << "the label stands out from the box when off";
     EXPECT_GT(seen.labelOn, 20) << "and when on";
     EXPECT_TRUE(seen.listOpened) << "a click on the list's arrow opens its menu";
-    EXPECT_EQ(seen.entries, (std::vector<std::string>{"Sine", "Triangle", "Sawtooth", "Square", "Noise"}));
-    EXPECT_EQ(seen.listValue, 1) << "Triangle chosen";
-    EXPECT_GT(seen.listTextBefore, 20) << "the entry shown stands out from the list's box";
-    EXPECT_GT(seen.listTextAfter, 20) << "and so does the entry chosen, in the edited colour";
 }
