@@ -95,8 +95,6 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         case -103:
             if (basics != nullptr)
                 basics->DFUpdateMidiPorts(bankFile);
-            if (window != nullptr)
-                window->PortsChanged();
             return 0;
         default: return window != nullptr ? window->SendMessage(kMsgRecord, wParam, lParam) : 0;
         }

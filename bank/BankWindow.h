@@ -39,8 +39,6 @@ public:
     }
     virtual void ListBoxSelChange() {}
     virtual void RealListBoxSelChange() {}
-    // The MIDI ports open changed: the buttons that send and get show it.
-    virtual void PortsChanged() {}
     virtual void ListBoxDblClk() {}
     virtual void AssignBankStat() {}
 

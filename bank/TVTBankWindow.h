@@ -210,7 +210,6 @@ public:
     BYTE Gen4Enable();
     // The button bar's states after a selection change.
     void UpdateButtonBar();
-    void PortsChanged() override { UpdateButtonBar(); }
     // The item text of sending the selected patches: what it does, or the port it waits for.
     const char* SendSelectedText();
     // For a command that sends to or gets from the instrument while no MIDI port it needs is

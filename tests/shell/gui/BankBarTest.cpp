@@ -13,7 +13,6 @@
 #include "hostshim/App.h"
 #include "hostshim/MsgBox.h"
 #include "shell/MainFrame.h"
-#include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
@@ -55,7 +54,6 @@ struct BarSeen {
     bool sendEnabled = true;             // the Send button's look with no port
     std::vector<std::string> getAlerts;  // what a click on Get showed
     std::vector<std::string> sendAlerts; // what a click on a Send that still looked enabled showed
-    bool sendGreyedAgain = false;        // after the program heard that the ports changed
 };
 
 }  // namespace
@@ -111,7 +109,8 @@ TEST(BankBar, WithoutAPortSendIsGreyedGetSaysWhichPortIsMissingAndEachButtonIsNa
         tvtest::Wait([&] { return !alerts.empty(); }, 3000);
         seen.getAlerts = alerts;
 
-        // A Send that still looks enabled, as before the program heard of a port's going.
+        // A Send that still looks enabled, as after the instrument went while the bank was shown
+        // (the bar takes its states at a change of the selection, as the set's does).
         bar->EnableButton(bankcmd::kSendSelected, true);
         alerts.clear();
         pointAt(bankcmd::kSendSelected);
@@ -119,10 +118,6 @@ TEST(BankBar, WithoutAPortSendIsGreyedGetSaysWhichPortIsMissingAndEachButtonIsNa
         user.Release();
         tvtest::Wait([&] { return !alerts.empty(); }, 3000);
         seen.sendAlerts = alerts;
-        // The port watch's news reaches the bar through the main frame.
-        bar->EnableButton(bankcmd::kSendSelected, true);
-        frame.SendRecord(kRecPortsChanged);
-        seen.sendGreyedAgain = bar->FrameOf(*bar->GetButton(bankcmd::kSendSelected)) == 3;
         tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-bank-bar-without-ports");
     });
     EXPECT_EQ(run.status, 0);
@@ -146,5 +141,4 @@ TEST(BankBar, WithoutAPortSendIsGreyedGetSaysWhichPortIsMissingAndEachButtonIsNa
         "MIDI I/O / No MIDI OUT port is open for the Orvane Demo Bank: nothing can be sent to "
         "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI OUT Ports."};
     EXPECT_EQ(seen.sendAlerts, noOut);
-    EXPECT_TRUE(seen.sendGreyedAgain);
 }
