@@ -711,3 +711,5 @@ bool TVTEdit::IsValueTipShowing() const
 }
 
 void TVTEdit::HideValueTip() { m_valueTip.Hide(); }
+
+void TVTEdit::RefreshValueTip() { m_valueTip.Refresh(); }

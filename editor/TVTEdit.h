@@ -210,6 +210,8 @@ public:
     // The value tooltip: shown for one control at a time.
     void ShowValueTip(VTControl* control);
     void HideValueTip();
+    // A shown value tip takes its control's value now (after the patch changed as a whole).
+    void RefreshValueTip();
     bool IsValueTipShowing() const;
     // The help line's text, shown by the owner window (its status line).
     void ShowHelp(const char* text);

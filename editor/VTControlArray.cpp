@@ -152,6 +152,8 @@ void VTControlArray::InvalidateAll()
             control->InvalidateQueue(nullptr, false);
     }
     owner->Invalidate(TRUE);
+    // The values shown may all have changed (an undo, a patch received).
+    owner->RefreshValueTip();
 }
 
 void VTControlArray::InvalidateVisible(bool)

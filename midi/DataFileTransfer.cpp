@@ -293,13 +293,7 @@ int MidiTransport::MidiIODataFile(VTBasics& basics, CWnd* wnd, int mode, DataFil
     // Nothing could arrive: say so rather than wait for a reply in vain. (A host hands on the
     // replies itself.)
     if (VTBasics::Environment != 3 && (port < 0 || port >= basics.MidiInPortsCount())) {
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "No MIDI IN port is open for the %.16s %.26s: nothing can be received "
-                      "from it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN "
-                      "Ports.",
-                      synth->m_make, synth->m_model);
-        MessageBox(wnd, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+        TellNoMidiPort(wnd, synth, true);
         return 0;
     }
     if (PortInUse(port)) {
@@ -370,6 +364,18 @@ bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
     synth->m_deviceId = static_cast<BYTE>(number & 0xFF);
     synth->m_deviceIdHigh = static_cast<BYTE>((number >> 8) & 0xFF);
     return true;
+}
+
+void TellNoMidiPort(CWnd* owner, const Synth* synth, bool input)
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  input ? "No MIDI IN port is open for the %.16s %.26s: nothing can be received from "
+                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN Ports."
+                        : "No MIDI OUT port is open for the %.16s %.26s: nothing can be sent to "
+                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI OUT Ports.",
+                  synth != nullptr ? synth->m_make : "", synth != nullptr ? synth->m_model : "");
+    MessageBox(owner, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
 }
 
 bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file)

@@ -346,7 +346,8 @@ TEST_F(AuthoringDialogs, RowValueEditors)
     VTControl* any = f.doc->m_controls.GetAt(0);
     VTCallback& callback = *any->GetCallback();
 
-    // Local references: the instrument's folder in any letter case, the program folder, others.
+    // Local references: the instrument's folder in any letter case, the program folder, others;
+    // the file chooser's paths with slashes as well as older ones with backslashes.
     char instruments[256] = {}, program[256] = {};
     f.basics->MainGetInstrPath(instruments, sizeof instruments);
     f.basics->MainGetProgramPath(program, sizeof program);
@@ -361,6 +362,9 @@ TEST_F(AuthoringDialogs, RowValueEditors)
         {std::string(instruments) + "\\" + upper + "\\Panel\\knob.png", "Panel\\knob.png"},
         {std::string(program) + "\\VTBmp\\Knob16.png", "VTBmp\\Knob16.png"},
         {"D:\\Other\\knob.png", "D:\\Other\\knob.png"},
+        {std::string(instruments) + "/" + upper + "/Panel/knob.png", "Panel/knob.png"},
+        {std::string(program) + "/VTBmp/Knob16.png", "VTBmp/Knob16.png"},
+        {"/home/j\xC3\xBCrgen home/knob.png", "/home/j\xC3\xBCrgen home/knob.png"},
     };
     for (const Case& c : cases) {
         char path[512];
