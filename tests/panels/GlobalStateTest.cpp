@@ -161,7 +161,7 @@ TEST_F(GlobalState, ServesItsListsAndTables)
             EXPECT_EQ(panel->GetTextResource(c.list, c.index, text), 0) << c.list;
         }
     }
-    EXPECT_EQ(panel->GetTableResourceSize(1), 24708);
+    EXPECT_EQ(panel->GetTableResourceSize(1), 24706);
     EXPECT_EQ(panel->GetTableResourceSize(3), 32);
     EXPECT_EQ(panel->GetTableResource(3, 0), 'I');
     EXPECT_EQ(panel->GetTableResource(3, 23), ' ');
