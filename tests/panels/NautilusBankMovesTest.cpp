@@ -196,4 +196,86 @@ TEST_F(NautilusSongs, ALibraryMemberLinkedToTheBanksSongLoadsAndStoresBothParts)
     FreeDataFile(shared);
 }
 
+// The SysEx messages in what went to the ports, as the MIDI transport delivers them.
+std::vector<Bytes> Messages(const std::vector<Bytes>& sends)
+{
+    std::vector<Bytes> messages;
+    for (const Bytes& send : sends)
+        for (size_t i = 0; i < send.size(); ++i) {
+            if (send[i] != 0xF0)
+                continue;
+            size_t end = i;
+            while (end < send.size() && send[end] != 0xF7)
+                ++end;
+            if (end < send.size())
+                messages.emplace_back(send.begin() + static_cast<long>(i), send.begin() + static_cast<long>(end) + 1);
+            i = end;
+        }
+    return messages;
+}
+
+using NautilusBankSends = tvtest::NautilusSetTest;
+
+TEST_F(NautilusBankSends, EachDumpGoesToTheSlotItIsInOnTheSysExChannelAfterACopyOrASwap)
+{
+    struct Case {
+        WORD id;
+        int kind, bank, slots;
+        size_t object;
+        size_t second;  // a song's second part, 0 for none
+    };
+    const Case cases[] = {
+        {9954, 5, 64, 32, 2216, 0},                 // Wave Sequences USER-A
+        {kSongBank, 2, 0, 200, kSongFirst, kSongSecond},
+    };
+    constexpr int kChannel = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        tvtest::NautilusDevice device{kChannel};
+        DataFile* file = set.Bank(c.id);
+        ASSERT_NE(file, nullptr);
+        const DWORD stride = file->m_pShdr->m_patchStride;
+        file->m_pShdr->m_channel = kChannel;
+        GetXtra(file)->m_notDefined = 0;
+        // Slots 3 and 10 hold the device's objects, as a receive leaves them; the others are new.
+        auto put = [&](int slot, unsigned seed) {
+            const Bytes first = device.ObjectDump(c.kind, c.bank, slot, Part(c.object, seed));
+            std::copy(first.begin(), first.end(), file->m_pBody + slot * stride);
+            if (c.second != 0) {
+                const Bytes second = device.ObjectDump(8, c.bank, slot, Part(c.second, seed + 1));
+                std::copy(second.begin(), second.end(), file->m_pBody + slot * stride + kSecondAt);
+            }
+        };
+        put(3, 10);
+        put(10, 20);
+        // A paste of slot 3 over slot 7 and a swap of slots 10 and 12, as the bank window makes
+        // them when its move declines: whole slots, heads too.
+        VTBankDoc::BankDoCopySwap(file, file, 3, 7, 0);
+        VTBankDoc::BankDoCopySwap(file, file, 10, 12, 1);
+        ASSERT_EQ(file->m_pBody[7 * stride + 10], 3);
+
+        const size_t before = set.record->sends.size();
+        set.doc->MidiSendDataFile(set.Entry(c.id));
+        const std::vector<Bytes> messages =
+            Messages(std::vector<Bytes>(set.record->sends.begin() + static_cast<long>(before), set.record->sends.end()));
+        ASSERT_EQ(messages.size(), static_cast<size_t>(c.slots) * (c.second != 0 ? 2 : 1));
+        for (const Bytes& message : messages) {
+            EXPECT_EQ(message[2], 0x30 + kChannel);
+            device.Handle(message);
+        }
+        // What the device holds: each slot's object where the slot is.
+        auto held = [&](int index, bool second) {
+            const Bytes* dump = device.Held(second ? 8 : c.kind, c.bank, index);
+            return dump != nullptr ? Unpacked(dump->data() + 12, second ? c.second : c.object) : Bytes{};
+        };
+        for (const auto& [index, seed] : {std::pair{3, 10u}, {7, 10u}, {12, 20u}, {10, 0u}, {0, 0u}, {c.slots - 1, 0u}}) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(held(index, false), seed != 0 ? Part(c.object, seed) : Bytes(c.object, 0));
+            if (c.second != 0)
+                EXPECT_EQ(held(index, true), seed != 0 ? Part(c.second, seed + 1) : Bytes(c.second, 0));
+        }
+    }
+    EXPECT_TRUE(set.record->boxes.empty());
+}
+
 }  // namespace
