@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -14,13 +12,12 @@
 
 namespace nautilus::layout {
 
-// Whether the data file is one of the module's drivers in the current layout: its driver, else
-// null.
+// The module's driver of the data file when it is one of the module's (Korg, its id) in the
+// current layout, else null.
 inline const Driver* DriverOf(const DataFile* file)
 {
     const Synth* s = file != nullptr ? file->m_pShdr : nullptr;
-    if (s == nullptr || file->m_pBody == nullptr || s->m_storageFormat != kStorageFormat ||
-        s->m_manufacturerId != 0x42 || std::string(s->m_folder, strnlen(s->m_folder, sizeof s->m_folder)) != "Nautilus")
+    if (s == nullptr || file->m_pBody == nullptr || s->m_storageFormat != kStorageFormat || s->m_manufacturerId != 0x42)
         return nullptr;
     static const std::vector<Driver> drivers = Drivers();
     return FindDriver(drivers, s->m_instrumentId);
