@@ -21,6 +21,7 @@
 #include "hostshim/MsgBox.h"
 #include "midi/NautilusDevice.h"
 #include "panels/frame/NautilusSysEx.h"
+#include "studio/StudioSupport.h"
 #include "tests/support/panels/EarlierNautilus.h"
 
 namespace {
@@ -110,6 +111,12 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
     EarlierFile& unknown = add(9953, "Wave Sequences INT-A", "Wave Sequences INT-A.nab", 32, 2000, false);
     unknown.Define(0);
     unknown.xtra.m_notDefined = 0;
+    // An editor saved in the current layout before its MIDI channel followed the SysEx channel,
+    // the two channels apart.
+    EarlierFile& current = add(10000, "Arpeggio Pattern", "Arpeggio Pattern.nae", 1, 646, true);
+    current.synth.m_storageFormat = 17;
+    current.synth.m_channel = 3;
+    current.synth.m_auditionChannel = 0;
 
     const std::string folder = tvtest::MakeTempDir("earlier-nautilus");
     ASSERT_TRUE(tvtest::WriteEarlierSet(files, folder, "Earlier.kls"));
@@ -171,6 +178,13 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
         EXPECT_EQ(patches, l.patches) << l.id;
         EXPECT_GE(read[l.id]->m_bodyLen, l.length) << l.id;
     }
+    // The device's one channel for both in every file, the current one's too: the SysEx channel.
+    for (const auto& [id, file] : read) {
+        const Synth* s = GetSynth(file);
+        EXPECT_TRUE(studio::MidiFollowsSysEx(s)) << id;
+        EXPECT_EQ(s->m_auditionChannel, s->m_channel) << id;
+    }
+    EXPECT_EQ(GetSynth(read[10000])->m_auditionChannel, 3);
 
     // The received program stays the device's dump; the imported one is behind its slot's head.
     const DataFile* bank = read[9903];
