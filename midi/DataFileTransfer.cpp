@@ -18,6 +18,7 @@
 #include "core/DefinedPatches.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "core/codec/NautilusDumps.h"
 #include "midi/Transport.h"
 #include "core/disk/NeighbourServices.h"
 #include "hostshim/MsgBox.h"
@@ -584,6 +585,7 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
     } else if (asked > room) {
         result = -13;
     } else {
+        nautilus::layout::AddressDumps(file);  // as MidiSendDataFile does
         PatchLength patchLength(synth, data);
         result = basics.MidiIO(0, target, synth);
     }
@@ -666,6 +668,8 @@ int MidiTransport::MidiSendDataFile(VTBasics& basics, DataFile* file, int patch,
     if (synth->m_sendNonStatus == 0 && length > 0 &&
         (data != nullptr ? bytes[0] != 0xF0 : bytes[0] < 0x80))
         return -1;
+    // The device takes a Nautilus bank's dumps where their heads say, whatever slot they are in.
+    nautilus::layout::AddressDumps(file);
     if (synth->m_usesMacros == 0) {
         PatchLength patchLength(synth, data);
         return basics.MidiSend(synth, bytes);
