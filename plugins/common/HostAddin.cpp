@@ -16,6 +16,7 @@
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "core/disk/VTDataList.h"
+#include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
@@ -29,6 +30,7 @@
 #include "sets/VTGrpDoc.h"
 #include "studio/AutoSense.h"
 #include "studio/VTStudioDoc.h"
+#include "templates/VTTemplate.h"
 
 namespace {
 
@@ -214,11 +216,12 @@ TonevaultPluginHostAddin::~TonevaultPluginHostAddin()
         WinMaintenanceTimerClose();
         InAMidiRemovePlugin(this);
     }
-    for (CPtrArray* list : {&m_templates, &m_templateCompanions}) {
-        for (int i = 0; i < list->GetSize(); ++i)
-            delete static_cast<CObject*>(list->GetAt(i));
-        list->RemoveAll();
-    }
+    for (int i = 0; i < m_templates.GetSize(); ++i)
+        delete static_cast<VTTemplate*>(m_templates.GetAt(i));
+    m_templates.RemoveAll();
+    for (int i = 0; i < m_templateCompanions.GetSize(); ++i)
+        delete static_cast<VTCallback*>(m_templateCompanions.GetAt(i));
+    m_templateCompanions.RemoveAll();
     for (int i = 0; i < m_createdFiles.GetSize(); ++i)
         FreeDataFile(static_cast<DataFile*>(m_createdFiles.GetAt(i)));
     m_createdFiles.RemoveAll();
@@ -246,6 +249,10 @@ void TonevaultPluginHostAddin::SetInstrument(const char* name)
         return;
     m_basics->MainSetAppName(name);
     const std::string ini = std::string(name) + ".ini";
+    if (m_basics->MainProgramType(-1) == 4) {
+        m_automation.Set(m_basics, name);
+        m_automation.LoadAutomation();
+    }
     m_basics->MainConfigMonotrack();
     SetIniFile(ini);
 }
@@ -475,8 +482,10 @@ void TonevaultPluginHostAddin::FreeDataList()
 {
     if (m_doc == nullptr)
         return;
-    if (m_client != nullptr)
-        m_client->SendMessage(kCloseSetEditors, 0, 0);
+    if (m_client != nullptr) {
+        if (CWnd* set = LiveSetWindow())
+            set->SendMessage(kCloseSetEditors, 0, 0);
+    }
     EnterCriticalSection(m_lock);
     m_doc->ClearList();
     LeaveCriticalSection(m_lock);

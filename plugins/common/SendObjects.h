@@ -192,6 +192,8 @@ public:
     // Holds a sender back to the instrument's SysEx rate: bytes sent since startTick.
     void SysXSleep(unsigned int bytes, unsigned int startTick);
     void SetNotifyWindow(CWnd* window) { m_notify = window; }
+    // After its blocks were edited in place: the send times follow their texts again.
+    void SettingsChanged() { AfterLoad(); }
     void SetPluginOwned(bool owned) { m_pluginOwned = owned ? 1 : 0; }
     bool IsPluginOwned() const { return m_pluginOwned != 0; }
     VTBasics* GetBasics() const { return m_basics; }
