@@ -30,7 +30,7 @@ constexpr UINT kShiftHostIds = 33025;
 constexpr int kVstEnvironment = 2;
 constexpr int kVst3Environment = 5;
 constexpr int kAudioUnitEnvironment = 6;
-constexpr int kToggleType = 2;
+constexpr int kToggleType = 1;  // the toggle control's type
 constexpr UINT kHeldStateTimerId = 1;
 constexpr UINT kHeldStateTimerMs = 250;
 

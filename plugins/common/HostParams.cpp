@@ -7,6 +7,7 @@
 
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
+#include "controls/VTGraphControl.h"
 #include "core/DataFile.h"
 #include "core/Paths.h"
 #include "core/SmallServices.h"
@@ -225,9 +226,9 @@ int TonevaultPluginHostAddin::GetControlInfo(int id, _VTParamInfo& info, int byV
     if (block == nullptr || control == nullptr)
         return 0;
     std::snprintf(info.name, sizeof info.name, "%s", block->m_hostName[0] != 0 ? block->m_hostName : control->m_name);
-    if (control->m_type == kGraphType) {
-        for (int d = 0; d < 10 && d < control->GetNumCommon(); ++d) {
-            if (control->GetCommon(d) != block)
+    if (auto* graph = dynamic_cast<VTGraphControl*>(control); graph != nullptr && control->m_type == kGraphType) {
+        for (int d = 0; d < 10; ++d) {
+            if (graph->m_blocks[d] != block)
                 continue;
             char part[32];
             std::snprintf(part, sizeof part, d % 2 == 0 ? " Rate %d" : " Level %d", d / 2);
