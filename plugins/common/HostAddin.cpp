@@ -631,15 +631,22 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
 {
     if (m_doc == nullptr)
         return;
-    VTDataList* list = m_doc->GrpBuildDataList();
+    // The set's list and the routes change under the add-in lock (a restored state): read them
+    // under it, and send with it released.
+    EnterCriticalSection(m_lock);
+    const VTDataList* list = m_doc->GrpBuildDataList();
+    const Synth* first = list != nullptr ? GetSynth(list->m_pDataFile) : nullptr;
+    const int port = first != nullptr ? first->m_portOut : 0;
+    const bool routeToSet = m_send.m_mfx.routeToSet != 0;
+    const bool routeToPort = m_send.m_mfx.routeToPort != 0;
+    LeaveCriticalSection(m_lock);
     if (list == nullptr)
         return;
     unsigned char bytes[3] = {static_cast<unsigned char>(message),
                               static_cast<unsigned char>(message >> 8),
                               static_cast<unsigned char>(message >> 16)};
     const unsigned status = bytes[0];
-    const bool toSet = m_send.m_mfx.routeToSet != 0 || m_forwardToSet != 0;
-    if (toSet) {
+    if (routeToSet || m_forwardToSet.load() != 0) {
         MidiInRecord record{};
         record.kind = kMidiInShort;
         record.message = message;
@@ -647,12 +654,11 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
         m_doc->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&record));
         ShowInMonitor(bytes, HostMidiLength(status));
     }
-    if (m_environment != 1 && m_send.m_mfx.routeToPort != 0 && status <= 0xEF) {
+    if (m_environment != 1 && routeToPort && status <= 0xEF) {
         const int length = status >= 0xC0 && status <= 0xDF ? 2 : 3;
-        if (m_send.m_mfx.routeToSet == 0)
+        if (!routeToSet)
             ShowInMonitor(bytes, length);
-        const Synth* synth = GetSynth(list->m_pDataFile);
-        SendToPort(bytes, length, synth != nullptr ? synth->m_portOut : 0);
+        SendToPort(bytes, length, port);
     }
 }
 

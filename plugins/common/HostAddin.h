@@ -231,7 +231,7 @@ private:
     CPtrArray m_templateCompanions;
     CPtrArray m_createdFiles;
     char m_auCode[8] = "ZDVT";
-    int m_forwardToSet = 0;
+    std::atomic<int> m_forwardToSet{0};
     VTAutomationData m_automation;
     std::string m_instrumentName;
     std::string m_pluginName;  // the instrument name the plug-in was made for

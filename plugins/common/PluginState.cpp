@@ -70,13 +70,21 @@ CWnd* TonevaultPluginHostAddin::LiveSetWindow()
 bool TonevaultPluginHostAddin::MakeStateChunk(StatePath path, std::vector<unsigned char>* chunk)
 {
     chunk->clear();
+    // The set and the settings as they are now: no restore and no timer step meanwhile.
+    EnterCriticalSection(m_lock);
     VTDataList* list = m_doc != nullptr ? m_doc->GrpBuildDataList() : nullptr;
-    if (path == StatePath::Vst && list == nullptr && m_environment != 0)
-        MessageBox(nullptr, "Warning! Empty data list returned from Set", "VST Save", MB_OK);
     std::vector<unsigned char> packed;
     std::string compressed;
     const statechunk::PackFault fault =
         statechunk::PackSet(m_basics, list, Stem(static_cast<int>(path)), &packed, &compressed);
+    int size = 0;
+    m_send.CalcSize(&size);
+    std::vector<unsigned char> setup(static_cast<size_t>(size));
+    unsigned char* cursor = setup.data();
+    m_send.Save(&cursor);
+    LeaveCriticalSection(m_lock);
+    if (path == StatePath::Vst && list == nullptr && m_environment != 0)
+        MessageBox(nullptr, "Warning! Empty data list returned from Set", "VST Save", MB_OK);
     switch (fault) {
     case statechunk::PackFault::None:
         break;
@@ -106,11 +114,6 @@ bool TonevaultPluginHostAddin::MakeStateChunk(StatePath path, std::vector<unsign
                        "VT Plugin Save", MB_OK);
         return false;
     }
-    int size = 0;
-    m_send.CalcSize(&size);
-    std::vector<unsigned char> setup(static_cast<size_t>(size));
-    unsigned char* cursor = setup.data();
-    m_send.Save(&cursor);
     *chunk = statechunk::Build(setup, packed);
     return true;
 }
