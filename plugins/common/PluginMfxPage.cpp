@@ -2,65 +2,70 @@
 #include "plugins/common/PluginMfxPage.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "plugins/common/SendObjects.h"
+
+namespace {
+
+// The page's switches and the set block's fields they stand for.
+struct SwitchField {
+    BYTE MFXSendSettings::*page;
+    BYTE DBaseBlock::*block;
+};
+const SwitchField kSwitches[] = {
+    {&MFXSendSettings::m_sendOnLoad, &DBaseBlock::onLoad},
+    {&MFXSendSettings::m_sendOnStart, &DBaseBlock::onStart},
+    {&MFXSendSettings::m_sendOnLoop, &DBaseBlock::onLoop},
+    {&MFXSendSettings::m_sendOnStop, &DBaseBlock::onStop},
+    {&MFXSendSettings::m_sendOnProgramChange, &DBaseBlock::wholeSet},
+    {&MFXSendSettings::m_passProgramChange, &DBaseBlock::consume},
+    {&MFXSendSettings::m_channelFilter, &DBaseBlock::channelFilter},
+    {&MFXSendSettings::m_sendElementOnProgramChange, &DBaseBlock::component},
+    {&MFXSendSettings::m_bankElementSwitch, &DBaseBlock::withinBank},
+    {&MFXSendSettings::m_sendAtTime, &DBaseBlock::atTime},
+    {&MFXSendSettings::m_selectElementOnProgramChange, &DBaseBlock::chooseOnly},
+    {&MFXSendSettings::m_sendFirstAlways, &DBaseBlock::firstComponent},
+    {&MFXSendSettings::m_sendEveryKind, &DBaseBlock::sendEvery},
+};
+// The three kinds of components sent, and the two selection bytes.
+BYTE DBaseBlock::* const kKinds[] = {&DBaseBlock::patchKind, &DBaseBlock::variableSize, &DBaseBlock::bankKind};
+BYTE DBaseBlock::* const kSelections[] = {&DBaseBlock::reserved11, &DBaseBlock::reserved15};
+
+}  // namespace
 
 MFXSendSettings SendSettingsOf(const DBaseMFX& send)
 {
     MFXSendSettings s;
     const DBaseBlock& d = send.m_dbas;
-    s.m_sendOnLoad = d.onLoad;
-    s.m_sendOnStart = d.onStart;
-    s.m_sendOnLoop = d.onLoop;
-    s.m_sendOnStop = d.onStop;
-    s.m_sendOnProgramChange = d.wholeSet;
+    for (const SwitchField& f : kSwitches)
+        s.*f.page = d.*f.block;
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        s.m_sendKinds[i] = d.*kKinds[i];
+    for (size_t i = 0; i < std::size(kSelections); ++i)
+        s.m_selection[i] = d.*kSelections[i];
     s.m_triggerProgram = send.m_bankBlock.program;
-    s.m_passProgramChange = d.consume;
-    s.m_channelFilter = d.channelFilter;
-    s.m_sendElementOnProgramChange = d.component;
-    s.m_bankElementSwitch = d.withinBank;
-    s.m_sendAtTime = d.atTime;
-    s.m_selectElementOnProgramChange = d.chooseOnly;
     std::memcpy(s.m_sendTimeText, d.timeText, sizeof s.m_sendTimeText);
     s.ConvertSendTime();
-    s.m_sendKinds[0] = d.patchKind;
-    s.m_sendKinds[1] = d.variableSize;
-    s.m_sendKinds[2] = d.bankKind;
-    s.m_sendFirstAlways = d.firstComponent;
-    s.m_sendEveryKind = d.sendEvery;
     s.m_routeToEditor = send.m_mfx.routeToSet;
     s.m_routeToEditorPort = send.m_mfx.routeToPort;
-    s.m_selection[0] = d.reserved11;
-    s.m_selection[1] = d.reserved15;
     return s;
 }
 
 void ApplySendSettings(const MFXSendSettings& s, DBaseMFX& send)
 {
     DBaseBlock& d = send.m_dbas;
-    d.onLoad = s.m_sendOnLoad;
-    d.onStart = s.m_sendOnStart;
-    d.onLoop = s.m_sendOnLoop;
-    d.onStop = s.m_sendOnStop;
-    d.wholeSet = s.m_sendOnProgramChange;
+    for (const SwitchField& f : kSwitches)
+        d.*f.block = s.*f.page;
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        d.*kKinds[i] = s.m_sendKinds[i];
+    for (size_t i = 0; i < std::size(kSelections); ++i)
+        d.*kSelections[i] = s.m_selection[i];
     send.m_bankBlock.program = s.m_triggerProgram;
-    d.consume = s.m_passProgramChange;
-    d.channelFilter = s.m_channelFilter;
-    d.component = s.m_sendElementOnProgramChange;
-    d.withinBank = s.m_bankElementSwitch;
-    d.atTime = s.m_sendAtTime;
-    d.chooseOnly = s.m_selectElementOnProgramChange;
     std::memcpy(d.timeText, s.m_sendTimeText, sizeof d.timeText);
     d.timeText[sizeof d.timeText - 1] = 0;
-    d.patchKind = s.m_sendKinds[0];
-    d.variableSize = s.m_sendKinds[1];
-    d.bankKind = s.m_sendKinds[2];
-    d.firstComponent = s.m_sendFirstAlways;
-    d.sendEvery = s.m_sendEveryKind;
     send.m_mfx.routeToSet = s.m_routeToEditor;
     send.m_mfx.routeToPort = s.m_routeToEditorPort;
-    d.reserved11 = s.m_selection[0];
-    d.reserved15 = s.m_selection[1];
     send.SettingsChanged();
 }
 

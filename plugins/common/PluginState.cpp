@@ -77,11 +77,7 @@ bool TonevaultPluginHostAddin::MakeStateChunk(StatePath path, std::vector<unsign
     std::string compressed;
     const statechunk::PackFault fault =
         statechunk::PackSet(m_basics, list, Stem(static_cast<int>(path)), &packed, &compressed);
-    int size = 0;
-    m_send.CalcSize(&size);
-    std::vector<unsigned char> setup(static_cast<size_t>(size));
-    unsigned char* cursor = setup.data();
-    m_send.Save(&cursor);
+    const std::vector<unsigned char> setup = SavedForm(m_send);
     LeaveCriticalSection(m_lock);
     if (path == StatePath::Vst && list == nullptr && m_environment != 0)
         MessageBox(nullptr, "Warning! Empty data list returned from Set", "VST Save", MB_OK);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <vector>
 
 #include "hostshim/Gdi.h"
 #include "hostshim/Geometry.h"
@@ -141,6 +142,9 @@ void SaveChunk(unsigned char** cursor, const char* tag, const void* block, unsig
 // read): 0 with its message on a wrong tag, a length above maximum or past the bytes left.
 int LoadChunk(unsigned char** cursor, size_t* left, const char* tag, void* block,
               unsigned int maximum);
+class VTMFX;
+// The object's saved form (its settings blocks): what Save writes into CalcSize's bytes.
+std::vector<unsigned char> SavedForm(VTMFX& object);
 // Beats of a time text bar:beat:tick (480 ticks a beat, 4 beats a bar).
 double CalcVSTTimeText(const char* text);
 

@@ -82,24 +82,23 @@ Fault Parse(const unsigned char* chunk, size_t length, Layout* layout)
     layout->subVersion = Get16(chunk + 10);
     if (layout->version > kVersion || (layout->version == kVersion && layout->subVersion != kSubVersion))
         return Fault::Version;
+    // A tag, its length and that many bytes, all within the chunk: the bytes' place, or false.
     size_t at = 8 + static_cast<size_t>(h);
-    if (length - at < 8 || std::memcmp(chunk + at, "MFX ", 4) != 0)
+    const auto block = [&](const char* tag, const unsigned char** bytes, uint32_t* size) {
+        if (length - at < 8 || std::memcmp(chunk + at, tag, 4) != 0)
+            return false;
+        *size = Get32(chunk + at + 4);
+        at += 8;
+        if (length - at < *size)
+            return false;
+        *bytes = chunk + at;
+        at += *size;
+        return true;
+    };
+    if (!block("MFX ", &layout->setup, &layout->setupLength))
         return Fault::Setup;
-    const uint32_t m = Get32(chunk + at + 4);
-    at += 8;
-    if (length - at < m)
-        return Fault::Setup;
-    layout->setup = chunk + at;
-    layout->setupLength = m;
-    at += m;
-    if (length - at < 8 || std::memcmp(chunk + at, "DATA", 4) != 0)
+    if (!block("DATA", &layout->data, &layout->dataLength))
         return Fault::SetData;
-    const uint32_t n = Get32(chunk + at + 4);
-    at += 8;
-    if (length - at < n)
-        return Fault::SetData;
-    layout->data = chunk + at;
-    layout->dataLength = n;
     return Fault::None;
 }
 

@@ -68,16 +68,6 @@ struct Instances {
         InitStaticVariablesOnce();
         std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s/Instruments",
                       folder.c_str());
-        auto* instrument = new VTDrvList;
-        std::snprintf(instrument->m_displayName, sizeof instrument->m_displayName, "Fuzz Demo");
-        VTDrvList** next = &instrument->m_drivers;
-        for (WORD id = 1; id <= 4; ++id) {
-            auto* driver = new VTDrvList;
-            driver->m_pDataFile = MakeDriverFile(id, 11);
-            *next = driver;
-            next = &driver->m_next;
-        }
-        *StudioDoc.GetInstrDrvListAddr() = instrument;
         VTBasics::Environment = 2;
         vst = new VSTTonevaultPluginHostAddin("Fuzz Demo", nullptr, 0, &FakeSet::Make);
         vstSet = FakeSet::last;
@@ -92,21 +82,12 @@ struct Instances {
         }
     }
     std::string folder;
+    StudioInstrument studio{"Fuzz Demo", 4};
     VSTTonevaultPluginHostAddin* vst = nullptr;
     FakeSet* vstSet = nullptr;
     AUTonevaultPluginHostAddin* au = nullptr;
     FakeSet* auSet = nullptr;
 };
-
-std::vector<unsigned char> Settings(DBaseMFX& send)
-{
-    int size = 0;
-    send.CalcSize(&size);
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    unsigned char* cursor = bytes.data();
-    send.Save(&cursor);
-    return bytes;
-}
 
 }  // namespace
 
@@ -122,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                 : static_cast<TonevaultPluginHostAddin&>(*instances.vst);
     FakeSet& set = *(path == 1 ? instances.auSet : instances.vstSet);
     const std::vector<VTDataList*> entries = set.entries;
-    const std::vector<unsigned char> settings = Settings(addin.GetSendObject());
+    const std::vector<unsigned char> settings = SavedForm(addin.GetSendObject());
     int taken = 0;
     switch (path) {
     case 0:
@@ -142,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!taken) {
         Check(set.entries == entries, "a refused chunk leaves the set");
-        Check(Settings(addin.GetSendObject()) == settings, "a refused chunk leaves the settings");
+        Check(SavedForm(addin.GetSendObject()) == settings, "a refused chunk leaves the settings");
     }
     const char* tmp = std::getenv("TMPDIR");
     for (const auto& item : std::filesystem::directory_iterator(tmp != nullptr ? tmp : "/tmp")) {

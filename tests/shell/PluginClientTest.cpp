@@ -16,23 +16,10 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTClient.h"
+#include "tests/plugins/helpers/FakeSet.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 
 namespace {
-
-DataFile* Component(WORD id)
-{
-    DataFile* file = AllocDataFile();
-    Synth synth{};
-    std::strcpy(synth.m_make, "Client");
-    std::snprintf(synth.m_model, sizeof synth.m_model, "Part %d", id);
-    synth.m_instrumentId = id;
-    synth.m_patchCount = 1;
-    synth.m_dataLength = 4;
-    AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof synth, &synth);
-    AllocChunk(&file->m_pBody, &file->m_bodyLen, 4);
-    return file;
-}
 
 // A set file of components of these type ids; its path.
 std::string SetFile(const std::string& folder, const char* name, std::initializer_list<WORD> ids)
@@ -41,7 +28,7 @@ std::string SetFile(const std::string& folder, const char* name, std::initialize
     VTDataList** next = &list;
     for (WORD id : ids) {
         *next = new VTDataList;
-        (*next)->m_pDataFile = Component(id);
+        (*next)->m_pDataFile = MakeDriverFile(id);
         next = &(*next)->m_pNext;
     }
     VTBasics basics(nullptr);

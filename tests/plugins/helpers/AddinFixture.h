@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,36 +81,13 @@ public:
         std::ofstream(folder + "/Addin Demo.ini") << "[Instrument]\nName=Addin Demo\n" << iniLines;
         InitStaticVariablesOnce();  // before: the first services object empties the paths
         std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s", folder.c_str());
-        instrument = new VTDrvList;
-        std::snprintf(instrument->m_displayName, sizeof instrument->m_displayName, "Addin Demo");
-        VTDrvList** next = &instrument->m_drivers;
-        for (WORD id = 1; id <= 4; ++id) {
-            auto* driver = new VTDrvList;
-            driver->m_pDataFile = MakeDriverFile(id, 11);
-            *next = driver;
-            next = &driver->m_next;
-        }
-        saved = *StudioDoc.GetInstrDrvListAddr();
-        *StudioDoc.GetInstrDrvListAddr() = instrument;
+        studio = std::make_unique<StudioInstrument>("Addin Demo", 4);
+        instrument = studio->instrument;
     }
-    ~AddinInstrument()
-    {
-        *StudioDoc.GetInstrDrvListAddr() = saved;
-        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr;) {
-            VTDrvList* next = driver->m_next;
-            FreeDataFile(driver->m_pDataFile);
-            driver->m_pDataFile = nullptr;
-            delete driver;
-            driver = next;
-        }
-        delete instrument;
-    }
-    AddinInstrument(const AddinInstrument&) = delete;
-    AddinInstrument& operator=(const AddinInstrument&) = delete;
 
     std::string folder;
+    std::unique_ptr<StudioInstrument> studio;
     VTDrvList* instrument = nullptr;
-    VTDrvList* saved = nullptr;
 };
 
 // The type ids of the set's components, in order.

@@ -12,9 +12,11 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDrvList.h"
 #include "core/disk/VTDataList.h"
 #include "midi/InAMidi.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/VTStudioDoc.h"
 
 struct SetCall {
     int message;
@@ -133,3 +135,40 @@ inline DataFile* MakeDriverFile(WORD id, BYTE portOut = 0)
     AllocChunk(&file->m_pBody, &file->m_bodyLen, 8);
     return file;
 }
+
+// A studio instrument of drivers of the formats above with type ids 1 to count (out port 11),
+// in the studio's place while it lives.
+class StudioInstrument {
+public:
+    StudioInstrument(const char* name, WORD count)
+    {
+        instrument = new VTDrvList;
+        std::snprintf(instrument->m_displayName, sizeof instrument->m_displayName, "%s", name);
+        VTDrvList** next = &instrument->m_drivers;
+        for (WORD id = 1; id <= count; ++id) {
+            auto* driver = new VTDrvList;
+            driver->m_pDataFile = MakeDriverFile(id, 11);
+            *next = driver;
+            next = &driver->m_next;
+        }
+        saved = *StudioDoc.GetInstrDrvListAddr();
+        *StudioDoc.GetInstrDrvListAddr() = instrument;
+    }
+    ~StudioInstrument()
+    {
+        *StudioDoc.GetInstrDrvListAddr() = saved;
+        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr;) {
+            VTDrvList* next = driver->m_next;
+            FreeDataFile(driver->m_pDataFile);
+            driver->m_pDataFile = nullptr;
+            delete driver;
+            driver = next;
+        }
+        delete instrument;
+    }
+    StudioInstrument(const StudioInstrument&) = delete;
+    StudioInstrument& operator=(const StudioInstrument&) = delete;
+
+    VTDrvList* instrument = nullptr;
+    VTDrvList* saved = nullptr;
+};
