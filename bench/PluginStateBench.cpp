@@ -44,6 +44,7 @@ std::vector<unsigned char> ReadAll(const std::string& path)
 // patch-like bytes; temporary files in a folder of its own.
 struct BenchInstance {
     std::string dir;
+    std::string savedTmp;
     std::unique_ptr<StudioInstrument> studio;
     VSTTonevaultPluginHostAddin* addin = nullptr;
     FakeSet* set = nullptr;
@@ -51,6 +52,7 @@ struct BenchInstance {
     BenchInstance()
     {
         const char* base = std::getenv("TMPDIR");
+        savedTmp = base != nullptr ? base : "";
         std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/tvbench-state-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
@@ -78,6 +80,7 @@ struct BenchInstance {
     ~BenchInstance()
     {
         delete addin;
+        setenv("TMPDIR", savedTmp.c_str(), 1);
         std::error_code error;
         std::filesystem::remove_all(dir, error);
     }
