@@ -16,6 +16,7 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
 #include "plugins/common/HostFlavours.h"
 #include "templates/KltBuilder.h"
 #include "templates/VTWndo.h"
@@ -272,6 +273,33 @@ TEST_F(HostIdRanges, ComponentsTakeTheirTemplatesIdsOneAfterTheOther)
     EXPECT_EQ(entry->m_paramFirst, -1);
     FreeDataFile(entry->m_pDataFile);
     delete entry;
+}
+
+// The display text of a host parameter: the text the open editor of the component whose range
+// holds it shows for the parameter's value.
+TEST_F(HostIdRanges, DisplayTextsComeFromTheComponentsOpenEditor)
+{
+    WriteTemplate(1, 4, {0, 1, 2, 3, 4});
+    WriteTemplate(2, 2, {0, 1, 2});
+    auto addin = Make<VSTTonevaultPluginHostAddin>(static_cast<AudioEffectX*>(nullptr), 1);
+    VTDataList* second = set->entries[1];
+    auto* services = AllocVTBasics(nullptr);
+    DataFile* file = AllocDataDup(second->m_pDataFile);
+    file->m_pBody[0] = 42;
+    VTEditDoc editor(services, file);
+    editor.m_ownsDataFile = 1;
+    ASSERT_TRUE(editor.TemplateLoaded()) << "a plug-in's editor document loads its template itself";
+    CWnd window;
+    second->m_pChildDoc = &editor;
+    second->m_pEditorWnd = &window;
+    char text[256] = "kept";
+    addin->vstGetParameterDisplay(6, text);  // id 1 of the second component, which starts at 5
+    EXPECT_STREQ(text, "42");
+    std::strcpy(text, "kept");
+    addin->vstGetParameterDisplay(2, text);  // the first component has no editor open
+    EXPECT_STREQ(text, "kept");
+    second->m_pChildDoc = nullptr;
+    second->m_pEditorWnd = nullptr;
 }
 
 TEST_F(HostIdRanges, OfTwoComponentsStartingTogetherTheFirstGivesItsRangeUp)

@@ -309,6 +309,20 @@ TEST_F(PluginState, ReadersCheckTheChunkAsTheFormatSays)
         }
         EXPECT_TRUE(temp.Files().empty()) << ::testing::PrintToString(temp.Files());
     }
+    // The Audio Unit path takes and refuses the same chunks, in its own words.
+    plugintest::RunEnvironment audioUnit(6);
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string("Audio Unit: ") + c.name);
+        auto target = Au(9);
+        FakeSet& set = *sets.back();
+        const auto before = Contents(set);
+        boxes.boxes.clear();
+        Bytes chunk = c.chunk(good, foreign);
+        EXPECT_EQ(target->RestoreState(chunk.data(), static_cast<long>(chunk.size())), c.taken);
+        EXPECT_EQ(Contents(set), c.taken != 0 ? Contents(*sets[0]) : before);
+        EXPECT_EQ(boxes.boxes.empty(), c.box == nullptr) << ::testing::PrintToString(boxes.boxes);
+        EXPECT_TRUE(temp.Files().empty()) << ::testing::PrintToString(temp.Files());
+    }
 }
 
 // Saved by one instance, restored by another of either flavour: the second saves the same
