@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -645,10 +646,13 @@ TEST_F(PluginState, AudioUnitRestoreWaitsForABusySet)
     EXPECT_EQ(Saved(*au), chunk);
     EXPECT_EQ(Contents(set), before);
 
-    // Once the set is free, the held state is taken through the set window.
+    // Once the set is free, the held state is taken through the set window, on the main
+    // thread's loop.
     window.busy = false;
     window.messages.clear();
-    EXPECT_TRUE(au->ApplyHeldState());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (au->HoldsState() && std::chrono::steady_clock::now() < end)
+        PeekMessage(nullptr, nullptr, 0, 0, 0);
     EXPECT_FALSE(au->HoldsState());
     EXPECT_EQ(Contents(set), Contents(*sets[0]));
     const std::vector<UINT> expected = {kSetWindowBusy, kSetWindowCloseEditors, kSetWindowLoadList,
