@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EmptyDataFile.h"
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
 #include "editor/VTControlArray.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kControls = 74;
 
 struct Panel {
-    Panel() : callback(nullptr, nullptr, nullptr, nullptr, nullptr)
+    Panel() : callback(nullptr, nullptr, nullptr, data.file, nullptr)
     {
         HsInitGtk();
         parent.Create(nullptr, "bench", 0, CRect(0, 0, 300, 400), nullptr, 0);
@@ -36,6 +37,7 @@ struct Panel {
         controls.RemoveAll();
         parent.DestroyWindow();
     }
+    EmptyDataFile data;
     VTCallback callback;
     CWnd parent;
     VTControlArray controls;

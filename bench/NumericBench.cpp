@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "bench/EmptyDataFile.h"
 #include "controls/VTCommon.h"
 #include "controls/VTNumericControl.h"
 #include "core/VTBasics.h"
@@ -16,7 +17,8 @@ constexpr int kValues = 1024;
 void NumericTexts(benchmark::State& state)
 {
     VTBasics basics;
-    VTCallback callback(nullptr, nullptr, nullptr, nullptr, &basics);
+    EmptyDataFile data;
+    VTCallback callback(nullptr, nullptr, nullptr, data.file, &basics);
     VTNumericControl numeric(callback);
     numeric.m_pCommon->m_min = 0;
     numeric.m_pCommon->m_max = kValues - 1;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EmptyDataFile.h"
 #include "controls/ControlInfo.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
@@ -48,7 +49,8 @@ CRect CellOf(int i)
 void PaintPanelControls(benchmark::State& state)
 {
     VTBasics basics;
-    VTCallback callback(nullptr, nullptr, nullptr, nullptr, &basics);
+    EmptyDataFile data;
+    VTCallback callback(nullptr, nullptr, nullptr, data.file, &basics);
     std::vector<std::unique_ptr<VTControl>> controls;
     for (int i = 0; i < kControls; ++i) {
         ControlInfo* info = FindControlInfo(

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "core/DataFile.h"
 #include "core/SmallServices.h"
@@ -12,6 +13,16 @@
 #include "hostshim/FreeFunctions.h"
 #include "core/disk/VTDataList.h"
 #include "sets/VTGrpDoc.h"
+
+namespace {
+
+// The tags part of a data file: 8 slots of 16 bytes for the first patch, a tag of at most 15
+// characters in each.
+constexpr DWORD kDBaseTagSlots = 8;
+constexpr DWORD kDBaseTagSlot = 16;
+constexpr size_t kDBaseTagChars = 15;
+
+}  // namespace
 
 const char* const kDBaseColumnTitles[18] = {
     "Name",     "Type",  "Ch",        "Port Out", "Date",      "Size",
@@ -262,6 +273,55 @@ DBaseEntrySave DBaseEntrySavePlace(const DataFile* file, const std::string& patc
     std::snprintf(filter, sizeof filter, "VT Data (*.%s)|*.%s|All Files (*.*)|*.*|", shown, shown);
     save.filter = filter;
     return save;
+}
+
+bool DBaseFindMatches(const std::string& shownName, const DataFile* file, const std::string& text)
+{
+    if (text.empty())
+        return false;
+    if (strcasestr(shownName.c_str(), text.c_str()) != nullptr)
+        return true;
+    if (file == nullptr || file->m_pFind == nullptr || text.size() > kDBaseTagChars)
+        return false;
+    const DWORD slots = std::min<DWORD>(file->m_findLen / kDBaseTagSlot, kDBaseTagSlots);
+    for (DWORD i = 0; i < slots; ++i) {
+        const char* slot = file->m_pFind + i * kDBaseTagSlot;
+        const size_t length = strnlen(slot, kDBaseTagChars);
+        if (length == text.size() && strncasecmp(slot, text.c_str(), length) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string DBaseFindNothingText(const std::string& text)
+{
+    return "No entry of the collection has a name holding \"" + text + "\" or the tag \"" + text + "\".";
+}
+
+std::vector<std::string> DBaseChosenPaths(const char* buffer, size_t size)
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0; buffer != nullptr && at < size && buffer[at] != 0;) {
+        const size_t length = strnlen(buffer + at, size - at);
+        parts.emplace_back(buffer + at, length);
+        at += length + 1;
+    }
+    if (parts.size() < 2)
+        return parts;
+    std::vector<std::string> paths;
+    const std::string& folder = parts.front();
+    const bool ended = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    for (size_t i = 1; i < parts.size(); ++i)
+        paths.push_back(folder + (ended ? "" : "/") + parts[i]);
+    return paths;
+}
+
+bool DBaseLinkRefused(const std::string& fileName)
+{
+    if (fileName.size() <= 4)
+        return false;
+    const char* ending = fileName.c_str() + fileName.size() - 4;
+    return strcasecmp(ending, ".KLS") == 0 || strcasecmp(ending, ".syx") == 0 || strcasecmp(ending, ".L6T") == 0;
 }
 
 DBaseScreen DBaseScreenNow()

@@ -87,3 +87,16 @@ struct DBaseEntrySave {
     std::string folder, name, extension, filter;
 };
 DBaseEntrySave DBaseEntrySavePlace(const DataFile* file, const std::string& patchName, const char* dataFolder);
+
+// Whether a row answers a find: the name it shows holds the text, or one of its data file's
+// tags is the text (a tag over its 15 characters); both without regard to case. An empty text
+// answers nothing.
+bool DBaseFindMatches(const std::string& shownName, const DataFile* file, const std::string& text);
+// What the find says when no row answered.
+std::string DBaseFindNothingText(const std::string& text);
+
+// The paths an open panel chose: one path, or the folder followed by the names of several
+// files, each ended by a zero, the list by an empty one (size bytes at most).
+std::vector<std::string> DBaseChosenPaths(const char* buffer, size_t size);
+// Set, SysEx and Line 6 files are only loaded: a link to one is refused.
+bool DBaseLinkRefused(const std::string& fileName);

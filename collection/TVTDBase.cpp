@@ -115,6 +115,9 @@ TVTDBase::TVTDBase(VTDBaseDoc* doc, const char* folder, const char* name, CWnd* 
 
 TVTDBase::~TVTDBase()
 {
+    // The main window's bar keeps no menu of a pane that is gone.
+    if (m_barMenuShown)
+        ShowMenuInBar(false);
     if (m_doc != nullptr) {
         // The editors go before the documents they show.
         for (VTDataList* entry : m_doc->Entries())

@@ -61,14 +61,20 @@ constexpr UINT kPrint = 57607;
 constexpr UINT kClear = 57632;
 constexpr UINT kCopy = 57634;
 constexpr UINT kCut = 57635;
+constexpr UINT kFind = 57636;
 constexpr UINT kPaste = 57637;
 }  // namespace dbasecmd
 
 // Messages of the receive queue.
 constexpr UINT kDBaseReceiveNext = 33067;
 constexpr UINT kDBaseReceiveDone = 32988;
-// The hosted quick menu.
+// The hosted pane's quick menu, and its menu (the first pull-down) that the main window's bar
+// shows while the pane has the focus.
 constexpr UINT kDBaseHostedMenu = 14004;
+constexpr UINT kDBasePaneMenu = 14006;
+// Posted to itself: the pane's menu goes into the main window's bar, or out of it, as the focus
+// last went.
+constexpr UINT kDBaseMsgBarMenu = 32974;
 
 class TVTDBase : public CWnd, public MidiPortEnable, public DBaseView {
 public:
@@ -186,10 +192,32 @@ public:
     // entry selected.
     int doMoveTo(CWnd* target);
 
+    // ---- loading and linking entries chosen in an open panel ----
+    // Data files and sets, several at once, as new entries.
+    void DiskLoad();
+    // One data file as a link; a set, SysEx or Line 6 file is refused with a message.
+    void LoadLink();
+
     // ---- saving an entry to its own file ----
     // Asks where to write the first selected entry's data file and writes it there; with link
     // the entry then stands for that file. A set saves itself under a new name.
     void DiskSaveOrLink(bool link);
+
+    // ---- finding entries by name or tag ----
+    // Asks for a text and selects the entries it finds; says so when it finds none.
+    void Find();
+    // Selects exactly the rows whose name holds the text or whose tags hold it; the number.
+    int SelectFound(const std::string& text);
+    std::string m_findText;
+
+    // ---- the pane's menu in the main window's bar (a hosted pane has no frame of its own) ----
+    // The focus came into the window or its list (true), or left it.
+    void FocusChanged(bool inside);
+    // Puts the pane's menu into the bar, before its last pull-down (Help), or takes it out.
+    void ShowMenuInBar(bool show);
+    bool m_barMenuShown = false;
+    bool m_barMenuWanted = false;
+    bool m_barMenuPosted = false;
 
     // ---- exports ----
     bool ExportEnabled(int kind);
@@ -246,7 +274,8 @@ private:
     void OnLButtonDown(CPoint point);
     void OnMouseMove(CPoint point);
     void OnLButtonUp(CPoint point);
-    void QuickMenu();
+    // At the cursor, or, from the keys, below the first selected row.
+    void QuickMenu(bool fromKeys);
     LRESULT RecordMessage(WPARAM wParam, Message* record);
     void SetViewMode(int mode);
     int BannerHeight() const;

@@ -39,6 +39,8 @@ constexpr UINT kRecordReload = 121;
 constexpr UINT kSetComponents = 33195;
 constexpr int kAnswerYes = 4;
 constexpr int kAnswerCancel = 2;
+// How far right of the row's edge a menu asked from the keys opens.
+constexpr int kKeyMenuIndent = 16;
 
 bool OutputsOpen() { return OUTNUMPORTS(nullptr) > 0; }
 
@@ -163,15 +165,8 @@ bool TVTDBase::RunCommand(UINT command)
         ListBoxSelChange();
         return true;
     case kFocusList: FocusList(); return true;
-    case kDiskLoad:
-    case kLoadLink: {
-        CFileDialog panel(true, nullptr, nullptr, 6, "All Files (*.*)|*.*|", this);
-        panel.m_ofn.lpstrTitle = command == kLoadLink ? "Load Link..." : "Load...";
-        if (panel.DoModal() == IDOK)
-            m_doc->DiskLoadOrLink(command == kLoadLink, panel.GetPathName());
-        FocusList();
-        return true;
-    }
+    case kDiskLoad: DiskLoad(); return true;
+    case kLoadLink: LoadLink(); return true;
     case kDiskSave:
     case kSaveLink: DiskSaveOrLink(command == kSaveLink); return true;
     case kResolveLinks: m_doc->ResolveLinks(); return true;
@@ -192,6 +187,7 @@ bool TVTDBase::RunCommand(UINT command)
     case kSave: m_doc->FileSave(); return true;
     case kSaveAs: m_doc->FileSaveAsWithResult(); return true;
     case kPrint: return true;
+    case kFind: Find(); return true;
     case kClear: {
         const int answer = MessageBox("Are you sure you want to delete the selected items?", "Collection", MB_YESNO);
         m_doc->doClear(answer);
@@ -221,8 +217,10 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
         return true;
     }
     if (command >= kViewList && command <= kViewLargeIcons) {
+        // The platform's list shows its rows in columns only: the names and icon views are not
+        // there to choose.
         state->SetFnDefined(TRUE);
-        state->Enable(TRUE);
+        state->Enable(command == kViewList ? TRUE : FALSE);
         state->SetCheck(m_viewMode == static_cast<int>(command - kViewList) ? 1 : 0);
         return true;
     }
@@ -265,8 +263,10 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
             break;
         }
         case kCopyToPatchBank: {
+            // Without a second data-file id the instrument names no bank to copy into.
             VTDataList* first = m_doc->GetDataList();
-            enable = first != nullptr && selected > 0;
+            const Synth* synth = first != nullptr ? GetSynth(first->m_pDataFile) : nullptr;
+            enable = synth != nullptr && synth->m_secondId != 0 && selected > 0;
             state->SetText(DBaseCopyToBankText(first != nullptr ? first->m_pDataFile : nullptr).c_str());
             break;
         }
@@ -291,7 +291,12 @@ bool TVTDBase::UpdateCommand(UINT command, CCmdUI* state)
             state->SetText(DBaseSaveAsText(type, Environment()));
             enable = type != 5;
             break;
-        case kPrint: state->SetText("Print"); break;
+        case kPrint:
+            // The collection has no printout: the item says so by being disabled.
+            state->SetText("Print");
+            enable = false;
+            break;
+        case kFind: enable = rows > 0; break;
         case kClear:
         case kCopy:
         case kCut: enable = selected > 0; break;
@@ -315,6 +320,8 @@ void TVTDBase::SendEntry(VTDataList* entry, bool definedOnly)
     if (DataFile* file = entry->m_pDataFile) {
         if ((definedOnly && !DBaseIsDefined(file)) || m_basics == nullptr)
             return;
+        if (m_doc != nullptr)
+            m_doc->ChildDoc(entry);
         m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
         m_basics->DiskMidiAuto(m_doc->m_folder, m_doc->m_fileName, file, 0, nullptr, nullptr);
         if (m_owner != nullptr) {
@@ -583,13 +590,25 @@ void TVTDBase::OnCopyAsText()
 
 // ---- the quick menu ------------------------------------------------------------------------
 
-void TVTDBase::QuickMenu()
+void TVTDBase::QuickMenu(bool fromKeys)
 {
     if (CWnd* parent = GetParent())
         parent->BringWindowToTop();
     POINT cursor{};
-    GetCursorPos(&cursor);
-    if (m_list.GetSelCount() <= 1) {
+    if (fromKeys) {
+        // Asked from the keys: below the first selected row (the list's corner without one),
+        // and the selection stays as it is.
+        RECT row{};
+        const int first = FirstSelectedRow();
+        if (first >= 0 && m_list.GetItemRect(first, &row, 0))
+            cursor = {row.left + kKeyMenuIndent, row.bottom};
+        else
+            cursor = {kKeyMenuIndent, kKeyMenuIndent};
+        m_list.ClientToScreen(&cursor);
+    } else {
+        GetCursorPos(&cursor);
+    }
+    if (!fromKeys && m_list.GetSelCount() <= 1) {
         POINT inList = cursor;
         m_list.ScreenToClient(&inList);
         const LPARAM at = (static_cast<LPARAM>(inList.y) << 16) | (inList.x & 0xFFFF);
@@ -689,17 +708,27 @@ LRESULT TVTDBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessage(32872, 0, 0);
         break;
     case WM_CONTEXTMENU: {
+        // Asked from the keys, the list is where the keyboard is.
+        if (lParam == kContextMenuFromKeys && m_list.m_hWnd != nullptr) {
+            QuickMenu(true);
+            return 1;
+        }
         POINT cursor{};
         GetCursorPos(&cursor);
         RECT list{};
         if (m_list.m_hWnd != nullptr)
             m_list.GetWindowRect(&list);
         if (cursor.x >= list.left && cursor.x < list.right && cursor.y >= list.top && cursor.y < list.bottom) {
-            QuickMenu();
+            QuickMenu(false);
             return 1;
         }
         break;
     }
+    case kDBaseMsgFocus: FocusChanged(wParam != 0); return 1;
+    case kDBaseMsgBarMenu:
+        m_barMenuPosted = false;
+        ShowMenuInBar(m_barMenuWanted);
+        return 1;
     case WM_UNINITMENUPOPUP: FocusList(); break;
     case 310:
         if (m_doc != nullptr)
@@ -801,6 +830,8 @@ int TVTDBase::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: OnLButtonDown(point); return 1;
     case WM_MOUSEMOVE: OnMouseMove(point); return 1;
     case WM_LBUTTONUP: OnLButtonUp(point); return 1;
+    case WM_SETFOCUS: FocusChanged(true); break;
+    case WM_KILLFOCUS: FocusChanged(false); break;
     case WM_COMMAND:
         if ((wParam >> 16) == 0 && RunCommand(static_cast<UINT>(wParam & 0xFFFF)))
             return 1;
@@ -894,6 +925,9 @@ void TVTDBase::Export(int kind)
     char chosen[1024] = {};
     GenSplitFileName(path, folder, chosen);
     RemoveInvalidFilenameChars(chosen);
+    // The exporters ask an entry's child document for its patch list.
+    for (VTDataList* entry : selected)
+        m_doc->ChildDoc(entry);
     std::vector<VTDataList*> entries = DBaseExportEntries(selected, kind);
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i]->m_pNext = i + 1 < entries.size() ? entries[i + 1] : nullptr;

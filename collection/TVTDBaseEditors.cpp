@@ -152,8 +152,9 @@ void TVTDBase::ShowDLWindow(VTDataList* entry)
 {
     if (entry == nullptr)
         return;
-    if (entry->m_pChildDoc != nullptr && m_basics != nullptr) {
-        VTBasics* child = entry->m_pChildDoc->GetBasics();
+    VTDoc* document = m_doc != nullptr ? m_doc->ChildDoc(entry) : entry->m_pChildDoc;
+    if (document != nullptr && m_basics != nullptr) {
+        VTBasics* child = document->GetBasics();
         if (child != nullptr && child->m_ownerWnd == nullptr)
             child->m_ownerWnd = m_owner;
     }
@@ -335,7 +336,9 @@ void TVTDBase::OpenEditor()
 
 bool TVTDBase::CeOpenEditor()
 {
-    if (m_doc == nullptr || !IsOneSelectedNotXFile() || Environment() != 0 || !EachSelectedIsDefined())
+    // The single-instrument program's main window makes no frames for separate editors.
+    if (m_doc == nullptr || !IsOneSelectedNotXFile() || Environment() != 0 || ProgramType() == 5 ||
+        !EachSelectedIsDefined())
         return false;
     VTDataList* first = m_doc->GetDataList();
     return first != nullptr && (first->m_pDataFile == nullptr || !FixedEditor(first->m_pDataFile));

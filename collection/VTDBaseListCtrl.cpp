@@ -145,6 +145,11 @@ int VTDBaseListCtrl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETCELLTEXT: return 1;
     case WM_SIZE:
     case WM_MOVE: m_attr.Refresh(this); return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(kDBaseMsgFocus, message == WM_SETFOCUS ? 1 : 0, 0);
+        break;
     case WM_NOTIFY:
         switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
         case LVN_BEGINDRAG: Notify(kDBaseMsgDragBegin); return 0;

@@ -14,6 +14,8 @@ constexpr UINT kDBaseMsgDragBegin = 32969;
 constexpr UINT kDBaseMsgClick = 32970;
 constexpr UINT kDBaseMsgDoubleClick = 32971;
 constexpr UINT kDBaseMsgSortCol = 32972;
+// The list took the keyboard focus (wParam 1) or lost it (0).
+constexpr UINT kDBaseMsgFocus = 32973;
 
 class VTDBaseListCtrl : public CListCtrl {
 public:

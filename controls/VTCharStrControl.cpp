@@ -330,9 +330,8 @@ std::string VTCharStrControl::CharStrGetStringAfterTabOneLine(int index)
         }
         std::snprintf(text, sizeof text, "%s", joined.c_str());
     }
-    // The editor window's rule cuts its result to the size it is given: the whole buffer, so
-    // that the long form (a menu's label, the value text) keeps all its characters.
-    m_pCallback->EdExtraFixupBasicCharStr(text, sizeof text);
+    // The fixup keeps what fits its size: the whole text, which menus and value tips show.
+    m_pCallback->EdExtraFixupBasicCharStr(text, 255);
     return text;
 }
 

@@ -571,6 +571,7 @@ unsigned char* VTCallback::SetDataPtr(unsigned char* data)
 {
     unsigned char* previous = m_pData && m_pSynth ? m_pData - m_pSynth->m_headerSize : m_pData;
     m_pData = data && m_pSynth ? data + m_pSynth->m_headerSize : nullptr;
+    m_span = {};
     if (m_pExtras)
         m_pExtras->m_pPatch = m_pData;
     return previous;
@@ -578,13 +579,18 @@ unsigned char* VTCallback::SetDataPtr(unsigned char* data)
 
 int VTCallback::MainRandom(int value) { return m_pBasics ? m_pBasics->MainRandom(value) : 0; }
 
-void VTCallback::SetInfo(Synth* synth) { m_pSynth = synth; }
+void VTCallback::SetInfo(Synth* synth)
+{
+    m_pSynth = synth;
+    m_span = {};
+}
 Synth* VTCallback::GetInfo() { return m_pSynth; }
 VTBasics* VTCallback::GetVTBasics() { return m_pBasics; }
 
 void VTCallback::SetDataFile(DataFile* file)
 {
     m_pDataFile = file;
+    m_span = {};
     if (m_pExtras)
         m_pExtras->m_pDataFile = file;
 }

@@ -399,6 +399,8 @@ public:
 private:
     // The stored unit by the block's source rule: function, Retrieve macro or patch offset.
     int ReadSource(VTCommon* block, int length);
+    // PatchLength(m_pData), kept until the patch changes.
+    int EditedPatchLength();
     // The block's function pair (retrieve, store, Transmit, Activate), or its macro.
     int RunBlockOperation(VTCommon* block, int pair, unsigned char* macro, DWORD macroLength,
                           int value, unsigned char* data);
@@ -407,6 +409,8 @@ private:
     // After a change of the edited patch: its stored checksum as a send would write it.
     void KeepChecksum();
     void NotifyHost(VTCommon* block, int environment);
+    // After a store: a plug-in host's automation and notices, the editor window's value tip.
+    void TellListeners(VTCommon* block, bool noHostNotify);
     int SetCommand(int command, int item, int argument);
     void SendLayerRecord(BYTE code, int layer);
     LRESULT SendRecordToSet(BYTE code, int64_t value, void* a, void* b, void* c, int64_t* result);
@@ -448,6 +452,14 @@ private:
     std::vector<int> m_pdfPages;
     CString m_pdfFile;
     DataFile* m_pDataFile;
+    // The last answer of EditedPatchLength and what it was measured with; null data when it
+    // must be measured again.
+    struct PatchSpan {
+        const unsigned char* m_data = nullptr;
+        DWORD m_dataLength = 0;
+        DWORD m_headerSize = 0;
+        int m_length = 0;
+    } m_span;
     CPtrArray m_subWindows;
     std::vector<VTCommon*> m_running;
     int m_fullFrame = 0;

@@ -2,6 +2,7 @@
 // number maps, the block's Transmit, retrieve, store and Activate operations, macro runs,
 // library functions, the macro variables and dirty marking.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,6 +51,68 @@ int PackSigned(int value, int bits)
 
 bool HasMacro(const unsigned char* macro, DWORD length) { return macro && length > 0; }
 
+// The plug-in hosts that are told of a stored value (NotifyHost); no one else listens.
+bool HostListens(int environment)
+{
+    return environment == kEnvVst || environment == kCallbackBindingEnvVst3 ||
+           environment == kCallbackBindingEnvAax;
+}
+
+// The conversions of a stored value to the shown one and back, by conversion type; the virtual
+// slots and the binding's own reads and stores share them.
+inline int ConvertGet(int type, int value)
+{
+    switch (type) {
+    case 1:
+        return static_cast<signed char>(value & 0xFF);
+    case 4:
+        return static_cast<signed char>(value & 0xFF) / 2;
+    case 5:
+        return static_cast<int>(0u - static_cast<unsigned>(value));
+    case 7:
+        return static_cast<short>(value & 0xFFFF);
+    default:
+        return type < 18 && kSignedBits[type] ? SignExtend(value, kSignedBits[type]) : value;
+    }
+}
+
+inline int ConvertSet(int type, int value)
+{
+    switch (type) {
+    case 1:
+        return static_cast<signed char>(value & 0xFF);
+    case 4:
+        return static_cast<int>((static_cast<unsigned>(value) * 2) & 0xFF);
+    case 5:
+        return static_cast<int>(0u - static_cast<unsigned>(value));
+    case 7:
+        return static_cast<short>(value & 0xFFFF);
+    default:
+        return type < 18 && kSignedBits[type] ? PackSigned(value, kSignedBits[type]) : value;
+    }
+}
+
+// The index of value in the block's number map, -1 when it is not there. Eight entries are
+// compared at a time without a branch each: how far a search goes costs fewer mispredictions.
+inline int MapIndex(const VTCommon& block, int value)
+{
+    const int count = block.GetMapCount();
+    const int* map = block.m_pMap;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        unsigned hits = 0;
+        for (int k = 0; k < 8; ++k)
+            hits |= static_cast<unsigned>(map[i + k] == value) << k;
+        if (hits != 0)
+            return i + std::countr_zero(hits);
+    }
+    for (; i < count; ++i) {
+        if (map[i] == value)
+            return i;
+    }
+    return -1;
+}
+
 // Kept out of the reading and storing paths: it runs only for a bad offset.
 [[gnu::noinline, gnu::cold]] void TraceOutside(const char* what, int offset, int length)
 {
@@ -57,6 +120,27 @@ bool HasMacro(const unsigned char* macro, DWORD length) { return macro && length
     std::snprintf(line, sizeof line, "VTCallback: %s at unit %d outside the %d-byte patch", what,
                   offset, length);
     HsDebugTrace(line);
+}
+
+// GetUnit and SetUnit, in line in the binding's reads and stores.
+inline int ReadUnit(const Synth* synth, const unsigned char* data, int length, int offset)
+{
+    int value = 0;
+    if (synth && data && !GetWholeByte(synth, data, length, offset, &value))
+        TraceOutside("read", offset, length);
+    return value;
+}
+
+inline bool WriteUnit(const Synth* synth, unsigned char* data, int length, int offset, int value)
+{
+    if (!synth || !data)
+        return false;
+    // The codec writes a unit whole or not at all.
+    if (::SetByte(synth, data, length, offset, value) != 0)
+        return true;
+    if (!HasByte(synth, data, length, offset))
+        TraceOutside("write", offset, length);
+    return false;
 }
 
 [[gnu::noinline]] void MonitorAutomation(VTBasics& basics, const VTCommon& block, float value)
@@ -76,23 +160,13 @@ bool HasMacro(const unsigned char* macro, DWORD length) { return macro && length
 
 int VTCallback::GetUnit(const Synth* synth, const unsigned char* data, int length, int offset)
 {
-    int value = 0;
-    if (synth && data && !GetWholeByte(synth, data, length, offset, &value))
-        TraceOutside("read", offset, length);
-    return value;
+    return ReadUnit(synth, data, length, offset);
 }
 
 bool VTCallback::SetUnit(const Synth* synth, unsigned char* data, int length, int offset,
                          int value)
 {
-    if (!synth || !data)
-        return false;
-    // The codec writes a unit whole or not at all.
-    if (::SetByte(synth, data, length, offset, value) != 0)
-        return true;
-    if (!HasByte(synth, data, length, offset))
-        TraceOutside("write", offset, length);
-    return false;
+    return WriteUnit(synth, data, length, offset, value);
 }
 
 int VTCallback::PatchLength(const unsigned char* data)
@@ -105,6 +179,23 @@ int VTCallback::PatchLength(const unsigned char* data)
     if (body && data >= body && data <= body + m_pDataFile->m_bodyLen)
         length = std::min<size_t>(length, static_cast<size_t>(body + m_pDataFile->m_bodyLen - data));
     return static_cast<int>(std::min<size_t>(length, INT32_MAX));
+}
+
+// The edited patch's length, measured when the binding is given another patch, data pointer,
+// header or data file (SetDataPtr, SetInfo, SetDataFile), and again when the header's data
+// length or header size changed under it: a resize (the editor document's SetFileSize), a
+// receive of variable-size data or a macro. Another body comes with another data pointer.
+inline int VTCallback::EditedPatchLength()
+{
+    PatchSpan& span = m_span;
+    if (span.m_data != m_pData || m_pSynth == nullptr ||
+        span.m_dataLength != m_pSynth->m_dataLength || span.m_headerSize != m_pSynth->m_headerSize) {
+        span.m_data = m_pData;
+        span.m_dataLength = m_pSynth ? m_pSynth->m_dataLength : 0;
+        span.m_headerSize = m_pSynth ? m_pSynth->m_headerSize : 0;
+        span.m_length = PatchLength(m_pData);
+    }
+    return span.m_length;
 }
 
 int VTCallback::GetByteForCustom(int offset)
@@ -138,28 +229,28 @@ void VTCallback::SetByte(Synth* synth, unsigned char* data, int offset, int valu
 
 // ---- Reading and storing --------------------------------------------------------------------------
 
-int VTCallback::ReadSource(VTCommon* block, int length)
+inline int VTCallback::ReadSource(VTCommon* block, int length)
 {
     if (block->m_functionIds[0] != 0)
         return ExecuteFn(block, block->m_functionIds[0], block->m_functionIds[1], block->m_defaultW,
                          0, block->m_defaultY, block->m_defaultZ);
     if (block->m_useRetrieveMacro && HasMacro(block->m_pRetrieve, block->m_retrieveLength))
         return MidiMacroRBuf(block, 0, m_pData);
-    return GetUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_retrieveOffset));
+    return ReadUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_retrieveOffset));
 }
 
 int VTCallback::GetData(VTCommon* block)
 {
     if (!block || !m_pSynth || !m_pData || !m_pExtras)
         return 0;
-    int value = ReadSource(block, PatchLength(m_pData));
+    int value = ReadSource(block, EditedPatchLength());
     if (block->m_bitMask != 0)
         value = ((static_cast<unsigned>(value) & block->m_bitMask) >> (block->m_shift % 32)) & 0xFFFF;
     // The conversions and maps are this object's own: no dispatch.
     if (block->m_convert != 0)
-        value = VTCallback::NewConversionGet(block, value);
+        value = ConvertGet(block->m_convert, value);
     if (block->GetMapCount() > 0)
-        value = VTCallback::GetMappedValue(block, value, nullptr);
+        value = MapIndex(*block, value);
     return value;
 }
 
@@ -195,9 +286,11 @@ void VTCallback::StoreThroughCode(VTCommon* block, int value)
 
 void VTCallback::KeepChecksum()
 {
+    if (!HasStoredChecksum(m_pSynth))
+        return;
     BYTE* body = m_pDataFile != nullptr ? m_pDataFile->m_pBody : nullptr;
     // Only the data file's own patch: not a copy the data pointer was set to.
-    if (body == nullptr || m_pSynth == nullptr || m_pData != body + m_pSynth->m_headerSize)
+    if (body == nullptr || m_pData != body + m_pSynth->m_headerSize)
         return;
     const size_t length = std::min<size_t>(m_pSynth->m_dataLength, m_pDataFile->m_bodyLen);
     StoreChecksum(m_pSynth, body, static_cast<int>(std::min<size_t>(length, INT32_MAX)));
@@ -207,11 +300,11 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
 {
     if (!block || !m_pSynth || !m_pData || !m_pExtras)
         return;
-    const int length = PatchLength(m_pData);
+    const int length = EditedPatchLength();
     if (value >= 0 && value < block->GetMapCount())
         value = block->m_pMap[value];
     if (block->m_convert != 0)
-        value = VTCallback::NewConversionSet(block, value);
+        value = ConvertSet(block->m_convert, value);
     if (block->m_bitMask != 0) {
         // The shifted value is masked again, so that a value wider than the field leaves the
         // neighbouring bits alone.
@@ -223,13 +316,22 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
     if (block->m_functionIds[2] != 0 || block->m_useStoreMacro) {
         StoreThroughCode(block, value);
         KeepChecksum();
-    } else if (SetUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_storeOffset),
-                       static_cast<short>(value & 0xFFFF))) {
-        KeepChecksum();
+    } else if (WriteUnit(m_pSynth, m_pData, length, static_cast<int>(block->m_storeOffset),
+                         static_cast<short>(value & 0xFFFF))) {
+        if (HasStoredChecksum(m_pSynth))  // most headers ask for none: no call then
+            KeepChecksum();
         SetDirty(true);
     }
+    // Told only to whoever listens: the host automation a plug-in host installed, and what
+    // reaches the editor window (its value tip, a plug-in host's notices through it).
+    if (m_hostAutomation || m_pEdit)
+        TellListeners(block, noHostNotify);
+}
+
+void VTCallback::TellListeners(VTCommon* block, bool noHostNotify)
+{
     const int environment = m_pBasics ? m_pBasics->MainEnvironment(-1) : 0;
-    if (!noHostNotify)
+    if (!noHostNotify && HostListens(environment))
         NotifyHost(block, environment);
     if (m_pEdit && m_pEdit->IsValueTipShowing() && block->m_pControl != m_pCurrent &&
         !GetDelayRender())
@@ -238,6 +340,7 @@ void VTCallback::SetDataOnly(VTCommon* block, int value, bool noHostNotify)
         block->NotifyAudioUnitEvent(0, static_cast<float>(GetData(block)));
 }
 
+// Tells a listening host (HostListens) of the stored value and of the end of the edit.
 void VTCallback::NotifyHost(VTCommon* block, int environment)
 {
     if (environment == kEnvVst || environment == kCallbackBindingEnvVst3) {
@@ -252,8 +355,6 @@ void VTCallback::NotifyHost(VTCommon* block, int environment)
         }
     } else if (environment == kCallbackBindingEnvAax) {
         block->NotifyVstBeginEndEdit(3);
-    } else {
-        return;  // the end of an edit is told to plug-in hosts only
     }
     block->NotifyVstBeginEndEdit(2);
 }
@@ -266,7 +367,8 @@ void VTCallback::SetData(VTCommon* block, int value, bool noHostNotify)
         m_undoArmed = 0;
     }
     SetDataOnly(block, value, noHostNotify);
-    UpdateLinkedControls(block, false);
+    if (block && block->m_updateCount > 0)
+        UpdateLinkedControls(block, false);
     if (m_pEdit && block && block->m_pControl && block->m_pControl == m_pCurrent &&
         !GetDelayRender())
         m_pEdit->ShowValueTip(m_pCurrent);
@@ -286,36 +388,12 @@ void VTCallback::SetDirty(bool dirty)
 
 int VTCallback::NewConversionGet(VTCommon* block, int value)
 {
-    const int type = block ? block->m_convert : 0;
-    switch (type) {
-    case 1:
-        return static_cast<signed char>(value & 0xFF);
-    case 4:
-        return static_cast<signed char>(value & 0xFF) / 2;
-    case 5:
-        return static_cast<int>(0u - static_cast<unsigned>(value));
-    case 7:
-        return static_cast<short>(value & 0xFFFF);
-    default:
-        return type < 18 && kSignedBits[type] ? SignExtend(value, kSignedBits[type]) : value;
-    }
+    return ConvertGet(block ? block->m_convert : 0, value);
 }
 
 int VTCallback::NewConversionSet(VTCommon* block, int value)
 {
-    const int type = block ? block->m_convert : 0;
-    switch (type) {
-    case 1:
-        return static_cast<signed char>(value & 0xFF);
-    case 4:
-        return static_cast<int>((static_cast<unsigned>(value) * 2) & 0xFF);
-    case 5:
-        return static_cast<int>(0u - static_cast<unsigned>(value));
-    case 7:
-        return static_cast<short>(value & 0xFFFF);
-    default:
-        return type < 18 && kSignedBits[type] ? PackSigned(value, kSignedBits[type]) : value;
-    }
+    return ConvertSet(block ? block->m_convert : 0, value);
 }
 
 int VTCallback::GetMappedValue(VTCommon* block, int value, bool* found)
@@ -324,14 +402,10 @@ int VTCallback::GetMappedValue(VTCommon* block, int value, bool* found)
         *found = block != nullptr;
     if (!block || block->GetMapCount() == 0)
         return value;
-    const int count = block->GetMapCount();
-    for (int i = 0; i < count; ++i) {
-        if (block->m_pMap[i] == value)
-            return i;
-    }
-    if (found)
+    const int index = MapIndex(*block, value);
+    if (found && index < 0)
         *found = false;
-    return -1;
+    return index;
 }
 
 int VTCallback::GetUnMapValue(VTCommon* block, int index, bool* found)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
@@ -1107,44 +1108,101 @@ int VTEditDoc::PendingTransmits()
 
 // ---- Automation ring ------------------------------------------------------------------------------
 
+namespace {
+
+// A pair in its slot: the value, the command and the low 24 bits of the pair's number plus one,
+// which tell the pair from those a ring earlier or later in the same slot.
+constexpr uint64_t kPairTagMask = 0xFFFFFF;
+
+uint64_t PairTag(uint64_t number) { return (number + 1) & kPairTagMask; }
+
+uint64_t PackPair(uint64_t number, int command, int value)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(value)) << 32 |
+           static_cast<uint64_t>(static_cast<BYTE>(command)) << 24 | PairTag(number);
+}
+
+// Holds the automation ring's writer flag for a scope.
+class WriterHold {
+public:
+    explicit WriterHold(std::atomic<bool>& flag) : m_flag(flag)
+    {
+        while (m_flag.exchange(true, std::memory_order_acquire)) {
+            while (m_flag.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        }
+    }
+    ~WriterHold() { m_flag.store(false, std::memory_order_release); }
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+}  // namespace
+
 void VTEditDoc::AddAutomationCmd(int command, int value)
 {
     if (!GetDocWnd())
         return;
-    std::lock_guard<std::mutex> hold(m_automationLock);
-    if (!m_ring)
-        m_ring = std::make_unique<AutomationRing>();
-    m_ring->commands[m_ringHead] = static_cast<BYTE>(command);
-    m_ring->values[m_ringHead] = value;
-    m_ringHead = (m_ringHead + 1) % kAutomationRing;
-    if (m_ringCount == kAutomationRing)
-        m_ringTail = (m_ringTail + 1) % kAutomationRing;  // the oldest pair gives way
-    else
-        ++m_ringCount;
+    const WriterHold hold(m_automationWriter);
+    AutomationRing* ring = m_ring.load(std::memory_order_relaxed);
+    if (ring == nullptr) {
+        m_ringStore = std::make_unique<AutomationRing>();
+        ring = m_ringStore.get();
+        m_ring.store(ring, std::memory_order_release);
+    }
+    // Only writers move head, one at a time.
+    const uint64_t head = ring->head.load(std::memory_order_relaxed);
+    ring->slots[head % kAutomationRing].store(PackPair(head, command, value),
+                                              std::memory_order_release);
+    ring->head.store(head + 1, std::memory_order_release);
 }
 
 void VTEditDoc::DropAutomationRing()
 {
-    std::lock_guard<std::mutex> hold(m_automationLock);
-    if (m_ringCount == 0)
-        m_ring.reset();
+    const WriterHold hold(m_automationWriter);
+    if (m_ringStore && AutomationCount() == 0) {
+        m_ring.store(nullptr, std::memory_order_release);
+        m_ringStore.reset();
+    }
 }
 
 int VTEditDoc::AutomationCount()
 {
-    std::lock_guard<std::mutex> hold(m_automationLock);
-    return m_ringCount;
+    const AutomationRing* ring = m_ring.load(std::memory_order_acquire);
+    if (ring == nullptr)
+        return 0;
+    const uint64_t tail = ring->tail.load(std::memory_order_acquire);
+    const uint64_t head = ring->head.load(std::memory_order_acquire);
+    return static_cast<int>(std::min<uint64_t>(head - tail, kAutomationRing));
 }
 
 bool VTEditDoc::TakeAutomationCmd(int& command, int& value)
 {
-    std::lock_guard<std::mutex> hold(m_automationLock);
-    if (m_ringCount == 0)
+    AutomationRing* ring = m_ring.load(std::memory_order_acquire);
+    if (ring == nullptr)
         return false;
-    command = m_ring->commands[m_ringTail];
-    value = m_ring->values[m_ringTail];
-    m_ringTail = (m_ringTail + 1) % kAutomationRing;
-    --m_ringCount;
-    return true;
+    // Only the reader moves tail.
+    uint64_t tail = ring->tail.load(std::memory_order_relaxed);
+    for (;;) {
+        const uint64_t pair = ring->slots[tail % kAutomationRing].load(std::memory_order_acquire);
+        // How far the slot's pair lies ahead of pair `tail`, modulo 2^24.
+        const uint64_t ahead = ((pair & kPairTagMask) - PairTag(tail)) & kPairTagMask;
+        if (ahead == 0) {
+            ring->tail.store(tail + 1, std::memory_order_release);
+            command = static_cast<int>((pair >> 24) & 0xFF);
+            value = static_cast<int>(static_cast<uint32_t>(pair >> 32));
+            return true;
+        }
+        if (ahead > kPairTagMask / 2)
+            return false;  // an earlier pair: pair `tail` is not written yet
+        // A later pair: the ring was full and dropped this one. The oldest kept pair lies a
+        // ring behind head.
+        const uint64_t head = ring->head.load(std::memory_order_acquire);
+        tail = std::max(tail + 1, head > kAutomationRing ? head - kAutomationRing : 0);
+        ring->tail.store(tail, std::memory_order_release);
+    }
 }
 

@@ -4,6 +4,7 @@
 // SendMessage. It lives with or without a window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,7 +163,7 @@ public:
     int AutomationCount();
     // Frees the ring when it holds nothing: the window that fed it has gone.
     void DropAutomationRing();
-    bool HoldsAutomationRing() const { return m_ring != nullptr; }
+    bool HoldsAutomationRing() const { return m_ring.load(std::memory_order_acquire) != nullptr; }
     bool HoldsRecallBuffers() const { return m_buffers.Made(); }
     // The milliseconds clock; tests put their own.
     std::function<DWORD()> clock;
@@ -523,14 +524,25 @@ private:
     std::vector<PendingTransmit> m_schedule;
     DWORD m_lastTransmit = 0;
 
-    std::mutex m_automationLock;
-    // Made at the first pair, which needs a window: a document without one never holds it.
+    // The automation ring: one producer and one consumer. Writers, on any thread, hold
+    // m_automationWriter among themselves, so that one writes at a time; the one reader, the UI
+    // thread, takes no lock. Pair n lies in slot n % kAutomationRing as one 64-bit word: its
+    // value, its command and the low 24 bits of n + 1 (0: no pair yet). A writer never waits
+    // for the reader, and the reader does not read `head` while pairs come: it takes the slot of
+    // pair `tail` when it holds that pair, stops when it holds an earlier one, and when it holds
+    // a later one the ring was full and dropped its oldest pairs, which the reader skips.
     struct AutomationRing {
-        BYTE commands[kAutomationRing] = {};
-        int values[kAutomationRing] = {};
+        std::atomic<uint64_t> slots[kAutomationRing];
+        alignas(64) std::atomic<uint64_t> head{0};  // pairs written
+        alignas(64) std::atomic<uint64_t> tail{0};  // pairs taken or dropped
     };
-    std::unique_ptr<AutomationRing> m_ring;
-    int m_ringHead = 0;
-    int m_ringTail = 0;
-    int m_ringCount = 0;
+    // Made at the first pair, which needs a window: a document without one never holds it.
+    // Made and freed by a writer's hold; the reader, on the thread that frees it, reads m_ring.
+    std::unique_ptr<AutomationRing> m_ringStore;
+    std::atomic<AutomationRing*> m_ring{nullptr};
+    // Set while a writer writes a pair, makes or frees the ring. Released by a plain store, so
+    // that a pair costs one locked instruction; a writer that finds it set yields until it is
+    // clear (its holder writes a pair and leaves). On a cache line of its own: every pair
+    // writes it, and the reader reads m_ring for every pair it takes.
+    alignas(64) std::atomic<bool> m_automationWriter{false};
 };

@@ -521,41 +521,69 @@ inline void VTMacro::IntegerArithmetic(int* target, int operation, int value)
     }
 }
 
-// An "M" instruction outside float mode, where nothing reads the float values and flags that
-// MacroLongPtr and MacroReadLong keep: registers and literals are read in place. `p` points
-// behind the opcode of an instruction whose size was checked.
-inline int VTMacro::IntegerInstruction(BYTE* p)
+// Integer "M" instructions from *pc on, as long as they follow one another; the run loop
+// counted the first. Outside float mode nothing reads the float values and flags that
+// MacroLongPtr and MacroReadLong keep, so registers, variables and literals are read in place.
+// None of them calls out or changes float mode or the skip count, so the step budget lives in a
+// local (the shared one, behind a pointer that any store to a register or variable might alias,
+// would be read and written for every instruction) and is written back when the run ends. *pc
+// gets the first instruction not run. Returns 0, or the code that ends the macro.
+int VTMacro::IntegerRun(BYTE* code, size_t length, size_t* pc)
 {
-    Ops ops{p};
-    const int index = GetSrcVar(ops);
-    const size_t n = static_cast<size_t>(index - kRegisterCount);
-    int* target;
-    if (index < kRegisterCount)
-        target = &m_regs[index];
-    else if (m_vars.m_values != nullptr && n < kVVarCount && n < m_vars.m_count)
-        target = &m_vars.m_values[n];
-    else
-        target = MacroLongPtr(index);
-    const int operation = *ops.m_p++;
-    if (operation == MATH_COPY) {
-        const int value = *MacroLongPtr(GetSrcVar(ops));
-        if (m_fault != 0)
-            return m_fault;
-        *target = value;
-        return 0;
+    uint64_t steps = *m_stepsLeft;
+    BYTE* p = code + *pc;
+    const BYTE* const end = code + length;
+    int rc = 0;
+    for (;;) {
+        const size_t size = ArithmeticSize(p, static_cast<size_t>(end - p));
+        if (size == 0) {
+            rc = kMacroEnd;
+            break;
+        }
+        Ops ops{p + 1};
+        const int index = GetSrcVar(ops);
+        const int operation = *ops.m_p++;
+        const size_t n = static_cast<size_t>(index - kRegisterCount);
+        int* target;
+        if (index < kRegisterCount)
+            target = &m_regs[index];
+        else if (m_vars.m_values != nullptr && n < kVVarCount && n < m_vars.m_count)
+            target = &m_vars.m_values[n];
+        else if (target = MacroLongPtr(index); m_fault != 0) {
+            rc = m_fault;
+            break;
+        }
+        // Only MacroLongPtr and ReadReference set a fault, which ends the run.
+        if (operation == MATH_COPY) {
+            const int value = *MacroLongPtr(GetSrcVar(ops));
+            if (m_fault != 0) {
+                rc = m_fault;
+                break;
+            }
+            *target = value;
+        } else {
+            const uint32_t raw = ReadLong(ops.m_p);
+            int value;
+            if (IsLiteralLong(raw))
+                value = static_cast<int>(raw);
+            else if (IsRegisterLong(raw) && LongIndex(raw) < kRegisterSlots)
+                value = m_regs[LongIndex(raw)];
+            else if (value = ReadReference(raw); m_fault != 0) {
+                rc = m_fault;
+                break;
+            }
+            IntegerArithmetic(target, operation, value);
+        }
+        p += size;
+        // The end of the code, another instruction or a spent budget go back to the run loop,
+        // which tells them.
+        if (p >= end || *p != OP_M || steps == 0)
+            break;
+        --steps;
     }
-    const uint32_t raw = ReadLong(ops.m_p);
-    int value;
-    if (IsLiteralLong(raw))
-        value = static_cast<int>(raw);
-    else if (IsRegisterLong(raw) && LongIndex(raw) < kRegisterSlots)
-        value = m_regs[LongIndex(raw)];
-    else
-        value = ReadReference(raw);
-    if (m_fault != 0)
-        return m_fault;
-    IntegerArithmetic(target, operation, value);
-    return 0;
+    *m_stepsLeft = steps;
+    *pc = static_cast<size_t>(p - code);
+    return rc;
 }
 
 // ---- Run loop ---------------------------------------------------------------------------------
@@ -573,14 +601,10 @@ int VTMacro::ExMidiMacro(size_t start, size_t* end, BYTE* scratch)
         --*m_stepsLeft;
         const BYTE op = code[pc];
         // The common instruction, arithmetic outside float mode and outside a skipped block,
-        // goes first and straight on.
+        // goes first and straight on, with those that follow it.
         if (op == OP_M && !m_floatMode && m_skip == 0) {
-            const size_t size = ArithmeticSize(code + pc, length - pc);
-            if (size == 0)
-                return kMacroEnd;
-            if (const int rc = IntegerInstruction(code + pc + 1); rc != 0)
+            if (const int rc = IntegerRun(code, length, &pc); rc != 0)
                 return rc;
-            pc += size;
             continue;
         }
         if (op == OP_END)

@@ -103,7 +103,7 @@ private:
     void CallMacro(int number);
     void Arithmetic(int* target, int* floatTarget, int operation, int value);
     void IntegerArithmetic(int* target, int operation, int value);
-    int IntegerInstruction(BYTE* p);
+    int IntegerRun(BYTE* code, size_t length, size_t* pc);
     int Mathematics(Ops& ops);
     int WorkBuffer(int sub, const int* v);
     int ConversionRead(int count, int position);

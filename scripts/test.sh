@@ -104,7 +104,7 @@ stage build cmake --build "$build"
 # the JACK server or a test's client.
 release=build/gcc
 tsan=build/tsan
-tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests)
+tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests)
 tsan_tests() {
   local target rc=0
   for target in "${tsan_targets[@]}"; do

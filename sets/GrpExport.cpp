@@ -174,22 +174,23 @@ void VTGrpDoc::Export(int kind)
                       basics->CubaseVersion());
     } else if (kind == kNameDocument) {
         basics->MainGetDataPath(start, 255);
-        if (synth != nullptr)
-            std::snprintf(defaultName, sizeof defaultName, "%s", FixedText(synth->m_make, sizeof synth->m_make).c_str());
-        if (frame != nullptr) {
-            MessageBox(frame,
-                       "Important! To be useable, midnam files must be stored in the correct "
-                       "location with the correct name.\n\nPlease use the default folder and name.",
-                       ".midnam export", MB_OK);
-            const char* where =
-                "MOTU users: use\n\nFolder: Library/Audio/MIDI Devices/MOTU/\"Company\"\nFileName: "
-                "\"Instrument Name\".midnam";
-            if (strnicmp(defaultName, "Korg Kronos", 11) == 0)
-                where = "MOTU users: use\n\nFolder: Library/Audio/MIDI Devices/MOTU/Korg\nFileName: KRONOS.midnam";
-            else if (strnicmp(defaultName, "Korg Nautilus", 13) == 0)
-                where = "MOTU users: use\n\nFolder: Library/Audio/MIDI Devices/MOTU/Korg\nFileName: NAUTILUS.midnam";
-            MessageBox(frame, where, ".midnam export", MB_OK);
+        if (synth != nullptr) {
+            // The make and model name of the first component.
+            std::string makeAndModel = FixedText(synth->m_make, sizeof synth->m_make);
+            const std::string model = FixedText(synth->m_model, sizeof synth->m_model);
+            if (!makeAndModel.empty() && !model.empty())
+                makeAndModel += ' ';
+            std::snprintf(defaultName, sizeof defaultName, "%s", (makeAndModel + model).c_str());
+            basics->FixInvalidFilenameCharacters(defaultName);
         }
+        // No folder is where every sequencer looks: each names its own.
+        if (frame != nullptr)
+            MessageBox(frame,
+                       "Important! A sequencer finds a MIDI name document only in the folder it "
+                       "reads them from.\n\nOn Linux each sequencer has a folder of its own for "
+                       "them, named in its preferences or its manual: save the file there, or copy "
+                       "it there afterwards.",
+                       ".midnam export", MB_OK);
     } else if (kind == kLogicTemplate) {
         char support[256] = {};
         basics->MainGetApplicationSupportPath(support, sizeof support);

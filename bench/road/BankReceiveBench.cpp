@@ -2,12 +2,18 @@
 // demo instrument: the bank document's receive sends the request, takes the reply, checks it and
 // stores it in the bank, its end makes the backup. The emulator answers at the MIDI wire rate,
 // 3,125 bytes a second, as the instrument's cable carries it; the program paces its request at
-// its default speed, the same rate. Beside the time stands the wire time of the bytes the two
-// sides exchanged in the same run (target: within 1.1x of it). A receive that went wrong while the
-// server missed a cycle is received again, as the tests do; one that went wrong otherwise stops
-// the run with an error.
+// its default speed, the same rate. Beside the time stand the wire time of the bytes the two
+// sides exchanged in the same run (x_wire, within 1.1x of it), and the time of the same exchange
+// between two bare JACK clients, a second emulator answering a client that asks it as the
+// program does, interleaved with the receives (x_bare; target: within 1.05x of it). The server
+// hands events on only at its cycles, each way: a cost of the transport that the wire time
+// leaves out and that a loaded machine, whose cycles come late, makes larger, for both alike.
+// A receive that went wrong while the server missed a cycle is received again, as the tests do;
+// one that went wrong otherwise stops the run with an error.
 // Needs the JACK server named by JACK_DEFAULT_SERVER; without it the run stops with an error.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +83,23 @@ void ReceiveTheDemoBankAtWireRate(benchmark::State& state)
         return std::vector<tvtest::InstrumentEmulator::Reply>{};
     });
 
+    // The same exchange without the program: a bare client asks a second emulator that answers
+    // as the first does, on ports of their own joined to each other alone.
+    const std::string bareName = "tvbench-bare" + std::to_string(getpid());
+    tvtest::InstrumentEmulator bareInstrument(bareName + "-instrument", false);
+    tvtest::InstrumentEmulator asker(bareName + "-asker", false);
+    if (!bareInstrument.Open() || !asker.Open() || !asker.ConnectTo(bareInstrument)) {
+        state.SkipWithError("the bare JACK clients did not open");
+        roadbench::CloseJackRoad(session);
+        return;
+    }
+    const Bytes request = {0xF0, 0x7D, 0x00, 0x13, 0xF7};
+    bareInstrument.AddHook({request.begin(), request.end()}, [&](const Bytes&) {
+        SendAtWireRate(bareInstrument, dump);
+        return std::vector<tvtest::InstrumentEmulator::Reply>{};
+    });
+    const auto dumpMessages = size_t(std::count(dump.begin(), dump.end(), BYTE{0xF7}));
+
     banktest::DemoStudio studio;
     DataFile* bank = studio.Installed() ? studio.NewBank() : nullptr;
     if (bank == nullptr) {
@@ -117,7 +140,27 @@ void ReceiveTheDemoBankAtWireRate(benchmark::State& state)
         return r;
     };
 
+    struct Bare {
+        bool whole = false;
+        double seconds = 0;
+    };
+    auto bare = [&] {
+        bareInstrument.WaitIdle(kWaitMs);
+        asker.ClearReceived();
+        Bare b;
+        const Clock::time_point start = Clock::now();
+        asker.Send(request);
+        const bool all = asker.WaitForReceived(dumpMessages, kWaitMs);
+        b.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Bytes got;
+        for (const Bytes& message : asker.Received())
+            got.insert(got.end(), message.begin(), message.end());
+        b.whole = all && got == dump;
+        return b;
+    };
+
     double seconds = 0;
+    double bareSeconds = 0;
     double wireSeconds = 0;
     double bytesExchanged = 0;
     const int xrunsBefore = session.Xruns().Count();
@@ -141,8 +184,19 @@ void ReceiveTheDemoBankAtWireRate(benchmark::State& state)
                                     .c_str());
             break;
         }
+        const Bare b = tvtest::UntilCleanCycles(
+            session.Xruns(), bare, [](const Bare& done) { return done.whole; },
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                bareInstrument.WaitIdle(kWaitMs);
+            });
+        if (!b.whole) {
+            state.SkipWithError("the bare client did not get the whole dump");
+            break;
+        }
         state.SetIterationTime(r.seconds);
         seconds += r.seconds;
+        bareSeconds += b.seconds;
         wireSeconds += double(r.exchanged) / kWireBytesPerSecond;
         bytesExchanged += double(r.exchanged);
     }
@@ -151,6 +205,8 @@ void ReceiveTheDemoBankAtWireRate(benchmark::State& state)
     state.counters["bytes"] = bytesExchanged / iterations;
     state.counters["xruns"] = session.Xruns().Count() - xrunsBefore;
     state.counters["x_wire"] = wireSeconds > 0 ? seconds / wireSeconds : 0;
+    state.counters["bare_ms"] = 1000 * bareSeconds / iterations;
+    state.counters["x_bare"] = bareSeconds > 0 ? seconds / bareSeconds : 0;
     doc.reset();
     roadbench::CloseJackRoad(session);
 }

@@ -36,15 +36,16 @@ int DiskMidiCubaseInstrument(VTBasics& basics, const char* folder, const char* n
                kCompanyName);
     out.Printf("[creators first name]%s\n", kCompanyName);
     out.Printf("[creators last name]%s\n", kCompanyName);
-    const size_t blank = make.find(' ');
-    out.Printf("[device manufacturer]%s\n", make.substr(0, blank).c_str());
-    const std::string device =
-        blank != std::string::npos && blank + 1 < make.size() ? make.substr(blank + 1) : make;
-    out.Printf("[device name] %s\n", device.c_str());
+    // A value runs from the bracket to the end of its line: no blank goes before it.
+    std::string maker;
+    std::string device;
+    GetManufacturerAndModel(head, maker, device);
+    out.Printf("[device manufacturer]%s\n", maker.c_str());
+    out.Printf("[device name]%s\n", device.c_str());
     if (instrument)
-        out.Printf("[script name] %s Instrument\n", make.c_str());
+        out.Printf("[script name]%s Instrument\n", make.c_str());
     else
-        out.Printf("[script name] %s %s\n", make.c_str(), DataTypeName(headSynth).c_str());
+        out.Printf("[script name]%s %s\n", make.c_str(), DataTypeName(headSynth).c_str());
     out.Put("[script version]version 1.00\n\n[define patchnames]\n\n");
 
     auto names = std::make_unique<BankSelectNames>(&basics);

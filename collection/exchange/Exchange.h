@@ -85,4 +85,8 @@ int DiskMidiLogicBankNames(VTBasics& basics, const char* folder, const char* nam
 // Maker and model of an instrument name by the makers' table.
 void GetManufacturerAndModel(const std::string& instrument, std::string& maker,
                              std::string& model);
+// Maker and model of a data file's instrument: a name that begins with a maker of the table, or
+// with the maker its data gives, is split there; a name that holds no maker is the model whole,
+// of the maker the data gives; without one, the name's first word is taken as the maker.
+void GetManufacturerAndModel(const DataFile* file, std::string& maker, std::string& model);
 int GetNumManufacturers();

@@ -109,8 +109,10 @@ void XMLOutput::Analyze()
 
 void XMLOutput::GetManufacturerAndModel(std::string& maker, std::string& model) const
 {
-    ::GetManufacturerAndModel(m_entries.empty() ? std::string() : InstrumentName(m_entries.front()->m_pDataFile),
-                              maker, model);
+    if (m_entries.empty())
+        ::GetManufacturerAndModel(std::string(), maker, model);
+    else
+        ::GetManufacturerAndModel(m_entries.front()->m_pDataFile, maker, model);
     static const char* const kKronos[] = {"Kronos", "Kronos v2", "Kronos v3", "Kronos v3.1"};
     for (const char* name : kKronos)
         if (strcasecmp(model.c_str(), name) == 0) {
@@ -355,16 +357,29 @@ int XMLOutput::WriteMiddevFile()
 
 int GetNumManufacturers() { return int(std::size(kManufacturers)); }
 
+namespace {
+
+// The entry of the makers' table the name begins with (any case), or null.
+const char* TableMaker(const std::string& name)
+{
+    for (const char* entry : kManufacturers) {
+        const size_t length = std::strlen(entry);
+        if (name.size() >= length && strncasecmp(name.c_str(), entry, length) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void GetManufacturerAndModel(const std::string& name, std::string& maker, std::string& model)
 {
     maker = model = name;
-    for (const char* entry : kManufacturers) {
+    if (const char* entry = TableMaker(name)) {
         const size_t length = std::strlen(entry);
-        if (name.size() >= length && strncasecmp(name.c_str(), entry, length) == 0) {
-            model = name.substr(length);
-            maker.assign(entry, length - 1);
-            return;
-        }
+        model = name.substr(length);
+        maker.assign(entry, length - 1);
+        return;
     }
     if (name.empty())
         return;
@@ -378,6 +393,25 @@ void GetManufacturerAndModel(const std::string& name, std::string& maker, std::s
         maker = name.substr(0, blank);
         model = name.substr(blank + 1);
     }
+}
+
+void GetManufacturerAndModel(const DataFile* file, std::string& maker, std::string& model)
+{
+    const std::string name = InstrumentName(file);
+    const Synth* synth = GetSynth(file);
+    const std::string make = synth != nullptr ? Trim(Field(synth->m_make)) : std::string();
+    GetManufacturerAndModel(name, maker, model);
+    if (make.empty() || TableMaker(name) != nullptr)
+        return;
+    if (strncasecmp(name.c_str(), make.c_str(), make.size()) == 0 &&
+        (name.size() == make.size() || name[make.size()] == ' ')) {
+        maker = make;
+        model = name.size() > make.size() ? name.substr(make.size() + 1) : name;
+        return;
+    }
+    // The name (a studio's name for the instrument) holds no maker: the data's own.
+    maker = make;
+    model = name;
 }
 
 int DiskMidiXMLInstrument(VTBasics& basics, const char* folder, const char* name, DataFile* file,

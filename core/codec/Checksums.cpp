@@ -431,7 +431,7 @@ void FormatNewFile(const Synth* synth, BYTE* buffer, int length)
 
 int StoreChecksum(const Synth* synth, BYTE* buffer, int length)
 {
-    if (!synth || synth->m_csumCount == 0 || synth->m_usesMacros)
+    if (!HasStoredChecksum(synth))
         return 0;
     return CSum(buffer, length, 0, synth->m_csumType, ToInt(synth->m_csumStart),
                 ToInt(synth->m_csumCount), ToInt(synth->m_csumStore));

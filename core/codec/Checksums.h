@@ -2,9 +2,8 @@
 // instrument header.
 #pragma once
 
+#include "core/DataFile.h"
 #include "hostshim/Types.h"
-
-struct Synth;
 
 // Computes the checksum of `type` over the range that starts at buffer + start and stores it,
 // at buffer + store unless the type says otherwise. `reserved` is ignored. 1 when stored; 0 for
@@ -15,6 +14,13 @@ int CSum(BYTE* buffer, int length, int reserved, int type, int start, int count,
 // Writes the channel, the device id and the checksum that the header asks for into a new patch
 // buffer. Positions outside the buffer are skipped.
 void FormatNewFile(const Synth* synth, BYTE* buffer, int length);
+
+// Whether the header asks for a stored checksum: a checksum range, and data without macros
+// (whose macros keep their own).
+inline bool HasStoredChecksum(const Synth* synth)
+{
+    return synth != nullptr && synth->m_csumCount != 0 && synth->m_usesMacros == 0;
+}
 
 // Stores the checksum that the header asks for (as FormatNewFile does) and nothing else: 1 when
 // stored, 0 when the header asks for none, the data use macros or the range lies outside.

@@ -558,16 +558,10 @@ int GetByte(const Synth* synth, const BYTE* data, int length, int n)
     return Read(synth->m_storageFormat, ByteSpan(data, length), n, PatchWhere(synth));
 }
 
-int SetByte(const Synth* synth, BYTE* data, int length, int n, int value)
+int SetByteFormatted(const Synth* synth, BYTE* data, int length, int n, int value)
 {
     if (!synth)
         return 0;
-    if (synth->m_storageFormat == 0) {
-        if (!data || n < 0 || n >= length)
-            return 0;
-        data[n] = static_cast<BYTE>(value);
-        return 1;
-    }
     MutableByteSpan d(data, length);
     return Write(synth->m_storageFormat, d, n, value, PatchWhere(synth)) ? 1 : 0;
 }
@@ -581,18 +575,12 @@ bool HasByte(const Synth* synth, const BYTE* data, int length, int n)
     return Fits(format, MutableByteSpan(const_cast<BYTE*>(data), length), n, PatchWhere(synth));
 }
 
-bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n, int* value)
+bool GetWholeByteFormatted(const Synth* synth, const BYTE* data, int length, int n, int* value)
 {
     if (!synth)
         return false;
+    // Formats 24-255 read as plain bytes.
     const int format = synth->m_storageFormat > 23 ? 0 : synth->m_storageFormat;
-    // Plain bytes, the most common format, without the general machinery.
-    if (format == 0) {
-        if (!data || n < 0 || n >= length)
-            return false;
-        *value = data[n];
-        return true;
-    }
     const Where where = PatchWhere(synth);
     MutableByteSpan d(const_cast<BYTE*>(data), length);
     if (!Fits(format, d, n, where))

@@ -2,10 +2,8 @@
 // single patch and inside a bank, with moves, swaps and raw sizes.
 #pragma once
 
+#include "core/DataFile.h"
 #include "hostshim/Types.h"
-
-struct DataFile;
-struct Synth;
 
 // Every function is bounded by the lengths it is given: a logical byte whose data bytes lie
 // outside the buffer reads as 0 (in part, for the bytes outside), and its write is dropped.
@@ -21,6 +19,31 @@ bool HasByte(const Synth* synth, const BYTE* data, int length, int n);
 // Reads logical byte n into *value only when it lies wholly inside the buffer; false (and
 // *value untouched) otherwise.
 bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n, int* value);
+
+// SetByte and GetWholeByte of every format but plain bytes (format 0), which the two do in
+// line: an editor's every read and store comes this way.
+int SetByteFormatted(const Synth* synth, BYTE* data, int length, int n, int value);
+bool GetWholeByteFormatted(const Synth* synth, const BYTE* data, int length, int n, int* value);
+
+inline int SetByte(const Synth* synth, BYTE* data, int length, int n, int value)
+{
+    if (synth == nullptr || synth->m_storageFormat != 0)
+        return SetByteFormatted(synth, data, length, n, value);
+    if (data == nullptr || n < 0 || n >= length)
+        return 0;
+    data[n] = static_cast<BYTE>(value);
+    return 1;
+}
+
+inline bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n, int* value)
+{
+    if (synth == nullptr || synth->m_storageFormat != 0)
+        return GetWholeByteFormatted(synth, data, length, n, value);
+    if (data == nullptr || n < 0 || n >= length)
+        return false;
+    *value = data[n];
+    return true;
+}
 
 // Logical byte n of the patch at `patchOffset` (from BankRealOfs) in bank data that start at
 // the first patch.

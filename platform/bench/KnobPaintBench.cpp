@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/EmptyDataFile.h"
 #include "controls/VTCommon.h"
 #include "controls/VTKnobControl.h"
 #include "core/KLFileBitmap.h"
@@ -53,8 +54,8 @@ struct StripFile : KLFileBitmap {
 };
 
 struct StripCallback : VTCallback {
-    StripCallback(KLFileBitmap* strip, VTBasics* basics)
-        : VTCallback(nullptr, nullptr, nullptr, nullptr, basics), m_strip(strip)
+    StripCallback(KLFileBitmap* strip, VTBasics* basics, DataFile* data)
+        : VTCallback(nullptr, nullptr, nullptr, data, basics), m_strip(strip)
     {
     }
     KLFileBitmap* SkinBitmaps(int group, int) override { return group == 12 ? m_strip : nullptr; }
@@ -72,7 +73,8 @@ void KnobControls(benchmark::State& state)
     Strip strip;
     StripFile file(strip.image);
     VTBasics basics;
-    StripCallback callback(&file, &basics);
+    EmptyDataFile data;
+    StripCallback callback(&file, &basics, data.file);
     std::vector<std::unique_ptr<VTKnobControl>> knobs;
     for (int i = 0; i < kKnobs; ++i) {
         auto knob = std::make_unique<VTKnobControl>(callback);

@@ -5,6 +5,7 @@
 #include "core/private/Log.h"
 #include "core/private/AppState.h"
 #include "core/private/View.h"
+#include "gtk/private/NativeMenu.h"
 #include "gtk/private/NativeView.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Wnd.h"
@@ -706,7 +707,7 @@ CWnd* CWnd::WindowFromPoint(POINT point)
 
 CWnd* CWnd::GetDesktopWindow() { return nullptr; }
 CMenu* CWnd::GetSystemMenu(BOOL) { return nullptr; }
-BOOL CWnd::DrawMenuBar() { return FALSE; }
+BOOL CWnd::DrawMenuBar() { return this == HsMainWnd() && HsRedrawMainMenuBar() ? TRUE : FALSE; }
 
 // ---- drawing and decoration -------------------------------------------------------------
 

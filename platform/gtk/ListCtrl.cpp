@@ -12,10 +12,12 @@
 
 #include "core/private/ListModel.h"
 #include "core/private/Log.h"
+#include "core/private/View.h"
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/ListTables.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/SafeCall.h"
+#include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 
 namespace {
@@ -165,15 +167,41 @@ void OnListRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer
     });
 }
 
+// ---- the context menu: a right press, popup-menu (Shift+F10, the Menu key) ---------------
+
+// Asks the list control for its context menu (222, which goes on to the parent unless the
+// list answers it) at a point of the screen, or from the keys; true when a window answered.
+bool AskContextMenu(HsListTable* table, LPARAM where)
+{
+    CWnd* owner = table->Owner();
+    if (owner == nullptr || !HsViewIsLive(table->m_view))
+        return false;
+    return DispatchToMessageMap(owner, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(table->m_view), where) != 0;
+}
+
+gboolean OnPopupMenuKey(GtkWidget*, gpointer data)
+{
+    return HsSafeCall("CWndTableView::menuForEvent()", [&]() -> gboolean {
+        return AskContextMenu(static_cast<HsListTable*>(data), kContextMenuFromKeys) ? TRUE : FALSE;
+    }, FALSE);
+}
+
 // ---- button-press-event, motion-notify-event, button-release-event ----------------------
 
 // A press on a selected row without modifiers is the table's own: a click keeps a multiple
-// selection so that it can be dragged, a move of more than 4 pixels begins a drag.
+// selection so that it can be dragged, a move of more than 4 pixels begins a drag. A right
+// press on the rows asks for the context menu first.
 gboolean OnPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
 {
     return HsSafeCall("CWndTableView::mouseDown()", [&]() -> gboolean {
         auto* table = static_cast<HsListTable*>(data);
         GtkTreeView* tree = GTK_TREE_VIEW(widget);
+        if (event->button == 3 && event->type == GDK_BUTTON_PRESS &&
+            event->window == gtk_tree_view_get_bin_window(tree))
+            return AskContextMenu(table, HsMakeLParam(static_cast<int>(event->x_root),
+                                                       static_cast<int>(event->y_root)))
+                       ? TRUE
+                       : FALSE;
         if (event->button != 1 || event->window != gtk_tree_view_get_bin_window(tree))
             return FALSE;
         if (event->type == GDK_2BUTTON_PRESS) {
@@ -317,6 +345,7 @@ void HsListTable::BindTree(GtkTreeView* tree)
     g_signal_connect(tree, "motion-notify-event", G_CALLBACK(OnListMotion), this);
     g_signal_connect(tree, "button-release-event", G_CALLBACK(OnRelease), this);
     g_signal_connect(tree, "row-activated", G_CALLBACK(OnListRowActivated), this);
+    g_signal_connect(tree, "popup-menu", G_CALLBACK(OnPopupMenuKey), this);
     g_signal_connect(tree, "destroy", G_CALLBACK(OnTreeDestroy), this);
     gtk_widget_set_sensitive(GTK_WIDGET(tree), m_enabled);
     // The columns keep their widths; an empty last column takes the room to their right,
@@ -336,6 +365,8 @@ void HsListTable::ShowColumn(Column& column)
     if (m_tree == nullptr)
         return;
     GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    // A text wider than its column ends in an ellipsis, so that a cut is seen as one.
+    g_object_set(renderer, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
     GtkTreeViewColumn* shown = gtk_tree_view_column_new();
     gtk_tree_view_column_set_title(shown, column.heading.c_str());
     gtk_tree_view_column_pack_start(shown, renderer, TRUE);
@@ -633,6 +664,72 @@ BOOL CListCtrl::ShowWindow(int command)
     if (table != nullptr && table->m_outer != nullptr && (command == SW_HIDE || command == SW_SHOW))
         gtk_widget_set_visible(table->m_outer, command == SW_SHOW);
     return result;
+}
+
+int CListCtrl::HitTest(CPoint point, UINT* flags) const
+{
+    if (flags != nullptr)
+        *flags = 0;
+    HsListTable* table = Table();
+    if (table == nullptr || table->m_tree == nullptr || table->m_outer == nullptr ||
+        !gtk_widget_get_realized(GTK_WIDGET(table->m_tree)))
+        return -1;
+    gint x = 0;
+    gint y = 0;
+    if (!gtk_widget_translate_coordinates(table->m_outer, GTK_WIDGET(table->m_tree), point.x, point.y, &x, &y))
+        return -1;
+    gint binX = 0;
+    gint binY = 0;
+    gtk_tree_view_convert_widget_to_bin_window_coords(table->m_tree, x, y, &binX, &binY);
+    // The headings lie above the rows' window.
+    if (binY < 0)
+        return -1;
+    return RowAt(table->m_tree, binX, binY);
+}
+
+BOOL CListCtrl::GetItemRect(int row, RECT* rect, UINT) const
+{
+    HsListTable* table = Table();
+    if (rect == nullptr || table == nullptr || table->m_tree == nullptr || table->m_outer == nullptr ||
+        row < 0 || row >= table->m_shownRows || !gtk_widget_get_realized(GTK_WIDGET(table->m_tree)))
+        return FALSE;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(table->m_tree, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    gint x = 0;
+    gint y = 0;
+    gtk_tree_view_convert_bin_window_to_widget_coords(table->m_tree, 0, area.y, &x, &y);
+    gint left = 0;
+    gint top = 0;
+    if (!gtk_widget_translate_coordinates(GTK_WIDGET(table->m_tree), table->m_outer, x, y, &left, &top))
+        return FALSE;
+    *rect = {left, top, left + gtk_widget_get_allocated_width(GTK_WIDGET(table->m_tree)), top + area.height};
+    return TRUE;
+}
+
+int CListCtrl::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_LBUTTONDOWN)
+        return CWnd::MessageMap(message, wParam, lParam);
+    HsListTable* table = Table();
+    if (table == nullptr)
+        return 0;
+    const int row = HitTest(CPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)));
+    bool changed = false;
+    for (int at = 0; at < table->m_rows.Count() && !changed; ++at)
+        changed = table->m_rows.At(at)->selected != (at == row);
+    if (!changed)
+        return 1;
+    {
+        Quiet quiet(table);
+        table->m_rows.SelectAll(false);
+        if (row >= 0)
+            table->m_rows.Select(row, true);
+        table->ShowSelection();
+    }
+    table->Notify(LVN_ITEMCHANGED);
+    return 1;
 }
 
 CWnd* CListCtrl::SetFocus()

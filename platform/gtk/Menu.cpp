@@ -405,6 +405,46 @@ void HsAttachMainMenuBar()
         gtk_window_add_accel_group(GTK_WINDOW(native->window), MainMenuKeys());
 }
 
+namespace {
+
+// The rebuild of the main window's bar that waits for its open menu to close; 0 when none.
+guint g_barRedraw = 0;
+
+gboolean RedrawMainMenuBarNow(gpointer)
+{
+    return HsSafeCall("CWnd::DrawMenuBar()", [&]() -> gboolean {
+        CWnd* main = HsMainWnd();
+        HsNativeWindow* native =
+            main != nullptr && IsValidWindowPtr(main->m_pWindow) ? HsNativeOf(main->m_pWindow) : nullptr;
+        if (native == nullptr || native->menuBar == nullptr || !HsMenuIsLive(HsMainMenu())) {
+            g_barRedraw = 0;
+            return G_SOURCE_REMOVE;
+        }
+        // A pull-down of the bar is open: its items stay until it closes.
+        if (gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(native->menuBar)) != nullptr)
+            return G_SOURCE_CONTINUE;
+        g_barRedraw = 0;
+        HsNativeWindowReplaceMenuBar(main->m_pWindow, HsMakeMenuWidget(HsMainMenu(), true));
+        return G_SOURCE_REMOVE;
+    }, G_SOURCE_REMOVE);
+}
+
+}  // namespace
+
+bool HsRedrawMainMenuBar()
+{
+    CWnd* main = HsMainWnd();
+    HsNativeWindow* native =
+        main != nullptr && IsValidWindowPtr(main->m_pWindow) ? HsNativeOf(main->m_pWindow) : nullptr;
+    if (native == nullptr || native->menuBar == nullptr)
+        return false;
+    if (g_barRedraw != 0)
+        return true;
+    if (RedrawMainMenuBarNow(nullptr) == G_SOURCE_CONTINUE)
+        g_barRedraw = g_timeout_add(50, RedrawMainMenuBarNow, nullptr);
+    return true;
+}
+
 BOOL CMenu::LoadMenu(UINT id)
 {
     m_hMenu = nullptr;

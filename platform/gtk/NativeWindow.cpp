@@ -308,6 +308,8 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_title(gtkWindow, HsShownUtf8(HsShownTitle(window)).c_str());
     if (window->m_dialog)
         HsMakeDialogWindow(window, gtkWindow);
+    else if (CWnd* owner = window->m_delegateWnd != nullptr ? window->m_delegateWnd->m_pParentWnd : nullptr)
+        gtk_window_set_transient_for(gtkWindow, HsOwnerGtkWindow(owner, window));
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     // Positions are the window's own, a window manager's frame around it: as the layer's
     // frames are, and so where its views really lie on the screen.
@@ -374,6 +376,28 @@ void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)
     // The content keeps its frame; the window grows upwards around the bar.
     ApplySizeLimits(native);
     HsNativeWindowFrame(window);
+}
+
+void HsNativeWindowReplaceMenuBar(HsTopWindow* window, void* bar)
+{
+    HsNativeWindow* native = HsNativeOf(window);
+    if (native == nullptr || bar == nullptr || native->menuBar == nullptr) {
+        if (bar != nullptr)
+            gtk_widget_destroy(static_cast<GtkWidget*>(bar));
+        return;
+    }
+    GtkWidget* box = gtk_widget_get_parent(native->menuBar);
+    const int before = HsMenuBarHeight(native);
+    gtk_widget_destroy(native->menuBar);
+    native->menuBar = static_cast<GtkWidget*>(bar);
+    gtk_box_pack_start(GTK_BOX(box), native->menuBar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), native->menuBar, 0);
+    gtk_widget_show(native->menuBar);
+    // A bar of another height moves the content: the window grows or shrinks around it.
+    if (HsMenuBarHeight(native) != before) {
+        ApplySizeLimits(native);
+        HsNativeWindowFrame(window);
+    }
 }
 
 int HsMenuBarHeight(const HsNativeWindow* native)

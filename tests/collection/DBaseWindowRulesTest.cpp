@@ -236,3 +236,50 @@ TEST(DBaseWindowRules, WhereAnEntryIsOfferedToBeSaved)
         FreeDataFile(file);
     }
 }
+
+TEST(DBaseWindowRules, AFindAnswersANameHoldingTheTextOrATagThatIsIt)
+{
+    DataFile* tagged = colltest::MakePatch({});
+    AllocChunk(&tagged->m_pFind, &tagged->m_findLen, 128);
+    std::memset(tagged->m_pFind, 0, tagged->m_findLen);
+    std::strcpy(tagged->m_pFind + 16, "Warm Pad");
+    std::memcpy(tagged->m_pFind + 7 * 16, "ABCDEFGHIJKLMNOP", 16);  // 16 characters: 15 count
+    DataFile* plain = colltest::MakePatch({});
+    struct Case {
+        const char* text;
+        const char* shown;
+        DataFile* file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"bright", "Bright Lead", plain, true},    // in the name, any case
+        {"Lead ", "Bright Lead", plain, false},
+        {"warm pad", "Init", tagged, true},       // a tag, any case, in any slot
+        {"Warm", "Init", tagged, false},          // a tag is the whole text, not a part
+        {"ABCDEFGHIJKLMNO", "Init", tagged, true},
+        {"ABCDEFGHIJKLMNOP", "Init", tagged, false},
+        {"Warm Pad", "Init", plain, false},       // no tags part
+        {"Warm Pad", "Set", nullptr, false},
+        {"", "Bright Lead", tagged, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DBaseFindMatches(c.shown, c.file, c.text), c.found) << c.text << " in " << c.shown;
+    EXPECT_EQ(DBaseFindNothingText("Pad"), "No entry of the collection has a name holding \"Pad\" or the tag \"Pad\".");
+    FreeDataFile(tagged);
+    FreeDataFile(plain);
+}
+
+TEST(DBaseWindowRules, PathsAnOpenPanelChoseAndLinksThatAreRefused)
+{
+    const char one[] = "/data/Bank.syx\0";
+    EXPECT_EQ(DBaseChosenPaths(one, sizeof one), (std::vector<std::string>{"/data/Bank.syx"}));
+    const char several[] = "/data\0A.KLS\0B.syx\0\0garbage";
+    EXPECT_EQ(DBaseChosenPaths(several, sizeof several), (std::vector<std::string>{"/data/A.KLS", "/data/B.syx"}));
+    const char unended[] = {'/', 'd', '\0', 'A'};  // the buffer's end stops the last name
+    EXPECT_EQ(DBaseChosenPaths(unended, sizeof unended), (std::vector<std::string>{"/d/A"}));
+    EXPECT_TRUE(DBaseChosenPaths("", 1).empty());
+    for (const char* name : {"Mein Satz.KLS", "set.kls", "Dump.SYX", "Tone.l6t"})
+        EXPECT_TRUE(DBaseLinkRefused(name)) << name;
+    for (const char* name : {"Bank.DAT", ".KLS", "KLS", "Program"})
+        EXPECT_FALSE(DBaseLinkRefused(name)) << name;
+}

@@ -1,9 +1,6 @@
 // The editor document's automation ring and transmit schedule.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "DocFixture.h"
 
 using tvtest::DocFixture;
@@ -67,32 +64,6 @@ TEST(AutomationRing, CommandsReachLayersAndControls)
     EXPECT_EQ(f.doc.GetMasterLayerStateForLayer(64), 0);
     EXPECT_EQ(control.m_hidden, 1);
     EXPECT_EQ(second.m_hidden, 1);
-}
-
-TEST(AutomationRing, AWriterThreadRacesTheDrain)
-{
-    DocFixture f;
-    f.AttachWindow();
-    constexpr int kPairs = 200000;
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; i < kPairs; ++i)
-            f.doc.AddAutomationCmd(9, i);
-        done = true;
-    });
-    std::vector<int> seen;
-    while (!done.load())
-        for (int value : Drain(f.doc))
-            seen.push_back(value);
-    writer.join();
-    for (int value : Drain(f.doc))
-        seen.push_back(value);
-    // Pairs come out in the order written; only the oldest may be dropped, never the last.
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), kPairs - 1);
-    for (size_t i = 1; i < seen.size(); ++i)
-        ASSERT_LT(seen[i - 1], seen[i]);
-    EXPECT_EQ(f.doc.AutomationCount(), 0);
 }
 
 TEST(TransmitSchedule, ABurstGivesOneTransmissionAtThePacedTime)

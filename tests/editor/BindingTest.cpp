@@ -355,11 +355,24 @@ TEST(Binding, NumberMapsAnswerWhetherTheyFoundTheValue)
     SetMap(block, {10, 20, 30});
     EXPECT_EQ(h.cb().GetMappedValue(&block, 30, &found), 2);
     EXPECT_TRUE(found);
+
     EXPECT_EQ(h.cb().GetUnMapValue(&block, 1, &found), 20);
     EXPECT_TRUE(found);
     EXPECT_EQ(h.cb().GetUnMapValue(&block, 3, &found), 3);
     EXPECT_FALSE(found);
     EXPECT_EQ(h.cb().GetUnMapValue(nullptr, 1, &found), 0);
+
+    // A longer map, searched eight entries at a time: the first entry that holds the value, in
+    // either group of eight or in the four after them.
+    SetMap(block, {0, 1, 2, 3, 4, 5, 6, 77, 8, 9, 10, 11, 12, 13, 14, 77, 16, 17, 18, 19});
+    for (const auto& [value, index] : {std::pair{0, 0}, {77, 7}, {8, 8}, {14, 14}, {16, 16},
+                                       {19, 19}, {20, -1}}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(h.cb().GetMappedValue(&block, value, &found), index);
+        EXPECT_EQ(found, index >= 0);
+        if (index >= 0)
+            EXPECT_EQ(h.cb().GetUnMapValue(&block, index, &found), value);
+    }
 }
 
 TEST(Binding, TheFirstChangeAfterSelectingPushesOneUndoStep)

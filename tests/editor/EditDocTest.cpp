@@ -9,6 +9,7 @@
 
 #include "DocFixture.h"
 #include "TempHome.h"
+#include "controls/VTCommon.h"
 #include "core/DataFile.h"
 #include "editor/VTCallback.h"
 
@@ -55,6 +56,44 @@ TEST(EditDoc, KeepsTheUneditedCopyAndFollowsANewSize)
     EXPECT_EQ(f.doc.UneditedSize(), kPatchHeader + 64);
     EXPECT_EQ(f.doc.m_extras.m_vars[41], kPatchHeader + 64);
     EXPECT_EQ(f.doc.m_extras.m_pBackup[3], 7);
+}
+
+// A patch whose length changes, by the document's resize (the message a macro's SetFileSize
+// sends) or in its header alone (a macro's DataLength), is bound at its new length from the
+// next read or store on.
+TEST(EditDoc, TheBindingFollowsAPatchsNewLength)
+{
+    DocFixture f;
+    f.data.synth()->m_receiveFlags |= 2;  // the body follows the length
+    VTCallback& cb = *f.doc.Callback();
+    VTCommon near(nullptr, &cb);
+    near.m_retrieveOffset = near.m_storeOffset = 100;
+    VTCommon far(nullptr, &cb);
+    far.m_retrieveOffset = far.m_storeOffset = 150;
+    cb.SetData(&near, 7, true);
+    EXPECT_EQ(cb.GetData(&near), 7);
+    cb.SetData(&far, 7, true);
+    EXPECT_EQ(cb.GetData(&far), 0);
+
+    f.doc.SendMessage(33159, kPatchHeader + 64, 0);
+    EXPECT_EQ(f.data.file->m_bodyLen, static_cast<DWORD>(kPatchHeader + 64));
+    EXPECT_EQ(cb.GetData(&near), 0);
+    cb.SetData(&near, 9, true);
+    EXPECT_EQ(cb.GetData(&near), 0);
+
+    f.doc.SendMessage(33159, kPatchHeader + 200, 0);
+    cb.SetData(&far, 5, true);
+    EXPECT_EQ(cb.GetData(&far), 5);
+    EXPECT_EQ(f.data.patch()[150], 5);
+
+    // Shorter in the header only: the body keeps its bytes, the binding stops at the new end.
+    f.data.synth()->m_dataLength = kPatchHeader + 120;
+    EXPECT_EQ(cb.GetData(&far), 0);
+    cb.SetData(&far, 6, true);
+    EXPECT_EQ(f.data.patch()[150], 5);
+    EXPECT_EQ(cb.GetData(&near), 0);
+    f.data.synth()->m_dataLength = kPatchHeader + 200;
+    EXPECT_EQ(cb.GetData(&far), 5);
 }
 
 TEST(EditDoc, RecallsOnlyTheTwentySavedBuffers)

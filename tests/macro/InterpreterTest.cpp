@@ -541,6 +541,52 @@ TEST(Interpreter, StepLimitEndsARunawayMacro)
     EXPECT_EQ(unlimited.Reg(kX), 20000);
 }
 
+// The budget is exact and shared: by a run of arithmetic, by loop passes and by called macros.
+TEST(Interpreter, StepLimitCountsEveryInstruction)
+{
+    Asm sixAdds;
+    for (int i = 0; i < 6; ++i)
+        sixAdds.M(kX, MATH_ADD, Lit(1));
+    const Bytes called = Asm()
+                             .M(kX, MATH_ADD, Lit(1))
+                             .M(kX, MATH_ADD, Lit(1))
+                             .M(kX, MATH_ADD, Lit(1))
+                             .VarOnly(OP_RET, kX)
+                             .Op(OP_BLOCK_END)
+                             .m_code;
+    const Asm callThenAdd = Asm().Ins(OP_MACRO, {Lit(5)}).M(kY, MATH_ADD, Lit(1)).End();
+    const struct {
+        const char* name;
+        uint64_t limit;
+        Asm code;
+        int result;
+        int x;
+        int y;
+    } cases[] = {
+        {"a run of arithmetic stops at the limit", 4, Asm(sixAdds).End(), kMacroBadCommand, 4, 0},
+        {"a run of arithmetic within the limit", 7, Asm(sixAdds).End(), 0, 6, 0},
+        {"arithmetic after a run that spent the budget", 6,
+         Asm(sixAdds).Ins(OP_T, {Lit(0)}).End(), kMacroBadCommand, 6, 0},
+        // M, L, then M and the block end for each pass: the third pass's M is the seventh.
+        {"loop passes share the budget", 6,
+         Asm().M(kX, MATH_ADD, Lit(1)).Ins(OP_L, {Lit(3)}).M(kX, MATH_ADD, Lit(1))
+             .Op(OP_BLOCK_END).End(),
+         kMacroBadCommand, 3, 0},
+        {"a called macro within the limit (the end byte is counted too)", 8, callThenAdd, 0, 3, 1},
+        {"a called macro spends the caller's budget", 3, callThenAdd, kMacroBadCommand,
+         kMacroBadCommand, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacroRig rig;
+        rig.m_stepLimit = c.limit;
+        rig.m_host.m_macros[5] = called;
+        EXPECT_EQ(rig.Run(c.code), c.result);
+        EXPECT_EQ(rig.Reg(kX), c.x);
+        EXPECT_EQ(rig.Reg(kY), c.y);
+    }
+}
+
 TEST(Interpreter, NestingDeeperThanTheLimitEndsTheRun)
 {
     Asm deep;
@@ -664,6 +710,30 @@ TEST(Interpreter, ArithmeticOperators)
         rig.m_regs[kY] = c.operand;
         EXPECT_EQ(rig.Run(Asm().M(kX, c.op, RegOp(kY)).End()), 0);
         EXPECT_EQ(rig.Reg(kX), c.expected);
+    }
+}
+
+// Each form of "M" cut short at every length: the instructions before it ran, it did not, and
+// nothing was read past the program's end (the rig's program is exactly the bytes given).
+TEST(Interpreter, ArithmeticCutShortEndsTheRunUnrun)
+{
+    const Asm forms[] = {
+        Asm().M(kY, MATH_SET, Lit(9)),
+        Asm().M(V(200), MATH_SET, Lit(9)),
+        Asm().Copy(kY, kX),
+        Asm().Copy(kY, V(200)),
+    };
+    for (const Asm& form : forms) {
+        for (size_t cut = 1; cut < form.m_code.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(form.m_code[1]) + " cut to " + std::to_string(cut));
+            MacroRig rig;
+            Asm code = Asm().M(kX, MATH_SET, Lit(5));
+            code.Raw(Bytes(form.m_code.begin(), form.m_code.begin() + long(cut)));
+            EXPECT_EQ(rig.Run(code), 0);
+            EXPECT_EQ(rig.Reg(kX), 5);
+            EXPECT_EQ(rig.Reg(kY), 0);
+            EXPECT_EQ(rig.Var(200), 0);
+        }
     }
 }
 

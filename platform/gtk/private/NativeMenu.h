@@ -17,3 +17,6 @@ void HsSyncMenuWidget(void* menuShell);
 // Puts the main menu's bar in the main window when there are both and the window has none yet;
 // for a main window set or made after launch.
 void HsAttachMainMenuBar();
+// Builds the main window's bar again from the main menu, after its pull-downs changed: at once,
+// or, while one of its menus is open, once it has closed. False when there is no bar.
+bool HsRedrawMainMenuBar();

@@ -35,6 +35,8 @@ void HsPaintImageView(HWND view, void* cairoContext);
 // Puts a menu bar widget (HsMakeMenuWidget) above the window's content; the window owns it.
 // A window that has a bar already, or no widget, destroys the new one.
 void HsNativeWindowMenuBar(HsTopWindow* window, void* bar);
+// Puts a new bar in the place of the window's bar (destroyed); without a bar, destroys the new one.
+void HsNativeWindowReplaceMenuBar(HsTopWindow* window, void* bar);
 
 // ---- views ------------------------------------------------------------------------------
 

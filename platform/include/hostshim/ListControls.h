@@ -170,6 +170,14 @@ public:
     BOOL EnsureVisible(int row, BOOL partial);
     BOOL ShowWindow(int command);
     CWnd* SetFocus();
+    // The row under a point of the list's client area, or -1 (no row there, or no widgets).
+    int HitTest(CPoint point, UINT* flags = nullptr) const;
+    // The rectangle of a row in the list's client area (the code is not used); 0 when the row
+    // is not shown or there are no widgets.
+    BOOL GetItemRect(int row, RECT* rect, UINT code) const;
+    // A click the program sends (206 at a point of the client area) selects the row under it
+    // alone, or none, as the user's click does, and tells the parent when that changed it.
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- rows ----
     // The row used, or -1 (no table, a negative row or a null record).

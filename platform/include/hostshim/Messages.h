@@ -22,6 +22,8 @@ constexpr UINT WM_ACTIVATE = 219;       // a dialog-style window became (1) or s
 constexpr UINT WM_HSCROLL = 220;        // position << 16 | scroll code; lParam the scroller
 constexpr UINT WM_VSCROLL = 221;
 constexpr UINT WM_CONTEXTMENU = 222;    // DefWindowProc passes it to the parent
+// lParam of 222 asked from the keyboard (Shift+F10, the Menu key) rather than at a point.
+constexpr LPARAM kContextMenuFromKeys = static_cast<LPARAM>(-1);
 constexpr UINT WM_MDIACTIVATE = 223;    // another window became or stopped being main
 constexpr UINT WM_SETFOCUS = 224;
 constexpr UINT WM_KILLFOCUS = 225;

@@ -129,6 +129,17 @@ TEST_F(MidNamDocument, EveryFormPassesTheChecks)
     EXPECT_EQ(pclose(lint), 0);
 }
 
+TEST_F(MidNamDocument, AnInstrumentNameWithoutAMakerTakesTheMakerItsDataGives)
+{
+    Chain chain({MakeBank({.make = "Orvane", .instrument = "Demo Synth"})});
+    ASSERT_EQ(DiskMidiXMLInstrument(basics, folder.c_str(), "demo.midnam", nullptr, chain.Head()), 1);
+    const std::string text = tvtest::ReadFileBytes(folder + "/demo.midnam");
+    EXPECT_TRUE(Contains(text, "<Manufacturer>Orvane</Manufacturer>"));
+    EXPECT_TRUE(Contains(text, "<Model>Demo Synth</Model>"));
+    const std::string device = tvtest::ReadFileBytes(basics.dataPath + "/MIDI Devices/Demo Synth.middev");
+    EXPECT_TRUE(Contains(device, "<MIDIDeviceType Manufacturer=\"Orvane\"\n\t\t\tModel=\"Demo Synth\""));
+}
+
 TEST_F(MidNamDocument, NoBanksTellsTheUser)
 {
     DataFile* empty = MakeBank({});

@@ -191,8 +191,9 @@ TEST_F(CollectionWindow, CommandRulesAndTexts)
         const char* text;  // as a menu shows it (no "&", no shortcut); null: not checked
     };
     const Case cases[] = {
-        {3, dbasecmd::kPrint, false, true, "Print"},
-        {5, dbasecmd::kPrint, true, true, "Print"},
+        {3, dbasecmd::kPrint, false, false, "Print"},  // the collection has no printout
+        {5, dbasecmd::kPrint, true, false, "Print"},
+        {3, dbasecmd::kFind, false, true, nullptr},
         {3, dbasecmd::kSave, false, true, "Save Collection"},
         {5, dbasecmd::kSave, false, false, "Save"},
         {3, dbasecmd::kSaveAs, false, true, "Save Collection As..."},
@@ -209,7 +210,9 @@ TEST_F(CollectionWindow, CommandRulesAndTexts)
         {3, dbasecmd::kCopyAsText, false, false, nullptr},
         {3, dbasecmd::kCopyAsText, true, true, nullptr},
         {3, dbasecmd::kCopyToPatch, true, false, "Copy to..."},  // two selected
-        {3, dbasecmd::kCopyToPatchBank, true, true, "Copy to bank..."},
+        {3, dbasecmd::kCopyToPatchBank, true, false, "Copy to bank..."},  // no bank named
+        {3, dbasecmd::kViewList, false, true, nullptr},
+        {3, dbasecmd::kViewLargeIcons, false, false, nullptr},  // the list shows columns only
         {3, dbasecmd::kPlayChord, false, true, nullptr},
         {3, dbasecmd::kPlayNoteFirst + 7, false, true, nullptr},
         {3, dbasecmd::kSettings, true, false, nullptr},
@@ -240,6 +243,7 @@ TEST_F(CollectionWindow, OneSelectedPatchRules)
     };
     const Case cases[] = {
         {3, dbasecmd::kOpenEditor, true, nullptr},
+        {5, dbasecmd::kOpenEditor, false, nullptr},  // no frames for separate editors there
         {3, dbasecmd::kSettings, true, nullptr},
         {3, dbasecmd::kCopyToPatch, true, "Copy to Demo Demo Module Editor"},
         {5, dbasecmd::kCopyToPatch, true, "Copy to Demo Module Editor"},
@@ -471,11 +475,17 @@ TEST_F(CollectionWindow, CopyToTheEditorStopsAfterABank)
     ASSERT_TRUE(owner.Create(nullptr, "owner", 0, CRect(0, 0, 50, 50), nullptr, 0));
     window->m_owner = &owner;
     colltest::Patch p;
-    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    // Each names the bank it belongs to.
+    const auto add = [&] {
+        DataFile* file = colltest::MakePatch(p);
+        GetSynth(file)->m_secondId = 8;
+        window->m_doc->DBaseAddDataFile(file, nullptr);
+    };
+    add();
     p.bank = true;
-    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    add();
     p.bank = false;
-    window->m_doc->DBaseAddDataFile(colltest::MakePatch(p), nullptr);
+    add();
     SelectAll();
     // The menu item is off for more than one entry; the list's double click copies them all.
     window->SendMessage(kDBaseMsgDoubleClick, 0, 0);

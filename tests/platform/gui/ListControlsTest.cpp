@@ -36,10 +36,10 @@ public:
     std::map<std::pair<uintptr_t, int>, std::string> texts;
     std::vector<std::pair<int, uintptr_t>> asked;  // column and data value of each question
 
-    int MessageMap(UINT message, WPARAM, LPARAM lParam) override
+    int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_GETCELLTEXT)
-            return 0;
+            return CListCtrl::MessageMap(message, wParam, lParam);
         auto* query = reinterpret_cast<HsCellTextQuery*>(lParam);
         asked.emplace_back(query->column, query->data);
         const auto found = texts.find({query->data, query->column});
@@ -344,6 +344,103 @@ TEST_F(ListControls, ClicksKeepAMultipleSelectionAndDragsBeginOnce)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].code, LVN_ITEMCHANGED);
     EXPECT_EQ(notes[0].row, -1);
+}
+
+TEST_F(ListControls, RightPressesAndTheMenuKeysAskTheParentForTheContextMenu)
+{
+    PatchList list;
+    MakeList(list);
+    GtkTreeView* tree = list.Table()->m_tree;
+    GdkWindow* rows = gtk_tree_view_get_bin_window(tree);
+    const auto [x, y] = RowCentre(tree, 3);
+    gdouble rootX = 0;
+    gdouble rootY = 0;
+    tvtest::RootOf(rows, x, y, &rootX, &rootY);
+    frame.answers[WM_CONTEXTMENU] = 1;
+
+    // A right press on the rows asks with its place on the screen; the selection stays the
+    // program's to change.
+    tvtest::Button(rows, GDK_BUTTON_PRESS, x, y, 1000, 0, 3);
+    tvtest::Button(rows, GDK_BUTTON_RELEASE, x, y, 1050, GDK_BUTTON3_MASK, 3);
+    // Shift+F10 and the Menu key, with the list's keyboard focus, ask from the keys.
+    gtk_widget_grab_focus(GTK_WIDGET(tree));
+    GtkWidget* window = HsNativeOf(frame.m_pWindow)->window;
+    tvtest::Key(window, GDK_KEY_PRESS, GDK_KEY_F10, GDK_SHIFT_MASK);
+    tvtest::Key(window, GDK_KEY_PRESS, GDK_KEY_Menu, 0);
+    std::vector<tvtest::MsgCall> asked;
+    for (const tvtest::MsgCall& call : frame.calls)
+        if (call.message == WM_CONTEXTMENU)
+            asked.push_back(call);
+    ASSERT_EQ(asked.size(), 3u);
+    for (const tvtest::MsgCall& call : asked)
+        EXPECT_EQ(call.wParam, reinterpret_cast<WPARAM>(list.m_hWnd));
+    EXPECT_EQ(asked[0].lParam, (static_cast<LPARAM>(rootY) << 16 | static_cast<LPARAM>(rootX)));
+    EXPECT_EQ(asked[1].lParam, kContextMenuFromKeys);
+    EXPECT_EQ(asked[2].lParam, kContextMenuFromKeys);
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
+    EXPECT_TRUE(frame.notes.empty());
+}
+
+TEST_F(ListControls, AClickTheProgramSendsSelectsTheRowUnderItAsTheUsersDoes)
+{
+    PatchList list;
+    MakeList(list);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    RECT row{};
+    ASSERT_TRUE(list.GetItemRect(3, &row, 0));
+    RECT first{};
+    ASSERT_TRUE(list.GetItemRect(0, &first, 0));
+    EXPECT_GT(row.top, first.bottom - 1);
+    EXPECT_FALSE(list.GetItemRect(5, &row, 0));
+    const CPoint middle((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    EXPECT_EQ(list.HitTest(middle), 3);
+    // The headings above the rows, and the room below the last, hold no row.
+    EXPECT_EQ(list.HitTest(CPoint(middle.x, first.top - 4)), -1);
+    EXPECT_EQ(list.HitTest(CPoint(middle.x, 290)), -1);
+
+    struct Step {
+        CPoint at;
+        std::vector<int> selected;
+        bool told;
+    };
+    const Step steps[] = {{middle, {3}, true},                // that row alone
+                          {middle, {3}, false},               // nothing changed
+                          {CPoint(middle.x, 290), {}, true}};  // no row there: none
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at.y);
+        frame.notes.clear();
+        list.SendMessage(WM_LBUTTONDOWN, 0, static_cast<LPARAM>(step.at.y) << 16 | static_cast<LPARAM>(step.at.x));
+        std::vector<int> selected;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            if (list.GetItemState(r, LVIS_SELECTED) != 0)
+                selected.push_back(r);
+        EXPECT_EQ(selected, step.selected);
+        EXPECT_EQ(WidgetSelection(list.Table()->m_tree), step.selected);
+        ASSERT_EQ(frame.notes.size(), step.told ? 1u : 0u);
+        if (step.told) {
+            EXPECT_EQ(frame.notes[0].code, LVN_ITEMCHANGED);
+            EXPECT_EQ(frame.notes[0].row, step.selected.empty() ? -1 : step.selected.front());
+        }
+    }
+}
+
+TEST_F(ListControls, ATextWiderThanItsColumnEndsInAnEllipsis)
+{
+    PatchList list;
+    MakeList(list);
+    list.texts[{102, 2}] = "Demo Program";
+    for (int position : {0, 1}) {
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(gtk_tree_view_get_column(list.Table()->m_tree, position)));
+        ASSERT_NE(cells, nullptr);
+        PangoEllipsizeMode mode = PANGO_ELLIPSIZE_NONE;
+        g_object_get(cells->data, "ellipsize", &mode, nullptr);
+        g_list_free(cells);
+        EXPECT_EQ(mode, PANGO_ELLIPSIZE_END);
+    }
+    gtk_tree_view_column_set_fixed_width(gtk_tree_view_get_column(list.Table()->m_tree, 1), 60);
+    tvtest::Settle(100);
+    tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "list-control-cut-text");
 }
 
 TEST_F(ListControls, TheTableFollowsTheRedrawFlagVisibilityFocusAndColumnWidths)

@@ -388,6 +388,54 @@ TEST_F(MainMenu, MainWindowKeepsItsClientSizeBelowTheBarAndLaterMainWindowsGetOn
     AfxSetMainWnd(nullptr);
 }
 
+TEST_F(MainMenu, APullDownTheProgramAddsShowsInTheBarAfterDrawMenuBarAndGoesWhenRemoved)
+{
+    tvtest::WriteFileBytes(m_folder + "/MainMenu.ui", kMainMenuUi);
+    CWinApp app;
+    TestWnd frame;
+    frame.answers[WM_COMMAND] = 1;
+    ASSERT_TRUE(frame.Create(nullptr, "frame", WS_THICKFRAME, CRect(100, 120, 420, 360), nullptr, 0));
+    AfxSetMainWnd(&frame);
+    HsInstallMainMenu();
+    HsNativeWindow* native = HsNativeOf(frame.m_pWindow);
+    ASSERT_NE(native->menuBar, nullptr);
+    ExpectClientBelowBar(frame, 100, 120, 320, 240);
+    CMenu* bar = frame.GetMenu();
+    ASSERT_NE(bar, nullptr);
+
+    CMenu pane;
+    ASSERT_TRUE(pane.CreatePopupMenu());
+    pane.AppendMenu(MF_STRING, 61, "Find...");
+    ASSERT_TRUE(bar->InsertMenu(1, MF_POPUP | MF_BYPOSITION, reinterpret_cast<UINT_PTR>(pane.GetSafeHmenu()), "Pane"));
+    // The model changed; the bar shows it once asked to.
+    EXPECT_EQ(FindMenuItem(native->menuBar, "Pane"), nullptr);
+    EXPECT_FALSE(CWnd().DrawMenuBar());
+    ASSERT_TRUE(frame.DrawMenuBar());
+    ASSERT_NE(FindMenuItem(native->menuBar, "Pane"), nullptr);
+    ASSERT_NE(FindMenuItem(native->menuBar, "Find..."), nullptr);
+    std::vector<std::string> titles = tvtest::MenuLabels(native->menuBar);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tonevault", "Pane", "File"}));
+    // The new bar stands where the old one stood, and its items reach the windows.
+    EXPECT_EQ(gtk_widget_get_parent(native->menuBar), gtk_widget_get_parent(native->content));
+    const int commands = frame.Count(WM_COMMAND);
+    gtk_menu_item_activate(GTK_MENU_ITEM(FindMenuItem(native->menuBar, "Find...")));
+    ASSERT_EQ(frame.Count(WM_COMMAND), commands + 1);
+    EXPECT_EQ(frame.calls.back().wParam, 61u);
+    ExpectClientBelowBar(frame, 100, 120, 320, 240);
+
+    // While a pull-down of the bar is open it stays; the bar follows once it has closed.
+    GtkWidget* file = FindMenuItem(native->menuBar, "File");
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(native->menuBar), file);
+    ASSERT_TRUE(bar->RemoveMenu(1, MF_BYPOSITION));
+    ASSERT_TRUE(frame.DrawMenuBar());
+    EXPECT_NE(FindMenuItem(native->menuBar, "Pane"), nullptr);
+    gtk_menu_shell_deselect(GTK_MENU_SHELL(native->menuBar));
+    EXPECT_TRUE(Wait([&] { return FindMenuItem(native->menuBar, "Pane") == nullptr; }));
+    titles = tvtest::MenuLabels(native->menuBar);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tonevault", "File"}));
+    AfxSetMainWnd(nullptr);
+}
+
 TEST_F(MainMenu, WithoutAMenuFileNoMenuIsInstalled)
 {
     // The program's own menu file must not be found either.

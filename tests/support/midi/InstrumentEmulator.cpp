@@ -279,6 +279,15 @@ bool InstrumentEmulator::Open()
     return true;
 }
 
+bool InstrumentEmulator::ConnectTo(const InstrumentEmulator& other)
+{
+    std::lock_guard<std::mutex> hold(m_sendLock);
+    if (m_out == nullptr)
+        return false;
+    return jack_connect(m_out->client, OutputPortName().c_str(), other.InputPortName().c_str()) == 0 &&
+           jack_connect(m_out->client, other.OutputPortName().c_str(), InputPortName().c_str()) == 0;
+}
+
 void InstrumentEmulator::AddHook(std::vector<int> pattern, Hook hook)
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -103,6 +103,9 @@ public:
     bool Open();
     std::string InputPortName() const { return m_name + "-rx:in"; }
     std::string OutputPortName() const { return m_name + "-tx:out"; }
+    // Joins this emulator's output to other's input and other's output to this input, as a
+    // cable each way: two open emulators talk to each other without the program.
+    bool ConnectTo(const InstrumentEmulator& other);
 
     // Answers received SysEx that starts with the pattern (bytes, or kAnyByte). The first hook
     // that matches answers; later ones are not asked.

@@ -219,6 +219,10 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         editDumps.push_back(message);
         return {Report(0)};
     }
+    if (function == 0x73 && message.size() > 13) {
+        m_objects[{message[7], message[8], message[9] << 7 | message[10]}] = message;
+        return {Report(0)};
+    }
     if (function == 0x39 && message.size() == 8)
         return {HashList()};
     if (function == 0x37 && message.size() == 10)

@@ -17,6 +17,9 @@
 //                                        not held: 24 04
 //   F0 .. 75 ...                         an edit dump or a name from the program: kept in
 //                                        `edits`, answered 24 00
+//   F0 .. 73 kind bank iH iL version ... F7  an object dump from the program: stored as the
+//                                        object its head names (what Held gives), answered
+//                                        24 00
 //   F0 .. 39 F7                          the hash list: 3A, the count in two 7-bit bytes, then
 //                                        per bank held type, bank and its 20-byte hash, packed
 //   F0 .. 37 kind bank F7                one bank's hash: 38 kind bank, the hash packed
@@ -59,6 +62,12 @@ public:
     Bytes EditDump(int kind, const Bytes& object) const;
     void HoldEdit(int kind, Bytes object) { m_edited[kind] = std::move(object); }
     void Hold(int kind, int bank, int index, Bytes dump) { m_objects[{kind, bank, index}] = std::move(dump); }
+    // The dump the device holds of an object; null when none.
+    const Bytes* Held(int kind, int bank, int index) const
+    {
+        const auto it = m_objects.find({kind, bank, index});
+        return it != m_objects.end() ? &it->second : nullptr;
+    }
     void Name(int kind, int bank, int index, std::string name) { m_names[{kind, bank, index}] = std::move(name); }
     void SetFormat(int bank, bool exi) { m_exi[static_cast<size_t>(bank - 1)] = exi; }
     // How the objects of a kind are hashed.

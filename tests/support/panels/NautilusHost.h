@@ -57,6 +57,7 @@ struct MemoryBank {
     {
         synth.m_storageFormat = 17;
         synth.m_paramOffset = 12;
+        synth.m_manufacturerId = 0x42;
         synth.m_paramCount = static_cast<DWORD>(raw);
         return *this;
     }
