@@ -129,6 +129,22 @@ TEST(NavigationPaint, RowsAtTwoWidths)
                {"the active part tab", 3, 4, 45, 0x343434},
                {"the disabled part tab", 2, 4, 45, Faded(0x1C, 0x00)},
                {"an engine tab", 5, 3, 45, 0x1C1C1C}});
+
+        // EXi 1 chosen by selector 0 with no engine: the selected part tab has no sub-row, so
+        // no strip covers the tops: a plain tab starts at 34, the selected tab at 33 (its
+        // part shape 3 lower).
+        NavigationBar tops;
+        tops.SetValue(9902, 40570, 0);
+        tops.panel->Fn(8, 0, 1, 0, 0);
+        tops.panel->Fn(4, 0, 2, 1, 1);
+        tops.panel->Fn(0, 2, 0, 0, 0);
+        tops.Paint(width);
+        Check(tops, tab,
+              {{"above a plain tab", 0, half, 33, 0x000000},
+               {"a plain tab's top", 0, half, 34, 0x1C1C1C},
+               {"above the selected part tab", 2, half, 35, 0x000000},
+               {"the selected part tab's top", 2, half, 36, 0x343434},
+               {"no strip", 4, half, 20, 0x000000}});
     }
 }
 
