@@ -12,7 +12,6 @@ using namespace Nautilus;
 
 namespace {
 
-constexpr int kGlobalEditor = 9884;
 constexpr int kHubControl = 11;
 constexpr int kEditorControl = 10;
 constexpr int kProgramLibrary = 1999;
@@ -380,7 +379,7 @@ void PanelNavigation::HideAllWindowsExcept(int identifier)
     set->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record));
     for (int i = 0; i < ids.GetSize(); ++i) {
         const int id = static_cast<int>(ids[i]);
-        if (id != identifier && id != kGlobalEditor)
+        if (id != identifier && id != m_globalEditor)
             callback->GrpCommand(kHideWindow, 0, id);
     }
 }

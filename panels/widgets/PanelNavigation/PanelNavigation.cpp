@@ -26,7 +26,6 @@ constexpr unsigned kSetDocumentOf = 33197;
 constexpr unsigned kSetEditorActivated = 33133;
 constexpr unsigned kBankUndefined = 33193;
 
-constexpr int kGlobalEditor = 9884;
 constexpr int kSongBank = 9935;
 constexpr int kSongs = 200;
 constexpr int kHubControl = 11;
@@ -106,7 +105,7 @@ void PanelNavigation::Initialize()
     if (!callback)
         return;
     const int own = OwnEditorId();
-    m_routing = callback->inGroup() && own == kGlobalEditor;
+    m_routing = callback->inGroup() && own == m_globalEditor;
     // Plug-in options belong to the plug-in only.
     VTBasics* basics = callback->GetVTBasics();
     if (basics && basics->MainEnvironment(-1) == 0) {
@@ -305,7 +304,7 @@ void PanelNavigation::ChangeMode(long b, long c, long d)
     case 2:
     case 3: {
         static const int kTables[4] = {0, 1, 0, 2};
-        m_pAccess->ExecuteFnEx(kGlobalEditor, kHubControl, 85, 0, kTables[mode], 0, 0, &found);
+        m_pAccess->ExecuteFnEx(m_globalEditor, kHubControl, 85, 0, kTables[mode], 0, 0, &found);
         break;
     }
     default:
@@ -320,7 +319,7 @@ void PanelNavigation::ChangeMode(long b, long c, long d)
     }
     callback->GrpSelect(editor);
     if (c != 1) {
-        m_pAccess->ExecuteMacroWXYZEx(kGlobalEditor, 43, 0, ModeMap[mode], 0, 0);
+        m_pAccess->ExecuteMacroWXYZEx(m_globalEditor, 43, 0, ModeMap[mode], 0, 0);
         switch (mode) {
         case 0:
             m_pAccess->ExecuteFnEx(editor, kEditorControl, 22, 0, 0, 0, 0, &found);
