@@ -208,6 +208,19 @@ TEST_F(NavigationActions, TheSequencerNeedsTheSongsLoaded)
     EXPECT_EQ(set.record->boxes.size(), 1u);
 }
 
+// A mode change asked of the bar goes to the device as the device's own mode number.
+TEST_F(NavigationActions, ModeChangesSendTheDevicesModeNumber)
+{
+    const std::pair<long, BYTE> cases[] = {{0, 9}, {1, 0}, {2, 2}, {4, 7}};
+    for (const auto& [mode, device] : cases) {
+        SCOPED_TRACE(mode);
+        const size_t before = set.record->sends.size();
+        global->Fn(4, 0, mode, 0, 1);
+        const Bytes change = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x4E, device, 0xF7};
+        EXPECT_EQ(std::count(set.record->sends.begin() + static_cast<long>(before), set.record->sends.end(), change), 1);
+    }
+}
+
 TEST_F(NavigationActions, FilterTabsFollowTheOscillatorMode)
 {
     ProgramMode(false);
