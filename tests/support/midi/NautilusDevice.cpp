@@ -236,6 +236,8 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         modes.push_back(message[7]);
         return {Report(0)};
     }
+    if ((function == 0x30 && message.size() == 11) || (function == 0x32 && message.size() == 28))
+        return CatalogueReplies(message);
     return {Report(2)};
 }
 
