@@ -248,7 +248,8 @@ std::vector<InstrumentEmulator::Reply> NautilusDevice::Answer(const Bytes& messa
         const bool report = bytes.size() == 9 && bytes[6] == 0x24;
         if (report && silent)
             continue;
-        replies.push_back({std::move(bytes), report ? reportDelayMs : 0});
+        const bool catalogue = bytes.size() > 7 && bytes[6] == 0x31;
+        replies.push_back({std::move(bytes), report ? reportDelayMs : catalogue ? samples.replyDelayMs : 0});
     }
     return replies;
 }

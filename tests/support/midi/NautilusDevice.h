@@ -67,6 +67,7 @@ struct SampleCatalogue {
     std::vector<CatalogueLibrary> libraries;
     std::vector<std::string> ramNames[4];  // requests 13 to 16
     bool silent = false;
+    int replyDelayMs = 0;  // over JACK: each reply this long after its request
 };
 
 class NautilusDevice : public MessageInstrument {
