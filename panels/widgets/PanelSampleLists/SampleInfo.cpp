@@ -30,8 +30,9 @@ unsigned int Code(int subCode, DWORD exsNumber)
     return static_cast<unsigned int>(subCode & 0xFF) | (exsNumber >> 7 & 0x7F) << 8 | (exsNumber & 0x7F) << 16;
 }
 
-// A name of up to `length` characters, ending at a zero byte, trimmed at both ends.
-CString Name(const unsigned char* bytes, int length)
+}  // namespace
+
+CString FieldText(const unsigned char* bytes, int length)
 {
     char text[256];
     const int n = std::min(length, 255);
@@ -43,8 +44,6 @@ CString Name(const unsigned char* bytes, int length)
     name.Trim();
     return name;
 }
-
-}  // namespace
 
 // ---- host ---------------------------------------------------------------------------------------
 
@@ -223,7 +222,7 @@ void SampleInfo::ReceiveInstalledEXs(VTAccess* access, const unsigned char* data
     for (int at = 0; at < size; at += kEntry) {
         const unsigned char* entry = m_decoded.data() + at;
         m_exsNumbers.Add(static_cast<DWORD>(entry[0] << 8 | entry[1]));
-        m_exsNames.Add(Name(entry + 2, kNameLength));
+        m_exsNames.Add(FieldText(entry + 2, kNameLength));
         m_exsLoaded.Add(0);
     }
     m_exsKnown = 1;
@@ -262,7 +261,7 @@ void SampleInfo::ReceiveSampleBankInfo(VTAccess*, int kind, const unsigned char*
     SampleBank* bank = CreateSampleBank(kind, data[8], data[9]);
     bank->RemoveAll();
     for (size_t i = 0; i < count; ++i)
-        bank->AddNameAndID(Name(d + 2 + kNameLength * i, kNameLength), static_cast<int>(i),
+        bank->AddNameAndID(FieldText(d + 2 + kNameLength * i, kNameLength), static_cast<int>(i),
                            d[2 + kNameLength * count + i], 0);
     m_changed = 1;
 }
@@ -282,7 +281,7 @@ void SampleInfo::ReceiveRAMSampleNames(VTAccess*, const unsigned char* data, int
         const int index = entry[0] << 8 | entry[1];
         if (index >= names.GetSize())
             names.SetSize(index + 1);
-        names.SetAt(index, Name(entry + 2, kNameLength));
+        names.SetAt(index, FieldText(entry + 2, kNameLength));
     }
     count = 0;
     for (const CString& name : names)

@@ -125,6 +125,10 @@ private:
     void Send(VTAccess* access, unsigned int code);
 };
 
+// A text field of a reply: up to `length` characters (255 at most), ending at a zero byte,
+// trimmed at both ends.
+CString FieldText(const unsigned char* bytes, int length);
+
 // The host pieces the catalogue uses.
 int EditorType(VTAccess* access);  // the hosting editor's instrument type, -1 without one
 bool InSet(VTAccess* access);

@@ -25,18 +25,6 @@ constexpr int kNameField = 80;
 constexpr int kSampleName = 24;
 constexpr int kSkippedType = 4;  // a library of this type has no samples to ask for
 
-CString Name(const unsigned char* bytes, int length)
-{
-    char text[kNameField + 1];
-    int i = 0;
-    for (; i < length && i < kNameField && bytes[i] != 0; ++i)
-        text[i] = static_cast<char>(bytes[i]);
-    text[i] = 0;
-    CString name(text);
-    name.Trim();
-    return name;
-}
-
 bool OldRamUuid(const Uuid& uuid)
 {
     const Uuid mono = FactoryUuid(2);
@@ -221,9 +209,9 @@ void SampleInfoV2::ReceiveInstalledEXs(VTAccess* access, const unsigned char* da
             continue;
         nautilus::Pack(library.uuid.data(), kUuidLength, library.packed);
         library.type = entry[16];
-        library.shortName = Name(entry + 17, kNameField);
+        library.shortName = FieldText(entry + 17, kNameField);
         m_libraries.push_back(library);
-        m_exsNames.Add(Name(entry + 97, kNameField));
+        m_exsNames.Add(FieldText(entry + 97, kNameField));
         m_exsLoaded.Add(0);
     }
     m_exsKnown = 1;
@@ -243,7 +231,7 @@ void SampleInfoV2::ReceiveSampleBankInfo(VTAccess* access, int kind, const unsig
     bank->RemoveAll();
     for (size_t at = 0; at < m_decoded.size(); at += kSampleEntry) {
         const unsigned char* entry = m_decoded.data() + at;
-        bank->AddNameAndID(Name(entry + 2, kSampleName), entry[0] << 8 | entry[1], entry[26], 0);
+        bank->AddNameAndID(FieldText(entry + 2, kSampleName), entry[0] << 8 | entry[1], entry[26], 0);
     }
     m_changed = 1;
 }
