@@ -21,11 +21,23 @@ SampleBank::SampleBank(int type, const unsigned char* uuid, const char* shortNam
 
 int SampleBank::AddNameAndID(const char* name, int number, int startOffset, int loaded)
 {
-    m_names.Add(name);
-    m_numbers.Add(static_cast<DWORD>(number));
-    m_startOffsets.Add(static_cast<DWORD>(startOffset));
-    m_loaded.Add(static_cast<DWORD>(loaded));
-    return m_references.Add("");
+    // Made in place: a catalogue holds tens of thousands of names.
+    m_names.emplace_back(name);
+    m_numbers.push_back(static_cast<DWORD>(number));
+    m_startOffsets.push_back(static_cast<DWORD>(startOffset));
+    m_loaded.push_back(static_cast<DWORD>(loaded));
+    m_references.emplace_back();
+    return m_names.GetSize() - 1;
+}
+
+void SampleBank::Reserve(int count)
+{
+    const size_t n = static_cast<size_t>(count > 0 ? count : 0);
+    m_names.reserve(n);
+    m_numbers.reserve(n);
+    m_startOffsets.reserve(n);
+    m_loaded.reserve(n);
+    m_references.reserve(n);
 }
 
 int SampleBank::GetNumSamplesLoaded() const

@@ -25,6 +25,8 @@ public:
 
     // Appends a sample (its reference text empty); answers its position.
     int AddNameAndID(const char* name, int number, int startOffset, int loaded);
+    // Room for that many samples.
+    void Reserve(int count);
     int GetNumSamplesLoaded() const;
     // Empties the samples, reference texts included, and marks none loaded.
     void RemoveAll();

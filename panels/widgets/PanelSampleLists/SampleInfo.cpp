@@ -32,17 +32,29 @@ unsigned int Code(int subCode, DWORD exsNumber)
 
 }  // namespace
 
-CString FieldText(const unsigned char* bytes, int length)
+const char* FieldText(const unsigned char* bytes, int length, char* out)
 {
-    char text[256];
-    const int n = std::min(length, 255);
-    int i = 0;
-    for (; i < n && bytes[i] != 0; ++i)
-        text[i] = static_cast<char>(bytes[i]);
-    text[i] = 0;
-    CString name(text);
-    name.Trim();
-    return name;
+    const size_t most = static_cast<size_t>(std::clamp(length, 0, 255));
+    const auto* zero = static_cast<const unsigned char*>(std::memchr(bytes, 0, most));
+    size_t end = zero ? static_cast<size_t>(zero - bytes) : most;
+    size_t begin = 0;
+    // Backspaces, line feeds, carriage returns, then blanks, each at both ends. The names come
+    // padded with blanks: when neither end holds a control character, only blanks go.
+    const auto control = [](unsigned char c) { return c == 8 || c == 10 || c == 13; };
+    if (end > 0 && (control(bytes[0]) || control(bytes[end - 1])))
+        for (unsigned char c : {8, 10, 13}) {
+            while (begin < end && bytes[begin] == c)
+                ++begin;
+            while (end > begin && bytes[end - 1] == c)
+                --end;
+        }
+    while (begin < end && bytes[begin] == ' ')
+        ++begin;
+    while (end > begin && bytes[end - 1] == ' ')
+        --end;
+    std::memcpy(out, bytes + begin, end - begin);
+    out[end - begin] = 0;
+    return out;
 }
 
 // ---- host ---------------------------------------------------------------------------------------
@@ -86,10 +98,12 @@ int SampleInfo::GetReceivedBytes(int packedLength)
 
 bool SampleInfo::Decode(const unsigned char* data, int length, int start)
 {
-    m_decoded.clear();
-    if (!data || length < start + 1)
+    if (!data || length < start + 1) {
+        m_decoded.clear();
         return false;
+    }
     const size_t packed = static_cast<size_t>(length - start - 1);
+    // Every byte is written by the unpacking: only what the buffer never held is cleared.
     m_decoded.resize(nautilus::UnpackedLength(packed));
     m_decoded.resize(nautilus::Unpack(data + start, packed, m_decoded.data()));
     return true;
@@ -222,7 +236,8 @@ void SampleInfo::ReceiveInstalledEXs(VTAccess* access, const unsigned char* data
     for (int at = 0; at < size; at += kEntry) {
         const unsigned char* entry = m_decoded.data() + at;
         m_exsNumbers.Add(static_cast<DWORD>(entry[0] << 8 | entry[1]));
-        m_exsNames.Add(FieldText(entry + 2, kNameLength));
+        char name[256];
+        m_exsNames.Add(FieldText(entry + 2, kNameLength, name));
         m_exsLoaded.Add(0);
     }
     m_exsKnown = 1;
@@ -260,8 +275,10 @@ void SampleInfo::ReceiveSampleBankInfo(VTAccess*, int kind, const unsigned char*
         return;
     SampleBank* bank = CreateSampleBank(kind, data[8], data[9]);
     bank->RemoveAll();
+    bank->Reserve(static_cast<int>(count));
+    char name[256];
     for (size_t i = 0; i < count; ++i)
-        bank->AddNameAndID(FieldText(d + 2 + kNameLength * i, kNameLength), static_cast<int>(i),
+        bank->AddNameAndID(FieldText(d + 2 + kNameLength * i, kNameLength, name), static_cast<int>(i),
                            d[2 + kNameLength * count + i], 0);
     m_changed = 1;
 }
@@ -281,7 +298,8 @@ void SampleInfo::ReceiveRAMSampleNames(VTAccess*, const unsigned char* data, int
         const int index = entry[0] << 8 | entry[1];
         if (index >= names.GetSize())
             names.SetSize(index + 1);
-        names.SetAt(index, FieldText(entry + 2, kNameLength));
+        char name[256];
+        names.SetAt(index, FieldText(entry + 2, kNameLength, name));
     }
     count = 0;
     for (const CString& name : names)

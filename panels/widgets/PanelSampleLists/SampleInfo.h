@@ -126,8 +126,8 @@ private:
 };
 
 // A text field of a reply: up to `length` characters (255 at most), ending at a zero byte,
-// trimmed at both ends.
-CString FieldText(const unsigned char* bytes, int length);
+// trimmed at both ends as CString::Trim trims, into `out` (room for 256 characters).
+const char* FieldText(const unsigned char* bytes, int length, char* out);
 
 // The host pieces the catalogue uses.
 int EditorType(VTAccess* access);  // the hosting editor's instrument type, -1 without one

@@ -2,6 +2,7 @@
 // the sample pop-ups work before the device has answered. Written whole through the safe save;
 // read with every count and text bounded by the bytes left, so that a cut or foreign file gives
 // a partial catalogue whose complete flag stays clear.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -125,20 +126,28 @@ bool ReadParts(cache::Reader& in, CacheParts& parts)
 
 void SampleBank::Write(std::vector<unsigned char>& out) const
 {
-    cache::PutTag(out, "SBNK");
-    cache::PutBytes(out, m_uuid, kUuidLength);
-    cache::PutBytes(out, m_lookupUuid, kUuidLength);
-    cache::PutByte(out, static_cast<unsigned char>(m_type));
-    cache::PutByte(out, m_noneLoaded ? 1 : 0);
-    cache::PutText(out, m_shortName);
-    cache::PutText(out, m_longName);
-    cache::PutU32(out, static_cast<uint32_t>(m_names.GetSize()));
-    for (int i = 0; i < m_names.GetSize(); ++i) {
-        cache::PutTag(out, "SMPL");
-        cache::PutText(out, m_names.GetAt(i));
-        cache::PutU32(out, i < m_numbers.GetSize() ? m_numbers.GetAt(i) : 0);
-        cache::PutU32(out, i < m_loaded.GetSize() ? m_loaded.GetAt(i) : 0);
-        cache::PutU32(out, i < m_startOffsets.GetSize() ? m_startOffsets.GetAt(i) : 0);
+    const int count = m_names.GetSize();
+    size_t size = 4 + 2 * kUuidLength + 2 + cache::Cursor::TextSize(m_shortName) + cache::Cursor::TextSize(m_longName) + 4;
+    for (const CString& name : m_names)
+        size += 4 + cache::Cursor::TextSize(name) + 12;
+    const size_t at = out.size();
+    out.resize(at + size);
+    cache::Cursor put(out.data() + at);
+    put.Tag("SBNK");
+    put.Bytes(m_uuid, kUuidLength);
+    put.Bytes(m_lookupUuid, kUuidLength);
+    put.Byte(static_cast<unsigned char>(m_type));
+    put.Byte(m_noneLoaded ? 1 : 0);
+    put.Text(m_shortName);
+    put.Text(m_longName);
+    put.U32(static_cast<uint32_t>(count));
+    const auto field = [](const CDWordArray& list, int i) { return i < list.GetSize() ? list[static_cast<size_t>(i)] : 0; };
+    for (int i = 0; i < count; ++i) {
+        put.Tag("SMPL");
+        put.Text(m_names[static_cast<size_t>(i)]);
+        put.U32(field(m_numbers, i));
+        put.U32(field(m_loaded, i));
+        put.U32(field(m_startOffsets, i));
     }
 }
 
@@ -153,8 +162,9 @@ bool SampleBank::Read(cache::Reader& in)
         return false;
     m_type = type;
     m_noneLoaded = noneLoaded != 0;
+    Reserve(static_cast<int>(count));
+    char name[256];
     for (uint32_t i = 0; i < count; ++i) {
-        CString name;
         uint32_t number = 0;
         uint32_t loaded = 0;
         uint32_t offset = 0;
@@ -182,6 +192,11 @@ std::string SampleInfoV2::CachePath(VTAccess* access, std::string* folder)
 std::vector<unsigned char> SampleInfoV2::CacheBytes() const
 {
     std::vector<unsigned char> out;
+    size_t estimate = 1024 + 300 * m_libraries.size();
+    for (const auto& banks : m_banks)
+        for (const auto& bank : banks)
+            estimate += 100 + 48 * static_cast<size_t>(bank->Count());
+    out.reserve(estimate);
     cache::PutBytes(out, kMagic, 8);
     const uint32_t libraries = static_cast<uint32_t>(m_libraries.size());
     cache::PutTag(out, "EXID");
@@ -288,11 +303,12 @@ void SampleInfoV2::Load(VTAccess* access)
         Monitor(access, "Failed to open Nautilus SampleInfo file");
         return;
     }
-    std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    size_t got = 0;
-    while (bytes.size() < static_cast<size_t>(kMostBytes) && (got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
+    // Read whole at once, as far as it goes up to the largest size any catalogue takes.
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    std::vector<unsigned char> bytes(static_cast<size_t>(std::clamp(size, 0L, kMostBytes)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     ReadCache(bytes.data(), bytes.size());
 }

@@ -209,9 +209,10 @@ void SampleInfoV2::ReceiveInstalledEXs(VTAccess* access, const unsigned char* da
             continue;
         nautilus::Pack(library.uuid.data(), kUuidLength, library.packed);
         library.type = entry[16];
-        library.shortName = FieldText(entry + 17, kNameField);
+        char name[256];
+        library.shortName = FieldText(entry + 17, kNameField, name);
         m_libraries.push_back(library);
-        m_exsNames.Add(FieldText(entry + 97, kNameField));
+        m_exsNames.Add(FieldText(entry + 97, kNameField, name));
         m_exsLoaded.Add(0);
     }
     m_exsKnown = 1;
@@ -229,9 +230,11 @@ void SampleInfoV2::ReceiveSampleBankInfo(VTAccess* access, int kind, const unsig
     }
     SampleBank* bank = ReplyBank(kind, data);
     bank->RemoveAll();
+    bank->Reserve(static_cast<int>(m_decoded.size() / kSampleEntry));
+    char name[256];
     for (size_t at = 0; at < m_decoded.size(); at += kSampleEntry) {
         const unsigned char* entry = m_decoded.data() + at;
-        bank->AddNameAndID(FieldText(entry + 2, kSampleName), entry[0] << 8 | entry[1], entry[26], 0);
+        bank->AddNameAndID(FieldText(entry + 2, kSampleName, name), entry[0] << 8 | entry[1], entry[26], 0);
     }
     m_changed = 1;
 }
