@@ -16,10 +16,10 @@
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
-#include "editor/VTCallback.h"
 #include "panels/frame/NautilusSysEx.h"
 #include "panels/widgets/PanelSampleLists/PanelSampleLists.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
+#include "tests/support/panels/GlobalEditorCallback.h"
 
 namespace {
 
@@ -44,23 +44,6 @@ public:
     int programType = 5;
 };
 
-class BenchCallback : public VTCallback {
-public:
-    BenchCallback(DataFile* file, VTBasics* basics) : VTCallback(nullptr, nullptr, nullptr, file, basics), own(file) {}
-    bool inGroup() override { return true; }
-    Synth* GetInfo() override { return own->m_pShdr; }
-    VTControl* GetControl(int) override { return nullptr; }
-    int GetVVar(int n) override { return n >= 0 && n < 4096 ? vars[n] : 0; }
-    void SetVVar(int n, int value) override
-    {
-        if (n >= 0 && n < 4096)
-            vars[n] = value;
-    }
-    int MidiMacroWXYZ(unsigned char*, int, int, int, int) override { return 0; }
-    DataFile* own;
-    int vars[4096] = {};
-};
-
 // The library's object in a global editor of a set.
 struct Host {
     Host()
@@ -73,7 +56,7 @@ struct Host {
         file.m_pXtra = &xtra;
         basics.folder = (std::filesystem::temp_directory_path() / ("samplelists-bench-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(basics.folder);
-        callback = std::make_unique<BenchCallback>(&file, &basics);
+        callback = std::make_unique<tvtest::GlobalEditorCallback>(&file, &basics);
         control = std::make_unique<VTControl>(*callback);
         access = std::make_unique<VTAccess>(control.get());
         lists.m_pAccess = access.get();
@@ -86,7 +69,7 @@ struct Host {
     unsigned char body[64] = {};
     DataFile file = {};
     BenchBasics basics;
-    std::unique_ptr<BenchCallback> callback;
+    std::unique_ptr<tvtest::GlobalEditorCallback> callback;
     std::unique_ptr<VTControl> control;
     std::unique_ptr<VTAccess> access;
     PanelSampleLists lists;
@@ -256,7 +239,9 @@ void SaveAndLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void WriteReadBaseline(benchmark::State& state)
+// fwrite and fread of the file's bytes; with `sync` the write is flushed to the disk before it
+// counts as done, as a save that survives a power loss is.
+void WriteRead(benchmark::State& state, bool sync)
 {
     Host host;
     RunPass(host, PassReplies());
@@ -266,6 +251,10 @@ void WriteReadBaseline(benchmark::State& state)
     for (auto _ : state) {
         std::FILE* out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
+        if (sync) {
+            std::fflush(out);
+            fsync(fileno(out));
+        }
         std::fclose(out);
         std::FILE* in = std::fopen(path.c_str(), "rb");
         benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
@@ -274,26 +263,8 @@ void WriteReadBaseline(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-// The same, each write flushed to the disk before it counts as done, as the program's saves are.
-void WriteSyncReadBaseline(benchmark::State& state)
-{
-    Host host;
-    RunPass(host, PassReplies());
-    const std::vector<unsigned char> bytes = host.Catalogue().CacheBytes();
-    const std::string path = host.basics.folder + "/plain.bin";
-    std::vector<unsigned char> back(bytes.size());
-    for (auto _ : state) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fflush(out);
-        fsync(fileno(out));
-        std::fclose(out);
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
-        std::fclose(in);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
+void WriteReadBaseline(benchmark::State& state) { WriteRead(state, false); }
+void WriteSyncReadBaseline(benchmark::State& state) { WriteRead(state, true); }
 
 }  // namespace
 

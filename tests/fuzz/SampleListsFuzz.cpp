@@ -17,6 +17,7 @@
 #include "panels/widgets/PanelSampleLists/PanelSampleLists.h"
 #include "panels/widgets/PanelSampleLists/SampleInfo.h"
 #include "tests/fuzz/ControlFuzzSupport.h"
+#include "tests/support/panels/GlobalEditorCallback.h"
 
 namespace {
 
@@ -25,28 +26,15 @@ struct FuzzSet : VTDoc {
     LRESULT SendMessage(int, WPARAM, LPARAM) override { return 0; }
 };
 
-class FuzzCallback : public VTCallback {
+class FuzzCallback : public tvtest::GlobalEditorCallback {
 public:
-    FuzzCallback(DataFile* file) : VTCallback(nullptr, nullptr, nullptr, file, nullptr), own(file) {}
-    bool inGroup() override { return true; }
+    explicit FuzzCallback(DataFile* file) : GlobalEditorCallback(file, nullptr) {}
     VTDoc* GetGrpDoc() override { return &set; }
     VTDoc* GetDoc() override { return &set; }
-    Synth* GetInfo() override { return own->m_pShdr; }
-    DataFile* GetDataFile() override { return own; }
     VTControlArray* GetControls() override { return &array; }
-    VTControl* GetControl(int) override { return nullptr; }
     VTControl* GetControlEx(int, int) override { return nullptr; }
-    int GetVVar(int n) override { return n >= 0 && n < 4096 ? vars[n] : 0; }
-    void SetVVar(int n, int value) override
-    {
-        if (n >= 0 && n < 4096)
-            vars[n] = value;
-    }
-    int MidiMacroWXYZ(unsigned char*, int, int, int, int) override { return 0; }
-    DataFile* own;
     FuzzSet set;
     VTControlArray array;
-    int vars[4096] = {};
 };
 
 struct Host {

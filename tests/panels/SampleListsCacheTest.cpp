@@ -3,14 +3,12 @@
 // from the file before the device is asked.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/panels/SampleCatalogue.h"
 #include "tests/support/panels/SampleListsHost.h"
 
@@ -183,18 +181,27 @@ TEST_F(SampleListsCache, AFailedWriteKeepsTheOldFileAndSaysSo)
     basics.programType = 2;
     basics.monitor.clear();
     Catalogue()->m_changed = 1;
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    Fn(1);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    tvtest::WithFileSizeLimit(4096, [&] { Fn(1); });
     EXPECT_TRUE(File() == before);
     EXPECT_EQ(basics.monitor, std::vector<std::string>{"Failed to create Nautilus SampleInfo file"});
     EXPECT_EQ(Catalogue()->m_changed, 1);
+}
+
+TEST_F(SampleListsCache, WhereNoFileBelongsNoneIsRead)
+{
+    Pass();
+    const std::string file = File();
+    ASSERT_FALSE(file.empty());
+    // The single-instrument editor, and a tool that loads the libraries before any program has
+    // started (whose data folder would be made by asking for it).
+    for (int type : {5, -1}) {
+        SCOPED_TRACE(type);
+        basics.programType = type;
+        basics.monitor.clear();
+        StartOn(file);
+        EXPECT_EQ(Fn(25), 0);
+        EXPECT_TRUE(basics.monitor.empty());
+    }
 }
 
 TEST_F(SampleListsCache, AMissingFileIsToldAndLeavesTheCatalogue)

@@ -49,6 +49,21 @@ bool ReadUuids(cache::Reader& in, std::vector<Uuid>& uuids)
     return true;
 }
 
+// A part's texts, as many as the count that comes first; false when they are not all there.
+bool ReadTexts(cache::Reader& in, size_t expected, std::vector<CString>& texts)
+{
+    uint32_t count = 0;
+    if (!in.Count(count, 1) || count != expected)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        CString text;
+        if (!in.Text(text))
+            return false;
+        texts.push_back(text);
+    }
+    return true;
+}
+
 // What a reading got, part by part, before it goes into the catalogue.
 struct CacheParts {
     std::vector<std::array<unsigned char, kPackedUuidLength>> packed;
@@ -75,14 +90,8 @@ bool ReadParts(cache::Reader& in, CacheParts& parts)
     if (!in.Tag("UUID") || !ReadUuids(in, uuids) || uuids.size() != libraries)
         return false;
     parts.uuids = std::move(uuids);
-    if (!in.Tag("SHRT") || !in.Count(count, 1) || count != libraries)
+    if (!in.Tag("SHRT") || !ReadTexts(in, libraries, parts.shortNames))
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        CString name;
-        if (!in.Text(name))
-            return false;
-        parts.shortNames.push_back(name);
-    }
     if (!in.Tag("TYPE") || !in.Count(count, 1) || count != libraries)
         return false;
     parts.types.resize(count);
@@ -109,15 +118,7 @@ bool ReadParts(cache::Reader& in, CacheParts& parts)
             parts.banks[kind].push_back(std::move(bank));
         }
     }
-    if (!in.Tag("LONG") || !in.Count(count, 1) || count != libraries)
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        CString name;
-        if (!in.Text(name))
-            return false;
-        parts.longNames.push_back(name);
-    }
-    return true;
+    return in.Tag("LONG") && ReadTexts(in, libraries, parts.longNames);
 }
 
 }  // namespace
@@ -295,7 +296,10 @@ void SampleInfoV2::Save(VTAccess* access)
 void SampleInfoV2::Load(VTAccess* access)
 {
     VTBasics* basics = BasicsOf(access);
-    if (!basics || basics->MainProgramType(-1) == VTBasics::kSingleInstrumentProgram)
+    // Before a program has started (a tool that builds the templates loads the libraries too)
+    // there is no user's data folder to read.
+    const int type = basics ? basics->MainProgramType(-1) : -1;
+    if (type < 0 || type == VTBasics::kSingleInstrumentProgram)
         return;
     const std::string path = CachePath(access);
     std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");

@@ -20,21 +20,6 @@ namespace tvtest {
 
 namespace {
 
-Bytes Pack7(const Bytes& raw)
-{
-    Bytes out;
-    for (size_t start = 0; start < raw.size(); start += 7) {
-        const size_t group = std::min<size_t>(7, raw.size() - start);
-        uint8_t top = 0;
-        for (size_t i = 0; i < group; ++i)
-            top |= static_cast<uint8_t>((raw[start + i] >> 7) << i);
-        out.push_back(top);
-        for (size_t i = 0; i < group; ++i)
-            out.push_back(raw[start + i] & 0x7F);
-    }
-    return out;
-}
-
 Bytes Unpack7(const uint8_t* packed, size_t n)
 {
     Bytes out;

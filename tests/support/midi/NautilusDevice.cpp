@@ -49,6 +49,8 @@ Bytes Packed(const Bytes& raw)
 
 }  // namespace
 
+Bytes Pack7(const Bytes& raw) { return Packed(raw); }
+
 Bytes NautilusDevice::Dump(int kind, int bank, int index, size_t length, uint8_t fill) const
 {
     Bytes m = Header();

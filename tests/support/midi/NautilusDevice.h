@@ -70,6 +70,10 @@ struct SampleCatalogue {
     int replyDelayMs = 0;  // over JACK: each reply this long after its request
 };
 
+// Bytes packed seven into eight as the device sends them, the first of each eight holding the
+// top bits.
+Bytes Pack7(const Bytes& raw);
+
 class NautilusDevice : public MessageInstrument {
 public:
     explicit NautilusDevice(int channel = 0) : m_channel(channel) {}
