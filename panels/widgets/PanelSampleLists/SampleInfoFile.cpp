@@ -163,15 +163,18 @@ bool SampleBank::Read(cache::Reader& in)
         return false;
     m_type = type;
     m_noneLoaded = noneLoaded != 0;
-    Reserve(static_cast<int>(count));
+    // Every list as long as the count, filled in place (their reference texts stay empty).
+    m_names.resize(count);
+    m_numbers.resize(count);
+    m_loaded.resize(count);
+    m_startOffsets.resize(count);
+    m_references.resize(count);
     char name[256];
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t number = 0;
-        uint32_t loaded = 0;
-        uint32_t offset = 0;
-        if (!in.Tag("SMPL") || !in.Text(name) || !in.U32(number) || !in.U32(loaded) || !in.U32(offset))
+        if (!in.Tag("SMPL") || !in.Text(name) || !in.U32(m_numbers[i]) || !in.U32(m_loaded[i]) ||
+            !in.U32(m_startOffsets[i]))
             return false;
-        AddNameAndID(name, static_cast<int>(number), static_cast<int>(offset), static_cast<int>(loaded));
+        m_names[i] = name;
     }
     return true;
 }

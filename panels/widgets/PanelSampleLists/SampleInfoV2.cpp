@@ -229,12 +229,19 @@ void SampleInfoV2::ReceiveSampleBankInfo(VTAccess* access, int kind, const unsig
         return;
     }
     SampleBank* bank = ReplyBank(kind, data);
+    const size_t count = m_decoded.size() / kSampleEntry;
     bank->RemoveAll();
-    bank->Reserve(static_cast<int>(m_decoded.size() / kSampleEntry));
+    bank->m_names.resize(count);
+    bank->m_numbers.resize(count);
+    bank->m_startOffsets.resize(count);
+    bank->m_loaded.resize(count);
+    bank->m_references.resize(count);
     char name[256];
-    for (size_t at = 0; at < m_decoded.size(); at += kSampleEntry) {
-        const unsigned char* entry = m_decoded.data() + at;
-        bank->AddNameAndID(FieldText(entry + 2, kSampleName, name), entry[0] << 8 | entry[1], entry[26], 0);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* entry = m_decoded.data() + i * kSampleEntry;
+        bank->m_names[i] = FieldText(entry + 2, kSampleName, name);
+        bank->m_numbers[i] = static_cast<DWORD>(entry[0] << 8 | entry[1]);
+        bank->m_startOffsets[i] = entry[26];
     }
     m_changed = 1;
 }
