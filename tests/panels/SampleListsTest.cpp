@@ -188,6 +188,17 @@ TEST_F(SampleLists, ASecondProtocolPassAsksEachLibraryAndHoldsWhatTheDeviceHas)
     EXPECT_TRUE(basics.monitor.empty()) << basics.monitor.front();
 }
 
+TEST_F(SampleLists, APassWithNoLibraryToAskForEndsAfterTheLibraries)
+{
+    // Only a library of type 4, which has no samples to ask for.
+    device.samples.libraries = {tvtest::DemoSamples().libraries[4]};
+    Start();
+    Fn(58);
+    EXPECT_EQ(Converse().size(), 2u);
+    EXPECT_EQ(Fn(25), 1);
+    EXPECT_EQ(Locks(), (std::vector<long>{4000, 4000, 0}));
+}
+
 TEST_F(SampleLists, SecondProtocolRepliesBySizeAndContent)
 {
     const Uuid16 oldRam = {0x4B, 0x4F, 0x52, 0x47, 0, 0, 0, 0, 0, 0, 0, 0, 0x4D, 0x53, 0x00, 0x03};
