@@ -68,6 +68,10 @@ MACROS = {
 }
 for n in (10, 11, 12, 13, 14, 20, 30, 37, 38, 39, 47, 48, 135, 137, 175):
     MACROS[n] = function_request(n)
+# The sample catalogue's requests: the first protocol's from W (sub-code), X and Y (the EXs
+# number's bits 7 to 13 and 0 to 6), the second protocol's record from variables 100 to 119.
+MACROS[38] = send(11, HEAD + [0x30], [(7, bits("W", 0)), (8, bits("X", 0)), (9, bits("Y", 0))])
+MACROS[39] = send(28, HEAD + [0x32], [(7 + i, bits("V%d" % (100 + i), 0)) for i in range(20)])
 
 
 class Template:
@@ -174,7 +178,7 @@ def global_template():
     # cover: 3, 11 and 15 start hidden.
     t = Template("Global", 760, 640 + BELOW_BAR, init="LH 3 LH 11 LH 15")
     t.custom("Global Hub", 11, 740, 4, 16, 16, "PanelGlobal")
-    t.custom("Sample Lists", 8, 720, 4, 16, 16)
+    t.custom("Sample Lists", 8, 720, 4, 16, 16, "PanelSampleLists")
     t.custom("Navigation", 1294, 8, 24, 744, NAVIGATION_HEIGHT, "PanelNavigation")
     t.control("String List", "Device Mode", 12, 560, 2, 150, 18, Layer=1, Min_Value=0,
               Max_Value=9, Retrieve_Offset=SETTINGS_BASE, Store_Offset=SETTINGS_BASE,
@@ -391,8 +395,8 @@ def program_controls(t):
 def simple_template(title, customs, numbers=()):
     t = Template(title, 760, 400)
     t.label("Nautilus " + title, 1, 8, 4, 300)
-    for k, (name, cid) in enumerate(customs):
-        t.custom(name, cid, 740 - k * 20, 4, 16, 16)
+    for k, (name, cid, *library) in enumerate(customs):
+        t.custom(name, cid, 740 - k * 20, 4, 16, 16, *library)
     for k, (name, cid, offset) in enumerate(numbers):
         t.number(name, cid, 8 + k * 62, 30, offset)
     return t
@@ -407,7 +411,7 @@ def main():
     navigation_pages(combination, COMBI_PAGES, 1000, 48, 54)
     combination.write("Combination")
     program = simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
-                                          ("Sample Lists", 8)],
+                                          ("Sample Lists", 8, "PanelSampleLists")],
                               [("Control Surface", 4478, 20)])
     program_controls(program)
     program.write("Program")

@@ -49,6 +49,8 @@ Bytes Packed(const Bytes& raw)
 
 }  // namespace
 
+Bytes Pack7(const Bytes& raw) { return Packed(raw); }
+
 Bytes NautilusDevice::Dump(int kind, int bank, int index, size_t length, uint8_t fill) const
 {
     Bytes m = Header();
@@ -247,6 +249,8 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
             return {Report(0)};
         }
     }
+    if ((function == 0x30 && message.size() == 11) || (function == 0x32 && message.size() == 28))
+        return CatalogueReplies(message);
     return {Report(2)};
 }
 
@@ -257,7 +261,8 @@ std::vector<InstrumentEmulator::Reply> NautilusDevice::Answer(const Bytes& messa
         const bool report = bytes.size() == 9 && bytes[6] == 0x24;
         if (report && silent)
             continue;
-        replies.push_back({std::move(bytes), report ? reportDelayMs : 0});
+        const bool catalogue = bytes.size() > 7 && bytes[6] == 0x31;
+        replies.push_back({std::move(bytes), report ? reportDelayMs : catalogue ? samples.replyDelayMs : 0});
     }
     return replies;
 }
