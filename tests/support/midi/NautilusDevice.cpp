@@ -242,6 +242,13 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         modes.push_back(message[7]);
         return {Report(0)};
     }
+    if (function == 0x74 && message.size() == 14) {
+        const int macro = message[7] << 7 | message[8];
+        if (macro == 20 || macro == 30 || macro == 47 || macro == 48) {
+            pages.emplace_back(macro, message[9] | message[10] << 7);
+            return {Report(0)};
+        }
+    }
     if ((function == 0x30 && message.size() == 11) || (function == 0x32 && message.size() == 28))
         return CatalogueReplies(message);
     return {Report(2)};

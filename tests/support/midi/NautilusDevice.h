@@ -29,6 +29,9 @@
 // second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
+//   F0 .. 74 mH mL W X Y Z F7            a page macro's request (macro m 20, 30, 47 or 48, the
+//                                        page in W, bits 0 to 6, and X, bits 7 to 13): kept
+//                                        beside the mode changes, answered 24 00
 //   F0 .. 30 sub xH xL F7                the sample catalogue's first protocol (EXs numbers);
 //   F0 .. 32 sub, 19-byte packed UUID F7 its second (UUIDs): both answered with function 31
 //                                        replies from `samples` (nothing while it is silent)
@@ -127,6 +130,7 @@ public:
     // What the program sent that the device kept.
     std::vector<std::pair<std::array<uint8_t, 5>, int>> edits;
     std::vector<int> modes;
+    std::vector<std::pair<int, int>> pages;  // macro, page
     std::vector<Bytes> editDumps;
     int reportDelayMs = 0;
     bool silent = false;
