@@ -233,7 +233,6 @@ void VTDBaseDoc::Shift(int step)
     std::swap(m_entries[static_cast<size_t>(selected)], m_entries[static_cast<size_t>(to)]);
     m_posValid = false;
     m_firstById.clear();
-    m_childrenDone = 0;  // a moved entry without its child document is tried again
     if (m_view != nullptr) {
         RefillRows();
         m_view->NotifyDBaseChange();
@@ -279,7 +278,6 @@ void VTDBaseDoc::DBaseSort(int key)
         m_entries[places[i]] = items[i].entry;
     m_posValid = false;
     m_firstById.clear();
-    m_childrenDone = 0;  // a moved entry without its child document is tried again
     if (m_view != nullptr) {
         RefillRows();
         m_view->NotifyDBaseChange();

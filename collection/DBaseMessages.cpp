@@ -13,6 +13,7 @@
 #include "hostshim/Wnd.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
+#include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -257,7 +258,7 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
             const DFXtra* xtra = GetXtraHead(entry->m_pDataFile);
             if (xtra != nullptr && std::strncmp(xtra->m_instrumentName, static_cast<const char*>(r->m_args[2]),
                                                 sizeof xtra->m_instrumentName) == 0)
-                GetSynth(entry->m_pDataFile)->m_channel = static_cast<BYTE>(Arg(r, 0));
+                studio::SetSysExChannel(GetSynth(entry->m_pDataFile), static_cast<BYTE>(Arg(r, 0)));
         }
         return 0;
     case 141: {
@@ -287,12 +288,25 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
         return found ? 1 : 0;
     }
     case 152:
-    case 156:
-        ForwardMessage(kRecordMessage, r->m_code == 152 ? a : 0, reinterpret_cast<LPARAM>(r));
+        ForwardMessage(kRecordMessage, a, reinterpret_cast<LPARAM>(r));
         return 0;
     case 153:
-        ForwardMessage(kRecordMessage, a, reinterpret_cast<LPARAM>(r));
-        if (m_view != nullptr)
+    case 156:
+        // A child document renames the tags of its data or renews its ports; an entry that has
+        // none yet gets the same change here.
+        for (VTDataList* entry : m_entries) {
+            DataFile* file = entry->m_pDataFile;
+            if (entry->m_pChildDoc != nullptr) {
+                entry->m_pChildDoc->SendMessage(kRecordMessage, r->m_code == 153 ? a : 0, reinterpret_cast<LPARAM>(r));
+            } else if (file != nullptr && r->m_code == 153) {
+                basics->DFUpdateMidiPorts(file);
+            } else if (file != nullptr && basics->UpdateTags(file, static_cast<char*>(r->m_args[0]),
+                                                             static_cast<char*>(r->m_args[1]))) {
+                m_dirty = 1;
+                EntryStale(entry);
+            }
+        }
+        if (r->m_code == 153 && m_view != nullptr)
             m_view->RedrawRows();
         return 0;
     default:

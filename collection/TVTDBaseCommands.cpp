@@ -320,6 +320,8 @@ void TVTDBase::SendEntry(VTDataList* entry, bool definedOnly)
     if (DataFile* file = entry->m_pDataFile) {
         if ((definedOnly && !DBaseIsDefined(file)) || m_basics == nullptr)
             return;
+        if (m_doc != nullptr)
+            m_doc->ChildDoc(entry);
         m_basics->MidiIODataFile(this, 0, file, 1, nullptr);
         m_basics->DiskMidiAuto(m_doc->m_folder, m_doc->m_fileName, file, 0, nullptr, nullptr);
         if (m_owner != nullptr) {
@@ -923,6 +925,9 @@ void TVTDBase::Export(int kind)
     char chosen[1024] = {};
     GenSplitFileName(path, folder, chosen);
     RemoveInvalidFilenameChars(chosen);
+    // The exporters ask an entry's child document for its patch list.
+    for (VTDataList* entry : selected)
+        m_doc->ChildDoc(entry);
     std::vector<VTDataList*> entries = DBaseExportEntries(selected, kind);
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i]->m_pNext = i + 1 < entries.size() ? entries[i + 1] : nullptr;

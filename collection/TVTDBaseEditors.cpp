@@ -152,8 +152,9 @@ void TVTDBase::ShowDLWindow(VTDataList* entry)
 {
     if (entry == nullptr)
         return;
-    if (entry->m_pChildDoc != nullptr && m_basics != nullptr) {
-        VTBasics* child = entry->m_pChildDoc->GetBasics();
+    VTDoc* document = m_doc != nullptr ? m_doc->ChildDoc(entry) : entry->m_pChildDoc;
+    if (document != nullptr && m_basics != nullptr) {
+        VTBasics* child = document->GetBasics();
         if (child != nullptr && child->m_ownerWnd == nullptr)
             child->m_ownerWnd = m_owner;
     }

@@ -33,8 +33,6 @@ void CopyText(char* out, size_t size, const char* text)
 
 // The owned key of a bucket made for a looked-up view.
 std::string OwnedKey(std::string_view view) { return std::string(view); }
-DBaseKey OwnedKey(const DBaseKey& key) { return key; }
-DBaseXtraKey OwnedKey(const DBaseXtraView& view) { return {view.parent, view.child, std::string(view.name)}; }
 DBaseTypeTagKey OwnedKey(const DBaseTypeTagView& view) { return {std::string(view.type), std::string(view.tag)}; }
 
 template <class Map, class View>
@@ -80,7 +78,6 @@ void VTDBaseDoc::ClearAll()
     entries.swap(m_entries);
     ClearIndexes();
     m_posValid = true;
-    m_childrenDone = 0;
     for (VTDataList* entry : entries)
         FreeEntry(entry);
     if (basics != nullptr)
@@ -99,8 +96,6 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         m_cached.reserve(total);
         m_byFile.reserve(total);
         m_byName.reserve(total);
-        m_byIdName.reserve(total);
-        m_byXtraName.reserve(total);
     }
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
         m_entries.push_back(entry);
@@ -110,18 +105,26 @@ bool VTDBaseDoc::Add(VTDataList* chain)
         }
         Index(entry, m_entries.size() - 1);
     }
-    return CreateChildDocs();
+    // An entry's child document is made when something first asks for it (ChildDoc): a large
+    // collection holds its entries' data alone.
+    return true;
 }
 
 bool VTDBaseDoc::CreateChildDocs()
 {
-    // Entries before m_childrenDone have theirs: an append does not walk the whole collection.
-    if (basics->MainEnvironment(-1) != 0)
-        return true;
-    for (; m_childrenDone < m_entries.size(); ++m_childrenDone)
-        if (!CreateChildDoc(m_entries[m_childrenDone]))
+    for (VTDataList* entry : m_entries)
+        if (!CreateChildDoc(entry))
             return false;
     return true;
+}
+
+VTDoc* VTDBaseDoc::ChildDoc(VTDataList* entry)
+{
+    if (entry == nullptr)
+        return nullptr;
+    if (entry->m_pChildDoc == nullptr && entry->m_pDataFile != nullptr)
+        CreateChildDoc(entry);
+    return entry->m_pChildDoc;
 }
 
 bool VTDBaseDoc::CreateChildDoc(VTDataList* entry)
@@ -173,7 +176,6 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
     // Removing the last entry keeps every other position.
     if (it + 1 != m_entries.end())
         m_posValid = false;
-    m_childrenDone = std::min(m_childrenDone, static_cast<size_t>(it - m_entries.begin()));
     m_entries.erase(it);
     m_staleEntries.erase(entry);
     Unindex(entry);
@@ -287,6 +289,7 @@ void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
     c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
     const DFXtra* xtra = GetXtraHead(file);
     if (xtra != nullptr) {
+        c.hasXtra = true;
         c.xParent = xtra->m_parent;
         c.xChild = xtra->m_child;
     }
@@ -294,10 +297,8 @@ void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
     if (m_entries.empty() || m_entries.back() != entry)
         m_firstById.erase(c.key.id);
     Put(m_byId[c.key.id], entry, c, kIdIndex);
-    Put(BucketOf(m_byIdName, c.key), entry, c, kIdNameIndex);
-    Put(BucketOf(m_byName, c.key.name), entry, c, kNameIndex);
-    if (!c.bank && xtra != nullptr)
-        Put(BucketOf(m_byXtraName, DBaseXtraView{c.xParent, c.xChild, c.key.name}), entry, c, kXtraIndex);
+    // Names are mostly distinct: one lookup makes the bucket or finds it.
+    Put(m_byName.try_emplace(c.key.name).first->second, entry, c, kNameIndex);
     if (synth != nullptr)
         std::memcpy(c.dataType, synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
     Put(BucketOf(m_byType, c.DataType()), entry, c, kTypeIndex);
@@ -326,9 +327,7 @@ void VTDBaseDoc::Unindex(VTDataList* entry)
         if (auto first = m_firstById.find(c.key.id); first != m_firstById.end() && first->second == entry)
             m_firstById.erase(first);
         Take(m_byId, c.key.id, c, kIdIndex);
-        Take(m_byIdName, c.key, c, kIdNameIndex);
-        Take(m_byName, c.key.name, c, kNameIndex);
-        Take(m_byXtraName, DBaseXtraView{c.xParent, c.xChild, c.key.name}, c, kXtraIndex);
+        Take(m_byName, std::string_view(c.key.name), c, kNameIndex);
         Take(m_byType, c.DataType(), c, kTypeIndex);
         Take(m_byBankId, c.xParent, c, kBankIndex);
         for (int slot = 0; slot < 8; ++slot)
@@ -369,9 +368,7 @@ void VTDBaseDoc::ClearIndexes()
     m_cached.clear();
     m_byFile.clear();
     m_byId.clear();
-    m_byIdName.clear();
     m_byName.clear();
-    m_byXtraName.clear();
     m_byType.clear();
     m_byTypeTag.clear();
     m_byBankId.clear();
@@ -388,7 +385,8 @@ void VTDBaseDoc::RefreshPositions()
     m_posValid = true;
 }
 
-VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, bool plainOnly)
+template <class Keep>
+VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, Keep keep)
 {
     if (bucket == nullptr || bucket->empty())
         return nullptr;
@@ -398,7 +396,7 @@ VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, bool plainOnly)
         RefreshPositions();
     for (VTDataList* entry : *bucket) {
         const Cached& c = m_cached[entry];
-        if (plainOnly && c.bank)
+        if (!keep(c))
             continue;
         const size_t pos = c.pos;
         if (first == nullptr || pos < firstPos) {
@@ -430,7 +428,7 @@ VTDataList* VTDBaseDoc::FindById(WORD id)
     if (auto known = m_firstById.find(id); known != m_firstById.end())
         return known->second;
     auto it = m_byId.find(id);
-    VTDataList* first = FirstOf(it != m_byId.end() ? &it->second : nullptr);
+    VTDataList* first = FirstOf(it != m_byId.end() ? &it->second : nullptr, [](const Cached&) { return true; });
     if (first != nullptr)
         m_firstById[id] = first;
     return first;
@@ -439,17 +437,21 @@ VTDataList* VTDBaseDoc::FindById(WORD id)
 VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byIdName.find(DBaseIdNameView{id, name});
-    if (it == m_byIdName.end())
+    auto it = m_byName.find(std::string_view(name));
+    if (it == m_byName.end())
         return nullptr;
-    return FirstOf(&it->second, true);
+    return FirstOf(&it->second, [id](const Cached& c) { return !c.bank && c.key.id == id; });
 }
 
 VTDataList* VTDBaseDoc::FindByXtraIdName(DWORD parent, DWORD child, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byXtraName.find(DBaseXtraView{parent, child, name});
-    return FirstOf(it != m_byXtraName.end() ? &it->second : nullptr);
+    auto it = m_byName.find(std::string_view(name));
+    if (it == m_byName.end())
+        return nullptr;
+    return FirstOf(&it->second, [parent, child](const Cached& c) {
+        return !c.bank && c.hasXtra && c.xParent == parent && c.xChild == child;
+    });
 }
 
 bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
@@ -457,13 +459,17 @@ bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
     RefreshKeys();
     if (name == nullptr)
         return false;
-    if (file == nullptr) {
-        auto it = m_byName.find(std::string_view(name));
-        return it != m_byName.end() && !it->second.empty();
-    }
+    auto it = m_byName.find(std::string_view(name));
+    if (it == m_byName.end() || it->second.empty())
+        return false;
+    if (file == nullptr)
+        return true;
     const Synth* synth = GetSynth(file);
-    auto it = m_byIdName.find(DBaseIdNameView{synth != nullptr ? synth->m_instrumentId : WORD(0), name});
-    return it != m_byIdName.end() && !it->second.empty();
+    const WORD id = synth != nullptr ? synth->m_instrumentId : WORD(0);
+    for (VTDataList* entry : it->second)
+        if (m_cached[entry].key.id == id)
+            return true;
+    return false;
 }
 
 // ---- child patch names ---------------------------------------------------------------------------
@@ -854,8 +860,6 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
                 same->m_pDataFile = incoming;
                 StampFile(incoming);
                 EntryChanged(same);
-                if (!CreateChildDoc(same))
-                    m_childrenDone = 0;
                 record->m_args[0] = nullptr;
                 m_dirty = 1;
                 return 1;

@@ -130,20 +130,6 @@ private:
 };
 
 // Keys of the indexes, looked up through views so that a lookup copies no text.
-struct DBaseIdNameView {
-    WORD id;
-    std::string_view name;
-};
-struct DBaseXtraKey {
-    DWORD parent = 0;
-    DWORD child = 0;
-    std::string name;
-};
-struct DBaseXtraView {
-    DWORD parent;
-    DWORD child;
-    std::string_view name;
-};
 struct DBaseTypeTagKey {
     std::string type;  // the Synth text at 342
     std::string tag;   // at most 15 characters
@@ -158,33 +144,17 @@ struct DBaseKeyHash {
     size_t operator()(std::string_view text) const { return Text(text); }
     size_t operator()(const std::string& text) const { return Text(text); }
     size_t operator()(const char* text) const { return Text(text); }
-    size_t operator()(const DBaseKey& key) const { return (*this)(DBaseIdNameView{key.id, key.name}); }
-    size_t operator()(const DBaseIdNameView& key) const { return Text(key.name) * 31 + key.id; }
-    size_t operator()(const DBaseXtraKey& key) const { return (*this)(DBaseXtraView{key.parent, key.child, key.name}); }
-    size_t operator()(const DBaseXtraView& key) const
-    {
-        return (Text(key.name) * 31 + key.parent) * 31 + key.child;
-    }
     size_t operator()(const DBaseTypeTagKey& key) const { return (*this)(DBaseTypeTagView{key.type, key.tag}); }
     size_t operator()(const DBaseTypeTagView& key) const { return Text(key.tag) * 31 + Text(key.type); }
 };
 struct DBaseKeyEqual {
     using is_transparent = void;
-    static DBaseIdNameView View(const DBaseKey& k) { return {k.id, k.name}; }
-    static DBaseIdNameView View(const DBaseIdNameView& k) { return k; }
-    static DBaseXtraView View(const DBaseXtraKey& k) { return {k.parent, k.child, k.name}; }
-    static DBaseXtraView View(const DBaseXtraView& k) { return k; }
     static DBaseTypeTagView View(const DBaseTypeTagKey& k) { return {k.type, k.tag}; }
     static DBaseTypeTagView View(const DBaseTypeTagView& k) { return k; }
     static std::string_view View(std::string_view k) { return k; }
     static std::string_view View(const std::string& k) { return k; }
     static std::string_view View(const char* k) { return k; }
     static bool Same(std::string_view a, std::string_view b) { return a == b; }
-    static bool Same(const DBaseIdNameView& a, const DBaseIdNameView& b) { return a.id == b.id && a.name == b.name; }
-    static bool Same(const DBaseXtraView& a, const DBaseXtraView& b)
-    {
-        return a.parent == b.parent && a.child == b.child && a.name == b.name;
-    }
     static bool Same(const DBaseTypeTagView& a, const DBaseTypeTagView& b) { return a.type == b.type && a.tag == b.tag; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const
@@ -210,10 +180,15 @@ public:
     virtual bool TestForBackgroundProcessing();
 
     // ---- entries ----
-    // Appends every entry of the chain; then makes the missing child documents.
+    // Appends every entry of the chain. A data-file entry gets its child document when something
+    // first asks for it (ChildDoc), not here.
     bool Add(VTDataList* chain);
+    // Makes every missing child document; false at the first that cannot be made.
     bool CreateChildDocs();
     bool CreateChildDoc(VTDataList* entry);
+    // The entry's child document, made now when it has none yet (not inside a plug-in host, nor
+    // when it cannot be made: null then).
+    VTDoc* ChildDoc(VTDataList* entry);
     VTDataList* DBaseBuildDataList();
     // The entry of the first selected row, else the first entry; null when empty.
     VTDataList* GetDataList();
@@ -346,12 +321,13 @@ private:
     VTDataList* EntryOfChild(VTDoc* child);
     void ClearIndexes();
     // Index numbers for Cached::place.
-    enum : int { kIdIndex, kIdNameIndex, kNameIndex, kXtraIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
+    enum : int { kIdIndex, kNameIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
     static constexpr uint32_t kNotIn = 0xFFFFFFFF;
     struct Cached {
         bool hasFile = false;
         const DataFile* file = nullptr;
         bool bank = false;
+        bool hasXtra = false;
         DBaseKey key;
         DWORD xParent = 0;
         DWORD xChild = 0;
@@ -372,7 +348,9 @@ private:
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();
-    VTDataList* FirstOf(const Bucket* bucket, bool plainOnly = false);
+    // The first entry of the bucket (array order) that `keep` takes, or null.
+    template <class Keep>
+    VTDataList* FirstOf(const Bucket* bucket, Keep keep);
     // The entries of a bucket in array order.
     std::vector<VTDataList*> InOrder(const Bucket& bucket);
     void StampFile(DataFile* file);
@@ -385,15 +363,14 @@ private:
     bool m_posValid = true;
     bool m_keysStale = false;
     std::unordered_set<VTDataList*> m_staleEntries;  // re-indexed at the next lookup
-    size_t m_childrenDone = 0;  // entries [0, m_childrenDone) have their child documents
     // Answers of FindById until a change: the first of an id's bucket is found by position, and
     // a bucket may hold every entry.
     std::unordered_map<WORD, VTDataList*> m_firstById;
     std::unordered_map<const DataFile*, VTDataList*> m_byFile;
     std::unordered_map<WORD, Bucket> m_byId;
-    std::unordered_map<DBaseKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byIdName;
+    // Every entry with a data file by its patch name; the lookups by instrument id or origin patch
+    // id with the name take from its bucket (most names have one entry).
     std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byName;
-    std::unordered_map<DBaseXtraKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byXtraName;
     std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byType;  // Synth text at 342
     std::unordered_map<DBaseTypeTagKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byTypeTag;
     std::unordered_map<DWORD, Bucket> m_byBankId;         // DFXtra at 56

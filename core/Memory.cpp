@@ -4,11 +4,25 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_ASAN 1
+#endif
+#endif
+#ifdef TV_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 // Declared here because <new> only declares the sized form under -fsized-deallocation. Freeing
 // through it lets AddressSanitizer report a release with the wrong length.
@@ -27,9 +41,13 @@ char* AllocMemToFill(unsigned length, unsigned filled)
     return block;
 }
 
+namespace {
+bool ReleaseGroupBlock(void* block, unsigned length);
+}  // namespace
+
 void FreeMem(void* block, unsigned length)
 {
-    if (block && !IsSharedBlock(block))
+    if (block && !IsSharedBlock(block) && !ReleaseGroupBlock(block, length))
         ::operator delete(block, static_cast<std::size_t>(length));
 }
 
@@ -103,4 +121,201 @@ bool IsSharedBlock(const void* block)
     const char* base = Pool().base;
     const char* at = static_cast<const char*>(block);
     return base != nullptr && at >= base && at < base + kPoolSize;
+}
+
+// ---- Block groups ------------------------------------------------------------------------------
+
+// The head of a group, at the start of its own allocation: the group lives exactly as long as
+// something can reach one of its blocks, which is what the leak checker sees too.
+struct BlockGroup {
+    std::size_t size = 0;  // the whole allocation, this head included
+    std::size_t used = 0;  // the head and the blocks carved so far, read by the maker alone
+    bool pages = false;    // a mapping of its own (given back whole), else heap memory
+    bool zero = false;     // fresh pages, already zero
+    // Blocks held, and one more while the maker carves.
+    std::atomic<std::size_t> held{1};
+};
+
+namespace {
+
+// Large groups get pages of their own, huge where the system gives them; below this they come
+// from the heap.
+constexpr std::size_t kMappedGroup = std::size_t{32} << 20;
+// Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
+// part written past its end is caught as it is in a block of its own.
+#ifdef TV_ASAN
+constexpr std::size_t kGap = 16;
+#else
+constexpr std::size_t kGap = 0;
+#endif
+constexpr std::size_t kHead = (sizeof(BlockGroup) + 15) & ~std::size_t{15};
+// The registry keeps addresses with this bit set: ordered as the addresses are, but no pointer
+// to the leak checker, which would otherwise take every group as reachable.
+constexpr std::uintptr_t kHidden = std::uintptr_t{1} << 63;
+// The memory of the last group given back stays for the next group of about its size, as the
+// heap keeps what was freed: files read one after another then reuse it instead of faulting in
+// fresh pages. Not in a sanitized build, where a part used after its group went must be caught.
+#ifdef TV_ASAN
+constexpr std::size_t kSpareMax = 0;
+#else
+constexpr std::size_t kSpareMax = std::size_t{256} << 20;
+#endif
+
+struct Memory {
+    void* at = nullptr;
+    std::size_t size = 0;
+    bool pages = false;
+};
+
+struct Groups {
+    std::mutex lock;
+    std::map<std::uintptr_t, std::size_t> bySpan;  // live groups: hidden first byte, size
+    std::atomic<std::size_t> count{0};
+    Memory spare;
+};
+
+// Never destroyed: blocks may be released up to the process's end.
+Groups& TheGroups()
+{
+    static Groups* groups = new Groups;
+    return *groups;
+}
+
+void Release(const Memory& memory)
+{
+    if (memory.at == nullptr)
+        return;
+    if (memory.pages)
+        munmap(memory.at, memory.size);
+    else
+        ::operator delete(memory.at);
+}
+
+void FreeGroup(BlockGroup* group)
+{
+    Groups& groups = TheGroups();
+    const std::size_t size = group->size;
+    Memory memory{group, size, group->pages};
+    {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        groups.bySpan.erase(reinterpret_cast<std::uintptr_t>(group) | kHidden);
+        groups.count.store(groups.bySpan.size(), std::memory_order_release);
+        if (memory.size <= kSpareMax)
+            std::swap(memory, groups.spare);
+    }
+    group->~BlockGroup();
+#ifdef TV_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(group, size);
+#endif
+    Release(memory);
+}
+
+// The spare memory when it suits a group of `size` (no more than twice that); none else.
+Memory TakeSpare(std::size_t size)
+{
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    Memory spare = groups.spare;
+    if (spare.at == nullptr || spare.size < size || spare.size > 2 * size)
+        return {};
+    groups.spare = {};
+    return spare;
+}
+
+void Drop(BlockGroup* group)
+{
+    if (group->held.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        FreeGroup(group);
+}
+
+bool ReleaseGroupBlock(void* block, unsigned length)
+{
+    Groups& groups = TheGroups();
+    if (groups.count.load(std::memory_order_acquire) == 0)
+        return false;
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) | kHidden;
+    std::uintptr_t start = 0;
+    {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        auto it = groups.bySpan.upper_bound(at);
+        if (it == groups.bySpan.begin())
+            return false;
+        --it;
+        if (at >= it->first + it->second)
+            return false;
+        start = it->first & ~kHidden;
+    }
+#ifdef TV_ASAN
+    ASAN_POISON_MEMORY_REGION(block, length);
+#else
+    (void)length;
+#endif
+    Drop(reinterpret_cast<BlockGroup*>(start));
+    return true;
+}
+
+}  // namespace
+
+size_t GroupSpace(unsigned length)
+{
+    return ((std::size_t{length} + 7) & ~std::size_t{7}) + kGap;
+}
+
+BlockGroup* NewBlockGroup(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    const std::size_t size = kHead + bytes;
+    Memory memory = TakeSpare(size);
+    bool zero = false;
+#ifndef TV_ASAN
+    if (memory.at == nullptr && size >= kMappedGroup) {
+        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            // Faulting in a large file's parts 4 KB at a time costs more than copying them.
+            madvise(pages, size, MADV_HUGEPAGE);
+            memory = {pages, size, true};
+            zero = true;
+        }
+    }
+#endif
+    if (memory.at == nullptr)
+        memory = {::operator new(size, std::nothrow), size, false};
+    if (memory.at == nullptr)
+        return nullptr;
+    auto* group = new (memory.at) BlockGroup;
+    group->size = memory.size;
+    group->used = kHead;
+    group->pages = memory.pages;
+    group->zero = zero;
+#ifdef TV_ASAN
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory.at) + kHead, memory.size - kHead);
+#endif
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory.at) | kHidden] = memory.size;
+    groups.count.store(groups.bySpan.size(), std::memory_order_release);
+    return group;
+}
+
+char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
+{
+    const std::size_t space = GroupSpace(length);
+    if (group == nullptr || length == 0 || space > group->size - group->used)
+        return nullptr;
+    char* block = reinterpret_cast<char*>(group) + group->used;
+#ifdef TV_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(block, length);
+#endif
+    if (!group->zero && filled < length)
+        std::memset(block + filled, 0, length - filled);
+    group->held.fetch_add(1, std::memory_order_relaxed);
+    group->used += space;
+    return block;
+}
+
+void EndBlockGroup(BlockGroup* group)
+{
+    if (group != nullptr)
+        Drop(group);
 }

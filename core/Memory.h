@@ -2,6 +2,8 @@
 // it was allocated with.
 #pragma once
 
+#include <cstddef>
+
 // A zero-filled block of `length` bytes, or null when memory is exhausted. The flags are not
 // used. Release it with FreeMem and the same length.
 char* AllocMem(unsigned length, unsigned flags = 0);
@@ -24,3 +26,17 @@ constexpr unsigned kSharedBlockSize = 256;
 // a block of its own first.
 char* SharedTextBlock(const char* text);
 bool IsSharedBlock(const void* block);
+
+// Blocks carved from one allocation: the parts read from one file. Each block is released as any
+// other (FreeMem); the allocation goes with the last block released, once its maker has ended
+// it. A file's parts thus cost one allocation, and no header per part.
+struct BlockGroup;
+// A group of `bytes` (as GroupSpace counts them), or null when memory is exhausted.
+BlockGroup* NewBlockGroup(std::size_t bytes);
+// The room a block of `length` bytes takes in a group.
+std::size_t GroupSpace(unsigned length);
+// A block of `length` bytes from the group, whose first `filled` bytes the caller overwrites at
+// once, the rest zero; null when the group has no room left (the caller then allocates it alone).
+char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled);
+// The maker takes no more blocks: the group is freed now when none is held, else with the last.
+void EndBlockGroup(BlockGroup* group);

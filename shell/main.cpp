@@ -1,16 +1,14 @@
-// Tonevault's entry point: the heap on huge pages; a later start hands its documents to the
-// running program; else the platform layer once, the program's module record, then the
-// application object run by the platform's application loop until the program ends.
+// Tonevault's entry point: a later start hands its documents to the running program; else the
+// platform layer once, the program's module record, then the application object run by the
+// platform's application loop until the program ends.
 #include <cstdio>
 
 #include "hostshim/App.h"
 #include "hostshim/HandOver.h"
-#include "hostshim/Heap.h"
 #include "shell/VTApp.h"
 
 int main(int argc, char** argv)
 {
-    HsStartOnHugePageHeap(argv);
     if (HsHandOverToRunningProgram(argc, argv))
         return 0;
     // Said once, plainly, instead of the toolkit's own warnings.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "TempHome.h"
-#include "hostshim/Heap.h"
 #include "hostshim/Midi.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
@@ -31,8 +30,6 @@ public:
 
 int main(int argc, char** argv)
 {
-    // The heap the program starts with.
-    HsStartOnHugePageHeap(argv);
     tvtest::SetUpTempHome("tvbench");
     SetMainThread();
     benchmark::Initialize(&argc, argv);

@@ -157,7 +157,7 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
             continue;
         }
         auto* entry = new (std::nothrow) VTDataList;
-        DataFile* data = AllocDataFile();
+        DataFile* data = AllocDataFileFor(in);
         if (!entry || !data) {
             delete entry;
             FreeDataFile(data);

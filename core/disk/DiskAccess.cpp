@@ -3,6 +3,7 @@
 #include "core/disk/DiskAccess.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "core/Memory.h"
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
 #include "hostshim/MsgBox.h"
@@ -78,6 +80,10 @@ struct OpenDiskFile {
     long bufferStart = 0;  // reading: the file position of buffer[0]
     long position = 0;     // reading: the logical position, within the buffered window
     long size = 0;         // reading: the file's size when it was opened
+    // Reading: the whole file mapped (no buffer then), and the group its parts are carved from.
+    const BYTE* map = nullptr;
+    BlockGroup* group = nullptr;
+    bool groupAsked = false;
 };
 
 std::mutex g_filesLock;
@@ -268,6 +274,9 @@ bool CloseAny(HANDLE file, bool commit)
     }
     if (f->writing)
         return FinishWrite(*f, commit);
+    if (f->map != nullptr)
+        munmap(const_cast<BYTE*>(f->map), static_cast<size_t>(f->size));
+    EndBlockGroup(f->group);
     close(f->fd);
     return true;
 }
@@ -389,7 +398,15 @@ int DiskOpenRead(const char* name, HANDLE* file, void*)
     auto entry = std::make_unique<OpenDiskFile>();
     entry->fd = fd;
     entry->size = static_cast<long>(st.st_size);
-    entry->buffer.resize(kBufferSize);
+    // Mapped whole, its pages read in at once: each part is then copied once, from the file's
+    // pages into its own memory.
+    void* map = entry->size > 0 ? mmap(nullptr, static_cast<size_t>(entry->size), PROT_READ,
+                                       MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                                : MAP_FAILED;
+    if (map != MAP_FAILED)
+        entry->map = static_cast<const BYTE*>(map);
+    else
+        entry->buffer.resize(kBufferSize);
     Register(std::move(entry));
     *file = h;
     return kDiskOk;
@@ -419,6 +436,8 @@ long DiskSeek(HANDLE file, long offset, int origin)
     long target = offset;
     if (origin == 1) {
         target = f->position + offset;
+    } else if (origin == 2 && f->map != nullptr) {
+        target = f->size + offset;
     } else if (origin == 2) {
         struct stat st;
         if (fstat(f->fd, &st) != 0)
@@ -427,6 +446,10 @@ long DiskSeek(HANDLE file, long offset, int origin)
     }
     if (target < 0)
         return -1;
+    if (f->map != nullptr) {
+        f->position = target;
+        return target;
+    }
     if (target >= f->bufferStart && target <= f->bufferStart + static_cast<long>(f->bufferLength)) {
         f->position = target;
         return target;
@@ -509,6 +532,13 @@ int ReadTest(HANDLE file, void* buffer, DWORD count)
             return -1;
         return ReadSome(f->fd, out, count) == static_cast<long>(count) ? 0 : -1;
     }
+    if (f->map != nullptr) {
+        if (f->position > f->size || static_cast<long>(count) > f->size - f->position)
+            return -1;
+        std::memcpy(out, f->map + f->position, count);
+        f->position += static_cast<long>(count);
+        return 0;
+    }
     size_t wanted = count;
     long end = f->bufferStart + static_cast<long>(f->bufferLength);
     size_t ready = static_cast<size_t>(end - f->position);
@@ -538,6 +568,28 @@ int ReadTest(HANDLE file, void* buffer, DWORD count)
     std::memcpy(out, f->buffer.data(), take);
     f->position += static_cast<long>(take);
     return take == wanted ? 0 : -1;
+}
+
+const BYTE* DiskFileBytes(HANDLE file, long* size)
+{
+    OpenDiskFile* f = Find(file);
+    if (f == nullptr || f->map == nullptr)
+        return nullptr;
+    *size = f->size;
+    return f->map;
+}
+
+BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size))
+{
+    OpenDiskFile* f = Find(file);
+    if (f == nullptr || f->writing)
+        return nullptr;
+    if (!f->groupAsked) {
+        f->groupAsked = true;
+        if (f->map != nullptr && make != nullptr)
+            f->group = make(f->map, f->size);
+    }
+    return f->group;
 }
 
 int WriteTest(HANDLE file, const void* buffer, DWORD count)

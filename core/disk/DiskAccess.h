@@ -7,6 +7,7 @@
 
 #include "hostshim/Types.h"
 
+struct BlockGroup;
 struct DataFile;
 
 // Disk error codes. 0 is success and 100 a file that a tag filter passed over; neither is
@@ -99,6 +100,13 @@ std::string DiskSavedDirectory();
 void DiskSetSavedDirectory(const std::string& directory);
 // 0 when count bytes were read (written), -1 otherwise.
 int ReadTest(HANDLE file, void* buffer, DWORD count);
+// The whole of a file opened by DiskOpenRead, as it is mapped, and its size; null when it is
+// read through a buffer instead (a file that cannot be mapped).
+const BYTE* DiskFileBytes(HANDLE file, long* size);
+// The group the parts read from a file opened by DiskOpenRead are carved from: made by `make`
+// at the first ask (null when it makes none), ended when the file is closed, its blocks then
+// living on with their data files. Null for other files.
+BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size));
 int WriteTest(HANDLE file, const void* buffer, DWORD count);
 // Closes the file (unless code says it was never opened), commits or discards a file being
 // written, reports a nonzero code in a message box and, when a directory is given, makes the

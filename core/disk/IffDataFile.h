@@ -32,6 +32,10 @@ int WriteFormSection(HANDLE file, const char* id, const void* bytes, DWORD lengt
 // "Tonevault" of the main INI (basics may be null: then "SYN9"). A link is written as a link
 // form. The record is left as it was, but for its instrument id copy. 0, or 7 on a write failure.
 int DiskWriteForm(VTBasics* basics, HANDLE file, DataFile* data, bool asMember);
+// A zeroed data-file record for a form about to be read from the file, taken with the file's
+// parts when they share one allocation; freed as any other (FreeDataFile). Null when memory is
+// exhausted.
+DataFile* AllocDataFileFor(HANDLE file);
 // Reads one form into the data file. `id` is the form id already read, or 0 to read it. mode 0
 // reads a file or a collection member, 1 a library's shared form, 2 a library member; members and
 // modes 1 and 2 are completed with their extension and missing parts. A nonempty filter that the

@@ -122,16 +122,116 @@ int Skip(HANDLE in, DWORD count)
     return count == 0 || DiskSeek(in, static_cast<long>(count), 1) >= 0 ? 0 : -1;
 }
 
+// How a chunk of a data form is held: the least size of its part's block, or one of these.
+constexpr DWORD kTransient = 0xFFFFFFFE;  // read, used and let go
+constexpr DWORD kSkipped = 0xFFFFFFFF;    // not read
+
+DWORD PartMinimum(DWORD id, DWORD length, bool little)
+{
+    switch (id) {
+    case MakeId("TRAN"):
+    case MakeId("RECV"):
+    case MakeId("AUDI"):
+    case MakeId("BDEF"):
+    case MakeId("TDEF"):
+    case MakeId("AUTH"):
+    case MakeId("CPRT"):
+    case MakeId("SONG"):
+    case MakeId("MSCN"):
+    case MakeId("BAND"):
+    case MakeId("LNAM"):
+    case MakeId("BODY"):
+    case MakeId("NAME"): return 0;
+    case MakeId("MPIN"):
+    case MakeId("MPOT"):
+    case MakeId("MPBY"): return 256;
+    // Read into a whole header, so that the byte swap never reaches past the block.
+    case MakeId("SHDR"): return little ? 0 : sizeof(Synth);
+    case MakeId("COMM"): return length <= 255 ? 256 : 0;
+    case MakeId("FIND"): return length <= 127 ? 128 : 0;
+    case MakeId("FILE"): return length <= 255 ? 256 : 0;
+    // An extension without child names is kept as its zero-filled head (GetXtra grows it when
+    // asked); a longer one is read into a whole zeroed one, so the byte swap of the child values
+    // and every later use stay inside it.
+    case MakeId("XTRA"): return length <= kXtraHeadSize ? kXtraHeadSize : sizeof(DFXtra);
+    case MakeId("CHNL"):
+    case MakeId("XDIR"):
+    case MakeId("XFIL"):
+    case MakeId("XBNK"): return kTransient;
+    default: return kSkipped;
+    }
+}
+
+DWORD BlockSize(DWORD length, DWORD minimum) { return VTMod(std::max(VTMod(length), minimum)); }
+
+// ---- One allocation for a file's parts ---------------------------------------------------------
+
+constexpr int kMaxWalkDepth = 10;
+
+// The room the kept parts of the forms between at and end take, and the data-file record of
+// each form that a list holds.
+size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
+{
+    size_t total = 0;
+    while (depth < kMaxWalkDepth && at + 12 <= end) {
+        const DWORD id = GetBE32(bytes + at);
+        const bool little = id == kMrof;
+        const DWORD length = little ? SwapId(GetBE32(bytes + at + 4)) : GetBE32(bytes + at + 4);
+        const size_t body = at + 8;
+        const size_t stop = length > end - body ? end : body + length;
+        if (id == kList) {
+            total += SpaceOf(bytes, body + 4, stop, depth + 1, true);
+        } else if (id == kForm || id == kProp || little) {
+            if (inList)
+                total += GroupSpace(sizeof(DataFile));
+            for (size_t c = body + 4; c + 8 <= stop;) {
+                DWORD chunk = GetBE32(bytes + c);
+                DWORD size = GetBE32(bytes + c + 4);
+                if (little) {
+                    chunk = SwapId(chunk);
+                    size = SwapId(size);
+                }
+                // A chunk longer than its form is refused by the reader: it takes no room.
+                if (size > stop - c - 8)
+                    break;
+                const DWORD minimum = PartMinimum(chunk, size, little);
+                if (size > 0 && minimum < kTransient)
+                    total += GroupSpace(BlockSize(size, minimum));
+                c += 8 + size + ((size & 1) && stop - c - 8 - size > 0 ? 1 : 0);
+            }
+        } else {
+            break;
+        }
+        at = stop;
+    }
+    return total;
+}
+
+BlockGroup* MakePartGroup(const BYTE* bytes, long size)
+{
+    // A damaged file of many tiny chunks that each ask for a large block must not make one huge
+    // allocation: past this the parts are allocated one by one, each replacing the last.
+    const size_t most = 8 * static_cast<size_t>(size) + 65536;
+    return NewBlockGroup(std::min(SpaceOf(bytes, 0, static_cast<size_t>(size), 0, false), most));
+}
+
+// A block of `size` bytes for a part read from the file, from its group while that has room.
+char* FileBlock(HANDLE in, DWORD size, DWORD filled)
+{
+    if (char* block = GroupBlock(DiskPartGroup(in, &MakePartGroup), size, filled))
+        return block;
+    return AllocMemToFill(size, filled);
+}
+
 // Reads `length` chunk bytes into a new zero-filled block of at least `minimum` bytes, rounded
-// up to even; the pad byte is left to the caller. kDiskOk, kDiskReadError or kDiskNoMemory (the
-// bytes are then skipped).
+// up to even, from the file's group while that has room; the pad byte is left to the caller.
+// kDiskOk, kDiskReadError or kDiskNoMemory (the bytes are then skipped).
 int ReadBlock(HANDLE in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength)
 {
     *block = nullptr;
     *blockLength = 0;
-    DWORD size = std::max(VTMod(length), minimum);
-    size = VTMod(size);
-    BYTE* bytes = reinterpret_cast<BYTE*>(AllocMemToFill(size, length));
+    const DWORD size = BlockSize(length, minimum);
+    BYTE* bytes = reinterpret_cast<BYTE*>(FileBlock(in, size, length));
     if (!bytes)
         return Skip(in, length) == 0 ? kDiskNoMemory : kDiskReadError;
     if (ReadTest(in, bytes, length) != 0) {
@@ -199,9 +299,21 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     const bool essential = id == MakeId("SHDR") || id == MakeId("BODY");
     if (length == 0)
         return essential ? kDiskReadError : kDiskOk;
+    const DWORD minimum = PartMinimum(id, length, r.little);
+    if (minimum == kSkipped)
+        return Skip(in, length) == 0 ? kDiskOk : kDiskReadError;
     BYTE* block = nullptr;
     DWORD size = 0;
-    auto read = [&](DWORD minimum) {
+    // A part used at once and let go is read here, as far as it is used (a link text at most).
+    BYTE transient[264] = {};
+    auto read = [&]() -> int {
+        if (minimum == kTransient) {
+            const DWORD take = std::min<DWORD>(length, sizeof transient);
+            if (ReadTest(in, transient, take) != 0 || Skip(in, length - take) != 0)
+                return kDiskReadError;
+            block = transient;
+            return kDiskOk;
+        }
         int rc = ReadBlock(in, length, minimum, &block, &size);
         // A part that cannot be held is passed over unless the form is nothing without it.
         if (rc == kDiskNoMemory && !essential)
@@ -211,7 +323,7 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     int rc = kDiskOk;
     // The parts that are read as they are.
     auto raw = [&](auto*& part, DWORD& partLength) {
-        if ((rc = read(0)) == kDiskOk && block)
+        if ((rc = read()) == kDiskOk && block)
             Install(part, partLength, block, size);
         return rc;
     };
@@ -230,7 +342,7 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     case MakeId("MPIN"):
     case MakeId("MPOT"):
     case MakeId("MPBY"): {
-        if ((rc = read(256)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         if (id == MakeId("MPIN"))
             Install(data->m_pMpin, data->m_mpinLen, block, size);
@@ -242,15 +354,14 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     }
     case MakeId("SHDR"):
         if (r.little) {
-            if ((rc = read(0)) != kDiskOk)
+            if ((rc = read()) != kDiskOk)
                 return rc;
             Install(data->m_pShdr, data->m_shdrLen, block, size);
             if (DiskMSFixSynth(data) != 0)
                 return kDiskNoMemory;
             DiskSynthFix(data->m_pShdr);
         } else {
-            // Read into a whole header, so that the byte swap never reaches past the block.
-            if ((rc = read(sizeof(Synth))) != kDiskOk)
+            if ((rc = read()) != kDiskOk)
                 return rc;
             FlipSynth(reinterpret_cast<Synth*>(block), static_cast<int>(length));
             Install(data->m_pShdr, data->m_shdrLen, block, size);
@@ -264,48 +375,43 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
             return kDiskReadError;
         return kDiskOk;
     case MakeId("BODY"):
-        if ((rc = read(0)) == kDiskOk)
+        if ((rc = read()) == kDiskOk)
             Install(data->m_pBody, data->m_bodyLen, block, size);
         return rc;
     case MakeId("COMM"):
-        if ((rc = read(length <= 255 ? 256 : 0)) == kDiskOk && block)
+        if ((rc = read()) == kDiskOk && block)
             Install(data->m_pComm, data->m_commLen, block, size);
         return rc;
     case MakeId("FIND"):
-        if ((rc = read(length <= 127 ? 128 : 0)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         if (length <= 127)
             block[15] = 0;
         Install(data->m_pFind, data->m_findLen, block, size);
         return TagFilterPasses(data, filter) ? kDiskOk : kDiskFiltered;
     case MakeId("FILE"):
-        if ((rc = read(length <= 255 ? 256 : 0)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         // The file name is a text wherever it is used: it always ends within its part.
         block[length <= 255 ? 255 : size - 1] = 0;
         Install(data->m_pFile, data->m_fileLen, block, size);
         return kDiskOk;
     case MakeId("NAME"):
-        if ((rc = read(0)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         Install(data->m_pName, data->m_nameLen, block, size);
         if (const Synth* s = GetSynth(data))
             RebuildNames(data, s->m_patchCount);
         return kDiskOk;
     case MakeId("CHNL"):
-        if ((rc = read(8)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         std::memcpy(data->m_chnl, block, 4);
         if (asMember && length >= 8)
             data->m_instrumentId = GetBE32(block + 4);
-        FreeMem(block, size);
         return kDiskOk;
     case MakeId("XTRA"): {
-        // An extension without child names is kept as its zero-filled head (GetXtra grows it
-        // when asked); a longer one is read into a whole zeroed one, so the byte swap of the
-        // child values and every later use stay inside it.
-        if ((rc = read(length <= kXtraHeadSize ? kXtraHeadSize : sizeof(DFXtra))) != kDiskOk ||
-            !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         auto* x = reinterpret_cast<DFXtra*>(block);
         FlipDFXtra(x, static_cast<int>(std::min<DWORD>(length, sizeof(DFXtra))));
@@ -319,18 +425,16 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     }
     case MakeId("XDIR"):
     case MakeId("XFIL"):
-        if ((rc = read(2)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         ReadLinkText(id == MakeId("XDIR") ? data->m_linkDir : data->m_linkFile, block, length);
         data->m_linkFlag = 1;
-        FreeMem(block, size);
         return kDiskOk;
     case MakeId("XBNK"):
-        if ((rc = read(2)) != kDiskOk || !block)
+        if ((rc = read()) != kDiskOk || !block)
             return rc;
         data->m_linkPatch = static_cast<short>(length >= 2 ? block[0] << 8 | block[1] : 0);
         data->m_linkFlag = 1;
-        FreeMem(block, size);
         return kDiskOk;
     default:
         break;
@@ -551,6 +655,11 @@ int DiskWriteForm(VTBasics* basics, HANDLE file, DataFile* data, bool asMember)
             return kDiskWriteError;
     }
     return kDiskOk;
+}
+
+DataFile* AllocDataFileFor(HANDLE file)
+{
+    return reinterpret_cast<DataFile*>(FileBlock(file, sizeof(DataFile), 0));
 }
 
 int DiskReadForm(VTBasics* basics, HANDLE file, DataFile* data, bool asMember, const char* filter,

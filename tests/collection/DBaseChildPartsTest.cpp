@@ -39,7 +39,7 @@ TEST(DBaseChildParts, EveryPartMadeAtFirstUseIsFreedWithItsDocument)
     ASSERT_TRUE(doc->Add(chain));
     int edited = 0;
     for (VTDataList* entry : doc->Entries()) {
-        ASSERT_NE(entry->m_pChildDoc, nullptr);
+        ASSERT_NE(doc->ChildDoc(entry), nullptr);
         auto* editor = dynamic_cast<VTEditDoc*>(entry->m_pChildDoc);
         if (editor == nullptr)
             continue;

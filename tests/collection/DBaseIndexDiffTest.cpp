@@ -164,7 +164,7 @@ TEST(DBaseIndexes, FollowEveryStepOfASeededRun)
         // into the entry's own data, as a drop on its editor does, and tells the collection.
         for (int i = 0; i < 40; ++i) {
             VTDataList* e = doc.Entries()[random() % doc.Entries().size()];
-            ASSERT_NE(e->m_pChildDoc, nullptr);
+            ASSERT_NE(doc.ChildDoc(e), nullptr);
             DataFile* file = e->m_pChildDoc->GetDataFile();
             ASSERT_EQ(file, e->m_pDataFile);
             DataFile* patch = RandomPatch(random);
@@ -213,8 +213,8 @@ TEST(DBaseIndexes, ChildDocumentsTellTheirChanges)
     ASSERT_EQ(doc.GetDataFileCount(), 2);
     VTDataList* bankEntry = doc.Entries()[0];
     VTDataList* patchEntry = doc.Entries()[1];
-    ASSERT_NE(bankEntry->m_pChildDoc, nullptr);
-    ASSERT_NE(patchEntry->m_pChildDoc, nullptr);
+    ASSERT_NE(doc.ChildDoc(bankEntry), nullptr);
+    ASSERT_NE(doc.ChildDoc(patchEntry), nullptr);
     auto found = [&doc](const char* tag) {
         CPtrArray entries;
         DBaseFindRecord record{tag, 0, nullptr, "", &entries};

@@ -173,7 +173,7 @@ TEST(DBaseMessages, EdgeCases)
         {"inside a plug-in host: no child documents, every entry closable",
          [](Fixture& f) {
              for (VTDataList* entry : f.doc.Entries())
-                 EXPECT_EQ(entry->m_pChildDoc, nullptr);
+                 EXPECT_EQ(f.doc.ChildDoc(entry), nullptr);
              EXPECT_EQ(f.doc.CanClose(), 1);
              EXPECT_EQ(f.doc.SendMessage(32769, 0, 0), 0);
          }},

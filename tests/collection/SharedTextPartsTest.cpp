@@ -75,7 +75,7 @@ struct Collection {
     }
     ~Collection() { delete doc; }
     DataFile* File(int i) const { return doc->Entries()[static_cast<size_t>(i)]->m_pDataFile; }
-    VTEditDoc* Editor(int i) const { return dynamic_cast<VTEditDoc*>(doc->Entries()[static_cast<size_t>(i)]->m_pChildDoc); }
+    VTEditDoc* Editor(int i) const { return dynamic_cast<VTEditDoc*>(doc->ChildDoc(doc->Entries()[static_cast<size_t>(i)])); }
 
     TestBasics* basics = new TestBasics;
     VTDBaseDoc* doc = nullptr;

@@ -294,6 +294,51 @@ TEST_F(Collection, KeepsTheOldFileWhenTheSaveFails)
     EXPECT_EQ(Alerts("File write error."), 3);
 }
 
+// The entries of one file share one allocation for their parts: each lives on its own, in
+// whatever order the others go, changes its parts as any data file does, and keeps its data when
+// the file changes after the read. The sanitizer build catches a part used after its memory went,
+// and, at the end of the process, an allocation that never went.
+TEST_F(Collection, EntriesOfOneFileLiveAndGoEachOnItsOwn)
+{
+    constexpr int kEntries = 300;
+    std::vector<DataFile*> files;
+    for (int i = 0; i < kEntries; ++i) {
+        FilePtr f = MakePatchFile(1, 40, static_cast<WORD>(i + 1));
+        std::memset(f->m_pBody, i % 251, f->m_bodyLen);
+        SetPart(&f->m_pName, &f->m_nameLen, 33, "Patch " + std::to_string(i));
+        SetPart(&f->m_pFind, &f->m_findLen, 128, "Bass");
+        files.push_back(f.release());
+    }
+    VTDataList* list = MakeList(files);
+    ASSERT_TRUE(DiskDataBaseWrite(m_basics.get(), 1, Dir(), "many.kldb", list, false));
+    FreeAll(list);
+    ASSERT_TRUE(ReadList("many.kldb", &list));
+    std::vector<VTDataList*> entries = Entries(list);
+    ASSERT_EQ(entries.size(), size_t{kEntries});
+    // The file replaced after the read: the entries hold what was read.
+    ASSERT_TRUE(DiskDataBaseWrite(m_basics.get(), 1, Dir(), "many.kldb", nullptr, false));
+
+    // Every third entry goes, last first; the rest change their parts.
+    for (int i = kEntries - 1; i >= 0; i -= 3) {
+        FreeDataFile(entries[size_t(i)]->m_pDataFile);
+        entries[size_t(i)]->m_pDataFile = nullptr;
+    }
+    for (int i = 0; i < kEntries; ++i) {
+        DataFile* f = entries[size_t(i)]->m_pDataFile;
+        if (f == nullptr)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Part(f->m_pBody, 40), std::string(40, char(i % 251)));
+        EXPECT_EQ(std::string(f->m_pName), "Patch " + std::to_string(i));
+        EXPECT_EQ(+f->m_pShdr->m_instrumentId, i + 1);
+        ASSERT_NE(GetXtra(f), nullptr);  // the extension's head grown whole
+        ASSERT_TRUE(AllocChunk(&f->m_pBody, &f->m_bodyLen, 80));
+        EXPECT_EQ(Part(f->m_pBody, 40), std::string(40, char(i % 251)));
+        FreeChunk(f->m_pFind, f->m_findLen);
+    }
+    FreeAll(list);
+}
+
 TEST_F(Collection, ReadsTheHandMadeFixtures)
 {
     const std::string dir = std::string(TV_FIXTURE_DIR) + "/disk";

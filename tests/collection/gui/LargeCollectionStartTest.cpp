@@ -74,6 +74,7 @@ struct Seen {
     double residentMb = 0;
     int names = -1;        // the names the pane's collection answers for the instrument
     bool found = false;    // the entry of one name among them
+    int withDocuments = -1;  // entries that have their child document after the start
     bool opened = false;   // its copy opened in the editor with its controls
 };
 
@@ -109,7 +110,11 @@ TEST(LargeCollection, StartsWithTwentyThousandEntriesAndOpensOneByName)
         for (int i = 0; i < names.GetSize() && entry == nullptr; ++i)
             if (wanted == static_cast<const char*>(names[i]))
                 entry = static_cast<VTDataList*>(entries[i]);
-        seen.found = entry != nullptr && entry->m_pChildDoc != nullptr;
+        // The start gave no entry its child document: each is made when first asked for.
+        seen.withDocuments = 0;
+        for (int i = 0; i < entries.GetSize(); ++i)
+            seen.withDocuments += static_cast<VTDataList*>(entries[i])->m_pChildDoc != nullptr ? 1 : 0;
+        seen.found = entry != nullptr;
         if (!seen.found)
             return;
         // Into the set's program editor, as a patch dropped on it is: the editor shows its name.
@@ -131,6 +136,7 @@ TEST(LargeCollection, StartsWithTwentyThousandEntriesAndOpensOneByName)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.alerts.empty()) << (run.alerts.empty() ? std::string() : run.alerts.front());
     EXPECT_EQ(seen.names, kEntries);
+    EXPECT_EQ(seen.withDocuments, 0);
     EXPECT_TRUE(seen.found);
     EXPECT_TRUE(seen.opened);
 
