@@ -27,6 +27,7 @@
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/studio/helpers/OpenSheet.h"
 #include "tests/studio/helpers/SheetAnswer.h"
+#include "tests/support/panels/NautilusObjects.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 #include "tests/support/panels/PcgChunks.h"
 
@@ -36,10 +37,8 @@ constexpr WORD kProgramsIntA = 9903;
 constexpr WORD kCombisIntA = 9888;
 constexpr UINT kPreferencesCommand = 502;
 constexpr int kShowReferences = 2028;
-constexpr size_t kProgramObject = 4954;
-constexpr size_t kCombiObject = 5640;
-constexpr size_t kTimbreAt = 2632;
-constexpr size_t kTimbreSize = 188;
+constexpr size_t kTimbreAt = tvtest::kNautilusTimbreAt;
+constexpr size_t kTimbreSize = tvtest::kNautilusTimbreSize;
 
 const char* const kPrograms[] = {"Grand Piano", "Warm Strings", "Brass Section", "Drawbar Organ"};
 // The status lines: the patch clicked as its bank shows it, then its references. The shipped
@@ -49,70 +48,26 @@ const std::string kProgramLine = "  2 Warm Strings used by Combis: Piano Strings
 const std::string kMovedLine = "  4 Warm Strings used by Combis: Piano Strings; ";
 const std::string kCombiLine = "  1 Piano Strings uses Programs: Grand Piano, Warm Strings; used by SetLists: ";
 
-// An object with its name (24 characters, blank-padded) and zeros.
-tvtest::PcgBytes Item(size_t size, const std::string& name)
-{
-    tvtest::PcgBytes item(size, 0);
-    for (size_t i = 0; i < 24; ++i)
-        item[i] = static_cast<uint8_t>(i < name.size() ? name[i] : ' ');
-    return item;
-}
-
-// A combination whose first timbres play the programs of bank INT-A given, the others off.
-tvtest::PcgBytes Combination(const std::string& name, std::vector<int> programs)
-{
-    tvtest::PcgBytes item = Item(kCombiObject, name);
-    for (size_t k = 0; k < 16; ++k) {
-        uint8_t* timbre = item.data() + kTimbreAt + k * kTimbreSize;
-        if (k < programs.size())
-            timbre[0] = static_cast<uint8_t>(programs[k]);
-        else
-            timbre[34] = 0x80;
-    }
-    return item;
-}
-
 // The device's PCG file: four EXi programs in INT-A, two combinations in INT-A.
 std::string WritePcg(const std::string& path)
 {
     tvtest::PcgBytes programs;
     for (const char* name : kPrograms) {
-        const tvtest::PcgBytes item = Item(kProgramObject, name);
+        const tvtest::PcgBytes item = tvtest::NautilusObject(tvtest::kNautilusProgramObject, name);
         programs.insert(programs.end(), item.begin(), item.end());
     }
-    tvtest::PcgBytes combis = Combination("Piano Strings", {0, 1});
-    const tvtest::PcgBytes brass = Combination("Brass Stack", {2});
+    tvtest::PcgBytes combis = tvtest::NautilusCombination("Piano Strings", {0, 1});
+    const tvtest::PcgBytes brass = tvtest::NautilusCombination("Brass Stack", {2});
     combis.insert(combis.end(), brass.begin(), brass.end());
-    tvtest::PcgBytes chunks = tvtest::Outer("PRG1", 1, tvtest::BankChunk("MBK1", 6, 4, kProgramObject, 0, 0, &programs));
-    const tvtest::PcgBytes cmb = tvtest::Outer("CMB1", 1, tvtest::BankChunk("CBK1", 4, 2, kCombiObject, 0, 0, &combis));
+    tvtest::PcgBytes chunks =
+        tvtest::Outer("PRG1", 1, tvtest::BankChunk("MBK1", 6, 4, tvtest::kNautilusProgramObject, 0, 0, &programs));
+    const tvtest::PcgBytes cmb =
+        tvtest::Outer("CMB1", 1, tvtest::BankChunk("CBK1", 4, 2, tvtest::kNautilusCombiObject, 0, 0, &combis));
     chunks.insert(chunks.end(), cmb.begin(), cmb.end());
     const tvtest::PcgBytes file = tvtest::PcgFile(chunks);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                 static_cast<std::streamsize>(file.size()));
     return path;
-}
-
-std::string StatusText(CMainFrame& frame)
-{
-    if (frame.m_statusBar == nullptr)
-        return "";
-    CString text;
-    frame.m_statusBar->m_pane.GetWindowText(text);
-    return static_cast<const char*>(text);
-}
-
-
-// The bank window of a set's bank, shown by a double click on its row; null when none shows.
-TVTBankWindow* ShowBank(TVTGrp* set, WORD id)
-{
-    VTDataList* entry = tvtest::EntryOf(set, id);
-    CPoint row;
-    if (entry == nullptr || !tvtest::VisibleRow(tvtest::Components(set), id, row))
-        return nullptr;
-    tvtest::DoubleClick(*tvtest::Components(set), row);
-    tvtest::Pump([&] { return entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible() != FALSE; },
-                 10000);
-    return dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
 }
 
 // A click on patch p's cell of the bank window's grid, through the display.
@@ -126,14 +81,6 @@ bool ClickPatch(tvtest::XUser& user, TVTBankWindow* bank, int p)
     user.Press();
     user.Release();
     return true;
-}
-
-// The status line once it begins with the line asked for, or as it is after ten seconds; cut
-// to that line's length.
-std::string LineOf(CMainFrame& frame, const std::string& line)
-{
-    tvtest::Pump([&] { return StatusText(frame).rfind(line, 0) == 0; }, 10000);
-    return StatusText(frame).substr(0, line.size());
 }
 
 struct ReferencesSeen {
@@ -197,10 +144,10 @@ TEST(NautilusParentChild, AProgramsLineNamesItsCombinationsAndADragKeepsTheCombi
         HsSetFilePanelHook(nullptr, nullptr);
 
         // Program 1 of INT-A, clicked in its bank window: the status line names its users.
-        TVTBankWindow* programs = ShowBank(set, kProgramsIntA);
+        TVTBankWindow* programs = tvtest::ShowBank(set, kProgramsIntA);
         if (!ClickPatch(user, programs, 1))
             return;
-        seen.programLine = LineOf(frame, kProgramLine);
+        seen.programLine = tvtest::StatusLineOf(frame, kProgramLine);
         tvtest::Pump([] { return false; }, 300);
         tvtest::SaveWindowPicture(&frame, "tonevault-nautilus-program-used-by", seen.picturesSaved);
 
@@ -228,14 +175,14 @@ TEST(NautilusParentChild, AProgramsLineNamesItsCombinationsAndADragKeepsTheCombi
         if (set->doc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&read)) != 0)
             seen.timbreNumber = static_cast<int>(static_cast<int64_t>(read.m_value));
         ClickPatch(user, programs, 3);
-        seen.movedLine = LineOf(frame, kMovedLine);
+        seen.movedLine = tvtest::StatusLineOf(frame, kMovedLine);
         tvtest::Pump([] { return false; }, 300);
         tvtest::SaveWindowPicture(&frame, "tonevault-nautilus-program-swapped", seen.picturesSaved);
 
         // The combination names the programs where they are now.
-        TVTBankWindow* combis = ShowBank(set, kCombisIntA);
+        TVTBankWindow* combis = tvtest::ShowBank(set, kCombisIntA);
         ClickPatch(user, combis, 0);
-        seen.combiLine = LineOf(frame, kCombiLine);
+        seen.combiLine = tvtest::StatusLineOf(frame, kCombiLine);
         tvtest::Pump([] { return false; }, 300);
         tvtest::SaveWindowPicture(&frame, "tonevault-nautilus-combination-uses", seen.picturesSaved);
         HsSetAlertHook(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/TVTBankWindow.h"
 #include "controls/VTCustomControl.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
@@ -165,6 +166,36 @@ inline bool ClickControl(XUser& user, TVTEdit* editor, int id)
     user.Press();
     user.Release();
     return true;
+}
+
+// The text of the main window's status bar.
+inline std::string StatusText(CMainFrame& frame)
+{
+    if (frame.m_statusBar == nullptr)
+        return "";
+    CString text;
+    frame.m_statusBar->m_pane.GetWindowText(text);
+    return static_cast<const char*>(text);
+}
+
+// The status line once it begins with the line asked for, or as it is after ten seconds; cut
+// to that line's length.
+inline std::string StatusLineOf(CMainFrame& frame, const std::string& line)
+{
+    Pump([&] { return StatusText(frame).rfind(line, 0) == 0; }, 10000);
+    return StatusText(frame).substr(0, line.size());
+}
+
+// The bank window of a set's bank, shown by a double click on its row; null when none shows.
+inline TVTBankWindow* ShowBank(TVTGrp* set, WORD id)
+{
+    VTDataList* entry = EntryOf(set, id);
+    CPoint row;
+    if (entry == nullptr || !VisibleRow(Components(set), id, row))
+        return nullptr;
+    DoubleClick(*Components(set), row);
+    Pump([&] { return entry->m_pEditorWnd != nullptr && entry->m_pEditorWnd->IsWindowVisible() != FALSE; }, 10000);
+    return dynamic_cast<TVTBankWindow*>(entry->m_pEditorWnd);
 }
 
 // The global editor's hub control, and the library object it hosts; null when not loaded.
