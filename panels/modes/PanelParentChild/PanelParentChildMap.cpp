@@ -1,5 +1,6 @@
 // The reference map: the bank IDs the library takes part in, the conversions between stored
 // reference numbers and (bank ID, patch), set-list slots, and the byte access behind them.
+#include <cstddef>
 #include <cstring>
 
 #include "panels/modes/PanelParentChild/PanelParentChild.h"
@@ -12,16 +13,49 @@ namespace {
 constexpr int kVersion = 2;
 constexpr int64_t kUnread = -1;
 
-// Program bank numbers as stored in references, by runs of bank IDs.
-struct ProgramRun {
-    int firstBank, lastBank, firstId;
+// Stored bank, kit, wave-sequence and arpeggio numbers count through runs of banks of one size:
+// a number of a run names (firstId + (number - firstRef) / perBank, (number - firstRef) % perBank).
+struct RefRun {
+    int firstRef, firstId, lastId, perBank;
 };
-constexpr ProgramRun kProgramRuns[] = {
-    {0, 5, kFirstProgramBank},        // INT-A to F
-    {6, 16, kFirstGmBank},            // general MIDI
-    {17, 30, kFirstProgramBank + 6},  // USER-A to N
-    {31, 50, kFirstUserProgramBank},  // USER-AA to GG and on
-};
+// Program bank numbers, one bank each: INT-A to F, general MIDI, USER-A to N, USER-AA and on.
+constexpr RefRun kProgramRuns[] = {{0, kFirstProgramBank, kFirstProgramBank + 5, 1},
+                                   {6, kFirstGmBank, kLastGmBank, 1},
+                                   {17, kFirstProgramBank + 6, kLastProgramBank, 1},
+                                   {31, kFirstUserProgramBank, kLastUserProgramBank, 1}};
+// Drum kits: the 40 internal kits, then banks of 16; the general-MIDI kits (152 to 160) sit
+// between the user banks A to G and AA to GG and name no bank.
+constexpr RefRun kKitRuns[] = {{0, kFirstKitBank, kFirstKitBank, 40},
+                               {40, kFirstKitBank + 1, kFirstKitBank + 7, 16},
+                               {161, kFirstKitBank + 8, kLastKitBank, 16}};
+// Wave sequences: the 150 internal ones, then banks of 32. The stored range goes on to 1045;
+// the device has banks for the first 758 numbers.
+constexpr RefRun kWaveSeqRuns[] = {{0, kFirstWaveSeqBank, kFirstWaveSeqBank, 150},
+                                   {150, kFirstWaveSeqBank + 1, kLastWaveSeqBank, 32},
+                                   {598, kFirstUserWaveSeqBank, kLastUserWaveSeqBank, 32}};
+// Arpeggio patterns: 0 to 4 name none.
+constexpr RefRun kArpRuns[] = {{5, kFirstArpBank, kUserArpBank, 1024}};
+
+template <size_t N>
+bool FromRef(const RefRun (&runs)[N], int ref, int& id, int& patch)
+{
+    for (const RefRun& run : runs)
+        if (ref >= run.firstRef && ref < run.firstRef + (run.lastId - run.firstId + 1) * run.perBank) {
+            id = run.firstId + (ref - run.firstRef) / run.perBank;
+            patch = (ref - run.firstRef) % run.perBank;
+            return true;
+        }
+    return false;
+}
+
+template <size_t N>
+int ToRef(const RefRun (&runs)[N], int id, int patch)
+{
+    for (const RefRun& run : runs)
+        if (id >= run.firstId && id <= run.lastId)
+            return patch >= 0 && patch < run.perBank ? run.firstRef + (id - run.firstId) * run.perBank + patch : -1;
+    return -1;
+}
 
 // Bank-ID lists, each ended by 0.
 constexpr int kCombiParentBankIDs[] = {kSetLists, 0};
@@ -135,19 +169,12 @@ const int* PanelParentChild::GetChildrenOfID(int id)
 
 int PanelParentChild::ProgramBankToBankID(int bank)
 {
-    for (const ProgramRun& run : kProgramRuns)
-        if (bank >= run.firstBank && bank <= run.lastBank)
-            return run.firstId + bank - run.firstBank;
-    return -1;
+    int id = -1;
+    int patch = 0;
+    return FromRef(kProgramRuns, bank, id, patch) ? id : -1;
 }
 
-int PanelParentChild::ProgramBankIDToBank(int id)
-{
-    for (const ProgramRun& run : kProgramRuns)
-        if (id >= run.firstId && id <= run.firstId + run.lastBank - run.firstBank)
-            return run.firstBank + id - run.firstId;
-    return -1;
-}
+int PanelParentChild::ProgramBankIDToBank(int id) { return ToRef(kProgramRuns, id, 0); }
 
 int PanelParentChild::CombiBankToBankID(int bank)
 {
@@ -156,109 +183,26 @@ int PanelParentChild::CombiBankToBankID(int bank)
 
 int PanelParentChild::CombiBankIDToBank(int id) { return IsCombiBank(id) ? id - kFirstCombiBank : -1; }
 
-namespace {
-
-// Drum kits: 40 internal kits, then banks of 16; the general-MIDI kits sit between the user
-// banks A to G and AA to GG.
-constexpr int kInternalKits = 40;
-constexpr int kKitsPerBank = 16;
-constexpr int kFirstUserKitRef = 40;
-constexpr int kSecondUserKitRef = 161;
-constexpr int kSecondUserKitBank = 9945;
-
-// Wave sequences: 150 internal ones, then banks of 32.
-constexpr int kInternalWaveSeqs = 150;
-constexpr int kWaveSeqsPerBank = 32;
-constexpr int kFirstUserWaveSeqRef = 150;
-constexpr int kSecondUserWaveSeqRef = 598;
-
-constexpr int kArpFirstRef = 5;
-constexpr int kArpsPerBank = 1024;
-constexpr int kArpBanks = 3;
-
-}  // namespace
-
 bool PanelParentChild::GetBankAndPatchFromDrumRef(int ref, int& id, int& patch)
 {
-    if (ref < 0)
-        return false;
-    if (ref < kFirstUserKitRef) {
-        id = kFirstKitBank;
-        patch = ref;
-        return true;
-    }
-    if (ref < kFirstGmKit) {
-        id = kFirstKitBank + 1 + (ref - kFirstUserKitRef) / kKitsPerBank;
-        patch = (ref - kFirstUserKitRef) % kKitsPerBank;
-        return true;
-    }
-    if (ref <= kLastGmKit)
-        return false;
-    const int bank = kSecondUserKitBank + (ref - kSecondUserKitRef) / kKitsPerBank;
-    if (bank > kLastKitBank)
-        return false;
-    id = bank;
-    patch = (ref - kSecondUserKitRef) % kKitsPerBank;
-    return true;
+    return FromRef(kKitRuns, ref, id, patch);
 }
 
-int PanelParentChild::GetDrumRefFromBankAndPatch(int id, int patch)
-{
-    if (id == kFirstKitBank)
-        return patch >= 0 && patch < kInternalKits ? patch : -1;
-    if (!IsKitBank(id) || patch < 0 || patch >= kKitsPerBank)
-        return -1;
-    if (id < kSecondUserKitBank)
-        return kFirstUserKitRef + (id - kFirstKitBank - 1) * kKitsPerBank + patch;
-    return kSecondUserKitRef + (id - kSecondUserKitBank) * kKitsPerBank + patch;
-}
+int PanelParentChild::GetDrumRefFromBankAndPatch(int id, int patch) { return ToRef(kKitRuns, id, patch); }
 
 bool PanelParentChild::GetBankAndPatchFromWSRef(int ref, int& id, int& patch)
 {
-    if (ref < 0)
-        return false;
-    if (ref < kFirstUserWaveSeqRef) {
-        id = kFirstWaveSeqBank;
-        patch = ref;
-        return true;
-    }
-    // The stored range goes on to 1045; the device has banks for the first 760 numbers.
-    const bool second = ref >= kSecondUserWaveSeqRef;
-    const int from = second ? kSecondUserWaveSeqRef : kFirstUserWaveSeqRef;
-    const int bank = (second ? kFirstUserWaveSeqBank : kFirstWaveSeqBank + 1) + (ref - from) / kWaveSeqsPerBank;
-    if (bank > (second ? kLastUserWaveSeqBank : kLastWaveSeqBank))
-        return false;
-    id = bank;
-    patch = (ref - from) % kWaveSeqsPerBank;
-    return true;
+    return FromRef(kWaveSeqRuns, ref, id, patch);
 }
 
-int PanelParentChild::GetWSRefFromBankAndPatch(int id, int patch)
-{
-    if (id == kFirstWaveSeqBank)
-        return patch >= 0 && patch < kInternalWaveSeqs ? patch : -1;
-    if (!IsWaveSeqBank(id) || patch < 0 || patch >= kWaveSeqsPerBank)
-        return -1;
-    if (id <= kLastWaveSeqBank)
-        return kFirstUserWaveSeqRef + (id - kFirstWaveSeqBank - 1) * kWaveSeqsPerBank + patch;
-    return kSecondUserWaveSeqRef + (id - kFirstUserWaveSeqBank) * kWaveSeqsPerBank + patch;
-}
+int PanelParentChild::GetWSRefFromBankAndPatch(int id, int patch) { return ToRef(kWaveSeqRuns, id, patch); }
 
 bool PanelParentChild::GetBankAndPatchFromArp(int ref, int& id, int& patch)
 {
-    if (ref < kArpFirstRef || ref >= kArpFirstRef + kArpBanks * kArpsPerBank)
-        return false;
-    id = kFirstArpBank + (ref - kArpFirstRef) / kArpsPerBank;
-    patch = (ref - kArpFirstRef) % kArpsPerBank;
-    return true;
+    return FromRef(kArpRuns, ref, id, patch);
 }
 
-int PanelParentChild::GetArpFromBankAndPatch(int id, int patch)
-{
-    if (id < kFirstArpBank || id >= kFirstArpBank + kArpBanks || patch < 0 || patch >= kArpsPerBank)
-        return -1;
-    return kArpFirstRef + (id - kFirstArpBank) * kArpsPerBank + patch;
-}
+int PanelParentChild::GetArpFromBankAndPatch(int id, int patch) { return ToRef(kArpRuns, id, patch); }
 
 // ---- Set-list slots -----------------------------------------------------------------------------
 
