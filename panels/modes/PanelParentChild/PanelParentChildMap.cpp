@@ -201,38 +201,48 @@ int PanelParentChild::GetArpFromBankAndPatch(int id, int patch) { return ToRef(k
 
 // ---- Set-list slots -----------------------------------------------------------------------------
 
+namespace {
+
+// The bytes of a set-list slot that hold its reference; false when the slot is past the set list
+// or a byte could not be read.
+struct SlotBytes {
+    int type = 0, bank = 0, number = 0, high = 0;
+    bool Read(const PatchBytes& bytes, int slot)
+    {
+        if (slot < 0 || slot >= kSlots)
+            return false;
+        const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
+        type = bytes.Byte(at + kSlotType);
+        bank = bytes.Byte(at + kSlotBank);
+        number = bytes.Byte(at + kSlotNumber);
+        high = bytes.Byte(at + kSlotBankHigh);
+        return type >= 0 && bank >= 0 && number >= 0 && high >= 0;
+    }
+};
+
+}  // namespace
+
 bool PanelParentChild::GetSetListPatch(DataFile* file, int setList, int slot, int& type, int& bank, int& number)
 {
-    if (slot < 0 || slot >= kSlots)
+    SlotBytes read;
+    if (!read.Read(PatchBytes{callback, file, setList}, slot))
         return false;
-    const PatchBytes bytes{callback, file, setList};
-    const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
-    const int typeByte = bytes.Byte(at + kSlotType);
-    const int bankByte = bytes.Byte(at + kSlotBank);
-    const int numberByte = bytes.Byte(at + kSlotNumber);
-    const int highByte = bytes.Byte(at + kSlotBankHigh);
-    if (typeByte < 0 || bankByte < 0 || numberByte < 0 || highByte < 0)
-        return false;
-    type = typeByte & 3;
-    bank = (bankByte & 0x1F) | ((highByte & 0x80) != 0 ? 0x20 : 0);
-    number = numberByte;
+    type = read.type & 3;
+    bank = (read.bank & 0x1F) | ((read.high & 0x80) != 0 ? 0x20 : 0);
+    number = read.number;
     return true;
 }
 
 bool PanelParentChild::SetSetListPatch(DataFile* file, int setList, int slot, int type, int bank, int number)
 {
-    if (slot < 0 || slot >= kSlots)
-        return false;
     const PatchBytes bytes{callback, file, setList};
-    const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
-    const int typeByte = bytes.Byte(at + kSlotType);
-    const int bankByte = bytes.Byte(at + kSlotBank);
-    const int highByte = bytes.Byte(at + kSlotBankHigh);
-    if (typeByte < 0 || bankByte < 0 || highByte < 0 || bytes.Byte(at + kSlotNumber) < 0)
+    SlotBytes read;
+    if (!read.Read(bytes, slot))
         return false;
-    bytes.SetByte(at + kSlotType, (typeByte & ~3) | (type & 3));
-    bytes.SetByte(at + kSlotBank, (bankByte & ~0x1F) | (bank & 0x1F));
+    const unsigned at = static_cast<unsigned>(slot) * kSlotSize;
+    bytes.SetByte(at + kSlotType, (read.type & ~3) | (type & 3));
+    bytes.SetByte(at + kSlotBank, (read.bank & ~0x1F) | (bank & 0x1F));
     bytes.SetByte(at + kSlotNumber, number);
-    bytes.SetByte(at + kSlotBankHigh, (highByte & 0x7F) | ((bank & 0x20) != 0 ? 0x80 : 0));
+    bytes.SetByte(at + kSlotBankHigh, (read.high & 0x7F) | ((bank & 0x20) != 0 ? 0x80 : 0));
     return true;
 }
