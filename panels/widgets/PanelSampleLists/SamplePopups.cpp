@@ -88,17 +88,19 @@ struct Trio {
     std::string bank, sample, offset;
 };
 
+// Steps and slots count from 1 in the names; the argument is any value a caller passes.
 Trio WaveNames(int step)
 {
-    return {Format("Wave Sequence Bank Select %d", step + 1), Format("Wave Sequence Multisample Select %d", step + 1),
-            Format("Wave Sequence Start Offset %d", step + 1)};
+    const long long n = static_cast<long long>(step) + 1;
+    return {Format("Wave Sequence Bank Select %lld", n), Format("Wave Sequence Multisample Select %lld", n),
+            Format("Wave Sequence Start Offset %lld", n)};
 }
 
 Trio DrumNames(int slot)
 {
-    return {Format("Drumkit Key [[Ctl#95]] DS%d: Sample Bank", slot + 1),
-            Format("Drumkit Key [[Ctl#95]] DS%d: Sample", slot + 1),
-            Format("Drumkit Key [[Ctl#95]] DS%d: Start Offset", slot + 1)};
+    const long long n = static_cast<long long>(slot) + 1;
+    return {Format("Drumkit Key [[Ctl#95]] DS%lld: Sample Bank", n), Format("Drumkit Key [[Ctl#95]] DS%lld: Sample", n),
+            Format("Drumkit Key [[Ctl#95]] DS%lld: Start Offset", n)};
 }
 
 Trio HD1Names(int a, int b)
