@@ -18,6 +18,7 @@
 #include "panels/widgets/PanelSampleLists/PanelSampleLists.h"
 #include "panels/widgets/PanelSampleLists/SampleInfo.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
+#include "bench/SampleReplies.h"
 #include "tests/support/panels/GlobalEditorCallback.h"
 
 namespace {
@@ -71,23 +72,8 @@ struct Host {
 void FillLoadedBank(Host& host)
 {
     const Nautilus::Uuid uuid = Nautilus::FactoryUuid(4);
-    auto reply = [](int sub, const Nautilus::Uuid* bank, const Bytes& plain) {
-        Bytes m(31 + nautilus::PackedLength(plain.size()) + 1, 0);
-        const unsigned char head[8] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x31, static_cast<unsigned char>(sub)};
-        std::memcpy(m.data(), head, sizeof head);
-        if (bank)
-            nautilus::Pack(bank->data(), 16, m.data() + 8);
-        nautilus::Pack(plain.data(), plain.size(), m.data() + 31);
-        m.back() = 0xF7;
-        return m;
-    };
-    Bytes installed(uuid.begin(), uuid.end());
-    installed.push_back(1);
-    for (const char* name : {"EXs1", "EXs1 Library"}) {
-        std::string field = name;
-        field.resize(80, '\0');
-        installed.insert(installed.end(), field.begin(), field.end());
-    }
+    Bytes installed;
+    benchsamples::AddLibrary(installed, uuid, 1, "EXs1", "EXs1 Library");
     Bytes samples;
     Bytes states(3 * kSamples / 8 + 8, 0);
     for (int s = 0; s < kSamples; ++s) {
@@ -101,7 +87,8 @@ void FillLoadedBank(Host& host)
         states[static_cast<size_t>(number / 8)] |= static_cast<unsigned char>(1 << (number % 8));
     }
     Nautilus::SampleInfo& catalogue = *host.lists.GetSampleInfo();
-    for (const Bytes& m : {reply(0, nullptr, installed), reply(1, &uuid, samples), reply(6, &uuid, states)}) {
+    for (const Bytes& m : {benchsamples::Reply(0, nullptr, installed), benchsamples::Reply(1, &uuid, samples),
+                           benchsamples::Reply(6, &uuid, states)}) {
         catalogue.m_waiting = 1;
         host.lists.SysXFlow(const_cast<unsigned char*>(m.data()), m.size(), 0);
     }

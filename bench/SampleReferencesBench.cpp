@@ -23,6 +23,7 @@
 #include "panels/widgets/PanelSampleLists/PanelSampleLists.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
 #include "sets/VTGrpDoc.h"
+#include "bench/SampleReplies.h"
 #include "tests/support/panels/GlobalEditorCallback.h"
 
 namespace {
@@ -183,23 +184,8 @@ void Fill(SetHost& host)
                         PutEntry(slot, 34 * step + 40, 1, rom, step);
                 }
     // The catalogue: the ROM's mono multisamples and drum samples, 128 each.
-    auto reply = [](int sub, const Nautilus::Uuid* bank, const Bytes& plain) {
-        Bytes m(31 + nautilus::PackedLength(plain.size()) + 1, 0);
-        const unsigned char head[8] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x31, static_cast<unsigned char>(sub)};
-        std::memcpy(m.data(), head, sizeof head);
-        if (bank)
-            nautilus::Pack(bank->data(), 16, m.data() + 8);
-        nautilus::Pack(plain.data(), plain.size(), m.data() + 31);
-        m.back() = 0xF7;
-        return m;
-    };
-    Bytes installed(rom.begin(), rom.end());
-    installed.push_back(0);
-    for (const char* name : {"ROM", "ROM Samples"}) {
-        std::string field = name;
-        field.resize(80, '\0');
-        installed.insert(installed.end(), field.begin(), field.end());
-    }
+    Bytes installed;
+    benchsamples::AddLibrary(installed, rom, 0, "ROM", "ROM Samples");
     Bytes samples;
     for (int s = 0; s < 128; ++s) {
         samples.insert(samples.end(), {0, static_cast<unsigned char>(s)});
@@ -208,7 +194,8 @@ void Fill(SetHost& host)
         samples.insert(samples.end(), name.begin(), name.end());
         samples.push_back(0);
     }
-    for (const Bytes& m : {reply(0, nullptr, installed), reply(1, &rom, samples), reply(3, &rom, samples)}) {
+    for (const Bytes& m : {benchsamples::Reply(0, nullptr, installed), benchsamples::Reply(1, &rom, samples),
+                           benchsamples::Reply(3, &rom, samples)}) {
         host.lists.GetSampleInfo()->m_waiting = 1;
         host.lists.SysXFlow(const_cast<unsigned char*>(m.data()), m.size(), 0);
     }

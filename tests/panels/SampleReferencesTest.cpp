@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/panels/SampleSet.h"
+#include "tests/support/panels/SampleUses.h"
 
 namespace {
 
@@ -22,35 +23,6 @@ Uuid16 Stereo(Uuid16 uuid)
 {
     uuid[15] |= 1;
     return uuid;
-}
-
-// One sample entry of a zone, key or step: its flags byte, the bank's lookup UUID, a byte not
-// read, the number low byte first.
-void PutEntry(Bytes& object, size_t at, int flags, const Uuid16& uuid, int number)
-{
-    object[at] = static_cast<uint8_t>(flags);
-    std::copy(uuid.begin(), uuid.end(), object.begin() + static_cast<long>(at) + 1);
-    object[at + 18] = static_cast<uint8_t>(number & 0xFF);
-    object[at + 19] = static_cast<uint8_t>(number >> 8);
-}
-
-// A PCM block of four slots: the flags in bits 0 to 3, then four UUIDs and four 14-bit numbers,
-// a bit stream low bits first.
-void PutPcmBlock(Bytes& object, size_t at, int flags, const std::vector<Uuid16>& uuids,
-                 const std::vector<int>& numbers)
-{
-    size_t bit = 0;
-    const auto put = [&](unsigned value, int count) {
-        for (int b = 0; b < count; ++b, ++bit)
-            if (value >> b & 1)
-                object[at + bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
-    };
-    put(static_cast<unsigned>(flags), 4);
-    for (const Uuid16& uuid : uuids)
-        for (uint8_t byte : uuid)
-            put(byte, 8);
-    for (int number : numbers)
-        put(static_cast<unsigned>(number), 14);
 }
 
 // The text at byte 16 of a component's header, which names it in a reference.
@@ -140,18 +112,18 @@ TEST_F(SampleReferences, TheFileListsEverySampleWithThePatchesThatUseIt)
     // alone, none; the bank named an HD-1 bank once they are in.
     Bytes both = Named(4954, "Lead, Bright");
     both[2552] = 1;
-    PutEntry(both, 3235, 0, Stereo(FactoryUuidOf(4)), 8);  // oscillator 2 zone 1: EXs1 stereo
-    PutEntry(both, 2769 + 22 * 3, 0, FactoryUuidOf(0), 5);  // oscillator 1 zone 4: ROM mono
-    PutEntry(both, 2769 + 22 * 4, 1, FactoryUuidOf(0), 8);  // the flags of a kit's entry: passed over
-    PutEntry(both, 2769 + 22 * 5, 0, FactoryUuidOf(0), 300);  // a number no sample has
+    tvtest::PutSampleEntry(both, 3235, 0, Stereo(FactoryUuidOf(4)), 8);  // oscillator 2 zone 1: EXs1 stereo
+    tvtest::PutSampleEntry(both, 2769 + 22 * 3, 0, FactoryUuidOf(0), 5);  // oscillator 1 zone 4: ROM mono
+    tvtest::PutSampleEntry(both, 2769 + 22 * 4, 1, FactoryUuidOf(0), 8);  // the flags of a kit's entry: passed over
+    tvtest::PutSampleEntry(both, 2769 + 22 * 5, 0, FactoryUuidOf(0), 300);  // a number no sample has
     Place(10440, 0, 83, 5, both);
     Bytes oneOnly = Named(4954, "Pad");
-    PutEntry(oneOnly, 3235, 0, FactoryUuidOf(0), 11);  // oscillator 2 of a program that sounds 1 alone
-    PutEntry(oneOnly, 2769, 0, FactoryUuidOf(0), 14);
+    tvtest::PutSampleEntry(oneOnly, 3235, 0, FactoryUuidOf(0), 11);  // oscillator 2 of a program that sounds 1 alone
+    tvtest::PutSampleEntry(oneOnly, 2769, 0, FactoryUuidOf(0), 14);
     Place(10440, 0, 83, 6, oneOnly);
     Bytes silent = Named(4954, "Silent");
     silent[2552] = 2;
-    PutEntry(silent, 2769, 0, FactoryUuidOf(0), 2);
+    tvtest::PutSampleEntry(silent, 2769, 0, FactoryUuidOf(0), 2);
     Place(10440, 0, 83, 7, silent);
     std::snprintf(set.Bank(10440)->m_pShdr->m_dataType, 12, "%s", "HD-1");
     // An EXi program in 9903: MOD-7 in the first slot, STR-1 in the second.
@@ -160,25 +132,25 @@ TEST_F(SampleReferences, TheFileListsEverySampleWithThePatchesThatUseIt)
     exi[2558] = 3;
     exi[2851] = 7;
     exi[3903] = 4;
-    PutPcmBlock(exi, 3369, 0x1, {FactoryUuidOf(0), Uuid16{}, Uuid16{}, Uuid16{}}, {11, 0, 0, 0});
-    PutPcmBlock(exi, 4421, 0xF, {FactoryUuidOf(0), FactoryUuidOf(0), FactoryUuidOf(0), FactoryUuidOf(0)}, {2, 2, 2, 2});
-    PutPcmBlock(exi, 4495, 0x4, {Uuid16{}, Uuid16{}, FactoryUuidOf(4), Uuid16{}}, {0, 0, 2, 0});
+    tvtest::PutPcmBlock(exi, 3369, 0x1, {FactoryUuidOf(0), Uuid16{}, Uuid16{}, Uuid16{}}, {11, 0, 0, 0});
+    tvtest::PutPcmBlock(exi, 4421, 0xF, {FactoryUuidOf(0), FactoryUuidOf(0), FactoryUuidOf(0), FactoryUuidOf(0)}, {2, 2, 2, 2});
+    tvtest::PutPcmBlock(exi, 4495, 0x4, {Uuid16{}, Uuid16{}, FactoryUuidOf(4), Uuid16{}}, {0, 0, 2, 0});
     Receive(0, 0, 1, exi);
     // A kit in 9951 (bank 77): key 36's first drum sample.
     Bytes kit = Named(38424, "Kit One");
-    PutEntry(kit, 300 * 36 + 24, 1, FactoryUuidOf(0), 8);
+    tvtest::PutSampleEntry(kit, 300 * 36 + 24, 1, FactoryUuidOf(0), 8);
     Receive(4, 77, 0, kit);
     // A wave sequence in 10457 (bank 80): steps 0 and 1.
     Bytes sequence = Named(2216, "Sweep");
     sequence[27] = 0;
     sequence[26] = 1;
-    PutEntry(sequence, 40, 1, Stereo(FactoryUuidOf(0)), 14);
-    PutEntry(sequence, 74, 1, Stereo(FactoryUuidOf(0)), 2);
+    tvtest::PutSampleEntry(sequence, 40, 1, Stereo(FactoryUuidOf(0)), 14);
+    tvtest::PutSampleEntry(sequence, 74, 1, Stereo(FactoryUuidOf(0)), 2);
     Place(10457, 5, 80, 2, sequence);
     // Bytes that read as a kit's drum sample in a wave sequence of 9955 and in the wave-sequence
     // editor 9952: neither is a kit.
     Bytes notAKit = Named(2216, "Not A Kit");
-    PutEntry(notAKit, 24, 1, FactoryUuidOf(0), 2);
+    tvtest::PutSampleEntry(notAKit, 24, 1, FactoryUuidOf(0), 2);
     Place(9955, 5, 66, 0, notAKit);
     const Bytes edit = device.EditDump(5, notAKit);
     std::copy(edit.begin(), edit.end(), set.Bank(9952)->m_pBody);
@@ -240,8 +212,8 @@ TEST_F(SampleReferences, TheSecondSlotsMod7BlockFollowsTheFirstSlotsBy1052Bytes)
     exi[2558] = 3;
     exi[2851] = 0;
     exi[3903] = 7;
-    PutPcmBlock(exi, 4421, 0x2, {Uuid16{}, Stereo(FactoryUuidOf(0)), Uuid16{}, Uuid16{}}, {0, 11, 0, 0});
-    PutPcmBlock(exi, 3369, 0x1, {FactoryUuidOf(0), Uuid16{}, Uuid16{}, Uuid16{}}, {5, 0, 0, 0});
+    tvtest::PutPcmBlock(exi, 4421, 0x2, {Uuid16{}, Stereo(FactoryUuidOf(0)), Uuid16{}, Uuid16{}}, {0, 11, 0, 0});
+    tvtest::PutPcmBlock(exi, 3369, 0x1, {FactoryUuidOf(0), Uuid16{}, Uuid16{}, Uuid16{}}, {5, 0, 0, 0});
     Receive(0, 0, 4, exi);
     std::string header;
     size_t count = 0;

@@ -31,6 +31,7 @@
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 #include "tests/support/panels/SampleCatalogue.h"
+#include "tests/support/panels/SampleUses.h"
 
 namespace tvtest {
 void SavePicture(GtkWidget* window, const std::string& name);
@@ -43,24 +44,6 @@ using tvtest::Bytes;
 constexpr int kCatalogueControl = 8;
 constexpr int kSampleReferences = 2102;
 constexpr WORD kProgramBank = 9903;
-
-// A PCM block of four slots: flags, four UUIDs and four 14-bit numbers, low bits first.
-void PutPcmBlock(Bytes& object, size_t at, int flags, const std::vector<std::array<uint8_t, 16>>& uuids,
-                 const std::vector<int>& numbers)
-{
-    size_t bit = 0;
-    const auto put = [&](unsigned value, int count) {
-        for (int b = 0; b < count; ++b, ++bit)
-            if (value >> b & 1)
-                object[at + bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
-    };
-    put(static_cast<unsigned>(flags), 4);
-    for (const auto& uuid : uuids)
-        for (uint8_t byte : uuid)
-            put(byte, 8);
-    for (int number : numbers)
-        put(static_cast<unsigned>(number), 14);
-}
 
 // An EXi program: STR-1 in its first slot (EXs 1's mono sample 5), MOD-7 in its second (the
 // ROM's stereo sample 8).
@@ -75,8 +58,8 @@ Bytes EngineProgram()
     auto stereoRom = tvtest::FactoryUuidOf(0);
     stereoRom[15] |= 1;
     const std::array<uint8_t, 16> none = {};
-    PutPcmBlock(object, 3443, 0x1, {tvtest::FactoryUuidOf(4), none, none, none}, {5, 0, 0, 0});
-    PutPcmBlock(object, 4421, 0x2, {none, stereoRom, none, none}, {0, 8, 0, 0});
+    tvtest::PutPcmBlock(object, 3443, 0x1, {tvtest::FactoryUuidOf(4), none, none, none}, {5, 0, 0, 0});
+    tvtest::PutPcmBlock(object, 4421, 0x2, {none, stereoRom, none, none}, {0, 8, 0, 0});
     return object;
 }
 
