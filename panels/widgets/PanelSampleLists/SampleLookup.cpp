@@ -72,6 +72,8 @@ constexpr int kMostPrograms = 128;
 
 // The set, as the pass reads it.
 struct PanelSampleLists::SetReader {
+    explicit SetReader(VTDoc* set) : doc(set) {}
+
     VTDoc* doc;
 
     const Synth* Header(int id) const
@@ -84,18 +86,27 @@ struct PanelSampleLists::SetReader {
                                                  static_cast<LPARAM>(patch) * 65536 + offset)) &
                0xFF;
     }
-    // The patch's first 24 bytes, every comma an underscore.
-    std::string Name(int id, int patch) const
+    // The patch's first 24 bytes, every comma an underscore; read once for the patch the walk
+    // is in, whose entries name it again and again.
+    const std::string& Name(int id, int patch) const
     {
-        std::string name;
+        if (id == m_nameId && patch == m_namePatch)
+            return m_name;
+        m_name.clear();
         for (int i = 0; i < kPatchNameLength; ++i) {
             const int c = Byte(id, patch, i);
             if (c == 0)
                 break;
-            name += c == ',' ? '_' : static_cast<char>(c);
+            m_name += c == ',' ? '_' : static_cast<char>(c);
         }
-        return name;
+        m_nameId = id;
+        m_namePatch = patch;
+        return m_name;
     }
+
+    mutable int m_nameId = -1;
+    mutable int m_namePatch = -1;
+    mutable std::string m_name;
 };
 
 void PanelSampleLists::LogHD1SampleRef(const SetReader& set, SampleInfo& info, int driverId, int offset, int patch,
@@ -121,7 +132,7 @@ void PanelSampleLists::LogSTR1SampleRef(const SetReader& set, SampleInfo& info, 
     uint64_t numbers = 0;
     for (int i = 0; i < 8; ++i)
         numbers |= static_cast<uint64_t>(set.Byte(driverId, patch, offset + 64 + i)) << (8 * i);
-    const std::string name = set.Name(driverId, patch);
+    const std::string& name = set.Name(driverId, patch);
     for (int slot = 0; slot < 4; ++slot) {
         if ((flags >> slot & 1) == 0)
             continue;
@@ -149,7 +160,7 @@ void PanelSampleLists::CreateSampleLookup()
         return;
     }
     SampleInfo& info = *GetSampleInfo();
-    const SetReader set{doc};
+    const SetReader set(doc);
     for (const Range& range : kProgramBanks)
         for (int id = range.first; id <= range.last; ++id) {
             const Synth* synth = set.Header(id);
