@@ -169,6 +169,8 @@ CCS = [646, 772, 776, 782, 790, 803, 804, 805] + list(range(828, 806, -3)) + [89
 assert len(CHANNELS) == len(CCS) == len(ASSIGNMENTS) == 39
 
 PCG_BUTTONS = [(2100, "PCG Import", 65), (2101, "PCG Export", 68)]
+# The sample catalogue's reference file of the set: selector 59 of control 8.
+SAMPLE_REFERENCES = (2102, "Sample References", 59)
 # Global data offsets of the setting controls; the switch flags use 0 to 114 (see below).
 SETTINGS_BASE = 200
 
@@ -261,6 +263,8 @@ def global_template():
     # The transfer lock's cover (layer 15): the wait notice, whose dots the hub's timer moves.
     t.control("Text", "Wait Notice", 235, 120, 604 + BELOW_BAR, 520, 16, Layer=15,
               Text="   Please wait until program is configured and sample names are loaded")
+    cid, text, selector = SAMPLE_REFERENCES
+    t.button(text, cid, 404, 2, width=150, Activate="EXECUTE 8 %d" % selector)
     navigation_pages(t, GLOBAL_PAGES, 20, 30, 94)
     # The set's editors stand free beside one another, so that the bar hides and shows them and
     # stays in view beside the mode's editor.
@@ -419,10 +423,10 @@ def main():
                            [("Control Surface", 4478, 20)])
     navigation_pages(song, SONG_PAGES, 1000, 48, 54)
     song.write("Song")
-    drum_kit = simple_template("Drum Kit", [])
+    drum_kit = simple_template("Drum Kit", [("Sample Lists", 8, "PanelSampleLists")])
     navigation_pages(drum_kit, DRUM_KIT_MODES, 3, 48, 54)
     drum_kit.write("Drum Kit")
-    wave_sequence = simple_template("Wave Sequence", [])
+    wave_sequence = simple_template("Wave Sequence", [("Sample Lists", 8, "PanelSampleLists")])
     navigation_pages(wave_sequence, WAVE_SEQUENCE_MODES, 20, 30, 54)
     wave_sequence.write("Wave Sequence")
     arp = simple_template("Arpeggio Pattern", [])
