@@ -311,7 +311,7 @@ void PanelEXi::UpdateBankReference()
     bankReferenceDirty = false;
     VTCallback* callback = Callback();
     VTControl* control = Control(kBankReference);
-    if (!control || !callback || !callback->GetWnd() || !callback->GetEditDoc())
+    if (!control || !callback || !callback->GetEditDoc())
         return;
     auto* file = reinterpret_cast<DataFile*>(EditorMessage(kEditorSourceFile, 0, 0));
     const int n = static_cast<int>(EditorMessage(kEditorPatchNumber, 0, 0));
