@@ -417,4 +417,43 @@ TEST_F(ExiPages, ChildLinksMoveTheBar)
     EXPECT_EQ(std::get<0>(patternEditor.sent[0]), 33243u);
 }
 
+TEST_F(ExiPages, LabelsLinkingAChildReachTheLibrary)
+{
+    BankWindow window;
+    tvtest::RecordingCallback::Document patternEditor;
+    patternEditor.recording = true;
+    int childRecords = 0;
+    setAnswer = [&](int message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == 33162)
+            return reinterpret_cast<LRESULT>(&window);
+        if (message == 33197 && wParam == 10000)
+            return reinterpret_cast<LRESULT>(&patternEditor);
+        if (message == 0x8000 && reinterpret_cast<const Message*>(lParam)->m_code == 86)
+            return ++childRecords, 1;
+        return std::nullopt;
+    };
+    callback->array.Add(host.get());
+    // An arpeggio pattern: the library takes it, the set opens it, the pattern goes out.
+    char pattern[] = "Pattern ^7:10003";
+    EXPECT_EQ(callback->LinkToCombi(pattern, 0), 1);
+    EXPECT_EQ(Lines("fn 1294"), (std::vector<std::string>{"fn 1294 4 (0,4,0,1)", "fn 1294 0 (6,4,0,0)",
+                                                          "fn 1294 0 (6,0,0,0)"}));
+    EXPECT_EQ(childRecords, 1);
+    ASSERT_EQ(patternEditor.sent.size(), 1u);
+    EXPECT_EQ(std::get<0>(patternEditor.sent[0]), 33243u);
+    // A program: the bar goes to the program mode.
+    trace.clear();
+    char program[] = "Program ^12:9910";
+    EXPECT_EQ(callback->LinkToCombi(program, 0), 1);
+    EXPECT_EQ(Lines("fn 1294").front(), "fn 1294 4 (0,2,0,1)");
+    EXPECT_EQ(childRecords, 2);
+    // A child no library takes opens nothing, as before.
+    trace.clear();
+    char combination[] = "Combination ^1:9888";
+    EXPECT_EQ(callback->LinkToCombi(combination, 0), 0);
+    EXPECT_EQ(childRecords, 2);
+    EXPECT_TRUE(Lines("fn 1294").empty());
+    callback->array.RemoveAll();
+}
+
 }  // namespace
