@@ -187,9 +187,13 @@ void VTEditDoc::LoadNewTemplate(const char* name)
     }
     SetDefn(m_pInfo, name);
     m_templateChangePending = true;
-    // The editor window does not load templates yet: the document's queue does it, after the
-    // message that asked has returned.
-    MessageQueue(33174, 0, 0);
+    // The asker may be a panel library of the template about to go, whose code runs until its
+    // call returns: the load waits for that, in the window's queue, or without a window until the
+    // document's next message.
+    if (CWnd* window = GetDocWnd())
+        window->PostMessage(33174, 0, 0);
+    else
+        m_deferred.push_back({33174, 0, 0});
 }
 
 void VTEditDoc::LoadNewTemplatePt2()
