@@ -408,7 +408,7 @@ def hd1_program_template():
 # The engine types are the program's parameters 2851 and 3903; each engine's own controls come
 # with its sub-template (text list 45 of the library), the common ones with "Patch.Common.klt".
 EXI_ENGINE_PARAMETERS = (2851, 3903)
-EXI_BAR_LAYER = 340
+EXI_BAR_LAYER = 3000
 EXI_ENGINES = "Off|AL-1|CX-3|STR-1|MS-20EX|PolysixEX|MOD-7|SGX-1|EP-1"
 EXI_FIRST_PAGE = 59
 EXI_STARTED = 251
@@ -435,7 +435,7 @@ def exi_program_template():
     for k, (cid, parameter) in enumerate(zip((40570, 40638), EXI_ENGINE_PARAMETERS)):
         t.label("EXi%d" % (k + 1), 40133 + k, 8 + k * 250, 120, 50, layer=68)
         t.control("String List", "EXi %d Engine" % (k + 1), cid, 60 + k * 250, 118, 150, 18,
-                  Layer=68, Min_Value=0, Max_Value=8, Retrieve_Offset=parameter,
+                  Layer=68, Min_Value=0, Max_Value=127, Retrieve_Offset=parameter,
                   Store_Offset=parameter, Comm_Mode=0, Display_Position=0, Strings=EXI_ENGINES,
                   Activate="EXECUTE 1999 42 EXECUTE 1999 59 MACRO 20")
     # The engines' AMS mixer pages: a page selector per mixer, each value a layer of its own.
