@@ -414,6 +414,7 @@ EXI_FIRST_PAGE = 59
 EXI_STARTED = 251
 # The common step sequencer's 32 steps: value, duration, multiplier from this parameter on.
 STEP_PARAMETERS = 4800
+STEP_PAGE = 27
 STEP_BUTTONS = [("Clear", 9), ("Smooth", 10), ("Scale", 11), ("Insert", 12), ("Copy", 13),
                 ("Cut", 14), ("Paste", 15), ("Double", 16), ("Halve", 17)]
 # The engines' sub-templates (list 45 of the library) and each engine's level control.
@@ -454,8 +455,12 @@ def exi_program_template():
         left, top = 8 + (step % 8) * 92, 120 + (step // 8) * 58
         parameter = STEP_PARAMETERS + step * 3
         t.label("Step %d" % (step + 1), 42000 + step, left, top, 88, layer=1)
-        t.number("Step %d Value" % (step + 1), 40378 + 6 * step, left, top + 16, parameter,
-                 -100, 100, layer=1, width=40)
+        # The value is the device's parameter page 27, part 0, step in D: edits go out through
+        # the parameter change (macro 0), and the device's come back to it by that address.
+        t.control("Numeric", "Step %d Value" % (step + 1), 40378 + 6 * step, left, top + 16, 40,
+                  16, Layer=1, Min_Value=-100, Max_Value=100, Retrieve_Offset=parameter,
+                  Store_Offset=parameter, Comm_Mode=0, Style=0, Display_Position=8, Convert=1,
+                  Default_Y=STEP_PAGE, Default_Z=step, Transmit="MACRO 0")
         t.number("Step %d Duration" % (step + 1), 40380 + 6 * step, left + 42, top + 16,
                  parameter + 1, 0, 9, layer=1, width=22)
         t.number("Step %d Multiplier" % (step + 1), 40382 + 6 * step, left + 66, top + 16,

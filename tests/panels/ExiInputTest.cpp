@@ -291,15 +291,14 @@ TEST_F(ExiInput, BankReferenceNamesWhereTheProgramComesFrom)
     for (const auto& [id, number, text] : cases) {
         header.m_instrumentId = static_cast<WORD>(id);
         callback->editor.answers[33011] = number;
-        long command = 33572, none = 0;
-        EXPECT_EQ(panel->OnEvent(2, &command, &none, &none), 0);
+        // The host hands the command in the pointer's value.
+        EXPECT_EQ(panel->OnEvent(2, reinterpret_cast<long*>(33572), nullptr, nullptr), 0);
         EXPECT_EQ(reference->text, text) << id << " " << number;
     }
     // Another command leaves the text (the last case's, empty): it would now read "A 000".
     header.m_instrumentId = 9903;
     callback->editor.answers[33011] = 0;
-    long other = 33573, none = 0;
-    panel->OnEvent(2, &other, &none, &none);
+    panel->OnEvent(2, reinterpret_cast<long*>(33573), nullptr, nullptr);
     EXPECT_EQ(reference->text, "");
     callback->controls.erase(40771);
 }

@@ -297,7 +297,8 @@ void PanelEXi::OnTimer(unsigned long tick)
 
 int PanelEXi::OnEvent(int event, long* a, long*, long*)
 {
-    if (event == 2 && a && (*a & 0xFFFF) == kBankCommand) {
+    // The host hands the event's values in the pointers themselves: a is the command.
+    if (event == 2 && (reinterpret_cast<uintptr_t>(a) & 0xFFFF) == kBankCommand) {
         bankReferenceDirty = true;
         UpdateBankReference();
     }
