@@ -432,13 +432,13 @@ def exi_program_template():
     t.number("Control Surface", 4478, 8, 30, 20, layer=0)
     # Where the edited program comes from (the library writes it).
     t.control("Text", "Bank Reference", 40771, 600, 30, 150, 16, Layer=0, Text="Buffer")
-    # Main (EXi): the two engines; choosing one loads its controls and refreshes the page.
+    # Main (EXi): the two engines; a change loads the engine's controls and refreshes the page.
     for k, (cid, parameter) in enumerate(zip((40570, 40638), EXI_ENGINE_PARAMETERS)):
         t.label("EXi%d" % (k + 1), 40133 + k, 8 + k * 250, 120, 50, layer=68)
         t.control("String List", "EXi %d Engine" % (k + 1), cid, 60 + k * 250, 118, 150, 18,
                   Layer=68, Min_Value=0, Max_Value=127, Retrieve_Offset=parameter,
                   Store_Offset=parameter, Comm_Mode=0, Display_Position=0, Strings=EXI_ENGINES,
-                  Activate="EXECUTE 1999 42 EXECUTE 1999 59 MACRO 20")
+                  Transmit="EXECUTE 1999 42 EXECUTE 1999 59 MACRO 20")
     # The engines' AMS mixer pages: a page selector per mixer, each value a layer of its own.
     for k, (cid, base, layer) in enumerate([(40590, 33, 32), (40614, 41, 32), (40658, 49, 48),
                                             (40682, 57, 48)]):
@@ -457,14 +457,14 @@ def exi_program_template():
         t.label("Step %d" % (step + 1), 42000 + step, left, top, 88, layer=1)
         # The value is the device's parameter page 27, part 0, step in D: edits go out through
         # the parameter change (macro 0), and the device's come back to it by that address.
-        t.control("Numeric", "Step %d Value" % (step + 1), 40378 + 6 * step, left, top + 16, 40,
+        t.control("Numeric", "Step %d Value" % (step + 1), 40378 + 6 * step, left, top + 16, 34,
                   16, Layer=1, Min_Value=-100, Max_Value=100, Retrieve_Offset=parameter,
                   Store_Offset=parameter, Comm_Mode=0, Style=0, Display_Position=8, Convert=1,
                   Default_Y=STEP_PAGE, Default_Z=step, Transmit="MACRO 0")
-        t.number("Step %d Duration" % (step + 1), 40380 + 6 * step, left + 42, top + 16,
-                 parameter + 1, 0, 9, layer=1, width=22)
-        t.number("Step %d Multiplier" % (step + 1), 40382 + 6 * step, left + 66, top + 16,
-                 parameter + 2, 0, 32, layer=1, width=22)
+        t.number("Step %d Duration" % (step + 1), 40380 + 6 * step, left + 35, top + 16,
+                 parameter + 1, 0, 9, layer=1, width=26)
+        t.number("Step %d Multiplier" % (step + 1), 40382 + 6 * step, left + 62, top + 16,
+                 parameter + 2, 0, 32, layer=1, width=26)
     for k, (text, selector) in enumerate(STEP_BUTTONS):
         t.button(text, 42100 + k, 8 + k * 82, 360, width=78, layer=1,
                  Activate="EXECUTE 1999 %d" % selector)
@@ -501,10 +501,11 @@ def exi_sub_templates():
     effect.label("Insert effects", 43001, 8, 0, 200, layer=85)
     made["Effect"] = effect
     for k, (name, level) in enumerate(ENGINE_TEMPLATES):
+        # Each engine's controls stand in a column of their own: two engines show side by side.
         engine = sub_template("Program " + name)
-        engine.label(name, 43010 + k, 8, 160, 200, layer=68)
-        engine.number(name + " Level", level, 8, 178, ENGINE_LEVEL_PARAMETERS + k, 0, 127,
-                      layer=68)
+        engine.label(name, 43010 + k, 8 + k * 92, 160, 88, layer=68)
+        engine.number(name + " Level", level, 8 + k * 92, 178, ENGINE_LEVEL_PARAMETERS + k, 0,
+                      127, layer=68)
         made["Patch." + name] = engine
     return made
 
