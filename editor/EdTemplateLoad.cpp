@@ -74,6 +74,10 @@ bool VTEditDoc::LoadSubTemplate(int index)
 
 void VTEditDoc::ReleaseTemplate()
 {
+    // The window paints from these lists: a paint while the next template loads would find the
+    // controls gone.
+    m_foregroundControls.clear();
+    m_backgroundControls.clear();
     VTTemplate::ReleaseTemplate();
     std::vector<bool>().swap(m_layers);
     std::vector<bool>().swap(m_masterLayers);
