@@ -6,10 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "panels/frame/PanelFrame.h"
 
 class VTBasics;
+class VTCommon;
+class VTControlArray;
 class VTDoc;
 struct DataFile;
 
@@ -126,6 +130,15 @@ private:
     void Hd1Dump(const unsigned char* data, unsigned long length);
     void NameFromDevice(const unsigned char* data);
     void ParameterChange(const unsigned char* data);
+    // The controls a device edit may address, in the editor's order, by their address (Default
+    // Y and Z); made again whenever the editor's controls are not those it was made from.
+    struct Addressed {
+        VTControl* control;
+        VTCommon* block;
+    };
+    const std::vector<Addressed>* AddressedBy(VTControlArray* controls, unsigned y, unsigned z);
+    std::vector<void*> m_indexedControls;
+    std::unordered_map<uint64_t, std::vector<Addressed>> m_byAddress;
     void UpdateBankReference();
     void SendName();
 

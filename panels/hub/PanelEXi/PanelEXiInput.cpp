@@ -2,6 +2,7 @@
 // the bank reference text and the program name it sends.
 #include "panels/hub/PanelEXi/PanelEXi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -224,18 +225,11 @@ void PanelEXi::ParameterChange(const unsigned char* data)
     const long position = Navigate(5);
     const unsigned addressY = static_cast<unsigned>(a | b << 8 | c << 16);
     const unsigned addressZ = static_cast<unsigned>(d | e << 8);
-    VTControlArray* controls = callback->GetControls();
+    const std::vector<Addressed>* matches = AddressedBy(callback->GetControls(), addressY, addressZ);
     VTCommon* last = nullptr;
-    for (int i = 0; controls && i < controls->GetSize(); ++i) {
-        VTControl* control = controls->GetAt(i);
-        if (!control || control->m_layer > 80 || control->GetNumCommon() != 1)
-            continue;
-        VTCommon* block = control->GetCommon(0);
-        if (!block || (block->m_defaultY == 0 && block->m_defaultZ == 0))
-            continue;
-        if ((static_cast<unsigned>(block->m_defaultY) & 0x7F7F7F) != addressY ||
-            (static_cast<unsigned>(block->m_defaultZ) & 0x7F7F) != addressZ)
-            continue;
+    for (size_t i = 0; matches && i < matches->size(); ++i) {
+        VTControl* control = (*matches)[i].control;
+        VTCommon* block = (*matches)[i].block;
         int shown = value;
         if (block->GetMapCount() > 0)
             shown = callback->GetMappedValue(block, value, nullptr);
@@ -260,6 +254,33 @@ void PanelEXi::ParameterChange(const unsigned char* data)
     Navigate(0, static_cast<int>(position & 0xFF), 0, static_cast<int>(position >> 16));
     if (callback->isLayerVisible(2251) == 1)
         callback->MidiMacroABuf(last, 0);
+}
+
+// Controls on layers 0 to 80 with one parameter block whose Default Y or Z is set: the values
+// the control's transmit macro addresses its parameter with, a to c in Y and d and e in Z.
+const std::vector<PanelEXi::Addressed>* PanelEXi::AddressedBy(VTControlArray* controls, unsigned y, unsigned z)
+{
+    if (!controls)
+        return nullptr;
+    const bool same = controls->size() == m_indexedControls.size() &&
+                      std::equal(controls->begin(), controls->end(), m_indexedControls.begin());
+    if (!same) {
+        m_indexedControls.assign(controls->begin(), controls->end());
+        m_byAddress.clear();
+        for (int i = 0; i < controls->GetSize(); ++i) {
+            VTControl* control = controls->GetAt(i);
+            if (!control || control->m_layer > 80 || control->GetNumCommon() != 1)
+                continue;
+            VTCommon* block = control->GetCommon(0);
+            if (!block || (block->m_defaultY == 0 && block->m_defaultZ == 0))
+                continue;
+            const uint64_t key = static_cast<uint64_t>(static_cast<unsigned>(block->m_defaultY) & 0x7F7F7F) << 32 |
+                                 (static_cast<unsigned>(block->m_defaultZ) & 0x7F7F);
+            m_byAddress[key].push_back({control, block});
+        }
+    }
+    const auto it = m_byAddress.find(static_cast<uint64_t>(y) << 32 | z);
+    return it == m_byAddress.end() ? nullptr : &it->second;
 }
 
 // ---- timer, events and the bank reference --------------------------------------------------------
