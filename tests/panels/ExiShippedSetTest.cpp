@@ -6,19 +6,12 @@
 #include <string>
 
 #include "core/DataFile.h"
+#include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSet.h"
 
 namespace {
 
 using ExiShippedSet = tvtest::NautilusSetTest;
-
-// Writes data byte n of an editor's object, packed seven into eight behind the 9-byte head.
-void SetObjectByte(DataFile* file, int n, int value)
-{
-    unsigned char* group = file->m_pBody + 9 + n / 7 * 8;
-    group[1 + n % 7] = static_cast<unsigned char>(value & 0x7F);
-    group[0] = static_cast<unsigned char>((group[0] & ~(1 << n % 7)) | (value >> 7 & 1) << n % 7);
-}
 
 std::vector<std::string> Imported(VTEditDoc* editor)
 {
@@ -31,7 +24,7 @@ std::vector<std::string> Imported(VTEditDoc* editor)
 TEST_F(ExiShippedSet, AnExiProgramOpensOnTheExiTemplate)
 {
     DataFile* program = set.Entry(9902)->m_pDataFile;
-    SetObjectByte(program, 2552, 0x03);
+    tvtest::SetEditorObjectByte(program, 2552, 0x03);
     VTEditDoc* editor = set.Editor(9902);
     ASSERT_NE(editor, nullptr);
     VTCustomControl* panel = set.Custom(9902, 1999);
@@ -64,7 +57,7 @@ TEST_F(ExiShippedSet, AnExiProgramOpensOnTheExiTemplate)
 TEST_F(ExiShippedSet, AnHd1ProgramAsksForTheHd1Template)
 {
     DataFile* program = set.Entry(9902)->m_pDataFile;
-    SetObjectByte(program, 2552, 0x07);
+    tvtest::SetEditorObjectByte(program, 2552, 0x07);
     VTEditDoc* editor = set.Editor(9902);
     ASSERT_NE(editor, nullptr);
     set.Custom(9902, 1999)->GetCustomInterface()->Fn(74, 0, 0, 0, 0);

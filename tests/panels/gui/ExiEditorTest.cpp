@@ -21,19 +21,13 @@
 #include "shell/MainFrame.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace exi_editor {
 
 constexpr WORD kProgramEditor = 9902;
 constexpr UINT kValueMenu = 16000;  // a list's menu command of value 0
-
-void SetObjectByte(DataFile* file, int n, int value)
-{
-    unsigned char* group = file->m_pBody + 9 + n / 7 * 8;
-    group[1 + n % 7] = static_cast<unsigned char>(value & 0x7F);
-    group[0] = static_cast<unsigned char>((group[0] & ~(1 << n % 7)) | (value >> 7 & 1) << n % 7);
-}
 
 // A value picked from a list control's menu, as the user picks it.
 void Pick(TVTEdit* editor, VTControl* list, int value)
@@ -86,7 +80,7 @@ TEST(ExiEditor, TwoEnginesAndTheStepSequencerSmoothed)
         VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
         if (program == nullptr)
             return;
-        SetObjectByte(program->m_pDataFile, 2552, 3);
+        tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 3);
         // "Program" picked in the global editor's mode list brings the program editor forward.
         TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         if (VTControl* mode = tvtest::ControlOf(global, 12))

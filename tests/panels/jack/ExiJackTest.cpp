@@ -22,19 +22,12 @@
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
+#include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace exi_jack {
 
 constexpr WORD kProgramEditor = 9902;
-
-// Data byte n of an editor's object, packed seven into eight behind the 9-byte head.
-void SetObjectByte(DataFile* file, int n, int value)
-{
-    unsigned char* group = file->m_pBody + 9 + n / 7 * 8;
-    group[1 + n % 7] = static_cast<unsigned char>(value & 0x7F);
-    group[0] = static_cast<unsigned char>((group[0] & ~(1 << n % 7)) | (value >> 7 & 1) << n % 7);
-}
 
 std::vector<tvtest::Bytes> ParameterChanges(tvtest::InstrumentEmulator& emulator)
 {
@@ -74,7 +67,7 @@ TEST(ExiOverJack, DeviceEditsAndTheNameGoingOut)
         if (set == nullptr || program == nullptr)
             return;
         // The program in the editor is an EXi one.
-        SetObjectByte(program->m_pDataFile, 2552, 3);
+        tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 3);
         TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         tvtest::Pump([] { return false; }, 1500);
         session.Emulator().WaitIdle(5000);

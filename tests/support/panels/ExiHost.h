@@ -209,12 +209,7 @@ protected:
     std::vector<unsigned char> DeviceMessage(std::vector<unsigned char> payload, size_t length = 0,
                                              int channel = kChannel) const
     {
-        std::vector<unsigned char> m = {0xF0, 0x42, static_cast<unsigned char>(0x30 | channel), 0x00, 0x01, 0x5D};
-        m.insert(m.end(), payload.begin(), payload.end());
-        if (length > m.size() + 1)
-            m.resize(length - 1, 0);
-        m.push_back(0xF7);
-        return m;
+        return NautilusMessage(std::move(payload), length, channel);
     }
     void Feed(std::vector<unsigned char> message, int port = kPort)
     {
