@@ -288,4 +288,27 @@ TEST_F(ExiSelectors, SetOnlyControlsHideInASet)
         EXPECT_EQ(callback->controls[id]->m_hidden, 1) << id;
 }
 
+TEST_F(ExiSelectors, SelfTestWalksTheEnginePages)
+{
+    trace.clear();
+    panel->Fn(66, 0, 0, 0, 0);
+    // The device is put in program mode first, on channel 1 whatever the instrument's.
+    ASSERT_FALSE(callback->sends.empty());
+    EXPECT_EQ(callback->sends.front(), (std::vector<unsigned char>{0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x4E, 0x02, 0xF7}));
+    const auto layers = Lines("test layer");
+    ASSERT_EQ(layers.size(), 30u);
+    EXPECT_EQ(layers.front(), "test layer 32");
+    EXPECT_EQ(layers[1], "test layer 33");
+    EXPECT_EQ(layers[2], "test layer 41");
+    EXPECT_EQ(layers[15], "test layer 48");
+    EXPECT_EQ(layers.back(), "test layer 63");
+    // Seven engine types, each over the four selectors' seven pages: 44 controls a type.
+    const auto controls = Lines("test control");
+    ASSERT_EQ(controls.size(), 7u * 44u);
+    EXPECT_EQ(controls.front(), "test control 40592");
+    EXPECT_EQ(controls.back(), "test control 41419");
+    EXPECT_EQ(trace.back(), "test end");
+    EXPECT_EQ(callback->vars[20], 57);
+}
+
 }  // namespace
