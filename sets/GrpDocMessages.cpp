@@ -38,6 +38,18 @@ void CopyMessageText(char* destination, const char* source, size_t size)
 
 }  // namespace
 
+LRESULT VTGrpDoc::ComponentByteAt(WORD id, LPARAM lParam)
+{
+    const VTDataList* component = GetDataListForID(id);
+    const DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
+    const int index = static_cast<int>(lParam & 0xFFFF);
+    const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+    if (!InPatch(GetSynth(file), index, 1, patch))
+        return 0;
+    const int value = ComponentByte(file, patch, index);
+    return value < 0 ? 0 : value;
+}
+
 LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
 {
     if ((message >= 32769 && message <= 32772) || message == 32774) {
@@ -47,6 +59,9 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     if (message == 0x8000)
         return lParam != 0 ? OnMessageRecord(wParam, reinterpret_cast<Message*>(lParam)) : 0;
     const auto id = static_cast<WORD>(wParam);
+    // Asked once for every byte a reader walks: it needs the component alone.
+    if (message == 33202)
+        return ComponentByteAt(id, lParam);
     VTDataList* component = GetDataListForID(id);
     DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
     const Synth* synth = GetSynth(file);
@@ -85,14 +100,6 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0 && to->m_pEditorWnd != nullptr)
             SendRecord(to->m_pEditorWnd, 121);
         return 0;
-    }
-    case 33202: {
-        const int index = static_cast<int>(lParam & 0xFFFF);
-        const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
-        if (!InPatch(synth, index, 1, patch))
-            return 0;
-        const int value = ComponentByte(file, patch, index);
-        return value < 0 ? 0 : value;
     }
     case 33089:
         if (editor != nullptr)

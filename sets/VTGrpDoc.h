@@ -230,6 +230,8 @@ private:
     void DeleteEntry(VTDataList* entry);
     // Parts of SendMessage.
     LRESULT OnMessageRecord(WPARAM wParam, Message* record);
+    // Message 33202: byte lParam & 0xFFFF of patch lParam >> 16 (of a bank) of the component.
+    LRESULT ComponentByteAt(WORD id, LPARAM lParam);
     void RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowRequest(int request, void* argB, void* argC);
     LRESULT SetWindowCommand(int command, VTDataList* entry);
