@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -95,6 +97,12 @@ public:
     virtual void SaveRefs(std::string& out);
     virtual SampleBank* GetSmpBank(int kind);
 
+    // While a reference pass runs (between these two), AddRef keeps beside each sample's text the
+    // references it holds, so a sample used by thousands of patches is not searched for each;
+    // outside a pass every AddRef reads the texts afresh. SampleReferences.cpp.
+    void BeginRefPass();
+    void EndRefPass();
+
     void RequestAllPt2(VTAccess* access);
     // The first protocol's bank of a kind (1 to 4) under key msb * 128 + lsb, made when missing
     // and kept in key order; null for another kind.
@@ -141,6 +149,15 @@ public:
     uint32_t m_loadDeadline = 0;
     int32_t m_version = 0;
     int32_t m_editorType = kGlobalEditor;
+
+    // The references a text holds, and its length when they were gathered: a text changed since
+    // is read again.
+    struct SeenRefs {
+        size_t length = SIZE_MAX;
+        std::unordered_set<std::string> refs;
+    };
+    std::unordered_map<const CString*, SeenRefs> m_seenRefs;
+    bool m_refPass = false;
 
 protected:
     // The packed data of a reply from byte `start` to the byte before F7, unpacked into

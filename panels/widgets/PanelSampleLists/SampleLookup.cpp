@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/DataFile.h"
@@ -161,6 +162,13 @@ void PanelSampleLists::CreateSampleLookup()
     }
     SampleInfo& info = *GetSampleInfo();
     const SetReader set(doc);
+    // Only this walk adds references while the pass is open; it closes however the walk ends.
+    struct RefPass {
+        explicit RefPass(SampleInfo& i) : info(i) { info.BeginRefPass(); }
+        ~RefPass() { info.EndRefPass(); }
+        SampleInfo& info;
+    };
+    std::optional<RefPass> pass(std::in_place, info);
     for (const Range& range : kProgramBanks)
         for (int id = range.first; id <= range.last; ++id) {
             const Synth* synth = set.Header(id);
@@ -215,6 +223,7 @@ void PanelSampleLists::CreateSampleLookup()
                     LogHD1SampleRef(set, info, id, kStepStride * step + kStepSamples, patch, synth, 0);
             }
         }
+    pass.reset();
     std::string folder;
     SampleInfoV2::CachePath(m_pAccess, &folder);
     std::string text;

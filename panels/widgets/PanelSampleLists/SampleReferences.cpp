@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/DataFile.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
@@ -14,22 +15,31 @@ const char* const Hdr = "Sample Bank,Sample Name,Sample Number,Loaded,Referenced
 
 namespace {
 
-// The references already in a text: joined by ",", and no patch name holds a comma.
-bool Holds(const CString& text, const std::string& reference)
+// The references in a text: joined by ",", and no patch name holds a comma.
+void Gather(const CString& text, std::unordered_set<std::string>& refs)
 {
+    refs.clear();
     const char* at = text;
-    const size_t length = reference.size();
     while (at && *at) {
         const char* end = std::strchr(at, ',');
-        const size_t size = end ? static_cast<size_t>(end - at) : std::strlen(at);
-        if (size == length && std::memcmp(at, reference.data(), length) == 0)
-            return true;
+        refs.emplace(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
         at = end ? end + 1 : nullptr;
     }
-    return false;
 }
 
 }  // namespace
+
+void SampleInfo::BeginRefPass()
+{
+    m_seenRefs.clear();
+    m_refPass = true;
+}
+
+void SampleInfo::EndRefPass()
+{
+    m_seenRefs.clear();
+    m_refPass = false;
+}
 
 void SampleInfo::AddRef(const Synth*, int, const char*, const unsigned char*, int, int) {}
 
@@ -45,6 +55,8 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
     char reference[160];
     std::snprintf(reference, sizeof reference, "%s : (%.3d) %s", model, patch, name);
     const std::string text = reference;
+    if (!m_refPass)
+        m_seenRefs.clear();
     for (int kind = kindIndex + 1; kind <= kindIndex + 2; ++kind) {
         if (kind < 1 || kind > kKindCount)
             continue;
@@ -56,11 +68,15 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
             if (at < 0 || at >= bank->m_references.GetSize())
                 continue;
             CString& references = bank->m_references[static_cast<size_t>(at)];
-            if (Holds(references, text))
+            SeenRefs& seen = m_seenRefs[&references];
+            if (seen.length != static_cast<size_t>(references.GetLength()))
+                Gather(references, seen.refs);
+            if (!seen.refs.insert(text).second)
                 continue;
             if (!references.IsEmpty())
                 references += ",";
             references += text.c_str();
+            seen.length = static_cast<size_t>(references.GetLength());
         }
     }
 }
