@@ -40,7 +40,16 @@ void CopyMessageText(char* destination, const char* source, size_t size)
 
 LRESULT VTGrpDoc::ComponentByteAt(WORD id, LPARAM lParam)
 {
-    const VTDataList* component = GetDataListForID(id);
+    const VTDataList* component = nullptr;
+    if (lookupHeld && heldId == id) {
+        component = heldComponent;
+    } else {
+        component = GetDataListForID(id);
+        if (lookupHeld) {
+            heldId = id;
+            heldComponent = component;
+        }
+    }
     const DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
     const int index = static_cast<int>(lParam & 0xFFFF);
     const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
@@ -52,6 +61,15 @@ LRESULT VTGrpDoc::ComponentByteAt(WORD id, LPARAM lParam)
 
 LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
 {
+    // A reader of many bytes holds the lookup (wParam 1) while it changes nothing, and releases
+    // it (wParam 0); any message but a byte or a component's header releases it too.
+    if (message == kHoldLookup) {
+        heldId = -1;
+        lookupHeld = wParam != 0;
+        return 0;
+    }
+    if (message != 33202 && message != 33132 && lookupHeld.load(std::memory_order_relaxed))
+        lookupHeld = false;
     if ((message >= 32769 && message <= 32772) || message == 32774) {
         RouteMidiEvent(message, wParam, lParam);
         return 0;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr unsigned kComponentHeader = 33132;
 constexpr unsigned kComponentByte = 33202;
+constexpr unsigned kHoldLookup = 33231;
 
 // The set's components by driver identifier: program banks (the edited program's 9903 too, and
 // the banks past the first thirty), drum kits, wave sequences (the editor 9952 is none of them).
@@ -162,13 +163,23 @@ void PanelSampleLists::CreateSampleLookup()
     }
     SampleInfo& info = *GetSampleInfo();
     const SetReader set(doc);
-    // Only this walk adds references while the pass is open; it closes however the walk ends.
-    struct RefPass {
-        explicit RefPass(SampleInfo& i) : info(i) { info.BeginRefPass(); }
-        ~RefPass() { info.EndRefPass(); }
+    // The walk only reads the set and adds references: meanwhile the catalogue keeps the
+    // references beside each text and the set the component it found last. Both end with it.
+    struct Walk {
+        Walk(SampleInfo& i, VTDoc* d) : info(i), doc(d)
+        {
+            info.BeginRefPass();
+            doc->SendMessage(kHoldLookup, 1, 0);
+        }
+        ~Walk()
+        {
+            doc->SendMessage(kHoldLookup, 0, 0);
+            info.EndRefPass();
+        }
         SampleInfo& info;
+        VTDoc* doc;
     };
-    std::optional<RefPass> pass(std::in_place, info);
+    std::optional<Walk> pass(std::in_place, info, doc);
     for (const Range& range : kProgramBanks)
         for (int id = range.first; id <= range.last; ++id) {
             const Synth* synth = set.Header(id);
