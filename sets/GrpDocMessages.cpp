@@ -51,15 +51,26 @@ LRESULT VTGrpDoc::ComponentByteAt(WORD id, LPARAM lParam)
         }
     }
     const DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
+    // GetSynth's and IsBankFile's tests in line.
+    const Synth* synth = file != nullptr && file->m_shdrLen >= sizeof(Synth) ? file->m_pShdr : nullptr;
+    const bool bank = synth != nullptr && synth->m_keepsDefinedBits != 0;
     const int index = static_cast<int>(lParam & 0xFFFF);
-    const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
-    if (!InPatch(GetSynth(file), index, 1, patch))
+    const int patch = bank ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+    if (!InPatch(synth, index, 1, patch))
         return 0;
     const int value = ComponentByte(file, patch, index);
     return value < 0 ? 0 : value;
 }
 
 LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
+{
+    // Asked once for every byte a reader walks: it needs the component alone.
+    if (message == 33202)
+        return ComponentByteAt(static_cast<WORD>(wParam), lParam);
+    return AnswerMessage(message, wParam, lParam);
+}
+
+LRESULT VTGrpDoc::AnswerMessage(int message, WPARAM wParam, LPARAM lParam)
 {
     // A reader of many bytes holds the lookup (wParam 1) while it changes nothing, and releases
     // it (wParam 0); any message but a byte or a component's header releases it too.
@@ -68,7 +79,7 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         lookupHeld = wParam != 0;
         return 0;
     }
-    if (message != 33202 && message != 33132 && lookupHeld.load(std::memory_order_relaxed))
+    if (message != 33132 && lookupHeld.load(std::memory_order_relaxed))
         lookupHeld = false;
     if ((message >= 32769 && message <= 32772) || message == 32774) {
         RouteMidiEvent(message, wParam, lParam);
@@ -77,9 +88,6 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     if (message == 0x8000)
         return lParam != 0 ? OnMessageRecord(wParam, reinterpret_cast<Message*>(lParam)) : 0;
     const auto id = static_cast<WORD>(wParam);
-    // Asked once for every byte a reader walks: it needs the component alone.
-    if (message == 33202)
-        return ComponentByteAt(id, lParam);
     VTDataList* component = GetDataListForID(id);
     DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
     const Synth* synth = GetSynth(file);

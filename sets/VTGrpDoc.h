@@ -236,6 +236,8 @@ private:
     // asked last is kept: the reader changes nothing meanwhile, and a scan of the list for every
     // byte would cost more than all the rest of the read.
     LRESULT ComponentByteAt(WORD id, LPARAM lParam);
+    // Every other message.
+    LRESULT AnswerMessage(int message, WPARAM wParam, LPARAM lParam);
     void RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowRequest(int request, void* argB, void* argC);
     LRESULT SetWindowCommand(int command, VTDataList* entry);
