@@ -150,14 +150,25 @@ public:
     int32_t m_version = 0;
     int32_t m_editorType = kGlobalEditor;
 
-    // The references a text holds, and its length when they were gathered: a text changed since
-    // is read again.
+    // The references a sample's text holds, gathered from a copy of the text; the copy is
+    // compared with the text when a pass first meets it, and kept equal by AddRef after.
     struct SeenRefs {
-        size_t length = SIZE_MAX;
+        std::string text;
         std::unordered_set<std::string> refs;
+        unsigned pass = 0;
+    };
+    // What AddRef keeps: the texts it met in the last pass by where they are, and while a pass
+    // runs the reference it made last with what it names, made again only for another patch.
+    struct RefPass {
+        bool open = false;
+        unsigned number = 0;
+        const Synth* synth = nullptr;
+        int patch = -1;
+        std::string name;
+        std::string text;
     };
     std::unordered_map<const CString*, SeenRefs> m_seenRefs;
-    bool m_refPass = false;
+    RefPass m_refPass;
 
 protected:
     // The packed data of a reply from byte `start` to the byte before F7, unpacked into

@@ -31,14 +31,19 @@ void Gather(const CString& text, std::unordered_set<std::string>& refs)
 
 void SampleInfo::BeginRefPass()
 {
-    m_seenRefs.clear();
-    m_refPass = true;
+    const unsigned number = m_refPass.number + 1;
+    m_refPass = RefPass();
+    m_refPass.open = true;
+    m_refPass.number = number;
 }
 
 void SampleInfo::EndRefPass()
 {
-    m_seenRefs.clear();
-    m_refPass = false;
+    // Texts the pass did not meet may be gone: their places are forgotten.
+    std::erase_if(m_seenRefs, [this](const auto& seen) { return seen.second.pass != m_refPass.number; });
+    const unsigned number = m_refPass.number;
+    m_refPass = RefPass();
+    m_refPass.number = number;
 }
 
 void SampleInfo::AddRef(const Synth*, int, const char*, const unsigned char*, int, int) {}
@@ -50,13 +55,23 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
 {
     if (!synth || !name || !uuid)
         return;
-    char model[sizeof synth->m_model + 1] = {};
-    std::memcpy(model, synth->m_model, sizeof synth->m_model);
-    char reference[160];
-    std::snprintf(reference, sizeof reference, "%s : (%.3d) %s", model, patch, name);
-    const std::string text = reference;
-    if (!m_refPass)
-        m_seenRefs.clear();
+    RefPass& pass = m_refPass;
+    if (!pass.open) {
+        const unsigned number = pass.number;
+        pass = RefPass();
+        pass.number = number;
+    }
+    if (!pass.open || synth != pass.synth || patch != pass.patch || pass.name != name) {
+        char model[sizeof synth->m_model + 1] = {};
+        std::memcpy(model, synth->m_model, sizeof synth->m_model);
+        char reference[160];
+        std::snprintf(reference, sizeof reference, "%s : (%.3d) %s", model, patch, name);
+        pass.text = reference;
+        pass.synth = synth;
+        pass.patch = patch;
+        pass.name = name;
+    }
+    const std::string& text = pass.text;
     for (int kind = kindIndex + 1; kind <= kindIndex + 2; ++kind) {
         if (kind < 1 || kind > kKindCount)
             continue;
@@ -68,15 +83,23 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
             if (at < 0 || at >= bank->m_references.GetSize())
                 continue;
             CString& references = bank->m_references[static_cast<size_t>(at)];
+            // Within a pass only AddRef changes the texts; outside one each use looks again.
             SeenRefs& seen = m_seenRefs[&references];
-            if (seen.length != static_cast<size_t>(references.GetLength()))
-                Gather(references, seen.refs);
+            if (!pass.open || seen.pass != pass.number) {
+                if (seen.text != static_cast<const char*>(references)) {
+                    seen.text = references;
+                    Gather(references, seen.refs);
+                }
+                seen.pass = pass.number;
+            }
             if (!seen.refs.insert(text).second)
                 continue;
-            if (!references.IsEmpty())
+            if (!references.IsEmpty()) {
                 references += ",";
+                seen.text += ',';
+            }
             references += text.c_str();
-            seen.length = static_cast<size_t>(references.GetLength());
+            seen.text += text;
         }
     }
 }
