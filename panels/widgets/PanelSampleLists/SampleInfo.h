@@ -97,9 +97,10 @@ public:
     virtual void SaveRefs(std::string& out);
     virtual SampleBank* GetSmpBank(int kind);
 
-    // While a reference pass runs (between these two), AddRef keeps beside each sample's text the
+    // A reference pass runs between these two. AddRef keeps beside each sample's text the
     // references it holds, so a sample used by thousands of patches is not searched for each;
-    // outside a pass every AddRef reads the texts afresh. SampleReferences.cpp.
+    // a pass compares each text with its copy once, AddRef outside a pass at every use.
+    // SampleReferences.cpp.
     void BeginRefPass();
     void EndRefPass();
 
@@ -157,8 +158,8 @@ public:
         std::unordered_set<std::string> refs;
         unsigned pass = 0;
     };
-    // What AddRef keeps: the texts it met in the last pass by where they are, and while a pass
-    // runs the reference it made last with what it names, made again only for another patch.
+    // The pass running, if any, and the reference AddRef made last with what it names: while a
+    // pass runs it is made again only for another patch.
     struct RefPass {
         bool open = false;
         unsigned number = 0;
@@ -167,6 +168,7 @@ public:
         std::string name;
         std::string text;
     };
+    // The texts the last pass met, by where they are.
     std::unordered_map<const CString*, SeenRefs> m_seenRefs;
     RefPass m_refPass;
 
