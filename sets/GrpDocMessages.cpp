@@ -38,8 +38,49 @@ void CopyMessageText(char* destination, const char* source, size_t size)
 
 }  // namespace
 
+LRESULT VTGrpDoc::ComponentByteAt(WORD id, LPARAM lParam)
+{
+    const VTDataList* component = nullptr;
+    if (lookupHeld && heldId == id) {
+        component = heldComponent;
+    } else {
+        component = GetDataListForID(id);
+        if (lookupHeld) {
+            heldId = id;
+            heldComponent = component;
+        }
+    }
+    const DataFile* file = component != nullptr ? component->m_pDataFile : nullptr;
+    // GetSynth's and IsBankFile's tests in line.
+    const Synth* synth = file != nullptr && file->m_shdrLen >= sizeof(Synth) ? file->m_pShdr : nullptr;
+    const bool bank = synth != nullptr && synth->m_keepsDefinedBits != 0;
+    const int index = static_cast<int>(lParam & 0xFFFF);
+    const int patch = bank ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
+    if (!InPatch(synth, index, 1, patch))
+        return 0;
+    const int value = ComponentByte(file, patch, index);
+    return value < 0 ? 0 : value;
+}
+
 LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
 {
+    // Asked once for every byte a reader walks: it needs the component alone.
+    if (message == 33202)
+        return ComponentByteAt(static_cast<WORD>(wParam), lParam);
+    return AnswerMessage(message, wParam, lParam);
+}
+
+LRESULT VTGrpDoc::AnswerMessage(int message, WPARAM wParam, LPARAM lParam)
+{
+    // A reader of many bytes holds the lookup (wParam 1) while it changes nothing, and releases
+    // it (wParam 0); any message but a byte or a component's header releases it too.
+    if (message == kHoldLookup) {
+        heldId = -1;
+        lookupHeld = wParam != 0;
+        return 0;
+    }
+    if (message != 33132 && lookupHeld.load(std::memory_order_relaxed))
+        lookupHeld = false;
     if ((message >= 32769 && message <= 32772) || message == 32774) {
         RouteMidiEvent(message, wParam, lParam);
         return 0;
@@ -85,14 +126,6 @@ LRESULT VTGrpDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0 && to->m_pEditorWnd != nullptr)
             SendRecord(to->m_pEditorWnd, 121);
         return 0;
-    }
-    case 33202: {
-        const int index = static_cast<int>(lParam & 0xFFFF);
-        const int patch = IsBankFile(file) ? static_cast<int>((lParam >> 16) & 0xFFFF) : 0;
-        if (!InPatch(synth, index, 1, patch))
-            return 0;
-        const int value = ComponentByte(file, patch, index);
-        return value < 0 ? 0 : value;
     }
     case 33089:
         if (editor != nullptr)

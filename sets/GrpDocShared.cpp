@@ -12,22 +12,17 @@ bool IsLive(const CWnd* window) { return window != nullptr && window->GetSafeHwn
 
 bool IsShown(const CWnd* window) { return IsLive(window) && window->IsWindowVisible(); }
 
-bool InPatch(const Synth* s, int start, int count, int patch)
-{
-    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
-           patch >= 0 && uint64_t(patch) < s->m_patchCount;
-}
-
 int ComponentByte(const DataFile* file, int patch, int i, const int* value)
 {
-    const Synth* s = GetSynth(file);
+    // GetSynth's test in line: readers ask once for every byte.
+    const Synth* s = file != nullptr && file->m_shdrLen >= sizeof(Synth) ? file->m_pShdr : nullptr;
     if (s == nullptr || file->m_pBody == nullptr || file->m_bodyLen < s->m_headerSize)
         return -1;
     BYTE* first = file->m_pBody + s->m_headerSize;
     const uint64_t length = file->m_bodyLen - s->m_headerSize;
     if (length > INT32_MAX)
         return -1;
-    if (!IsBankFile(file)) {
+    if (s->m_keepsDefinedBits == 0) {  // IsBankFile, the header read once
         if (value != nullptr)
             return SetByte(s, first, static_cast<int>(length), i, *value);
         return GetByte(s, first, static_cast<int>(length), i);

@@ -2,6 +2,9 @@
 // windows that are live, and records sent to a window.
 #pragma once
 
+#include <cstdint>
+
+#include "core/DataFile.h"
 #include "core/VTBasics.h"
 
 class CWnd;
@@ -22,8 +25,13 @@ constexpr int kVstHost = 2;
 // A window object with a native window; visible as well for IsShown.
 bool IsLive(const CWnd* window);
 bool IsShown(const CWnd* window);
-// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count.
-bool InPatch(const Synth* synth, int start, int count, int patch);
+// 0 <= start, start + count <= the patch's logical bytes, 0 <= patch < the patch count. In line:
+// readers of a component's bytes ask once for every byte.
+inline bool InPatch(const Synth* s, int start, int count, int patch)
+{
+    return s != nullptr && start >= 0 && count >= 0 && int64_t(start) + count <= int64_t(s->m_paramCount) &&
+           patch >= 0 && uint64_t(patch) < s->m_patchCount;
+}
 // Logical byte i of patch `patch` (0 for a single patch), or with `value` writes it; the
 // caller has checked the indexes with InPatch. -1 when the data do not hold it.
 int ComponentByte(const DataFile* file, int patch, int i, const int* value = nullptr);

@@ -3,6 +3,7 @@
 // slot order after VTDoc's; new operations go after the last.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <shared_mutex>
 #include <vector>
@@ -230,6 +231,13 @@ private:
     void DeleteEntry(VTDataList* entry);
     // Parts of SendMessage.
     LRESULT OnMessageRecord(WPARAM wParam, Message* record);
+    // Message 33202: byte lParam & 0xFFFF of patch lParam >> 16 (of a bank) of the component.
+    // While a reader holds the lookup (kHoldLookup), the component found for the identifier
+    // asked last is kept: the reader changes nothing meanwhile, and a scan of the list for every
+    // byte would cost more than all the rest of the read.
+    LRESULT ComponentByteAt(WORD id, LPARAM lParam);
+    // Every other message.
+    LRESULT AnswerMessage(int message, WPARAM wParam, LPARAM lParam);
     void RouteMidiEvent(int message, WPARAM wParam, LPARAM lParam);
     LRESULT WindowRequest(int request, void* argB, void* argC);
     LRESULT SetWindowCommand(int command, VTDataList* entry);
@@ -246,7 +254,15 @@ private:
     static void InstrumentOrModel(const DataFile* file, char (&out)[33]);
     // The message the set is handing to its window, answered 0 if the window hands it back.
     int m_forwarding = 0;
+    // Written by the holding reader; released by a message from any thread.
+    std::atomic<bool> lookupHeld = false;
+    int heldId = -1;
+    const VTDataList* heldComponent = nullptr;
 };
+
+// Message to a set: wParam 1 holds the component lookup of message 33202 for a reader of many
+// bytes that changes nothing until it sends wParam 0.
+constexpr int kHoldLookup = 33231;
 
 // Message 33088's request: copies `count` logical bytes between the patches of two components.
 struct GrpByteCopy {

@@ -3,6 +3,7 @@
 // of the global editor's control 8, as the "Sample References" button runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -221,6 +222,54 @@ TEST_F(SampleReferences, TheSecondSlotsMod7BlockFollowsTheFirstSlotsBy1052Bytes)
     const std::string bank = Model(set.Bank(9903));
     EXPECT_EQ(lines.at("ROM Samples stereo,Strings 3,11").references, bank + " : (004) Two Mod7");
     EXPECT_EQ(lines.at("ROM Samples mono,Piano 1,5").references, "");
+}
+
+// A sample's reference text changed by hand between two uses, to a text of the same length
+// too: whether the use is already named is read from the text as it now is.
+TEST_F(SampleReferences, ATextChangedBetweenUsesIsReadAgain)
+{
+    Nautilus::SampleInfo* info = Lists(kGlobal)->GetSampleInfo();
+    const Uuid16 romUuid = FactoryUuidOf(0);
+    Nautilus::SampleBank* rom = nullptr;
+    for (const auto& bank : info->m_banks[0])
+        if (std::equal(romUuid.begin(), romUuid.end(), bank->m_lookupUuid))
+            rom = bank.get();
+    ASSERT_NE(rom, nullptr);
+    const int at = rom->Find(5);
+    ASSERT_GE(at, 0);
+    const Synth* synth = set.Bank(9903)->m_pShdr;
+    const std::string ref = Model(set.Bank(9903)) + " : (007) Name";
+    const std::string other(ref.size(), 'x');
+    struct Case {
+        const char* what;
+        std::string changedTo, expected;
+    };
+    const Case cases[] = {
+        {"another text of the same length", other, other + "," + ref},
+        {"emptied", "", ref},
+        {"the use among others", other + "," + ref + ",y", other + "," + ref + ",y"},
+    };
+    for (const Case& c : cases) {
+        rom->m_references.SetAt(at, "");
+        info->AddRef(synth, 7, "Name", romUuid.data(), 5, 0);
+        ASSERT_EQ(std::string(rom->m_references.GetAt(at)), ref) << c.what;
+        rom->m_references.SetAt(at, c.changedTo.c_str());
+        info->AddRef(synth, 7, "Name", romUuid.data(), 5, 0);
+        EXPECT_EQ(std::string(rom->m_references.GetAt(at)), c.expected) << c.what;
+    }
+
+    // Between two runs of the pass.
+    Bytes exi = Named(4954, "Name");
+    exi[2558] = 3;
+    exi[2851] = 4;
+    tvtest::PutPcmBlock(exi, 3443, 0x1, {FactoryUuidOf(0), Uuid16{}, Uuid16{}, Uuid16{}}, {5, 0, 0, 0});
+    Receive(0, 0, 7, exi);
+    rom->m_references.SetAt(at, "");
+    std::string header;
+    size_t count = 0;
+    ASSERT_EQ(Lines(Run(), &header, &count).at("ROM Samples mono,Piano 1,5").references, ref);
+    rom->m_references.SetAt(at, other.c_str());
+    EXPECT_EQ(Lines(Run(), &header, &count).at("ROM Samples mono,Piano 1,5").references, other + "," + ref);
 }
 
 TEST_F(SampleReferences, WithoutASetOrAFolderNothingIsWrittenAndTheMonitorSaysWhy)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -333,6 +335,61 @@ TEST_F(ByteCopies, ReadsOneByteInsideThePatch)
         SCOPED_TRACE(testing::Message() << c.id << " " << c.at);
         EXPECT_EQ(Send(33202, c.id, c.at), c.expected);
     }
+}
+
+// A reader holds the lookup while it reads many bytes and changes nothing; once it releases it,
+// or any other message arrives, a change to the list shows in the next byte read.
+TEST_F(ByteCopies, AHeldLookupEndsBeforeTheListChanges)
+{
+    DataFile* second = doc.GetDataFile(1);
+    for (DWORD i = 0; i < second->m_bodyLen; ++i)
+        second->m_pBody[i] = static_cast<BYTE>(0x50 + i);
+    DataFile* replacement = GrpDocMessagesComponent({11, false, 3, "Prog", 64, 70, 0});
+    GetSynth(replacement)->m_paramCount = 8;
+    for (DWORD i = 0; i < replacement->m_bodyLen; ++i)
+        replacement->m_pBody[i] = static_cast<BYTE>(0x70 + i);
+    Synth* firstSynth = GetSynth(doc.GetDataFile(0));
+    Synth* secondSynth = GetSynth(second);
+    VTDataList* first = doc.dataLists[0];
+    DataFile* firstFile = first->m_pDataFile;
+    struct Change {
+        const char* name;
+        std::function<void()> apply, undo;
+        LRESULT after;
+    };
+    const Change changes[] = {
+        {"identifiers swapped in place", [&] { firstSynth->m_instrumentId = 21, secondSynth->m_instrumentId = 11; },
+         [&] { firstSynth->m_instrumentId = 11, secondSynth->m_instrumentId = 12; }, 0x53},
+        {"the second moved first, answering by its second identifier",
+         [&] { secondSynth->m_secondId = 11, std::swap(doc.dataLists[0], doc.dataLists[1]); },
+         [&] { secondSynth->m_secondId = 0, std::swap(doc.dataLists[0], doc.dataLists[1]); }, 0x53},
+        {"the first's data file replaced", [&] { first->m_pDataFile = replacement; },
+         [&] { first->m_pDataFile = firstFile; }, 0x73},
+        {"the first removed", [&] { doc.dataLists.erase(doc.dataLists.begin()); },
+         [&] { doc.dataLists.insert(doc.dataLists.begin(), first); }, 0},
+    };
+    struct Ending {
+        const char* name;
+        bool held;
+        int message;
+    };
+    for (const Ending& ending : {Ending{"released", true, kHoldLookup}, Ending{"another message", true, 32975},
+                                 Ending{"never held", false, 0}})
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << ending.name << ", " << change.name);
+            if (ending.held)
+                EXPECT_EQ(Send(kHoldLookup, 1), 0);
+            EXPECT_EQ(Send(33202, 11, 3), 0x13);
+            EXPECT_EQ(Send(33202, 12, 3), 0x53);
+            EXPECT_EQ(Send(33202, 11, 3), 0x13);
+            if (ending.held)
+                Send(ending.message, 0);
+            change.apply();
+            EXPECT_EQ(Send(33202, 11, 3), change.after);
+            change.undo();
+            EXPECT_EQ(Send(33202, 11, 3), 0x13);
+        }
+    FreeDataFile(replacement);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -95,6 +97,13 @@ public:
     virtual void SaveRefs(std::string& out);
     virtual SampleBank* GetSmpBank(int kind);
 
+    // A reference pass runs between these two. AddRef keeps beside each sample's text the
+    // references it holds, so a sample used by thousands of patches is not searched for each;
+    // a pass compares each text with its copy once, AddRef outside a pass at every use.
+    // SampleReferences.cpp.
+    void BeginRefPass();
+    void EndRefPass();
+
     void RequestAllPt2(VTAccess* access);
     // The first protocol's bank of a kind (1 to 4) under key msb * 128 + lsb, made when missing
     // and kept in key order; null for another kind.
@@ -141,6 +150,27 @@ public:
     uint32_t m_loadDeadline = 0;
     int32_t m_version = 0;
     int32_t m_editorType = kGlobalEditor;
+
+    // The references a sample's text holds, gathered from a copy of the text; the copy is
+    // compared with the text when a pass first meets it, and kept equal by AddRef after.
+    struct SeenRefs {
+        std::string text;
+        std::unordered_set<std::string> refs;
+        unsigned pass = 0;
+    };
+    // The pass running, if any, and the reference AddRef made last with what it names: while a
+    // pass runs it is made again only for another patch.
+    struct RefPass {
+        bool open = false;
+        unsigned number = 0;
+        const Synth* synth = nullptr;
+        int patch = -1;
+        std::string name;
+        std::string text;
+    };
+    // The texts the last pass met, by where they are.
+    std::unordered_map<const CString*, SeenRefs> m_seenRefs;
+    RefPass m_refPass;
 
 protected:
     // The packed data of a reply from byte `start` to the byte before F7, unpacked into

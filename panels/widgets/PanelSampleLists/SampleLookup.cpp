@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/DataFile.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr unsigned kComponentHeader = 33132;
 constexpr unsigned kComponentByte = 33202;
+constexpr unsigned kHoldLookup = 33231;
 
 // The set's components by driver identifier: program banks (the edited program's 9903 too, and
 // the banks past the first thirty), drum kits, wave sequences (the editor 9952 is none of them).
@@ -161,6 +163,23 @@ void PanelSampleLists::CreateSampleLookup()
     }
     SampleInfo& info = *GetSampleInfo();
     const SetReader set(doc);
+    // The walk only reads the set and adds references: meanwhile the catalogue keeps the
+    // references beside each text and the set the component it found last. Both end with it.
+    struct Walk {
+        Walk(SampleInfo& i, VTDoc* d) : info(i), doc(d)
+        {
+            info.BeginRefPass();
+            doc->SendMessage(kHoldLookup, 1, 0);
+        }
+        ~Walk()
+        {
+            doc->SendMessage(kHoldLookup, 0, 0);
+            info.EndRefPass();
+        }
+        SampleInfo& info;
+        VTDoc* doc;
+    };
+    std::optional<Walk> pass(std::in_place, info, doc);
     for (const Range& range : kProgramBanks)
         for (int id = range.first; id <= range.last; ++id) {
             const Synth* synth = set.Header(id);
@@ -215,6 +234,7 @@ void PanelSampleLists::CreateSampleLookup()
                     LogHD1SampleRef(set, info, id, kStepStride * step + kStepSamples, patch, synth, 0);
             }
         }
+    pass.reset();
     std::string folder;
     SampleInfoV2::CachePath(m_pAccess, &folder);
     std::string text;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/DataFile.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
@@ -14,22 +15,36 @@ const char* const Hdr = "Sample Bank,Sample Name,Sample Number,Loaded,Referenced
 
 namespace {
 
-// The references already in a text: joined by ",", and no patch name holds a comma.
-bool Holds(const CString& text, const std::string& reference)
+// The references in a text: joined by ",", and no patch name holds a comma.
+void Gather(const CString& text, std::unordered_set<std::string>& refs)
 {
+    refs.clear();
     const char* at = text;
-    const size_t length = reference.size();
     while (at && *at) {
         const char* end = std::strchr(at, ',');
-        const size_t size = end ? static_cast<size_t>(end - at) : std::strlen(at);
-        if (size == length && std::memcmp(at, reference.data(), length) == 0)
-            return true;
+        refs.emplace(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
         at = end ? end + 1 : nullptr;
     }
-    return false;
 }
 
 }  // namespace
+
+void SampleInfo::BeginRefPass()
+{
+    const unsigned number = m_refPass.number + 1;
+    m_refPass = RefPass();
+    m_refPass.open = true;
+    m_refPass.number = number;
+}
+
+void SampleInfo::EndRefPass()
+{
+    // Texts the pass did not meet may be gone: their places are forgotten.
+    std::erase_if(m_seenRefs, [this](const auto& seen) { return seen.second.pass != m_refPass.number; });
+    const unsigned number = m_refPass.number;
+    m_refPass = RefPass();
+    m_refPass.number = number;
+}
 
 void SampleInfo::AddRef(const Synth*, int, const char*, const unsigned char*, int, int) {}
 
@@ -40,11 +55,23 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
 {
     if (!synth || !name || !uuid)
         return;
-    char model[sizeof synth->m_model + 1] = {};
-    std::memcpy(model, synth->m_model, sizeof synth->m_model);
-    char reference[160];
-    std::snprintf(reference, sizeof reference, "%s : (%.3d) %s", model, patch, name);
-    const std::string text = reference;
+    RefPass& pass = m_refPass;
+    if (!pass.open) {
+        const unsigned number = pass.number;
+        pass = RefPass();
+        pass.number = number;
+    }
+    if (!pass.open || synth != pass.synth || patch != pass.patch || pass.name != name) {
+        char model[sizeof synth->m_model + 1] = {};
+        std::memcpy(model, synth->m_model, sizeof synth->m_model);
+        char reference[160];
+        std::snprintf(reference, sizeof reference, "%s : (%.3d) %s", model, patch, name);
+        pass.text = reference;
+        pass.synth = synth;
+        pass.patch = patch;
+        pass.name = name;
+    }
+    const std::string& text = pass.text;
     for (int kind = kindIndex + 1; kind <= kindIndex + 2; ++kind) {
         if (kind < 1 || kind > kKindCount)
             continue;
@@ -56,11 +83,23 @@ void SampleInfoV2::AddRef(const Synth* synth, int patch, const char* name, const
             if (at < 0 || at >= bank->m_references.GetSize())
                 continue;
             CString& references = bank->m_references[static_cast<size_t>(at)];
-            if (Holds(references, text))
+            // Within a pass only AddRef changes the texts; outside one each use looks again.
+            SeenRefs& seen = m_seenRefs[&references];
+            if (!pass.open || seen.pass != pass.number) {
+                if (seen.text != static_cast<const char*>(references)) {
+                    seen.text = references;
+                    Gather(references, seen.refs);
+                }
+                seen.pass = pass.number;
+            }
+            if (!seen.refs.insert(text).second)
                 continue;
-            if (!references.IsEmpty())
+            if (!references.IsEmpty()) {
                 references += ",";
+                seen.text += ',';
+            }
             references += text.c_str();
+            seen.text += text;
         }
     }
 }
