@@ -207,6 +207,10 @@ TEST(NavigationPaint, LabelsStayWholeInsideTheirTabs)
     VTSkin skin;
     SetDefaultSkin(skin);
     VTSkinData fonts;
+    struct Freed {
+        VTSkinData& data;
+        ~Freed() { FreeSkin(&data); }
+    } freed{fonts};
     NavigationBar probe;
     ASSERT_TRUE(BuildSkin(&probe.basics, &skin, &fonts, false));
     ASSERT_NE(fonts.fonts[4], nullptr);
