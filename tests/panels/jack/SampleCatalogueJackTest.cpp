@@ -70,18 +70,41 @@ bool SavePicture(CWnd* window, const char* name)
     return HsSaveWindowPng(window, path.c_str()) != 0;
 }
 
-// The user's settings of a Nautilus owner: the program edits the Nautilus and finds it by
-// auto-sense at start, as the set's hub asks before it starts its work with the device; the
-// new set at start receives nothing (the device's whole memory would take a long while).
-void UseTheNautilusFoundAtStart()
-{
-    VTBasics settings;
-    settings.LoadConfig();
-    settings.MainAutoSenseOnProgramExecution(1);
-    settings.MainAutoLoadTempElements(0);
-    ASSERT_NE(settings.SaveConfig(), 0);
-    SetSingleInstrument(&settings, "Nautilus");
-}
+// The user's settings of a Nautilus owner while it lives: the program edits the Nautilus and
+// finds it by auto-sense at start, as the set's hub asks before it starts its work with the
+// device; the new set at start receives nothing (the device's whole memory would take a long
+// while). A start of the program begins with an empty studio, as a new process does (an
+// earlier run in this process left its instrument first, which auto-sense would ask for); the
+// settings and studio of the process's other tests come back after.
+class NautilusOwner {
+public:
+    NautilusOwner()
+    {
+        StudioDoc.DeleteAllDrivers(0);
+        VTBasics settings;
+        settings.LoadConfig();
+        m_autoSense = settings.MainAutoSenseOnProgramExecution(-1);
+        m_autoLoad = settings.MainAutoLoadTempElements(-1);
+        settings.MainAutoSenseOnProgramExecution(1);
+        settings.MainAutoLoadTempElements(0);
+        EXPECT_NE(settings.SaveConfig(), 0);
+        SetSingleInstrument(&settings, "Nautilus");
+    }
+    ~NautilusOwner()
+    {
+        StudioDoc.DeleteAllDrivers(0);
+        VTBasics settings;
+        settings.LoadConfig();
+        settings.MainAutoSenseOnProgramExecution(m_autoSense);
+        settings.MainAutoLoadTempElements(m_autoLoad);
+        settings.SaveConfig();
+        SetSingleInstrument(&settings, nullptr);
+    }
+
+private:
+    int m_autoSense = 0;
+    int m_autoLoad = 0;
+};
 
 // The global editor of the shipped set, opened as a user opens it, and its catalogue.
 struct CatalogueRun {
@@ -137,7 +160,7 @@ TEST(NautilusCatalogueOverJack, OpeningTheSetRunsOnePassUnderTheWaitAndANoticeAs
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
-    UseTheNautilusFoundAtStart();
+    const NautilusOwner owner;
     PassSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
@@ -223,7 +246,7 @@ TEST(NautilusCatalogueOverJack, ASilentDeviceLeavesWarningsAndTheWaitEndsByItsel
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
-    UseTheNautilusFoundAtStart();
+    const NautilusOwner owner;
     bool opened = false;
     bool sensed = false;
     bool waited = false;
