@@ -264,6 +264,19 @@ constexpr IdCorrection kIdCorrections[] = {
 };
 static_assert(std::size(kIdCorrections) == 224);
 
+// Which instrument ids the table renumbers, one bit each: nearly every file read has none of
+// them, and is passed over with one test.
+struct RenumberedIds {
+    uint64_t bits[65536 / 64] = {};
+    constexpr RenumberedIds()
+    {
+        for (const IdCorrection& row : kIdCorrections)
+            bits[row.oldId / 64] |= uint64_t{1} << (row.oldId % 64);
+    }
+    constexpr bool Holds(WORD id) const { return (bits[id / 64] >> (id % 64) & 1) != 0; }
+};
+constexpr RenumberedIds kRenumbered;
+
 // The text of a header from `offset` on. A make that fills its 16 bytes runs on into the model,
 // as the names of the table expect ("Alesis QuadraSyn+"); the record's end bounds it.
 std::string HeaderText(const Synth* s, size_t offset)
@@ -595,6 +608,8 @@ void DrvCorrectIDForCollisions(DataFile* file)
         return;
     // Every data file read comes here: the ids are compared first, the texts only for an id
     // that the table holds.
+    if (!kRenumbered.Holds(s->m_instrumentId))
+        return;
     for (const IdCorrection& row : kIdCorrections) {
         if (s->m_instrumentId != row.oldId)
             continue;

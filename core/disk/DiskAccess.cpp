@@ -570,13 +570,13 @@ int ReadTest(HANDLE file, void* buffer, DWORD count)
     return take == wanted ? 0 : -1;
 }
 
-const BYTE* DiskFileBytes(HANDLE file, long* size)
+bool DiskMappedBytes(HANDLE file, DiskMappedRead* read)
 {
     OpenDiskFile* f = Find(file);
-    if (f == nullptr || f->map == nullptr)
-        return nullptr;
-    *size = f->size;
-    return f->map;
+    if (f == nullptr || f->writing || f->map == nullptr)
+        return false;
+    *read = {f->map, f->size, &f->position};
+    return true;
 }
 
 BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size))
