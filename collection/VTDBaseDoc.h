@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "collection/DBaseFlatMap.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "hostshim/Types.h"
@@ -320,6 +321,7 @@ private:
     // The entry whose child document this is, or null (also while every key is to be read again).
     VTDataList* EntryOfChild(VTDoc* child);
     void ClearIndexes();
+    static uint64_t NameKey(std::string_view name);
     // Index numbers for Cached::place.
     enum : int { kIdIndex, kNameIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
     static constexpr uint32_t kNotIn = 0xFFFFFFFF;
@@ -336,6 +338,7 @@ private:
         std::string_view DataType() const { return dataType; }
         std::string_view Tag(int slot) const { return tags[slot]; }
         size_t pos = 0;           // the place in the array, while m_posValid
+        uint64_t nameKey = 0;     // NameKey(key.name)
         // The entry's place in the bucket of each index (kNotIn when not in it); a tag repeated
         // in a later slot is in its bucket once, through its first slot.
         uint32_t place[kIndexes];
@@ -345,6 +348,12 @@ private:
     template <class Map, class Key>
     void Take(Map& map, const Key& key, const Cached& c, int index);
     void Index(VTDataList* entry, size_t pos);
+    // Indexes the entries from `first` on, none of them indexed yet.
+    void IndexAll(size_t first);
+    uint32_t NewRecord();
+    // The record of the entry's data file, and the record put into every index.
+    void FillRecord(Cached& c, VTDataList* entry, size_t pos);
+    void PutRecord(VTDataList* entry, Cached& c);
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();
@@ -359,18 +368,25 @@ private:
 
     std::vector<VTDataList*> m_entries;
     DBaseView* m_view = nullptr;
-    std::unordered_map<VTDataList*, Cached> m_cached;
+    // Each indexed entry's record: its place in m_records (records of removed entries are reused).
+    DBaseFlatMap<VTDataList*, uint32_t> m_recordOf;
+    std::vector<Cached> m_records;
+    std::vector<uint32_t> m_freeRecords;
+    Cached* FindRecord(VTDataList* entry);
+    // The record of an indexed entry (an empty one for any other).
+    Cached& Record(VTDataList* entry);
     bool m_posValid = true;
     bool m_keysStale = false;
     std::unordered_set<VTDataList*> m_staleEntries;  // re-indexed at the next lookup
     // Answers of FindById until a change: the first of an id's bucket is found by position, and
     // a bucket may hold every entry.
     std::unordered_map<WORD, VTDataList*> m_firstById;
-    std::unordered_map<const DataFile*, VTDataList*> m_byFile;
+    DBaseFlatMap<const DataFile*, VTDataList*> m_byFile;
     std::unordered_map<WORD, Bucket> m_byId;
-    // Every entry with a data file by its patch name; the lookups by instrument id or origin patch
-    // id with the name take from its bucket (most names have one entry).
-    std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byName;
+    // Every entry with a data file by the hash of its patch name (NameKey); the lookups by
+    // instrument id or origin patch id with the name take from its bucket (most names have one
+    // entry) the entries of that very name.
+    DBaseFlatMap<uint64_t, Bucket> m_byName;
     std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byType;  // Synth text at 342
     std::unordered_map<DBaseTypeTagKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byTypeTag;
     std::unordered_map<DWORD, Bucket> m_byBankId;         // DFXtra at 56
