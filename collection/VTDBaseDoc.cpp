@@ -2,8 +2,11 @@
 #include "collection/VTDBaseDoc.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <strings.h>
 
 #include "bank/BankModule.h"
@@ -108,12 +111,46 @@ bool VTDBaseDoc::Add(VTDataList* chain)
     // as those may already be indexed under another place.
     if (first == 0 && m_recordOf.empty())
         IndexAll(0);
-    else
+    else {
+        DiscardPrefilled();
         for (size_t i = first; i < total; ++i)
             Index(m_entries[i], i);
+    }
     // An entry's child document is made when something first asks for it (ChildDoc): a large
     // collection holds its entries' data alone.
     return true;
+}
+
+void VTDBaseDoc::RecordWatch::EntryRead(VTDataList* entry)
+{
+    const uint32_t record = m_doc.NewRecord();
+    m_doc.FillRecord(m_doc.m_records[record], entry, 0);
+    m_doc.m_prefilled.emplace_back(entry, record);
+}
+
+void VTDBaseDoc::DiscardPrefilled()
+{
+    for (const auto& [entry, record] : m_prefilled) {
+        m_records[record] = Cached{};
+        m_freeRecords.push_back(record);
+    }
+    m_prefilled.clear();
+}
+
+bool VTDBaseDoc::ReadFile(short value, const char* folder, const char* name, VTDataList** chain)
+{
+    DiscardPrefilled();
+    // Room for the records of as many entries as the file can hold, so that none moves while the
+    // file is read; the memory is touched only as records are made.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder != nullptr ? folder : "") / name, error);
+    if (!error && m_records.empty())
+        m_records.reserve(static_cast<size_t>(size / 384 + 16));
+    RecordWatch watch(*this);
+    const bool read = DiskDataBaseRead(basics, value, folder, name, chain, nullptr, &watch);
+    if (!read)
+        DiscardPrefilled();
+    return read;
 }
 
 bool VTDBaseDoc::CreateChildDocs()
@@ -185,6 +222,15 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
     m_entries.erase(it);
     m_staleEntries.erase(entry);
     Unindex(entry);
+}
+
+const std::string* VTDBaseDoc::IndexedName(VTDataList* entry, size_t pos)
+{
+    if (m_keysStale || (!m_staleEntries.empty() && m_staleEntries.count(entry) != 0))
+        return nullptr;
+    // A file loaded into an empty document has its records in the order of its entries.
+    const Cached* c = pos < m_records.size() && m_records[pos].entry == entry ? &m_records[pos] : FindRecord(entry);
+    return c != nullptr && c->hasFile && c->file == entry->m_pDataFile ? &c->key.name : nullptr;
 }
 
 int VTDBaseDoc::IndexOf(VTDataList* entry)
@@ -288,6 +334,7 @@ uint32_t VTDBaseDoc::NewRecord()
 
 void VTDBaseDoc::FillRecord(Cached& c, VTDataList* entry, size_t pos)
 {
+    c.entry = entry;
     std::fill(std::begin(c.place), std::end(c.place), kNotIn);
     c.pos = pos;
     const DataFile* file = entry->m_pDataFile;
@@ -313,7 +360,36 @@ void VTDBaseDoc::FillRecord(Cached& c, VTDataList* entry, size_t pos)
         }
 }
 
-void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c)
+namespace {
+
+bool SameSlot(const char* a, const char* b)
+{
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a, 16);
+    std::memcpy(y, b, 16);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
+}  // namespace
+
+DBaseBucket* VTDBaseDoc::BucketMemo::Tag(const char* slot)
+{
+    for (int i = 0; i < tagCount; ++i)
+        if (SameSlot(tags[i].tag, slot))
+            return tags[i].bucket;
+    return nullptr;
+}
+
+void VTDBaseDoc::BucketMemo::KeepTag(const char* slot, Bucket* bucket)
+{
+    if (tagCount == static_cast<int>(std::size(tags)))
+        return;
+    std::memcpy(tags[tagCount].tag, slot, 16);
+    tags[tagCount++].bucket = bucket;
+}
+
+void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo)
 {
     if (!c.hasFile)
         return;
@@ -321,22 +397,46 @@ void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c)
     // Only an entry appended behind the first of its id leaves that answer as it is.
     if (m_entries.empty() || m_entries.back() != entry)
         m_firstById.erase(c.key.id);
-    Put(m_byId[c.key.id], entry, c, kIdIndex);
+    // A file's entries mostly share their id, type and tags: the memo keeps those buckets (no
+    // bucket is erased while it is used).
+    BucketMemo none;
+    BucketMemo& m = memo != nullptr ? *memo : none;
+    if (m.byId == nullptr || m.id != c.key.id) {
+        m.id = c.key.id;
+        m.byId = &m_byId[c.key.id];
+    }
+    Put(*m.byId, entry, c, kIdIndex);
     // Names are mostly distinct: one lookup makes the bucket or finds it.
     Put(m_byName.try_emplace(c.nameKey).first->second, entry, c, kNameIndex);
     const std::string_view type = c.DataType();
-    Put(BucketOf(m_byType, type), entry, c, kTypeIndex);
-    if (c.hasXtra)
-        Put(m_byBankId[c.xParent], entry, c, kBankIndex);
+    if (m.byType == nullptr || std::memcmp(m.type, c.dataType, sizeof m.type) != 0) {
+        std::memcpy(m.type, c.dataType, sizeof m.type);
+        m.byType = &BucketOf(m_byType, type);
+        m.tagCount = 0;
+    }
+    Put(*m.byType, entry, c, kTypeIndex);
+    if (c.hasXtra) {
+        if (m.byBankId == nullptr || m.bankId != c.xParent) {
+            m.bankId = c.xParent;
+            m.byBankId = &m_byBankId[c.xParent];
+        }
+        Put(*m.byBankId, entry, c, kBankIndex);
+    }
     if (c.file->m_pFind == nullptr || c.file->m_findLen < 128)
         return;
     for (int slot = 0; slot < 8; ++slot) {
         // A record's slots are zero behind their texts: equal tags are equal slots.
         bool repeated = false;
         for (int before = 0; before < slot && !repeated; ++before)
-            repeated = std::memcmp(c.tags[before], c.tags[slot], sizeof c.tags[slot]) == 0;
-        if (!repeated)
-            Put(BucketOf(m_byTypeTag, DBaseTypeTagView{type, c.Tag(slot)}), entry, c, kTagIndex + slot);
+            repeated = SameSlot(c.tags[before], c.tags[slot]);
+        if (repeated)
+            continue;
+        Bucket* bucket = m.Tag(c.tags[slot]);
+        if (bucket == nullptr) {
+            bucket = &BucketOf(m_byTypeTag, DBaseTypeTagView{type, c.Tag(slot)});
+            m.KeepTag(c.tags[slot], bucket);
+        }
+        Put(*bucket, entry, c, kTagIndex + slot);
     }
 }
 
@@ -359,11 +459,43 @@ void VTDBaseDoc::IndexAll(size_t first)
     // fetched a few entries ahead, so that the misses of a large table overlap.
     const size_t count = m_entries.size() - first;
     std::vector<uint32_t> records(count);
+    // The keys are read from each entry's data file and its parts, most no longer in the cache:
+    // the entry, its record and its parts are asked for in three steps ahead of their use.
+    constexpr size_t kStep = 16;
+    const auto entryAt = [&](size_t i) { return m_entries[first + i]; };
+    size_t prefilled = 0;
     for (size_t i = 0; i < count; ++i) {
+        // The record ReadFile made as the entry was read.
+        if (prefilled < m_prefilled.size() && m_prefilled[prefilled].first == entryAt(i)) {
+            records[i] = m_prefilled[prefilled++].second;
+            m_records[records[i]].pos = first + i;
+            continue;
+        }
+        if (i + 3 * kStep < count)
+            __builtin_prefetch(entryAt(i + 3 * kStep));
+        if (i + 2 * kStep < count)
+            if (const DataFile* file = entryAt(i + 2 * kStep)->m_pDataFile) {
+                __builtin_prefetch(&file->m_pShdr);
+                __builtin_prefetch(&file->m_pXtra);
+            }
+        if (i + kStep < count)
+            if (const DataFile* file = entryAt(i + kStep)->m_pDataFile) {
+                if (file->m_pShdr != nullptr) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(file->m_pShdr) + offsetof(Synth, m_instrumentId));
+                    __builtin_prefetch(reinterpret_cast<const char*>(file->m_pShdr) + offsetof(Synth, m_dataType));
+                }
+                __builtin_prefetch(file->m_pFind);
+                __builtin_prefetch(file->m_pName);
+                __builtin_prefetch(file->m_pXtra);
+            }
         records[i] = NewRecord();
-        FillRecord(m_records[records[i]], m_entries[first + i], first + i);
+        FillRecord(m_records[records[i]], entryAt(i), first + i);
     }
-    constexpr size_t kAhead = 8;
+    // Records made for entries the chain does not hold go back.
+    m_prefilled.erase(m_prefilled.begin(), m_prefilled.begin() + static_cast<std::ptrdiff_t>(prefilled));
+    DiscardPrefilled();
+    constexpr size_t kAhead = 32;
+    BucketMemo memo;
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             const Cached& ahead = m_records[records[i + kAhead]];
@@ -380,7 +512,7 @@ void VTDBaseDoc::IndexAll(size_t first)
             continue;
         }
         at->second = records[i];
-        PutRecord(entry, m_records[records[i]]);
+        PutRecord(entry, m_records[records[i]], &memo);
     }
 }
 
@@ -459,6 +591,7 @@ uint64_t VTDBaseDoc::NameKey(std::string_view name)
 
 void VTDBaseDoc::ClearIndexes()
 {
+    m_prefilled.clear();
     m_recordOf.clear();
     m_records.clear();
     m_records.shrink_to_fit();

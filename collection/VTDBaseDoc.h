@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "collection/DBaseFlatMap.h"
+#include "core/disk/CollectionFiles.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "hostshim/Types.h"
@@ -181,6 +182,11 @@ public:
     virtual bool TestForBackgroundProcessing();
 
     // ---- entries ----
+    // Reads the collection file folder/name (DiskDataBaseRead with `value`) into a chain for Add,
+    // making each entry's index record as soon as the entry is read, while its data are still in
+    // the cache; Add of that chain into an empty document takes the records. False when the file
+    // could not be read (the read reports it).
+    bool ReadFile(short value, const char* folder, const char* name, VTDataList** chain);
     // Appends every entry of the chain. A data-file entry gets its child document when something
     // first asks for it (ChildDoc), not here.
     bool Add(VTDataList* chain);
@@ -199,6 +205,10 @@ public:
     void ClearAll();
     const std::vector<VTDataList*>& Entries() const { return m_entries; }
     int IndexOf(VTDataList* entry);
+    // The patch name the indexes hold for the entry (as PatchName builds it when it was indexed),
+    // or null when the entry has no data file or its keys are to be read again. `pos` is where
+    // the entry is likely to be (its place in Entries()): the record is looked for there first.
+    const std::string* IndexedName(VTDataList* entry, size_t pos = SIZE_MAX);
 
     // The entry holding exactly this data file, or null.
     VTDataList* FindEntry(const DataFile* file);
@@ -326,6 +336,7 @@ private:
     enum : int { kIdIndex, kNameIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
     static constexpr uint32_t kNotIn = 0xFFFFFFFF;
     struct Cached {
+        VTDataList* entry = nullptr;
         bool hasFile = false;
         const DataFile* file = nullptr;
         bool bank = false;
@@ -351,9 +362,39 @@ private:
     // Indexes the entries from `first` on, none of them indexed yet.
     void IndexAll(size_t first);
     uint32_t NewRecord();
+    // The records ReadFile made, in the order of their entries, until Add takes them.
+    class RecordWatch : public DiskReadWatch {
+    public:
+        explicit RecordWatch(VTDBaseDoc& doc) : m_doc(doc) {}
+        void EntryRead(VTDataList* entry) override;
+
+    private:
+        VTDBaseDoc& m_doc;
+    };
+    std::vector<std::pair<VTDataList*, uint32_t>> m_prefilled;
+    void DiscardPrefilled();
     // The record of the entry's data file, and the record put into every index.
     void FillRecord(Cached& c, VTDataList* entry, size_t pos);
-    void PutRecord(VTDataList* entry, Cached& c);
+    // The buckets the last entries went into, kept from one entry to the next while a file is
+    // indexed.
+    struct BucketMemo {
+        WORD id = 0;
+        Bucket* byId = nullptr;
+        DWORD bankId = 0;
+        Bucket* byBankId = nullptr;
+        char type[13] = {};
+        Bucket* byType = nullptr;
+        // The tag buckets of that type, by tag slot.
+        struct TagBucket {
+            char tag[16];
+            Bucket* bucket;
+        };
+        TagBucket tags[16];
+        int tagCount = 0;
+        Bucket* Tag(const char* slot);
+        void KeepTag(const char* slot, Bucket* bucket);
+    };
+    void PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo = nullptr);
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();

@@ -93,10 +93,11 @@ bool SetPageWritable(char* block, bool writable)
 
 char* SharedTextBlock(const char* text)
 {
-    if (text == nullptr)
-        text = "";
-    const std::size_t length = strnlen(text, kSharedBlockSize);
     SharedPool& pool = Pool();
+    // The empty text, asked for by most parts of most records read.
+    if (text == nullptr || text[0] == 0)
+        return pool.base;
+    const std::size_t length = strnlen(text, kSharedBlockSize);
     if (length >= kSharedBlockSize || pool.base == nullptr)
         return nullptr;
     if (length == 0)
