@@ -113,14 +113,7 @@ void VTDBaseDoc::DBaseRemoveSelDataFile(int mode)
     // From the last selected to the first: the cut list holds them in reverse order.
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         VTDataList* entry = *it;
-        if (entry->m_pEditorWnd != nullptr) {
-            if (entry->m_pDataFile == nullptr)
-                entry->m_pEditorWnd->SendMessage(204, 0, 0);
-            else
-                entry->m_pEditorWnd->DestroyWindow();
-            delete entry->m_pEditorWnd;
-            entry->m_pEditorWnd = nullptr;
-        }
+        CloseEditorOf(entry);
         RemoveDataList(entry);
         entry->m_selected = 0;
         if (mode == 2) {

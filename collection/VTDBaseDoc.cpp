@@ -153,6 +153,19 @@ bool VTDBaseDoc::ReadFile(short value, const char* folder, const char* name, VTD
     return read;
 }
 
+void VTDBaseDoc::CloseEditorOf(VTDataList* entry)
+{
+    CWnd* editor = entry->m_pEditorWnd;
+    if (editor == nullptr)
+        return;
+    entry->m_pEditorWnd = nullptr;
+    if (entry->m_pDataFile == nullptr)
+        editor->SendMessage(204, 0, 0);
+    else
+        editor->DestroyWindow();
+    delete editor;
+}
+
 bool VTDBaseDoc::CreateChildDocs()
 {
     for (VTDataList* entry : m_entries)
@@ -1080,6 +1093,8 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
             if (answer == IDCANCEL)
                 return 0;
             if (answer == IDYES) {
+                // The editor open on the old data works on the document that goes with them.
+                CloseEditorOf(same);
                 if (same->m_pChildDoc != nullptr) {
                     // The child document owns the old data: it goes with it.
                     delete same->m_pChildDoc;
@@ -1092,6 +1107,9 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
                 EntryChanged(same);
                 record->m_args[0] = nullptr;
                 m_dirty = 1;
+                // An editor pane on the entry shows the stored data.
+                if (m_view != nullptr)
+                    m_view->ListBoxSelChange();
                 return 1;
             }
         }

@@ -199,6 +199,8 @@ public:
     VTDataList* DBaseBuildDataList();
     // The entry of the first selected row, else the first entry; null when empty.
     VTDataList* GetDataList();
+    // Closes the bank, editor or set window open on the entry (204 to a set's, else destroyed).
+    void CloseEditorOf(VTDataList* entry);
     // Takes the entry out of the array without freeing it.
     void RemoveDataList(VTDataList* entry);
     // Deletes every entry with its child document or data file.
