@@ -220,7 +220,7 @@ DataFile* VTBankDoc::CreatePatch(int n, DataFile* bank)
         SetSynthByte(ps, kSynthNumbered, SynthByte(bs, kSynthNumbered));
 
     bool copied = false;
-    if (bs->m_paramCount == ps->m_paramCount) {
+    if (bs->m_paramCount == ps->m_paramCount && !LayoutPairConverts(source, patch, true)) {
         const PatchBytes from = VoiceBytes(source);
         const PatchBytes to = VoiceBytes(patch);
         const uint64_t at = uint64_t(idx) * bs->m_patchStride;
@@ -358,7 +358,7 @@ int VTBankDoc::BankFromEdit(DataFile* patch, int n, bool updateEditor)
     }
 
     bool stored = false;
-    if (ps->m_paramCount == synth->m_paramCount) {
+    if (ps->m_paramCount == synth->m_paramCount && !LayoutPairConverts(bankFile, patch, false)) {
         const PatchBytes from = VoiceBytes(patch);
         const PatchBytes to = VoiceBytes(bankFile);
         const uint64_t at = uint64_t(n) * synth->m_patchStride;

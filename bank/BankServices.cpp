@@ -16,6 +16,10 @@ public:
     {
         return ::BankYamahaBankToEd(bank, edit, patch) != 0;
     }
+    bool LayoutPairConverts(const DataFile* bank, const DataFile* edit, bool toEdit) override
+    {
+        return ::LayoutPairConverts(bank, edit, toEdit);
+    }
     bool BankFromEdit(DataFile* edit, DataFile* bank, int patch) override
     {
         return BankStoreEdit(edit, bank, patch) != 0;

@@ -118,6 +118,13 @@ constexpr IdRange kModx9790Banks[] = {{9791, 9795}, {9861, 9868}};
 
 }  // namespace
 
+bool LayoutPairConverts(const DataFile* bank, const DataFile* edit, bool toEdit)
+{
+    const Synth* bs = GetSynth(bank);
+    const Synth* es = GetSynth(edit);
+    return bs != nullptr && es != nullptr && FindPair(bs->m_instrumentId, es->m_instrumentId, toEdit) != nullptr;
+}
+
 DWORD IMin(const Synth* a, const Synth* b)
 {
     const DWORD first = a->m_dataLength, second = b->m_dataLength;  // packed fields: copies
@@ -431,7 +438,8 @@ int BankStoreEdit(DataFile* edit, DataFile* bank, int n)
     if (n < 0 || static_cast<DWORD>(n) >= bs->m_patchCount)
         return AutoFalseMsg("Error, a patch location in the bank is not seleted!");
     bool done = false;
-    if (es->m_paramCount == bs->m_paramCount && es->m_storageFormat == bs->m_storageFormat) {
+    if (es->m_paramCount == bs->m_paramCount && es->m_storageFormat == bs->m_storageFormat &&
+        !LayoutPairConverts(bank, edit, false)) {
         Body eb(edit), bb(bank);
         const uint64_t from = uint64_t{es->m_headerSize} + es->m_paramOffset;
         const uint64_t to = uint64_t{bs->m_headerSize} + bs->m_paramOffset;

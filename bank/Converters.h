@@ -23,6 +23,12 @@ int BankFromEditConvert(DataFile* edit, DataFile* bank, int n);
 // The Yamaha DX and TX tables: 1 when converted, else 0. The second marks slot n defined.
 int BankYamahaBankToEd(DataFile* bank, DataFile* edit, short n);
 int BankYamahaBankFromEd(DataFile* edit, DataFile* bank, short n);
+// Whether a layout of the bank and one of the single patch are converted into each other by a
+// pair of functions (the edit file without an id as well where the pair takes one from the bank,
+// toEdit). Such patches always go through their converter, even where both parameter counts
+// match: the plain copy of equal counts moves the parameter bytes alone, and a converter also
+// carries what they leave out (a Nautilus song's second part).
+bool LayoutPairConverts(const DataFile* bank, const DataFile* edit, bool toEdit);
 // Stores the edit patch into slot n (0-based) of the bank, telling the user why when it cannot:
 // 1 when stored (the slot and the bank are then defined), else 0 with the bank unchanged.
 int BankStoreEdit(DataFile* edit, DataFile* bank, int n);

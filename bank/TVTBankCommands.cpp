@@ -18,6 +18,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
+#include "midi/DataFileTransfer.h"
 #include "midi/OtAMidi.h"
 
 namespace {
@@ -84,14 +85,8 @@ bool TVTBankWindow::UpdateCommand(UINT id, CCmdUI* ui)
     case kSendSelected2:
         if (setWnd != nullptr)
             return setWnd->SendMessage(WM_UPDATE_CMDUI, id, reinterpret_cast<LPARAM>(ui)) != 0;
-        if (basics != nullptr && basics->GetOPTData() == nullptr &&
-            TransportServices().OutPortCount() > 0) {
-            ui->SetText("Transmit selected elements in Bank");
-            enable = MidiSendEnable() != 0;
-        } else {
-            ui->SetText("Enable MIDI OUT Ports to Transmit");
-            enable = false;
-        }
+        ui->SetText(SendSelectedText());
+        enable = MidiSendEnable() != 0;
         break;
     case kTransmit: {
         if (setWnd != nullptr)
@@ -358,6 +353,8 @@ int TVTBankWindow::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 BOOL TVTBankWindow::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const auto id = static_cast<int>(wParam & 0xFFFF);
+    if (TellMissingPort(static_cast<UINT>(id)))
+        return TRUE;
     VTDoc* parent = doc->GetParentDoc();
     if (InSet()) {
         doc->commands.OnCommand(id, setWnd, 0);
@@ -371,6 +368,29 @@ BOOL TVTBankWindow::OnCommand(WPARAM wParam, LPARAM lParam)
             parent->SendMessage(33177, static_cast<WPARAM>(id), lParam);
     }
     return result;
+}
+
+const char* TVTBankWindow::SendSelectedText()
+{
+    return basics != nullptr && basics->GetOPTData() == nullptr && TransportServices().OutPortCount() > 0
+               ? "Transmit selected elements in Bank"
+               : "Enable MIDI OUT Ports to Transmit";
+}
+
+bool TVTBankWindow::TellMissingPort(UINT id)
+{
+    // A host takes what is sent and hands on what comes back: it has no ports of its own.
+    if (basics == nullptr || synth == nullptr || basics->GetOPTData() != nullptr)
+        return false;
+    const bool send = id == kSendSelected || id == kSendSelected2 || id == kTransmit;
+    if (send ? !basics->canTransmit(synth) : id != kGet || !basics->canReceive(synth))
+        return false;
+    const bool noOut = TransportServices().OutPortCount() <= 0;
+    const bool noIn = TransportServices().InPortCount() <= 0;
+    if (send ? !noOut : !noOut && !noIn)
+        return false;
+    TellNoMidiPort(this, synth, !send && noIn);
+    return true;
 }
 
 BOOL TVTBankWindow::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo)

@@ -16,6 +16,7 @@
 #include "hostshim/App.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
+#include "studio/StudioSupport.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ LRESULT TVTBankWindow::OnRecord(Message* record, WPARAM wParam, LPARAM lParam, b
     case 'i': {
         const auto* name = static_cast<const char*>(record->m_args[2]);
         if (name != nullptr && synth != nullptr && std::strcmp(name, doc->GetUnitMake()) == 0)
-            synth->m_channel = static_cast<BYTE>(ArgInt(record, 0));
+            studio::SetSysExChannel(synth, static_cast<BYTE>(ArgInt(record, 0)));
         *handled = false;
         return 0;
     }

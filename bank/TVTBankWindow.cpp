@@ -41,18 +41,19 @@ constexpr UINT kCancelCommand = 3;
 struct BarButton {
     UINT command;
     const char* picture;
+    const char* tip;  // the command's own item text takes its place when it has one
 };
 // The button map of the single-instrument editor.
 constexpr BarButton kButtons[] = {
-    {bankcmd::kSendSelected, "VTBmp/ButtonBars/Bank/Button Bank Editor 1.bmp"},
-    {bankcmd::kEditMode, "VTBmp/ButtonBars/Bank/Button Bank Editor 2.bmp"},
-    {bankcmd::kGet, "VTBmp/ButtonBars/Studio/Studio Button 1.bmp"},
-    {bankcmd::kMixAll, "VTBmp/ButtonBars/Bank/Button Bank Mix All.bmp"},
-    {bankcmd::kMix, "VTBmp/ButtonBars/Bank/Button Bank Editor 3.bmp"},
-    {bankcmd::kBlend, "VTBmp/ButtonBars/Bank/Button Bank Editor 4.bmp"},
-    {bankcmd::kMorph, "VTBmp/ButtonBars/Bank/Button Bank Editor 5.bmp"},
-    {bankcmd::kGenerate, "VTBmp/ButtonBars/Bank/Button Bank Editor 6.bmp"},
-    {bankcmd::kSettings, "VTBmp/ButtonBars/Bank/Button Bank Editor 8.bmp"},
+    {bankcmd::kSendSelected, "VTBmp/ButtonBars/Bank/Button Bank Editor 1.bmp", "Send the selected patches"},
+    {bankcmd::kEditMode, "VTBmp/ButtonBars/Bank/Button Bank Editor 2.bmp", "Edit the selected patch beside the bank"},
+    {bankcmd::kGet, "VTBmp/ButtonBars/Studio/Studio Button 1.bmp", "Get the bank from the instrument"},
+    {bankcmd::kMixAll, "VTBmp/ButtonBars/Bank/Button Bank Mix All.bmp", "Mix all patches into new ones"},
+    {bankcmd::kMix, "VTBmp/ButtonBars/Bank/Button Bank Editor 3.bmp", "Mix the selected patches"},
+    {bankcmd::kBlend, "VTBmp/ButtonBars/Bank/Button Bank Editor 4.bmp", "Blend the selected patches"},
+    {bankcmd::kMorph, "VTBmp/ButtonBars/Bank/Button Bank Editor 5.bmp", "Morph between the selected patches"},
+    {bankcmd::kGenerate, "VTBmp/ButtonBars/Bank/Button Bank Editor 6.bmp", "Generate patches from the four selected"},
+    {bankcmd::kSettings, "VTBmp/ButtonBars/Bank/Button Bank Editor 8.bmp", "Settings of the bank"},
 };
 
 // Header bytes without a field name of their own.
@@ -352,8 +353,10 @@ void TVTBankWindow::MakeWidgets()
             delete buttonBar;
             buttonBar = nullptr;
         } else {
-            for (const BarButton& button : kButtons)
+            for (const BarButton& button : kButtons) {
                 buttonBar->AddButton(static_cast<int>(button.command), button.picture, false);
+                buttonBar->SetButtonTip(static_cast<int>(button.command), button.tip);
+            }
         }
     }
     if (withInfoLine)
@@ -826,6 +829,15 @@ void TVTBankWindow::UpdateButtonBar()
     };
     for (const auto& [command, enable] : states)
         buttonBar->EnableButton(command, enable());
+    // Sending and getting name what they would do now, or the port they wait for.
+    buttonBar->SetButtonTip(static_cast<int>(bankcmd::kSendSelected), SendSelectedText());
+    BYTE on = 1;
+    BYTE available = 0;
+    int16_t check = 0;
+    char text[256] = {};
+    MacCmdUI ui(bankcmd::kGet, on, available, check, text);
+    if (UpdateCommand(bankcmd::kGet, &ui) && text[0] != 0)
+        buttonBar->SetButtonTip(static_cast<int>(bankcmd::kGet), text);
 }
 
 void TVTBankWindow::ListBoxSelChange()

@@ -210,6 +210,11 @@ public:
     BYTE Gen4Enable();
     // The button bar's states after a selection change.
     void UpdateButtonBar();
+    // The item text of sending the selected patches: what it does, or the port it waits for.
+    const char* SendSelectedText();
+    // For a command that sends to or gets from the instrument while no MIDI port it needs is
+    // open: a box says so, and true (the command is not run).
+    bool TellMissingPort(UINT id);
     BYTE QueryDefined(bool init);
     // The answer to QueryDefined's question (4: initialise).
     void QueryDefined2(int answer);

@@ -13,6 +13,7 @@
 #include "hostshim/Wnd.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
+#include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
 
 namespace {
@@ -257,7 +258,7 @@ LRESULT VTDBaseDoc::RecordMessage(WPARAM a, Message* r)
             const DFXtra* xtra = GetXtraHead(entry->m_pDataFile);
             if (xtra != nullptr && std::strncmp(xtra->m_instrumentName, static_cast<const char*>(r->m_args[2]),
                                                 sizeof xtra->m_instrumentName) == 0)
-                GetSynth(entry->m_pDataFile)->m_channel = static_cast<BYTE>(Arg(r, 0));
+                studio::SetSysExChannel(GetSynth(entry->m_pDataFile), static_cast<BYTE>(Arg(r, 0)));
         }
         return 0;
     case 141: {

@@ -330,7 +330,8 @@ std::string VTCharStrControl::CharStrGetStringAfterTabOneLine(int index)
         }
         std::snprintf(text, sizeof text, "%s", joined.c_str());
     }
-    m_pCallback->EdExtraFixupBasicCharStr(text, 7);
+    // The fixup keeps what fits its size: the whole text, which menus and value tips show.
+    m_pCallback->EdExtraFixupBasicCharStr(text, 255);
     return text;
 }
 

@@ -522,8 +522,6 @@ const char* VTDataFileUpdateInterface::GetIniName()
 
 void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
 {
-    if (m_updaterUnavailable)
-        return;
     const Synth* s = GetSynth(file);
     if (s == nullptr)
         return;
@@ -544,9 +542,18 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
         return;
     }
 
-    if (m_updaterFunction == nullptr) {
+    // Each module is looked for once: a file of a module without an updater never keeps another
+    // module's files from theirs.
+    ModuleUpdater* updater;
+    {
+        std::lock_guard<std::mutex> hold(m_updatersLock);
+        updater = &m_updaters[folder];
+    }
+    if (updater->unavailable)
+        return;
+    if (updater->function == nullptr) {
         bool foundWithoutExport = false;
-        for (int attempt = 0; attempt < 2 && m_updaterFunction == nullptr; ++attempt) {
+        for (int attempt = 0; attempt < 2 && updater->function == nullptr; ++attempt) {
             std::string name = kFirstUpdater;
             if (attempt == 1) {
                 char second[300];
@@ -559,7 +566,7 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
             const bool plain = attempt == 0 || IsPlainName(m_instrumentName);
             if (!plain || !LibraryExists(path)) {
                 if (attempt == 1) {
-                    m_updaterUnavailable = true;
+                    updater->unavailable = true;
                     if (foundWithoutExport)
                         MessageBox(nullptr, "No DataFileUpdateInterface_fn function to call",
                                    "Tonevault", MB_OK);
@@ -573,17 +580,17 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
                 return;
             }
             // A library found without the export before is not kept.
-            if (m_updaterLibrary != nullptr)
-                FreeLibrary(m_updaterLibrary);
-            m_updaterLibrary = library;
-            m_updaterFunction = GetProcAddress(library, kUpdaterExport);
-            if (m_updaterFunction == nullptr) {
+            if (updater->library != nullptr)
+                FreeLibrary(updater->library);
+            updater->library = library;
+            updater->function = GetProcAddress(library, kUpdaterExport);
+            if (updater->function == nullptr) {
                 MessageBox(nullptr, "Failed to find VTDataFileUpdatePlugin fn", "Tonevault",
                            MB_OK);
                 foundWithoutExport = true;
             }
         }
-        if (m_updaterFunction == nullptr) {
+        if (updater->function == nullptr) {
             MessageBox(nullptr, "No DataFileUpdateInterface_fn function to call", "Tonevault",
                        MB_OK);
             return;
@@ -592,7 +599,7 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
 
     VTDataFileUpdateInterface host(this, file);
     try {
-        reinterpret_cast<VTDataFileUpdatePluginFn>(m_updaterFunction)(&host);
+        reinterpret_cast<VTDataFileUpdatePluginFn>(updater->function)(&host);
     } catch (...) {
         // A separately built library must not unwind into the disk reader.
         OutputDebugString("ZDDataFileUpdateInterface: the updater library threw");

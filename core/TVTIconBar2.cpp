@@ -93,6 +93,23 @@ void TVTIconBar2::EnableButton(int command, bool enabled)
         Invalidate(FALSE);
 }
 
+void TVTIconBar2::SetButtonTip(int command, const char* text)
+{
+    const std::string tip = text != nullptr ? text : "";
+    bool changed = false;
+    for (TVTIconBarButton* button : buttons) {
+        if (button->command == command && button->tip != tip) {
+            button->tip = tip;
+            changed = true;
+        }
+    }
+    // The tip shown follows a change at once.
+    if (changed && tipped != nullptr && tipped->command == command) {
+        tipped = nullptr;
+        FollowTip(pointer);
+    }
+}
+
 TVTIconBarButton* TVTIconBar2::GetButton(int command)
 {
     for (TVTIconBarButton* button : buttons)
@@ -147,6 +164,35 @@ int TVTIconBar2::FindId(int x, int y)
     return id;
 }
 
+TVTIconBarButton* TVTIconBar2::ButtonAt(int x, int y)
+{
+    TVTIconBarButton* found = nullptr;
+    Layout([&](TVTIconBarButton& button, const CRect& rect) {
+        if (!rect.PtInRect(CPoint(x, y)))
+            return false;
+        found = &button;
+        return true;
+    });
+    return found;
+}
+
+void TVTIconBar2::FollowTip(CPoint point)
+{
+    TVTIconBarButton* under = m_hWnd != nullptr ? ButtonAt(point.x, point.y) : nullptr;
+    if (under != nullptr && under->tip.empty())
+        under = nullptr;
+    if (under == tipped)
+        return;
+    tipped = under;
+    removeAllTooltips();
+    CRect rect;
+    if (under == nullptr || !GetButtonRect(under->command, &rect))
+        return;
+    // A tooltip's rectangle holds its origin and its size.
+    const RECT area = {rect.left, rect.top, rect.Width(), rect.Height()};
+    addTooltip(&area, under->tip.c_str());
+}
+
 int TVTIconBar2::FrameOf(const TVTIconBarButton& button) const
 {
     if (button.enabled == 0)
@@ -182,6 +228,7 @@ void TVTIconBar2::Paint()
 void TVTIconBar2::PointerMoved(CPoint point)
 {
     pointer = point;
+    FollowTip(point);
     CRect client;
     GetClientRect(&client);
     const bool inside = client.PtInRect(point);
@@ -246,6 +293,7 @@ int TVTIconBar2::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_DESTROY:
+        tipped = nullptr;
         for (TVTIconBarButton* button : buttons)
             delete button;
         buttons.clear();

@@ -3,6 +3,7 @@
 // a tiled background, per-button enabling. A click posts the button's command to the parent.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "hostshim/Geometry.h"
@@ -26,6 +27,7 @@ public:
     BYTE transparent = 0;
     int width = 0;
     int height = 0;
+    std::string tip;  // shown while the pointer rests on the button, enabled or not
 };
 
 class TVTIconBar2 : public CWnd {
@@ -41,10 +43,14 @@ public:
     // A picture path under the resource folder; a missing file is reported once.
     void AddButton(int command, const char* picture, bool transparent);
     void EnableButton(int command, bool enabled);
+    // The text that names what the button does, or why it is disabled.
+    void SetButtonTip(int command, const char* text);
     TVTIconBarButton* GetButton(int command);
     bool GetButtonRect(int command, CRect* out);
     // The enabled button under the point; 0 when none.
     int FindId(int x, int y);
+    // The button under the point, enabled or not; null when none.
+    TVTIconBarButton* ButtonAt(int x, int y);
     // The frame a button shows now (0 normal, 1 hover, 2 pressed, 3 disabled).
     int FrameOf(const TVTIconBarButton& button) const;
 
@@ -62,6 +68,8 @@ public:
     int fixedHeight = 0;
     // The point the pointer was last reported at, in client coordinates.
     CPoint pointer{-1, -1};
+    // The button whose tip the window shows now; null when none.
+    TVTIconBarButton* tipped = nullptr;
 
 private:
     // Walks the buttons with pictures: fn(button, rect) until it returns true.
@@ -69,4 +77,6 @@ private:
     void Layout(Fn fn);
     void Paint();
     void PointerMoved(CPoint point);
+    // Shows the tip of the button under the point as the window's one tooltip.
+    void FollowTip(CPoint point);
 };

@@ -175,8 +175,9 @@ VTBasics::~VTBasics()
     ::FreeMem(m_varBackup, m_varBackupLength);
     if (m_diskFile != nullptr)
         CloseHandle(m_diskFile);
-    if (m_updaterLibrary != nullptr)
-        FreeLibrary(m_updaterLibrary);
+    for (auto& [folder, updater] : m_updaters)
+        if (updater.library != nullptr)
+            FreeLibrary(updater.library);
 }
 
 CWnd* VTBasics::InitBasics(VTBasics* other)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -659,9 +662,15 @@ public:
     DWORD m_varBackupLength = 0;
     ZDEditor* m_zdEditor;
     CWnd* m_grpWnd = nullptr;
-    HMODULE m_updaterLibrary = nullptr;
-    void* m_updaterFunction = nullptr;
-    bool m_updaterUnavailable = false;
+    // The data-file updater of each instrument module (keyed by its folder), looked for once:
+    // the library, its bound function, or that the module has none.
+    struct ModuleUpdater {
+        HMODULE library = nullptr;
+        void* function = nullptr;
+        bool unavailable = false;
+    };
+    std::map<std::string, ModuleUpdater> m_updaters;
+    std::mutex m_updatersLock;  // over the map; an entry, once made, stays for the object's life
     VTDoc* m_doc = nullptr;
     VTDoc* m_grpDoc = nullptr;
     CString m_processName;

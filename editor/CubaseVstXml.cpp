@@ -101,7 +101,7 @@ void CubaseVstXml::LoadTemplates()
             continue;
         }
         char file[600];
-        std::snprintf(file, sizeof file, "%s\\%s", folder, defn);
+        std::snprintf(file, sizeof file, "%s/%s", folder, defn);
         VTTemplate* templ = nullptr;
         if (!LoadVTTemplate(&templ, file, copy, services, made) || templ == nullptr) {
             FreeDataFile(copy);

@@ -27,6 +27,7 @@
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
+#include "studio/StudioSupport.h"
 
 using namespace eddoc;
 
@@ -517,7 +518,7 @@ bool VTEditDoc::MoreRecordCodes(Message* record, WPARAM wParam, LPARAM lParam, L
         if (name && m_pBasics && m_pDataFile && m_pInfo) {
             m_pBasics->GetInstrumentName(m_pDataFile, own);
             if (std::strcmp(own, name) == 0)
-                m_pInfo->m_channel = static_cast<BYTE>(a1 & 0xFF);
+                studio::SetSysExChannel(m_pInfo, static_cast<BYTE>(a1 & 0xFF));
         }
         return true;
     }

@@ -231,9 +231,9 @@ bool VTEditDoc::GetInstrumentDataIniFile(char* out, size_t size)
             return false;
         }
         const size_t length = std::strlen(dataPath);
-        const bool joined = length == 0 || dataPath[length - 1] == ':';
-        std::snprintf(m_instrumentDataIni, EdPathText::kSize, "%s%s%s\\%s.ini", dataPath,
-                      joined ? "" : "\\", folder, instrument);
+        const bool joined = length == 0 || dataPath[length - 1] == ':' || dataPath[length - 1] == '/';
+        std::snprintf(m_instrumentDataIni, EdPathText::kSize, "%s%s%s/%s.ini", dataPath,
+                      joined ? "" : "/", folder, instrument);
     }
     std::snprintf(out, size, "%s", m_instrumentDataIni.c_str());
     return true;

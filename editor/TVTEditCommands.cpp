@@ -13,6 +13,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/MsgBox.h"
+#include "midi/DataFileTransfer.h"
 
 namespace {
 
@@ -337,13 +338,7 @@ bool TVTEdit::RunCommand(UINT id)
             return true;
         // The patch would go nowhere: say so rather than nothing. (A host takes what is sent.)
         if (VTBasics::Environment != 3 && synth != nullptr && !m_pDoc->OutPortOpen()) {
-            char text[400];
-            std::snprintf(text, sizeof text,
-                          "No MIDI OUT port is open for the %.16s %.26s: the patch cannot be "
-                          "sent to it.\n\nConnect the instrument, or choose its port in MIDI > "
-                          "MIDI OUT Ports.",
-                          synth->m_make, synth->m_model);
-            ::MessageBox(this, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+            TellNoMidiPort(this, synth, false);
             return true;
         }
         m_pDoc->MidiSend();

@@ -310,6 +310,8 @@ void TVTEdit::DisplayHelp(UINT flags, CPoint& point)
     if (basics->MainNumericPopup(-1) != 0 && m_valueTip.GetSafeHwnd() != nullptr && callback != nullptr &&
         control == callback->GetCurrentGadget())
         m_valueTip.SetText(control, true);
+    else if (IsValueTipShowing() && m_valueTip.Shown() != control)
+        HideValueTip();  // a tip names the control under the pointer, not one it left
 }
 
 CString TVTEdit::HelpLine(VTControl* control)

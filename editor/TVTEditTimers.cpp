@@ -221,8 +221,8 @@ void TVTEdit::OnTimer(UINT_PTR id)
             }
             callback->Invalidate();
         }
-        if (changed && m_valueTip.GetSafeHwnd())
-            m_valueTip.Invalidate();
+        if (changed)
+            RefreshValueTip();
         break;
     }
     default:

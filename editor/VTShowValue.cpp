@@ -15,6 +15,7 @@
 #include "editor/VTEditDoc.h"
 #include "editor/VTEditModule.h"
 #include "hostshim/Dc.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
 #include "hostshim/Messages.h"
 
@@ -27,6 +28,9 @@ constexpr int kMiniKeyboardId = 24993;
 constexpr UINT kTextFormat = 329;
 constexpr int kMargin = 16;
 constexpr int kShowValueTransparent = 1;
+// A tip shown away from the pointer goes after this time, unless the pointer came to it.
+constexpr UINT_PTR kLingerTimer = 1;
+constexpr UINT kLingerMs = 3000;
 
 bool ShowsValueItself(const VTControl* control)
 {
@@ -176,8 +180,54 @@ bool VTShowValue::OtherPopupOpen() const
 
 void VTShowValue::Hide()
 {
-    if (GetSafeHwnd() && IsWindowVisible())
+    m_control = nullptr;
+    if (!GetSafeHwnd())
+        return;
+    KillTimer(kLingerTimer);
+    if (IsWindowVisible())
         CWnd::ShowWindow(SW_HIDE);
+}
+
+void VTShowValue::Refresh()
+{
+    if (m_control == nullptr || !GetSafeHwnd() || !IsWindowVisible())
+        return;
+    char text[512];
+    CString shown;
+    GetWindowText(shown);
+    if (TipText(m_control, text, sizeof text) && shown == text)
+        return;
+    SetText(m_control, true);
+}
+
+bool VTShowValue::TipText(VTControl* control, char* text, size_t size)
+{
+    VTBasics* basics = m_pEdit->m_pBasics;
+    const int level = basics ? basics->MainNumericPopup(-1) : 0;
+    const bool helpOn = basics && basics->MainDisplayParameterHelp(-1) != 0;
+    if (level == 3 || !ComposeValueText(control, level, helpOn, text, size))
+        return false;
+    if (control->isEdited())
+        Append(text, size, " *");
+    m_pEdit->SubPopupVariables(text);
+    return true;
+}
+
+bool VTShowValue::PointerOver(const VTControl* control)
+{
+    if (!m_pEdit || !m_pEdit->GetSafeHwnd() || !control)
+        return false;
+    POINT at{};
+    if (!GetCursorPos(&at))
+        return false;
+    m_pEdit->ScreenToClient(&at);
+    CRect client;
+    m_pEdit->GetClientRect(&client);
+    VTCallback* callback = m_pEdit->m_pCallback;
+    const int left = control->m_left - (callback ? callback->GetScrollX() : 0);
+    const int top = control->m_top - (callback ? callback->GetScrollY() : 0);
+    const CRect place(left, top, left + control->m_width, top + control->m_height);
+    return client.PtInRect(at) && place.PtInRect(at);
 }
 
 BOOL VTShowValue::ShowWindow(int code)
@@ -194,20 +244,18 @@ void VTShowValue::SetText(VTControl* control, bool)
     if (m_pEdit->m_sizeMode == 1 && CWnd::GetFocus() != m_pEdit)
         return;
     VTBasics* basics = m_pEdit->m_pBasics;
-    const int level = basics ? basics->MainNumericPopup(-1) : 0;
-    const bool helpOn = basics && basics->MainDisplayParameterHelp(-1) != 0;
     char text[512];
-    if (!ComposeValueText(control, level, helpOn, text, sizeof text)) {
+    if (basics && basics->MainNumericPopup(-1) == 3) {
+        if (ComposeValueText(control, 3, basics->MainDisplayParameterHelp(-1) != 0, text, sizeof text))
+            m_pEdit->ShowHelp(text);
+        else
+            Hide();
+        return;
+    }
+    if (!TipText(control, text, sizeof text)) {
         Hide();
         return;
     }
-    if (level == 3) {
-        m_pEdit->ShowHelp(text);
-        return;
-    }
-    if (control->isEdited())
-        Append(text, sizeof text, " *");
-    m_pEdit->SubPopupVariables(text);
     SetWindowText(text);
     CalcRect();
 
@@ -236,6 +284,12 @@ void VTShowValue::SetText(VTControl* control, bool)
     SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE);
     if (!IsWindowVisible())
         ShowWindow(SW_SHOW);
+    m_control = IsWindowVisible() ? control : nullptr;
+    // Under the pointer the pointer's moves and leaving end it; elsewhere time does.
+    if (m_control != nullptr && !PointerOver(control))
+        SetTimer(kLingerTimer, kLingerMs, nullptr);
+    else
+        KillTimer(kLingerTimer);
     Invalidate();
 }
 
@@ -287,6 +341,13 @@ int VTShowValue::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_MOUSEMOVE:
         Hide();
+        return 1;
+    case WM_TIMER:
+        if (wParam != kLingerTimer)
+            return CWnd::MessageMap(message, wParam, lParam);
+        KillTimer(kLingerTimer);
+        if (!PointerOver(m_control))
+            Hide();
         return 1;
     default:
         return CWnd::MessageMap(message, wParam, lParam);

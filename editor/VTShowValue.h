@@ -24,9 +24,15 @@ public:
     using CWnd::Create;
     // Creates the tip as a hidden child of parent over rect.
     BOOL Create(CWnd* parent, const CRect& rect);
-    // Composes and places the tip for a control; hides it when the control shows none.
+    // Composes and places the tip for a control; hides it when the control shows none. Shown
+    // while the pointer is elsewhere (the control was reached with keys or the wheel, or its
+    // value came from outside), it goes again a little later unless the pointer came to it.
     void SetText(VTControl* control, bool show);
     void Hide();
+    // Composes the shown tip's text again for its control's value now; nothing when hidden.
+    void Refresh();
+    // The control whose value the tip shows; null while hidden.
+    VTControl* Shown() const { return m_control; }
     // Showing waits while the mini keyboard or the in-place text entry is open.
     BOOL ShowWindow(int code);
     // Sizes the window to its text in the editor's thin font.
@@ -38,5 +44,11 @@ public:
 
 private:
     bool OtherPopupOpen() const;
+    // Whether the pointer lies over the control in the editor.
+    bool PointerOver(const VTControl* control);
+    // The tip's text for the control at the popup level 1 or 2; false when it shows none.
+    bool TipText(VTControl* control, char* text, size_t size);
     void Paint();
+
+    VTControl* m_control = nullptr;
 };

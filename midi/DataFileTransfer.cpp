@@ -18,6 +18,7 @@
 #include "core/DefinedPatches.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "core/codec/NautilusDumps.h"
 #include "midi/Transport.h"
 #include "core/disk/NeighbourServices.h"
 #include "hostshim/MsgBox.h"
@@ -293,13 +294,7 @@ int MidiTransport::MidiIODataFile(VTBasics& basics, CWnd* wnd, int mode, DataFil
     // Nothing could arrive: say so rather than wait for a reply in vain. (A host hands on the
     // replies itself.)
     if (VTBasics::Environment != 3 && (port < 0 || port >= basics.MidiInPortsCount())) {
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "No MIDI IN port is open for the %.16s %.26s: nothing can be received "
-                      "from it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN "
-                      "Ports.",
-                      synth->m_make, synth->m_model);
-        MessageBox(wnd, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+        TellNoMidiPort(wnd, synth, true);
         return 0;
     }
     if (PortInUse(port)) {
@@ -370,6 +365,18 @@ bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
     synth->m_deviceId = static_cast<BYTE>(number & 0xFF);
     synth->m_deviceIdHigh = static_cast<BYTE>((number >> 8) & 0xFF);
     return true;
+}
+
+void TellNoMidiPort(CWnd* owner, const Synth* synth, bool input)
+{
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  input ? "No MIDI IN port is open for the %.16s %.26s: nothing can be received from "
+                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN Ports."
+                        : "No MIDI OUT port is open for the %.16s %.26s: nothing can be sent to "
+                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI OUT Ports.",
+                  synth != nullptr ? synth->m_make : "", synth != nullptr ? synth->m_model : "");
+    MessageBox(owner, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
 }
 
 bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file)
@@ -578,6 +585,7 @@ int MidiTransport::MidiIODataFileFn(VTBasics& basics, CWnd*, int mode, DataFile*
     } else if (asked > room) {
         result = -13;
     } else {
+        nautilus::layout::AddressDumps(file);  // as MidiSendDataFile does
         PatchLength patchLength(synth, data);
         result = basics.MidiIO(0, target, synth);
     }
@@ -660,6 +668,8 @@ int MidiTransport::MidiSendDataFile(VTBasics& basics, DataFile* file, int patch,
     if (synth->m_sendNonStatus == 0 && length > 0 &&
         (data != nullptr ? bytes[0] != 0xF0 : bytes[0] < 0x80))
         return -1;
+    // The device takes a Nautilus bank's dumps where their heads say, whatever slot they are in.
+    nautilus::layout::AddressDumps(file);
     if (synth->m_usesMacros == 0) {
         PatchLength patchLength(synth, data);
         return basics.MidiSend(synth, bytes);

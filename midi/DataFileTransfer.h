@@ -10,6 +10,7 @@ class CWnd;
 class VTBasics;
 class VTIOWin;
 struct DataFile;
+struct Synth;
 
 // Posted to the receive status window.
 constexpr UINT WM_VT_STATUSTEXT = 32967;   // lParam a new CString* the window deletes
@@ -57,3 +58,7 @@ UINT MidiIOThreadEntry(void* record);
 // For the window that asked for a receive, at its end (32988): when it failed by no act of the
 // user, a box over owner says what was asked and what arrived. True when it told. Main thread.
 bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file);
+// A box over owner saying that no MIDI IN (input) or OUT port is open for the instrument of the
+// header, so nothing can be received from it or sent to it, and where the port is chosen.
+// Main thread.
+void TellNoMidiPort(CWnd* owner, const Synth* synth, bool input);

@@ -15,6 +15,7 @@
 #include "sets/GrpDocShared.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/StudioSupport.h"
 #include "studio/VTStudioDoc.h"
 
 using grpdoc::ComponentByte;
@@ -65,7 +66,7 @@ void WriteSetting(Synth* s, int setting, int value)
         s->m_deviceIdHigh = static_cast<BYTE>(value >> 8);
         break;
     case 1:
-        s->m_channel = static_cast<BYTE>(value);
+        studio::SetSysExChannel(s, static_cast<BYTE>(value));
         break;
     case 2:
         s->m_auditionChannel = static_cast<BYTE>(value & 15);
@@ -261,7 +262,7 @@ LRESULT VTGrpDoc::OnMessageRecord(WPARAM wParam, Message* r)
             RecordInstrumentName(entry->m_pDataFile, name);
             if (Synth* s = GetSynth(entry->m_pDataFile); s != nullptr && GetXtra(entry->m_pDataFile) != nullptr &&
                                                          SameText(name, wanted))
-                s->m_channel = static_cast<BYTE>(Int(r->m_args[0]));
+                studio::SetSysExChannel(s, static_cast<BYTE>(Int(r->m_args[0])));
         }
         return 0;
     }

@@ -98,7 +98,7 @@ AppAutoUpdate::AppAutoUpdate(VTBasics* basics, bool reportAll)
     }
     char data[1024] = {};
     basics->MainGetDataPath(data, sizeof data);
-    const std::string local = std::string(data) + "\\" + m_installed.productIni;
+    const std::string local = std::string(data) + "/" + m_installed.productIni;
     CString reason;
     HsHttpsLimits limits;
     limits.maxBytes = kMaxVersionFile;

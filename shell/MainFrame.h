@@ -86,6 +86,10 @@ public:
     // In the single-instrument editor, a file the client does not open: SysEx and standard
     // MIDI files go to the instrument, anything else is told. 1 when it was sent.
     int OpenBesideTheSet(const char* path);
+    // Whether a SysEx (kind 6) or standard MIDI file (kind 10) handed to the program holds
+    // something to send; when it does not, a message box naming it has said why. A file that
+    // cannot be read is left to the sending, which says so.
+    bool SendableFile(const char* path, int kind);
     // port: 1-based; 0 keeps the port stored in the file (MidiXTransmit: the default OUT port).
     void DiskTransmit(const char* path, int port);
     void DiskDBTransmit(const char* path, int port);

@@ -159,11 +159,16 @@ void CMainFrame::CancelTransmit()
 
 void CMainFrame::OnOpenFile()
 {
+    // What the single-instrument editor opens: sets, and the SysEx and standard MIDI files it
+    // sends to the instrument.
     const bool single = m_basics->MainProgramType(-1) == 5;
     const char* filter = !single ? "VT Data (*.DAT)|*.DAT|"
                          : NotePlayEnabled()
-                             ? "VT Set (*.KLS)|*.KLS|All Files (*.*)|*.*|"
-                             : "VT Set (*.KLS)|*.KLS;*.KLG|Line6 L6T Files (*.L6T)|*.L6T|All Files (*.*)|*.*|";
+                             ? "Sets and MIDI Files|*.KLS;*.SYX;*.MID;*.SMF|VT Set (*.KLS)|*.KLS|"
+                               "SysEx (*.SYX)|*.SYX|MIDI File (*.MID)|*.MID;*.SMF|All Files (*.*)|*.*|"
+                             : "Sets and MIDI Files|*.KLS;*.KLG;*.L6T;*.SYX;*.MID;*.SMF|VT Set (*.KLS)|*.KLS;*.KLG|"
+                               "Line6 L6T Files (*.L6T)|*.L6T|SysEx (*.SYX)|*.SYX|MIDI File (*.MID)|*.MID;*.SMF|"
+                               "All Files (*.*)|*.*|";
     if (m_openFolder.IsEmpty()) {
         char folder[256];
         m_basics->MainGetDataPath(folder, sizeof folder);

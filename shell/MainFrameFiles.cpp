@@ -2,7 +2,10 @@
 // program data files, collections and sets, raw SysEx ("MIDIX") files and standard MIDI files.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <vector>
 
 #include "bank/BankModule.h"
 #include "collection/DBaseModule.h"
@@ -73,6 +76,61 @@ void SetOutPort(DataFile* file, int port)
             synth->m_portOut = static_cast<BYTE>(port - 1);
 }
 
+// The length of a MIDIX file's data up to and including its last F7; 0 when the file holds no
+// F7 or does not begin with a status byte, and so no MIDI data to send.
+long MidiXDataLength(const BYTE* bytes, long length)
+{
+    long last = length - 1;
+    while (last >= 0 && bytes[last] != 0xF7)
+        --last;
+    return last < 0 || (bytes[0] & 0x80) == 0 ? 0 : last + 1;
+}
+
+// The file's name for a message: what follows its last slash.
+const char* ShownName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+void TellInvalidMidiX(CWnd* owner, const char* path)
+{
+    owner->MessageBox(FormatText("\"%s\"\n\nFile doesn't appear to contain valid MIDI data!", ShownName(path)),
+                      nullptr, MB_OK);
+}
+
+void TellNoSysEx(CWnd* owner, const char* path)
+{
+    owner->MessageBox(FormatText("\"%s\" was not sent: it holds no SysEx messages.", ShownName(path)),
+                      nullptr, MB_OK);
+}
+
+// The whole of a file no larger than limit bytes; false when it cannot be read.
+bool ReadWhole(const char* path, long limit, std::vector<BYTE>* bytes)
+{
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr)
+        return false;
+    bytes->clear();
+    BYTE chunk[8192];
+    size_t got = 0;
+    bool fits = true;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        if (static_cast<long>(bytes->size() + got) > limit) {
+            fits = false;
+            break;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    }
+    const bool read = std::ferror(in) == 0;
+    std::fclose(in);
+    return read && fits;
+}
+
+// A file handed to the program is read in full before it is sent only up to this size; a
+// larger one goes to the sending path, which reads it itself.
+constexpr long kCheckedWhole = 16L << 20;
+
 }  // namespace
 
 bool ChooseFile(bool open, const char* extension, const char* filter, const char* title,
@@ -98,6 +156,17 @@ int CMainFrame::OpenFile(const char* path, int kind)
     if (path == nullptr)
         return 0;
     CWinApp* app = AfxGetApp();
+    // A document handed over from the command line or a file manager may be gone, or not a
+    // file at all: say so before anything else looks at it.
+    if (path[0] != '\0' && DiskResolvedPath(path).empty()) {
+        std::error_code error;
+        const bool there = std::filesystem::exists(std::filesystem::path(path), error);
+        MessageBox(FormatText(there ? "\"%s\" cannot be opened: it is not a file that can be read.\n\n%s"
+                                    : "\"%s\" cannot be opened: there is no such file.\n\n%s",
+                              ShownName(path), path),
+                   nullptr, MB_OK);
+        return 0;
+    }
     if (m_basics->MainProgramType(-1) == 5) {
         if (!m_client.OpenFile(path))
             return OpenBesideTheSet(path);
@@ -195,6 +264,8 @@ int CMainFrame::OpenBesideTheSet(const char* path)
                    nullptr, MB_OK);
         return 0;
     }
+    if (!SendableFile(path, kind))
+        return 0;
     // As the studio sends such a file: the MIDI menu's send commands, their port choice included.
     int outPorts = 0;
     OUTNUMPORTS(&outPorts);
@@ -214,6 +285,39 @@ int CMainFrame::OpenBesideTheSet(const char* path)
     else
         SMFTransmit(path, port);
     return 1;
+}
+
+bool CMainFrame::SendableFile(const char* path, int kind)
+{
+    if (kind == kKindSysEx) {
+        std::vector<BYTE> bytes;
+        if (!ReadWhole(path, kCheckedWhole, &bytes))
+            return true;
+        if (bytes.empty()) {
+            MessageBox(FormatText("\"%s\" was not sent: the file is empty.", ShownName(path)), nullptr, MB_OK);
+            return false;
+        }
+        if (MidiXDataLength(bytes.data(), static_cast<long>(bytes.size())) == 0) {
+            TellInvalidMidiX(this, path);
+            return false;
+        }
+        return true;
+    }
+    HANDLE file = CreateFile(path, 0, 0, nullptr, 0, 0, nullptr);
+    if (file == nullptr)
+        return true;
+    SMFFile midi(nullptr, file);
+    midi.LoadSMFFile();
+    DWORD messages = 0;
+    midi.WalkTracks([&](const BYTE*, DWORD) { ++messages; });
+    if (messages != 0)
+        return true;
+    // Nothing to send: the file's damage, when it has some, says why; else that it holds none.
+    if (midi.m_fault != kSMFNoFault)
+        midi.TellFault(this, m_basics, path, nullptr, "sent");
+    else
+        TellNoSysEx(this, path);
+    return false;
 }
 
 // ---- transmitting ---------------------------------------------------------------------------------
@@ -289,16 +393,14 @@ void CMainFrame::MidiXTransmit(const char* path, int port)
         DWORD held = 0;
         const bool read = file != nullptr && AllocChunk(&bytes, &held, static_cast<DWORD>(length)) &&
                           ReadTest(in, bytes, static_cast<DWORD>(length)) == 0;
-        long last = read ? length - 1 : -1;
-        while (last >= 0 && bytes[last] != 0xF7)
-            --last;
-        if (read && (last < 0 || (bytes[0] & 0x80) == 0)) {
-            MessageBox("File doesn't appear to contain valid MIDI data!", nullptr, MB_OK);
+        const long data = read ? MidiXDataLength(bytes, length) : 0;
+        if (read && data == 0) {
+            TellInvalidMidiX(this, path);
         } else if (read && AllocChunk(&file->m_pShdr, &file->m_shdrLen, sizeof(Synth))) {
             Synth* synth = file->m_pShdr;
             std::strcpy(synth->m_make, "MidiX");
             std::strcpy(synth->m_model, "Dump");
-            synth->m_dataLength = static_cast<DWORD>(last + 1);
+            synth->m_dataLength = static_cast<DWORD>(data);
             synth->m_portOut = static_cast<BYTE>(port != 0 ? port - 1 : m_basics->MainPortOut(-1));
             file->m_pBody = bytes;
             file->m_bodyLen = held;
@@ -328,7 +430,10 @@ void CMainFrame::SMFTransmit(const char* path, int port)
     reader.LoadSMFFile();
     // The whole messages before a fault are still sent; then the user hears what was wrong.
     reader.ProcessSysXData(this);
-    reader.m_file.TellFault(this, m_basics, path, nullptr, "sent");
+    if (reader.m_file.m_fault != kSMFNoFault)
+        reader.m_file.TellFault(this, m_basics, path, nullptr, "sent");
+    else if (reader.m_sent == 0)
+        TellNoSysEx(this, path);
 }
 
 // ---- the commands that choose a file ----------------------------------------------------------------

@@ -28,6 +28,7 @@ public:
         }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
+        case WM_CHAR:
             return m_splash.MessageMap(message, wParam, lParam);
         default:
             return CWnd::MessageMap(message, wParam, lParam);
@@ -53,9 +54,9 @@ CSplashWindow::~CSplashWindow()
     delete m_picture;
 }
 
-BOOL CSplashWindow::Create()
+BOOL CSplashWindow::Create(CWnd* owner)
 {
-    return CWnd::Create(nullptr, "Orvane", 3, CRect(0, 0, 640, 400), nullptr, 1);
+    return CWnd::Create(nullptr, "Orvane", 3, CRect(0, 0, 640, 400), owner, 1);
 }
 
 BOOL CSplashWindow::PreCreateWindow(CREATESTRUCT& cs)
@@ -88,6 +89,9 @@ int CSplashWindow::MessageMap(UINT message, WPARAM wParam, LPARAM)
             else
                 delete view;
             ShowWindow(SW_SHOW);
+            // The keys that close it come to the picture.
+            if (m_pictureView != nullptr)
+                m_pictureView->SetFocus();
         }
         return 0;
     case WM_TIMER:
@@ -98,6 +102,13 @@ int CSplashWindow::MessageMap(UINT message, WPARAM wParam, LPARAM)
     case WM_RBUTTONDOWN:
         PostMessage(WM_CLOSE);
         return 1;
+    case WM_CHAR:
+        // Escape, Return and the keypad's Enter close it as a click does.
+        if (const WPARAM key = wParam & 0xFF; key == 0x1B || key == '\r' || key == 0x03) {
+            PostMessage(WM_CLOSE);
+            return 1;
+        }
+        return 0;
     case WM_CLOSE:
         ReleaseCapture();
         DestroyWindow();

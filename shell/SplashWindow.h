@@ -15,10 +15,10 @@ public:
     CSplashWindow(const CSplashWindow&) = delete;
     CSplashWindow& operator=(const CSplashWindow&) = delete;
 
-    // Makes the window, visible; false when it cannot be made. The window deletes itself once
-    // it is destroyed.
+    // Makes the window, visible, standing over owner's window when one is given; false when it
+    // cannot be made. The window deletes itself once it is destroyed.
     using CWnd::Create;
-    BOOL Create();
+    BOOL Create(CWnd* owner = nullptr);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;
 

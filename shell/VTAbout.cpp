@@ -21,10 +21,10 @@ int VTSplash::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-VTSplash* ShowAboutPicture(VTBasics* basics, const char* picture)
+VTSplash* ShowAboutPicture(VTBasics* basics, const char* picture, CWnd* owner)
 {
     auto* splash = new VTSplash(basics, picture, 0, 1);
-    if (!splash->Create()) {
+    if (!splash->Create(owner)) {
         delete splash;
         return nullptr;
     }

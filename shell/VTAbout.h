@@ -17,8 +17,9 @@ public:
     VTBasics* m_basics;
 };
 
-// The About picture, without time-out: it stays until clicked. Null when it cannot be made.
-VTSplash* ShowAboutPicture(VTBasics* basics, const char* picture);
+// The About picture over owner's window, without time-out: it stays until clicked or closed
+// with Escape or Enter. Null when it cannot be made.
+VTSplash* ShowAboutPicture(VTBasics* basics, const char* picture, CWnd* owner);
 
 // Dialog 1100: the program's name and version (111) and what it is for (1000).
 class VTAboutDlg : public CDialog {

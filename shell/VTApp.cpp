@@ -499,7 +499,7 @@ void CVTApp::OnAppAbout()
     CString picture;
     picture = FormatText("%s/VTBmp/About.bmp", resource);
     if (TFileName(picture).Exists()) {
-        ShowAboutPicture(m_basics, picture);
+        ShowAboutPicture(m_basics, picture, MainWindow());
         return;
     }
     VTAboutDlg about(MainWindow());

@@ -21,6 +21,7 @@ int VTSMFFile::ProcessSysXData(CWnd*)
         std::vector<unsigned char> copy(message, message + length);
         m_basics->SendDataPort(copy.data(), length, static_cast<unsigned char>(m_port));
         m_basics->CreateDelayEvent(m_port, kPauseMs);
+        ++m_sent;
     });
     return 0;
 }

@@ -25,4 +25,5 @@ public:
     SMFFile m_file;
     int m_port;
     VTBasics* m_basics;
+    DWORD m_sent = 0;  // the messages ProcessSysXData sent
 };

@@ -47,11 +47,12 @@ HMENU g_menu = nullptr;
 // An accelerator key as the platform matches it: the key code over the upper-case character.
 constexpr int32_t Key(int code, char letter) { return code << 8 | letter; }
 
-// Save, print and close, and the text field's own editing keys, with Control.
+// Save, print and close, and the text field's own editing keys, with Control; Escape closes.
 tagACCEL g_tipsKeys[] = {
     {static_cast<int32_t>(kCmdSave), Key(0x01, 'S'), 1, 0, 0},
     {static_cast<int32_t>(kCmdPrint), Key(0x23, 'P'), 1, 0, 0},
     {static_cast<int32_t>(kCmdClose), Key(0x0D, 'W'), 1, 0, 0},
+    {static_cast<int32_t>(kCmdClose), Key(0x35, 0x1B), 0, 0, 0},
     {static_cast<int32_t>(kCmdUndo), Key(0x06, 'Z'), 1, 0, 0},
     {static_cast<int32_t>(kCmdCut), Key(0x07, 'X'), 1, 0, 0},
     {static_cast<int32_t>(kCmdCopy), Key(0x08, 'C'), 1, 0, 0},

@@ -16,8 +16,9 @@ VTTipsFrame* VTTipsFrame::Make(CWnd* over, HACCEL keys)
     auto* frame = new VTTipsFrame;
     if (over != nullptr)
         over->ClientToScreen(&frame->m_origin);
-    // Made hidden: the tips window places and shows it once it holds the tips.
-    if (!frame->Create(nullptr, "VT Fast Tips", kFrameStyle, CRect(0, 0, 310, 400), nullptr)) {
+    // Made hidden: the tips window places and shows it once it holds the tips. The asking
+    // window owns it, so it stays over that window when the user clicks there.
+    if (!frame->Create(nullptr, "VT Fast Tips", kFrameStyle, CRect(0, 0, 310, 400), over)) {
         delete frame;
         return nullptr;
     }

@@ -9,8 +9,8 @@
 
 class VTTipsFrame : public CMDIChildWnd {
 public:
-    // A new frame over `over`'s client area with the tips window's keys; null when it cannot be
-    // made. It deletes itself with its window.
+    // A new frame over `over`'s client area, owned by `over` (it stays above that window), with
+    // the tips window's keys; null when it cannot be made. It deletes itself with its window.
     static VTTipsFrame* Make(CWnd* over, HACCEL keys);
 
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -541,8 +541,8 @@ void TVTDrvLstWnd::CreateCubaseXmlForPlugin(const char* name)
         const char* folder = basics->MainVSTPaths(i);
         if (folder == nullptr || folder[0] == 0)
             continue;
-        const std::string library = std::string(folder) + "\\" + stem + ".dll";
-        const std::string xml = std::string(folder) + "\\" + stem + ".vstxml";
+        const std::string library = std::string(folder) + "/" + stem + ".dll";
+        const std::string xml = std::string(folder) + "/" + stem + ".vstxml";
         const char* missing = !studio::FileExists(library.c_str()) ? library.c_str()
                               : !studio::FileExists(xml.c_str()) ? xml.c_str() : nullptr;
         if (missing != nullptr) {

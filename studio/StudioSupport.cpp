@@ -90,6 +90,13 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>* bytes, long limit)
 
 void StudioBox(const char* text) { MessageBox(nullptr, text, kTitle, MB_OK); }
 
+void SetSysExChannel(Synth* synth, BYTE channel)
+{
+    synth->m_channel = channel;
+    if (MidiFollowsSysEx(synth))
+        synth->m_auditionChannel = channel;
+}
+
 int LowestPatch(const Synth* s) { return s->m_minDeviceHigh << 8 | s->m_minDeviceLow; }
 int HighestPatch(const Synth* s) { return s->m_maxDeviceHigh << 8 | s->m_maxDeviceLow; }
 int SynthPatch(const Synth* s) { return s->m_deviceIdHigh << 8 | s->m_deviceId; }

@@ -62,7 +62,11 @@ inline BYTE SynthByte(const Synth* synth, size_t offset)
 {
     return reinterpret_cast<const BYTE*>(synth)[offset];
 }
-inline bool MidiFollowsSysEx(const Synth* synth) { return SynthByte(synth, 304) != 0; }
+// Set when the format's MIDI channel follows its SysEx channel: one channel serves both.
+constexpr size_t kSynthMidiFollowsSysEx = 304;
+inline bool MidiFollowsSysEx(const Synth* synth) { return SynthByte(synth, kSynthMidiFollowsSysEx) != 0; }
+// Gives the format a SysEx channel; a MIDI channel that follows it takes the same.
+void SetSysExChannel(Synth* synth, BYTE channel);
 inline BYTE DefaultMidiChannel(const Synth* synth) { return SynthByte(synth, 284); }
 inline BYTE DefaultSysExChannel(const Synth* synth) { return SynthByte(synth, 285); }
 inline bool IsBankFormat(const Synth* synth) { return SynthByte(synth, 116) != 0; }

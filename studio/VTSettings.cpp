@@ -255,7 +255,7 @@ tagSIZE VTSettings2Win::LoadPicture(VTBasics* services)
     // The program's pictures live in its resource folder here.
     char folder[256] = {};
     services->MainGetResourcePath(folder, sizeof folder);
-    const std::string path = std::string(folder) + "\\VTBmp\\ButtonBars\\Basics\\Settings.bmp";
+    const std::string path = std::string(folder) + "/VTBmp/ButtonBars/Basics/Settings.bmp";
     delete m_picture;
     m_picture = new KLFileBitmap(path.c_str());
     if (m_picture->GetWidth() <= 0 || m_picture->GetHeight() <= 0) {

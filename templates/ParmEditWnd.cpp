@@ -2,11 +2,11 @@
 // the user types, chooses, clicks or drops files on them.
 #include "templates/ParmEditWnd.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "controls/VTCharStrControl.h"
 #include "controls/VTCommon.h"
@@ -84,6 +84,32 @@ RowResources::~RowResources() { AfxSetResourceHandle(m_previous); }
 
 // ---- Local file references ----------------------------------------------------------------------
 
+namespace {
+
+// The length of the folder's part at the start of path (the folder and one separator), letter
+// case ignored and either separator taken for the other (a chooser gives a slash, older
+// templates a backslash); 0 when path does not lie in the folder.
+size_t FolderPrefix(const char* path, const std::string& folder)
+{
+    if (folder.empty())
+        return 0;
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    size_t i = 0;
+    for (; i < folder.size(); ++i) {
+        const char a = path[i];
+        const char b = folder[i];
+        if (a == 0)
+            return 0;
+        if (separator(a) && separator(b))
+            continue;
+        if (std::tolower(static_cast<unsigned char>(a)) != std::tolower(static_cast<unsigned char>(b)))
+            return 0;
+    }
+    return separator(path[i]) ? i + 1 : 0;
+}
+
+}  // namespace
+
 const char* GetLocalFileRef(VTCallback& callback, char* path)
 {
     if (path == nullptr)
@@ -93,14 +119,12 @@ const char* GetLocalFileRef(VTCallback& callback, char* path)
         char instruments[256] = {};
         basics->MainGetInstrPath(instruments, sizeof instruments);
         const char* dir = callback.GetDir();
-        std::string prefix = std::string(instruments) + "\\" + (dir != nullptr ? dir : "") + "\\";
-        if (strncasecmp(path, prefix.c_str(), prefix.size()) == 0)
-            return path + prefix.size();
+        if (const size_t length = FolderPrefix(path, std::string(instruments) + "/" + (dir != nullptr ? dir : "")))
+            return path + length;
         char program[256] = {};
         basics->MainGetProgramPath(program, sizeof program);
-        prefix = std::string(program) + "\\";
-        if (strncasecmp(path, prefix.c_str(), prefix.size()) == 0)
-            return path + prefix.size();
+        if (const size_t length = FolderPrefix(path, program))
+            return path + length;
     }
     return path;
 }

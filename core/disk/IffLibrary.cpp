@@ -58,8 +58,9 @@ bool LoadBankPatch(VTBasics* basics, const DataFile* shared, DataFile* member)
         ok = DiskRead(basics, 1, name, directory, "", bank);
     }
     const Synth* bs = GetSynth(bank);
-    if (ok && ss && bs && bs->m_paramCount == ss->m_paramCount &&
-        bs->m_manufacturerId == ss->m_manufacturerId) {
+    const bool plain = ok && ss && bs && bs->m_paramCount == ss->m_paramCount &&
+                       !BankConverters().LayoutPairConverts(bank, fresh, true);
+    if (plain && bs->m_manufacturerId == ss->m_manufacturerId) {
         const Synth* fs = GetSynth(fresh);
         uint64_t from = uint64_t{bs->m_headerSize} + bs->m_paramOffset;
         uint64_t to = fs ? uint64_t{fs->m_headerSize} + fs->m_paramOffset : 0;
@@ -73,7 +74,7 @@ bool LoadBankPatch(VTBasics* basics, const DataFile* shared, DataFile* member)
             if (DFXtra* x = GetXtraHead(fresh))
                 x->m_notDefined = 0;
         }
-    } else if (ok && ss && bs && bs->m_paramCount == ss->m_paramCount) {
+    } else if (plain) {
         AutoFalseMsg("Bank and Patch data are not from the same Company!");
         ok = false;
     } else if (ok) {

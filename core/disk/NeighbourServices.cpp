@@ -27,6 +27,7 @@ int AutoFalseMsg(const char* text)
 
 bool VTBankConverters::BankToEditConvert(DataFile*, DataFile*, int) { return false; }
 bool VTBankConverters::BankYamahaBankToEd(DataFile*, DataFile*, short) { return false; }
+bool VTBankConverters::LayoutPairConverts(const DataFile*, const DataFile*, bool) { return false; }
 bool VTBankConverters::BankFromEdit(DataFile*, DataFile*, int) { return false; }
 
 void SetBankConverters(VTBankConverters* converters) { g_bankConverters = converters; }

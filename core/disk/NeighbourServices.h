@@ -24,6 +24,9 @@ public:
     // Patch `patch` of the bank into the single-patch file: true when converted.
     virtual bool BankToEditConvert(DataFile* bank, DataFile* edit, int patch);
     virtual bool BankYamahaBankToEd(DataFile* bank, DataFile* edit, short patch);
+    // Whether the bank's patches and the single patch are always moved by their converter, even
+    // where both parameter counts match (the plain copy would move the parameter bytes alone).
+    virtual bool LayoutPairConverts(const DataFile* bank, const DataFile* edit, bool toEdit);
     // The single patch into slot `patch` of the bank, telling the user why when it cannot.
     virtual bool BankFromEdit(DataFile* edit, DataFile* bank, int patch);
 };

@@ -10,6 +10,7 @@
 #include "core/VTBasics.h"
 #include "core/codec/NautilusLayout.h"
 #include "hostshim/MsgBox.h"
+#include "studio/StudioSupport.h"
 
 namespace nautilus::update {
 
@@ -62,6 +63,14 @@ bool Earlier(const DataFile* file, const layout::Driver& d, const layout::Kind& 
            uint64_t{s->m_patchCount} * k.slot <= file->m_bodyLen;
 }
 
+// The device has one channel for both: the MIDI channel follows the SysEx channel, which the
+// hub and the dumps use. A file saved before the module said so takes its SysEx channel for both.
+void OneChannel(Synth* s)
+{
+    reinterpret_cast<BYTE*>(s)[studio::kSynthMidiFollowsSysEx] = 1;
+    s->m_auditionChannel = static_cast<BYTE>(s->m_channel & 0x0F);
+}
+
 // The current layout's header (what the driver carries too, should the studio lack it).
 void Header(VTDataFileUpdateInterface& host, const layout::Driver& d, const layout::Kind& k)
 {
@@ -83,6 +92,7 @@ void Header(VTDataFileUpdateInterface& host, const layout::Driver& d, const layo
         host.SetVoiceSize(static_cast<int>(k.slot));
     }
     host.SetVoiceBytes(object);
+    OneChannel(s);
     s->m_patchCount = static_cast<DWORD>(d.patches);
     s->m_storageFormat = layout::kStorageFormat;
     s->m_bankStorageFormat = layout::kStorageFormat;
@@ -209,8 +219,12 @@ Outcome Update(VTDataFileUpdateInterface& host)
         return Outcome::Untouched;
     static const std::vector<layout::Driver> kDrivers = layout::Drivers();
     const layout::Driver* d = layout::FindDriver(kDrivers, s->m_instrumentId);
-    if (!d || s->m_storageFormat == layout::kStorageFormat)
+    if (!d)
         return Outcome::Untouched;
+    if (s->m_storageFormat == layout::kStorageFormat) {
+        OneChannel(s);
+        return Outcome::Untouched;
+    }
     const layout::Kind& k = *layout::FindKind(d->kind);
     const bool earlier = Earlier(file, *d, k);
     const DWORD earlierCount = s->m_patchCount;

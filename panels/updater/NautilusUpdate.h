@@ -3,6 +3,8 @@
 // (storage format 0, parameter offset 0), editors in the bank's dump form, banks of fewer
 // objects; the current layout is core/codec/NautilusLayout.h. Data that cannot be converted
 // with certainty are refused: the user is told which file, and it opens as new, empty objects.
+// A file of the current layout saved before the module's MIDI channel followed its SysEx channel
+// takes the SysEx channel for both.
 #pragma once
 
 class VTDataFileUpdateInterface;

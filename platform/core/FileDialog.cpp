@@ -122,6 +122,28 @@ bool HsFileNameHasType(std::string_view name, const std::vector<std::string>& ty
     return false;
 }
 
+std::string HsSaveType(const std::string& extension, const std::vector<std::string>& filterTypes)
+{
+    for (const std::string& type : filterTypes)
+        if (type.size() == extension.size() && EndsWithIgnoringCase(type, extension))
+            return type;
+    return extension;
+}
+
+bool HsFilterNamesAllFiles(const char* filter, size_t size)
+{
+    if (filter == nullptr)
+        return false;
+    // Display names and patterns alternate; the list ends at an empty string.
+    bool pattern = false;
+    for (const char* text = filter; text < filter + size && *text != 0; text += std::strlen(text) + 1) {
+        if (pattern && std::string_view(text) == "*.*")
+            return true;
+        pattern = !pattern;
+    }
+    return false;
+}
+
 bool HsKeepChosenFolder(const std::string& path)
 {
     std::string folder = path;

@@ -145,8 +145,9 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     cs.lpszClass = className;
     PreCreateWindow(cs);
 
-    if (parent == nullptr) {
-        m_pParentWnd = nullptr;
+    // A pop-up given a parent is a top-level window that parent owns: it stands over it.
+    if (parent == nullptr || (static_cast<DWORD>(cs.style) & WS_POPUP) != 0) {
+        m_pParentWnd = parent;
         return CreateLWindow(cs, this) != nullptr;
     }
 

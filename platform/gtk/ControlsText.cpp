@@ -18,6 +18,8 @@ namespace {
 // or edge is drawn smaller, down to this part of its font, and below that cut with an ellipsis.
 constexpr int kLeastTextPercent = 70;
 constexpr const char* kTextScaleKey = "hs-text-scale";
+// Pixels between a multi-line field's edges and its text.
+constexpr int kTextMargin = 6;
 
 // Whether the text, at scale of the label's font, fits width x height.
 bool TextFits(GtkWidget* label, const char* text, double scale, int width, int height)
@@ -245,6 +247,11 @@ GtkWidget* HsEditPeer::Build()
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame), m_bordered ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
     GtkWidget* text = gtk_text_view_new();
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
+    // The text keeps off the field's edges, as a one-line field's does.
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text), kTextMargin);
+    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(text), kTextMargin);
+    gtk_text_view_set_top_margin(GTK_TEXT_VIEW(text), kTextMargin / 2);
+    gtk_text_view_set_bottom_margin(GTK_TEXT_VIEW(text), kTextMargin / 2);
     gtk_text_view_set_editable(GTK_TEXT_VIEW(text), m_editable);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), shown.c_str(), -1);
     gtk_container_add(GTK_CONTAINER(frame), text);

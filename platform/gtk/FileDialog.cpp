@@ -43,13 +43,19 @@ gboolean PassesTypes(const GtkFileFilterInfo* info, gpointer data)
 // ---- panels --------------------------------------------------------------------------------
 
 // A filter that lets only files of the types through, letter case ignored as on the file
-// systems the program was written for; folders stay visible.
+// systems the program was written for; folders stay visible. A type the filter names twice is
+// shown once.
 void RestrictToTypes(GtkFileChooser* chooser, std::vector<std::string> types)
 {
     GtkFileFilter* filter = gtk_file_filter_new();
     std::string name;
-    for (const std::string& type : types)
+    std::vector<std::string> shown;
+    for (const std::string& type : types) {
+        if (HsFileNameHasType("." + type, shown))
+            continue;
+        shown.push_back(type);
         name += (name.empty() ? "*." : ", *.") + type;
+    }
     gtk_file_filter_set_name(filter, name.c_str());
     gtk_file_filter_add_custom(filter,
                                static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME |
@@ -58,6 +64,15 @@ void RestrictToTypes(GtkFileChooser* chooser, std::vector<std::string> types)
                                [](gpointer data) { delete static_cast<TypeList*>(data); });
     gtk_file_chooser_add_filter(chooser, filter);
     gtk_file_chooser_set_filter(chooser, filter);
+}
+
+// The second choice of a panel whose program filter names "*.*": every file.
+void OfferAllFiles(GtkFileChooser* chooser)
+{
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "All files");
+    gtk_file_filter_add_pattern(filter, "*");
+    gtk_file_chooser_add_filter(chooser, filter);
 }
 
 GtkWindow* OwnerWindow(HWND view)
@@ -168,7 +183,8 @@ intptr_t CFileDialog::DoModal()
         return 2;
     const bool open = m_bOpenFileDialog;
     const bool several = open && (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
-    const std::string extension = open ? std::string() : HsDefaultExtension(m_ofn.lpstrDefExt);
+    const std::string extension =
+        open ? std::string() : HsSaveType(HsDefaultExtension(m_ofn.lpstrDefExt), GetFilterArray());
     const char* title = m_ofn.lpstrTitle != nullptr && *m_ofn.lpstrTitle != 0
                             ? m_ofn.lpstrTitle
                             : (open ? "Open" : "Save");
@@ -182,8 +198,11 @@ intptr_t CFileDialog::DoModal()
     gtk_file_chooser_set_local_only(fileChooser, TRUE);
     if (open) {
         gtk_file_chooser_set_select_multiple(fileChooser, several);
-        if (std::vector<std::string> types = GetFilterArray(); !types.empty())
+        if (std::vector<std::string> types = GetFilterArray(); !types.empty()) {
             RestrictToTypes(fileChooser, std::move(types));
+            if (HsFilterNamesAllFiles(m_szFilter, sizeof m_szFilter))
+                OfferAllFiles(fileChooser);
+        }
     } else {
         gtk_file_chooser_set_do_overwrite_confirmation(fileChooser, TRUE);
         if (!extension.empty())

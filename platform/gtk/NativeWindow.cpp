@@ -308,6 +308,8 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     gtk_window_set_title(gtkWindow, HsShownUtf8(HsShownTitle(window)).c_str());
     if (window->m_dialog)
         HsMakeDialogWindow(window, gtkWindow);
+    else if (CWnd* owner = window->m_delegateWnd != nullptr ? window->m_delegateWnd->m_pParentWnd : nullptr)
+        gtk_window_set_transient_for(gtkWindow, HsOwnerGtkWindow(owner, window));
     gtk_window_set_default_size(gtkWindow, std::max(window->m_width, 1), std::max(window->m_height, 1));
     // Positions are the window's own, a window manager's frame around it: as the layer's
     // frames are, and so where its views really lie on the screen.

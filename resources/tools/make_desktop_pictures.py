@@ -91,7 +91,7 @@ def about_svg():
                        [(226, 20, "#c3cbd6", f"Version {VERSION}"),
                         (270, 17, "#c3cbd6", "MIDI editor and librarian for hardware synthesizers"),
                         (300, 15, "#8f9bab", "Banks, patch editors, sets and a searchable collection"),
-                        (380, 13, "#8f9bab", "Click to close")],
+                        (380, 13, "#8f9bab", "Click or press Escape to close")],
                        410)
 
 

@@ -26,7 +26,9 @@ def framed(width, height, fill):
     return pixel
 
 
-BANNERS = [(128, 128, 128), (160, 40, 40), (40, 60, 160), (40, 130, 60),
+# A string list writes its entry on banner 2 in the skin's text colour (black) or, once edited,
+# its edit colour (red): a light tint, on which both read.
+BANNERS = [(128, 128, 128), (160, 40, 40), (196, 210, 244), (40, 130, 60),
            (40, 130, 140), (120, 50, 130), (150, 120, 40), (70, 70, 70)]
 
 

@@ -113,7 +113,7 @@ void VTPropInstr::ChooseSet(int set)
     // The plug-in settings are read back from the section of the instrument's editor name.
     char data[256] = {};
     m_basics->MainGetDataPath(data, sizeof data);
-    const std::string ini = std::string(data) + "\\Plugins\\Plugins.ini";
+    const std::string ini = std::string(data) + "/Plugins/Plugins.ini";
     const std::string value = std::to_string(set);
     WritePrivateProfileString(instrument->m_displayName, "Set", value.c_str(), ini.c_str());
     FlushProfile(ini.c_str());

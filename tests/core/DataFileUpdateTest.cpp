@@ -175,6 +175,15 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
 
+    // The updater the services object keeps for a module folder, null when none was looked for.
+    const VTBasics::ModuleUpdater* UpdaterOf(const std::string& module)
+    {
+        for (const auto& [folder, updater] : m_basics.m_updaters)
+            if (fs::path(folder).filename() == module)
+                return &updater;
+        return nullptr;
+    }
+
     coretest::FilePtr OldFile(const char* defn)
     {
         coretest::FilePtr file = FileWithBody({0x10, 0x11, 0x12, 0x13, 0x14, 0x15});
@@ -200,7 +209,8 @@ TEST_F(DataFileUpdateLibrary, UpdaterIsFoundCalledAndKept)
     EXPECT_EQ(DWORD{file->m_pShdr->m_patchStride}, 7u);
     EXPECT_EQ(Body(file.get()), (Bytes{0x12, 0x13, 0x10, 0x01, 0x7E, 0xF7, 'Z', 0}));
     EXPECT_STREQ(file->m_pXtra->m_instrumentName, "Updated");
-    EXPECT_NE(m_basics.m_updaterLibrary, nullptr);
+    ASSERT_NE(UpdaterOf("Test Synth"), nullptr);
+    EXPECT_NE(UpdaterOf("Test Synth")->library, nullptr);
     EXPECT_TRUE(m_alerts.Alerts().empty());
 
     // The bound function serves the next file without another search.
@@ -237,8 +247,7 @@ TEST_F(DataFileUpdateLibrary, FolderNamesThatLeaveTheInstrumentFolderAreNotLoade
     coretest::FilePtr linked = OldFile("link");
     m_basics.ZDDataFileUpdateInterface(linked.get());
     EXPECT_EQ(linked->m_pShdr->m_instrumentId, 700);
-    EXPECT_EQ(m_basics.m_updaterLibrary, nullptr);
-    EXPECT_FALSE(m_basics.m_updaterUnavailable);
+    EXPECT_TRUE(m_basics.m_updaters.empty());
     EXPECT_TRUE(m_alerts.Alerts().empty());
 
     // A plain name still finds its updater afterwards, and so does a definition with a
@@ -256,13 +265,33 @@ TEST_F(DataFileUpdateLibrary, MissingUpdaterIsLookedForOnceAndSilently)
     fs::create_directories(m_instruments + "/Test Synth");
     coretest::FilePtr file = OldFile("Test Synth");
     m_basics.ZDDataFileUpdateInterface(file.get());
-    EXPECT_TRUE(m_basics.m_updaterUnavailable);
+    ASSERT_NE(UpdaterOf("Test Synth"), nullptr);
+    EXPECT_TRUE(UpdaterOf("Test Synth")->unavailable);
     EXPECT_EQ(file->m_pShdr->m_instrumentId, 700);
 
     InstallUpdater(m_instruments + "/Test Synth");
     coretest::FilePtr next = OldFile("Test Synth");
     m_basics.ZDDataFileUpdateInterface(next.get());
     EXPECT_EQ(next->m_pShdr->m_instrumentId, 700);
+    EXPECT_TRUE(m_alerts.Alerts().empty());
+}
+
+TEST_F(DataFileUpdateLibrary, EachModuleIsLookedForOnItsOwn)
+{
+    // A module without an updater read first, then one with it, then the first again: only the
+    // files of the second are updated, whatever came before.
+    fs::create_directories(m_instruments + "/Plain Synth");
+    InstallUpdater(m_instruments + "/Test Synth");
+    const std::pair<const char*, int> reads[] = {
+        {"Plain Synth", 700}, {"Test Synth/Test Synth.klt", 701}, {"Plain Synth", 700}, {"Test Synth", 701}};
+    for (const auto& [defn, id] : reads) {
+        SCOPED_TRACE(defn);
+        coretest::FilePtr file = OldFile(defn);
+        m_basics.ZDDataFileUpdateInterface(file.get());
+        EXPECT_EQ(file->m_pShdr->m_instrumentId, id);
+    }
+    EXPECT_TRUE(UpdaterOf("Plain Synth")->unavailable);
+    EXPECT_NE(UpdaterOf("Test Synth")->library, nullptr);
     EXPECT_TRUE(m_alerts.Alerts().empty());
 }
 

@@ -491,7 +491,7 @@ TEST(DocCommands, TheInstrumentDataIniIsBuiltOnceOfPlainNames)
     char path[256];
     ASSERT_TRUE(f.doc.GetInstrumentDataIniFile(path, sizeof path));
     const std::string first = path;
-    EXPECT_EQ(first, f.basics->dataPath + "\\Demo\\Studio 1.ini");
+    EXPECT_EQ(first, f.basics->dataPath + "/Demo/Studio 1.ini");
     f.basics->dataPath = "/elsewhere";
     f.doc.GetInstrumentDataIniFile(path, sizeof path);
     EXPECT_EQ(path, first);

@@ -87,10 +87,12 @@ TEST_F(GlobalState, ReceivesAndSendsTheSelectedBanksOfAKind)
 
 TEST_F(GlobalState, ABankGoesToTheDeviceWithEachSlotsOwnHead)
 {
-    // A copy or swap moves whole slots, heads included: slot 1 came from slot 0 of another bank.
+    // A copy or swap moves whole slots, heads included: slot 1 came from slot 0 of another bank,
+    // received on another channel than the instrument's SysEx channel (4).
     AddControl(25, 10);  // 9886, the set lists
     auto& lists = callback->set.Add(9886, 3, 50).DeviceLayout(32);
-    const std::vector<unsigned char> moved = {0xF0, 0x42, 0x33, 0x00, 0x01, 0x5D, 0x73, 13, 5, 0, 0, 0};
+    lists.synth.m_channel = 3;
+    const std::vector<unsigned char> moved = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x73, 13, 5, 0, 0, 0};
     for (int p = 0; p < 2; ++p)
         std::copy(moved.begin(), moved.end(), lists.Slot(p));
     std::fill(lists.Slot(2), lists.Slot(2) + 12, 0x11);  // no dump: left alone
@@ -100,6 +102,7 @@ TEST_F(GlobalState, ABankGoesToTheDeviceWithEachSlotsOwnHead)
     ASSERT_EQ(callback->set.records.size(), 1u);
     for (int p = 0; p < 2; ++p) {
         std::vector<unsigned char> head = moved;
+        head[2] = 0x33;
         head[8] = 0;
         head[10] = static_cast<unsigned char>(p);
         EXPECT_EQ(std::vector<unsigned char>(lists.Slot(p), lists.Slot(p) + 12), head) << p;
@@ -161,7 +164,7 @@ TEST_F(GlobalState, ServesItsListsAndTables)
             EXPECT_EQ(panel->GetTextResource(c.list, c.index, text), 0) << c.list;
         }
     }
-    EXPECT_EQ(panel->GetTableResourceSize(1), 24708);
+    EXPECT_EQ(panel->GetTableResourceSize(1), 24706);
     EXPECT_EQ(panel->GetTableResourceSize(3), 32);
     EXPECT_EQ(panel->GetTableResource(3, 0), 'I');
     EXPECT_EQ(panel->GetTableResource(3, 23), ' ');
@@ -184,7 +187,7 @@ TEST_F(GlobalState, ArrangesEachModesWindowsOnceUntilTheWindowCloses)
     // The program editor, then the 40 program banks, each opened, hidden, sent back, moved, sized.
     ASSERT_EQ(callback->grp.size(), 41u * 5);
     EXPECT_EQ(callback->grp[0], "open 9902");
-    EXPECT_EQ(callback->grp[3], "move 9902 0,24");
+    EXPECT_EQ(callback->grp[3], "move 9902 0,96");  // below the global editor's bar
     EXPECT_EQ(callback->grp[4], "size 9902 760,638");
     EXPECT_EQ(callback->grp[5], "open 9903");
     EXPECT_EQ(callback->grp.back(), "size 10454 760,560");

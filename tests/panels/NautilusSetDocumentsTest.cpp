@@ -85,6 +85,8 @@ TEST_F(NautilusSetDocuments, TheGlobalEditorsTemplateLoadsTheHubFromTheModule)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_pChildDoc, set.Editor(kGlobal));
     EXPECT_NE(set.Editor(kGlobal)->m_controls.GetControlByID(235), nullptr);
+    // The hub's initial global data give one value for each byte of the global editor's object.
+    EXPECT_EQ(static_cast<DWORD>(library->GetTableResourceSize(1)), DWORD{set.Bank(kGlobal)->m_pShdr->m_paramCount});
     // Banks are bank documents: no template is loaded for them.
     EXPECT_EQ(set.Editor(kCombiIntA), nullptr);
     EXPECT_NE(set.Entry(kCombiIntA)->m_pChildDoc, nullptr);

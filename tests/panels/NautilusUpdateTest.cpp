@@ -16,14 +16,19 @@
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
 #include "core/disk/CollectionFiles.h"
+#include "core/disk/IffDataFile.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/MsgBox.h"
 #include "midi/NautilusDevice.h"
 #include "panels/frame/NautilusSysEx.h"
+#include "studio/StudioSupport.h"
+#include "tests/support/panels/EarlierNautilus.h"
 
 namespace {
 
 using tvtest::Bytes;
+using tvtest::EarlierFile;
+using tvtest::EarlierObject;
 
 // The program as the single-instrument editor with the built module's instrument folder.
 class UpdaterBasics : public VTBasics {
@@ -41,67 +46,6 @@ public:
 private:
     std::string m_instruments;
 };
-
-// One data file of the earlier layout, as the earlier module tool made it: plain bytes, the
-// slot the whole message, names in the name part.
-struct EarlierFile {
-    EarlierFile(int id, const char* model, const char* file, int patches, int slot, bool editor)
-        : body(static_cast<size_t>(patches * slot)), names(static_cast<size_t>(patches * 33)), name(256)
-    {
-        auto text = [](char* field, size_t width, const std::string& value) {
-            std::memset(field, 0, width);
-            std::memcpy(field, value.data(), std::min(width - 1, value.size()));
-        };
-        text(synth.m_make, sizeof synth.m_make, "Korg");
-        text(synth.m_model, sizeof synth.m_model, model);
-        text(synth.m_folder, sizeof synth.m_folder, "Nautilus");
-        text(synth.m_defn, sizeof synth.m_defn, editor ? std::string("Nautilus/") + model + ".klt" : "Nautilus");
-        text(synth.m_dataType, sizeof synth.m_dataType, editor ? "Editor" : "Bank");
-        synth.m_dataLength = static_cast<DWORD>(body.size());
-        synth.m_patchCount = static_cast<DWORD>(patches);
-        synth.m_patchStride = static_cast<DWORD>(slot);
-        synth.m_paramCount = static_cast<DWORD>(slot);
-        synth.m_nameLength = 24;
-        synth.m_namesInNamePart = 1;
-        synth.m_keepsDefinedBits = editor ? 0 : 1;
-        synth.m_receiveFlags = 2;
-        synth.m_manufacturerId = 0x42;
-        synth.m_instrumentId = static_cast<WORD>(id);
-        std::snprintf(name.data(), name.size(), "%s", file);
-        data.m_pShdr = &synth;
-        data.m_shdrLen = sizeof synth;
-        data.m_pBody = body.data();
-        data.m_bodyLen = static_cast<DWORD>(body.size());
-        data.m_pName = names.data();
-        data.m_nameLen = static_cast<DWORD>(names.size());
-        data.m_pFile = name.data();
-        data.m_fileLen = static_cast<DWORD>(name.size());
-        if (!editor) {
-            defined.assign(static_cast<size_t>((patches + 7) / 8), 0xFF);
-            data.m_pBdef = defined.data();
-            data.m_bdefLen = static_cast<DWORD>(defined.size());
-        }
-        data.m_pXtra = &xtra;
-        data.m_xtraLen = sizeof xtra;
-    }
-    BYTE* Slot(int p) { return body.data() + static_cast<size_t>(p) * synth.m_patchStride; }
-    void Define(int p) { defined[static_cast<size_t>(p / 8)] &= static_cast<BYTE>(~(1 << p % 8)); }
-
-    Synth synth = {};
-    DFXtra xtra = {};
-    DataFile data = {};
-    std::vector<BYTE> body, defined;
-    std::vector<char> names, name;
-};
-
-// Bytes of an object: differing from position to position, top bits included.
-Bytes EarlierObject(size_t length, unsigned seed)
-{
-    Bytes object(length);
-    for (size_t i = 0; i < length; ++i)
-        object[i] = static_cast<uint8_t>(i * 97 + seed);
-    return object;
-}
 
 Bytes PackedBytes(const Bytes& raw)
 {
@@ -167,17 +111,16 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
     EarlierFile& unknown = add(9953, "Wave Sequences INT-A", "Wave Sequences INT-A.nab", 32, 2000, false);
     unknown.Define(0);
     unknown.xtra.m_notDefined = 0;
+    // An editor saved in the current layout before its MIDI channel followed the SysEx channel,
+    // the two channels apart.
+    EarlierFile& current = add(10000, "Arpeggio Pattern", "Arpeggio Pattern.nae", 1, 646, true);
+    current.synth.m_storageFormat = 17;
+    current.synth.m_channel = 3;
+    current.synth.m_auditionChannel = 0;
 
-    std::vector<std::unique_ptr<VTDataList>> entries;
-    for (auto& file : files) {
-        entries.push_back(std::make_unique<VTDataList>());
-        entries.back()->m_pDataFile = &file->data;
-        if (entries.size() > 1)
-            entries[entries.size() - 2]->m_pNext = entries.back().get();
-    }
     const std::string folder = tvtest::MakeTempDir("earlier-nautilus");
+    ASSERT_TRUE(tvtest::WriteEarlierSet(files, folder, "Earlier.kls"));
     VTBasics writer;
-    ASSERT_TRUE(DiskDataBaseWrite(&writer, 1, folder.c_str(), "Earlier.kls", entries.front().get(), true));
 
     std::vector<std::string> boxes;
     HsSetAlertHook(
@@ -188,7 +131,23 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
         },
         &boxes);
     const std::filesystem::path set(TV_NAUTILUS_SET);
-    UpdaterBasics basics(set.parent_path().parent_path().string());
+    const std::filesystem::path instruments = set.parent_path().parent_path();
+    UpdaterBasics basics(instruments.string());
+    // The services object read a set of another instrument first, as the program reads the demo
+    // set it was left with: that module has no updater, the Nautilus's is still looked for.
+    {
+        VTDataList demo;
+        demo.m_pDataFile = AllocDataFile();
+        ASSERT_TRUE(DiskRead(&writer, 0, "Demo Bank.dsb", (instruments / "Demo Synth").c_str(), "", demo.m_pDataFile));
+        ASSERT_TRUE(DiskDataBaseWrite(&writer, 1, folder.c_str(), "Demo.kls", &demo, true));
+        FreeDataFile(demo.m_pDataFile);
+        VTDataList* read = nullptr;
+        ASSERT_TRUE(DiskDataBaseRead(&basics, 0, folder.c_str(), "Demo.kls", &read));
+        ASSERT_NE(read, nullptr);
+        for (VTDataList* entry = read; entry != nullptr; entry = entry->m_pNext)
+            FreeDataFile(entry->m_pDataFile);
+        FreeDataList(read);
+    }
     VTDataList* list = nullptr;
     ASSERT_TRUE(DiskDataBaseRead(&basics, 0, folder.c_str(), "Earlier.kls", &list));
     HsSetAlertHook(nullptr, nullptr);
@@ -219,6 +178,13 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
         EXPECT_EQ(patches, l.patches) << l.id;
         EXPECT_GE(read[l.id]->m_bodyLen, l.length) << l.id;
     }
+    // The device's one channel for both in every file, the current one's too: the SysEx channel.
+    for (const auto& [id, file] : read) {
+        const Synth* s = GetSynth(file);
+        EXPECT_TRUE(studio::MidiFollowsSysEx(s)) << id;
+        EXPECT_EQ(s->m_auditionChannel, s->m_channel) << id;
+    }
+    EXPECT_EQ(GetSynth(read[10000])->m_auditionChannel, 3);
 
     // The received program stays the device's dump; the imported one is behind its slot's head.
     const DataFile* bank = read[9903];

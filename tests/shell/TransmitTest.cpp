@@ -173,6 +173,14 @@ TEST(SMFTransmit, ADamagedFileIsToldOnceAndWrittenToTheMonitor)
     tvtest::WriteFileBytes(good, std::string(whole.begin(), whole.end()));
     f.frame->SMFTransmit(good.c_str(), 0);
     EXPECT_EQ(f.alerts.Count("Error in MIDI file."), 1);
+    EXPECT_EQ(f.alerts.Count("holds no SysEx"), 0);
+    // A sound file without SysEx sends nothing, and says so.
+    const std::string notes = tvtest::MakeTempDir("smf") + "/notes.mid";
+    const ByteString noSysEx = SmfFile({SmfTrack({{0x00, 0x90, 0x3C, 0x40, 0x10, 0x80, 0x3C, 0x40}})});
+    tvtest::WriteFileBytes(notes, std::string(noSysEx.begin(), noSysEx.end()));
+    f.frame->SMFTransmit(notes.c_str(), 0);
+    EXPECT_EQ(f.basics->sends.size(), 2u);
+    EXPECT_EQ(f.alerts.Count("\"notes.mid\" was not sent: it holds no SysEx messages."), 1);
     tvtest::Pump([] { return false; }, 100);
 }
 
@@ -227,19 +235,25 @@ TEST(OpenFile, WhatTheProgramCannotOpenOrSendIsTold)
     std::string chosen;
     HsSetFilePanelHook([](const HsFilePanel&, void* path) { return static_cast<std::string*>(path)->c_str(); },
                        &chosen);
+    // One SysEx message, as a MIDIX file and as a standard MIDI file's track.
+    const std::string sysex("\xF0\x7D\x00\xF7", 4);
+    const std::string track = std::string("\x00\xF0\x03\x7D\x00\xF7\x00\xFF\x2F\x00", 10);
+    const std::string song = std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00", 21) +
+                             static_cast<char>(track.size()) + track;
     const struct {
         const char* name;
+        std::string bytes;
         const char* told;
     } cases[] = {
-        {"Dump \xC3\xBC.syx", "\"Dump \xC3\xBC.syx\" was not sent: no MIDI OUT port is open."},
-        {"Song.MID", "\"Song.MID\" was not sent: no MIDI OUT port is open."},
-        {"Library.klc", "Tonevault cannot open \"Library.klc\"."},
-        {"Notes.txt", "Tonevault cannot open \"Notes.txt\"."},
+        {"Dump \xC3\xBC.syx", sysex, "\"Dump \xC3\xBC.syx\" was not sent: no MIDI OUT port is open."},
+        {"Song.MID", song, "\"Song.MID\" was not sent: no MIDI OUT port is open."},
+        {"Library.klc", sysex, "Tonevault cannot open \"Library.klc\"."},
+        {"Notes.txt", sysex, "Tonevault cannot open \"Notes.txt\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         chosen = folder + "/" + c.name;
-        tvtest::WriteFileBytes(chosen, "\xF0\x7D\x00\xF7");
+        tvtest::WriteFileBytes(chosen, c.bytes);
         f.alerts.alerts.clear();
         f.frame->SendMessage(WM_COMMAND, 57601, 0);
         ASSERT_EQ(f.alerts.alerts.size(), 1u);

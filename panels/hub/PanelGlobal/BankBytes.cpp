@@ -29,44 +29,6 @@ PatchSpan PatchData(const DataFile* file, int patch)
 
 namespace {
 
-void RepairHead(unsigned char* head, size_t room, int bank, int index)
-{
-    static const unsigned char kStart[] = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, layout::kObjectDump};
-    if (room < layout::kBankHead || head[0] != kStart[0] || head[1] != kStart[1] ||
-        (head[2] & 0xF0) != kStart[2] || std::memcmp(head + 3, kStart + 3, 4) != 0)
-        return;
-    head[8] = static_cast<unsigned char>(bank & 0x7F);
-    head[9] = static_cast<unsigned char>(index >> 7 & 0x7F);
-    head[10] = static_cast<unsigned char>(index & 0x7F);
-}
-
-}  // namespace
-
-void RepairHeads(DataFile* file)
-{
-    const Synth* s = file ? file->m_pShdr : nullptr;
-    if (!s || !file->m_pBody || s->m_storageFormat != layout::kStorageFormat ||
-        s->m_paramOffset != layout::kBankHead)
-        return;
-    static const std::vector<layout::Driver> kDrivers = layout::Drivers();
-    const layout::Driver* driver = layout::FindDriver(kDrivers, s->m_instrumentId);
-    if (!driver || driver->IsEditor())
-        return;
-    for (uint64_t p = 0; p < s->m_patchCount; ++p) {
-        const uint64_t slot = s->m_headerSize + p * s->m_patchStride;
-        if (slot >= file->m_bodyLen)
-            return;
-        const uint64_t end = std::min<uint64_t>(slot + s->m_patchStride, file->m_bodyLen);
-        unsigned char* at = file->m_pBody + slot;
-        const int index = driver->firstIndex + static_cast<int>(p);
-        RepairHead(at, end - slot, driver->bank, index);
-        if (driver->kind == layout::kSongKind && slot + layout::kSongSecondAt < end)
-            RepairHead(at + layout::kSongSecondAt, end - slot - layout::kSongSecondAt, driver->bank, index);
-    }
-}
-
-namespace {
-
 // Raw bytes one by one, 0 outside the data.
 void ReadEach(const PatchSpan& span, size_t from, unsigned char* out, size_t n)
 {

@@ -19,11 +19,6 @@ struct PatchSpan {
 };
 PatchSpan PatchData(const DataFile* file, int patch);
 
-// Each slot's dump head names the slot's own bank and index again, as the device stores by
-// them: a bank operation that moves whole slots (copy, swap, sort) moves their heads too.
-// Only heads of the device's object dumps are touched.
-void RepairHeads(DataFile* file);
-
 // Raw bytes [from, from + n) of packed data into out; bytes outside the data read as 0.
 void ReadRaw(const PatchSpan& span, size_t from, unsigned char* out, size_t n);
 // Raw bytes [0, n) of in into packed data; the top bits of raw bytes beyond n are kept.

@@ -11,6 +11,7 @@
 #include "hostshim/Arrays.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
+#include "core/codec/NautilusDumps.h"
 #include "panels/hub/PanelGlobal/BankBytes.h"
 
 using namespace nautilus;
@@ -556,7 +557,7 @@ void PanelGlobal::SendKind(int kind)
             continue;
         if (block->m_retrieveOffset == 1 && i != 0 && i != 6)
             TestBankIntegrity(ids[i]);
-        RepairHeads(SetDataFile(ids[i]));
+        layout::AddressDumps(SetDataFile(ids[i]));
         SetRecord(kRecordSend, 0, 0, ids[i]);
         const intptr_t sent = SetMessage(kSetSentCount, static_cast<uintptr_t>(ids[i]), 0);
         if (sent > 0)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codec/NautilusLayout.h"
 #include "panels/hub/PanelGlobal/PanelGlobal.h"
 
 namespace {
@@ -90,8 +91,11 @@ const std::vector<long>* SkipTable(int table)
     }
 }
 
-// An initialised global data set: neutral (all zero) until the device's defaults are known.
-constexpr int kInitGlobalSize = 24708;
+// An initialised global data set: neutral (all zero) until the device's defaults are known. One
+// value for each byte of the global object, as the editor initialises its data from it.
+constexpr int kInitGlobalSize = static_cast<int>(
+    nautilus::layout::ObjectLength(*nautilus::layout::FindKind(nautilus::layout::kGlobalKind)));
+static_assert(kInitGlobalSize == 24706);
 unsigned char g_initGlobal[kInitGlobalSize] = {};
 
 // "Init Pattern" padded with blanks to 24 characters, then 1, 19 and six zeros.

@@ -26,6 +26,13 @@ int HsFileBufferFromPath(const std::string& path, char* buffer, size_t size);
 std::string HsDefaultExtension(const char* defaultExtension);
 // Whether the file name ends in "." and one of the types, letter case ignored.
 bool HsFileNameHasType(std::string_view name, const std::vector<std::string>& types);
+// The type a save panel gives a name typed without one: the default extension as the filter
+// spells it when the filter names it in another letter case ("kls" for "KLS" with "*.kls"),
+// else as given.
+std::string HsSaveType(const std::string& extension, const std::vector<std::string>& filterTypes);
+// Whether one of the filter's patterns ("name|pattern|...", each "|" a zero in the buffer of
+// size bytes) is "*.*": the program then lets every file be chosen beside its own types.
+bool HsFilterNamesAllFiles(const char* filter, size_t size);
 
 // Keeps the folder a folder panel chose, without one trailing slash (the root stays "/");
 // false, keeping the old one, when it does not fit in 255 characters.

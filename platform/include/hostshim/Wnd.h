@@ -105,7 +105,9 @@ constexpr DWORD WS_VSCROLL = 0x80;
 constexpr DWORD WS_HSCROLL = 0x100;
 constexpr DWORD WS_MAXIMIZEBOX = 0x10000;  // a resizable top-level window offers to maximise
 constexpr DWORD WS_THICKFRAME = 0x40000;   // a top-level window the user resizes
-constexpr DWORD WS_POPUP = 0x80000000;    // a top-level window without title bar or border
+// A top-level window without title bar or border; made with a parent, that parent owns it
+// (it stands over the parent's window) instead of holding it as a child.
+constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_EX_TOPMOST = 0x8;      // a floating top-level window
 constexpr DWORD WS_EX_DIALOG = 0x40;      // a dialog-style window
 

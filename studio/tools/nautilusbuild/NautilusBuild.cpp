@@ -24,6 +24,7 @@
 #include "core/disk/VTDataList.h"
 #include "hostshim/Profile.h"
 #include "hostshim/Threads.h"
+#include "studio/StudioSupport.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ Synth Header(const Driver& d)
     s.m_nameOffset = 0;
     s.m_namesInNamePart = d.kind == layout::kGlobalKind ? 1 : 0;
     // Requests carry the global channel in the low nibble of byte 2, as every device message.
+    // The device has one channel for both: the MIDI channel (the one a panel's messages and
+    // acknowledges are given) follows the SysEx channel (the one the hub and the dumps use).
     s.m_hasChannel = 1;
     s.m_channelPos = 2;
+    reinterpret_cast<BYTE*>(&s)[studio::kSynthMidiFollowsSysEx] = 1;
     if (editor && d.kind != layout::kGlobalKind) {
         const BYTE request[] = {0xF0, kKorg, 0x30, 0x00, 0x01, 0x5D, layout::kEditRequest,
                                 static_cast<BYTE>(d.kind), 0xF7};
@@ -161,6 +165,10 @@ void Make(const Driver& d, Made& m, bool member)
     if (member) {
         Text(m.xtra.m_instrumentName, sizeof m.xtra.m_instrumentName, kModule);
         m.xtra.m_notDefined = d.patches > 1 ? 1 : 0;
+        // The device mode the navigation bar keeps in the global editor's settings: a new set
+        // is in the global mode, the bar's own start, so that opening it changes no mode.
+        if (d.kind == layout::kGlobalKind)
+            m.xtra.m_unused89[0] = 4;
         f.m_pXtra = &m.xtra;
         f.m_xtraLen = sizeof m.xtra;
     }

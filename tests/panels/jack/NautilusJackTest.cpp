@@ -1,9 +1,11 @@
 // The shipped Nautilus set with the device emulated over the test command's JACK server, under
 // a display: with the set opened by File > Open and its global editor shown, an edit made on the
-// device, a dump it sends and an error it reports reach the set's data and the MIDI monitor.
+// device, a dump it sends and an error it reports reach the set's data and the MIDI monitor; on
+// a device whose global channel is not 1, an acknowledged send waits for the acknowledge alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "midi/JackSession.h"
 #include "midi/MonitorTap.h"
 #include "midi/NautilusDevice.h"
+#include "panels/frame/NautilusSysEx.h"
 #include "shell/MainFrame.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -130,3 +133,84 @@ TEST(NautilusOverJack, DeviceEditsDumpsAndErrorsReachTheSet)
     EXPECT_EQ(seen.exiBank, 77);
     session.Close();
 }
+
+TEST(NautilusOverJack, OnTheDevicesChannelAnAcknowledgedSendWaitsForTheAcknowledgeAlone)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvnautack"), "");
+    // The device on global channel 6, acknowledging each parameter change 12 ms after it.
+    constexpr int kChannel = 5;
+    constexpr unsigned kTimeOut = 400;
+    constexpr int kRounds = 5;
+    auto device = std::make_shared<tvtest::NautilusDevice>(kChannel);
+    device->reportDelayMs = 12;
+    tvtest::Attach(session.Emulator(), device);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    struct {
+        bool hub = false;
+        int sysExChannel = -1, midiChannel = -1;
+        std::vector<long> gaps;  // ms between an acknowledged change and the next, as the device saw them
+        std::vector<int> channels;
+    } seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
+        TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        VTCustomControl* hub = tvtest::HubOf(tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal));
+        VTCustomInterface* library = hub != nullptr ? hub->GetCustomInterface() : nullptr;
+        seen.hub = library != nullptr;
+        if (library == nullptr)
+            return;
+        // The user gives the Nautilus the device's channel through the hub, which hands it to
+        // every component of the instrument (its control 209 and selector 30).
+        hub->m_access.SetControlVal(209, kChannel);
+        library->Fn(30, 0, 0, 0, 0);
+        const Synth* synth = GetSynth(tvtest::EntryOf(set, tvtest::kNautilusGlobal)->m_pDataFile);
+        seen.sysExChannel = synth->m_channel;
+        seen.midiChannel = synth->m_auditionChannel;
+        for (int round = 0; round < kRounds; ++round) {
+            session.Emulator().ClearReceived();
+            tvtest::Bytes change = {0xF0, 0x42, 0x30, 0x00, 0x01, 0x5D, 0x43, 0x0F, 0x00, 0x00, 0x26,
+                                    static_cast<BYTE>(round), 0x00, 0x00, 0x01, 0xF7};
+            tvtest::Bytes next = change;
+            next[14] = 0x02;
+            nautilus::SendAcknowledged(&hub->m_access, change.data(), static_cast<unsigned>(change.size()), kTimeOut);
+            hub->m_access.TransmitMidi(next.data(), static_cast<unsigned>(next.size()));
+            // Both changes as the device saw them, among whatever else the hub asks meanwhile.
+            std::vector<std::chrono::steady_clock::time_point> at;
+            tvtest::Pump([&] {
+                at.clear();
+                const std::vector<tvtest::Bytes> received = session.Emulator().Received();
+                const auto times = session.Emulator().ReceivedTimes();
+                for (size_t i = 0; i < received.size() && i < times.size(); ++i)
+                    if (received[i].size() == change.size() && received[i][6] == 0x43 && received[i][11] == round) {
+                        at.push_back(times[i]);
+                        seen.channels.push_back(received[i][2]);
+                    }
+                return at.size() == 2;
+            }, 5000);
+            if (at.size() == 2)
+                seen.gaps.push_back(static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(at[1] - at[0]).count()));
+            tvtest::Pump([] { return false; }, 60);  // the second change's acknowledge comes and goes
+        }
+    });
+    EXPECT_EQ(run.status, 0);
+    ASSERT_TRUE(seen.hub);
+    // One channel for both, as the device has: the messages and the acknowledge awaited carry
+    // the channel the device answers on.
+    EXPECT_EQ(seen.sysExChannel, kChannel);
+    EXPECT_EQ(seen.midiChannel, kChannel);
+    for (int channel : seen.channels)
+        EXPECT_EQ(channel, 0x30 + kChannel);
+    ASSERT_EQ(seen.gaps.size(), static_cast<size_t>(kRounds));
+    // Each next change waits for the acknowledge, which comes after 12 ms and a few server
+    // cycles, never for the time-out; the median stands for a busy machine's slow round.
+    std::vector<long> gaps = seen.gaps;
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_GE(gaps.front(), 12);
+    EXPECT_LT(gaps[kRounds / 2], static_cast<long>(kTimeOut) / 2);
+    session.Close();
+}
+

@@ -18,6 +18,7 @@
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/FileDialog.h"
+#include "tests/platform/gui/helpers/ChooserFilters.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/helpers/AlertRecorder.h"
 
@@ -54,20 +55,8 @@ std::string CurrentFolder(GtkFileChooser* chooser)
     return text;
 }
 
-// Whether the chooser's filter lets a file of that name through.
-bool Passes(GtkFileChooser* chooser, const char* name)
-{
-    GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
-    if (filter == nullptr)
-        return true;
-    GtkFileFilterInfo info{};
-    info.contains =
-        static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME);
-    info.filename = name;
-    info.display_name = name;
-    return gtk_file_filter_filter(filter, &info);
-}
-
+using tvtest::ChooserFilterNames;
+using tvtest::ChooserPasses;
 // The zero-separated strings of a buffer, up to the empty one that closes the list.
 std::vector<std::string> Strings(const char* buffer)
 {
@@ -135,8 +124,8 @@ protected:
         HsSetChooserAnswerForTests([=, this](GtkDialog* dialog) {
             GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
             if (filterChecks != nullptr) {
-                filterChecks->push_back(Passes(chooser, "x.SYX"));
-                filterChecks->push_back(Passes(chooser, "x.txt"));
+                filterChecks->push_back(ChooserPasses(chooser, "x.SYX"));
+                filterChecks->push_back(ChooserPasses(chooser, "x.txt"));
             }
             gtk_file_chooser_set_current_folder(chooser, m_dir.c_str());
             gtk_file_chooser_set_current_name(chooser, names[(*runs)++ % names.size()].c_str());
@@ -157,14 +146,17 @@ TEST_F(FileChooserTest, OpenWithEveryFileAllowedReturnsTheFullPath)
     EXPECT_STREQ(dialog.GetPathName(), (folder + "/notes.txt").c_str());
 }
 
+// The panel starts with the filter's types; "All Files (*.*)" in the filter is the second choice.
 TEST_F(FileChooserTest, OpenPanelShowsOnlyTheFiltersTypesAndStartsInTheInitialFolder)
 {
     std::vector<bool> passes;
+    std::vector<std::string> filters;
     std::string folder, title;
     HsSetChooserAnswerForTests([&](GtkDialog* dialog) {
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         for (const char* name : {"set.kls", "SET.KLG", "set.txt", "kls"})
-            passes.push_back(Passes(chooser, name));
+            passes.push_back(ChooserPasses(chooser, name));
+        filters = ChooserFilterNames(chooser);
         title = gtk_window_get_title(GTK_WINDOW(dialog));
         AnswerWhen([chooser] { return !CurrentFolder(chooser).empty(); },
                    [&, dialog, chooser] {
@@ -180,8 +172,18 @@ TEST_F(FileChooserTest, OpenPanelShowsOnlyTheFiltersTypesAndStartsInTheInitialFo
     dialog.m_ofn.lpstrTitle = "Load Set...";
     EXPECT_EQ(dialog.DoModal(), 2);
     EXPECT_EQ(passes, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(filters, (std::vector<std::string>{"*.KLS, *.KLG", "All files"}));
     EXPECT_EQ(folder, m_dir + "/sub");
     EXPECT_EQ(title, "Load Set...");
+
+    // A filter without "*.*" offers its types alone, each named once.
+    HsSetChooserAnswerForTests([&](GtkDialog* dialog) {
+        filters = ChooserFilterNames(GTK_FILE_CHOOSER(dialog));
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    });
+    CFileDialog own(true, nullptr, nullptr, 299, "Files|*.KLS;*.SYX|Set|*.KLS|", nullptr);
+    EXPECT_EQ(own.DoModal(), 2);
+    EXPECT_EQ(filters, (std::vector<std::string>{"*.KLS, *.SYX"}));
 }
 
 TEST_F(FileChooserTest, MultipleChoiceFillsTheBufferWithFolderAndNames)
@@ -241,6 +243,12 @@ TEST_F(FileChooserTest, SavePanelWithADefaultExtensionKeepsToThatType)
     ASSERT_EQ(withType.DoModal(), 1);
     EXPECT_STREQ(withType.m_ofn.lpstrFile, (m_dir + "/dump.syx").c_str());
     EXPECT_EQ(filter, (std::vector<bool>{true, false}));
+
+    // The type added as the filter spells it.
+    TypeNames({"Mein Satz"});
+    CFileDialog set(false, "KLS", nullptr, 271, "VT Set (*.kls)|*.kls|All Files (*.*)|*.*|", nullptr);
+    ASSERT_EQ(set.DoModal(), 1);
+    EXPECT_STREQ(set.m_ofn.lpstrFile, (m_dir + "/Mein Satz.kls").c_str());
 
     filter.clear();
     TypeNames({"notes.any"}, &filter);

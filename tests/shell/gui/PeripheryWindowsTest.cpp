@@ -149,7 +149,7 @@ TEST_F(PeripheryWindows, TheAboutPictureStaysInTheMiddleOfTheScreenUntilClicked)
 {
     // The program asks for "About.bmp"; the shipped picture is its PNG.
     const std::string picture = HsResourceFolder() + "/VTBmp/About.bmp";
-    VTSplash* about = ShowAboutPicture(nullptr, picture.c_str());
+    VTSplash* about = ShowAboutPicture(nullptr, picture.c_str(), nullptr);
     ASSERT_NE(about, nullptr);
     CRect frame;
     about->GetWindowRect(&frame);
@@ -182,7 +182,7 @@ TEST_F(PeripheryWindows, TheAboutPictureStaysInTheMiddleOfTheScreenUntilClicked)
 TEST_F(PeripheryWindows, AClickOnTheAboutPictureDismissesIt)
 {
     const std::string picture = HsResourceFolder() + "/VTBmp/About.bmp";
-    VTSplash* about = ShowAboutPicture(nullptr, picture.c_str());
+    VTSplash* about = ShowAboutPicture(nullptr, picture.c_str(), nullptr);
     ASSERT_NE(about, nullptr);
     PeripherySettle(300);
     HWND view = about->m_hWnd;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
+#include "tests/shell/gui/helpers/PanelLooks.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/gui/helpers/TopWindows.h"
 
@@ -354,29 +354,6 @@ TEST(SetWindowWalk, TheComponentListsMenuOpensAtThePointerAndActsOnTheRowUnderIt
 
 namespace {
 
-// Pixels of the control's own picture that stand apart from its commonest colour (the box's
-// background) by a clear difference of brightness, left of the icons at its right.
-int StandingOut(VTControl& control)
-{
-    tvtest::PanelPicture face(control.m_width, control.m_height, tvtest::Rgb(0, 0, 0));
-    control.Paint(face.dc);
-    const auto bright = [](COLORREF c) { return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF); };
-    std::map<COLORREF, int> seen;
-    for (int y = 0; y < face.height; ++y)
-        for (int x = 0; x < face.width - 16; ++x)
-            ++seen[face.At(x, y)];
-    COLORREF background = 0;
-    int most = 0;
-    for (const auto& [colour, n] : seen)
-        if (n > most)
-            background = colour, most = n;
-    int standing = 0;
-    for (const auto& [colour, n] : seen)
-        if (std::abs(static_cast<int>(bright(colour)) - static_cast<int>(bright(background))) > 150)
-            standing += n;
-    return standing;
-}
-
 struct PanelSeen {
     int labelOff = -1, labelOn = -1;
     int valueOff = -1, valueOn = -1;
@@ -407,14 +384,14 @@ TEST(SetWindowWalk, TheDemoPanelsSwitchKeepsItsLabelAndItsListOpensOnAClick)
         if (DFXtra* xtra = GetXtraHead(editor->m_pDoc->GetDataFile()))
             xtra->m_notDefined = 0;
         GtkWidget* panel = HsWidgetOf(editor->m_hWnd);
-        seen.labelOff = StandingOut(*toggle);
+        seen.labelOff = tvtest::StandingOut(*toggle);
         seen.valueOff = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
         user.MoveTo(panel, toggle->m_left + toggle->m_width / 3, toggle->m_top + toggle->m_height / 2);
         user.Press();
         user.Release();
         RunUntil([&] { return callback->GetData(toggle->GetCommon(-1)) != seen.valueOff; });
         seen.valueOn = static_cast<int>(callback->GetData(toggle->GetCommon(-1)));
-        seen.labelOn = StandingOut(*toggle);
+        seen.labelOn = tvtest::StandingOut(*toggle);
 
         // The list's arrow at its right edge.
         const guint watch = g_timeout_add(50, [](gpointer data) -> gboolean {

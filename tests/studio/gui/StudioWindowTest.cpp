@@ -868,10 +868,10 @@ TEST_F(StudioWindowTest, AnEditorsSavedAutomationRewritesOnlyExistingParameterFi
     EXPECT_TRUE(basics.MonitorSays("  Nobody"));
     std::ofstream(folder + "/Tone.dll") << "library";
     window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("acme tone"));
-    EXPECT_TRUE(basics.MonitorSays("File not found: " + folder + "\\Tone.vstxml"));
+    EXPECT_TRUE(basics.MonitorSays("File not found: " + folder + "/Tone.vstxml"));
     EXPECT_TRUE(written.empty());
     std::ofstream(folder + "/Tone.vstxml") << "old";
     window->SendMessage(33076, 0, reinterpret_cast<LPARAM>("Acme Tone"));
     SetStudioWindows(nullptr);
-    EXPECT_EQ(written, (std::vector<std::string>{"Acme Tone|" + folder + "\\Tone.vstxml"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"Acme Tone|" + folder + "/Tone.vstxml"}));
 }

@@ -1,6 +1,6 @@
 // Check for Updates... in the running program as a new user sees it, against a local HTTPS
 // server: the fetched newer version is offered in the program's own box, which is left as a
-// picture in the test output, and declined.
+// picture in the test output, and declined; the version file lands in the data folder.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -73,7 +73,11 @@ TEST(CheckForUpdates, ANewerVersionOnTheServerIsOfferedInTheProgramsBox)
     ASSERT_TRUE(server.Start(served, &error)) << error;
     HsHttpsSetTestAuthority(tvtest::HttpsServer::AuthorityFile().c_str());
     BoxSeen seen;
+    std::string data;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        char folder[1024] = {};
+        frame.m_basics->MainGetDataPath(folder, sizeof folder);
+        data = folder;
         char preferences[1024] = {};
         frame.m_basics->MainGetPreferencesIni(preferences, sizeof preferences);
         WritePrivateProfileString("Version 12", "FtpSite", server.Base().substr(8).c_str(), preferences);
@@ -90,4 +94,12 @@ TEST(CheckForUpdates, ANewerVersionOnTheServerIsOfferedInTheProgramsBox)
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(seen.shown);
     EXPECT_NE(seen.texts.find("12.4.1"), std::string::npos) << seen.texts;
+    // Inside the data folder, under its own name: not beside it with a backslash in the name.
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/TonevaultVersion.ini")) << data;
+    std::filesystem::path folder(data);
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    const std::filesystem::path outside = folder.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(outside))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
 }
