@@ -535,20 +535,32 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     MainGetInstrPath(instruments, sizeof instruments);
     if (defn[0] == 0 || instruments[0] == 0)
         return;
-    const std::string folder = PlainNameInFolder(instruments, defn);
-    if (folder.empty()) {
-        OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain folder "
-                          "name in the instrument folder was refused");
-        return;
-    }
-
-    // Each module is looked for once: a file of a module without an updater never keeps another
-    // module's files from theirs.
-    ModuleUpdater* updater;
+    const std::string key = std::string(instruments) + '\n' + defn;
+    std::pair<const std::string, ModuleUpdater>* module = nullptr;
+    bool known = false;
     {
         std::lock_guard<std::mutex> hold(m_updatersLock);
-        updater = &m_updaters[folder];
+        const auto it = m_updaterByName.find(key);
+        if (it != m_updaterByName.end()) {
+            known = true;
+            module = it->second;
+        }
     }
+    if (!known) {
+        const std::string resolved = PlainNameInFolder(instruments, defn);
+        // Each module is looked for once: a file of a module without an updater never keeps
+        // another module's files from theirs.
+        std::lock_guard<std::mutex> hold(m_updatersLock);
+        module = resolved.empty() ? nullptr : &*m_updaters.try_emplace(resolved).first;
+        m_updaterByName[key] = module;
+        if (module == nullptr)
+            OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain "
+                              "folder name in the instrument folder was refused");
+    }
+    if (module == nullptr)
+        return;
+    const std::string& folder = module->first;
+    ModuleUpdater* updater = &module->second;
     if (updater->unavailable)
         return;
     if (updater->function == nullptr) {
