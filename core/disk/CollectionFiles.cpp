@@ -171,6 +171,7 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
         // A link's data are read from its file at the end.
         if (watch != nullptr && !data->m_linkFlag)
             watch->EntryRead(entry);
+        DiskPassedBytes(in);
     }
     if (DiskSeek(in, 0, 1) != end)
         return fail(kDiskReadError);

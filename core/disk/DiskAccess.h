@@ -111,6 +111,10 @@ struct DiskMappedRead {
 // False, and read untouched, for a file read through a buffer (one that cannot be mapped) and
 // for any other file.
 bool DiskMappedBytes(HANDLE file, DiskMappedRead* read);
+// A reader going through a mapped file from start to end calls this now and then: the pages it
+// has passed stop counting in the process's memory (read again, they come back from the page
+// cache), so that a large file is not held twice, mapped and in its parts.
+void DiskPassedBytes(HANDLE file);
 // The group the parts read from a file opened by DiskOpenRead are carved from: made by `make`
 // at the first ask (null when it makes none), ended when the file is closed, its blocks then
 // living on with their data files. Null for other files.
