@@ -397,12 +397,14 @@ void HsListTable::ShowRows()
     // told of each row as it goes in (a large collection's list: 100,000 rows at once). Only an
     // empty view: one with rows would lose its scroll position.
     const bool whole = m_shownRows == 0 && wanted > kRowsFilledWhole;
-    if (whole)
+    if (whole) {
         gtk_tree_view_set_model(m_tree, nullptr);
-    HsRowCountModelSetRows(m_store, wanted);
-    m_shownRows = wanted;
-    if (whole)
+        HsRowCountModelResetRows(m_store, wanted);
         gtk_tree_view_set_model(m_tree, m_store);
+    } else {
+        HsRowCountModelSetRows(m_store, wanted);
+    }
+    m_shownRows = wanted;
     gtk_widget_queue_draw(GTK_WIDGET(m_tree));
     ShowSelection();
 }

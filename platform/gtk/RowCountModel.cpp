@@ -154,3 +154,8 @@ void HsRowCountModelSetRows(GtkTreeModel* model, int rows)
         gtk_tree_path_free(path);
     }
 }
+
+void HsRowCountModelResetRows(GtkTreeModel* model, int rows)
+{
+    Self(model)->rows = rows > 0 ? rows : 0;
+}

@@ -12,3 +12,6 @@ int HsRowCountModelRows(GtkTreeModel* model);
 // Changes the number of rows, telling the views that show the model of each row added at the
 // end or taken from it.
 void HsRowCountModelSetRows(GtkTreeModel* model, int rows);
+// Changes the number of rows of a model that no view shows, without a signal for each row: a
+// view handed the model afterwards reads its rows in one pass.
+void HsRowCountModelResetRows(GtkTreeModel* model, int rows);
