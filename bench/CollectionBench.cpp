@@ -176,7 +176,8 @@ void BM_Load_Collection(benchmark::State& state)
         auto* basics = new BenchBasics;
         VTDBaseDoc doc(basics);
         VTDataList* chain = nullptr;
-        if (!basics->DiskDataBaseRead(6, saved.folder.data(), const_cast<char*>("Bench.klc"), &chain))
+        // As the program opens a collection: each entry's index record made as it is read.
+        if (!doc.ReadFile(6, saved.folder.c_str(), "Bench.klc", &chain))
             state.SkipWithError("the collection file did not load");
         doc.Add(chain);
         benchmark::DoNotOptimize(doc.GetDataFileCount());

@@ -113,14 +113,7 @@ void VTDBaseDoc::DBaseRemoveSelDataFile(int mode)
     // From the last selected to the first: the cut list holds them in reverse order.
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         VTDataList* entry = *it;
-        if (entry->m_pEditorWnd != nullptr) {
-            if (entry->m_pDataFile == nullptr)
-                entry->m_pEditorWnd->SendMessage(204, 0, 0);
-            else
-                entry->m_pEditorWnd->DestroyWindow();
-            delete entry->m_pEditorWnd;
-            entry->m_pEditorWnd = nullptr;
-        }
+        CloseEditorOf(entry);
         RemoveDataList(entry);
         entry->m_selected = 0;
         if (mode == 2) {
@@ -302,14 +295,14 @@ void VTDBaseDoc::FindByTag(DBaseFindRecord* record)
         if (auto it = m_byTypeTag.find(DBaseTypeTagView{type, tag}); it != m_byTypeTag.end() && !tooLong)
             for (VTDataList* entry : it->second)
                 if (record->slot < 0 || record->slot > 7 ||
-                    m_cached[entry].Tag(record->slot) == tag)
+                    Record(entry).Tag(record->slot) == tag)
                     found.push_back(entry);
     }
     RefreshPositions();
-    std::sort(found.begin(), found.end(), [this](VTDataList* a, VTDataList* b) { return m_cached[a].pos < m_cached[b].pos; });
+    std::sort(found.begin(), found.end(), [this](VTDataList* a, VTDataList* b) { return Record(a).pos < Record(b).pos; });
     for (VTDataList* entry : found) {
         if (record->names != nullptr)
-            record->names->Add(CString(m_cached[entry].key.name.c_str()));
+            record->names->Add(CString(Record(entry).key.name.c_str()));
         if (record->entries != nullptr)
             record->entries->Add(entry);
     }
@@ -718,7 +711,7 @@ bool VTDBaseDoc::CopyChildrenOnPath(VTDataList* entry, CWnd* setWnd, TVTGrp* gro
         if (bucket == m_byBankId.end())
             continue;
         for (VTDataList* child : InOrder(bucket->second)) {
-            if (child->m_pDataFile == nullptr || m_cached[child].key.name != childName)
+            if (child->m_pDataFile == nullptr || Record(child).key.name != childName)
                 continue;
             if (std::find(path.begin(), path.end(), child) != path.end())
                 continue;

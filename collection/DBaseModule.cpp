@@ -222,8 +222,9 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
         const bool missing = !TFileName(path).Exists();
         if (!((mode & kDBaseNewIfMissing) != 0 && missing)) {
             IOSetPointer();
-            const bool read = services->DiskDataBaseRead(6, doc->m_folder, doc->m_fileName, &chain) != 0;
+            const bool read = doc->ReadFile(6, doc->m_folder, doc->m_fileName, &chain);
             ClearPointer();
+            HsDebugTrace("collection: file read");
             if (!read) {
                 delete doc;
                 return nullptr;
@@ -235,6 +236,7 @@ void* VTDBase(int mode, void* data, CWnd* owner, const char* folderIn, const cha
         return chain;
     }
     doc->Add(chain);
+    HsDebugTrace("collection: entries indexed");
 
     const bool unframed = mode == kDBaseUncreated || (mode & kDBaseUnframed) != 0 || hostData != nullptr;
     if (!unframed && owner == nullptr) {

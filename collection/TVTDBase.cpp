@@ -222,11 +222,13 @@ void TVTDBase::CreateListBox()
     }
     m_list.SetRedraw(FALSE);
     if (m_doc != nullptr)
-        for (VTDataList* entry : m_doc->Entries()) {
+        for (size_t row = 0; row < m_doc->Entries().size(); ++row) {
+            VTDataList* entry = m_doc->Entries()[row];
             const DataFile* file = entry->m_pDataFile;
             const Synth* synth = GetSynth(file);
+            // The name the document's index built when it took the entry.
             m_list.AddString(entry, file != nullptr ? (file->m_pFile != nullptr ? file->m_pFile : "") : "Set",
-                             synth != nullptr ? synth->m_instrumentKind : 0);
+                             synth != nullptr ? synth->m_instrumentKind : 0, m_doc->IndexedName(entry, row));
         }
     m_list.SetRedraw(TRUE);
     NotifyDBaseChange();

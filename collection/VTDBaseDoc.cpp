@@ -2,8 +2,11 @@
 #include "collection/VTDBaseDoc.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <strings.h>
 
 #include "bank/BankModule.h"
@@ -89,25 +92,78 @@ bool VTDBaseDoc::Add(VTDataList* chain)
     size_t count = 0;
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext)
         ++count;
-    if (count > 1) {
-        // A loaded file grows the indexes once, not step by step.
-        const size_t total = m_entries.size() + count;
-        m_entries.reserve(total);
-        m_cached.reserve(total);
-        m_byFile.reserve(total);
-        m_byName.reserve(total);
-    }
+    const size_t first = m_entries.size();
+    // A loaded file grows the indexes once, not step by step.
+    const size_t total = first + count;
+    m_entries.reserve(total);
+    m_recordOf.reserve(total);
+    m_records.reserve(total);
+    m_byFile.reserve(total);
+    m_byName.reserve(total);
     for (VTDataList* entry = chain; entry != nullptr; entry = entry->m_pNext) {
         m_entries.push_back(entry);
         if (entry->m_pChildDoc != nullptr) {
             entry->m_pChildDoc->SetParentDoc(this);
             entry->m_pChildDoc->SetOwnerDoc(this);
         }
-        Index(entry, m_entries.size() - 1);
+    }
+    // Into an empty document a chain is indexed in one pass; behind other entries one by one,
+    // as those may already be indexed under another place.
+    if (first == 0 && m_recordOf.empty())
+        IndexAll(0);
+    else {
+        DiscardPrefilled();
+        for (size_t i = first; i < total; ++i)
+            Index(m_entries[i], i);
     }
     // An entry's child document is made when something first asks for it (ChildDoc): a large
     // collection holds its entries' data alone.
     return true;
+}
+
+void VTDBaseDoc::RecordWatch::EntryRead(VTDataList* entry)
+{
+    const uint32_t record = m_doc.NewRecord();
+    m_doc.FillRecord(m_doc.m_records[record], entry, 0);
+    m_doc.m_prefilled.emplace_back(entry, record);
+}
+
+void VTDBaseDoc::DiscardPrefilled()
+{
+    for (const auto& [entry, record] : m_prefilled) {
+        m_records[record] = Cached{};
+        m_freeRecords.push_back(record);
+    }
+    m_prefilled.clear();
+}
+
+bool VTDBaseDoc::ReadFile(short value, const char* folder, const char* name, VTDataList** chain)
+{
+    DiscardPrefilled();
+    // Room for the records of as many entries as the file can hold, so that none moves while the
+    // file is read; the memory is touched only as records are made.
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder != nullptr ? folder : "") / name, error);
+    if (!error && m_records.empty())
+        m_records.reserve(static_cast<size_t>(size / 384 + 16));
+    RecordWatch watch(*this);
+    const bool read = DiskDataBaseRead(basics, value, folder, name, chain, nullptr, &watch);
+    if (!read)
+        DiscardPrefilled();
+    return read;
+}
+
+void VTDBaseDoc::CloseEditorOf(VTDataList* entry)
+{
+    CWnd* editor = entry->m_pEditorWnd;
+    if (editor == nullptr)
+        return;
+    entry->m_pEditorWnd = nullptr;
+    if (entry->m_pDataFile == nullptr)
+        editor->SendMessage(204, 0, 0);
+    else
+        editor->DestroyWindow();
+    delete editor;
 }
 
 bool VTDBaseDoc::CreateChildDocs()
@@ -181,11 +237,20 @@ void VTDBaseDoc::RemoveDataList(VTDataList* entry)
     Unindex(entry);
 }
 
+const std::string* VTDBaseDoc::IndexedName(VTDataList* entry, size_t pos)
+{
+    if (m_keysStale || (!m_staleEntries.empty() && m_staleEntries.count(entry) != 0))
+        return nullptr;
+    // A file loaded into an empty document has its records in the order of its entries.
+    const Cached* c = pos < m_records.size() && m_records[pos].entry == entry ? &m_records[pos] : FindRecord(entry);
+    return c != nullptr && c->hasFile && c->file == entry->m_pDataFile ? &c->key.name : nullptr;
+}
+
 int VTDBaseDoc::IndexOf(VTDataList* entry)
 {
     RefreshPositions();
-    auto it = m_cached.find(entry);
-    return it != m_cached.end() ? static_cast<int>(it->second.pos) : -1;
+    const Cached* c = FindRecord(entry);
+    return c != nullptr ? static_cast<int>(c->pos) : -1;
 }
 
 DataFile* VTDBaseDoc::GetDataFile()
@@ -254,7 +319,7 @@ void VTDBaseDoc::Take(Map& map, const Key& key, const Cached& c, int index)
     if (it == map.end())
         return;
     if (VTDataList* moved = it->second.RemoveAt(place)) {
-        Cached& m = m_cached.find(moved)->second;
+        Cached& m = Record(moved);
         int at = index;
         // In a tag bucket the moved entry is there through its own slot holding that tag.
         if (index >= kTagIndex)
@@ -269,78 +334,230 @@ void VTDBaseDoc::Take(Map& map, const Key& key, const Cached& c, int index)
         map.erase(it);
 }
 
-void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
+uint32_t VTDBaseDoc::NewRecord()
 {
-    // The entry's record first: the buckets' moves find it there.
-    auto [at, fresh] = m_cached.try_emplace(entry);
-    Cached& c = at->second;
-    if (!fresh)
-        c = Cached{};
+    if (!m_freeRecords.empty()) {
+        const uint32_t record = m_freeRecords.back();
+        m_freeRecords.pop_back();
+        return record;
+    }
+    m_records.emplace_back();
+    return static_cast<uint32_t>(m_records.size() - 1);
+}
+
+void VTDBaseDoc::FillRecord(Cached& c, VTDataList* entry, size_t pos)
+{
+    c.entry = entry;
     std::fill(std::begin(c.place), std::end(c.place), kNotIn);
     c.pos = pos;
-    DataFile* file = entry->m_pDataFile;
+    const DataFile* file = entry->m_pDataFile;
     if (file == nullptr)
         return;
-    m_byFile[file] = entry;
     const Synth* synth = GetSynth(file);
     c.hasFile = true;
     c.file = file;
     c.bank = IsBankFile(file);
-    c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), PatchName(file)};
-    const DFXtra* xtra = GetXtraHead(file);
-    if (xtra != nullptr) {
+    c.key = {synth != nullptr ? synth->m_instrumentId : WORD(0), DBaseBuildName(file)};
+    c.nameKey = NameKey(c.key.name);
+    if (const DFXtra* xtra = GetXtraHead(file)) {
         c.hasXtra = true;
         c.xParent = xtra->m_parent;
         c.xChild = xtra->m_child;
     }
+    if (synth != nullptr)
+        std::memcpy(c.dataType, synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
+    if (file->m_pFind != nullptr && file->m_findLen >= 128)
+        for (int slot = 0; slot < 8; ++slot) {
+            const char* tag = file->m_pFind + 16 * slot;
+            std::memcpy(c.tags[slot], tag, strnlen(tag, 15));
+        }
+}
+
+namespace {
+
+bool SameSlot(const char* a, const char* b)
+{
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(x, a, 16);
+    std::memcpy(y, b, 16);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
+}  // namespace
+
+DBaseBucket* VTDBaseDoc::BucketMemo::Tag(const char* slot)
+{
+    for (int i = 0; i < tagCount; ++i)
+        if (SameSlot(tags[i].tag, slot))
+            return tags[i].bucket;
+    return nullptr;
+}
+
+void VTDBaseDoc::BucketMemo::KeepTag(const char* slot, Bucket* bucket)
+{
+    if (tagCount == static_cast<int>(std::size(tags)))
+        return;
+    std::memcpy(tags[tagCount].tag, slot, 16);
+    tags[tagCount++].bucket = bucket;
+}
+
+void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo)
+{
+    if (!c.hasFile)
+        return;
+    m_byFile[c.file] = entry;
     // Only an entry appended behind the first of its id leaves that answer as it is.
     if (m_entries.empty() || m_entries.back() != entry)
         m_firstById.erase(c.key.id);
-    Put(m_byId[c.key.id], entry, c, kIdIndex);
+    // A file's entries mostly share their id, type and tags: the memo keeps those buckets (no
+    // bucket is erased while it is used).
+    BucketMemo none;
+    BucketMemo& m = memo != nullptr ? *memo : none;
+    if (m.byId == nullptr || m.id != c.key.id) {
+        m.id = c.key.id;
+        m.byId = &m_byId[c.key.id];
+    }
+    Put(*m.byId, entry, c, kIdIndex);
     // Names are mostly distinct: one lookup makes the bucket or finds it.
-    Put(m_byName.try_emplace(c.key.name).first->second, entry, c, kNameIndex);
-    if (synth != nullptr)
-        std::memcpy(c.dataType, synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
-    Put(BucketOf(m_byType, c.DataType()), entry, c, kTypeIndex);
-    if (xtra != nullptr)
-        Put(m_byBankId[c.xParent], entry, c, kBankIndex);
-    for (int slot = 0; slot < 8 && file->m_pFind != nullptr && file->m_findLen >= 128; ++slot) {
-        const char* tag = file->m_pFind + 16 * slot;
-        std::memcpy(c.tags[slot], tag, strnlen(tag, 15));
+    Put(m_byName.try_emplace(c.nameKey).first->second, entry, c, kNameIndex);
+    const std::string_view type = c.DataType();
+    if (m.byType == nullptr || std::memcmp(m.type, c.dataType, sizeof m.type) != 0) {
+        std::memcpy(m.type, c.dataType, sizeof m.type);
+        m.byType = &BucketOf(m_byType, type);
+        m.tagCount = 0;
+    }
+    Put(*m.byType, entry, c, kTypeIndex);
+    if (c.hasXtra) {
+        if (m.byBankId == nullptr || m.bankId != c.xParent) {
+            m.bankId = c.xParent;
+            m.byBankId = &m_byBankId[c.xParent];
+        }
+        Put(*m.byBankId, entry, c, kBankIndex);
+    }
+    if (c.file->m_pFind == nullptr || c.file->m_findLen < 128)
+        return;
+    for (int slot = 0; slot < 8; ++slot) {
+        // A record's slots are zero behind their texts: equal tags are equal slots.
         bool repeated = false;
         for (int before = 0; before < slot && !repeated; ++before)
-            repeated = c.Tag(before) == c.Tag(slot);
-        if (!repeated)
-            Put(BucketOf(m_byTypeTag, DBaseTypeTagView{c.DataType(), c.Tag(slot)}), entry, c, kTagIndex + slot);
+            repeated = SameSlot(c.tags[before], c.tags[slot]);
+        if (repeated)
+            continue;
+        Bucket* bucket = m.Tag(c.tags[slot]);
+        if (bucket == nullptr) {
+            bucket = &BucketOf(m_byTypeTag, DBaseTypeTagView{type, c.Tag(slot)});
+            m.KeepTag(c.tags[slot], bucket);
+        }
+        Put(*bucket, entry, c, kTagIndex + slot);
+    }
+}
+
+void VTDBaseDoc::Index(VTDataList* entry, size_t pos)
+{
+    // The entry's record first: the buckets' moves find it there.
+    auto [at, fresh] = m_recordOf.try_emplace(entry);
+    if (fresh)
+        at->second = NewRecord();
+    Cached& c = m_records[at->second];
+    if (!fresh)
+        c = Cached{};
+    FillRecord(c, entry, pos);
+    PutRecord(entry, c);
+}
+
+void VTDBaseDoc::IndexAll(size_t first)
+{
+    // Every record first, in one pass over the entries; then each map, its slot for an entry
+    // fetched a few entries ahead, so that the misses of a large table overlap.
+    const size_t count = m_entries.size() - first;
+    std::vector<uint32_t> records(count);
+    // The keys are read from each entry's data file and its parts, most no longer in the cache:
+    // the entry, its record and its parts are asked for in three steps ahead of their use.
+    constexpr size_t kStep = 16;
+    const auto entryAt = [&](size_t i) { return m_entries[first + i]; };
+    size_t prefilled = 0;
+    for (size_t i = 0; i < count; ++i) {
+        // The record ReadFile made as the entry was read.
+        if (prefilled < m_prefilled.size() && m_prefilled[prefilled].first == entryAt(i)) {
+            records[i] = m_prefilled[prefilled++].second;
+            m_records[records[i]].pos = first + i;
+            continue;
+        }
+        if (i + 3 * kStep < count)
+            __builtin_prefetch(entryAt(i + 3 * kStep));
+        if (i + 2 * kStep < count)
+            if (const DataFile* file = entryAt(i + 2 * kStep)->m_pDataFile) {
+                __builtin_prefetch(&file->m_pShdr);
+                __builtin_prefetch(&file->m_pXtra);
+            }
+        if (i + kStep < count)
+            if (const DataFile* file = entryAt(i + kStep)->m_pDataFile) {
+                if (file->m_pShdr != nullptr) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(file->m_pShdr) + offsetof(Synth, m_instrumentId));
+                    __builtin_prefetch(reinterpret_cast<const char*>(file->m_pShdr) + offsetof(Synth, m_dataType));
+                }
+                __builtin_prefetch(file->m_pFind);
+                __builtin_prefetch(file->m_pName);
+                __builtin_prefetch(file->m_pXtra);
+            }
+        records[i] = NewRecord();
+        FillRecord(m_records[records[i]], entryAt(i), first + i);
+    }
+    // Records made for entries the chain does not hold go back.
+    m_prefilled.erase(m_prefilled.begin(), m_prefilled.begin() + static_cast<std::ptrdiff_t>(prefilled));
+    DiscardPrefilled();
+    constexpr size_t kAhead = 32;
+    BucketMemo memo;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const Cached& ahead = m_records[records[i + kAhead]];
+            m_recordOf.Prefetch(m_entries[first + i + kAhead]);
+            m_byFile.Prefetch(ahead.file);
+            m_byName.Prefetch(ahead.nameKey);
+        }
+        VTDataList* entry = m_entries[first + i];
+        auto [at, fresh] = m_recordOf.try_emplace(entry);
+        if (!fresh) {
+            // The same entry twice in a chain: indexed once.
+            m_records[records[i]] = Cached{};
+            m_freeRecords.push_back(records[i]);
+            continue;
+        }
+        at->second = records[i];
+        PutRecord(entry, m_records[records[i]], &memo);
     }
 }
 
 void VTDBaseDoc::Unindex(VTDataList* entry)
 {
-    auto it = m_cached.find(entry);
-    if (it == m_cached.end())
+    auto it = m_recordOf.find(entry);
+    if (it == m_recordOf.end())
         return;
-    const Cached& c = it->second;
+    const uint32_t record = it->second;
+    Cached& c = m_records[record];
     if (c.hasFile) {
         if (auto f = m_byFile.find(c.file); f != m_byFile.end() && f->second == entry)
             m_byFile.erase(f);
         if (auto first = m_firstById.find(c.key.id); first != m_firstById.end() && first->second == entry)
             m_firstById.erase(first);
         Take(m_byId, c.key.id, c, kIdIndex);
-        Take(m_byName, std::string_view(c.key.name), c, kNameIndex);
+        Take(m_byName, c.nameKey, c, kNameIndex);
         Take(m_byType, c.DataType(), c, kTypeIndex);
         Take(m_byBankId, c.xParent, c, kBankIndex);
         for (int slot = 0; slot < 8; ++slot)
             Take(m_byTypeTag, DBaseTypeTagView{c.DataType(), c.Tag(slot)}, c, kTagIndex + slot);
     }
-    m_cached.erase(it);
+    c = Cached{};
+    m_freeRecords.push_back(record);
+    m_recordOf.erase(entry);
 }
 
 void VTDBaseDoc::EntryChanged(VTDataList* entry)
 {
     m_staleEntries.erase(entry);
-    const auto it = m_cached.find(entry);
-    const size_t pos = it != m_cached.end() ? it->second.pos : 0;
+    const Cached* c = FindRecord(entry);
+    const size_t pos = c != nullptr ? c->pos : 0;
     Unindex(entry);
     Index(entry, pos);
 }
@@ -363,9 +580,35 @@ void VTDBaseDoc::RefreshKeys()
         EntryChanged(entry);
 }
 
+VTDBaseDoc::Cached* VTDBaseDoc::FindRecord(VTDataList* entry)
+{
+    const auto it = m_recordOf.find(entry);
+    return it != m_recordOf.end() ? &m_records[it->second] : nullptr;
+}
+
+VTDBaseDoc::Cached& VTDBaseDoc::Record(VTDataList* entry)
+{
+    if (Cached* c = FindRecord(entry))
+        return *c;
+    static Cached none;
+    none = Cached{};
+    return none;
+}
+
+uint64_t VTDBaseDoc::NameKey(std::string_view name)
+{
+    // Zero marks a free slot of the map.
+    const uint64_t hash = std::hash<std::string_view>()(name);
+    return hash != 0 ? hash : 1;
+}
+
 void VTDBaseDoc::ClearIndexes()
 {
-    m_cached.clear();
+    m_prefilled.clear();
+    m_recordOf.clear();
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_freeRecords.clear();
     m_byFile.clear();
     m_byId.clear();
     m_byName.clear();
@@ -381,7 +624,7 @@ void VTDBaseDoc::RefreshPositions()
     if (m_posValid)
         return;
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_cached[m_entries[i]].pos = i;
+        Record(m_entries[i]).pos = i;
     m_posValid = true;
 }
 
@@ -395,7 +638,7 @@ VTDataList* VTDBaseDoc::FirstOf(const Bucket* bucket, Keep keep)
     if (bucket->size() > 1)
         RefreshPositions();
     for (VTDataList* entry : *bucket) {
-        const Cached& c = m_cached[entry];
+        const Cached& c = Record(entry);
         if (!keep(c))
             continue;
         const size_t pos = c.pos;
@@ -411,7 +654,7 @@ std::vector<VTDataList*> VTDBaseDoc::InOrder(const Bucket& bucket)
 {
     std::vector<VTDataList*> entries(bucket.begin(), bucket.end());
     RefreshPositions();
-    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return m_cached[a].pos < m_cached[b].pos; });
+    std::sort(entries.begin(), entries.end(), [this](VTDataList* a, VTDataList* b) { return Record(a).pos < Record(b).pos; });
     return entries;
 }
 
@@ -437,20 +680,20 @@ VTDataList* VTDBaseDoc::FindById(WORD id)
 VTDataList* VTDBaseDoc::FindByIdName(WORD id, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byName.find(std::string_view(name));
+    auto it = m_byName.find(NameKey(name));
     if (it == m_byName.end())
         return nullptr;
-    return FirstOf(&it->second, [id](const Cached& c) { return !c.bank && c.key.id == id; });
+    return FirstOf(&it->second, [id, &name](const Cached& c) { return !c.bank && c.key.id == id && c.key.name == name; });
 }
 
 VTDataList* VTDBaseDoc::FindByXtraIdName(DWORD parent, DWORD child, const std::string& name)
 {
     RefreshKeys();
-    auto it = m_byName.find(std::string_view(name));
+    auto it = m_byName.find(NameKey(name));
     if (it == m_byName.end())
         return nullptr;
-    return FirstOf(&it->second, [parent, child](const Cached& c) {
-        return !c.bank && c.hasXtra && c.xParent == parent && c.xChild == child;
+    return FirstOf(&it->second, [parent, child, &name](const Cached& c) {
+        return !c.bank && c.hasXtra && c.xParent == parent && c.xChild == child && c.key.name == name;
     });
 }
 
@@ -459,16 +702,16 @@ bool VTDBaseDoc::VerifyName(const char* name, DataFile* file)
     RefreshKeys();
     if (name == nullptr)
         return false;
-    auto it = m_byName.find(std::string_view(name));
-    if (it == m_byName.end() || it->second.empty())
+    auto it = m_byName.find(NameKey(name));
+    if (it == m_byName.end())
         return false;
-    if (file == nullptr)
-        return true;
     const Synth* synth = GetSynth(file);
     const WORD id = synth != nullptr ? synth->m_instrumentId : WORD(0);
-    for (VTDataList* entry : it->second)
-        if (m_cached[entry].key.id == id)
+    for (VTDataList* entry : it->second) {
+        const Cached& c = Record(entry);
+        if (c.key.name == name && (file == nullptr || c.key.id == id))
             return true;
+    }
     return false;
 }
 
@@ -850,6 +1093,8 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
             if (answer == IDCANCEL)
                 return 0;
             if (answer == IDYES) {
+                // The editor open on the old data works on the document that goes with them.
+                CloseEditorOf(same);
                 if (same->m_pChildDoc != nullptr) {
                     // The child document owns the old data: it goes with it.
                     delete same->m_pChildDoc;
@@ -862,6 +1107,9 @@ int VTDBaseDoc::KLMoveTo(Message* record, int)
                 EntryChanged(same);
                 record->m_args[0] = nullptr;
                 m_dirty = 1;
+                // An editor pane on the entry shows the stored data.
+                if (m_view != nullptr)
+                    m_view->ListBoxSelChange();
                 return 1;
             }
         }

@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "collection/DBaseFlatMap.h"
+#include "core/disk/CollectionFiles.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
 #include "hostshim/Types.h"
@@ -180,6 +182,11 @@ public:
     virtual bool TestForBackgroundProcessing();
 
     // ---- entries ----
+    // Reads the collection file folder/name (DiskDataBaseRead with `value`) into a chain for Add,
+    // making each entry's index record as soon as the entry is read, while its data are still in
+    // the cache; Add of that chain into an empty document takes the records. False when the file
+    // could not be read (the read reports it).
+    bool ReadFile(short value, const char* folder, const char* name, VTDataList** chain);
     // Appends every entry of the chain. A data-file entry gets its child document when something
     // first asks for it (ChildDoc), not here.
     bool Add(VTDataList* chain);
@@ -192,12 +199,18 @@ public:
     VTDataList* DBaseBuildDataList();
     // The entry of the first selected row, else the first entry; null when empty.
     VTDataList* GetDataList();
+    // Closes the bank, editor or set window open on the entry (204 to a set's, else destroyed).
+    void CloseEditorOf(VTDataList* entry);
     // Takes the entry out of the array without freeing it.
     void RemoveDataList(VTDataList* entry);
     // Deletes every entry with its child document or data file.
     void ClearAll();
     const std::vector<VTDataList*>& Entries() const { return m_entries; }
     int IndexOf(VTDataList* entry);
+    // The patch name the indexes hold for the entry (as PatchName builds it when it was indexed),
+    // or null when the entry has no data file or its keys are to be read again. `pos` is where
+    // the entry is likely to be (its place in Entries()): the record is looked for there first.
+    const std::string* IndexedName(VTDataList* entry, size_t pos = SIZE_MAX);
 
     // The entry holding exactly this data file, or null.
     VTDataList* FindEntry(const DataFile* file);
@@ -320,10 +333,12 @@ private:
     // The entry whose child document this is, or null (also while every key is to be read again).
     VTDataList* EntryOfChild(VTDoc* child);
     void ClearIndexes();
+    static uint64_t NameKey(std::string_view name);
     // Index numbers for Cached::place.
     enum : int { kIdIndex, kNameIndex, kTypeIndex, kBankIndex, kTagIndex, kIndexes = kTagIndex + 8 };
     static constexpr uint32_t kNotIn = 0xFFFFFFFF;
     struct Cached {
+        VTDataList* entry = nullptr;
         bool hasFile = false;
         const DataFile* file = nullptr;
         bool bank = false;
@@ -336,6 +351,7 @@ private:
         std::string_view DataType() const { return dataType; }
         std::string_view Tag(int slot) const { return tags[slot]; }
         size_t pos = 0;           // the place in the array, while m_posValid
+        uint64_t nameKey = 0;     // NameKey(key.name)
         // The entry's place in the bucket of each index (kNotIn when not in it); a tag repeated
         // in a later slot is in its bucket once, through its first slot.
         uint32_t place[kIndexes];
@@ -345,6 +361,42 @@ private:
     template <class Map, class Key>
     void Take(Map& map, const Key& key, const Cached& c, int index);
     void Index(VTDataList* entry, size_t pos);
+    // Indexes the entries from `first` on, none of them indexed yet.
+    void IndexAll(size_t first);
+    uint32_t NewRecord();
+    // The records ReadFile made, in the order of their entries, until Add takes them.
+    class RecordWatch : public DiskReadWatch {
+    public:
+        explicit RecordWatch(VTDBaseDoc& doc) : m_doc(doc) {}
+        void EntryRead(VTDataList* entry) override;
+
+    private:
+        VTDBaseDoc& m_doc;
+    };
+    std::vector<std::pair<VTDataList*, uint32_t>> m_prefilled;
+    void DiscardPrefilled();
+    // The record of the entry's data file, and the record put into every index.
+    void FillRecord(Cached& c, VTDataList* entry, size_t pos);
+    // The buckets the last entries went into, kept from one entry to the next while a file is
+    // indexed.
+    struct BucketMemo {
+        WORD id = 0;
+        Bucket* byId = nullptr;
+        DWORD bankId = 0;
+        Bucket* byBankId = nullptr;
+        char type[13] = {};
+        Bucket* byType = nullptr;
+        // The tag buckets of that type, by tag slot.
+        struct TagBucket {
+            char tag[16];
+            Bucket* bucket;
+        };
+        TagBucket tags[16];
+        int tagCount = 0;
+        Bucket* Tag(const char* slot);
+        void KeepTag(const char* slot, Bucket* bucket);
+    };
+    void PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo = nullptr);
     void Unindex(VTDataList* entry);
     void RefreshKeys();
     void RefreshPositions();
@@ -359,18 +411,25 @@ private:
 
     std::vector<VTDataList*> m_entries;
     DBaseView* m_view = nullptr;
-    std::unordered_map<VTDataList*, Cached> m_cached;
+    // Each indexed entry's record: its place in m_records (records of removed entries are reused).
+    DBaseFlatMap<VTDataList*, uint32_t> m_recordOf;
+    std::vector<Cached> m_records;
+    std::vector<uint32_t> m_freeRecords;
+    Cached* FindRecord(VTDataList* entry);
+    // The record of an indexed entry (an empty one for any other).
+    Cached& Record(VTDataList* entry);
     bool m_posValid = true;
     bool m_keysStale = false;
     std::unordered_set<VTDataList*> m_staleEntries;  // re-indexed at the next lookup
     // Answers of FindById until a change: the first of an id's bucket is found by position, and
     // a bucket may hold every entry.
     std::unordered_map<WORD, VTDataList*> m_firstById;
-    std::unordered_map<const DataFile*, VTDataList*> m_byFile;
+    DBaseFlatMap<const DataFile*, VTDataList*> m_byFile;
     std::unordered_map<WORD, Bucket> m_byId;
-    // Every entry with a data file by its patch name; the lookups by instrument id or origin patch
-    // id with the name take from its bucket (most names have one entry).
-    std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byName;
+    // Every entry with a data file by the hash of its patch name (NameKey); the lookups by
+    // instrument id or origin patch id with the name take from its bucket (most names have one
+    // entry) the entries of that very name.
+    DBaseFlatMap<uint64_t, Bucket> m_byName;
     std::unordered_map<std::string, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byType;  // Synth text at 342
     std::unordered_map<DBaseTypeTagKey, Bucket, DBaseKeyHash, DBaseKeyEqual> m_byTypeTag;
     std::unordered_map<DWORD, Bucket> m_byBankId;         // DFXtra at 56

@@ -49,20 +49,22 @@ bool VTDBaseListCtrl::Create(CWnd* parent)
     return true;
 }
 
-int VTDBaseListCtrl::InsertString(VTDataList* entry, int row, const char* name, int icon)
+int VTDBaseListCtrl::InsertString(VTDataList* entry, int row, const char* name, int icon,
+                                  const std::string* patchName)
 {
     if (entry == nullptr && name == nullptr)
         return -1;
     const DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
-    const std::string text = file != nullptr && (m_compact || !IsBankFile(file)) ? DBaseBuildName(file)
-                                                                                 : std::string(name != nullptr ? name : "");
-    return InsertItem(LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE, std::clamp(row, 0, GetItemCount()),
-                      text.c_str(), 0, 0, icon, reinterpret_cast<LPARAM>(entry));
+    const bool named = file != nullptr && (m_compact || !IsBankFile(file));
+    const std::string built = named && patchName == nullptr ? DBaseBuildName(file) : std::string();
+    const char* text = named ? (patchName != nullptr ? patchName : &built)->c_str() : name != nullptr ? name : "";
+    return InsertItem(LVIF_PARAM | LVIF_TEXT | LVIF_IMAGE, std::clamp(row, 0, GetItemCount()), text, 0, 0, icon,
+                      reinterpret_cast<LPARAM>(entry));
 }
 
-int VTDBaseListCtrl::AddString(VTDataList* entry, const char* name, int icon)
+int VTDBaseListCtrl::AddString(VTDataList* entry, const char* name, int icon, const std::string* patchName)
 {
-    return InsertString(entry, GetItemCount(), name, icon);
+    return InsertString(entry, GetItemCount(), name, icon, patchName);
 }
 
 void VTDBaseListCtrl::UpdateText(int row, const char* text)

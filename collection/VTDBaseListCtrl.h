@@ -3,6 +3,8 @@
 // drags, clicks and double clicks.
 #pragma once
 
+#include <string>
+
 #include "core/KLAttr.h"
 #include "hostshim/ListControls.h"
 
@@ -30,9 +32,10 @@ public:
     bool Create(CWnd* parent);
     KLAttr& GetAttr() { return m_attr; }
     int GetCount() const { return GetItemCount(); }
-    // The new row, -1 when both entry and name are null.
-    int AddString(VTDataList* entry, const char* name, int icon);
-    int InsertString(VTDataList* entry, int row, const char* name, int icon);
+    // The new row, -1 when both entry and name are null. A patch name the caller has already
+    // built for the entry's data file (patchName) is shown as it is instead of building it again.
+    int AddString(VTDataList* entry, const char* name, int icon, const std::string* patchName = nullptr);
+    int InsertString(VTDataList* entry, int row, const char* name, int icon, const std::string* patchName = nullptr);
     int DeleteString(int row) { return DeleteItem(row); }
     void ClearList() { DeleteAllItems(); }
     void UpdateText(int row, const char* text);

@@ -155,9 +155,21 @@ bool EnsurePart(T*& part, DWORD& length, uint64_t size)
     return AllocChunk(&part, &length, static_cast<DWORD>(size));
 }
 
+// Reverses the byte order of the 2- or 4-byte field at offset: every header read or written
+// passes here some thirty times, so each is one swap instruction.
 void SwapAt(BYTE* base, int offset, int width)
 {
-    std::reverse(base + offset, base + offset + width);
+    if (width == 4) {
+        uint32_t value;
+        std::memcpy(&value, base + offset, 4);
+        value = __builtin_bswap32(value);
+        std::memcpy(base + offset, &value, 4);
+    } else {
+        uint16_t value;
+        std::memcpy(&value, base + offset, 2);
+        value = __builtin_bswap16(value);
+        std::memcpy(base + offset, &value, 2);
+    }
 }
 
 void CopyText(char* dest, int destWidth, const char* source, int sourceWidth)

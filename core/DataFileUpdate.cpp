@@ -264,6 +264,19 @@ constexpr IdCorrection kIdCorrections[] = {
 };
 static_assert(std::size(kIdCorrections) == 224);
 
+// Which instrument ids the table renumbers, one bit each: nearly every file read has none of
+// them, and is passed over with one test.
+struct RenumberedIds {
+    uint64_t bits[65536 / 64] = {};
+    constexpr RenumberedIds()
+    {
+        for (const IdCorrection& row : kIdCorrections)
+            bits[row.oldId / 64] |= uint64_t{1} << (row.oldId % 64);
+    }
+    constexpr bool Holds(WORD id) const { return (bits[id / 64] >> (id % 64) & 1) != 0; }
+};
+constexpr RenumberedIds kRenumbered;
+
 // The text of a header from `offset` on. A make that fills its 16 bytes runs on into the model,
 // as the names of the table expect ("Alesis QuadraSyn+"); the record's end bounds it.
 std::string HeaderText(const Synth* s, size_t offset)
@@ -522,20 +535,32 @@ void VTBasics::ZDDataFileUpdateInterface(DataFile* file)
     MainGetInstrPath(instruments, sizeof instruments);
     if (defn[0] == 0 || instruments[0] == 0)
         return;
-    const std::string folder = PlainNameInFolder(instruments, defn);
-    if (folder.empty()) {
-        OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain folder "
-                          "name in the instrument folder was refused");
-        return;
-    }
-
-    // Each module is looked for once: a file of a module without an updater never keeps another
-    // module's files from theirs.
-    ModuleUpdater* updater;
+    const std::string key = std::string(instruments) + '\n' + defn;
+    std::pair<const std::string, ModuleUpdater>* module = nullptr;
+    bool known = false;
     {
         std::lock_guard<std::mutex> hold(m_updatersLock);
-        updater = &m_updaters[folder];
+        const auto it = m_updaterByName.find(key);
+        if (it != m_updaterByName.end()) {
+            known = true;
+            module = it->second;
+        }
     }
+    if (!known) {
+        const std::string resolved = PlainNameInFolder(instruments, defn);
+        // Each module is looked for once: a file of a module without an updater never keeps
+        // another module's files from theirs.
+        std::lock_guard<std::mutex> hold(m_updatersLock);
+        module = resolved.empty() ? nullptr : &*m_updaters.try_emplace(resolved).first;
+        m_updaterByName[key] = module;
+        if (module == nullptr)
+            OutputDebugString("ZDDataFileUpdateInterface: a definition name that is no plain "
+                              "folder name in the instrument folder was refused");
+    }
+    if (module == nullptr)
+        return;
+    const std::string& folder = module->first;
+    ModuleUpdater* updater = &module->second;
     if (updater->unavailable)
         return;
     if (updater->function == nullptr) {
@@ -602,6 +627,8 @@ void DrvCorrectIDForCollisions(DataFile* file)
         return;
     // Every data file read comes here: the ids are compared first, the texts only for an id
     // that the table holds.
+    if (!kRenumbered.Holds(s->m_instrumentId))
+        return;
     for (const IdCorrection& row : kIdCorrections) {
         if (s->m_instrumentId != row.oldId)
             continue;

@@ -60,7 +60,9 @@ constexpr std::size_t kPoolSize = std::size_t{kSharedBlocks} * kSharedBlockSize;
 
 struct SharedPool {
     char* base = nullptr;
-    unsigned used = 0;
+    // Blocks filled; a block's text is written before the count that shows it, so that lookups
+    // read the pool without the lock.
+    std::atomic<unsigned> used{0};
     std::mutex adding;
 };
 
@@ -91,28 +93,39 @@ bool SetPageWritable(char* block, bool writable)
 
 char* SharedTextBlock(const char* text)
 {
-    if (text == nullptr)
-        text = "";
-    const std::size_t length = strnlen(text, kSharedBlockSize);
     SharedPool& pool = Pool();
+    // The empty text, asked for by most parts of most records read.
+    if (text == nullptr || text[0] == 0)
+        return pool.base;
+    const std::size_t length = strnlen(text, kSharedBlockSize);
     if (length >= kSharedBlockSize || pool.base == nullptr)
         return nullptr;
     if (length == 0)
         return pool.base;
-    std::lock_guard<std::mutex> hold(pool.adding);
-    for (unsigned i = 1; i < pool.used; ++i) {
-        char* block = pool.base + std::size_t{i} * kSharedBlockSize;
-        if (std::memcmp(block, text, length) == 0 && block[length] == 0)
-            return block;
-    }
-    if (pool.used == kSharedBlocks)
+    // Every record read asks for the same few texts: they are found without the lock.
+    const auto find = [&](unsigned from, unsigned to) -> char* {
+        for (unsigned i = from; i < to; ++i) {
+            char* block = pool.base + std::size_t{i} * kSharedBlockSize;
+            if (block[length] == 0 && std::memcmp(block, text, length) == 0)
+                return block;
+        }
         return nullptr;
-    char* block = pool.base + std::size_t{pool.used} * kSharedBlockSize;
+    };
+    const unsigned seen = pool.used.load(std::memory_order_acquire);
+    if (char* block = find(1, seen))
+        return block;
+    std::lock_guard<std::mutex> hold(pool.adding);
+    const unsigned used = pool.used.load(std::memory_order_relaxed);
+    if (char* block = find(seen, used))
+        return block;
+    if (used == kSharedBlocks)
+        return nullptr;
+    char* block = pool.base + std::size_t{used} * kSharedBlockSize;
     if (!SetPageWritable(block, true))
         return nullptr;
     std::memcpy(block, text, length);
     SetPageWritable(block, false);
-    ++pool.used;
+    pool.used.store(used + 1, std::memory_order_release);
     return block;
 }
 

@@ -670,7 +670,10 @@ public:
         bool unavailable = false;
     };
     std::map<std::string, ModuleUpdater> m_updaters;
-    std::mutex m_updatersLock;  // over the map; an entry, once made, stays for the object's life
+    // The updater of each instrument folder and definition name met, null for a name refused: a
+    // collection's entries mostly share a few, and resolving the folder asks the file system.
+    std::map<std::string, std::pair<const std::string, ModuleUpdater>*> m_updaterByName;
+    std::mutex m_updatersLock;  // over both maps; an entry, once made, stays for the object's life
     VTDoc* m_doc = nullptr;
     VTDoc* m_grpDoc = nullptr;
     CString m_processName;

@@ -94,7 +94,7 @@ bool LoadLinks(VTBasics* basics, VTDataList** list, DiskReadLoss* loss)
 }
 
 int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limit, int depth,
-             DiskReadLoss* loss)
+             DiskReadLoss* loss, DiskReadWatch* watch)
 {
     *list = nullptr;
     long start = DiskSeek(in, 0, 1);
@@ -139,7 +139,7 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
             if (depth >= kMaxNesting)
                 return fail(kDiskReadError);
             VTDataList* nested = nullptr;
-            int code = ReadList(basics, in, &nested, kList, end, depth + 1, loss);
+            int code = ReadList(basics, in, &nested, kList, end, depth + 1, loss, nullptr);
             if (code != kDiskOk)
                 return fail(code);
             if (!nested)
@@ -168,6 +168,10 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
         int code = DiskReadForm(basics, in, data, true, nullptr, 0, member);
         if (code != kDiskOk)
             return fail(code);
+        // A link's data are read from its file at the end.
+        if (watch != nullptr && !data->m_linkFlag)
+            watch->EntryRead(entry);
+        DiskPassedBytes(in);
     }
     if (DiskSeek(in, 0, 1) != end)
         return fail(kDiskReadError);
@@ -179,7 +183,8 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
     return kDiskOk;
 }
 
-int ReadOpenFile(VTBasics* basics, VTDataList** list, DWORD id, DiskReadLoss* loss)
+int ReadOpenFile(VTBasics* basics, VTDataList** list, DWORD id, DiskReadLoss* loss,
+                 DiskReadWatch* watch = nullptr)
 {
     if (!list)
         return kDiskReadError;
@@ -189,7 +194,7 @@ int ReadOpenFile(VTBasics* basics, VTDataList** list, DWORD id, DiskReadLoss* lo
     long size = DiskFileLength(basics->m_diskFile);
     if (size < 0)
         return kDiskReadError;
-    return ReadList(basics, basics->m_diskFile, list, id, size, 0, loss);
+    return ReadList(basics, basics->m_diskFile, list, id, size, 0, loss, watch);
 }
 
 }  // namespace
@@ -218,7 +223,7 @@ int DiskDataBaseWriteToOpenFile(VTBasics* basics, short asMember, VTDataList* li
 }
 
 bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, const char* name,
-                      VTDataList** list, DiskReadLoss* loss)
+                      VTDataList** list, DiskReadLoss* loss, DiskReadWatch* watch)
 {
     if (!list)
         return false;
@@ -229,7 +234,7 @@ bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, cons
         DiskDirectoryFix(directory, 1);
     int code = DiskOpenRead(name, &basics->m_diskFile);
     if (code == kDiskOk)
-        code = ReadOpenFile(basics, list, 0, loss);
+        code = ReadOpenFile(basics, list, 0, loss, watch);
     DiskAccessClose(basics->m_diskFile, code, directory, name);
     basics->m_diskFile = nullptr;
     return code == kDiskOk;

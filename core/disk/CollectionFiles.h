@@ -15,6 +15,16 @@ struct DiskReadLoss {
     bool Whole() const { return links == 0 && nested == 0; }
 };
 
+// Told of each data-file entry of the file's own list (not of nested sets, nor of links) as soon
+// as it is read and completed, while its bytes are still in the cache: a reader that keeps a
+// record of its own for each entry makes it here rather than in a second pass over the memory.
+// An entry told is still the reader's; the read may yet fail and free it.
+class DiskReadWatch {
+public:
+    virtual ~DiskReadWatch() = default;
+    virtual void EntryRead(VTDataList* entry) = 0;
+};
+
 // Writes the list to directory/name as a set file (isSet) or a collection file, holding the
 // services object's lock for the whole file; `asMember` is passed to the form writer. Afterwards
 // changed link entries are written back to the files their links were loaded from (never to
@@ -30,9 +40,9 @@ int DiskDataBaseWriteToOpenFile(VTBasics* basics, short asMember, VTDataList* li
 // are left out with a warning. Each entry owns its data file: free them with FreeDataFile, then
 // the entries with FreeDataList. `value` has no effect. True on success. With loss given,
 // nested sets are passed over and, like the links left out, counted there, and no warning is
-// shown.
+// shown. A watch given is told of each entry read.
 bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, const char* name,
-                      VTDataList** list, DiskReadLoss* loss = nullptr);
+                      VTDataList** list, DiskReadLoss* loss = nullptr, DiskReadWatch* watch = nullptr);
 // The same from the services object's open file: 0 or an error code, with an empty list on an
 // error. `id` is the list id already read, or 0 to read it.
 int DiskDataBaseReadFromOpenFile(VTBasics* basics, short value, VTDataList** list, DWORD id);

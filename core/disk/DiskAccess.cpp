@@ -82,6 +82,7 @@ struct OpenDiskFile {
     long size = 0;         // reading: the file's size when it was opened
     // Reading: the whole file mapped (no buffer then), and the group its parts are carved from.
     const BYTE* map = nullptr;
+    long passed = 0;  // the mapped bytes before this are given back (DiskPassedBytes)
     BlockGroup* group = nullptr;
     bool groupAsked = false;
 };
@@ -570,13 +571,27 @@ int ReadTest(HANDLE file, void* buffer, DWORD count)
     return take == wanted ? 0 : -1;
 }
 
-const BYTE* DiskFileBytes(HANDLE file, long* size)
+void DiskPassedBytes(HANDLE file)
+{
+    // Given back in steps of this many bytes at least: each step is one system call.
+    constexpr long kStep = 8L << 20;
+    OpenDiskFile* f = Find(file);
+    if (f == nullptr || f->writing || f->map == nullptr || f->position - f->passed < kStep)
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const long upTo = std::min(f->position, f->size) / page * page;
+    if (upTo > f->passed && madvise(const_cast<BYTE*>(f->map) + f->passed, static_cast<size_t>(upTo - f->passed),
+                                    MADV_DONTNEED) == 0)
+        f->passed = upTo;
+}
+
+bool DiskMappedBytes(HANDLE file, DiskMappedRead* read)
 {
     OpenDiskFile* f = Find(file);
-    if (f == nullptr || f->map == nullptr)
-        return nullptr;
-    *size = f->size;
-    return f->map;
+    if (f == nullptr || f->writing || f->map == nullptr)
+        return false;
+    *read = {f->map, f->size, &f->position};
+    return true;
 }
 
 BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size))

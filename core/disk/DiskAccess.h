@@ -100,9 +100,21 @@ std::string DiskSavedDirectory();
 void DiskSetSavedDirectory(const std::string& directory);
 // 0 when count bytes were read (written), -1 otherwise.
 int ReadTest(HANDLE file, void* buffer, DWORD count);
-// The whole of a file opened by DiskOpenRead, as it is mapped, and its size; null when it is
-// read through a buffer instead (a file that cannot be mapped).
-const BYTE* DiskFileBytes(HANDLE file, long* size);
+// A file opened by DiskOpenRead and mapped whole: its bytes, its size and its read position,
+// which a reader taking bytes straight from the mapping moves itself (0 to size), so that a
+// chunk header costs no call.
+struct DiskMappedRead {
+    const BYTE* bytes = nullptr;
+    long size = 0;
+    long* position = nullptr;
+};
+// False, and read untouched, for a file read through a buffer (one that cannot be mapped) and
+// for any other file.
+bool DiskMappedBytes(HANDLE file, DiskMappedRead* read);
+// A reader going through a mapped file from start to end calls this now and then: the pages it
+// has passed stop counting in the process's memory (read again, they come back from the page
+// cache), so that a large file is not held twice, mapped and in its parts.
+void DiskPassedBytes(HANDLE file);
 // The group the parts read from a file opened by DiskOpenRead are carved from: made by `make`
 // at the first ask (null when it makes none), ended when the file is closed, its blocks then
 // living on with their data files. Null for other files.

@@ -98,28 +98,92 @@ bool ChildNamesUsed(const DFXtra* x)
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+DWORD SwapId(DWORD id) { return id >> 24 | (id >> 8 & 0xFF00) | (id << 8 & 0xFF0000) | id << 24; }
+
+BlockGroup* MakePartGroup(const BYTE* bytes, long size);
+
+// Where a form's bytes come from: straight from the file's mapping when it has one, so that a
+// chunk header or a part costs no call into the file layer, else through its buffered reads.
+class FormSource {
+public:
+    explicit FormSource(HANDLE in) : m_in(in) { m_mapped = DiskMappedBytes(in, &m_map); }
+    FormSource(const FormSource&) = delete;
+    FormSource& operator=(const FormSource&) = delete;
+
+    // 0 when `count` bytes were read into out.
+    int Read(void* out, DWORD count)
+    {
+        if (!m_mapped)
+            return ReadTest(m_in, out, count);
+        if (!Holds(count))
+            return -1;
+        std::memcpy(out, m_map.bytes + *m_map.position, count);
+        *m_map.position += count;
+        return 0;
+    }
+    int ReadBE32(DWORD* value)
+    {
+        if (!m_mapped)
+            return ::ReadBE32(m_in, value);
+        if (!Holds(4))
+            return -1;
+        *value = GetBE32(m_map.bytes + *m_map.position);
+        *m_map.position += 4;
+        return 0;
+    }
+    int Skip(DWORD count)
+    {
+        if (count == 0)
+            return 0;
+        if (!m_mapped)
+            return DiskSeek(m_in, static_cast<long>(count), 1) >= 0 ? 0 : -1;
+        *m_map.position += static_cast<long>(count);
+        return 0;
+    }
+    long Position() { return m_mapped ? *m_map.position : DiskSeek(m_in, 0, 1); }
+    long Size() { return m_mapped ? m_map.size : DiskFileLength(m_in); }
+    // A block of `size` bytes for a part read from the file, from the file's group while that has
+    // room, else alone; the first `filled` bytes are the caller's to overwrite.
+    char* Block(DWORD size, DWORD filled)
+    {
+        if (!m_groupAsked) {
+            m_group = DiskPartGroup(m_in, &MakePartGroup);
+            m_groupAsked = true;
+        }
+        if (char* block = GroupBlock(m_group, size, filled))
+            return block;
+        return AllocMemToFill(size, filled);
+    }
+
+private:
+    bool Holds(DWORD count) const
+    {
+        const long at = *m_map.position;
+        return at <= m_map.size && static_cast<long>(count) <= m_map.size - at;
+    }
+
+    HANDLE m_in;
+    bool m_mapped = false;
+    DiskMappedRead m_map;
+    BlockGroup* m_group = nullptr;
+    bool m_groupAsked = false;
+};
+
 // The state of one form being read.
 struct FormReader {
-    HANDLE in;
+    FormSource& in;
     bool little;   // a file written in little-endian order: ids and lengths as stored
     DWORD length;  // the form length
     DWORD used;    // bytes of the form consumed, from the form type on
 };
 
-DWORD SwapId(DWORD id) { return id >> 24 | (id >> 8 & 0xFF00) | (id << 8 & 0xFF0000) | id << 24; }
-
 int ReadValue(FormReader& r, DWORD* value)
 {
-    if (ReadBE32(r.in, value) != 0)
+    if (r.in.ReadBE32(value) != 0)
         return -1;
     if (r.little)
         *value = SwapId(*value);
     return 0;
-}
-
-int Skip(HANDLE in, DWORD count)
-{
-    return count == 0 || DiskSeek(in, static_cast<long>(count), 1) >= 0 ? 0 : -1;
 }
 
 // How a chunk of a data form is held: the least size of its part's block, or one of these.
@@ -184,6 +248,8 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
         } else if (id == kForm || id == kProp || little) {
             if (inList)
                 total += GroupSpace(sizeof(DataFile));
+            // The extension's head a member gets when its form has none.
+            bool extension = false;
             for (size_t c = body + 4; c + 8 <= stop;) {
                 DWORD chunk = GetBE32(bytes + c);
                 DWORD size = GetBE32(bytes + c + 4);
@@ -197,8 +263,11 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
                 const DWORD minimum = PartMinimum(chunk, size, little);
                 if (size > 0 && minimum < kTransient)
                     total += GroupSpace(BlockSize(size, minimum));
+                extension = extension || (chunk == MakeId("XTRA") && size > 0);
                 c += 8 + size + ((size & 1) && stop - c - 8 - size > 0 ? 1 : 0);
             }
+            if (!extension)
+                total += GroupSpace(kXtraHeadSize);
         } else {
             break;
         }
@@ -226,15 +295,15 @@ char* FileBlock(HANDLE in, DWORD size, DWORD filled)
 // Reads `length` chunk bytes into a new zero-filled block of at least `minimum` bytes, rounded
 // up to even, from the file's group while that has room; the pad byte is left to the caller.
 // kDiskOk, kDiskReadError or kDiskNoMemory (the bytes are then skipped).
-int ReadBlock(HANDLE in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength)
+int ReadBlock(FormSource& in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength)
 {
     *block = nullptr;
     *blockLength = 0;
     const DWORD size = BlockSize(length, minimum);
-    BYTE* bytes = reinterpret_cast<BYTE*>(FileBlock(in, size, length));
+    BYTE* bytes = reinterpret_cast<BYTE*>(in.Block(size, length));
     if (!bytes)
-        return Skip(in, length) == 0 ? kDiskNoMemory : kDiskReadError;
-    if (ReadTest(in, bytes, length) != 0) {
+        return in.Skip(length) == 0 ? kDiskNoMemory : kDiskReadError;
+    if (in.Read(bytes, length) != 0) {
         FreeMem(bytes, size);
         return kDiskReadError;
     }
@@ -295,21 +364,22 @@ void FixWindowValue(short& value, short replacement)
 int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, DWORD id,
               DWORD length)
 {
-    HANDLE in = r.in;
+    FormSource& in = r.in;
     const bool essential = id == MakeId("SHDR") || id == MakeId("BODY");
     if (length == 0)
         return essential ? kDiskReadError : kDiskOk;
     const DWORD minimum = PartMinimum(id, length, r.little);
     if (minimum == kSkipped)
-        return Skip(in, length) == 0 ? kDiskOk : kDiskReadError;
+        return in.Skip(length) == 0 ? kDiskOk : kDiskReadError;
     BYTE* block = nullptr;
     DWORD size = 0;
     // A part used at once and let go is read here, as far as it is used (a link text at most).
-    BYTE transient[264] = {};
+    BYTE transient[264];
     auto read = [&]() -> int {
         if (minimum == kTransient) {
+            std::memset(transient, 0, sizeof transient);
             const DWORD take = std::min<DWORD>(length, sizeof transient);
-            if (ReadTest(in, transient, take) != 0 || Skip(in, length - take) != 0)
+            if (in.Read(transient, take) != 0 || in.Skip(length - take) != 0)
                 return kDiskReadError;
             block = transient;
             return kDiskOk;
@@ -439,16 +509,20 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     default:
         break;
     }
-    return Skip(in, length) == 0 ? kDiskOk : kDiskReadError;
+    return in.Skip(length) == 0 ? kDiskOk : kDiskReadError;
 }
 
 // The parts a member or a library form gets after reading.
-void Complete(VTBasics* basics, DataFile* data, bool asMember, int mode)
+void Complete(VTBasics* basics, FormSource& in, DataFile* data, bool asMember, int mode)
 {
     // The extension a member gets stays a head until something asks for the whole (GetXtra).
-    if ((asMember || mode == 1) && !data->m_pXtra &&
-        AllocChunk(&data->m_pXtra, &data->m_xtraLen, kXtraHeadSize))
-        data->m_pXtra->m_createdByReader = 1;
+    if ((asMember || mode == 1) && !data->m_pXtra) {
+        if (char* head = in.Block(kXtraHeadSize, 0)) {
+            data->m_pXtra = reinterpret_cast<DFXtra*>(head);
+            data->m_xtraLen = kXtraHeadSize;
+            data->m_pXtra->m_createdByReader = 1;
+        }
+    }
     if (!(asMember || mode == 1 || mode == 2) || !basics)
         return;
     basics->AddDataFileComponents(data, mode, nullptr);
@@ -463,10 +537,11 @@ void Complete(VTBasics* basics, DataFile* data, bool asMember, int mode)
     }
 }
 
-int ReadFormBody(VTBasics* basics, HANDLE in, DataFile* data, bool asMember, const char* filter,
+int ReadFormBody(VTBasics* basics, HANDLE file, DataFile* data, bool asMember, const char* filter,
                  int mode, DWORD id)
 {
-    if (id == 0 && ReadBE32(in, &id) != 0)
+    FormSource in(file);
+    if (id == 0 && in.ReadBE32(&id) != 0)
         return kDiskReadError;
     DiskSetLastId(id == kMrof || id == kProp ? kForm : id);
     FormReader r{in, false, 0, 4};
@@ -480,8 +555,8 @@ int ReadFormBody(VTBasics* basics, HANDLE in, DataFile* data, bool asMember, con
     if (ReadValue(r, &r.length) != 0 || ReadValue(r, &type) != 0)
         return kDiskReadError;
     // The form must lie within the file: a cut file is found here, before anything is allocated.
-    long at = DiskSeek(in, 0, 1);
-    long size = DiskFileLength(in);
+    long at = in.Position();
+    long size = in.Size();
     if (at < 0 || size < 0 || (r.length > 4 && r.length - 4 > static_cast<DWORD>(size - at)))
         return kDiskReadError;
     if (!data->m_pWork)
@@ -506,11 +581,11 @@ int ReadFormBody(VTBasics* basics, HANDLE in, DataFile* data, bool asMember, con
         if (rc != kDiskOk)
             return rc;
         DWORD pad = (length & 1) && left - 8 - length > 0 ? 1 : 0;
-        if (pad && Skip(in, 1) != 0)
+        if (pad && in.Skip(1) != 0)
             return kDiskReadError;
         r.used += 8 + length + pad;
     }
-    Complete(basics, data, asMember, mode);
+    Complete(basics, in, data, asMember, mode);
     return kDiskOk;
 }
 
@@ -548,17 +623,18 @@ int ReadIff(HANDLE file, BYTE** block, DWORD* length, DWORD minimum)
     DWORD n;
     if (ReadBE32(file, &n) != 0)
         return -2;
-    long at = DiskSeek(file, 0, 1);
-    long size = DiskFileLength(file);
+    FormSource in(file);
+    long at = in.Position();
+    long size = in.Size();
     if (at < 0 || size < 0 || n > static_cast<DWORD>(std::min<long>(size - at, 0x7FFFFFF0)))
         return -2;
-    int rc = ReadBlock(file, n, minimum, block, length);
+    int rc = ReadBlock(in, n, minimum, block, length);
     if (rc == kDiskNoMemory)
         return -6;
     if (rc != kDiskOk)
         return -2;
     if ((n & 1) && at + static_cast<long>(n) < size)
-        Skip(file, 1);
+        in.Skip(1);
     return static_cast<int>(n);
 }
 

@@ -16,6 +16,7 @@
 #include "gtk/private/ControlBinding.h"
 #include "gtk/private/ListTables.h"
 #include "gtk/private/NativeWidgets.h"
+#include "gtk/private/RowCountModel.h"
 #include "gtk/private/SafeCall.h"
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
@@ -26,6 +27,8 @@ constexpr const char* kListTableKey = "hostshim-list";
 constexpr const char* kColumnKey = "hostshim-column";
 // A press moves this far on either axis before it becomes a drag.
 constexpr int kDragDistance = 4;
+// Rows past which an empty view takes its store whole (ShowRows).
+constexpr int kRowsFilledWhole = 1000;
 // The modifiers that leave a press to the tree view: Shift, Command (Control), Option (Alt)
 // and Control (Super).
 constexpr guint kModifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
@@ -327,10 +330,10 @@ void* HsListTable::MakeNativeWidget()
 void HsListTable::BindTree(GtkTreeView* tree)
 {
     m_tree = tree;
-    m_store = gtk_list_store_new(1, G_TYPE_INT);
+    m_store = HsRowCountModelNew(0);
     // Every cell has the same height, so only the rows in sight ask their owner for texts.
     const bool ownColumns = gtk_tree_view_get_n_columns(tree) == 0;
-    gtk_tree_view_set_model(tree, GTK_TREE_MODEL(m_store));
+    gtk_tree_view_set_model(tree, m_store);
     gtk_tree_view_set_headers_visible(tree, TRUE);
     gtk_tree_view_set_headers_clickable(tree, TRUE);
     if (ownColumns)
@@ -390,12 +393,18 @@ void HsListTable::ShowRows()
         return;
     Quiet quiet(this);
     const int wanted = m_rows.Count();
-    GtkTreeIter iter;
-    for (; m_shownRows < wanted; ++m_shownRows)
-        gtk_list_store_append(m_store, &iter);
-    for (; m_shownRows > wanted; --m_shownRows)
-        if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(m_store), &iter, nullptr, m_shownRows - 1))
-            gtk_list_store_remove(m_store, &iter);
+    // An empty view filled with many rows takes its model whole, in one pass, instead of being
+    // told of each row as it goes in (a large collection's list: 100,000 rows at once). Only an
+    // empty view: one with rows would lose its scroll position.
+    const bool whole = m_shownRows == 0 && wanted > kRowsFilledWhole;
+    if (whole) {
+        gtk_tree_view_set_model(m_tree, nullptr);
+        HsRowCountModelResetRows(m_store, wanted);
+        gtk_tree_view_set_model(m_tree, m_store);
+    } else {
+        HsRowCountModelSetRows(m_store, wanted);
+    }
+    m_shownRows = wanted;
     gtk_widget_queue_draw(GTK_WIDGET(m_tree));
     ShowSelection();
 }

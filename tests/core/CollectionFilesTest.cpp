@@ -339,6 +339,38 @@ TEST_F(Collection, EntriesOfOneFileLiveAndGoEachOnItsOwn)
     FreeAll(list);
 }
 
+TEST_F(Collection, AFileOfManyMegabytesReadsBackWhole)
+{
+    // Far more bytes than the reader goes through before it lets the pages it passed go.
+    constexpr int kEntries = 24;
+    constexpr DWORD kBody = 400 * 1024 + 3;
+    std::vector<DataFile*> files;
+    for (int i = 0; i < kEntries; ++i) {
+        FilePtr f = MakePatchFile(1, kBody, static_cast<WORD>(i + 1));
+        for (DWORD b = 0; b < kBody; ++b)
+            f->m_pBody[b] = static_cast<BYTE>((b * 7 + static_cast<DWORD>(i)) % 251);
+        files.push_back(f.release());
+    }
+    VTDataList* list = MakeList(files);
+    ASSERT_TRUE(DiskDataBaseWrite(m_basics.get(), 1, Dir(), "large.kldb", list, false));
+    FreeAll(list);
+    ASSERT_GT(Read("large.kldb").size(), size_t{kEntries} * kBody);
+
+    ASSERT_TRUE(ReadList("large.kldb", &list));
+    std::vector<VTDataList*> entries = Entries(list);
+    ASSERT_EQ(entries.size(), size_t{kEntries});
+    for (int i = 0; i < kEntries; ++i) {
+        SCOPED_TRACE(i);
+        const DataFile* f = entries[size_t(i)]->m_pDataFile;
+        ASSERT_GE(f->m_bodyLen, kBody);
+        std::string expected(kBody, 0);
+        for (DWORD b = 0; b < kBody; ++b)
+            expected[b] = static_cast<char>((b * 7 + static_cast<DWORD>(i)) % 251);
+        EXPECT_TRUE(Part(f->m_pBody, kBody) == expected);
+    }
+    FreeAll(list);
+}
+
 TEST_F(Collection, ReadsTheHandMadeFixtures)
 {
     const std::string dir = std::string(TV_FIXTURE_DIR) + "/disk";

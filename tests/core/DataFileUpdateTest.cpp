@@ -295,6 +295,24 @@ TEST_F(DataFileUpdateLibrary, EachModuleIsLookedForOnItsOwn)
     EXPECT_TRUE(m_alerts.Alerts().empty());
 }
 
+TEST_F(DataFileUpdateLibrary, ModulesAreLookedForInTheInstrumentFolderOfTheRead)
+{
+    // The same definition name under two instrument folders: the module is the one in the folder
+    // set when the file is read, whichever was met first.
+    fs::create_directories(m_instruments + "/Test Synth");
+    const std::string other = m_root + "/Other Instruments";
+    InstallUpdater(other + "/Test Synth");
+    const std::pair<const std::string*, int> reads[] = {{&m_instruments, 700}, {&other, 701}, {&m_instruments, 700}};
+    for (const auto& [folder, id] : reads) {
+        SCOPED_TRACE(*folder);
+        m_basics.SetInstrumentPath(const_cast<char*>(folder->c_str()));
+        coretest::FilePtr file = OldFile("Test Synth");
+        m_basics.ZDDataFileUpdateInterface(file.get());
+        EXPECT_EQ(file->m_pShdr->m_instrumentId, id);
+    }
+    EXPECT_TRUE(m_alerts.Alerts().empty());
+}
+
 TEST_F(DataFileUpdateLibrary, UpdaterThatDoesNotLoadIsNamedByItsPath)
 {
     fs::create_directories(m_instruments + "/Test Synth/Linux");

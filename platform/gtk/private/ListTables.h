@@ -49,7 +49,7 @@ struct HsListTable : HsControlRecord {
     bool m_userEdit = true;  // the user's selection changes and double clicks notify
     GtkWidget* m_outer = nullptr;  // the scrolled window, or the dialog's widget
     GtkTreeView* m_tree = nullptr;
-    GtkListStore* m_store = nullptr;  // one row per shown row; one reference held
+    GtkTreeModel* m_store = nullptr;  // a row count model (RowCountModel.h); one reference held
     gulong m_selectionHandler = 0;
     int m_shownRows = 0;
     int m_sortColumn = -1;

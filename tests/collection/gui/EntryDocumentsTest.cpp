@@ -126,4 +126,41 @@ TEST_F(EntryDocuments, TheFirstSendEditOrExportOfAnEntryMakesItsDocument)
     window = nullptr;
 }
 
+// A stored patch that overwrites the entry of its name takes the old entry's document with it:
+// the editor the pane showed on that document closes, and the pane shows the stored patch.
+TEST_F(EntryDocuments, AStoreOverTheEntryInTheEditorPaneClosesItsEditor)
+{
+    SelectOnly(0);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    ASSERT_TRUE(window->EditorPaneShown());
+    VTDataList* shown = doc->Entries()[0];
+    ASSERT_NE(shown->m_pEditorWnd, nullptr);
+    const CWnd* oldEditor = shown->m_pEditorWnd;
+    const VTDoc* oldDocument = shown->m_pChildDoc;
+
+    // Store mode 1 overwrites the first entry of the same name without asking.
+    doc->m_storeMode = 1;
+    DataFile* stored = studio.NewProgram();
+    GetXtra(stored)->m_notDefined = 0;
+    ASSERT_EQ(doc->PatchName(stored), doc->PatchName(shown->m_pDataFile));
+    ASSERT_EQ(colltest::Store(*doc, stored), 1);
+    ASSERT_EQ(doc->Entries().size(), 4u);
+    EXPECT_EQ(shown->m_pDataFile, stored);
+    EXPECT_NE(shown->m_pEditorWnd, oldEditor) << "the editor on the overwritten document stays open";
+    // The row chosen again: the pane edits the stored patch.
+    SelectOnly(0);
+    ASSERT_NE(shown->m_pEditorWnd, nullptr) << "the pane shows no editor";
+    EXPECT_TRUE(shown->m_pEditorWnd->IsWindowVisible());
+    ASSERT_NE(shown->m_pChildDoc, nullptr);
+    EXPECT_NE(shown->m_pChildDoc, oldDocument);
+    EXPECT_EQ(shown->m_pChildDoc->GetDataFile(), stored);
+
+    // The pane, moved and closed, reaches no document that went (AddressSanitizer).
+    window->MoveWindow(0, 0, 900, 400, TRUE);
+    window->SendMessage(WM_COMMAND, dbasecmd::kEditorPane, 0);
+    window->DestroyWindow();
+    delete window;
+    window = nullptr;
+}
+
 }  // namespace

@@ -477,6 +477,44 @@ TEST_F(ListControls, TheTableFollowsTheRedrawFlagVisibilityFocusAndColumnWidths)
     EXPECT_TRUE(frame.notes.empty());
 }
 
+TEST_F(ListControls, ThousandsOfRowsAtOnceOrOneByOneAreAllInTheView)
+{
+    // An empty list given thousands of rows in one batch (as a large collection opens), then rows
+    // added and taken one at a time: the view holds every row, so the last one shows its text
+    // and takes the selection.
+    PatchList list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE, CRect(10, 10, 410, 310), &frame, kListId));
+    list.InsertColumn(0, "Name", 0, 120);
+    GtkTreeView* tree = list.Table()->m_tree;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const auto data = static_cast<uintptr_t>(1000 + list.GetItemCount());
+            list.texts[{data, 0}] = "Patch " + std::to_string(data);
+            list.InsertItem(LVIF_TEXT | LVIF_PARAM, list.GetItemCount(), "", 0, 0, 0, data);
+        }
+    };
+    const auto lastIsShownAndSelectable = [&](int rows) {
+        SCOPED_TRACE(rows);
+        ASSERT_EQ(list.GetItemCount(), rows);
+        EXPECT_EQ(ListControlsShownRows(tree), rows);
+        EXPECT_EQ(Shown(tree, 0, rows - 1), "Patch " + std::to_string(1000 + rows - 1));
+        list.SetItemState(rows - 1, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(WidgetSelection(tree), std::vector<int>{rows - 1});
+        list.SetItemState(rows - 1, 0, LVIS_SELECTED);
+        EXPECT_EQ(WidgetSelection(tree), std::vector<int>{});
+    };
+    list.SetRedraw(FALSE);
+    add(3000);
+    list.SetRedraw(TRUE);
+    lastIsShownAndSelectable(3000);
+    add(5);
+    lastIsShownAndSelectable(3005);
+    for (int i = 0; i < 3; ++i)
+        list.DeleteItem(list.GetItemCount() - 1);
+    lastIsShownAndSelectable(3002);
+    EXPECT_TRUE(frame.notes.empty());
+}
+
 TEST_F(ListControls, AListSqueezedToNoRoomShowsNothingUntilItHasRoomAgain)
 {
     PatchList list;
