@@ -332,6 +332,12 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), window);
     g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), window);
     g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), window);
+    if (window->m_embedIn != 0) {
+        if (HsNativeEmbedWindow(window))
+            return true;
+        HsNativeDestroyWindow(window);
+        return false;
+    }
     gtk_window_present(gtkWindow);
     return true;
 }

@@ -17,6 +17,8 @@ extern const char tv_path_TV_PROGRAM[];
 extern const char tv_path_TV_EMULATOR[];
 extern const char tv_path_TV_PANEL_GLOBAL_LIBRARY[];
 extern const char tv_path_TV_TEST_PLUGIN_MODULE[];
+extern const char tv_path_TV_VST_PLUGIN[];
+extern const char tv_path_TV_PROGRAM_DIR[];
 extern const char tv_path_TV_FTP_SERVER_SCRIPT[];
 extern const char tv_path_TV_HTTPS_SERVER_SCRIPT[];
 extern const char tv_path_TV_SMF_CORPUS_SCRIPT[];
