@@ -358,6 +358,9 @@ void HsNativeDestroyWindow(HsTopWindow* window)
         cairo_surface_destroy(native->backing);
     delete native;
     gtk_widget_destroy(widget);
+    // The other program's window is left at once, whether or not the loop runs again.
+    if (window->m_embedIn != 0)
+        gdk_display_flush(gdk_display_get_default());
 }
 
 void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)

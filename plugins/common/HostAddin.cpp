@@ -289,8 +289,13 @@ void TonevaultPluginHostAddin::SetIniFile(const std::string& iniFileName)
     const char* trace = nullptr;
     const int offset = HostHeightOffset(ExecutableName().c_str(), &trace);
     Trace(trace);
-    const EditorSize fitted = FitEditorSize(width, height, GetSystemMetrics(1),
-                                            GetSystemMetrics(0), offset, GetSystemMetrics(9));
+    // Without a known screen (no display) the instrument's size stands.
+    const int screenWidth = GetSystemMetrics(1);
+    const int screenHeight = GetSystemMetrics(0);
+    const EditorSize fitted = screenWidth > 0 && screenHeight > 0
+                                  ? FitEditorSize(width, height, screenWidth, screenHeight, offset,
+                                                  GetSystemMetrics(9))
+                                  : EditorSize{width, height};
     m_width = fitted.width;
     m_height = fitted.height;
 

@@ -153,7 +153,9 @@ BOOL TonevaultPluginClient::PreCreateWindow(CREATESTRUCT& cs)
 
 int TonevaultPluginClient::OnCreate(LPCREATESTRUCT cs)
 {
+    // The new object introduces itself to this window while it is made.
     delete m_basics;
+    m_basics = nullptr;
     m_basics = AllocVTBasics(this);
     if (CWnd::OnCreate(cs) == -1)
         return -1;

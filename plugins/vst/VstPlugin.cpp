@@ -399,6 +399,9 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(vst::Ho
 {
     if (!PluginStart(theApp, theApp, kVstEnvironment))
         return nullptr;
+    // The display, when there is one: the editor's size is fitted to its screen. Without one
+    // the instrument still runs, without an editor.
+    HsInitGtk();
     if (audioMaster == nullptr || audioMaster(nullptr, vst::kHostVersion, 0, 0, nullptr, 0) == 0) {
         NSLogC("Error! call to audioMaster failed");
         return nullptr;
