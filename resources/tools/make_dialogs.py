@@ -119,16 +119,17 @@ def send_object_pages():
         check(104, 380, 128, "Consume it"),
         check(106, 16, 160, "Bank select"), check(107, 200, 160, "Send the bank's patch"),
     ] + timed(108, 109, 110, 196))
+    # The program-change rows last: the single-instrument editor hides them.
     page(205, "Set", W, 330, events([112, 101, 102, 113]) + [
-        check(103, 16, 128, "Send the set on program change"), entry(105, 300, 124, 60),
-        check(104, 380, 128, "Pass it on"),
-        check(109, 16, 160, "Program change n sends component n"),
-        check(111, 300, 160, "Only choose it"),
-        check(110, 16, 188, "Within a bank"),
-    ] + timed(106, 107, 108, 222) + [
-        check(11002, 16, 262, "Single patches"), check(11003, 160, 262, "Variable-size patches"),
-        check(11004, 360, 262, "Banks"), check(11005, 16, 292, "Always send the first component"),
-        text(11001, 400, 292, 140, ""),
+        check(106, 16, 126, "Send at the time"), entry(107, 200, 124, 100),
+        check(11002, 16, 160, "Single patches"), check(11003, 160, 160, "Variable-size patches"),
+        check(11004, 360, 160, "Banks"), check(11005, 16, 188, "Always send the first component"),
+        check(103, 16, 226, "Send the set on program change"), entry(105, 300, 222, 60),
+        check(104, 380, 226, "Pass it on"),
+        check(109, 16, 254, "Program change n sends component n"),
+        check(111, 300, 254, "Only choose it"),
+        check(110, 16, 282, "Within a bank"), combo(108, 400, 280, 140),
+        text(11001, 16, 306, 140, ""),
     ])
     names = [(115, 117, "Send when the song loads"), (101, 110, "Send when the host starts"),
              (102, 111, "Send when the host loops"), (116, 118, "Send when the host stops"),

@@ -9,7 +9,10 @@
 
 #include "HostWindow.h"
 #include "VstInstance.h"
+#include "hostshim/App.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
+#include "tests/studio/helpers/OpenSheet.h"
+#include "tests/studio/helpers/SheetAnswer.h"
 
 namespace {
 
@@ -77,6 +80,63 @@ TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
         EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
         EXPECT_EQ(window.Pixel(width / 2, height / 2), static_cast<long>(HostWindow::kBackground));
     }
+}
+
+// The byte of the set block ("DBAS") at offset in a state chunk; -1 without the block.
+int SetBlockByte(const std::vector<uint8_t>& chunk, size_t offset)
+{
+    const std::string bytes(chunk.begin(), chunk.end());
+    const size_t tag = bytes.find("DBAS");
+    return tag == std::string::npos || tag + 4 + offset >= bytes.size() ? -1 : chunk[tag + 4 + offset];
+}
+
+TEST_F(VstEditor, TheSetSettingsSheetOpensFromTheEditorsSetAndItsOkIsKept)
+{
+    constexpr size_t kOnStart = 8;  // the set block's send-on-start flag
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    // The plug-in's client window is the main window while its editor shows.
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    ASSERT_STREQ(client->GetRuntimeClass()->m_lpszClassName, "TonevaultPluginClient");
+    auto* set = reinterpret_cast<CWnd*>(client->SendMessage(33057, 0, 0));
+    ASSERT_NE(set, nullptr);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(instance->SaveState(&before));
+    ASSERT_EQ(SetBlockByte(before, kOnStart), 0);
+
+    std::vector<std::string> tabs;
+    const bool answered = tvtest::AnswerSheet(
+        // Set Settings... of the set's menu.
+        [&] { set->SendMessage(WM_COMMAND, 33595, 0); },
+        [&](CPropertySheet& sheet) {
+            const tvtest::OpenSheet open{&sheet};
+            EXPECT_STREQ(sheet.m_strCaption, "Set Settings");
+            ASSERT_EQ(sheet.m_pages.GetSize(), 2) << "the set page and the general page";
+            auto* page = static_cast<CPropertyPage*>(sheet.m_pages.GetAt(0));
+            GtkWidget* onStart = open.WidgetOn(page, "101");
+            ASSERT_NE(onStart, nullptr);
+            EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(onStart)));
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(onStart), TRUE);
+            tvtest::Settle(100);
+            tvtest::SavePicture(open.Window(), "vst-set-settings");
+            open.ShowPage(1);
+            tvtest::Settle(100);
+            auto* general = static_cast<CPropertyPage*>(sheet.m_pages.GetAt(1));
+            // The plug-in's own object keeps the instrument's channels and ports.
+            for (const char* id : {"115", "116", "117", "118", "119"}) {
+                GtkWidget* control = open.WidgetOn(general, id);
+                ASSERT_NE(control, nullptr) << id;
+                EXPECT_FALSE(gtk_widget_get_sensitive(control)) << id;
+            }
+            tvtest::SavePicture(open.Window(), "vst-set-settings-general");
+            open.Press("1");
+        });
+    ASSERT_TRUE(answered);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(instance->SaveState(&after));
+    EXPECT_EQ(SetBlockByte(after, kOnStart), 1) << "OK wrote the set page into the plug-in's send object";
+    instance->CloseEditor();
 }
 
 }  // namespace
