@@ -220,8 +220,10 @@ void Plugin::processReplacing(float**, float** outputs, int32_t frames)
 
 int32_t Plugin::processEvents(VstEvents* events)
 {
+    // Through a pointer: the record's array of two is only where the host's list starts.
+    VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event == nullptr || event->type != vst::kMidiEventType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);

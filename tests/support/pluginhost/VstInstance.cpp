@@ -91,13 +91,15 @@ void VstInstance::SendMidi(const std::vector<MidiMessage>& messages)
     std::vector<unsigned char> list(sizeof(VstEvents) + messages.size() * sizeof(VstEvent*));
     auto* header = reinterpret_cast<VstEvents*>(list.data());
     header->numEvents = static_cast<int32_t>(messages.size());
+    // Through a pointer: the record's array of two is only where the list starts.
+    VstEvent** slots = header->events;
     for (size_t i = 0; i < messages.size(); ++i) {
         VstMidiEvent& event = events[i];
         event.type = vst::kMidiEventType;
         event.byteSize = sizeof event;
         for (int b = 0; b < 3; ++b)
             event.midiData[b] = static_cast<char>(messages[i][static_cast<size_t>(b)]);
-        header->events[i] = reinterpret_cast<VstEvent*>(&event);
+        slots[i] = reinterpret_cast<VstEvent*>(&event);
     }
     Dispatch(vst::kProcessEvents, 0, 0, header);
 }

@@ -1,12 +1,15 @@
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "TestPaths.h"
+#include "hostshim/Profile.h"
 #include "hostshim/Registry.h"
+#include "hostshim/Files.h"
 
 namespace tvtest {
 
@@ -87,5 +90,32 @@ void InstallDemoAs(const std::string& instrument, const std::string& changedLine
 }
 
 void ChangeDemoIni(const std::string& changedLines) { InstallDemoAs("Demo Synth", changedLines); }
+
+void ChoosePluginPorts(const std::string& instrument, const std::string& in, const std::string& out)
+{
+    char folder[1024] = {};
+    GetUserPreferencesPath(folder, sizeof folder);
+    const std::string plugins = std::string(folder) + "/Orvane/Plugins";
+    fs::create_directories(plugins);
+    const std::string ini = plugins + "/" + instrument + ".ini";
+    for (const auto& [section, name] : {std::pair{"Midi In Ports", in}, std::pair{"Midi Out Ports", out}}) {
+        WritePrivateProfileString(section, "OpenAll", "0", ini.c_str());
+        WritePrivateProfileString(section, "PortCount", "1", ini.c_str());
+        WritePrivateProfileString(section, "PortName0", name.c_str(), ini.c_str());
+    }
+}
+
+bool SetSettingsByte(std::vector<uint8_t>* state, const char* tag, size_t size, size_t offset, uint8_t value)
+{
+    for (size_t at = 0; at + 8 + size <= state->size(); ++at) {
+        uint32_t length = 0;
+        std::memcpy(&length, state->data() + at + 4, sizeof length);
+        if (std::memcmp(state->data() + at, tag, 4) == 0 && length == size && offset < size) {
+            (*state)[at + 4 + offset] = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace tvtest
