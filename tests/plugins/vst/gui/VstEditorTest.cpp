@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HostWindow.h"
 #include "VstInstance.h"
 #include "hostshim/App.h"
+#include "midi/MidiMonitor.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 #include "tests/studio/helpers/OpenSheet.h"
 #include "tests/studio/helpers/SheetAnswer.h"
@@ -140,3 +143,69 @@ TEST_F(VstEditor, TheSetSettingsSheetOpensFromTheEditorsSetAndItsOkIsKept)
 }
 
 }  // namespace
+
+// The window of the given class at or below window, depth first, each window once; null when
+// none.
+CWnd* FindWindowOfClass(CWnd* window, const char* name, std::set<CWnd*>* seen)
+{
+    if (window == nullptr || !seen->insert(window).second)
+        return nullptr;
+    if (std::string(window->GetRuntimeClass()->m_lpszClassName) == name)
+        return window;
+    for (CWnd* child = window->GetWindow(GW_CHILD); child != nullptr && !seen->count(child);
+         child = child->GetWindow(GW_HWNDNEXT))
+        if (CWnd* found = FindWindowOfClass(child, name, seen))
+            return found;
+    return nullptr;
+}
+
+TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop)
+{
+    constexpr size_t kMfxBlockSize = 286;
+    constexpr size_t kRouteToSet = 284;
+    // A song saved with the host's MIDI routed to the set, whose monitor shows what comes.
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(&state));
+    ASSERT_TRUE(tvtest::SetSettingsByte(&state, "MFX ", kMfxBlockSize, kRouteToSet, 255));
+    ASSERT_TRUE(instance->RestoreState(state));
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    client->SendMessage(32870, 0, 0);  // the monitor pane, as the set's View menu shows it
+    Idle(300);
+    std::set<CWnd*> seen;
+    auto* monitor = static_cast<TVTMonText*>(FindWindowOfClass(client, "TVTMonText", &seen));
+    ASSERT_NE(monitor, nullptr) << "the monitor pane";
+    // System messages shown, as its menu's System entry shows them.
+    monitor->SendMessage(WM_COMMAND, kMonCmdSystem, 0);
+    const std::string before = static_cast<const char*>(monitor->LinesText(true));
+
+    // From bar 2 (quarter 4, sixteenth 16) for half a second at 120 a minute: a quarter note.
+    pluginhost::Host host(*instance, transport);
+    transport.Locate(4.0);
+    host.Start();
+    transport.Play();
+    const long started = transport.Blocks();
+    while (transport.Blocks() - started < 48000 / 2 / 64)
+        Idle(20);
+    transport.Stop();
+    Idle(500);
+    host.Stop();
+    Idle(300);
+    window.SavePicture("vst-transport-monitor", &Settle, this);
+    const std::string lines = std::string(static_cast<const char*>(monitor->LinesText(true))).substr(before.size());
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("FA"), 1u) << lines;
+    EXPECT_EQ(count("F2"), 1u) << "the song position pointer\n" << lines;
+    EXPECT_GE(count("F8"), 20u) << "about 24 clocks a quarter note\n" << lines;
+    EXPECT_EQ(count("FC"), 1u) << lines;
+    EXPECT_LT(lines.find("FA"), lines.find("F8"));
+    EXPECT_LT(lines.rfind("F8"), lines.find("FC"));
+    instance->CloseEditor();
+}
