@@ -33,7 +33,6 @@ constexpr int kTransparent = 1;
 constexpr DWORD kClientStyle = 0x53;
 constexpr UINT kClientId = 1;
 constexpr int kEchoMainPortOnly = 5;
-constexpr int kPostTries = 11;
 
 LRESULT Answer(void* pointer) { return reinterpret_cast<LRESULT>(pointer); }
 
@@ -423,22 +422,11 @@ LRESULT TonevaultPluginClient::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     case WM_FRAME_SETWND80:
         return set != nullptr ? set->SendMessage(WM_SET_80, wParam, lParam) : -1;
     case WM_FRAME_SETWND93:
-        if (set != nullptr)
-            for (int tries = 0; tries < kPostTries; ++tries)
-                if (set->PostMessage(WM_SET_93, wParam, lParam))
-                    break;
+        PostToSetWindow(set, wParam, lParam);
         break;
-    case WM_FRAME_SETS_CHANGED: {
-        Message record{};
-        record.m_code = kRecSetsChanged;
-        ForEach(DistributeToAllWindows, &record);
-        break;
-    }
+    case WM_FRAME_SETS_CHANGED:
     case WM_FRAME_SETS_CHANGED_ARG: {
-        Message record{};
-        record.m_code = kRecSetsChangedArg;
-        record.m_args[0] = reinterpret_cast<void*>(lParam);
-        record.m_args[1] = reinterpret_cast<void*>(wParam);
+        Message record = SetsChangedRecord(message, wParam, lParam);
         ForEach(DistributeToAllWindows, &record);
         break;
     }
