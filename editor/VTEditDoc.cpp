@@ -242,6 +242,7 @@ void VTEditDoc::ResetDataPtrs()
         m_extras.m_pDataFile = nullptr;
         m_extras.m_pPatch = nullptr;
         if (m_pCallback) {
+            m_pCallback->SetDataFile(nullptr);
             m_pCallback->SetDataPtr(nullptr);
             m_pCallback->SetInfo(nullptr);
         }
@@ -252,6 +253,9 @@ void VTEditDoc::ResetDataPtrs()
     m_extras.m_pPatch = m_pInfo && m_pDataFile->m_pBody ? m_pDataFile->m_pBody + m_pInfo->m_headerSize : nullptr;
     if (!m_pCallback)
         MakeCallback();
+    // The binding measures the patch against its file's body: it follows another file too (a
+    // set restored by a plug-in host frees the old one).
+    m_pCallback->SetDataFile(m_pDataFile);
     m_pCallback->SetDataPtr(m_pDataFile->m_pBody);
     m_pCallback->SetInfo(m_pInfo);
     const size_t length = static_cast<size_t>(DataLength());

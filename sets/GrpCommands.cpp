@@ -543,6 +543,7 @@ void TVTGrpParts::QuickMenu()
         item(33592, collectionShown ? "Hide Collection View" : "Show Collection View");
         item(33593, monitorShown ? "Hide Monitor" : "Show Monitor");
         item(33594, "Preferences...");
+        item(33595, "Set Settings...");
     }
     menu->AppendMenu(MF_SEPARATOR);
     if (pluginClient) {

@@ -192,6 +192,12 @@ bool isMIDIXDestination(CWnd* wnd, void* record);
 bool IsExists(CWnd* wnd, void* record);
 bool IsDrvListWindow(CWnd* wnd, void* record = nullptr);
 bool IsSettWindow(CWnd* wnd, void* record = nullptr);
+// 33093 with w and l posted to the set window; a post that fails is repeated at once, 11 posts
+// at most. Nothing without a set window.
+void PostToSetWindow(CWnd* set, WPARAM w, LPARAM l);
+// The record of the top window's sets-changed notices to its children: sub-code 138 for 33040,
+// 139 carrying l and w for 33041.
+Message SetsChangedRecord(UINT message, WPARAM w, LPARAM l);
 // True when the window (through its first child) refuses to close.
 bool VerifyClose(CWnd* wnd, void* record = nullptr);
 void RecurInvalidateAllWindows(CWnd* wnd);

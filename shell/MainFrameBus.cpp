@@ -77,6 +77,26 @@ LRESULT SendRecordTo(CWnd* wnd, BYTE code, void* first, void* second, void* thir
     return SendRecordMessage(wnd, record);
 }
 
+void PostToSetWindow(CWnd* set, WPARAM w, LPARAM l)
+{
+    if (set == nullptr)
+        return;
+    for (int tries = 0; tries < 11; ++tries)
+        if (set->PostMessage(WM_SET_93, w, l))
+            return;
+}
+
+Message SetsChangedRecord(UINT message, WPARAM w, LPARAM l)
+{
+    Message record{};
+    record.m_code = message == WM_FRAME_SETS_CHANGED ? kRecSetsChanged : kRecSetsChangedArg;
+    if (message != WM_FRAME_SETS_CHANGED) {
+        record.m_args[0] = reinterpret_cast<void*>(l);
+        record.m_args[1] = reinterpret_cast<void*>(w);
+    }
+    return record;
+}
+
 void DistributeToAllWindows(CWnd* wnd, void* record)
 {
     wnd->SendMessage(WM_USER, 0, reinterpret_cast<LPARAM>(record));
@@ -452,23 +472,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_FRAME_NOTHING_56:
         return 0;
     case WM_FRAME_SETWND93:
-        if (CWnd* set = SetWindow()) {
-            for (int tries = 0; tries < 11; ++tries)
-                if (set->PostMessage(WM_SET_93, wParam, lParam))
-                    break;
-        }
+        PostToSetWindow(SetWindow(), wParam, lParam);
         break;
-    case WM_FRAME_SETS_CHANGED: {
-        Message record{};
-        record.m_code = kRecSetsChanged;
-        ForEach(DistributeToAllWindows, &record);
-        break;
-    }
+    case WM_FRAME_SETS_CHANGED:
     case WM_FRAME_SETS_CHANGED_ARG: {
-        Message record{};
-        record.m_code = kRecSetsChangedArg;
-        record.m_args[0] = reinterpret_cast<void*>(lParam);
-        record.m_args[1] = reinterpret_cast<void*>(wParam);
+        Message record = SetsChangedRecord(message, wParam, lParam);
         ForEach(DistributeToAllWindows, &record);
         break;
     }

@@ -21,6 +21,7 @@
 #include "hostshim/MsgBox.h"
 #include "sets/GrpModule.h"
 #include "sets/TVTGrpWindow.h"
+#include "midi/OtAMidi.h"
 #include "midi/Recognition.h"
 #include "shell/ShellMessages.h"
 #include "shell/VTApp.h"
@@ -38,6 +39,10 @@ constexpr UINT kIdDBaseHost = 3;
 constexpr UINT kIdListHost = 4;
 constexpr DWORD kVisibleChild = 3;
 constexpr DWORD kHiddenChild = 1;
+// Timer 2 of a plug-in's client waiting for its port: ticks, and quiet ticks before it shows.
+constexpr UINT kTransferTimer = 2;
+constexpr UINT kTransferTickMs = 100;
+constexpr int kQuietTicks = 4;
 
 // Moves the first entry that is not a bank to the front; the others keep their order.
 VTDataList* SinglePatchFirst(VTDataList* list)
@@ -538,6 +543,31 @@ void VTClient::CheckReady()
     HsDebugTrace("ready: the set, its editor and the panes are drawn");
 }
 
+void VTClient::WaitForTransfer(int port)
+{
+    m_transferRunning = true;
+    m_transferPort = port;
+    m_quietTicks = 0;
+    SetTimer(kTransferTimer, kTransferTickMs, nullptr);
+}
+
+void VTClient::OnTransferTick()
+{
+    MidiOutPort* port = GetMidiOutPort(m_transferPort);
+    if (port != nullptr && port->GetActive()) {
+        m_quietTicks = 0;
+        return;
+    }
+    if (port != nullptr && ++m_quietTicks < kQuietTicks)
+        return;
+    KillTimer(kTransferTimer);
+    m_transferRunning = false;
+    ShowWindow(SW_SHOW);
+    // The parent's notice goes with the transfer.
+    if (CWnd* parent = GetParent())
+        parent->Invalidate();
+}
+
 // ---- messages -------------------------------------------------------------------------------------
 
 void VTClient::OnClose()
@@ -634,6 +664,11 @@ int VTClient::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_CLIENT_READYCHECK:
         CheckReady();
+        return 1;
+    case WM_TIMER:
+        if (wParam != kTransferTimer || !m_transferRunning)
+            return CWnd::MessageMap(message, wParam, lParam);
+        OnTransferTick();
         return 1;
     case WM_CLIENT_LISTCHANGED:
         if (set != nullptr)

@@ -60,6 +60,11 @@ public:
     // draws the whole window now and says "ready" in the debug trace, the one time.
     void CheckReady();
     bool ReadyTold() const { return m_readyTold; }
+    // Inside a plug-in host, while the instrument's output port still sends: the client stays
+    // hidden until the port has been quiet for four ticks of timer 2 (100 ms), or is gone, and
+    // then shows itself.
+    void WaitForTransfer(int port);
+    bool TransferRunning() const { return m_transferRunning; }
 
     // The windows of the panes while they exist, else null.
     CWnd* SetWindow() const { return m_setHost.Hosted(); }
@@ -93,6 +98,10 @@ private:
     bool m_arranging = false;  // ArrangeWindows is resizing the frame
     int m_laidOutWidth = -1;   // the client size ArrangeWindows last gave the frame
     int m_laidOutHeight = -1;
+    bool m_transferRunning = false;
+    int m_transferPort = -1;
+    int m_quietTicks = 0;
+    void OnTransferTick();
 
     // Whether a pane's host exists and is shown.
     static bool Shown(const ZDHostWindow& host);

@@ -284,6 +284,36 @@ HsTopWindow* CreateLWindow(tagCREATESTRUCT& cs, CWnd* wnd)
     return window;
 }
 
+HWND HsEmbedInForeignWindow(uintptr_t foreign, int width, int height)
+{
+    if (foreign == 0 || !HsNativeActive())
+        return nullptr;
+    if (GetMainThread() == nullptr)
+        SetMainThread();
+    auto* window = new HsTopWindow;
+    window->m_width = std::max(width, 1);
+    window->m_height = std::max(height, 1);
+    window->m_framed = false;
+    window->m_embedIn = foreign;
+    window->m_contentView = HWND__::Make(0, 0, window->m_width, window->m_height);
+    window->m_contentView->m_window = window;
+    AppWindows().push_back(window);
+    // At the back: dialogs never take it for the window to stand over.
+    StackingOrder().push_back(window);
+    if (!HsNativeMakeWindow(window)) {
+        HsCloseTopWindow(window);
+        return nullptr;
+    }
+    return window->m_contentView;
+}
+
+void HsEndEmbedding(HWND content)
+{
+    if (!HsViewIsLive(content) || content->m_window == nullptr || content->m_window->m_embedIn == 0)
+        return;
+    HsCloseTopWindow(content->m_window);
+}
+
 namespace {
 
 bool CanOwn(HsTopWindow* window, const HsTopWindow* except)

@@ -3,12 +3,14 @@
 #include "gtk/private/MainQueue.h"
 #include "gtk/private/NativeView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <exception>
 #include <thread>
 
 #include "core/private/Log.h"
+#include "core/private/View.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
@@ -147,6 +149,27 @@ bool HsRunMainLoopUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+void HsRunPendingEvents(int ms)
+{
+    if (!IsMainThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+        return;
+    }
+    GMainContext* context = g_main_context_default();
+    if (ms <= 0) {
+        // Bounded: a source that is always ready must not keep the host waiting.
+        for (int i = 0; i < 1000 && g_main_context_iteration(context, FALSE); ++i) {
+        }
+        return;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+        if (!g_main_context_iteration(context, FALSE))
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(1)));
+    }
+}
+
 BOOL PeekMessage(MSG*, HWND, UINT, UINT, UINT)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(10);
@@ -179,6 +202,10 @@ bool HsInitGtk()
         // needs no bus: without one those settings last the run. A backend the user set stays.
         if (!SessionBusReachable())
             g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+        // Inside a host the editor goes into the host's X11 window: GDK's X11 back end even
+        // where another one would be chosen.
+        if (HsLayer().pluginMode)
+            gdk_set_allowed_backends("x11");
         g_gtkState = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     }
     return g_gtkState == 1;

@@ -332,6 +332,12 @@ bool HsNativeMakeWindow(HsTopWindow* window)
     g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), window);
     g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), window);
     g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), window);
+    if (window->m_embedIn != 0) {
+        if (HsNativeEmbedWindow(window))
+            return true;
+        HsNativeDestroyWindow(window);
+        return false;
+    }
     gtk_window_present(gtkWindow);
     return true;
 }
@@ -352,6 +358,9 @@ void HsNativeDestroyWindow(HsTopWindow* window)
         cairo_surface_destroy(native->backing);
     delete native;
     gtk_widget_destroy(widget);
+    // The other program's window is left at once, whether or not the loop runs again.
+    if (window->m_embedIn != 0)
+        gdk_display_flush(gdk_display_get_default());
 }
 
 void HsNativeWindowMenuBar(HsTopWindow* window, void* bar)

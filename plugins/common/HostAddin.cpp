@@ -186,6 +186,8 @@ TonevaultPluginHostAddin::TonevaultPluginHostAddin(const char* instrumentName, i
     }
     if (m_basics != nullptr) {
         m_basics->MainSetAppName(m_pluginName.c_str());
+        // The instance's services name the instrument whose registry key they read.
+        m_basics->m_instrumentName = m_pluginName.c_str();
         m_send.m_mfx.routeToSet = m_basics->RouteToEditor(-1) != 0 ? 255 : 0;
         m_send.m_mfx.routeToPort = m_basics->RouteToEditorMidiPort(-1) != 0 ? 255 : 0;
     }
@@ -287,8 +289,13 @@ void TonevaultPluginHostAddin::SetIniFile(const std::string& iniFileName)
     const char* trace = nullptr;
     const int offset = HostHeightOffset(ExecutableName().c_str(), &trace);
     Trace(trace);
-    const EditorSize fitted = FitEditorSize(width, height, GetSystemMetrics(1),
-                                            GetSystemMetrics(0), offset, GetSystemMetrics(9));
+    // Without a known screen (no display) the instrument's size stands.
+    const int screenWidth = GetSystemMetrics(1);
+    const int screenHeight = GetSystemMetrics(0);
+    const EditorSize fitted = screenWidth > 0 && screenHeight > 0
+                                  ? FitEditorSize(width, height, screenWidth, screenHeight, offset,
+                                                  GetSystemMetrics(9))
+                                  : EditorSize{width, height};
     m_width = fitted.width;
     m_height = fitted.height;
 
@@ -585,6 +592,41 @@ void TonevaultPluginHostAddin::MidiEvent(unsigned int message)
     }
     if (m_midiSleeping.load() && !m_midiWakePosted.exchange(true))
         m_midiThread->PostThreadMessage(kHostMidiMessage, 0, kMidiWake);
+}
+
+void TonevaultPluginHostAddin::ClearNotes()
+{
+    for (auto& channel : m_notes)
+        for (auto& note : channel)
+            note.store(0, std::memory_order_relaxed);
+}
+
+void TonevaultPluginHostAddin::ReleaseHeldNotes(int port)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int key = 0; key < 128; ++key) {
+            if (m_notes[channel][key].load(std::memory_order_relaxed) == 0)
+                continue;
+            unsigned char off[3] = {static_cast<unsigned char>(0x90 + channel), static_cast<unsigned char>(key), 0};
+            ShowInMonitor(off, 3);
+            SendToPort(off, 3, port);
+        }
+    }
+    ClearNotes();
+}
+
+int TonevaultPluginHostAddin::InstrumentOutPort()
+{
+    EnterCriticalSection(m_lock);
+    const VTDataList* list = m_doc != nullptr ? m_doc->GrpBuildDataList() : nullptr;
+    const Synth* first = list != nullptr ? GetSynth(list->m_pDataFile) : nullptr;
+    int port = first != nullptr ? first->m_portOut : -1;
+    LeaveCriticalSection(m_lock);
+    if (port < 0) {
+        const VTDrvList* instrument = StudioDoc.GetInstrDrvList();
+        port = instrument != nullptr ? instrument->m_outPort : 0;
+    }
+    return port;
 }
 
 bool TonevaultPluginHostAddin::MidiRing::Push(uint32_t message)

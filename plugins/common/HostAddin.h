@@ -162,6 +162,24 @@ public:
     int GetVstMax() const { return m_vstMax; }
     int EditorWidth() const { return m_width; }
     int EditorHeight() const { return m_height; }
+    // The editor size the instrument asks for, before it was fitted to the screen.
+    int RequestedEditorWidth() const { return m_requestedWidth; }
+    int RequestedEditorHeight() const { return m_requestedHeight; }
+    // Held around every change of the set's component list and the set's timer step.
+    CRITICAL_SECTION* AddinLock() const { return m_lock; }
+    const std::string& PluginName() const { return m_pluginName; }
+    // The route of host MIDI to the instrument's port (the send object's setting).
+    bool RoutesToPort() const { return m_send.m_mfx.routeToPort != 0; }
+    // A transport event of the send object, with the set's list lent to it for the call, under
+    // the add-in lock.
+    enum class TransportEvent { Start, Loop, Stop };
+    void SendObjectTransport(TransportEvent event);
+    // Forgets the held notes.
+    void ClearNotes();
+    // For every held note a note-on of velocity 0 to the port and the monitor; then none is held.
+    void ReleaseHeldNotes(int port);
+    // The output port of the set's first component, else of the studio's instrument, else 0.
+    int InstrumentOutPort();
     const char* GetAUCode() const { return m_auCode; }
     const std::string& GetInstrumentLabel() const { return m_instrumentName; }
     void SetHostMidiOff(bool off) { m_hostMidiOff = off ? 1 : 0; }
@@ -194,7 +212,6 @@ protected:
     void RunSendObjectOnLoad(VTDataList* list);
     // The set window while it is on screen, else null.
     CWnd* LiveSetWindow();
-    CRITICAL_SECTION* AddinLock() const { return m_lock; }
 
     // Shows host MIDI in the monitor; sends it to a port. Seams for the tests.
     virtual void ShowInMonitor(const unsigned char* bytes, int length);

@@ -50,6 +50,7 @@ public:
     int vstGetParameterProperties(int index, _VTParamInfo* info);
 
     void SetIgnoreHostParameters(bool ignore) { m_ignoreHostParameters = ignore ? 1 : 0; }
+    bool IgnoresHostParameters() const { return m_ignoreHostParameters.load() != 0; }
     AudioEffectX* GetEffect() const { return m_effect; }
 
 private:

@@ -1,6 +1,8 @@
 // Start inside a host process: own file, instrument name, set-up check, resources, services.
 #include "plugins/common/PluginApp.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +20,9 @@
 #include "midi/MidiMonitor.h"
 #include "plugins/common/PluginFile.h"
 #include "plugins/common/PluginMfxPage.h"
+#include "shell/ShellServices.h"
 #include "studio/VTSettingsSheet.h"
+#include "studio/VTStudioDoc.h"
 
 namespace {
 
@@ -68,6 +72,26 @@ bool ReadKeyValue(const std::string& key, const char* name, char* out)
 }
 
 void Log(const std::string& text) { NSLogC(text.c_str()); }
+
+bool FileExists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// The folder of the instrument's module INI: the stand-alone's instrument folder (path, as the
+// registry gives it) when the INI is there, else the folder of the modules shipped with the
+// stand-alone (beside its program) when it is there; else path as it was.
+void ModuleFolder(const char* instrument, char* path)
+{
+    const std::string ini = std::string("/") + instrument + ".ini";
+    if (path[0] != 0 && FileExists(path + ini))
+        return;
+    char program[kAppPathSize] = {};
+    if (!ReadKeyValue(InstrumentKey(instrument, false), "Program Path", program) || program[0] == 0)
+        return;
+    char resources[kAppPathSize];
+    StandAloneResourceFolder(program, resources);
+    const std::string shipped = std::string(resources) + "/Instruments";
+    if (resources[0] != 0 && FileExists(shipped + ini))
+        HsCopyCut(path, kAppPathSize, shipped.c_str());
+}
 
 int Box(const char* text, const char* caption) { return MessageBox(nullptr, text, caption, 1); }
 
@@ -121,6 +145,7 @@ void ConfigBasicsForPlugin(const char* instrument, int environment)
         ReadValue(handle, "Instrument Path(32)", VTBasics::InstrumentPath);
         ReadValue(handle, "Data Path(32)", VTBasics::DataPath);
         RegCloseKey(handle);
+        ModuleFolder(instrument, VTBasics::InstrumentPath);
     }
     char resources[kAppPathSize];
     StandAloneResourceFolder(VTBasics::ProgramPath, resources);
@@ -148,6 +173,8 @@ TonevaultPluginAppAddin::~TonevaultPluginAppAddin()
     VTMonCleanup();
     VTEditBitmapManager(0);
     GdiPlusManagerRemoveInstance(true);
+    if (StudioDoc.m_services == m_basics)
+        StudioDoc.m_services = nullptr;
     delete m_basics;
     DeleteCriticalSection(&m_lock);
 }
@@ -225,6 +252,7 @@ bool TonevaultPluginAppAddin::VerifyPluginName()
     }
     ReadValue(handle, "Instrument Path(32)", m_instrumentPath);
     RegCloseKey(handle);
+    ModuleFolder(m_instrumentName, m_instrumentPath);
     if (m_instrumentPath[0] == 0) {
         Log("No \"Instrument Path(32)\" under " + versionKey);
         return false;
@@ -288,6 +316,8 @@ bool TonevaultPluginAppAddin::PluginInitInstance(int environment)
     if (m_basics == nullptr)
         return false;
     m_basics->MainProgramType(VTBasics::kSingleInstrumentProgram);
+    // The studio works with the application's services.
+    StudioDoc.m_services = m_basics;
     ConfigBasicsForPlugin(m_instrumentName, environment);
     BasicsInitialize();
     VTMonInitialize();
@@ -311,6 +341,8 @@ bool TonevaultPluginAppAddin::PluginInitInstance(int environment)
 void TonevaultPluginAppAddin::PluginExitInstance()
 {
     SetSettingsPluginPageMaker(nullptr);
+    if (StudioDoc.m_services == m_basics)
+        StudioDoc.m_services = nullptr;
     delete m_basics;
     m_basics = nullptr;
 }
@@ -324,6 +356,7 @@ void TonevaultPluginAppAddin::getVstMaxFromIniFile()
     if (!ReadKeyValue(InstrumentKey(m_instrumentName, true), "Instrument Path(32)", path) ||
         path[0] == 0)
         return;
+    ModuleFolder(m_instrumentName, path);
     const std::string ini = std::string(path) + "/" + m_instrumentName + ".ini";
     m_vstMax = static_cast<short>(GetPrivateProfileInt("Instrument", "VstMax", 0, ini.c_str()));
     if (std::strncmp(m_instrumentName, "Korg Kronos", 11) == 0 ||
@@ -366,6 +399,8 @@ bool PluginStart(CWinApp& app, TonevaultPluginAppAddin& addin, int environment)
         AfxSetVTBundle(GetVTPluginBundle());
         mainSetResourcePath(GetVTPluginBundle());
         KLCore_Initialize();
+        // The layers reach those above them as in the program on its own.
+        InstallLayerServices();
     }
     if (!app.InitInstance()) {
         Box("Error! the plugin fn theApp.InitInstance failed", kInternalErrorCaption);

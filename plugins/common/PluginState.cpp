@@ -226,6 +226,20 @@ void TonevaultPluginHostAddin::RunSendObjectOnLoad(VTDataList* list)
     m_send.SetDataList(own);
 }
 
+void TonevaultPluginHostAddin::SendObjectTransport(TransportEvent event)
+{
+    EnterCriticalSection(m_lock);
+    VTDataList* own = m_send.GetDataList();
+    m_send.SetDataList(m_doc != nullptr ? m_doc->GrpBuildDataList() : nullptr);
+    switch (event) {
+    case TransportEvent::Start: m_send.OnStart(0); break;
+    case TransportEvent::Loop: m_send.OnLoop(0); break;
+    case TransportEvent::Stop: m_send.OnStop(); break;
+    }
+    m_send.SetDataList(own);
+    LeaveCriticalSection(m_lock);
+}
+
 int TonevaultPluginHostAddin::SetPluginData(unsigned char* chunk, unsigned int length)
 {
     StateRead read;

@@ -173,8 +173,9 @@ public:
     // left: the bytes at the cursor; every block must fit in them. Nothing changes unless every
     // block of the chain passed.
     virtual int Load(unsigned char** cursor, size_t left);
-    // Settings pages are not built: nothing is shown.
-    virtual int Setup(CWnd* parent) { return 0; }
+    // Shows the object's settings pages in a modal sheet over parent; the sheet's answer (1 OK,
+    // 2 Cancel).
+    virtual int Setup(CWnd* parent);
     virtual void Copy(const VTMFX* other);
     virtual int CalcSize(int* size);
     virtual int TimeStrToTime(IMfxMeterMap* map) { return 0; }
@@ -201,6 +202,7 @@ public:
     void SetPluginOwned(bool owned) { m_pluginOwned = owned ? 1 : 0; }
     bool IsPluginOwned() const { return m_pluginOwned != 0; }
     VTBasics* GetBasics() const { return m_basics; }
+    void* ModuleInstance() const { return m_instance; }
 
     MfxBlock m_mfx;
 
@@ -244,6 +246,7 @@ public:
     void Copy(const VTMFX* other) override;
     int CalcSize(int* size) override;
     int UpdateChannels() override;
+    int Setup(CWnd* parent) override;
     int GetPort() override;
     int GetRect(CRect& rect) override;
 
@@ -286,6 +289,7 @@ public:
     void Copy(const VTMFX* other) override;
     int CalcSize(int* size) override;
     int UpdateChannels() override;
+    int Setup(CWnd* parent) override;
     int GetPort() override;
 
     DataFile* GetBank() const { return m_bank; }
@@ -326,6 +330,7 @@ public:
     void Copy(const VTMFX* other) override;
     int CalcSize(int* size) override;
     int UpdateChannels() override;
+    int Setup(CWnd* parent) override;
     int GetPort() override;
     int GetRect(CRect& rect) override;
 
@@ -379,6 +384,7 @@ public:
     void Copy(const VTMFX* other) override;
     int CalcSize(int* size) override;
     int UpdateChannels() override;
+    int Setup(CWnd* parent) override;
     int GetPort() override;
 
     int SendDataFile(unsigned int time, const char* name);

@@ -3,42 +3,12 @@
 ("DLG_<n>.ui"): each a fixed layout of the numbered controls the pages exchange data with."""
 import os
 
-from xml.sax.saxutils import escape
-
-import make_dialogs
-from make_dialogs import RES, control, label
+from make_dialogs import RES, check, combo, control, entry, label, text
+from make_dialogs import page as dialog
 from make_bank_dialogs import listbox, radios
 from pngwrite import write_png
 
 W = 600  # every preference page is as wide as the widest, so the sheet does not jump
-
-
-def text(ident, x, y, w, caption):
-    return control("GtkLabel", ident, x, y, w, 28, caption, '<property name="xalign">0</property>')
-
-
-def check(ident, x, y, caption):
-    return control("GtkCheckButton", ident, x, y, 0, 0, caption)
-
-
-def combo(ident, x, y, w):
-    return control("GtkComboBoxText", ident, x, y, w, 28)
-
-
-def entry(ident, x, y, w):
-    # A narrow natural width, so the field keeps the width asked for.
-    return control("GtkEntry", ident, x, y, w, 28, None, '<property name="width-chars">1</property>')
-
-
-def dialog(number, title, width, height, controls):
-    """A page or dialog; a page's tab shows its layout's id, so the layout takes the title."""
-    make_dialogs.dialog(number, title, width, height, controls)
-    path = os.path.join(RES, "DLG_%d.ui" % number)
-    with open(path) as f:
-        text = f.read()
-    with open(path, "w") as f:
-        f.write(text.replace('<object class="GtkFixed" id="layout">',
-                             '<object class="GtkFixed" id="%s">' % escape(title), 1))
 
 
 def button(ident, x, y, w, caption):

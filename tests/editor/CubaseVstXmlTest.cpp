@@ -94,12 +94,13 @@ TEST_F(CubaseVstXmlTest, TheDemoTemplatesParametersAreWrittenWellFormed)
     const std::string tail = "\n\t</VSTParametersStructure>\n</VSTPluginProperties>\n\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    // The template's host parameter: 0 to 127 from 0, one value text per state.
+    // The template's first host parameter, its cutoff knob: 0 to 127 from 0, one value text per
+    // state.
     const size_t param = text.find("\t\t<Param id=\"");
     ASSERT_NE(param, std::string::npos) << text;
     const std::string line = text.substr(param, text.find('\n', param) - param);
-    EXPECT_NE(line.find("name=\"Osc 1 Tune Pad X\" "), std::string::npos) << line;
-    EXPECT_NE(line.find("numberOfStates=\"128\" shortName=\" Tn Pd X\" defaultValue=\"0.000000\" />"),
+    EXPECT_NE(line.find("name=\"Cutoff Knob\" "), std::string::npos) << line;
+    EXPECT_NE(line.find("numberOfStates=\"128\" shortName=\"Ctff Knb\" defaultValue=\"0.000000\" />"),
               std::string::npos) << line;
     const size_t idAt = line.find("id=\"") + 4;
     const std::string id = line.substr(idAt, line.find('"', idAt) - idAt);

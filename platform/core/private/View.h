@@ -122,6 +122,7 @@ struct HsTopWindow {
     bool m_iconified = false;
     bool m_acceptsFiles = false;   // the delegate takes dropped file names
     bool m_dialog = false;         // extended style WS_EX_DIALOG: a dialog or property sheet
+    uintptr_t m_embedIn = 0;       // the other program's window it lies inside (X11), or 0
     HWND m_firstResponder = nullptr;  // the view with the keyboard focus, or null
     std::string m_title;
     void* m_native = nullptr;      // the toolkit's window, attached by the GTK side

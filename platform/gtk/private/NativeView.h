@@ -17,6 +17,10 @@ bool HsNativeActive();
 bool HsNativeMakeWindow(HsTopWindow* window);
 // Destroys the GtkWindow (and with it every widget of its views).
 void HsNativeDestroyWindow(HsTopWindow* window);
+// Puts the realised GtkWindow of a window with m_embedIn into that window of another program
+// and shows it there; false (nothing shown) when that window does not exist or the display is
+// not an X11 one.
+bool HsNativeEmbedWindow(HsTopWindow* window);
 // Places and sizes the GtkWindow from its record.
 void HsNativeWindowFrame(HsTopWindow* window);
 // 0 hides, 5 shows in front, 6 minimises, 1 and 4 restore.

@@ -116,6 +116,22 @@ HS_API bool HsInitGtk();
 // the file. The application loop calls it after InitInstance; a program that needs the menu
 // earlier calls it itself.
 HS_API void HsInstallMainMenu();
+// Runs the main thread's pending events (window messages, the toolkit's events, timers):
+// those pending now when ms is 0, else all that come for ms milliseconds. A plug-in, whose
+// host runs the loop, calls it when the host gives it time and while it waits. Main thread
+// only; elsewhere it only waits ms.
+HS_API void HsRunPendingEvents(int ms = 0);
+
+// ---- windows inside another program's window -----------------------------------------------
+
+// The content view of a new borderless top-level window inside a window of another program
+// (an X11 window id), width by height at its top-left corner: window objects made inside it
+// show there. Null without a display, on a display other than X11's, or when no such window
+// exists. Main thread only.
+HS_API HWND HsEmbedInForeignWindow(uintptr_t foreign, int width, int height);
+// Closes a window made by HsEmbedInForeignWindow, given its content view; the other program's
+// window stays. Anything else is left alone.
+HS_API void HsEndEmbedding(HWND content);
 
 // ---- the application object -----------------------------------------------------------------
 

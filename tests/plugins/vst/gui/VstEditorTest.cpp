@@ -1,0 +1,211 @@
+// The VST instrument's editor in the test host's window, under a display: it opens inside the
+// host's X11 window, closes and opens again, and its set's settings sheet opens from it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostWindow.h"
+#include "VstInstance.h"
+#include "hostshim/App.h"
+#include "midi/MidiMonitor.h"
+#include "tests/plugins/vst/helpers/VstSetup.h"
+#include "tests/studio/helpers/OpenSheet.h"
+#include "tests/studio/helpers/SheetAnswer.h"
+
+namespace {
+
+using pluginhost::HostWindow;
+using pluginhost::VstInstance;
+
+class VstEditor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_plugin = new std::string(tvtest::InstallVstPlugin()); }
+    static void TearDownTestSuite()
+    {
+        delete s_plugin;
+        s_plugin = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
+        std::string error;
+        instance = VstInstance::Load(*s_plugin, transport, &error);
+        ASSERT_TRUE(instance) << error;
+        ASSERT_TRUE(instance->EditorSize(&width, &height));
+        ASSERT_TRUE(window.Open(width, height, "Demo Synth"));
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        window.Close();
+    }
+    // The host's loop: its window's events and the editor's idle time, every 10 ms.
+    void Idle(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            window.Pump();
+            instance->IdleEditor();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    static void Settle(void* self) { static_cast<VstEditor*>(self)->Idle(400); }
+
+    static std::string* s_plugin;
+    pluginhost::Transport transport;
+    std::unique_ptr<VstInstance> instance;
+    HostWindow window;
+    int width = 0;
+    int height = 0;
+};
+
+std::string* VstEditor::s_plugin = nullptr;
+
+TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
+{
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 300);
+    for (const char* picture : {"vst-editor", "vst-editor-reopened"}) {
+        SCOPED_TRACE(picture);
+        ASSERT_TRUE(instance->OpenEditor(window.Id()));
+        Idle(600);
+        EXPECT_EQ(window.ChildCount(), 1) << "the editor's window lies inside the host's";
+        EXPECT_NE(window.Pixel(width / 2, height / 2), static_cast<long>(HostWindow::kBackground))
+            << "the editor covers the host's window";
+        window.SavePicture(picture, &Settle, this);
+        instance->CloseEditor();
+        Idle(100);
+        EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
+        EXPECT_EQ(window.Pixel(width / 2, height / 2), static_cast<long>(HostWindow::kBackground));
+    }
+}
+
+// The byte of the set block ("DBAS") at offset in a state chunk; -1 without the block.
+int SetBlockByte(const std::vector<uint8_t>& chunk, size_t offset)
+{
+    const std::string bytes(chunk.begin(), chunk.end());
+    const size_t tag = bytes.find("DBAS");
+    return tag == std::string::npos || tag + 4 + offset >= bytes.size() ? -1 : chunk[tag + 4 + offset];
+}
+
+TEST_F(VstEditor, TheSetSettingsSheetOpensFromTheEditorsSetAndItsOkIsKept)
+{
+    constexpr size_t kOnStart = 8;  // the set block's send-on-start flag
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    // The plug-in's client window is the main window while its editor shows.
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    ASSERT_STREQ(client->GetRuntimeClass()->m_lpszClassName, "TonevaultPluginClient");
+    auto* set = reinterpret_cast<CWnd*>(client->SendMessage(33057, 0, 0));
+    ASSERT_NE(set, nullptr);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(instance->SaveState(&before));
+    ASSERT_EQ(SetBlockByte(before, kOnStart), 0);
+
+    std::vector<std::string> tabs;
+    const bool answered = tvtest::AnswerSheet(
+        // Set Settings... of the set's menu.
+        [&] { set->SendMessage(WM_COMMAND, 33595, 0); },
+        [&](CPropertySheet& sheet) {
+            const tvtest::OpenSheet open{&sheet};
+            EXPECT_STREQ(sheet.m_strCaption, "Set Settings");
+            ASSERT_EQ(sheet.m_pages.GetSize(), 2) << "the set page and the general page";
+            auto* page = static_cast<CPropertyPage*>(sheet.m_pages.GetAt(0));
+            GtkWidget* onStart = open.WidgetOn(page, "101");
+            ASSERT_NE(onStart, nullptr);
+            EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(onStart)));
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(onStart), TRUE);
+            tvtest::Settle(100);
+            tvtest::SavePicture(open.Window(), "vst-set-settings");
+            open.ShowPage(1);
+            tvtest::Settle(100);
+            auto* general = static_cast<CPropertyPage*>(sheet.m_pages.GetAt(1));
+            // The plug-in's own object keeps the instrument's channels and ports.
+            for (const char* id : {"115", "116", "117", "118", "119"}) {
+                GtkWidget* control = open.WidgetOn(general, id);
+                ASSERT_NE(control, nullptr) << id;
+                EXPECT_FALSE(gtk_widget_get_sensitive(control)) << id;
+            }
+            tvtest::SavePicture(open.Window(), "vst-set-settings-general");
+            open.Press("1");
+        });
+    ASSERT_TRUE(answered);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(instance->SaveState(&after));
+    EXPECT_EQ(SetBlockByte(after, kOnStart), 1) << "OK wrote the set page into the plug-in's send object";
+    instance->CloseEditor();
+}
+
+}  // namespace
+
+// The window of the given class at or below window, depth first, each window once; null when
+// none.
+CWnd* FindWindowOfClass(CWnd* window, const char* name, std::set<CWnd*>* seen)
+{
+    if (window == nullptr || !seen->insert(window).second)
+        return nullptr;
+    if (std::string(window->GetRuntimeClass()->m_lpszClassName) == name)
+        return window;
+    for (CWnd* child = window->GetWindow(GW_CHILD); child != nullptr && !seen->count(child);
+         child = child->GetWindow(GW_HWNDNEXT))
+        if (CWnd* found = FindWindowOfClass(child, name, seen))
+            return found;
+    return nullptr;
+}
+
+TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop)
+{
+    constexpr size_t kMfxBlockSize = 286;
+    constexpr size_t kRouteToSet = 284;
+    // A song saved with the host's MIDI routed to the set, whose monitor shows what comes.
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(&state));
+    ASSERT_TRUE(tvtest::SetSettingsByte(&state, "MFX ", kMfxBlockSize, kRouteToSet, 255));
+    ASSERT_TRUE(instance->RestoreState(state));
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    client->SendMessage(32870, 0, 0);  // the monitor pane, as the set's View menu shows it
+    Idle(300);
+    std::set<CWnd*> seen;
+    auto* monitor = static_cast<TVTMonText*>(FindWindowOfClass(client, "TVTMonText", &seen));
+    ASSERT_NE(monitor, nullptr) << "the monitor pane";
+    // System messages shown, as its menu's System entry shows them.
+    monitor->SendMessage(WM_COMMAND, kMonCmdSystem, 0);
+    const std::string before = static_cast<const char*>(monitor->LinesText(true));
+
+    // From bar 2 (quarter 4, sixteenth 16) for half a second at 120 a minute: a quarter note.
+    pluginhost::Host host(*instance, transport);
+    transport.Locate(4.0);
+    host.Start();
+    transport.Play();
+    const long started = transport.Blocks();
+    while (transport.Blocks() - started < 48000 / 2 / 64)
+        Idle(20);
+    transport.Stop();
+    Idle(500);
+    host.Stop();
+    Idle(300);
+    window.SavePicture("vst-transport-monitor", &Settle, this);
+    const std::string lines = std::string(static_cast<const char*>(monitor->LinesText(true))).substr(before.size());
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("FA"), 1u) << lines;
+    EXPECT_EQ(count("F2"), 1u) << "the song position pointer\n" << lines;
+    EXPECT_GE(count("F8"), 20u) << "about 24 clocks a quarter note\n" << lines;
+    EXPECT_EQ(count("FC"), 1u) << lines;
+    EXPECT_LT(lines.find("FA"), lines.find("F8"));
+    EXPECT_LT(lines.rfind("F8"), lines.find("FC"));
+    instance->CloseEditor();
+}
