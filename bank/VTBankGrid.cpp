@@ -18,6 +18,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Profile.h"
+#include "studio/VTStudioDoc.h"
 
 namespace {
 
@@ -848,6 +849,10 @@ void VTBankGrid::Paint()
 
 void VTBankGrid::OnLButtonDown(UINT keys, CPoint point)
 {
+    // Several plug-in instances share the process: the click's dialogs and messages go to this
+    // instance's window, the studio services' main window.
+    if (basics != nullptr && basics->MainEnvironment(-1) > 0 && StudioDoc.m_services != nullptr)
+        basics->m_ownerWnd = StudioDoc.m_services->m_ownerWnd;
     if (owner != nullptr)
         owner->SendMessage(kGridClicked);
     SetFocus();

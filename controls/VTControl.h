@@ -158,6 +158,10 @@ public:
     void LimitVal(VTCommon* block, int& value);
     bool isbackground() { return m_style == 1; }
     bool isForeground() { return m_style == 2 || m_style == 3; }
+    // Whether the editor runs inside a plug-in host (a run environment above 0).
+    bool InPluginHost() const;
+    // Inside a plug-in host, whether the editor has no window (the host closed the view).
+    bool EditorClosedInHost() const;
     bool isAllBackground() { return m_style == 1 || m_style == 2; }
     bool isEditCtl() { return m_style == 0 || m_style == 3; }
     static void FlipLong(unsigned& value);

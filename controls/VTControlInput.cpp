@@ -271,9 +271,13 @@ void VTControl::MIDIOut(unsigned message)
 
 // ---- Redraw -----------------------------------------------------------------------------------
 
+bool VTControl::InPluginHost() const { return ControlInputBasics(m_pCallback, &VTBasics::MainEnvironment) > 0; }
+
+bool VTControl::EditorClosedInHost() const { return InPluginHost() && m_pCallback->GetWnd() == nullptr; }
+
 void VTControl::Invalidate(bool erase)
 {
-    if (m_ownWindow || GetHide())
+    if (m_ownWindow || GetHide() || EditorClosedInHost())
         return;
     if (m_pCallback->GetDelayRender()) {
         m_redrawPending = 1;
@@ -285,6 +289,9 @@ void VTControl::Invalidate(bool erase)
 
 void VTControl::InvalidateForce(bool erase)
 {
+    // A host may close the view while its documents go on: nothing to draw then.
+    if (EditorClosedInHost())
+        return;
     m_imageDirty = 1;
     CRect rect;
     GetRect(rect);
@@ -295,7 +302,7 @@ void VTControl::InvalidateForce(bool erase)
 
 void VTControl::InvalidateQueue(VTCommon* block, bool)
 {
-    if (GetHide())
+    if (GetHide() || EditorClosedInHost())
         return;
     if (IsMainThread()) {
         Invalidate(false);

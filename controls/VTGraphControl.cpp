@@ -135,7 +135,8 @@ unsigned VTGraphControl::SaveSize()
         size += 4;
     if (m_bkStyle == 1)
         size += 1 + static_cast<unsigned>(strnlen(m_bkName, 255));
-    return size + 45 + static_cast<unsigned>(strnlen(m_pointName, 255));
+    // The last byte is "No Fill" (read inside a plug-in host only).
+    return size + 46 + static_cast<unsigned>(strnlen(m_pointName, 255));
 }
 
 void VTGraphControl::FlipThis()
@@ -178,6 +179,7 @@ void VTGraphControl::Save(unsigned char* buffer, unsigned size)
         t.Word(link);
     t.Byte(m_noGrid);
     t.Text(m_pointName);
+    t.Byte(InPluginHost() ? m_noFill : 0);
 }
 
 void VTGraphControl::Load(unsigned char* buffer, unsigned size)
@@ -223,6 +225,9 @@ void VTGraphControl::Load(unsigned char* buffer, unsigned size)
     m_noGrid = static_cast<BYTE>(r.Byte(m_noGrid));
     if (r.Has(1))
         r.Text(m_pointName);
+    // A record without the byte leaves the flag as it was.
+    if (InPluginHost() && r.Has(1))
+        m_noFill = static_cast<BYTE>(r.Byte(m_noFill));
 }
 
 // ---- Layout -----------------------------------------------------------------------------------
@@ -525,7 +530,7 @@ void VTGraphControl::NewEgGraphV8(CDC& dc, int e, int x0, int y0, int w, int h, 
         e = s;
         c = s > 15 ? s : (s == 1 || s == 6 || s == 13 || s == 15) ? 3 : (s >= 10 && s <= 12) ? s - 8 : s;
     }
-    KLFileBitmap* fill = m_pCallback->SkinBitmaps(9, e);
+    KLFileBitmap* fill = m_noFill != 0 && InPluginHost() ? nullptr : m_pCallback->SkinBitmaps(9, e);
     if (fill && p > 0) {
         const int b = m_centerFill ? h / 2 : h;
         std::vector<tagPOINT> outline;
@@ -601,6 +606,7 @@ void VTGraphControl::Copy(VTControl& source, bool newId, bool)
     m_grabStyle = o.m_grabStyle;
     m_lineThickness = o.m_lineThickness;
     m_noGrid = o.m_noGrid;
+    m_noFill = o.m_noFill;
     std::memcpy(m_links, o.m_links, sizeof m_links);
     ReloadPicture(*m_pCallback, m_pBk, m_bkName, m_bkStyle == 1);
     ReloadPicture(*m_pCallback, m_pPoint, m_pointName);
@@ -703,6 +709,9 @@ void VTGraphControl::BuildParmEditList(CPtrArray& rows, bool all)
                            "For filled displayed, fill from the center instead of the bottom"));
     rows.Add(new CheckEdit(&m_noGrid, RedrawOnEdit, *this, nullptr, "No Grid",
                            "check to stop the grid from being drawn"));
+    if (InPluginHost())
+        rows.Add(new CheckEdit(&m_noFill, RedrawOnEdit, *this, nullptr, "No Fill",
+                               "check to stop envelope from being drawn"));
     rows.Add(new UByteListEdit(&m_grabStyle, ListNames(kGrabNames), 0, *this, nullptr, "Grab Style",
                                "Select the display style for the grab corner", RedrawOnEdit));
     rows.Add(new HeaderEdit(*this, nullptr, "Background Parameters",

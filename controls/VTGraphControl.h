@@ -78,6 +78,9 @@ public:
     int m_exponentialMax[kBindings] = {};
     KLFileBitmap* m_pPoint = nullptr;
     char m_pointName[256] = {};
+    // Plug-in builds: the envelope is drawn as its border only. Its byte ends the record (0
+    // from the program on its own, which does not read it).
+    BYTE m_noFill = 0;
 
 private:
     // Value offset of a binding from its low end, mirrored when reversed.

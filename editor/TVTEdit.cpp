@@ -84,6 +84,7 @@ TVTEdit::TVTEdit(EdExtras* extras, VTEditDoc* doc, CWnd* owner)
 {
     if (m_pDoc)
         m_pBasics = m_pDoc->m_pBasics;
+    MakePaintLock();
 }
 
 TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*, void* sequence,
@@ -195,7 +196,14 @@ TVTEdit::TVTEdit(void*, VTEditDoc* doc, const char* dataPath, void* event, void*
         m_pDoc->AllocBuffers(true);
     if (m_pSynth)
         m_midiChannel = m_pSynth->m_auditionChannel;
+    MakePaintLock();
     DebugBox("TVTEdit::TVTEdit Exit");
+}
+
+void TVTEdit::MakePaintLock()
+{
+    if (m_pBasics != nullptr && m_pBasics->MainEnvironment(-1) > 0)
+        InitializeCriticalSection(&m_paintLock);
 }
 
 void TVTEdit::BindDocument()
@@ -259,6 +267,7 @@ void TVTEdit::ReadInstrumentSettings()
 
 TVTEdit::~TVTEdit()
 {
+    DeleteCriticalSection(&m_paintLock);
     // Its rows point into the controls the document may free next.
     DestroyWJListEdit(false);
     if (!m_light && m_pDoc && m_pDoc->m_pWindow == this)
@@ -567,6 +576,7 @@ void TVTEdit::UpdateFgBgControlLists()
 {
     if (!m_pDoc)
         return;
+    HsCriticalLock hold(&m_paintLock);
     m_pDoc->m_foregroundControls.clear();
     m_pDoc->m_backgroundControls.clear();
     for (int i = 0; m_pControls && i < m_pControls->GetSize(); ++i) {

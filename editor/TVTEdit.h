@@ -147,6 +147,7 @@ public:
     CString TitleText();
     // Timer 12's period: the patch data length x 1000 / 300 milliseconds, at least 10.
     UINT DataTimerPeriod() const;
+    // Holds the paint lock (plug-in builds) while it rebuilds the lists.
     void UpdateFgBgControlLists();
     void OnClose();
     // Tells the library of every custom control that the window closes.
@@ -176,7 +177,12 @@ public:
     // ---- Painting ----
     void OnPaint();
     void PaintTheBackground(CDC& dc, CRect* area);
+    // Draws the controls under the paint lock (plug-in builds).
     void PaintWithClipV2(CDC& dc);
+    // Inside a plug-in host the lists and the painting may meet host automation of another
+    // thread: the constructors make the paint lock there; elsewhere it is never entered.
+    void MakePaintLock();
+    CRITICAL_SECTION m_paintLock{};
     void DrawControlDrag(CDC* dc);
     void DrawFrame(CRect& rect, CDC* dc);
     void SetBitmapSize();

@@ -173,7 +173,8 @@ void TVTEdit::OnWJEnable()
 void TVTEdit::ExecuteControlProcessor(int number, bool redraw)
 {
     VTControlArray* controls = m_pDoc != nullptr ? &m_pDoc->m_controls : m_pControls;
-    if (controls == nullptr || number < 0 || number >= kProcessorCount)
+    const bool plugin = m_pBasics != nullptr && m_pBasics->MainEnvironment(-1) > 0;
+    if (controls == nullptr || number < 0 || number >= (plugin ? kPluginProcessorCount : kProcessorCount))
         return;
     for (int i = 0; i < controls->GetSize(); ++i) {
         VTControl* control = controls->GetAt(i);

@@ -70,6 +70,7 @@ void TVTEdit::PaintWithClipV2(CDC& dc)
                                0, AreaBitmap->GetWidth(), AreaBitmap->GetHeight());
     if (!m_pDoc)
         return;
+    HsCriticalLock hold(&m_paintLock);
     for (const std::vector<VTControl*>* list :
          {&m_pDoc->m_backgroundControls, &m_pDoc->m_foregroundControls}) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {

@@ -217,7 +217,8 @@ bool TVTEdit::FastTips()
     // An instrument with a help page of its own has no tips text.
     if (PathThere(folder + "/HTML/" + name + ".html"))
         return false;
-    if (m_pOwnerWnd == nullptr)
+    // Inside a plug-in host the tips window is never opened.
+    if (m_pOwnerWnd == nullptr || (m_pBasics != nullptr && m_pBasics->MainEnvironment(-1) > 0))
         return false;
     return ShellServices().ShowTips(folder.c_str(), name.c_str(), 1, m_pOwnerWnd, "Fast Tips");
 }

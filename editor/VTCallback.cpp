@@ -722,9 +722,11 @@ VTControl* VTCallback::GetControlEx(int editor, int id)
                : nullptr;
 }
 
+// The set's window command names its component in the record's third argument, after the
+// command's value, as the macros' GrpSELECT to GrpOPEN do.
 int VTCallback::SetCommand(int command, int item, int argument)
 {
-    return GrpCommand(command, item, argument);
+    return GrpCommand(command, argument, item);
 }
 
 int VTCallback::GrpSelect(int item) { return SetCommand(kGrpSelect, item, 0); }

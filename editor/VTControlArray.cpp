@@ -8,9 +8,14 @@
 #include "controls/VTControl.h"
 #include "core/VTDoc.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
+#include "hostshim/Threads.h"
 #include "templates/VTTemplate.h"
 
 namespace {
+
+// The editor document's automation command that redraws every shown control.
+constexpr int kAutomationRedrawVisible = 11;
 
 // The place of a control in drawing order: foreground first, then layer group, then x
 // descending, then y ascending. Packed into one number (1 + 17 + 16 + 16 bits, each part made
@@ -158,8 +163,16 @@ void VTControlArray::InvalidateAll()
 
 void VTControlArray::InvalidateVisible(bool)
 {
-    if (!GetOwner())
+    TVTEdit* owner = GetOwner();
+    if (!owner)
         return;
+    // Host automation of a plug-in asks from its own thread: the editor document redraws on
+    // the editor's thread.
+    if (!IsMainThread() && owner->m_pBasics && owner->m_pBasics->MainEnvironment(-1) > 0) {
+        if (owner->m_pDoc)
+            owner->m_pDoc->AddAutomationCmd(kAutomationRedrawVisible, 0);
+        return;
+    }
     for (int i = 0; i < GetSize(); ++i) {
         VTControl* control = GetAt(i);
         if (control && !control->GetHide())

@@ -335,14 +335,21 @@ bool TVTMonText::ThinMode() const
     return SingleEditor() && client.Width() < 94 * g_monitorCharWidth;
 }
 
+int MonitorColumnTop(int ports, bool thin, int charHeight, bool plugin)
+{
+    if (ports <= 0)
+        return 16;
+    if (plugin)
+        ports = std::min(ports, thin ? 6 : 9);
+    const int columns = thin ? 2 : 3;
+    const int rows = (ports + columns - 1) / columns;
+    return rows * charHeight + 34;
+}
+
 int TVTMonText::ColumnTop() const
 {
-    const int ports = OUTNUMPORTS(nullptr);
-    if (ports == 0)
-        return 16;
-    const int columns = ThinMode() ? 2 : 3;
-    const int rows = (ports + columns - 1) / columns;
-    return rows * g_charHeight + 34;
+    const int environment = m_basics != nullptr ? m_basics->MainEnvironment(-1) : VTBasics::Environment;
+    return MonitorColumnTop(OUTNUMPORTS(nullptr), ThinMode(), g_charHeight, environment > 0);
 }
 
 void TVTMonText::OnCreate()

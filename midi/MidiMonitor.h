@@ -58,6 +58,10 @@ CWnd* VTMon(CWnd* owner);
 // A new monitor window object for the owner, not yet created; the caller creates it as a child
 // of its panel and owns it.
 CWnd* VTMonChild(CWnd* owner);
+// The column top below the port area for this many open output ports (three to a row, two in
+// thin mode) and character height: 16 without ports. Inside a plug-in host the port area holds
+// at most two rows (thin) or three.
+int MonitorColumnTop(int ports, bool thin, int charHeight, bool plugin);
 // The capture of output and status texts (port 254); safe from any thread.
 void VTMonMidiOutMonitor(int port, unsigned char* bytes, unsigned length);
 // A port starts to send what no monitor captures (the thru echo): its lamp is to light.

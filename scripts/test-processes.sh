@@ -158,6 +158,8 @@ watch_run() {
     trap "end_run \"\$1\"; exit 0" TERM
     while :; do sleep 1; done' "$tv_processes_script" "$TONEVAULT_TEST_RUN" </dev/null >/dev/null 2>&1 &
   watch_pid=$!
+  # Not a job of the run's shell, which would print "Killed" when the clean-up ends it.
+  disown "$watch_pid"
 }
 # start_server <log> <command...>: starts a server in the background (its pid in $!) that ends
 # when this shell ends, however it ends.

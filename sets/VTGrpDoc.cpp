@@ -35,10 +35,13 @@ VTGrpDoc::VTGrpDoc(VTBasics* services) : VTDoc(services, nullptr, nullptr)
         basics->SetDoc(this);
         basics->m_ownerLabel = "VTGrpDoc";
     }
+    if (basics != nullptr && basics->MainEnvironment(-1) > 0)
+        InitializeCriticalSection(&automationLock);
 }
 
 VTGrpDoc::~VTGrpDoc()
 {
+    DeleteCriticalSection(&automationLock);
     ClearList();
     for (DataFile* file : bundleFiles)
         FreeDataFile(file);
@@ -427,6 +430,10 @@ bool VTGrpDoc::CanCloseTest()
     GrpWindow* window = GetWnd();
     return window != nullptr && (window->PendingLineCount() != 0 || window->FindChildrenCount() != 0);
 }
+
+void VTGrpDoc::EnterAutomationCS() { EnterCriticalSection(&automationLock); }
+
+void VTGrpDoc::LeaveAutomationCS() { LeaveCriticalSection(&automationLock); }
 
 void VTGrpDoc::spacer1() {}
 void VTGrpDoc::spacer2() {}

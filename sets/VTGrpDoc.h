@@ -86,6 +86,11 @@ public:
     // true when every new entry got its child. The set owns the entries from now on.
     virtual bool AddOnly(VTDataList* list);
 
+    // The automation lock of the plug-in builds, for callers outside the document (it takes it
+    // nowhere itself); made with the document in a plug-in environment, else these do nothing.
+    void EnterAutomationCS();
+    void LeaveAutomationCS();
+
     // A window-less copy with deep copies of the data files; null when it cannot be made.
     VTDoc* Duplicate() override;
 
@@ -102,7 +107,7 @@ public:
     void LoadAutomationManager();
     // Replaces the components, keeping the child documents (and windows) of those the new chain
     // holds again; the others are closed and deleted. The set owns the new chain.
-    bool SetDataList(VTDataList* list);
+    virtual bool SetDataList(VTDataList* list);
     VTDataList* GetDataList();
     VTDataList* GetDataListForID(WORD id);
     int GetIndexForDL(VTDataList* entry);
@@ -173,6 +178,7 @@ public:
     void* childCreatedUserData = nullptr;
     BYTE receiveMode = 0;
     std::vector<DataFile*> bundleFiles;
+    CRITICAL_SECTION automationLock{};
     std::vector<DWORD> bundleIdMap;
     BYTE midixDestination = 0;
     // Set by 33204 to two seconds from now: the window rebuilds the parent/child references

@@ -131,6 +131,12 @@ constexpr UINT WM_CLIENT_TOGGLEPANE = 32883;
 constexpr UINT WM_CLIENT_SETLIST72 = 32884;
 constexpr UINT WM_CLIENT_READYCHECK = 32885;  // whether start-up has drawn everything
 
+// ---- VTClient to its parent inside a plug-in host (the plug-in client window) -----------------
+// The same numbers as two of the client's own messages above.
+
+constexpr UINT WM_PLUGIN_VERIFYLIST = 32877;  // lParam a VTDataList**: keeps this instrument's
+constexpr UINT WM_PLUGIN_SETDOC = 32879;      // answers the plug-in's set document (VTGrpDoc*)
+
 // ---- the pane host's messages (ZDHostWindow) ---------------------------------------------------
 
 constexpr UINT WM_HOST_FIRST_FORWARDED = 32768;

@@ -109,6 +109,13 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
     m_setHost.m_contentWidth = static_cast<UINT>(m_contentWidth);
     m_setHost.m_contentHeight = static_cast<UINT>(m_contentHeight);
 
+    if (m_basics != nullptr && m_basics->MainEnvironment(-1) > 0) {
+        OpenPluginSet();
+        OpenVTMon();
+        OpenDBase();
+        OpenSetFileList();
+        return 0;
+    }
     CWnd* set = nullptr;
     bool loaded = false;
     const char* lastFile = m_basics != nullptr ? m_basics->MainGetLastSetFile() : nullptr;
@@ -153,6 +160,20 @@ int VTClient::OnCreate(LPCREATESTRUCT cs)
     OpenDBase();
     OpenSetFileList();
     return 0;
+}
+
+void VTClient::OpenPluginSet()
+{
+    CWnd* parent = m_frame;
+    auto* doc = parent != nullptr ? reinterpret_cast<VTGrpDoc*>(parent->SendMessage(WM_PLUGIN_SETDOC, 0, 0)) : nullptr;
+    TVTGrp* set = OpenGrpInMFX(parent, nullptr, doc, nullptr);
+    if (set == nullptr)
+        return;
+    if (!set->Create(nullptr, "", kVisibleChild, CRect(0, 0, m_contentWidth, m_contentHeight), &m_setHost, 0)) {
+        delete set;
+        return;
+    }
+    m_setHost.SendMessage(WM_HOST_SETCHILD, 0, reinterpret_cast<LPARAM>(set));
 }
 
 void VTClient::OpenVTMon()
@@ -405,6 +426,17 @@ bool VTClient::OpenFile(const char* path)
         VTDataList* list = nullptr;
         if (!DiskDataBaseRead(m_basics, 6, folder, name, &list))
             return false;
+        const bool plugin = m_basics != nullptr && m_basics->MainEnvironment(-1) > 0;
+        if (plugin) {
+            // The plug-in keeps only what belongs to its instrument.
+            if (m_frame != nullptr)
+                m_frame->SendMessage(WM_PLUGIN_VERIFYLIST, 0, reinterpret_cast<LPARAM>(&list));
+            if (list == nullptr) {
+                MessageBox("The editor can only open files created for this instrument.\nPlease select another file.",
+                           nullptr, 1);
+                return false;
+            }
+        }
         StudioDoc.AddMissingComponents(list);
         if (m_basics != nullptr && m_basics->MainProgramType(-1) == 5)
             list = SinglePatchFirst(list);
@@ -418,7 +450,8 @@ bool VTClient::OpenFile(const char* path)
         set->SendMessage(WM_SET_NAME, reinterpret_cast<WPARAM>(folder), reinterpret_cast<LPARAM>(name));
         m_syncPending = 1;
         m_setName = name;
-        if (CWinApp* app = AfxGetApp())
+        CWinApp* app = AfxGetApp();
+        if (app != nullptr && !plugin)
             app->AddToRecentFileList(path);
         return true;
     }

@@ -37,6 +37,9 @@ public:
     // the user or the window system: the set area takes what the visible panes leave, and the
     // panes follow. Ignored until the panes were first arranged, and while arranging.
     void FollowFrame(int width, int height);
+    // Inside a plug-in host: a set window over the plug-in's set document, which the parent
+    // gives (message 32879).
+    void OpenPluginSet();
     void OpenVTMon();
     void OpenDBase();
     void OpenSetFileList();

@@ -427,7 +427,7 @@ int KLFileCompress(const char* source, const char* target)
     return ok ? 0 : 3;
 }
 
-int KLFileUncompress(const char* source, const char* target)
+int KLFileUncompress(const char* source, const char* target, uint64_t cap)
 {
     gzFile in = gzopen(source, "rb");
     if (in == nullptr)
@@ -438,6 +438,8 @@ int KLFileUncompress(const char* source, const char* target)
         return 2;
     }
     bool ok = true;
+    bool tooLarge = false;
+    uint64_t written = 0;
     char buffer[16384];
     for (;;) {
         const int got = gzread(in, buffer, sizeof buffer);
@@ -457,6 +459,12 @@ int KLFileUncompress(const char* source, const char* target)
             }
             break;
         }
+        if (static_cast<uint64_t>(got) > cap - written) {
+            tooLarge = true;
+            ok = false;
+            break;
+        }
+        written += static_cast<uint64_t>(got);
         if (std::fwrite(buffer, 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
             std::fprintf(stderr, "failed fwrite\n");
             ok = false;
@@ -470,16 +478,17 @@ int KLFileUncompress(const char* source, const char* target)
     gzclose(in);
     if (!ok)
         std::remove(target);
-    return ok ? 0 : 3;
+    return ok ? 0 : tooLarge ? kGzipTooLarge : 3;
 }
 
-void PluginCompressFile(const char* source, const char* target)
+int PluginCompressFile(const char* source, const char* target)
 {
-    KLFileCompress(PosixOf(source).c_str(), PosixOf(target).c_str());
+    return KLFileCompress(PosixOf(source).c_str(), PosixOf(target).c_str());
 }
 
-void PluginUncompressFile(const char* source, char* target)
+int PluginUncompressFile(const char* source, char* target, uint64_t cap)
 {
-    KLFileUncompress(PosixOf(source).c_str(), PosixOf(target).c_str());
+    const int result = KLFileUncompress(PosixOf(source).c_str(), PosixOf(target).c_str(), cap);
     Win2PosixPath(target, false);
+    return result;
 }

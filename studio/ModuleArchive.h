@@ -69,11 +69,13 @@ int DecompressFile(VTBasics* basics, const char* archive);
 // the single-instrument editor.
 int InstallModuleArchive(VTStudioDoc& doc, VTBasics* basics, const char* archive);
 
-// Whole-file gzip: 0 done, 1 source not opened, 2 target not created, 3 the copy failed (the
-// target is then removed). Both paths in POSIX form.
+// Whole-file gzip: 0 done, 1 source not opened, 2 target not created, 3 the copy failed, 4 the
+// file unpacks to more than cap bytes (the target is removed after 3 and 4). Both paths in POSIX
+// form.
+constexpr int kGzipTooLarge = 4;
 int KLFileCompress(const char* source, const char* target);
-int KLFileUncompress(const char* source, const char* target);
-// The same over program-style paths; PluginUncompressFile afterwards turns the caller's target
-// text into its POSIX form.
-void PluginCompressFile(const char* source, const char* target);
-void PluginUncompressFile(const char* source, char* target);
+int KLFileUncompress(const char* source, const char* target, uint64_t cap = UINT64_MAX);
+// The same over program-style paths, with the same results; PluginUncompressFile afterwards
+// turns the caller's target text into its POSIX form.
+int PluginCompressFile(const char* source, const char* target);
+int PluginUncompressFile(const char* source, char* target, uint64_t cap = UINT64_MAX);

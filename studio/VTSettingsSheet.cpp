@@ -10,6 +10,9 @@
 
 namespace {
 
+constexpr UINT kAskSendObject = 33056;
+SettingsPluginPageMaker g_pluginPageMaker = nullptr;
+
 // A fixed-width text field, terminated.
 template <size_t N>
 void TextOf(const char (&field)[N], char (&out)[N + 1])
@@ -19,6 +22,8 @@ void TextOf(const char (&field)[N], char (&out)[N + 1])
 }
 
 }  // namespace
+
+void SetSettingsPluginPageMaker(SettingsPluginPageMaker maker) { g_pluginPageMaker = maker; }
 
 std::vector<SettingsPage> SettingsPagesFor(const SettingsPageChoice& choice)
 {
@@ -109,6 +114,14 @@ int RunSettingsSheet(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* ser
         case SettingsPage::CustomizePch: sheet.AddPage(&customizePch); break;
         case SettingsPage::Device: sheet.AddPage(&device); break;
         }
+    }
+    std::unique_ptr<CPropertyPage> pluginPage;
+    if (self.MainEnvironment(-1) > 0 && g_pluginPageMaker != nullptr) {
+        CWnd* main = services->GetMDIFrame();
+        void* send = main != nullptr ? reinterpret_cast<void*>(main->SendMessage(kAskSendObject, 0, 0)) : nullptr;
+        pluginPage.reset(g_pluginPageMaker(services, send));
+        if (pluginPage != nullptr)
+            sheet.AddPage(pluginPage.get());
     }
     const intptr_t result = sheet.DoModal();
     if (parent != nullptr && parent->m_hWnd != nullptr)

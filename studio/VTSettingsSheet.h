@@ -45,6 +45,12 @@ std::vector<SettingsPage> SettingsPagesFor(const SettingsPageChoice& choice);
 // The sheet's title: "Settings", with the instrument named outside program type 5.
 CString SettingsTitle(const DataFile* file, int programType);
 
+// Inside a plug-in host the sheet ends with the plug-in's send settings page: the plug-in layer
+// installs the maker at its start. The maker gets the services and what the services' main window
+// answers to 33056 (the plug-in's send object, or null); the sheet owns the page it returns.
+using SettingsPluginPageMaker = CPropertyPage* (*)(VTBasics* services, void* sendObject);
+void SetSettingsPluginPageMaker(SettingsPluginPageMaker maker);
+
 // Runs the sheet (the data-file form of VTBasics::StatRequest): 1 after OK, else 0; 0 without
 // pages or a header.
 int RunSettingsSheet(VTBasics& self, CWnd* parent, DataFile* file, VTBasics* services,

@@ -499,10 +499,11 @@ void Fn79(VTControl& c)
     }
 }
 void Fn80(VTControl& c) { NrpnFrom(c, &VTCommon::m_defaultW); }
+void Fn81(VTControl& c) { c.m_oldId = 0; }
 
 }  // namespace
 
-const ControlFn ControlFns[kProcessorCount] = {
+const ControlFn ControlFns[kPluginProcessorCount] = {
     Fn0,      Fn1,      Fn2,      Fn3,      Fn4,      Fn5,      Fn6,      Fn7,      Fn8,
     Fn9,      Fn10,     Fn11,     Fn12,     Fn13,     Fn14,     Fn15,     Fn16,     Fn17,
     Fn18,     Fn19,     Fn20,     Fn21,     Fn22,     NoEffect, Fn24,     Fn25,     Fn26,
@@ -512,6 +513,7 @@ const ControlFn ControlFns[kProcessorCount] = {
     Fn54,     Fn55,     Fn56,     Fn57,     Fn58,     Fn59,     Fn60,     Fn61,     Fn62,
     Fn63,     Fn64,     NoEffect, NoEffect, NoEffect, NoEffect, NoEffect, NoEffect, NoEffect,
     Fn72,     Fn73,     Fn74,     Fn75,     Fn76,     Fn77,     Fn78,     Fn79,     Fn80,
+    Fn81,
 };
 
 void WJControlProcessors::DoDataExchange(CDataExchange* dx)

@@ -11,11 +11,13 @@
 class VTControl;
 
 constexpr int kProcessorCount = 81;
+// The plug-in builds have one more, unnamed: 81 sets the control's old id to 0.
+constexpr int kPluginProcessorCount = 82;
 // The names, by processor number.
 extern const char* const ProcessorsStr[kProcessorCount];
 using ControlFn = void (*)(VTControl&);
 // The processors, by number; those named but with no effect do nothing.
-extern const ControlFn ControlFns[kProcessorCount];
+extern const ControlFn ControlFns[kPluginProcessorCount];
 // The dialog's all-controls box between uses; 0 means the selected controls only.
 extern int AllControls;
 

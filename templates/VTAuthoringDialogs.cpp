@@ -7,6 +7,7 @@
 
 #include "controls/VTControl.h"
 #include "editor/VTCallback.h"
+#include "core/VTBasics.h"
 #include "editor/VTControlArray.h"
 #include "hostshim/App.h"
 #include "hostshim/Messages.h"
@@ -154,6 +155,10 @@ void NameAndHelpEditorDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kHelps, m_helps);
 }
 
+int NameAndHelpEditorDlg::sCheckName = 0;
+int NameAndHelpEditorDlg::sCheckHelp = 0;
+int NameAndHelpEditorDlg::sSelectedOnly = 0;
+
 BOOL NameAndHelpEditorDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -174,7 +179,20 @@ BOOL NameAndHelpEditorDlg::OnInitDialog()
     m_filling = false;
     GetDlgItem(kName)->EnableWindow(m_names.GetSelCount() == 1);
     GetDlgItem(kHelp)->EnableWindow(m_names.GetSelCount() == 1);
+    if (InPlugin()) {
+        CheckDlgButton(kInNames, sCheckName != 0 ? 1 : 0);
+        CheckDlgButton(kInHelps, sCheckHelp != 0 ? 1 : 0);
+        CheckDlgButton(kSelectedOnly, sSelectedOnly != 0 ? 1 : 0);
+    }
     return TRUE;
+}
+
+bool NameAndHelpEditorDlg::InPlugin() const
+{
+    VTControl* first = m_pControls->GetAt(0);
+    VTCallback* callback = first != nullptr ? first->GetCallback() : nullptr;
+    VTBasics* basics = callback != nullptr ? callback->GetVTBasics() : nullptr;
+    return (basics != nullptr ? basics->MainEnvironment(-1) : VTBasics::Environment) > 0;
 }
 
 std::string NameAndHelpEditorDlg::ReplaceFirst(const std::string& text, const std::string& search, const std::string& by)
@@ -277,6 +295,11 @@ void NameAndHelpEditorDlg::OnOK()
         std::snprintf(c->m_name, sizeof c->m_name, "%s", m_nameTexts[i].c_str());
         if (c->HasHelp() || !m_helpTexts[i].empty())
             std::snprintf(c->EditHelp(), VTControl::kHelpSize, "%s", m_helpTexts[i].c_str());
+    }
+    if (InPlugin()) {
+        sCheckName = IsDlgButtonChecked(kInNames) != 0 ? 1 : 0;
+        sCheckHelp = IsDlgButtonChecked(kInHelps) != 0 ? 1 : 0;
+        sSelectedOnly = IsDlgButtonChecked(kSelectedOnly) != 0 ? 1 : 0;
     }
     CDialog::OnOK();
 }

@@ -113,6 +113,13 @@ public:
     void SearchAndReplace(const std::string& search, const std::string& by, bool names, bool helps,
                           bool selectedOnly);
     void OnSelChange(int list);
+    // Whether the editor runs inside a plug-in host (the run environment of its services).
+    bool InPlugin() const;
+
+    // Plug-in builds: the three check boxes as OK last left them in this process.
+    static int sCheckName;
+    static int sCheckHelp;
+    static int sSelectedOnly;
 
     CWnd* m_pWindow;
     VTControlArray* m_pControls;

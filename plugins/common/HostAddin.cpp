@@ -16,6 +16,7 @@
 #include "core/VTBasics.h"
 #include "core/VTDrvList.h"
 #include "core/disk/VTDataList.h"
+#include "editor/VTCallback.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
@@ -29,6 +30,7 @@
 #include "sets/VTGrpDoc.h"
 #include "studio/AutoSense.h"
 #include "studio/VTStudioDoc.h"
+#include "templates/VTTemplate.h"
 
 namespace {
 
@@ -214,11 +216,12 @@ TonevaultPluginHostAddin::~TonevaultPluginHostAddin()
         WinMaintenanceTimerClose();
         InAMidiRemovePlugin(this);
     }
-    for (CPtrArray* list : {&m_templates, &m_templateCompanions}) {
-        for (int i = 0; i < list->GetSize(); ++i)
-            delete static_cast<CObject*>(list->GetAt(i));
-        list->RemoveAll();
-    }
+    for (int i = 0; i < m_templates.GetSize(); ++i)
+        delete static_cast<VTTemplate*>(m_templates.GetAt(i));
+    m_templates.RemoveAll();
+    for (int i = 0; i < m_templateCompanions.GetSize(); ++i)
+        delete static_cast<VTCallback*>(m_templateCompanions.GetAt(i));
+    m_templateCompanions.RemoveAll();
     for (int i = 0; i < m_createdFiles.GetSize(); ++i)
         FreeDataFile(static_cast<DataFile*>(m_createdFiles.GetAt(i)));
     m_createdFiles.RemoveAll();
@@ -246,6 +249,10 @@ void TonevaultPluginHostAddin::SetInstrument(const char* name)
         return;
     m_basics->MainSetAppName(name);
     const std::string ini = std::string(name) + ".ini";
+    if (m_basics->MainProgramType(-1) == 4) {
+        m_automation.Set(m_basics, name);
+        m_automation.LoadAutomation();
+    }
     m_basics->MainConfigMonotrack();
     SetIniFile(ini);
 }
@@ -475,8 +482,10 @@ void TonevaultPluginHostAddin::FreeDataList()
 {
     if (m_doc == nullptr)
         return;
-    if (m_client != nullptr)
-        m_client->SendMessage(kCloseSetEditors, 0, 0);
+    if (m_client != nullptr) {
+        if (CWnd* set = LiveSetWindow())
+            set->SendMessage(kCloseSetEditors, 0, 0);
+    }
     EnterCriticalSection(m_lock);
     m_doc->ClearList();
     LeaveCriticalSection(m_lock);
@@ -622,15 +631,22 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
 {
     if (m_doc == nullptr)
         return;
-    VTDataList* list = m_doc->GrpBuildDataList();
+    // The set's list and the routes change under the add-in lock (a restored state): read them
+    // under it, and send with it released.
+    EnterCriticalSection(m_lock);
+    const VTDataList* list = m_doc->GrpBuildDataList();
+    const Synth* first = list != nullptr ? GetSynth(list->m_pDataFile) : nullptr;
+    const int port = first != nullptr ? first->m_portOut : 0;
+    const bool routeToSet = m_send.m_mfx.routeToSet != 0;
+    const bool routeToPort = m_send.m_mfx.routeToPort != 0;
+    LeaveCriticalSection(m_lock);
     if (list == nullptr)
         return;
     unsigned char bytes[3] = {static_cast<unsigned char>(message),
                               static_cast<unsigned char>(message >> 8),
                               static_cast<unsigned char>(message >> 16)};
     const unsigned status = bytes[0];
-    const bool toSet = m_send.m_mfx.routeToSet != 0 || m_forwardToSet != 0;
-    if (toSet) {
+    if (routeToSet || m_forwardToSet.load() != 0) {
         MidiInRecord record{};
         record.kind = kMidiInShort;
         record.message = message;
@@ -638,12 +654,11 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
         m_doc->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&record));
         ShowInMonitor(bytes, HostMidiLength(status));
     }
-    if (m_environment != 1 && m_send.m_mfx.routeToPort != 0 && status <= 0xEF) {
+    if (m_environment != 1 && routeToPort && status <= 0xEF) {
         const int length = status >= 0xC0 && status <= 0xDF ? 2 : 3;
-        if (m_send.m_mfx.routeToSet == 0)
+        if (!routeToSet)
             ShowInMonitor(bytes, length);
-        const Synth* synth = GetSynth(list->m_pDataFile);
-        SendToPort(bytes, length, synth != nullptr ? synth->m_portOut : 0);
+        SendToPort(bytes, length, port);
     }
 }
 

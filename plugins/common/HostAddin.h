@@ -6,12 +6,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hostshim/Arrays.h"
 #include "hostshim/Threads.h"
 #include "plugins/common/SendObjects.h"
+#include "plugins/common/StateChunk.h"
+#include "templates/VTAutomationData.h"
 
 class CWnd;
 class CWinThread;
@@ -26,6 +30,13 @@ constexpr UINT kHostMidiMessage = 0x8000;
 constexpr UINT kHostParameterIndex = 32769;
 constexpr UINT kHostParameterValue = 32770;
 constexpr UINT kHostThreadQuit = 283;
+// Messages to the set window: busy (non-zero while it must not change), close its editors and
+// free their data files, take a new list, the set's file state, clear its port's receive state.
+constexpr UINT kSetWindowBusy = 33086;
+constexpr UINT kSetWindowCloseEditors = 33074;
+constexpr UINT kSetWindowLoadList = 33075;
+constexpr UINT kSetWindowFileState = 33104;
+constexpr UINT kSetWindowClearReceive = 33178;
 // The set document's host-automation commands.
 constexpr UINT kSetHostParameterIndex = 33062;
 constexpr UINT kSetHostParameterValue = 33063;
@@ -46,6 +57,25 @@ int AutomationParameterCount(const char* instrumentName, int vstMax, int zdVstMa
                              int automationManagerRequired);
 // Bytes of a status as the monitor and the port take them.
 int HostMidiLength(unsigned status);
+
+// A host parameter's properties as the plug-in reports them: its name, range, default and
+// whether it toggles, then the host fields of its block (plug-in id, category, category count,
+// category label, display index).
+struct _VTParamInfo {
+    char name[256];
+    int minimum;
+    int maximum;
+    int defaultValue;
+    int toggle;
+    int32_t hostValue;
+    BYTE hostByte1;
+    BYTE hostByte2;
+    char hostText[24];
+    BYTE hostByte3;
+};
+
+// The box caption of every refused state chunk.
+constexpr const char* kLoadPluginDataCaption = "VT Load Plugin Data";
 
 // How the set document is made; tests put a set of their own in its place.
 using MakeSetDocument = VTGrpDoc* (*)(CWnd* frame);
@@ -92,6 +122,37 @@ public:
     // Posts a host parameter change (32769 index, 32770 value) as the flavours do.
     void PostParameter(UINT message, WPARAM index, LPARAM value);
 
+    // ---- The state chunk (PluginState.cpp) ----
+    // A new chunk of the send object's settings and the set (new[], the caller's), or null with
+    // length 0 when the save failed, which is told once.
+    unsigned char* GetPluginData(unsigned int& length);
+    // 1 when the chunk was taken; 0 when it was refused (told), nothing then changed.
+    int SetPluginData(unsigned char* chunk, unsigned int length);
+
+    // ---- Host parameters (HostParams.cpp) ----
+    // The parameter value list, by parameter index; safe from any thread.
+    void SetParameterListFloat(int index, float value);
+    bool GetParameterListFloat(int index, float& value);
+    // The automation list's entries while it is active, else the INI's "VstMax" count.
+    int getNumAutomationParameters();
+    // Loads the templates of the instrument's drivers and gives the set's components their
+    // ranges of host parameter ids (environment 2): 1 when a template failed to load, else 0.
+    int BuildTemplateList();
+    // The instrument-info INI (built once); empty when the module names no plain folder.
+    const char* GetInstrumentInfoIni();
+    void GetIniParameterInfo(const char* section, int unused, _VTParamInfo& info);
+    void GetVTParameterInfo(int id, _VTParamInfo& info);
+    void GetVSTParameterInfo(int index, _VTParamInfo& info);
+    // The properties of the block the set finds for id (message 33096, byVstId as its lParam):
+    // 1 when found.
+    int GetControlInfo(int id, _VTParamInfo& info, int byVstId);
+    VTAutomationData& GetAutomation() { return m_automation; }
+    const CPtrArray& GetTemplates() const { return m_templates; }
+    // The plug-in client window while the host shows the editor, else null.
+    void SetClientWindow(CWnd* client) { m_client = client; }
+    CWnd* GetClientWindow() const { return m_client; }
+    int GetEnvironment() const { return m_environment; }
+
     int IsDirty() { return 1; }
     int LoadVTData(char*, int, int) { return 0; }
     int AutoConfigPlugin();
@@ -110,6 +171,31 @@ public:
     int m_timerStopLimitMs = 10000;
 
 protected:
+    friend class MFXOPTAddin;
+    // The paths a state chunk takes; each tells its failures in its own words.
+    enum class StatePath { Vst, AudioUnit, Stream };
+    // What a chunk holds, read and checked without changing anything.
+    struct StateRead {
+        statechunk::Layout layout;
+        bool settingsOk = false;      // the settings blocks load
+        VTDataList* list = nullptr;   // the verified components, owned until taken
+        ~StateRead();
+    };
+    // The chunk of the set and the settings; false (told) when the set could not be packed.
+    bool MakeStateChunk(StatePath path, std::vector<unsigned char>* chunk);
+    // Checks the header and the settings blocks: false when refused (told).
+    bool CheckStateChunk(StatePath path, const unsigned char* chunk, size_t length, StateRead* read);
+    // Reads the chunk's set into read->list and keeps what is of this instrument: false when
+    // there is no such component (told).
+    bool ReadStateSet(StatePath path, StateRead* read);
+    // Gives the send object the checked settings.
+    void CommitSettings(const StateRead& read);
+    // Hands the set's list to the send object for its OnLoad.
+    void RunSendObjectOnLoad(VTDataList* list);
+    // The set window while it is on screen, else null.
+    CWnd* LiveSetWindow();
+    CRITICAL_SECTION* AddinLock() const { return m_lock; }
+
     // Shows host MIDI in the monitor; sends it to a port. Seams for the tests.
     virtual void ShowInMonitor(const unsigned char* bytes, int length);
     virtual void SendToPort(unsigned char* bytes, int length, int port);
@@ -138,11 +224,15 @@ private:
     std::string m_outPortName;
     DBaseMFX m_send;
     char m_instrumentInfoIni[256] = {};
+    bool m_instrumentInfoIniBuilt = false;
+    std::mutex m_parameterLock;
+    CDWordArray m_parameterValues;  // float bit patterns
     CPtrArray m_templates;
     CPtrArray m_templateCompanions;
     CPtrArray m_createdFiles;
     char m_auCode[8] = "ZDVT";
-    int m_forwardToSet = 0;
+    std::atomic<int> m_forwardToSet{0};
+    VTAutomationData m_automation;
     std::string m_instrumentName;
     std::string m_pluginName;  // the instrument name the plug-in was made for
     // The add-in lock; shared with the timer thread, which may outlive a teardown it ignored.

@@ -17,6 +17,8 @@
 #include "midi/InAMidi.h"
 #include "midi/MidiMonitor.h"
 #include "plugins/common/PluginFile.h"
+#include "plugins/common/PluginMfxPage.h"
+#include "studio/VTSettingsSheet.h"
 
 namespace {
 
@@ -300,12 +302,15 @@ bool TonevaultPluginAppAddin::PluginInitInstance(int environment)
     HsCopyCut(g_basePath, sizeof g_basePath, base.c_str());
     SetConfigStr();
     m_basics->LoadConfig();
+    // An instrument's settings sheet ends with the plug-in's send settings.
+    SetSettingsPluginPageMaker(&MakePluginMfxPage);
     m_initialised = 1;
     return true;
 }
 
 void TonevaultPluginAppAddin::PluginExitInstance()
 {
+    SetSettingsPluginPageMaker(nullptr);
     delete m_basics;
     m_basics = nullptr;
 }

@@ -140,6 +140,17 @@ int LoadChunk(unsigned char** cursor, size_t* left, const char* tag, void* block
     return 1;
 }
 
+std::vector<unsigned char> SavedForm(VTMFX& object)
+{
+    int size = 0;
+    object.CalcSize(&size);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    unsigned char* cursor = bytes.data();
+    object.Save(&cursor);
+    bytes.resize(static_cast<size_t>(cursor - bytes.data()));
+    return bytes;
+}
+
 double CalcVSTTimeText(const char* text)
 {
     int values[3] = {1, 1, 0};

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <vector>
 
 #include "hostshim/Gdi.h"
 #include "hostshim/Geometry.h"
@@ -141,6 +142,9 @@ void SaveChunk(unsigned char** cursor, const char* tag, const void* block, unsig
 // read): 0 with its message on a wrong tag, a length above maximum or past the bytes left.
 int LoadChunk(unsigned char** cursor, size_t* left, const char* tag, void* block,
               unsigned int maximum);
+class VTMFX;
+// The object's saved form (its settings blocks): what Save writes into CalcSize's bytes.
+std::vector<unsigned char> SavedForm(VTMFX& object);
 // Beats of a time text bar:beat:tick (480 ticks a beat, 4 beats a bar).
 double CalcVSTTimeText(const char* text);
 
@@ -192,6 +196,8 @@ public:
     // Holds a sender back to the instrument's SysEx rate: bytes sent since startTick.
     void SysXSleep(unsigned int bytes, unsigned int startTick);
     void SetNotifyWindow(CWnd* window) { m_notify = window; }
+    // After its blocks were edited in place: the send times follow their texts again.
+    void SettingsChanged() { AfterLoad(); }
     void SetPluginOwned(bool owned) { m_pluginOwned = owned ? 1 : 0; }
     bool IsPluginOwned() const { return m_pluginOwned != 0; }
     VTBasics* GetBasics() const { return m_basics; }

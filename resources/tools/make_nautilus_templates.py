@@ -52,8 +52,8 @@ def channel_message(status, data_reg, first=None):
 
 
 def function_request(number):
-    # 74, the macro's number in two 7-bit bytes, then the low 7 bits of W, X, Y and Z.
-    return send(13, HEAD + [0x74, number >> 7, number & 0x7F],
+    # 74, the macro's number in two 7-bit bytes, then the low 7 bits of W, X, Y and Z, then F7.
+    return send(14, HEAD + [0x74, number >> 7, number & 0x7F],
                 [(9, bits("W", 0)), (10, bits("X", 0)), (11, bits("Y", 0)), (12, bits("Z", 0))])
 
 
@@ -63,11 +63,15 @@ MACROS = {
                  channel_message(0xC0, "Y")]),
     40: send(8, HEAD + [0x60], []),
     41: send(10, HEAD + [0x62], [(7, bits("W", 0)), (8, bits("X", 0))]),
-    43: send(9, HEAD + [0x4E], [(7, bits("W", 0))]),
+    43: send(9, HEAD + [0x4E], [(7, bits("X", 0))]),
     45: send(8, HEAD + [0x39], []),
 }
 for n in (10, 11, 12, 13, 14, 20, 30, 37, 38, 39, 47, 48, 135, 137, 175):
     MACROS[n] = function_request(n)
+# The sample catalogue's requests: the first protocol's from W (sub-code), X and Y (the EXs
+# number's bits 7 to 13 and 0 to 6), the second protocol's record from variables 100 to 119.
+MACROS[38] = send(11, HEAD + [0x30], [(7, bits("W", 0)), (8, bits("X", 0)), (9, bits("Y", 0))])
+MACROS[39] = send(28, HEAD + [0x32], [(7 + i, bits("V%d" % (100 + i), 0)) for i in range(20)])
 
 
 class Template:
@@ -76,6 +80,7 @@ class Template:
                       % title.lower(),
                       "; built into its \".klt\" by kltbuild.", "", "[Global]",
                       "Width=%d" % width, "Height=%d" % height]
+        self.init = init
         if init:
             self.lines.append("Init Macro=" + init)
         self.lines += ["", "[Text]", "Text=Nautilus %s editor" % title, ""]
@@ -171,20 +176,19 @@ SETTINGS_BASE = 200
 def global_template():
     # Layer 1 the page, 3 the controller assignments, 11 quick access, 15 the transfer lock's
     # cover: 3, 11 and 15 start hidden.
-    t = Template("Global", init="LH 3 LH 11 LH 15")
+    t = Template("Global", 760, 640 + BELOW_BAR, init="LH 3 LH 11 LH 15")
     t.custom("Global Hub", 11, 740, 4, 16, 16, "PanelGlobal")
-    t.custom("Sample Lists", 8, 720, 4, 16, 16)
-    t.custom("Navigation", 1294, 8, 24, 744, 22)
+    t.custom("Sample Lists", 8, 720, 4, 16, 16, "PanelSampleLists")
+    t.custom("Navigation", 1294, 8, 24, 744, NAVIGATION_HEIGHT, "PanelNavigation")
     t.control("String List", "Device Mode", 12, 560, 2, 150, 18, Layer=1, Min_Value=0,
               Max_Value=9, Retrieve_Offset=SETTINGS_BASE, Store_Offset=SETTINGS_BASE,
-              Comm_Mode=0, Display_Position=0,
-              Strings="Combination|Program|Sequencer|Sampling|Media|Set List|Global|Disk|"
-                      "Drum Kit|Wave Sequence")
+              Comm_Mode=0, Display_Position=0, Strings=DEVICE_MODES, Use_Retrieve_Macro=1,
+              Retrieve_Macro=MODE_SHOWN, Use_Store_Macro=1, Store_Macro=MODE_PICKED)
     t.label("Nautilus Global", 1, 8, 4, 300)
     # Bank switches: each toggle's data offset is its switch flag's index. 61 to 66 start clear
     # and hold the global ones.
     offsets = [o for o in range(115) if not 61 <= o <= 66]
-    y = 54
+    y = 54 + BELOW_BAR
     cid_label = 2000
     groups = [("Combinations", COMBI_SW, [bank_name(b) for b in list(range(7)) + list(range(64, 71))]),
               ("Programs", PROGRAM_SW,
@@ -240,7 +244,7 @@ def global_template():
     # Controller assignments (layer 3).
     for k, (channel, cc, name) in enumerate(zip(CHANNELS, CCS, ASSIGNMENTS)):
         left = 8 + (k % 6) * 124
-        top = 60 + (k // 6) * 18
+        top = 60 + BELOW_BAR + (k // 6) * 18
         t.number(name + " Ch", channel, left, top, setting, 0, 16, layer=3)
         t.number(name + " CC", cc, left + 60, top, setting + 1, -1, 127, layer=3)
         setting += 2
@@ -251,20 +255,148 @@ def global_template():
         for k, base in enumerate((834, 840, 846, 852, 858, 864)):
             if base + s in taken:
                 continue
-            t.number("Quick Access %d" % (base + s), base + s, 8 + k * 62, 60 + s * 18, setting,
+            t.number("Quick Access %d" % (base + s), base + s, 8 + k * 62, 60 + BELOW_BAR + s * 18, setting,
                      0, 127, layer=11)
             setting += 1
     # The transfer lock's cover (layer 15): the wait notice, whose dots the hub's timer moves.
-    t.control("Text", "Wait Notice", 235, 120, 604, 520, 16, Layer=15,
+    t.control("Text", "Wait Notice", 235, 120, 604 + BELOW_BAR, 520, 16, Layer=15,
               Text="   Please wait until program is configured and sample names are loaded")
+    navigation_pages(t, GLOBAL_PAGES, 20, 30, 94)
+    # The set's editors stand free beside one another, so that the bar hides and shows them and
+    # stays in view beside the mode's editor.
+    set_init(t, t.init + " GrpLAYOUT 0")
     return t
+
+
+# ---- The navigation bar ----------------------------------------------------------------------
+# PanelNavigation runs along the top of the global editor (control 1294) and, outside a set, of
+# the program editor (control 9, its layer hidden in a set). Each page the bar shows in an
+# editor is a layer of its own, PAGE_LAYER + the page, holding the page's name; the editor's page
+# macro shows the layer of the page its variable names (macro SHOW_PAGE, which hides the others)
+# and sends its function request with the page in W (bits 0 to 6) and X (bits 7 to 13). The init
+# macro shows the page of the variable, the first tab's page until one was chosen (variable
+# PAGE_CHOSEN).
+NAVIGATION_HEIGHT = 66
+BELOW_BAR = 60
+PAGE_LAYER = 100
+SHOW_PAGE = 220
+FIRST_PAGE = 221
+PAGE_CHOSEN = 250
+PROGRAM_BAR_LAYER = 9
+PROGRAM_BAR_TOP = 400
+
+# Control 12's entries by the device's mode number: its value is the number the device uses for
+# the bar's mode (9 set list, 0 combination, 2 program, 4 sequencer, 7 global; 1, 3 and 5 none),
+# read from the bar (selector 3) whenever the control shows it. A value picked is stored by
+# running the bar's selector 14 with the bar's mode: set list 0, combination 1, program 2, sequencer 3, global 4
+# (the device's 6 to 8 are global too).
+DEVICE_MODES = "Combination|-|Program|-|Sequencer|-|Sampling|Global|Media|Set List"
+MODE_SHOWN = "EXECUTE 1294 3 MW @ X MW - 1 MW * 2 IFQ X 0 MW = 9 IFE IFQ X 4 MW = 7 IFE RET W"
+MODE_PICKED = ("MW @ X MW / 2 MW + 1 IFQ X 9 MW = 0 IFE IFQ X 8 MW = 4 IFE MX @ W MW = 0 "
+               "MY = 0 MZ = 0 EXECUTE 1294 14")
+
+# The pages by editor: page number and name.
+GLOBAL_PAGES = {1: "Basic", 9: "Audio", 10: "Quick Access", 0: "MIDI", 2: "Controllers",
+                3: "User Scales", 15: "Function Assign", 4: "Program Category",
+                5: "Combi Category", 13: "Plug-in Options", 12: "NAUTILUS Transfer"}
+PROGRAM_PAGES = {47: "Main", 48: "Banks", 64: "Scene Common", 65: "Scene Setup",
+                 66: "Scene Step Seq", 44: "Drum Program", 23: "Audio In", 40: "Tone Adjust",
+                 17: "Program Basic", 45: "X-Y Control", 46: "X-Y Envelope", 18: "Controllers",
+                 15: "OSC1 Basic", 13: "OSC1 Pitch", 16: "OSC2 Basic", 14: "OSC2 Pitch",
+                 6: "Pitch EG", 7: "Filter1", 8: "Filter1 Mod.", 9: "Filter1 EG", 10: "Filter2",
+                 11: "Filter2 Mod.", 12: "Filter2 EG", 2: "Amp1", 3: "Amp2", 19: "EQ",
+                 0: "OSC1 LFO", 1: "OSC2 LFO", 4: "Common LFO", 20: "OSC1 AMS Mix",
+                 21: "OSC2 AMS Mix", 5: "Common KeyTrack", 27: "IFX Routing", 24: "Insert FX",
+                 28: "IFX 1-12", 25: "Common FX LFO", 26: "MFX/TFX Routing", 29: "MFX/TFX",
+                 59: "Main (EXi)", 60: "Banks (EXi)", 61: "Tone Adjust (EXi)",
+                 53: "Program Basic (EXi)", 63: "EXi Audio Input", 50: "Common Step Seq",
+                 51: "Common LFO (EXi)", 52: "Common KeyTrack (EXi)", 55: "EQ (EXi)",
+                 62: "IFX Routing (EXi)", 56: "AMS Mixer (EXi 1)", 57: "AMS Mixer (EXi 2)"}
+COMBI_PAGES = {61: "Prg Select /Mixer", 67: "Banks", 80: "Scene Common", 81: "Scene Setup",
+               82: "Scene Step Seq", 70: "Utilities", 64: "Audio In", 65: "Tone Adjust",
+               56: "Timbre EQ", 58: "EQ/X-Y Control", 68: "X-Y Envelope", 59: "Controllers",
+               52: "MIDI /OSC", 53: "Pitch /Delay", 54: "Wave Seq/ARP", 55: "EXi Audio Input",
+               50: "MIDI Filters", 51: "Kbd / Vel Zones", 35: "IFX Routing",
+               66: "DrumKit IFX Patch", 36: "Insert FX", 38: "IFX 1 - 12", 39: "Common FX LFO",
+               30: "MFX/TFX Routing", 31: "MFX 1", 32: "MFX 2", 33: "TFX 1", 34: "TFX 2"}
+SONG_PAGES = {61: "MIDI Prog /Mixer", 501: "Audio Trk Mixer", 67: "Songs", 80: "Scene Common",
+              81: "Scene Setup", 82: "Scene Step Seq", 64: "Audio In /Sampling",
+              65: "Tone Adjust", 56: "MIDI Track EQ", 500: "Audio Track EQ",
+              58: "X-Y Volume&CC", 68: "X-Y Envelope", 59: "Controllers", 52: "MIDI /OSC",
+              53: "Pitch /Delay", 54: "Wave Seq/ARP", 55: "EXi Audio Input",
+              506: "Audio Trk Delay", 50: "MIDI Filters", 51: "Kbd / Vel Zones",
+              35: "MIDI Routing", 502: "Audio Routing", 66: "DrumKit IFX Patch", 36: "Insert FX",
+              38: "IFX 1 - 12", 39: "Common FX LFO", 30: "MFX/TFX Routing", 31: "MFX 1",
+              32: "MFX 2", 33: "TFX 1", 34: "TFX 2"}
+WAVE_SEQUENCE_MODES = {0: "Seq. Parameter", 1: "Step Parameter", 2: "Bank A",
+                       3: "Banks B C D", 4: "Banks E F G", 5: "Banks H I J", 6: "Banks K L M",
+                       7: "Banks N O P", 10: "Banks Q R S T"}
+DRUM_KIT_MODES = {0: "Sample Setup", 1: "Voice / Mixer", 2: "Banks A B C", 3: "Banks D - I",
+                  4: "Banks J - O"}
+ARP_MODES = {0: "Setup", 1: "Pattern Edit", 2: "A1 Bank", 3: "A2 Bank", 4: "B Bank"}
+
+
+def set_macro(t, number, source):
+    """Gives template t its own macro `number` in place of the instrument's."""
+    section = "[Macro %d]" % number
+    if section in t.lines:
+        t.lines[t.lines.index(section) + 1] = "Source=" + source
+        return
+    at = next((i for i, line in enumerate(t.lines) if line.startswith("[Control")), len(t.lines))
+    t.lines[at:at] = [section, "Source=" + source, ""]
+
+
+def set_init(t, source):
+    t.init = source
+    line = "Init Macro=" + source
+    lines = [i for i, text in enumerate(t.lines) if text.startswith("Init Macro=")]
+    if lines:
+        t.lines[lines[0]] = line
+    else:
+        t.lines.insert(t.lines.index("[Text]") - 1, line)
+
+
+def navigation_pages(t, pages, variable, macro, top):
+    """The page layers of an editor, its page macro and its init: the page variable and the page
+    macro's number; the names stand at `top`. The first page listed is the first tab's."""
+    for page, name in pages.items():
+        t.label(name, 3000 + page, 8, top, 300, layer=PAGE_LAYER + page)
+    hide = " ".join("LH %d" % (PAGE_LAYER + page) for page in sorted(pages))
+    set_macro(t, SHOW_PAGE, "%s MW @ V%d MW + %d LS W" % (hide, variable, PAGE_LAYER))
+    first = next(iter(pages))
+    set_macro(t, FIRST_PAGE, "IFN V%d MV%d = %d MV%d = 1 IFE MACRO %d"
+              % (PAGE_CHOSEN, variable, first, PAGE_CHOSEN, SHOW_PAGE))
+    request = MACROS[macro].replace("GA 14 GN", "MV%d = 1 MW @ V%d MW & 127 MX @ V%d MX > 7 GA 14 GN"
+                                    % (PAGE_CHOSEN, variable, variable), 1)
+    set_macro(t, macro, "MACRO %d %s" % (SHOW_PAGE, request))
+    set_init(t, ((t.init or "") + " MACRO %d" % FIRST_PAGE).strip())
+
+
+def program_controls(t):
+    """What the bar reads and sets in the program editor, its own bar outside a set, and the
+    engine panels the EXi tabs address (their libraries come with the engines)."""
+    t.control("String List", "Oscillator Mode", 10, 8, 76, 120, 18, Layer=1, Min_Value=0,
+              Max_Value=3, Retrieve_Offset=21, Store_Offset=21, Comm_Mode=0,
+              Display_Position=0, Strings="Single|Double|Drums|Double Drums")
+    t.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 127)
+    t.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 127)
+    t.label("EXi1", 40133, 264, 76, 60)
+    for k, (name, cid) in enumerate([("AL-1", 21005), ("CX-3", 20003), ("STR-1", 24999),
+                                     ("MS-20", 29499), ("PolySix", 27999), ("MOD-7", 35999),
+                                     ("Piano", 38099), ("EP-1", 38100)]):
+        t.custom(name + " Panel", cid, 340 + k * 20, 78, 16, 16)
+    t.control("Custom", "Navigation", 9, 8, PROGRAM_BAR_TOP, 744, NAVIGATION_HEIGHT, Frame_Style=0,
+              Custom_Dll="PanelNavigation", Local_Var_0=1, Layer=PROGRAM_BAR_LAYER)
+    t.lines[t.lines.index("Height=400")] = "Height=%d" % (PROGRAM_BAR_TOP + NAVIGATION_HEIGHT + 8)
+    navigation_pages(t, PROGRAM_PAGES, 20, 20, 54)
+    set_init(t, "GrpIDExists 9884 IF X LH %d IFE %s" % (PROGRAM_BAR_LAYER, t.init))
 
 
 def simple_template(title, customs, numbers=()):
     t = Template(title, 760, 400)
     t.label("Nautilus " + title, 1, 8, 4, 300)
-    for k, (name, cid) in enumerate(customs):
-        t.custom(name, cid, 740 - k * 20, 4, 16, 16)
+    for k, (name, cid, *library) in enumerate(customs):
+        t.custom(name, cid, 740 - k * 20, 4, 16, 16, *library)
     for k, (name, cid, offset) in enumerate(numbers):
         t.number(name, cid, 8 + k * 62, 30, offset)
     return t
@@ -274,16 +406,28 @@ def main():
     os.makedirs(FOLDER, exist_ok=True)
     global_template().write("Global")
     simple_template("Set List", [("Set List Panel", 10)]).write("Set List")
-    simple_template("Combination", [("Combination Panel", 10), ("Device Input", 4499)],
-                    [("Control Surface", 4478, 20)]).write("Combination")
-    simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
-                                ("Sample Lists", 8), ("Navigation", 9)],
-                    [("Control Surface", 4478, 20)]).write("Program")
-    simple_template("Song", [("Song Panel", 10), ("Device Input", 4499)],
-                    [("Control Surface", 4478, 20)]).write("Song")
-    simple_template("Drum Kit", []).write("Drum Kit")
-    simple_template("Wave Sequence", []).write("Wave Sequence")
-    simple_template("Arpeggio Pattern", []).write("Arpeggio Pattern")
+    combination = simple_template("Combination", [("Combination Panel", 10), ("Device Input", 4499)],
+                                  [("Control Surface", 4478, 20)])
+    navigation_pages(combination, COMBI_PAGES, 1000, 48, 54)
+    combination.write("Combination")
+    program = simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
+                                          ("Sample Lists", 8, "PanelSampleLists")],
+                              [("Control Surface", 4478, 20)])
+    program_controls(program)
+    program.write("Program")
+    song = simple_template("Song", [("Song Panel", 10), ("Device Input", 4499)],
+                           [("Control Surface", 4478, 20)])
+    navigation_pages(song, SONG_PAGES, 1000, 48, 54)
+    song.write("Song")
+    drum_kit = simple_template("Drum Kit", [])
+    navigation_pages(drum_kit, DRUM_KIT_MODES, 3, 48, 54)
+    drum_kit.write("Drum Kit")
+    wave_sequence = simple_template("Wave Sequence", [])
+    navigation_pages(wave_sequence, WAVE_SEQUENCE_MODES, 20, 30, 54)
+    wave_sequence.write("Wave Sequence")
+    arp = simple_template("Arpeggio Pattern", [])
+    navigation_pages(arp, ARP_MODES, 0, 47, 54)
+    arp.write("Arpeggio Pattern")
 
 
 if __name__ == "__main__":

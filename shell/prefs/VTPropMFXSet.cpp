@@ -21,7 +21,7 @@ constexpr int kRouteDefault = 121;
 constexpr int kRoutePortDefault = 122;
 
 // A byte flag of the object as a setting.
-std::function<int(int)> Flag(DBaseMFX* mfx, BYTE DBaseMFX::*field)
+std::function<int(int)> Flag(MFXSendSettings* mfx, BYTE MFXSendSettings::*field)
 {
     return [mfx, field](int v) {
         if (v >= 0)
@@ -47,34 +47,34 @@ int TriggerProgramOf(const std::string& text)
     return typed < 0 || typed > 127 ? 127 : typed;
 }
 
-VTPropMFXSet::VTPropMFXSet(DBaseMFX* mfx) : VTPropPage(2015, "VTPropMFXSet", "Plugin"), m_mfx(mfx) {}
+VTPropMFXSet::VTPropMFXSet(MFXSendSettings* mfx) : VTPropPage(2015, "VTPropMFXSet", "Plugin"), m_mfx(mfx) {}
 
 void VTPropMFXSet::Bind()
 {
     // Without a send object the page keeps its resource's controls and writes nothing.
     if (m_mfx == nullptr)
         return;
-    DBaseMFX* o = m_mfx;
-    Check(112, Flag(o, &DBaseMFX::m_sendOnLoad));
-    Check(101, Flag(o, &DBaseMFX::m_sendOnStart));
-    Check(102, Flag(o, &DBaseMFX::m_sendOnLoop));
-    Check(113, Flag(o, &DBaseMFX::m_sendOnStop));
-    Check(kSendOnProgramChange, Flag(o, &DBaseMFX::m_sendOnProgramChange));
+    MFXSendSettings* o = m_mfx;
+    Check(112, Flag(o, &MFXSendSettings::m_sendOnLoad));
+    Check(101, Flag(o, &MFXSendSettings::m_sendOnStart));
+    Check(102, Flag(o, &MFXSendSettings::m_sendOnLoop));
+    Check(113, Flag(o, &MFXSendSettings::m_sendOnStop));
+    Check(kSendOnProgramChange, Flag(o, &MFXSendSettings::m_sendOnProgramChange));
     Watch(kTrigger);
-    Check(kPass, Flag(o, &DBaseMFX::m_passProgramChange));
-    Check(kSendElement, Flag(o, &DBaseMFX::m_sendElementOnProgramChange));
-    Check(kSelectElement, Flag(o, &DBaseMFX::m_selectElementOnProgramChange));
-    Check(106, Flag(o, &DBaseMFX::m_sendAtTime));
+    Check(kPass, Flag(o, &MFXSendSettings::m_passProgramChange));
+    Check(kSendElement, Flag(o, &MFXSendSettings::m_sendElementOnProgramChange));
+    Check(kSelectElement, Flag(o, &MFXSendSettings::m_selectElementOnProgramChange));
+    Check(106, Flag(o, &MFXSendSettings::m_sendAtTime));
     Watch(kTimeText);
     std::vector<std::string> channels = {"Omni"};
     for (int channel = 1; channel <= 16; ++channel)
         channels.push_back("Channel " + std::to_string(channel));
     Choice(kChannelFilter, Byte(&o->m_channelFilter), channels);
-    Check(kBankElement, Flag(o, &DBaseMFX::m_bankElementSwitch));
+    Check(kBankElement, Flag(o, &MFXSendSettings::m_bankElementSwitch));
     for (int n = 0; n < 3; ++n)
         Check(11002 + n, Byte(&o->m_sendKinds[n]));
-    Check(11005, Flag(o, &DBaseMFX::m_sendFirstAlways));
-    Check(11006, Flag(o, &DBaseMFX::m_sendEveryKind));
+    Check(11005, Flag(o, &MFXSendSettings::m_sendFirstAlways));
+    Check(11006, Flag(o, &MFXSendSettings::m_sendEveryKind));
     const auto route = [](BYTE* field) {
         return [field](int v) {
             if (v >= 0)

@@ -2,14 +2,14 @@
 // routing the host's MIDI to the editor.
 #pragma once
 
-#include "shell/prefs/DBaseMFX.h"
+#include "shell/prefs/MFXSendSettings.h"
 #include "shell/prefs/VTPropPage.h"
 
 class VTPropMFXSet : public VTPropPage {
 public:
     // mfx may be null: the page then only shows its controls.
-    explicit VTPropMFXSet(DBaseMFX* mfx);
-    DBaseMFX* m_mfx;
+    explicit VTPropMFXSet(MFXSendSettings* mfx);
+    MFXSendSettings* m_mfx;
 
 protected:
     void Bind() override;

@@ -29,6 +29,13 @@ struct PopupBasics : VTBasics {
 struct ListCallback : tvtest::RecordingCallback {
     using RecordingCallback::RecordingCallback;
     bool GetNewMode() override { return true; }
+    // As an editor window's rule: the label cut to the size given.
+    int EdExtraFixupBasicCharStr(char* label, int length) override
+    {
+        if (label && length > 0 && std::strlen(label) >= static_cast<size_t>(length))
+            label[length - 1] = 0;
+        return 1;
+    }
 };
 
 // Counts the menus and dialogs a click asks for instead of showing them.

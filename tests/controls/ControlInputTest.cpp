@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/TVTEdit.h"
 #include "tests/controls/helpers/ControlFixture.h"
 
 namespace {
@@ -325,6 +326,40 @@ TEST_F(ControlInputTest, RedrawsAskedOffTheMainThreadAreQueuedNotDrawn)
     EXPECT_EQ(Sent()[1], std::make_tuple(UINT{33245}, WPARAM{0}, LPARAM{7}));
     control->InvalidateQueue(nullptr, false);
     EXPECT_EQ(callback->invalidates, 1);
+}
+
+// Inside a plug-in host the view may be closed while its documents go on: host automation that
+// changes a control then draws nothing and queues nothing, and fails nothing.
+TEST_F(ControlInputTest, ControlsOfAClosedPluginViewDrawNothing)
+{
+    struct WindowedCallback : tvtest::RecordingCallback {
+        using RecordingCallback::RecordingCallback;
+        TVTEdit* GetWnd() override { return window; }
+        TVTEdit* window = nullptr;
+    } windowed(&file, &basics);
+    TestControl one(windowed, 3);
+    TVTEdit view(nullptr, nullptr, nullptr);
+    const int saved = VTBasics::Environment;
+    const struct {
+        int environment;
+        bool window;
+        int drawn;
+    } cases[] = {{0, false, 3}, {2, false, 0}, {6, false, 0}, {2, true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        VTBasics::Environment = c.environment;
+        windowed.window = c.window ? &view : nullptr;
+        windowed.invalidates = 0;
+        windowed.document.recording = true;
+        windowed.document.sent.clear();
+        one.Invalidate(false);
+        one.InvalidateForce(false);
+        one.InvalidateQueue(nullptr, false);
+        std::thread([&] { one.InvalidateQueue(nullptr, false); }).join();
+        EXPECT_EQ(windowed.invalidates, c.drawn);
+        EXPECT_EQ(windowed.document.sent.size(), c.drawn != 0 ? 1u : 0u);
+    }
+    VTBasics::Environment = saved;
 }
 
 TEST_F(ControlInputTest, ShortMessagesGoOutOnTheEditorsChannel)

@@ -9,6 +9,8 @@
 #include "controls/ControlInfo.h"
 #include "controls/VTCommon.h"
 #include "controls/VTGraphControl.h"
+#include "core/VTBasics.h"
+#include "templates/ParmEdit.h"
 #include "tests/controls/helpers/ControlFixture.h"
 #include "tests/controls/helpers/PanelPicture.h"
 #include "tests/controls/helpers/RecordHelpers.h"
@@ -52,14 +54,15 @@ TEST_F(GraphControlTest, RecordsRoundTripAndDamagedOrOlderRecordsLoadSafely)
     EXPECT_EQ(loaded->m_links[5], 0x1234);
     EXPECT_EQ(SavedRecord(*loaded), bytes);
 
-    // Older records end before the point picture, "No Grid", the links or the grab style.
+    // Older records end before "No Fill", the point picture, "No Grid", the links or the grab
+    // style.
     struct Cut {
         unsigned drop;
         int grab, noGrid;
         WORD link;
     };
-    for (const Cut& c : {Cut{8, 1, 1, 0x1234}, Cut{9, 1, 0, 0x1234}, Cut{49, 1, 0, 0},
-                         Cut{50, 2, 0, 0}}) {
+    for (const Cut& c : {Cut{9, 1, 1, 0x1234}, Cut{10, 1, 0, 0x1234}, Cut{50, 1, 0, 0},
+                         Cut{51, 2, 0, 0}}) {
         std::vector<unsigned char> part(bytes.begin(), bytes.end() - c.drop);
         tvtest::SetRecordLength(part);
         auto old = Make();
@@ -182,6 +185,98 @@ TEST_F(GraphControlTest, AGraphWithoutPointsDrawsOnlyItsBackground)
     drawn.Save("graph-control.png");
     EXPECT_LT(drawn.Count(Rgb(255, 255, 255), 0, 0, 200, 50), 200 * 50 - 100)
         << "the line and the three handles";
+}
+
+// The envelope picture of the skin, as the skin would give it.
+struct EnvelopeSkin : tvtest::RecordingCallback {
+    using RecordingCallback::RecordingCallback;
+    KLFileBitmap* SkinBitmaps(int group, int) override { return group == 9 ? envelope : nullptr; }
+    KLFileBitmap* envelope = nullptr;
+};
+
+// "No Fill": the byte that ends the record, written 0 by the program on its own and read only
+// inside a plug-in host, where the envelope is then drawn as its border only.
+TEST_F(GraphControlTest, NoFillEndsTheRecordAndStopsTheEnvelopeFill)
+{
+    auto graph = Make(3);
+    graph->m_noFill = 1;
+    const std::vector<unsigned char> standAlone = [&] {
+        std::vector<unsigned char> bytes(graph->SaveSize(), 0xAA);
+        graph->Save(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return bytes;
+    }();
+    EXPECT_EQ(standAlone.back(), 0) << "written, 0 outside a plug-in";
+    const int saved = VTBasics::Environment;
+    const struct {
+        int environment;
+        BYTE last;      // the record's last byte from a graph with the flag set
+        BYTE loaded;    // the flag after loading that record into a new graph
+        BYTE keptOld;   // the flag of a graph (set before) loading a record without the byte
+        bool row;       // the designer's row
+    } cases[] = {{0, 0, 0, 1, false}, {2, 1, 1, 1, true}, {6, 1, 1, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        VTBasics::Environment = c.environment;
+        std::vector<unsigned char> bytes(graph->SaveSize(), 0xAA);
+        graph->Save(bytes.data(), static_cast<unsigned>(bytes.size()));
+        EXPECT_EQ(bytes.back(), c.last);
+        EXPECT_EQ(bytes.size(), standAlone.size()) << "the same length in every build";
+        auto loaded = Make();
+        loaded->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
+        EXPECT_EQ(loaded->m_noFill, c.loaded);
+        std::vector<unsigned char> older(bytes.begin(), bytes.end() - 1);
+        tvtest::SetRecordLength(older);
+        auto kept = Make();
+        kept->m_noFill = 1;
+        kept->Load(older.data(), static_cast<unsigned>(older.size()));
+        EXPECT_EQ(kept->m_noFill, c.keptOld);
+        CPtrArray rows;
+        graph->BuildParmEditList(rows, true);
+        bool row = false;
+        for (int i = 0; i < rows.GetSize(); ++i) {
+            auto* edit = static_cast<ParmEdit*>(rows.GetAt(i));
+            if (std::strcmp(edit->m_label, "No Fill") == 0) {
+                row = true;
+                EXPECT_STREQ(edit->m_help, "check to stop envelope from being drawn");
+            }
+            delete edit;
+        }
+        EXPECT_EQ(row, c.row);
+    }
+    auto copy = Make();
+    copy->Copy(*graph, false, false);
+    EXPECT_EQ(copy->m_noFill, 1);
+
+    // Drawn with the flag set: as with no envelope picture in the skin.
+    VTBasics::Environment = 2;
+    tvtest::PanelPicture fill(8, 8, Rgb(0, 0, 255));
+    tvtest::PictureBitmap picture(fill);
+    EnvelopeSkin skin(&file, &basics);
+    const auto draw = [&](KLFileBitmap* envelope, BYTE noFill) {
+        skin.envelope = envelope;
+        auto g = std::unique_ptr<VTGraphControl>(static_cast<VTGraphControl*>(
+            FindControlInfo(reinterpret_cast<const unsigned char*>("GRPH"))->m_factory(skin)));
+        g->m_points = 3;
+        g->m_noFill = noFill;
+        for (int k = 0; k < 3; ++k)
+            g->m_freedom[k] = 3;
+        skin.values[g->m_blocks[1]] = 127;
+        skin.values[g->m_blocks[2]] = 64;
+        skin.values[g->m_blocks[4]] = 100;
+        g->NewGraphCalc(g->m_table, 200, 50);
+        auto panel = std::make_unique<tvtest::PanelPicture>(200, 50, Rgb(0, 0, 0));
+        g->NewEgGraphV8(panel->dc, 0, 0, 0, 200, 50, false);
+        return panel;
+    };
+    const auto filled = draw(&picture, 0);
+    const auto border = draw(&picture, 1);
+    const auto bare = draw(nullptr, 0);
+    filled->Save("graph-control-filled.png");
+    border->Save("graph-control-no-fill.png");
+    EXPECT_GT(filled->Count(Rgb(0, 0, 255), 0, 0, 200, 50), 500);
+    EXPECT_EQ(border->Count(Rgb(0, 0, 255), 0, 0, 200, 50), 0);
+    EXPECT_EQ(border->Count(Rgb(0, 0, 0), 0, 0, 200, 50), bare->Count(Rgb(0, 0, 0), 0, 0, 200, 50));
+    VTBasics::Environment = saved;
 }
 
 }  // namespace

@@ -202,3 +202,19 @@ TEST(ControlProcessors, ConditionalRules)
         EXPECT_EQ(k.m_activeNrpnMsb, c.msb);
     }
 }
+
+// The plug-in builds' processor 81 (no name, no place in the dialog) clears the old ids.
+TEST(ControlProcessors, PluginBuildsHaveOneMoreThatClearsTheOldIds)
+{
+    AllControlsOn all;
+    for (int environment : {0, 2}) {
+        SCOPED_TRACE(environment);
+        Demo demo;
+        demo.basics->environment = environment;
+        for (int i = 0; i < demo.doc.m_controls.GetSize(); ++i)
+            demo.doc.m_controls.GetAt(i)->m_oldId = static_cast<WORD>(100 + i);
+        demo.window->ExecuteControlProcessor(kProcessorCount, false);
+        for (int i = 0; i < demo.doc.m_controls.GetSize(); ++i)
+            EXPECT_EQ(demo.doc.m_controls.GetAt(i)->m_oldId, environment == 0 ? 100 + i : 0) << i;
+    }
+}

@@ -1074,7 +1074,20 @@ TEST(EditChildReferences, ADropIntoTheCollectionGoesToTheSetOrNowhere)
 TEST(EditChildReferences, ADefinitionsChildTypeLetsThePatchKeepItsReferences)
 {
     PatchCommands f;
+    f.doc.Info()->m_firstNumber = 1;
     f.doc.Info()->m_legacy202 = 0x0123;
+    // Patch 4 of the child type has a name; patch 3 of type 12 has none.
+    f.owner.onMessage = [](TestWnd&, UINT message, WPARAM, LPARAM lParam) -> int {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message != 0x8000 || record->m_code != 31 ||
+            reinterpret_cast<intptr_t>(record->m_args[0]) != 0x0123 ||
+            reinterpret_cast<intptr_t>(record->m_args[2]) != 4)
+            return 0;
+        std::snprintf(static_cast<char*>(record->m_args[1]), 256, "%s", "Strings");
+        return 1;
+    };
+    // The lists show their texts through the editor window, as in the program.
+    f.doc.Callback()->SetWindow(f.window.get(), f.window.get());
     CStringArray entries;
     for (const char* e : {"Piano ^3:12", "Organ ^4", "Empty"})
         entries.Add(e);
@@ -1102,14 +1115,15 @@ TEST(EditChildReferences, ADefinitionsChildTypeLetsThePatchKeepItsReferences)
     f.window->XQParentChildCopy();
     f.basics->MainShowParentChildRelationships(shown);
 
-    // Each reference keeps its list's value text under the type it names, the definition's
-    // child type when it names none.
-    EXPECT_STREQ(extra->m_childNames[0], "Organ ^4");
+    // Each reference keeps its list's value text, as the list shows it, under the type it
+    // names, the definition's child type when it names none.
+    EXPECT_STREQ(extra->m_childNames[0], "Organ Strings");
     EXPECT_EQ(extra->m_childValues[0], 0x0123u);
-    EXPECT_STREQ(extra->m_childNames[1], "Piano ^3:12");
+    EXPECT_STREQ(extra->m_childNames[1], "Piano INT 4");
     EXPECT_EQ(extra->m_childValues[1], 12u);
     EXPECT_STREQ(extra->m_childNames[2], "");
     EXPECT_EQ(extra->m_childValues[2], 0u);
+    f.doc.Callback()->SetWindow(nullptr, nullptr);
 }
 
 // ---- Panel operations ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EditorHarness.h"
 #include "controls/VTCommon.h"
@@ -366,6 +367,38 @@ TEST(VTCallback, ReachesTheSetOnlyInASet)
     ASSERT_EQ(set.calls.size(), 2u);
     EXPECT_EQ(set.calls[1].message, WM_VT_MESSAGERECORD);
     EXPECT_EQ(h.cb().GetSetWindow(), &h.owner);
+}
+
+// The set's window commands, as the set reads them (record 118): the command, its value, then
+// the component; a library's GrpMove of one component moves that component.
+TEST(VTCallback, WindowCommandsNameTheirComponentLast)
+{
+    EditorHarness h;
+    tvtest::FakeDocument set;
+    std::vector<std::vector<intptr_t>> records;
+    set.handler = [&](UINT, WPARAM, LPARAM lParam) -> LRESULT {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        records.push_back({record->m_code, reinterpret_cast<intptr_t>(record->m_args[0]),
+                           reinterpret_cast<intptr_t>(record->m_args[1]), reinterpret_cast<intptr_t>(record->m_args[2])});
+        return 1;
+    };
+    h.basics.set = set.AsDoc();
+    VTCallback& cb = h.cb();
+    cb.GrpSelect(9936);
+    cb.GrpIcon(9936);
+    cb.GrpShow(9936);
+    cb.GrpHide(9936);
+    cb.GrpMove(9936, 10, 24);
+    cb.GrpSize(9936, 760, 638);
+    cb.GrpToFront(9936);
+    cb.GrpToBack(9936);
+    cb.GrpOpen(9936);
+    cb.GrpCommand(20, 9902, 6);
+    const std::vector<std::vector<intptr_t>> expected = {
+        {118, 1, 0, 9936}, {118, 2, 0, 9936}, {118, 3, 0, 9936}, {118, 4, 0, 9936},
+        {118, 5, 10 | 24 << 16, 9936}, {118, 6, 760 | 638 << 16, 9936}, {118, 7, 0, 9936},
+        {118, 8, 0, 9936}, {118, 9, 0, 9936}, {118, 20, 9902, 6}};
+    EXPECT_EQ(records, expected);
 }
 
 TEST(VTCallback, ChannelsGoIntoMessages)

@@ -21,12 +21,10 @@ void Check(bool condition, const char* what)
 
 std::vector<unsigned char> Saved(VTMFX& object)
 {
+    std::vector<unsigned char> bytes = SavedForm(object);
     int size = 0;
     object.CalcSize(&size);
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    unsigned char* cursor = bytes.data();
-    object.Save(&cursor);
-    Check(cursor == bytes.data() + bytes.size(), "the saved form fills its size");
+    Check(bytes.size() == static_cast<size_t>(size), "the saved form fills its size");
     return bytes;
 }
 

@@ -429,3 +429,23 @@ TEST_F(MonitorWindow, OwnFrameComesFromTheOwnerAndIsReusedWhileOpen)
     frame.DestroyWindow();
     maker.DestroyWindow();
 }
+
+// The column top below the port area: rows of three ports (two in thin mode), a character
+// height each and 34 pixels; inside a plug-in host at most three rows (thin: six ports) count.
+TEST(MidiMonitorLayout, ColumnTopFollowsThePortsUpToTheirCapInAPluginHost)
+{
+    const struct {
+        int ports;
+        bool thin;
+        bool plugin;
+        int top;
+    } cases[] = {
+        {0, false, false, 16}, {0, true, true, 16},    {1, false, false, 47},
+        {3, false, false, 47}, {4, false, false, 60},  {12, false, false, 86},
+        {12, false, true, 73}, {9, false, true, 73},   {7, true, false, 86},
+        {7, true, true, 73},   {40, true, true, 73},   {5, true, true, 73},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MonitorColumnTop(c.ports, c.thin, 13, c.plugin), c.top)
+            << c.ports << (c.thin ? " thin" : "") << (c.plugin ? " plug-in" : "");
+}

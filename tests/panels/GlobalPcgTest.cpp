@@ -1,10 +1,7 @@
 // The device's PCG files: hand-made files read into a set's banks (format conversions, refused
 // files, checksums), and a whole set written through the file panel and read back.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +12,7 @@
 #include "panels/frame/NautilusSysEx.h"
 #include "panels/hub/PanelGlobal/BankBytes.h"
 #include "panels/hub/PanelGlobal/PcgFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/panels/NautilusHost.h"
 #include "tests/support/panels/PcgChunks.h"
 
@@ -343,15 +341,7 @@ TEST_F(GlobalPcg, AFailedWriteKeepsTheOldFile)
     ASSERT_GT(before.size(), 4096u);
     FillSet(0x52);
     Alerts().clear();
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    panel->Fn(68, 0, 0, 0, 0);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    tvtest::WithFileSizeLimit(4096, [&] { panel->Fn(68, 0, 0, 0, 0); });
     EXPECT_EQ(Alerts(), std::vector<std::string>{
                             "PCG File Create|The PCG file could not be written; the old file is unchanged."});
     EXPECT_EQ(tvtest::ReadFileBytes(path), before);

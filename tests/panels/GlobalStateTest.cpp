@@ -187,7 +187,7 @@ TEST_F(GlobalState, ArrangesEachModesWindowsOnceUntilTheWindowCloses)
     // The program editor, then the 40 program banks, each opened, hidden, sent back, moved, sized.
     ASSERT_EQ(callback->grp.size(), 41u * 5);
     EXPECT_EQ(callback->grp[0], "open 9902");
-    EXPECT_EQ(callback->grp[3], "move 9902 0,24");
+    EXPECT_EQ(callback->grp[3], "move 9902 0,96");  // below the global editor's bar
     EXPECT_EQ(callback->grp[4], "size 9902 760,638");
     EXPECT_EQ(callback->grp[5], "open 9903");
     EXPECT_EQ(callback->grp.back(), "size 10454 760,560");

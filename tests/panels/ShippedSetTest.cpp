@@ -59,6 +59,10 @@ TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
     for (int editor : {9884, 9885, 9887, 9902, 9934, 9936, 9952, 10000})
         EXPECT_EQ(set.count[editor], 1) << "editor " << editor;
     EXPECT_EQ(set.count.size(), 103u);
+    // The global editor keeps the navigation bar's global mode: the hub restores no other mode
+    // when the set opens.
+    ASSERT_NE(set.files[9884]->m_pXtra, nullptr);
+    EXPECT_EQ(set.files[9884]->m_pXtra->m_unused89[0], 4);
     // The device has one channel: every driver's MIDI channel follows its SysEx channel.
     for (const auto& [id, synth] : set.byId) {
         EXPECT_TRUE(studio::MidiFollowsSysEx(synth)) << id;

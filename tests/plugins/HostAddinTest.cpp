@@ -16,6 +16,7 @@
 #include "hostshim/Profile.h"
 #include "plugins/common/HostAddin.h"
 #include "studio/VTStudioDoc.h"
+#include "tests/plugins/helpers/AddinFixture.h"
 #include "tests/plugins/helpers/FakeSet.h"
 #include "tests/plugins/helpers/PluginSetup.h"
 
@@ -97,41 +98,6 @@ protected:
 // An instrument folder with the INI the add-in reads, and a studio instrument of four drivers.
 class HostAddinSet : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = std::string(std::getenv("HOME")) + "/AddinInstruments";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/Addin Demo.ini")
-            << "[Instrument]\nName=Addin Demo\nPluginWidth=640\nPluginHeight=480\n"
-               "VstMax=40\nZDVstMax=12\nAUCode=ADMO\nGroup2.3=1\nGroup2.1=0\n";
-        InitStaticVariablesOnce();  // before: the first services object empties the paths
-        std::snprintf(VTBasics::InstrumentPath, sizeof VTBasics::InstrumentPath, "%s",
-                      folder.c_str());
-        instrument = new VTDrvList;
-        std::snprintf(instrument->m_displayName, sizeof instrument->m_displayName, "Addin Demo");
-        VTDrvList** next = &instrument->m_drivers;
-        for (WORD id = 1; id <= 4; ++id) {
-            auto* driver = new VTDrvList;
-            driver->m_pDataFile = MakeDriverFile(id, static_cast<BYTE>(id + 10));
-            *next = driver;
-            next = &driver->m_next;
-        }
-        saved = *StudioDoc.GetInstrDrvListAddr();
-        *StudioDoc.GetInstrDrvListAddr() = instrument;
-    }
-    void TearDown() override
-    {
-        *StudioDoc.GetInstrDrvListAddr() = saved;
-        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr;) {
-            VTDrvList* next = driver->m_next;
-            FreeDataFile(driver->m_pDataFile);
-            driver->m_pDataFile = nullptr;
-            delete driver;
-            driver = next;
-        }
-        delete instrument;
-    }
-
     std::unique_ptr<RecordingAddin> Make()
     {
         auto addin = std::make_unique<RecordingAddin>("Addin Demo", 2, nullptr, &FakeSet::Make);
@@ -139,24 +105,13 @@ protected:
         return addin;
     }
 
-    std::vector<WORD> SetIds() const
-    {
-        std::vector<WORD> ids;
-        for (VTDataList* entry : set->entries)
-            ids.push_back(GetSynth(entry->m_pDataFile)->m_instrumentId);
-        return ids;
-    }
+    std::vector<WORD> SetIds() const { return plugintest::SetIds(*set); }
 
-    static bool WaitFor(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return plugintest::WaitFor(done); }
 
-    std::string folder;
-    VTDrvList* instrument = nullptr;
-    VTDrvList* saved = nullptr;
+    plugintest::AddinInstrument module{
+        "PluginWidth=640\nPluginHeight=480\nVstMax=40\nZDVstMax=12\nAUCode=ADMO\nGroup2.3=1\nGroup2.1=0\n"};
+    const std::string& folder = module.folder;
     FakeSet* set = nullptr;
     BoxRecorder boxes;
 };

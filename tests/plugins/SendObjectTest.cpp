@@ -73,12 +73,10 @@ struct List {
 
 std::vector<unsigned char> Saved(VTMFX& object)
 {
+    std::vector<unsigned char> bytes = SavedForm(object);
     int size = 0;
     object.CalcSize(&size);
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    unsigned char* cursor = bytes.data();
-    object.Save(&cursor);
-    EXPECT_EQ(cursor, bytes.data() + bytes.size());
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(size)) << "the saved form fills its size";
     return bytes;
 }
 

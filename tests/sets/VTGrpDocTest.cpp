@@ -2,7 +2,10 @@
 // replacing components, the modified state, closing and the answer to the collection files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "bank/VTBankDoc.h"
@@ -97,6 +100,7 @@ TEST(VTGrpDocSlots, FollowTheDocumentSlots)
         SLOT(47, bool, CopyFrom, VTGrpDoc*, bool),
         SLOT(48, void, ClearList),
         SLOT(49, bool, AddOnly, VTDataList*),
+        SLOT(50, bool, SetDataList, VTDataList*),
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,3 +345,28 @@ TEST_F(SetDoc, AnswersTheCollectionWithItsChainAndPassesUnknownMessagesToTheWind
 }
 
 }  // namespace
+
+// The automation lock of the plug-in builds, for callers outside the document: another thread
+// waits while one holds it; the program on its own makes none, and entering it waits for nothing.
+TEST(VTGrpDocAutomationLock, HeldInAPluginHostOnly)
+{
+    const int saved = VTBasics::Environment;
+    for (int environment : {0, 2, 6}) {
+        SCOPED_TRACE(environment);
+        VTBasics::Environment = environment;
+        VTGrpDoc doc{AllocVTBasics(nullptr)};
+        std::atomic<bool> entered{false};
+        doc.EnterAutomationCS();
+        std::thread other([&] {
+            doc.EnterAutomationCS();
+            entered = true;
+            doc.LeaveAutomationCS();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(entered.load(), environment == 0);
+        doc.LeaveAutomationCS();
+        other.join();
+        EXPECT_TRUE(entered.load());
+    }
+    VTBasics::Environment = saved;
+}

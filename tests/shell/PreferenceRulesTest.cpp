@@ -83,7 +83,7 @@ TEST(PreferenceNumbers, TypedTextIsReadAsADecimalNumber)
 
 TEST(SendObject, TheSendTimeCountsBeatsFromTheFirstBar)
 {
-    DBaseMFX mfx;
+    MFXSendSettings mfx;
     mfx.ConvertSendTime();
     EXPECT_EQ(mfx.m_sendTime, 0);
     std::snprintf(mfx.m_sendTimeText, sizeof mfx.m_sendTimeText, "3:2:240");

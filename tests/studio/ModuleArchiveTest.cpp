@@ -226,6 +226,11 @@ TEST(ModuleArchiveGzip, WholeFilesBothWays)
     tvtest::WriteFileBytes(cut, tvtest::ReadFileBytes(packed).substr(0, 200));
     EXPECT_EQ(KLFileUncompress(cut.c_str(), back.c_str()), 3);
     EXPECT_FALSE(fs::exists(back));
+    // A cap below the whole file: refused, no target left; at the size exactly: whole.
+    EXPECT_EQ(KLFileUncompress(packed.c_str(), back.c_str(), content.size() - 1), kGzipTooLarge);
+    EXPECT_FALSE(fs::exists(back));
+    EXPECT_EQ(KLFileUncompress(packed.c_str(), back.c_str(), content.size()), 0);
+    EXPECT_EQ(tvtest::ReadFileBytes(back), content);
     EXPECT_EQ(KLFileCompress((dir + "/none").c_str(), packed.c_str()), 1);
     EXPECT_EQ(KLFileUncompress((dir + "/none").c_str(), back.c_str()), 1);
     EXPECT_EQ(KLFileCompress(plain.c_str(), (dir + "/no/such/x.gz").c_str()), 2);

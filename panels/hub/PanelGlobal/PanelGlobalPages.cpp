@@ -18,6 +18,9 @@ using namespace nautilus;
 namespace {
 
 constexpr int kTransferLayer = 15;
+// The mode's windows stand below the global editor's title strip (24 pixels) and its navigation
+// bar (66), which stay in view beside them.
+constexpr int kArrangedTop = 96;
 constexpr int kQuickAccessUser = 369;
 constexpr int kQuickAccessBase = 20682;
 
@@ -65,7 +68,7 @@ void PanelGlobal::ArrangeItem(int id, bool editor)
     callback->GrpOpen(id);
     callback->GrpHide(id);
     callback->GrpToBack(id);
-    callback->GrpMove(id, 0, 24);
+    callback->GrpMove(id, 0, kArrangedTop);
     callback->GrpSize(id, 760, editor ? 638 : 560);
 }
 

@@ -165,6 +165,10 @@ void Make(const Driver& d, Made& m, bool member)
     if (member) {
         Text(m.xtra.m_instrumentName, sizeof m.xtra.m_instrumentName, kModule);
         m.xtra.m_notDefined = d.patches > 1 ? 1 : 0;
+        // The device mode the navigation bar keeps in the global editor's settings: a new set
+        // is in the global mode, the bar's own start, so that opening it changes no mode.
+        if (d.kind == layout::kGlobalKind)
+            m.xtra.m_unused89[0] = 4;
         f.m_pXtra = &m.xtra;
         f.m_xtraLen = sizeof m.xtra;
     }

@@ -24,6 +24,7 @@
 #include "hostshim/FileDialog.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Profile.h"
+#include "studio/VTStudioDoc.h"
 #include "tests/bank/doc/helpers/BankDocSupport.h"
 #include "tests/platform/helpers/TestWnd.h"
 
@@ -310,6 +311,32 @@ TEST_F(BankWindow, HitTestFindsCellsAndNothingOnTheInnerBorders)
     EXPECT_EQ(grid.HitTest(CPoint(grid.chunkWidth - grid.chunkBorderX, grid.chunkBorderY + 1)), -1);
     EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX + 20, grid.chunkHeight - grid.chunkBorderY)), -1);
     EXPECT_EQ(grid.HitTest(CPoint(grid.chunkBorderX - 1, grid.chunkBorderY + 1)), -1);
+}
+
+// Several plug-in instances share a process: a click on the grid first points the grid's own
+// services at the studio services' main window, so its dialogs go to this instance's window.
+TEST_F(BankWindow, AClickInAPluginHostTakesTheStudiosMainWindow)
+{
+    Open({.count = 16, .stride = 8, .voiceBytes = 8});
+    VTBankGrid& grid = m_window->grid;
+    tvtest::TestWnd instance;
+    VTBasics studio(nullptr);
+    studio.m_ownerWnd = &instance;
+    VTBasics* savedStudio = StudioDoc.m_services;
+    StudioDoc.m_services = &studio;
+    const int savedEnvironment = VTBasics::Environment;
+    const LPARAM inFirstCell = (grid.chunkBorderY + 1) << 16 | (grid.chunkBorderX + 20);
+    for (int environment : {0, 2}) {
+        SCOPED_TRACE(environment);
+        VTBasics::Environment = environment;
+        CWnd* before = grid.basics->m_ownerWnd;
+        grid.SendMessage(WM_LBUTTONDOWN, 0, inFirstCell);
+        grid.SendMessage(WM_LBUTTONUP, 0, inFirstCell);
+        EXPECT_EQ(grid.basics->m_ownerWnd, environment == 0 ? before : &instance);
+        EXPECT_EQ(grid.GetSel(0), 1);
+    }
+    VTBasics::Environment = savedEnvironment;
+    StudioDoc.m_services = savedStudio;
 }
 
 TEST_F(BankWindow, AnArrowWithNothingSelectedSelectsTheFirstPatch)

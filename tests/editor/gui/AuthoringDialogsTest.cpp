@@ -220,6 +220,44 @@ TEST_F(AuthoringDialogs, NamesAndHelpTextsSearchAndReplace)
     EXPECT_STREQ(controls.GetAt(1)->m_name, "VCF Resonance");
 }
 
+// Inside a plug-in host the dialog's three boxes start as OK last left them in the process;
+// cancelled, they are not kept; the program on its own starts them cleared.
+TEST_F(AuthoringDialogs, NamesAndHelpKeepTheirBoxesInAPluginHost)
+{
+    AuthoringFrame f;
+    VTControlArray& controls = f.doc->m_controls;
+    const int saved = VTBasics::Environment;
+    const struct {
+        int environment;
+        UINT tick;     // the box to tick, or 0
+        int button;
+        std::vector<UINT> shown;  // the boxes' states when the dialog opens: names, help, selected only
+    } runs[] = {
+        {2, NameAndHelpEditorDlg::kInHelps, IDOK, {0, 0, 0}},
+        {2, NameAndHelpEditorDlg::kSelectedOnly, IDCANCEL, {0, 1, 0}},
+        {2, 0, IDOK, {0, 1, 0}},
+        {0, 0, IDOK, {0, 0, 0}},
+    };
+    for (const auto& run : runs) {
+        VTBasics::Environment = run.environment;
+        f.basics->environment = run.environment;
+        NameAndHelpEditorDlg dialog(f.window.get(), controls, f.window.get());
+        std::vector<UINT> shown;
+        tvtest::DialogAnswer answer(NameAndHelpEditorDlg::kTemplate, [&](CDialog& d) {
+            for (int id : {NameAndHelpEditorDlg::kInNames, NameAndHelpEditorDlg::kInHelps,
+                           NameAndHelpEditorDlg::kSelectedOnly})
+                shown.push_back(d.IsDlgButtonChecked(id));
+            if (run.tick != 0)
+                d.CheckDlgButton(static_cast<int>(run.tick), 1);
+            AuthoringClick(d, run.button);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, run.shown) << run.environment;
+    }
+    VTBasics::Environment = saved;
+    f.basics->environment = 0;
+}
+
 TEST_F(AuthoringDialogs, NameEntryAppendsPrependsAndCuts)
 {
     struct Case {

@@ -1,6 +1,7 @@
-// The shipped Nautilus set's global editor in the real program under the display: the wait the
-// hub shows while a start-up step holds the transfer lock and the editor once it ends, then PCG
-// Export and Import through the editor's buttons and the file panels, as a user goes.
+// The shipped Nautilus set's global editor in the real program under the display: PCG Export
+// and Import through the editor's buttons and the file panels, as a user goes. (The wait the
+// hub shows while the sample catalogue asks the device is seen over JACK with the device
+// emulated: tests/panels/jack.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,9 +33,6 @@ namespace {
 
 constexpr WORD kMarkedBank = 9903;
 constexpr int kMarkedDump = 5675;
-constexpr int kWaitLayer = 15;
-constexpr int kWaitNotice = 235;
-constexpr int kReceiveAll = 194;  // the first of the transfer buttons the lock holds
 constexpr int kPcgImport = 2100;
 constexpr int kPcgExport = 2101;
 
@@ -116,14 +114,9 @@ BYTE* Marked(VTDataList* bank)
     return bank->m_pDataFile->m_pBody + 5 * kMarkedDump + 11;
 }
 
-struct WaitPcgSeen {
+struct PcgSeen {
     bool editorShown = false;
     bool hubLoaded = false;
-    int waitLayer = -1;
-    bool transferLocked = false;
-    std::string waitText;
-    int waitLayerAfter = -1;
-    bool transferFreed = false;
     bool picturesSaved = true;
     bool exportClicked = false;
     bool exported = false;
@@ -136,7 +129,7 @@ struct WaitPcgSeen {
 
 }  // namespace
 
-TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughItsButtons)
+TEST(NautilusGlobalEditor, ExportsAndImportsAPcgFileThroughItsButtons)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     ASSERT_TRUE(std::filesystem::exists(TV_NAUTILUS_SET)) << TV_NAUTILUS_SET;
@@ -147,7 +140,7 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
     const std::string pcg = std::string(home) + "/Nautilus Export.PCG";
     const std::vector<BYTE> marks = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
     Boxes().clear();
-    WaitPcgSeen seen;
+    PcgSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
         TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
@@ -155,38 +148,11 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
         VTCustomControl* hub = tvtest::HubOf(editor);
         VTCustomInterface* library = hub != nullptr ? hub->GetCustomInterface() : nullptr;
         seen.hubLoaded = library != nullptr;
-        VTControl* receiveAll = tvtest::ControlOf(editor, kReceiveAll);
-        VTControl* notice = tvtest::ControlOf(editor, kWaitNotice);
-        if (library == nullptr || receiveAll == nullptr || notice == nullptr)
+        if (library == nullptr)
             return;
         HsSetAlertHook(&AnswerBox, nullptr);
-        // The start-up's later step reports its progress to the hub as the sample catalogue
-        // does (selector 63, the lock's length in ms): the wait shows and the transfer buttons
-        // are held until the hub's timer passes its end.
-        // The lock outlasts the first tick of the hub's timer on a loaded machine too, and
-        // what the wait shows is noted as the dots first show, while the lock holds. Without a
-        // device the hub's own start-up gives up a few ticks after the editor opened, and ends
-        // any lock with its background load: on a slow machine that can come before the dots,
-        // and the lock is then reported again, as the load's next progress report would.
-        library->Fn(63, 15000, 0, 0, 0);
-        tvtest::Pump([&] {
-            if (editor->m_pDoc->GetLayerState(kWaitLayer) == 0)
-                library->Fn(63, 15000, 0, 0, 0);
-            char text[256] = {};
-            notice->GetString(text, sizeof text);
-            if (std::strchr(text, '.') == nullptr)
-                return false;
-            seen.waitLayer = editor->m_pDoc->GetLayerState(kWaitLayer);
-            seen.transferLocked = receiveAll->GetDisable();
-            seen.waitText = text;
-            return true;
-        }, 30000);
-        Picture(&frame, "tonevault-nautilus-global-wait", seen.picturesSaved);
-        tvtest::Pump([&] { return editor->m_pDoc->GetLayerState(kWaitLayer) == 0; }, 45000);
-        seen.waitLayerAfter = editor->m_pDoc->GetLayerState(kWaitLayer);
-        seen.transferFreed = !receiveAll->GetDisable();
         tvtest::Pump([] { return false; }, 400);
-        Picture(&frame, "tonevault-nautilus-global-after-wait", seen.picturesSaved);
+        Picture(&frame, "tonevault-nautilus-global", seen.picturesSaved);
 
         // PCG Export of the set with marked bytes in a program, then the bytes changed and the
         // file imported back.
@@ -219,14 +185,6 @@ TEST(NautilusGlobalEditor, WaitsWhileLockedThenExportsAndImportsAPcgFileThroughI
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(seen.editorShown);
     EXPECT_TRUE(seen.hubLoaded);
-    // During the wait: the notice's layer shown with its moving dots, the transfer held.
-    EXPECT_EQ(seen.waitLayer, 1);
-    EXPECT_TRUE(seen.transferLocked);
-    EXPECT_EQ(seen.waitText.rfind("   Please wait until program is configured and sample names are loaded.", 0), 0u)
-        << seen.waitText;
-    // After it: the notice hidden, the transfer free again.
-    EXPECT_EQ(seen.waitLayerAfter, 0);
-    EXPECT_TRUE(seen.transferFreed);
     EXPECT_TRUE(seen.picturesSaved);
     // Export, then Import with its question answered Yes, each through its file panel.
     EXPECT_TRUE(seen.exportClicked);

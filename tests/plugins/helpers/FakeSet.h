@@ -3,16 +3,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/DataFile.h"
 #include "core/VTBasics.h"
+#include "core/VTDrvList.h"
 #include "core/disk/VTDataList.h"
 #include "midi/InAMidi.h"
 #include "sets/VTGrpDoc.h"
+#include "studio/VTStudioDoc.h"
 
 struct SetCall {
     int message;
@@ -22,6 +26,8 @@ struct SetCall {
     BYTE code;          // the record's code, for 0x8000
 };
 
+// Its components are the set document's own list (what the document's lookups walk), without
+// child documents.
 class FakeSet : public VTGrpDoc {
 public:
     FakeSet() : VTGrpDoc(AllocVTBasics(nullptr)) {}
@@ -30,11 +36,7 @@ public:
         if (insideTimer.load())
             destroyedInsideTimer = true;
         ++destroyedCount;
-        for (VTDataList* entry : entries) {
-            FreeDataFile(entry->m_pDataFile);
-            delete entry;
-        }
-        entries.clear();
+        ClearList();
     }
 
     LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
@@ -44,9 +46,11 @@ public:
             call.midi = *reinterpret_cast<const MidiInRecord*>(lParam);
         if (message == 0x8000 && lParam != 0)
             call.code = reinterpret_cast<const Message*>(lParam)->m_code;
-        std::lock_guard<std::mutex> hold(mutex);
-        calls.push_back(call);
-        return 0;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            calls.push_back(call);
+        }
+        return answer ? answer(message, wParam, lParam) : 0;
     }
     void OnTimer(unsigned int) override
     {
@@ -68,10 +72,23 @@ public:
         }
         return true;
     }
-    VTDataList* GrpBuildDataList() override { return entries.empty() ? nullptr : entries.front(); }
     bool CreateChildDocs() override { return true; }
     void InitBasics() override {}
-    void ClearList() override {}
+    void ClearList() override
+    {
+        std::vector<VTDataList*> gone;
+        gone.swap(entries);
+        for (VTDataList* entry : gone) {
+            ::FreeDataFile(entry->m_pDataFile);
+            delete entry;
+        }
+    }
+    bool SetDataList(VTDataList* list) override
+    {
+        ++replaced;
+        ClearList();
+        return Add(list);
+    }
 
     std::vector<SetCall> Calls(int message)
     {
@@ -85,7 +102,10 @@ public:
 
     std::mutex mutex;
     std::vector<SetCall> calls;
-    std::vector<VTDataList*> entries;
+    std::vector<VTDataList*>& entries = dataLists;
+    // What SendMessage answers, when set.
+    std::function<LRESULT(int, WPARAM, LPARAM)> answer;
+    int replaced = 0;
     std::atomic<int> timers{0};
     std::atomic<bool> insideTimer{false};
     int timerMs = 0;
@@ -104,6 +124,8 @@ inline DataFile* MakeDriverFile(WORD id, BYTE portOut = 0)
     DataFile* file = AllocDataFile();
     Synth synth{};
     std::strcpy(synth.m_make, "Demo");
+    // Each format its own model: a set file read back keeps each component's format.
+    std::snprintf(synth.m_model, sizeof synth.m_model, "Part %d", id);
     synth.m_instrumentId = id;
     synth.m_patchCount = 1;
     synth.m_dataLength = 8;
@@ -113,3 +135,40 @@ inline DataFile* MakeDriverFile(WORD id, BYTE portOut = 0)
     AllocChunk(&file->m_pBody, &file->m_bodyLen, 8);
     return file;
 }
+
+// A studio instrument of drivers of the formats above with type ids 1 to count (out port 11),
+// in the studio's place while it lives.
+class StudioInstrument {
+public:
+    StudioInstrument(const char* name, WORD count)
+    {
+        instrument = new VTDrvList;
+        std::snprintf(instrument->m_displayName, sizeof instrument->m_displayName, "%s", name);
+        VTDrvList** next = &instrument->m_drivers;
+        for (WORD id = 1; id <= count; ++id) {
+            auto* driver = new VTDrvList;
+            driver->m_pDataFile = MakeDriverFile(id, 11);
+            *next = driver;
+            next = &driver->m_next;
+        }
+        saved = *StudioDoc.GetInstrDrvListAddr();
+        *StudioDoc.GetInstrDrvListAddr() = instrument;
+    }
+    ~StudioInstrument()
+    {
+        *StudioDoc.GetInstrDrvListAddr() = saved;
+        for (VTDrvList* driver = instrument->m_drivers; driver != nullptr;) {
+            VTDrvList* next = driver->m_next;
+            FreeDataFile(driver->m_pDataFile);
+            driver->m_pDataFile = nullptr;
+            delete driver;
+            driver = next;
+        }
+        delete instrument;
+    }
+    StudioInstrument(const StudioInstrument&) = delete;
+    StudioInstrument& operator=(const StudioInstrument&) = delete;
+
+    VTDrvList* instrument = nullptr;
+    VTDrvList* saved = nullptr;
+};

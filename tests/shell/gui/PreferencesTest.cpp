@@ -370,7 +370,7 @@ TEST_F(PreferencePages, WithoutVstFoldersTheDefaultIsShownAndKeptAndTheVstKindIs
 
 TEST_F(PreferencePages, TheSendPageKeepsItsRulesAndStoresTheRoutingDefaultAtOnce)
 {
-    DBaseMFX mfx;
+    MFXSendSettings mfx;
     mfx.m_sendOnProgramChange = 1;
     mfx.m_sendElementOnProgramChange = 1;
     basics.RouteToEditor(0);

@@ -49,6 +49,8 @@ Bytes Packed(const Bytes& raw)
 
 }  // namespace
 
+Bytes Pack7(const Bytes& raw) { return Packed(raw); }
+
 Bytes NautilusDevice::Dump(int kind, int bank, int index, size_t length, uint8_t fill) const
 {
     Bytes m = Header();
@@ -240,6 +242,15 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         modes.push_back(message[7]);
         return {Report(0)};
     }
+    if (function == 0x74 && message.size() == 14) {
+        const int macro = message[7] << 7 | message[8];
+        if (macro == 20 || macro == 30 || macro == 47 || macro == 48) {
+            pages.emplace_back(macro, message[9] | message[10] << 7);
+            return {Report(0)};
+        }
+    }
+    if ((function == 0x30 && message.size() == 11) || (function == 0x32 && message.size() == 28))
+        return CatalogueReplies(message);
     return {Report(2)};
 }
 
@@ -250,7 +261,8 @@ std::vector<InstrumentEmulator::Reply> NautilusDevice::Answer(const Bytes& messa
         const bool report = bytes.size() == 9 && bytes[6] == 0x24;
         if (report && silent)
             continue;
-        replies.push_back({std::move(bytes), report ? reportDelayMs : 0});
+        const bool catalogue = bytes.size() > 7 && bytes[6] == 0x31;
+        replies.push_back({std::move(bytes), report ? reportDelayMs : catalogue ? samples.replyDelayMs : 0});
     }
     return replies;
 }

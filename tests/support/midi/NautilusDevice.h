@@ -29,6 +29,12 @@
 // second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
+//   F0 .. 74 mH mL W X Y Z F7            a page macro's request (macro m 20, 30, 47 or 48, the
+//                                        page in W, bits 0 to 6, and X, bits 7 to 13): kept
+//                                        beside the mode changes, answered 24 00
+//   F0 .. 30 sub xH xL F7                the sample catalogue's first protocol (EXs numbers);
+//   F0 .. 32 sub, 19-byte packed UUID F7 its second (UUIDs): both answered with function 31
+//                                        replies from `samples` (nothing while it is silent)
 //   any other message of the device      24 02 (unknown parameter message type)
 // Over JACK the reports (24) go out `reportDelayMs` after the message, or not at all while
 // `silent`.
@@ -44,6 +50,35 @@
 #include "midi/FamilyInstruments.h"
 
 namespace tvtest {
+
+// The device's sample catalogue: its EXs libraries (the ROM and RAM banks among them in the
+// second protocol), each with its banks of kinds 1 to 4 (mono and stereo multisamples, mono and
+// stereo drum samples), and the RAM names of the first protocol.
+struct CatalogueSample {
+    int number;
+    std::string name;
+    int startOffset;
+    bool loaded;
+};
+struct CatalogueLibrary {
+    std::array<uint8_t, 16> uuid;
+    int type;
+    std::string shortName;
+    std::string longName;
+    int exs;  // its number in the first protocol
+    bool loaded;
+    std::map<int, std::vector<CatalogueSample>> banks;
+};
+struct SampleCatalogue {
+    std::vector<CatalogueLibrary> libraries;
+    std::vector<std::string> ramNames[4];  // requests 13 to 16
+    bool silent = false;
+    int replyDelayMs = 0;  // over JACK: each reply this long after its request
+};
+
+// Bytes packed seven into eight as the device sends them, the first of each eight holding the
+// top bits.
+Bytes Pack7(const Bytes& raw);
 
 class NautilusDevice : public MessageInstrument {
 public:
@@ -86,9 +121,16 @@ public:
     // Headless: the replies to one whole message.
     std::vector<Bytes> Handle(const Bytes& message);
 
+    // The catalogue's replies to one of its requests, and a notice the device sends on its own
+    // (12 load states changed, 17 to 19 sample set-up changed).
+    std::vector<Bytes> CatalogueReplies(const Bytes& request) const;
+    Bytes CatalogueNotice(int subCode) const;
+    SampleCatalogue samples;
+
     // What the program sent that the device kept.
     std::vector<std::pair<std::array<uint8_t, 5>, int>> edits;
     std::vector<int> modes;
+    std::vector<std::pair<int, int>> pages;  // macro, page
     std::vector<Bytes> editDumps;
     int reportDelayMs = 0;
     bool silent = false;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -96,11 +98,17 @@ struct RecordingSet : VTDoc {
         if (message == 0x8000) {
             const Message record = *reinterpret_cast<const Message*>(lParam);
             records.push_back(record);
+            if (answer)
+                if (const std::optional<LRESULT> given = answer(message, wParam, lParam))
+                    return *given;
             if (record.m_code == 50)
                 return reinterpret_cast<LRESULT>(File(static_cast<int>(reinterpret_cast<intptr_t>(record.m_args[0]))));
             return 0;
         }
         sent.emplace_back(static_cast<UINT>(message), wParam, lParam);
+        if (answer)
+            if (const std::optional<LRESULT> given = answer(message, wParam, lParam))
+                return *given;
         switch (message) {
         case 33165:
             return reinterpret_cast<LRESULT>(File(static_cast<int>(wParam)));
@@ -146,6 +154,8 @@ struct RecordingSet : VTDoc {
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> sent;
     std::vector<Message> records;
     std::vector<int> order;
+    // A test's own answers, asked before those above; no answer leaves the message to them.
+    std::function<std::optional<LRESULT>(int message, WPARAM wParam, LPARAM lParam)> answer;
     int autoSensed = 0;
     int macroFlag5 = 0;
     int synchronised = 0;

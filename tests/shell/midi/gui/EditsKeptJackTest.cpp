@@ -62,10 +62,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The Nautilus set's global editor and its "Bus 1062" value at (8, 458), 56 x 16.
+// The Nautilus set's global editor and its "Bus 1062" value at (8, 518), 56 x 16, below the
+// navigation bar.
 constexpr WORD kNautilusGlobal = 9884;
 constexpr int kBusLeft = 8;
-constexpr int kBusTop = 458;
+constexpr int kBusTop = 518;
 // The questions' answers.
 constexpr int kSave = VerifySaveDlg::kSave;
 constexpr int kDiscard = VerifySaveDlg::kDiscard;

@@ -1,9 +1,9 @@
-// The send object's time conversion.
-#include "shell/prefs/DBaseMFX.h"
+// The send settings' time conversion.
+#include "shell/prefs/MFXSendSettings.h"
 
 #include <cstdio>
 
-void DBaseMFX::ConvertSendTime()
+void MFXSendSettings::ConvertSendTime()
 {
     int bar = 0;
     int beat = 0;

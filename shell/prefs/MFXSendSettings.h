@@ -1,15 +1,16 @@
-// The plug-in's transport send object: the switches that decide when the host's song sends its
-// list of data files to the instruments. Only its settings live here; the host add-in that
-// sends owns the list and asks the owner window for the object (message 33056).
+// The switches of the plug-in's transport send object (plugins/common's DBaseMFX) that decide
+// when the host's song sends its list of data files to the instruments, as the settings page
+// edits them; the plug-in layer copies them from and back into its object, which the plug-in
+// client window gives (message 33056).
 #pragma once
 
 #include "hostshim/Types.h"
 
-constexpr UINT kAskSendObject = 33056;  // to the plug-in client window: the DBaseMFX, or null
+constexpr UINT kAskSendObject = 33056;  // to the plug-in client window: its DBaseMFX, or null
 
-class DBaseMFX {
+class MFXSendSettings {
 public:
-    virtual ~DBaseMFX() = default;
+    virtual ~MFXSendSettings() = default;
     // Recomputes m_sendTime from m_sendTimeText ("bar:beat:tick", counted from 1:1:0, four
     // beats a bar, 480 ticks a beat) in beats; text that does not parse gives 0.
     virtual void ConvertSendTime();

@@ -1,0 +1,111 @@
+// The pieces of the catalogue's cache file: four-character tags, 32-bit counts in the machine's
+// order, bytes, and texts as a length byte and that many characters. The reader never reads
+// past the bytes it was given; every read answers false once they run out.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "hostshim/CString.h"
+
+namespace Nautilus::cache {
+
+inline void PutBytes(std::vector<unsigned char>& out, const void* data, size_t n)
+{
+    if (n == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, data, n);
+}
+inline void PutTag(std::vector<unsigned char>& out, const char* tag) { PutBytes(out, tag, 4); }
+inline void PutU32(std::vector<unsigned char>& out, uint32_t value) { PutBytes(out, &value, sizeof value); }
+inline void PutByte(std::vector<unsigned char>& out, unsigned char value) { out.push_back(value); }
+// A text longer than a length byte holds is written cut to 255 characters.
+inline void PutText(std::vector<unsigned char>& out, const CString& text)
+{
+    const size_t length = std::min<size_t>(static_cast<size_t>(text.GetLength()), 255);
+    out.push_back(static_cast<unsigned char>(length));
+    PutBytes(out, static_cast<const char*>(text), length);
+}
+
+// Writing into room already made, for records whose size is known beforehand.
+class Cursor {
+public:
+    explicit Cursor(unsigned char* at) : m_at(at) {}
+    static size_t TextSize(const CString& text) { return 1 + std::min<size_t>(static_cast<size_t>(text.GetLength()), 255); }
+    void Bytes(const void* data, size_t n)
+    {
+        std::memcpy(m_at, data, n);
+        m_at += n;
+    }
+    void Tag(const char* tag) { Bytes(tag, 4); }
+    void U32(uint32_t value) { Bytes(&value, sizeof value); }
+    void Byte(unsigned char value) { *m_at++ = value; }
+    void Text(const CString& text)
+    {
+        const size_t length = TextSize(text) - 1;
+        Byte(static_cast<unsigned char>(length));
+        Bytes(static_cast<const char*>(text), length);
+    }
+
+private:
+    unsigned char* m_at;
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* data, size_t length) : m_at(data), m_end(data + length) {}
+
+    size_t Left() const { return static_cast<size_t>(m_end - m_at); }
+    bool Bytes(void* out, size_t n)
+    {
+        if (n > Left())
+            return false;
+        if (n > 0)
+            std::memcpy(out, m_at, n);
+        m_at += n;
+        return true;
+    }
+    bool Tag(const char* tag)
+    {
+        if (Left() < 4 || std::memcmp(m_at, tag, 4) != 0)
+            return false;
+        m_at += 4;
+        return true;
+    }
+    bool U32(uint32_t& value) { return Bytes(&value, sizeof value); }
+    bool Byte(unsigned char& value) { return Bytes(&value, 1); }
+    // A text into `out` (room for 256 characters).
+    bool Text(char* out)
+    {
+        unsigned char length = 0;
+        if (!Byte(length) || length > Left())
+            return false;
+        Bytes(out, length);
+        out[length] = 0;
+        return true;
+    }
+    bool Text(CString& text)
+    {
+        char buffer[256];
+        if (!Text(buffer))
+            return false;
+        text = buffer;
+        return true;
+    }
+    // A count of entries of at least `least` bytes each: false when the bytes left cannot hold
+    // that many.
+    bool Count(uint32_t& count, size_t least)
+    {
+        return U32(count) && count <= Left() / least;
+    }
+
+private:
+    const unsigned char* m_at;
+    const unsigned char* m_end;
+};
+
+}  // namespace Nautilus::cache
