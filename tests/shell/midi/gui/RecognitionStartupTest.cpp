@@ -1,16 +1,20 @@
 // The program as it starts for a user, with its MIDI ports on an instrument emulator over the
 // test command's JACK server, under a display: a bank dump the instrument sends unasked is
-// recognised by the demo instrument's descriptors and lands in the open set's bank.
+// recognised by the demo instrument's descriptors and lands in the open set's bank, and the
+// quit that follows asks before the set with it goes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DataFile.h"
+#include "core/SharedDialogs.h"
 #include "core/VTBasics.h"
 #include "core/disk/VTDataList.h"
 #include "hostshim/App.h"
+#include "hostshim/FreeFunctions.h"
 #include "hostshim/Profile.h"
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
@@ -19,6 +23,7 @@
 #include "sets/VTGrpDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "tests/midi/gui/helpers/DialogAnswer.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
@@ -72,7 +77,7 @@ bool Holds(const DataFile* file, const Bytes& bytes)
 
 }  // namespace
 
-TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
+TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBankAndTheQuitAsksAboutIt)
 {
     ASSERT_TRUE(HsInitGtk()) << "no display";
     tvtest::JackSession session;
@@ -87,19 +92,36 @@ TEST(RecognitionAtStartUp, ADumpTheInstrumentSendsLandsInTheOpenSetsBank)
     bool startReceiveEnded = false;
     bool bankHeldItBefore = true;
     bool bankHoldsIt = false;
+    std::vector<std::string> asked;  // the documents the quit asked about
+    std::unique_ptr<tvtest::DialogAnswer> answer;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         mainHandleIsTheFrame = frame.m_hWnd != nullptr && GetMainWndHandle() == frame.m_hWnd;
         // A new set with ports receives its components first; the dump comes after that.
         auto* set = dynamic_cast<TVTGrp*>(frame.m_client.SetWindow());
         startReceiveEnded = tvtest::WaitForSetReceive(set);
         bankHeldItBefore = Holds(SetComponent(frame, kDemoBank), dump);
+        // What the start received is taken as kept, as after a save: only the dump changes the
+        // set from here on.
+        if (set != nullptr && set->doc != nullptr)
+            set->doc->ClearDirty();
         // A dump cut by a missed cycle is not recognised: it is sent again.
         bankHoldsIt = tvtest::UntilCleanCycles(session.Xruns(), [&] {
             session.Emulator().Send(dump);
             return tvtest::Pump([&] { return Holds(SetComponent(frame, kDemoBank), dump); }, 10000);
         }, [](bool holds) { return holds; }, [] {});
+    }, [&](CMainFrame&) {
+        // The user's quit (Quit and Ctrl+Q ask the program to end): the question it asks is
+        // noted and answered Don't Save.
+        answer = std::make_unique<tvtest::DialogAnswer>(VerifySaveDlg::kTemplate, [&](CDialog& dialog) {
+            asked.emplace_back(dynamic_cast<VerifySaveDlg&>(dialog).m_name);
+            dialog.SendMessage(WM_COMMAND, VerifySaveDlg::kDiscard, 0);
+        });
+        PostQuitMessage(0);
     });
+    answer.reset();
     EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.quitForced);
+    EXPECT_EQ(asked, std::vector<std::string>{"New"}) << "the quit asks once about the set that took the dump";
     EXPECT_TRUE(mainHandleIsTheFrame);
     EXPECT_TRUE(startReceiveEnded) << "the new set's receive did not end";
     EXPECT_FALSE(bankHeldItBefore);
