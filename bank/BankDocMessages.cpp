@@ -263,6 +263,10 @@ LRESULT VTBankDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     case 33154:
         if (inside && bankFile->m_pBdef != nullptr)
             VTBankNotDefined::SetPatchDefined(bankFile, n, lParam == 0);
+        // Sent as a dump lands in the patch's slot: the reference lines of the patch and of the
+        // patches it names are built again from its new data.
+        if (inside)
+            RecalcParentChildLine(n, false);
         return 0;
     case 33184: quietTransmit = wParam != 0 ? 1 : 0; return 0;
     case 33192: return GetLocalSync() ? 1 : 0;

@@ -10,23 +10,18 @@ class CWnd;
 class TVTBank;
 struct DataFile;
 
-// Sub-code of the record that tells the set window (library mode) two patches were exchanged.
+// Sub-code of the record that tells the set window (library mode) two patches were exchanged:
+// the source patch and its bank's id, the destination patch and its bank's id, in the fields
+// the set window reads them from.
 constexpr BYTE kRecPatchesExchanged = 144;
-// Where its fields lie in the record: the data area holds the source and destination patch
-// (32-bit each) and the source key (16-bit); the flag word holds this bank's instrument id.
-constexpr size_t kExchangeSourceAt = 4;
-constexpr size_t kExchangeDestAt = 8;
-constexpr size_t kExchangeKeyAt = 12;
-constexpr size_t kExchangeFlagsAt = 40;
 
-inline void SetExchangeRecord(Message& record, int32_t source, int32_t dest, uint16_t key,
-                              uint32_t instrument)
+inline void SetExchangeRecord(Message& record, int32_t source, int32_t dest, uint16_t sourceBank,
+                              uint32_t destBank)
 {
-    auto* bytes = reinterpret_cast<BYTE*>(&record);
-    std::memcpy(bytes + kExchangeSourceAt, &source, sizeof source);
-    std::memcpy(bytes + kExchangeDestAt, &dest, sizeof dest);
-    std::memcpy(bytes + kExchangeKeyAt, &key, sizeof key);
-    std::memcpy(bytes + kExchangeFlagsAt, &instrument, sizeof instrument);
+    record.m_firstPatch = source;
+    record.m_secondPatch = dest;
+    record.m_bankId = sourceBank;
+    record.m_option = static_cast<int>(destBank);
 }
 
 // Run on the window holding the copy mark (a child bank, selfBank) after its patches were

@@ -179,13 +179,9 @@ void TVTBankWindow::OnLButtonUp(UINT keys, CPoint point)
                 ClientToScreen(&inGrid);
                 grid.ScreenToClient(&inGrid);
                 const int t = grid.HitTest(inGrid);
-                if (t >= 0 && t != s) {
-                    grid.SetSel(-1, 0);
-                    grid.SetSel(t, 1);
-                    AssignBankStat();
+                if (t >= 0 && t != s)
                     DropInside(s, t, DropAction(basics->MainBankDnDMode(-1),
                                                 (keys & kKeyCommand) != 0, (keys & kKeyShift) != 0));
-                }
             }
         } else if (!(outerHoldsSelf && (IsChild(target) || target->IsChild(this)))) {
             const bool all = grid.GetSelCount() > 0;
@@ -249,6 +245,17 @@ void TVTBankWindow::DropInside(int s, int t, int action)
         RunCommand(t < s ? bankcmd::kRotateDown : bankcmd::kRotateUp);
         return;
     }
+    // The dragged patch is the source, as a Copy would make it: marked for the swap, on the
+    // clipboard for the paste; the patch it was dropped on is the destination.
+    grid.SetSel(-1, 0);
+    grid.SetSel(s, 1);
+    AssignBankStat();
+    if (action == 1)
+        doc->ZDCopy();
+    doc->BankMark();
+    grid.SetSel(-1, 0);
+    grid.SetSel(t, 1);
+    AssignBankStat();
     RunCommand(action == 0 ? bankcmd::kSwap : bankcmd::kPaste);
 }
 
@@ -603,7 +610,7 @@ int TVTBankWindow::MoveSingles(CWnd* target, const BYTE* slots, int swap, bool t
                 doc->KLMessage_MoveTo(&home);
                 if (target == this && doc->libraryMode != 0 && setWnd != nullptr) {
                     Message exchanged = NewRecord(kRecPatchesExchanged);
-                    SetExchangeRecord(exchanged, static_cast<int32_t>(m), slot, 0,
+                    SetExchangeRecord(exchanged, static_cast<int32_t>(m), slot, synth->m_instrumentId,
                                       synth->m_instrumentId);
                     SendRecord(setWnd, exchanged);
                 }

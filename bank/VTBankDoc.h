@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "bank/BankChildQuery.h"
 #include "core/VTDoc.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/Threads.h"
@@ -118,13 +119,6 @@ struct BankBackgroundThread {
     BYTE busy = 0;
     BYTE restart = 0;
     BYTE usingPatchMode = 0;
-};
-
-// The set's answer to whether a patch is used by a multi (library mode): its second operation.
-class BankChildQuery {
-public:
-    virtual ~BankChildQuery() = default;
-    virtual bool IsBankElementAChild(int patch) = 0;
 };
 
 // Host automation sink of the plug-in builds.

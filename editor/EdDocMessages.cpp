@@ -842,6 +842,11 @@ bool VTEditDoc::DataMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& 
     case 33243:
         MidiSend();
         return true;
+    case 33244:
+        // The text in lParam names who asks; it is not shown.
+        if (m_pWindow)
+            m_pWindow->MakeActiveDataFile();
+        return true;
     case 33246:
         m_multiTable.Init(list);
         return true;

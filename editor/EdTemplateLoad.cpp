@@ -74,6 +74,10 @@ bool VTEditDoc::LoadSubTemplate(int index)
 
 void VTEditDoc::ReleaseTemplate()
 {
+    // The window paints from these lists: a paint while the next template loads would find the
+    // controls gone.
+    m_foregroundControls.clear();
+    m_backgroundControls.clear();
     VTTemplate::ReleaseTemplate();
     std::vector<bool>().swap(m_layers);
     std::vector<bool>().swap(m_masterLayers);
@@ -187,9 +191,13 @@ void VTEditDoc::LoadNewTemplate(const char* name)
     }
     SetDefn(m_pInfo, name);
     m_templateChangePending = true;
-    // The editor window does not load templates yet: the document's queue does it, after the
-    // message that asked has returned.
-    MessageQueue(33174, 0, 0);
+    // The asker may be a panel library of the template about to go, whose code runs until its
+    // call returns: the load waits for that, in the window's queue, or without a window until the
+    // document's next message.
+    if (CWnd* window = GetDocWnd())
+        window->PostMessage(33174, 0, 0);
+    else
+        m_deferred.push_back({33174, 0, 0});
 }
 
 void VTEditDoc::LoadNewTemplatePt2()

@@ -12,12 +12,14 @@
 
 #include "controls/PictureNames.h"
 #include "controls/VTControl.h"
+#include "controls/VTCustomInterface.h"
 #include "core/DataFile.h"
 #include "core/InstrumentIni.h"
 #include "core/KLFileBitmap.h"
 #include "core/SmallServices.h"
 #include "core/VTBasics.h"
 #include "core/VTDoc.h"
+#include "editor/EdDocMessages.h"
 #include "editor/EdDocuments.h"
 #include "editor/EdServices.h"
 #include "editor/TVTEdit.h"
@@ -438,9 +440,18 @@ int VTCallback::LinkToCombi(char* label, int)
         m = m_pSynth ? m_pSynth->m_legacy202 : 0;
     if (m == 0)
         return 0;
-    // Panel libraries that edit children come with the custom control; none accepts yet.
-    if (DocSendMessage(set, kMsgSetIsCollection, 0, 0) == 0)
-        return 0;
+    // In a set a panel library of the editor must take the child: the first that does is told
+    // again once the child is open.
+    VTCustomInterface* taker = nullptr;
+    if (DocSendMessage(set, kMsgSetIsCollection, 0, 0) == 0) {
+        VTControlArray* controls = GetControls();
+        for (int i = 0; controls && i < controls->GetSize() && !taker; ++i)
+            if (VTCustomInterface* library = CustomLibraryOf(controls->GetAt(i)))
+                if (library->PrepareToEditChild(m, n) != 0)
+                    taker = library;
+        if (!taker)
+            return 0;
+    }
     if (SendRecordToSet(kRecChildPatch, 0, reinterpret_cast<void*>(intptr_t{m}),
                         reinterpret_cast<void*>(intptr_t{n}), nullptr, nullptr) == 0)
         return 0;
@@ -457,6 +468,8 @@ int VTCallback::LinkToCombi(char* label, int)
             window->SendMessage(WM_VT_MESSAGERECORD, 0, reinterpret_cast<LPARAM>(&record));
         }
     }
+    if (taker)
+        taker->PostEditChild(m, n);
     return 1;
 }
 

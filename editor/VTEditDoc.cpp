@@ -624,8 +624,11 @@ LRESULT VTEditDoc::SendMessage(int message, WPARAM wParam, LPARAM lParam)
     };
     const bool outermost = m_entryCount++ == 0;
     myEntryCounter counter{*this};
-    if (outermost)
+    if (outermost) {
+        m_queue.insert(m_queue.begin(), m_deferred.begin(), m_deferred.end());
+        m_deferred.clear();
         ProcessMessageQueue();
+    }
     return Dispatch(message, wParam, lParam);
 }
 

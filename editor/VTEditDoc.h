@@ -304,7 +304,7 @@ public:
     // Merges the template `name` (else entry where[1] of string list where[0]) from the main
     // template's folder, placed at (where[2], where[3]); once per name.
     bool ImportTemplate(const int* where, const char* name);
-    // Sets the definition name; the queued 33174 then loads it.
+    // Sets the definition name; 33174 loads it once the asking call has returned.
     void LoadNewTemplate(const char* name);
     void LoadNewTemplatePt2();
     bool TemplateMessage(int message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -518,6 +518,8 @@ private:
     bool m_templateChangePending = false;
 
     std::vector<QueuedMessage> m_queue;
+    // Messages for after the call that is running: queued at the next outermost message.
+    std::vector<QueuedMessage> m_deferred;
     int m_entryCount = 0;
 
     std::mutex m_scheduleLock;

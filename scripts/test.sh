@@ -104,11 +104,13 @@ stage build cmake --build "$build"
 # the JACK server or a test's client.
 release=build/gcc
 tsan=build/tsan
-tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests)
+tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests
+  panels_thread_tests)
 tsan_tests() {
   local target rc=0
   for target in "${tsan_targets[@]}"; do
-    env "${test_env[@]}" TSAN_OPTIONS=halt_on_error=1 timeout -k 10 600 "$tsan/bin/$target" || rc=1
+    env "${test_env[@]}" TSAN_OPTIONS=halt_on_error=1:suppressions=$root/tests/tsan.supp \
+      timeout -k 10 600 "$tsan/bin/$target" || rc=1
   done
   return "$rc"
 }

@@ -166,6 +166,13 @@ void TVTGrp::CloseWindowsAndFreeDataFiles(bool freeFiles)
     cancelledLines.clear();
     cancelledLists = false;
     TVTGrpParts::CloseWindowsAndFreeDataFiles(freeFiles);
+    // The window is kept for the next set (File > Open in the single-instrument program): that
+    // set's instrument brings its own library, or none, and is searched for anew.
+    if (freeFiles) {
+        ReleaseParentChildDll();
+        parentChildTried = 0;
+        parentChildMode = 1;
+    }
 }
 
 // ---- Window services --------------------------------------------------------------------------------

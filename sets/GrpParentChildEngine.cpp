@@ -813,7 +813,8 @@ void TVTGrp::ParentChild_InitializeDataList()
         if (entry->m_pLinks == nullptr) {
             entry->m_pLinks = new parentChildLinks(static_cast<int>(s->m_patchCount));
             if (entry->m_pChildDoc != nullptr)
-                entry->m_pChildDoc->SendMessage(kShowLinks, 0, reinterpret_cast<LPARAM>(entry->m_pLinks));
+                entry->m_pChildDoc->SendMessage(
+                    kShowLinks, 0, reinterpret_cast<LPARAM>(static_cast<BankChildQuery*>(entry->m_pLinks)));
         }
     }
 }

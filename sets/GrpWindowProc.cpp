@@ -266,6 +266,11 @@ LRESULT TVTGrp::OnRecord(WPARAM wParam, Message* record)
             record->m_track = link.m_track;
         return 1;
     }
+    case 32:
+        // A component window's status text (a bank's reference line): the frame's status bar.
+        if (CWnd* frame = GetParentFrame())
+            return frame->SendMessage(WM_USER, wParam, reinterpret_cast<LPARAM>(record));
+        return 0;
     case 34:
         return DocumentUnderMouse(wParam, record);
     case 35:

@@ -92,8 +92,12 @@ bool ParentChildGetByte(const DataFile* file, int patch, unsigned offset, int* v
     unsigned at = 0;
     if (value == nullptr || !PatchPlace(file, patch, offset, s, at))
         return false;
-    *value = BankGetByte(s, file->m_pBody + s->m_headerSize, static_cast<int>(file->m_bodyLen - s->m_headerSize), at,
-                         static_cast<int>(offset));
+    // A byte past the end of a short data file is not read as 0: the library takes none.
+    const BYTE* bank = file->m_pBody + s->m_headerSize;
+    const int length = static_cast<int>(file->m_bodyLen - s->m_headerSize);
+    if (!BankHasByte(s, bank, length, at, static_cast<int>(offset)))
+        return false;
+    *value = BankGetByte(s, bank, length, at, static_cast<int>(offset));
     return true;
 }
 

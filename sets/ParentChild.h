@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/BankChildQuery.h"
 #include "hostshim/Arrays.h"
 #include "hostshim/Types.h"
 
@@ -101,11 +102,13 @@ public:
     VTBasics* basics;
 };
 
-// The reference lists of one child bank: for each patch, the parents that refer to it.
-class parentChildLinks {
+// The reference lists of one child bank: for each patch, the parents that refer to it. Its bank
+// document asks it whether a patch has any.
+class parentChildLinks : public BankChildQuery {
 public:
     explicit parentChildLinks(int count);
-    virtual ~parentChildLinks() = default;
+    ~parentChildLinks() override = default;
+    bool IsBankElementAChild(int patch) override { return GetCount(patch) > 0; }
     virtual int GetCount(int patch) const;
 
     void Add(int patch, int parentBankId, int parentPatch);

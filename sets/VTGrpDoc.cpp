@@ -246,8 +246,10 @@ VTDataList* VTGrpDoc::GetDataList()
 
 VTDataList* VTGrpDoc::GetDataListForID(WORD id)
 {
+    // GetSynth's test in line: readers of a component's bytes ask once for every byte.
     for (VTDataList* entry : dataLists) {
-        const Synth* synth = entry != nullptr ? GetSynth(entry->m_pDataFile) : nullptr;
+        const DataFile* file = entry != nullptr ? entry->m_pDataFile : nullptr;
+        const Synth* synth = file != nullptr && file->m_shdrLen >= sizeof(Synth) ? file->m_pShdr : nullptr;
         if (synth != nullptr && (synth->m_instrumentId == id || synth->m_secondId == id))
             return entry;
     }

@@ -601,6 +601,18 @@ int BankGetByte(const Synth* synth, const BYTE* bank, int length, unsigned patch
     return Read(format, all.From(patchOffset), n, BankWhere(synth, patchOffset));
 }
 
+bool BankHasByte(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset, int n)
+{
+    if (!synth || n < 0)
+        return false;
+    // Fits never writes.
+    MutableByteSpan all(const_cast<BYTE*>(bank), length);
+    const int format = synth->m_storageFormat > 23 ? 0 : synth->m_storageFormat;
+    if (format == 2)
+        return Fits(2, all, static_cast<int64_t>(patchOffset) + n, Where());
+    return Fits(format, all.From(patchOffset), n, BankWhere(synth, patchOffset));
+}
+
 int BankSetByte(const Synth* synth, BYTE* bank, int length, unsigned patchOffset, int n,
                 int value)
 {

@@ -50,6 +50,9 @@ inline bool GetWholeByte(const Synth* synth, const BYTE* data, int length, int n
 int BankGetByte(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset, int n);
 int BankSetByte(const Synth* synth, BYTE* bank, int length, unsigned patchOffset, int n,
                 int value);
+// Whether every stored byte of that logical byte lies inside the bank data (BankGetByte reads
+// what lies outside as 0).
+bool BankHasByte(const Synth* synth, const BYTE* bank, int length, unsigned patchOffset, int n);
 // The data offset of a logical bank offset: o + (o / N) * M with the bank skip interval N and
 // size M (Synth 168, 170); unchanged when N is 0.
 unsigned BankRealOfs(const Synth* synth, unsigned logicalOffset);

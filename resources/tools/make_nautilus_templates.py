@@ -169,6 +169,8 @@ CCS = [646, 772, 776, 782, 790, 803, 804, 805] + list(range(828, 806, -3)) + [89
 assert len(CHANNELS) == len(CCS) == len(ASSIGNMENTS) == 39
 
 PCG_BUTTONS = [(2100, "PCG Import", 65), (2101, "PCG Export", 68)]
+# The sample catalogue's reference file of the set: selector 59 of control 8.
+SAMPLE_REFERENCES = (2102, "Sample References", 59)
 # Global data offsets of the setting controls; the switch flags use 0 to 114 (see below).
 SETTINGS_BASE = 200
 
@@ -261,6 +263,8 @@ def global_template():
     # The transfer lock's cover (layer 15): the wait notice, whose dots the hub's timer moves.
     t.control("Text", "Wait Notice", 235, 120, 604 + BELOW_BAR, 520, 16, Layer=15,
               Text="   Please wait until program is configured and sample names are loaded")
+    cid, text, selector = SAMPLE_REFERENCES
+    t.button(text, cid, 404, 2, width=150, Activate="EXECUTE 8 %d" % selector)
     navigation_pages(t, GLOBAL_PAGES, 20, 30, 94)
     # The set's editors stand free beside one another, so that the bar hides and shows them and
     # stays in view beside the mode's editor.
@@ -372,24 +376,142 @@ def navigation_pages(t, pages, variable, macro, top):
     set_init(t, ((t.init or "") + " MACRO %d" % FIRST_PAGE).strip())
 
 
-def program_controls(t):
+def program_controls(t, bar_layer=PROGRAM_BAR_LAYER, layer=1):
     """What the bar reads and sets in the program editor, its own bar outside a set, and the
     engine panels the EXi tabs address (their libraries come with the engines)."""
-    t.control("String List", "Oscillator Mode", 10, 8, 76, 120, 18, Layer=1, Min_Value=0,
+    t.control("String List", "Oscillator Mode", 10, 8, 76, 120, 18, Layer=layer, Min_Value=0,
               Max_Value=3, Retrieve_Offset=21, Store_Offset=21, Comm_Mode=0,
               Display_Position=0, Strings="Single|Double|Drums|Double Drums")
-    t.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 127)
-    t.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 127)
-    t.label("EXi1", 40133, 264, 76, 60)
     for k, (name, cid) in enumerate([("AL-1", 21005), ("CX-3", 20003), ("STR-1", 24999),
                                      ("MS-20", 29499), ("PolySix", 27999), ("MOD-7", 35999),
                                      ("Piano", 38099), ("EP-1", 38100)]):
         t.custom(name + " Panel", cid, 340 + k * 20, 78, 16, 16)
     t.control("Custom", "Navigation", 9, 8, PROGRAM_BAR_TOP, 744, NAVIGATION_HEIGHT, Frame_Style=0,
-              Custom_Dll="PanelNavigation", Local_Var_0=1, Layer=PROGRAM_BAR_LAYER)
+              Custom_Dll="PanelNavigation", Local_Var_0=1, Layer=bar_layer)
     t.lines[t.lines.index("Height=400")] = "Height=%d" % (PROGRAM_BAR_TOP + NAVIGATION_HEIGHT + 8)
     navigation_pages(t, PROGRAM_PAGES, 20, 20, 54)
-    set_init(t, "GrpIDExists 9884 IF X LH %d IFE %s" % (PROGRAM_BAR_LAYER, t.init))
+    set_init(t, "GrpIDExists 9884 IF X LH %d IFE %s" % (bar_layer, t.init))
+
+
+def hd1_program_template():
+    """The program editor of an HD-1 program, its library to come; the EXi editor switches to it."""
+    program = simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
+                                          ("Sample Lists", 8, "PanelSampleLists")],
+                              [("Control Surface", 4478, 20)])
+    program.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 127)
+    program.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 127)
+    program.label("EXi1", 40133, 264, 76, 60)
+    program_controls(program)
+    return program
+
+
+# ---- The EXi program editor --------------------------------------------------------------------
+# PanelEXi (control 1999) runs the pages: its page switch hides every page layer and shows the
+# page's own, so what stays in view lies on layer 0 and the bar outside a set on a layer it leaves
+# alone. The template's page macro 20 runs the library's page switch, then shows the page's name.
+# The engine types are the program's parameters 2851 and 3903; each engine's own controls come
+# with its sub-template (text list 45 of the library), the common ones with "Patch.Common.klt".
+EXI_ENGINE_PARAMETERS = (2851, 3903)
+EXI_BAR_LAYER = 3000
+EXI_ENGINES = "Off|AL-1|CX-3|STR-1|MS-20EX|PolysixEX|MOD-7|SGX-1|EP-1"
+EXI_FIRST_PAGE = 59
+EXI_STARTED = 251
+# The common step sequencer's 32 steps: value, duration, multiplier from this parameter on.
+STEP_PARAMETERS = 4800
+STEP_PAGE = 27
+STEP_BUTTONS = [("Clear", 9), ("Smooth", 10), ("Scale", 11), ("Insert", 12), ("Copy", 13),
+                ("Cut", 14), ("Paste", 15), ("Double", 16), ("Halve", 17)]
+# The engines' sub-templates (list 45 of the library) and each engine's level control.
+ENGINE_TEMPLATES = [("AL-1", 21000), ("CX-3", 20000), ("STR-1", 23080), ("MS-20", 28080),
+                    ("Poly6", 27000), ("MOD-7", 35178), ("SGX-1", 38019), ("EP-1", 38110)]
+ENGINE_LEVEL_PARAMETERS = 2910
+
+
+def exi_program_template():
+    t = Template("Program", 760, 400)
+    t.label("Nautilus Program (EXi)", 1, 8, 4, 300, layer=0)
+    t.custom("Program Panel", 1999, 740, 4, 16, 16, "PanelEXi")
+    t.custom("Device Input", 4499, 720, 4, 16, 16)
+    t.custom("Sample Lists", 8, 700, 4, 16, 16, "PanelSampleLists")
+    t.number("Control Surface", 4478, 8, 30, 20, layer=0)
+    # Where the edited program comes from (the library writes it).
+    t.control("Text", "Bank Reference", 40771, 600, 30, 150, 16, Layer=0, Text="Buffer")
+    # Main (EXi): the two engines; a change loads the engine's controls and refreshes the page.
+    for k, (cid, parameter) in enumerate(zip((40570, 40638), EXI_ENGINE_PARAMETERS)):
+        t.label("EXi%d" % (k + 1), 40133 + k, 8 + k * 250, 120, 50, layer=68)
+        t.control("String List", "EXi %d Engine" % (k + 1), cid, 60 + k * 250, 118, 150, 18,
+                  Layer=68, Min_Value=0, Max_Value=127, Retrieve_Offset=parameter,
+                  Store_Offset=parameter, Comm_Mode=0, Display_Position=0, Strings=EXI_ENGINES,
+                  Transmit="EXECUTE 1999 42 EXECUTE 1999 59 MACRO 20")
+    # The engines' AMS mixer pages: a page selector per mixer, each value a layer of its own.
+    for k, (cid, base, layer) in enumerate([(40590, 33, 32), (40614, 41, 32), (40658, 49, 48),
+                                            (40682, 57, 48)]):
+        t.control("String List", "AMS Mixer %d Page" % (k % 2 + 1), cid, 8 + (k % 2) * 250, 120,
+                  150, 18, Layer=layer, Min_Value=0, Max_Value=6, Retrieve_Offset=4700 + k,
+                  Store_Offset=4700 + k, Comm_Mode=0, Display_Position=0,
+                  Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
+                  Activate="EXECUTE 1999 %d" % (k + 1))
+        for value in range(7):
+            t.label("Mixer %d, page %d" % (k % 2 + 1, value + 1), 41600 + k * 7 + value,
+                    8 + (k % 2) * 250, 142, 200, layer=base + value)
+    # Common Step Seq (page 50, layer 1): 32 steps of value, duration and multiplier.
+    for step in range(32):
+        left, top = 8 + (step % 8) * 92, 120 + (step // 8) * 58
+        parameter = STEP_PARAMETERS + step * 3
+        t.label("Step %d" % (step + 1), 42000 + step, left, top, 88, layer=1)
+        # The value is the device's parameter page 27, part 0, step in D: edits go out through
+        # the parameter change (macro 0), and the device's come back to it by that address.
+        t.control("Numeric", "Step %d Value" % (step + 1), 40378 + 6 * step, left, top + 16, 34,
+                  16, Layer=1, Min_Value=-100, Max_Value=100, Retrieve_Offset=parameter,
+                  Store_Offset=parameter, Comm_Mode=0, Style=0, Display_Position=8, Convert=1,
+                  Default_Y=STEP_PAGE, Default_Z=step, Transmit="MACRO 0")
+        t.number("Step %d Duration" % (step + 1), 40380 + 6 * step, left + 35, top + 16,
+                 parameter + 1, 0, 9, layer=1, width=26)
+        t.number("Step %d Multiplier" % (step + 1), 40382 + 6 * step, left + 62, top + 16,
+                 parameter + 2, 0, 32, layer=1, width=26)
+    for k, (text, selector) in enumerate(STEP_BUTTONS):
+        t.button(text, 42100 + k, 8 + k * 82, 360, width=78, layer=1,
+                 Activate="EXECUTE 1999 %d" % selector)
+    # IFX Routing (EXi), page 62: the bus select, its entries served by the library.
+    t.control("String List", "Bus Select", 40709, 8, 120, 120, 18, Layer=26, Min_Value=0,
+              Max_Value=19, Retrieve_Offset=4790, Store_Offset=4790, Comm_Mode=0,
+              Display_Position=0)
+    program_controls(t, EXI_BAR_LAYER, layer=0)
+    # The page macro: the library's page switch first, which hides every page's layers.
+    page_macro = t.lines.index("[Macro 20]") + 1
+    t.lines[page_macro] = t.lines[page_macro].replace("Source=", "Source=EXECUTE 1999 22 ", 1)
+    # The first page is EXi's Main; the library starts once per template and patch loaded (the
+    # editor runs the init macro at every activation and clears the variables at a load), and
+    # its start-up runs the page macro.
+    set_init(t, "GrpIDExists 9884 IF X LH %d IFE IFN V%d MV20 = %d MV%d = 1 IFE "
+             "IFN V%d MV%d = 1 EXECUTE 1999 74 IFE"
+             % (EXI_BAR_LAYER, PAGE_CHOSEN, EXI_FIRST_PAGE, PAGE_CHOSEN, EXI_STARTED, EXI_STARTED))
+    return t
+
+
+def sub_template(title, width=760, height=120):
+    """A template the EXi editor imports into itself: controls only, no macros of its own."""
+    t = Template(title, width, height)
+    del t.lines[t.lines.index("[Macro 0]"):]
+    return t
+
+
+def exi_sub_templates():
+    made = {}
+    common = sub_template("Program common")
+    common.label("Common", 43000, 8, 0, 200, layer=0)
+    made["Patch.Common"] = common
+    effect = sub_template("Program effects")
+    effect.label("Insert effects", 43001, 8, 0, 200, layer=85)
+    made["Effect"] = effect
+    for k, (name, level) in enumerate(ENGINE_TEMPLATES):
+        # Each engine's controls stand in a column of their own: two engines show side by side.
+        engine = sub_template("Program " + name)
+        engine.label(name, 43010 + k, 8 + k * 92, 160, 88, layer=68)
+        engine.number(name + " Level", level, 8 + k * 92, 178, ENGINE_LEVEL_PARAMETERS + k, 0,
+                      127, layer=68)
+        made["Patch." + name] = engine
+    return made
 
 
 def simple_template(title, customs, numbers=()):
@@ -410,19 +532,18 @@ def main():
                                   [("Control Surface", 4478, 20)])
     navigation_pages(combination, COMBI_PAGES, 1000, 48, 54)
     combination.write("Combination")
-    program = simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
-                                          ("Sample Lists", 8, "PanelSampleLists")],
-                              [("Control Surface", 4478, 20)])
-    program_controls(program)
-    program.write("Program")
+    exi_program_template().write("Program")
+    hd1_program_template().write("Program HD-1")
+    for name, template in exi_sub_templates().items():
+        template.write(name)
     song = simple_template("Song", [("Song Panel", 10), ("Device Input", 4499)],
                            [("Control Surface", 4478, 20)])
     navigation_pages(song, SONG_PAGES, 1000, 48, 54)
     song.write("Song")
-    drum_kit = simple_template("Drum Kit", [])
+    drum_kit = simple_template("Drum Kit", [("Sample Lists", 8, "PanelSampleLists")])
     navigation_pages(drum_kit, DRUM_KIT_MODES, 3, 48, 54)
     drum_kit.write("Drum Kit")
-    wave_sequence = simple_template("Wave Sequence", [])
+    wave_sequence = simple_template("Wave Sequence", [("Sample Lists", 8, "PanelSampleLists")])
     navigation_pages(wave_sequence, WAVE_SEQUENCE_MODES, 20, 30, 54)
     wave_sequence.write("Wave Sequence")
     arp = simple_template("Arpeggio Pattern", [])

@@ -421,6 +421,10 @@ TEST(EditModule, TemplateMessagesLoadImportAndChangeTheTemplate)
     doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("..\\Part.klt"));
     EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls + 4);
     doc.SendMessage(33173, 0, reinterpret_cast<LPARAM>("Demo Synth\\Part.klt"));
+    // The asker (a panel library of the old template, say) returns before the template goes:
+    // without a window, the document's next message loads it.
+    EXPECT_EQ(doc.m_controls.GetSize(), kDemoControls + 4);
+    doc.SendMessage(33228, 0, 0);
     ASSERT_EQ(doc.m_controls.GetSize(), 2);
     EXPECT_EQ(doc.GetControlByID(101)->m_left, 10);
     char definition[256];

@@ -58,6 +58,8 @@ const LibraryCase kLibraries[] = {
     {TV_PANEL_GLOBAL_LIBRARY,
      {"DllMain", "MacInstanceInitialize", "MacInstanceName", "GetCustomInterface",
       "NautilusBankIDs", "NautilusBankIDPtrs"}},
+    {TV_PANEL_PARENTCHILD_LIBRARY,
+     {"DllMain", "MacInstanceInitialize", "MacInstanceName", "GetParentChildInterface"}},
     {TV_TEST_PANEL_LIBRARY,
      {"DllMain", "MacInstanceInitialize", "MacInstanceName", "GetCustomInterface",
       "GetMultiCustomInterface"}},

@@ -73,7 +73,11 @@ protected:
         for (int id : {1999, 21005, 20003, 24999, 29499, 27999, 35999, 38099, 38100}) {
             VTCustomControl* panel = set.Custom(kProgram, id);
             ASSERT_NE(panel, nullptr) << id;
-            ASSERT_EQ(panel->m_pLibrary, nullptr) << id;
+            // The program editor's own library gives way to the recorder; the engines' come later.
+            if (id == 1999)
+                delete panel->m_pLibrary;
+            else
+                ASSERT_EQ(panel->m_pLibrary, nullptr) << id;
             panel->m_pLibrary = new Recorder(calls, id);
             panel->m_pLibrary->m_pAccess = &panel->m_access;
         }
@@ -268,8 +272,8 @@ TEST_F(NavigationActions, EXiPartsAndEngines)
     calls.clear();
     global->Fn(0, 7, 0, 0, 0);
     EXPECT_EQ(Position(global), (std::pair{4L, 0L}));
-    global->Fn(0, 8, 0, 0, 0);  // "IFX"
-    EXPECT_EQ(calls, (std::vector<std::string>{"1999 68 0,0"}));
+    global->Fn(0, 8, 0, 0, 0);  // "IFX": the effects loaded, the page switched by the library
+    EXPECT_EQ(calls, (std::vector<std::string>{"1999 68 0,0", "1999 22 0,0"}));
     EXPECT_EQ(Var(kProgram, 20), 62);
 
     // "EXi 2", the MS-20: "EG" and "Patch Panel" each open their own pages.

@@ -554,6 +554,10 @@ TEST_F(SampleLists, SampleCountsAndLoadedFlagsByVersion)
         {"v0 ROM mono", builtIn, 51, 0, 0, 0, 1505},
         {"v0 RAM stereo", builtIn, 52, 3, 0, 0, 3999},
         {"v0 any sample", builtIn, 54, 7, 3, 0, 1},
+        // The EXs libraries' built-in tables; a bank value without one counts 1.
+        {"v0 EXs 1 mono count", builtIn, 51, 4, 0, 0, 229},
+        {"v0 EXs 3 stereo loaded count", builtIn, 52, 9, 0, 0, 13},
+        {"v0 EXs 4", builtIn, 51, 10, 0, 0, 1},
         {"v0 every EXs", builtIn, 55, 7, 0, 0, 1},
         {"v0 no lists", builtIn, 57, 0, 0, 0, 0},
     };

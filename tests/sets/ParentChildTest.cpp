@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "bank/BankRefs.h"
 #include "core/VTDrvList.h"
 #include "core/private/DropList.h"
 #include "hostshim/MsgBox.h"
@@ -156,6 +157,32 @@ TEST(ParentChildBinding, AFailedSearchIsNotRepeatedAndAFactoryWithoutObjectBinds
     EXPECT_EQ(none.window->WindowProc(33134, kMultiBank, 0), 0);
 }
 
+// The single-instrument program keeps its set window for the next set it opens: the next set's
+// instrument is searched for its own library.
+TEST(ParentChildBinding, TheNextSetInTheSameWindowIsSearchedForItsLibraryAgain)
+{
+    Bound bound;
+    TVTGrp& window = *bound.set.window;
+    window.OpenParentChildDll();
+    EXPECT_EQ(window.parentChildDll, nullptr);
+    // The editors closed and the components freed, as File > Open of the next set does.
+    for (VTDataList* entry : bound.set.doc->dataLists)
+        entry->m_pEditorWnd = nullptr;
+    window.WindowProc(33106, 0, 0);
+    InstallLibrary(bound.set.basics->instruments, "ParentChild.so");
+    auto* next = new VTDataList;
+    next->m_pDataFile = MakeBank({.id = kMultiBank, .multis = true});
+    bound.set.doc->Add(next);
+    EXPECT_EQ(window.WindowProc(33134, kMultiBank, 0), 1);
+    EXPECT_EQ(window.parentChildMode, 2);
+    // And the next one again: the bound library is let go with the components.
+    window.WindowProc(33106, 0, 0);
+    EXPECT_EQ(window.parentChildDll, nullptr);
+    EXPECT_EQ(window.parentChildMode, 1);
+    EXPECT_EQ(LogLines(bound.log),
+              (std::vector<std::string>{"factory Alpha", "initialize Alpha callback=set", "delete Alpha", "unload"}));
+}
+
 TEST(ParentChildBinding, AComponentNameThatLeavesTheFolderIsToldToTheMonitor)
 {
     Bound bound;
@@ -209,6 +236,15 @@ TEST(ParentChildCallbacks, MovesNamesBytesAndLists)
     EXPECT_TRUE(callback.GetByte(kChildBank, 1, 3, &value));
     EXPECT_EQ(value, 42);
     EXPECT_FALSE(callback.GetByte(99, 1, 3, &value));
+    // A byte past the end of a short data file is not read: the value stays as it was.
+    const DWORD whole = children->m_bodyLen;
+    children->m_bodyLen = whole - 1;
+    value = -1;
+    EXPECT_TRUE(callback.GetByte(children, 1, 11, &value));
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(callback.GetByte(children, 1, 3, &value));
+    EXPECT_EQ(value, 42);
+    children->m_bodyLen = whole;  // the body is freed with its length
     EXPECT_EQ(callback.GetDataFileFor(kChildBank), children);
     EXPECT_EQ(callback.GetDataFileFor(nullptr, kChildBank), nullptr);
     EXPECT_FALSE(callback.GetDefined(kChildBank, 0));  // its window answers 0
@@ -736,12 +772,10 @@ TEST(ParentChildMoves, TwoHundredMovesFillTheCollectionEntrysTables)
 TEST(ParentChildMoves, ASwapInsideABankIsRewrittenAndMarkedWhenSynchronised)
 {
     Moves moves{{.id = kMultiBank, .multis = true}, {.id = kChildBank}};
+    // The record as a bank window sends it.
     Message record{};
-    record.m_code = 144;
-    record.m_bankId = kChildBank;
-    record.m_firstPatch = 1;
-    record.m_secondPatch = 2;
-    record.m_option = kChildBank;
+    record.m_code = kRecPatchesExchanged;
+    SetExchangeRecord(record, 1, 2, kChildBank, kChildBank);
     moves.set.window->WindowProc(WM_USER, 0, reinterpret_cast<LPARAM>(&record));
     EXPECT_EQ(LogLines(moves.log).back(), "swap inBank Swap 20:1 20:2");
 }

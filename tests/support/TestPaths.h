@@ -16,6 +16,8 @@ extern const char tv_path_TV_TEST_UPDATER[];
 extern const char tv_path_TV_PROGRAM[];
 extern const char tv_path_TV_EMULATOR[];
 extern const char tv_path_TV_PANEL_GLOBAL_LIBRARY[];
+extern const char tv_path_TV_PANEL_PARENTCHILD_LIBRARY[];
+extern const char tv_path_TV_PANEL_EXI_LIBRARY[];
 extern const char tv_path_TV_PANEL_NAVIGATION_LIBRARY[];
 extern const char tv_path_TV_SAMPLE_LISTS_LIBRARY[];
 extern const char tv_path_TV_TEST_PLUGIN_MODULE[];

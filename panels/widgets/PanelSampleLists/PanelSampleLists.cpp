@@ -8,6 +8,7 @@
 #include "panels/frame/NautilusSysEx.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoNautilus.h"
 #include "panels/widgets/PanelSampleLists/SampleInfoV2.h"
+#include "panels/widgets/PanelSampleLists/SampleTables.h"
 
 using namespace Nautilus;
 
@@ -233,8 +234,7 @@ long PanelSampleLists::SampleCount(int selector, long bankValue, long number)
                                     m_version == 0 ? 3999 : catalogue->m_ramStereoMultiCount};
             return romRam[value];
         }
-        // No built-in table of the EXs libraries is held.
-        return 0;
+        return GetNautilusSampleCount(value);
     }
     SampleBank* bank = nullptr;
     long missing = 1;
@@ -283,10 +283,76 @@ long PanelSampleLists::ListedSampleLoaded(int selector, long position, long numb
     return bank ? LoadedFlag(bank, number) : 0;
 }
 
-long PanelSampleLists::Fn(int selector, long a, long b, long c, long)
+long PanelSampleLists::Fn(int selector, long a, long b, long c, long d)
 {
     SampleInfo* catalogue = GetSampleInfo();
+    const int control = static_cast<int>(a);
+    const int bankValue = static_cast<int>(b);
     switch (selector) {
+    case 10:
+    case 16:
+        catalogue->BuildWaveSequenceSampleBankList(m_pAccess, control, true);
+        return 0;
+    case 11:
+        catalogue->BuildWaveSequenceSampleList(m_pAccess, control, bankValue);
+        [[fallthrough]];
+    case 12:
+        catalogue->ConfigureWaveSequenceStartOffset(m_pAccess, static_cast<int>(d));
+        return 0;
+    case 13:
+        catalogue->BuildDrumSampleBankList(m_pAccess, control);
+        return 0;
+    case 14:
+        catalogue->BuildDrumSampleList(m_pAccess, control, bankValue);
+        [[fallthrough]];
+    case 15:
+        catalogue->ConfigureDrumStartOffset(m_pAccess, static_cast<int>(c));
+        return 0;
+    case 17:
+        catalogue->BuildWaveSequenceSampleList(m_pAccess, control, bankValue);
+        [[fallthrough]];
+    case 18:
+        catalogue->ConfigureHD1StartOffset(m_pAccess, static_cast<int>(c), static_cast<int>(d));
+        return 0;
+    case 19:
+        if (m_version == 1)
+            catalogue->BuildWaveSequenceSampleBankList(m_pAccess, control, false);
+        else
+            catalogue->BuildSTR1SampleBankList(m_pAccess, control);
+        return 0;
+    case 20:
+        if (m_version == 1)
+            catalogue->BuildWaveSequenceSampleList(m_pAccess, control, bankValue);
+        else
+            catalogue->BuildSTR1SampleList(m_pAccess, control, bankValue);
+        [[fallthrough]];
+    case 21:
+        catalogue->ConfigureSTR1StartOffset(m_pAccess, static_cast<int>(d >> 24));
+        return 0;
+    case 22:
+        if (m_version < 2)
+            catalogue->BuildWaveSequenceSampleBankList(m_pAccess, control, false);
+        else
+            catalogue->BuildSTR1SampleBankList(m_pAccess, control);
+        return 0;
+    case 23:
+        if (m_version < 2)
+            catalogue->BuildWaveSequenceSampleList(m_pAccess, control, bankValue);
+        else
+            catalogue->BuildSTR1SampleList(m_pAccess, control, bankValue);
+        [[fallthrough]];
+    case 24:
+        catalogue->ConfigureMOD7StartOffset(m_pAccess, static_cast<int>(d >> 24));
+        return 0;
+    case 50:
+        m_textMode = static_cast<int32_t>(a);
+        m_textShowAll = static_cast<int32_t>(b);
+        m_textDrums = static_cast<int32_t>(c);
+        m_textBankList = static_cast<int32_t>(d);
+        return 0;
+    case 59:
+        CreateSampleLookup();
+        return 0;
     case 0:
         Restart();
         return 0;

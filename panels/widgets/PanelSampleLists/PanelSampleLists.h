@@ -25,11 +25,15 @@ public:
     long Fn(int selector, long a, long b, long c, long d) override;
     int SetText(const char* text) override;
     void GetText(char* out, int size) override;
+    // The text of a sample bank or sample, as selector 50 set it up (SampleTexts.cpp).
+    void GetTextForValue(char* out, long value, int size) override;
     void SetVal(long value) override;
     long GetVal() override;
 
     // Tells the editors that show sample pop-ups to build them again.
     void NotifySampleSetupChange();
+    // Writes the sample reference file of the set (SampleReferences.cpp).
+    void CreateSampleLookup();
     // The catalogue the version selects; virtual, so that whoever holds the object reaches the
     // library's own catalogue.
     virtual Nautilus::SampleInfo* GetSampleInfo() const;
@@ -42,8 +46,22 @@ public:
     // Deadlines in the catalogue's clock (ms), 0 when none.
     uint32_t m_restartTime = 0;
     uint32_t m_notifyTime = 0;
+    // What the next value text describes (selector 50): the text mode, whether samples not
+    // loaded are named, drum-sample banks in place of multisamples, and a bank list's position
+    // in place of a bank value.
+    int32_t m_textMode = 0;
+    int32_t m_textShowAll = 0;
+    int32_t m_textDrums = 0;
+    int32_t m_textBankList = 0;
 
 private:
+    struct SetReader;
+    void LogHD1SampleRef(const SetReader& set, Nautilus::SampleInfo& info, int driverId, int offset, int patch,
+                         const Synth* synth, int kindIndex);
+    void LogSTR1SampleRef(const SetReader& set, Nautilus::SampleInfo& info, int driverId, int offset, int patch,
+                          const Synth* synth);
+    void GetTextForValueOS1(char* out, long value, int size);
+    void GetTextForValueOS2(char* out, long value, int size);
     VTCallback* Callback() const { return panelframe::CallbackOf(m_pAccess); }
     bool Qualifies() const;
     void Restart();

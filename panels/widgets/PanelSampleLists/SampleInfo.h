@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hostshim/Arrays.h"
 #include "panels/widgets/PanelSampleLists/SampleBank.h"
 
 class VTAccess;
+struct Synth;
 
 namespace Nautilus {
 
@@ -56,6 +58,20 @@ public:
     virtual void ReceiveListOfCurrentlyLoadedMultisamples(VTAccess* access, int subCode,
                                                           const unsigned char* data, int length);
     virtual void GetEXsBankInfo(VTAccess* access, int exs, CString& name, unsigned int& loaded);
+    // The sample pop-ups (string-list controls: entries, maximum and number map) and the
+    // start-offset controls beside them (SamplePopups.cpp). A control is named by its number,
+    // the drum bank pop-up and the start-offset trios by their names in the editor.
+    virtual void BuildWaveSequenceSampleBankList(VTAccess* access, int control, bool stereo);
+    virtual void BuildWaveSequenceSampleList(VTAccess* access, int control, int bankValue);
+    virtual void ConfigureWaveSequenceStartOffset(VTAccess* access, int step);
+    virtual void BuildSTR1SampleBankList(VTAccess* access, int control);
+    virtual void BuildSTR1SampleList(VTAccess* access, int control, int bankValue);
+    virtual void ConfigureSTR1StartOffset(VTAccess* access, int type);
+    virtual void BuildDrumSampleBankList(VTAccess* access, int slot);
+    virtual void BuildDrumSampleList(VTAccess* access, int control, int bankValue);
+    virtual void ConfigureDrumStartOffset(VTAccess* access, int slot);
+    virtual void ConfigureHD1StartOffset(VTAccess* access, int oscillator, int zone);
+    virtual void ConfigureMOD7StartOffset(VTAccess* access, int type);
     virtual SampleBank* GetSampleBank(VTAccess* access, int kind, int exsNumber);
     virtual SampleBank* GetSampleBank(VTAccess* access, int kind, const unsigned char* uuid);
     virtual void RequestQueueRemoveAll();
@@ -72,6 +88,11 @@ public:
     virtual void ClearBankLists();
     virtual void Save(VTAccess* access);
     virtual void Load(VTAccess* access);
+    // One use of a sample by a patch of the set, and the reference file's lines
+    // (SampleReferences.cpp); nothing in this class.
+    virtual void AddRef(const Synth* synth, int patch, const char* name, const unsigned char* uuid,
+                        int sampleNumber, int kindIndex);
+    virtual void SaveRefs(std::string& out);
     virtual SampleBank* GetSmpBank(int kind);
 
     void RequestAllPt2(VTAccess* access);
@@ -82,6 +103,16 @@ public:
     void LoadOnInit(VTAccess* access, unsigned int now);
     // Data bytes that p packed bytes carry (0 for none).
     static int GetReceivedBytes(int packedLength);
+    // The factory ROM's samples (SampleTables.cpp); names without their index prefix.
+    static int GetROMMonoSampleCount();
+    static int GetROMStereoSampleCount();
+    static int GetROMDrumSampleCount();
+    static const char* GetROMMonoSample(int i);
+    static const char* GetROMStereoSample(int i);
+    static const char* GetROMDrumSample(int i);
+    static int GetROMMonoSampleStartOffset(int i);
+    static int GetROMStereoSampleStartOffset(int i);
+    static int GetROMDrumSampleStartOffset(int i);
 
     uint8_t m_waiting = 0;
     uint32_t m_lastRequestTime = 0;

@@ -22,6 +22,20 @@ public:
     void ReceiveRAMSampleNames(VTAccess*, const unsigned char*, int, bool, bool) override {}
     void ReceiveListOfCurrentlyLoadedEXs(VTAccess*, const unsigned char*, int) override {}
     void ReceiveListOfCurrentlyLoadedMultisamples(VTAccess*, int, const unsigned char*, int) override {}
+    void BuildWaveSequenceSampleBankList(VTAccess* access, int control, bool stereo) override;
+    void BuildWaveSequenceSampleList(VTAccess* access, int control, int bankValue) override;
+    void ConfigureWaveSequenceStartOffset(VTAccess* access, int step) override;
+    void BuildSTR1SampleBankList(VTAccess* access, int control) override;
+    void BuildSTR1SampleList(VTAccess* access, int control, int bankValue) override
+    {
+        BuildWaveSequenceSampleList(access, control, bankValue);
+    }
+    void ConfigureSTR1StartOffset(VTAccess* access, int type) override;
+    void BuildDrumSampleBankList(VTAccess* access, int slot) override;
+    void BuildDrumSampleList(VTAccess* access, int control, int bankValue) override;
+    void ConfigureDrumStartOffset(VTAccess* access, int slot) override;
+    void ConfigureHD1StartOffset(VTAccess* access, int oscillator, int zone) override;
+    void ConfigureMOD7StartOffset(VTAccess* access, int type) override;
 };
 
 }  // namespace Nautilus

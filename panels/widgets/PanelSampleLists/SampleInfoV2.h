@@ -11,8 +11,11 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "panels/widgets/PanelSampleLists/SampleInfo.h"
+
+class VTControl;
 
 namespace Nautilus {
 
@@ -59,6 +62,17 @@ public:
     void ReceiveListOfCurrentlyLoadedMultisamples(VTAccess* access, int subCode, const unsigned char* data,
                                                   int length) override;
     void GetEXsBankInfo(VTAccess* access, int bankValue, CString& name, unsigned int& loaded) override;
+    void BuildWaveSequenceSampleBankList(VTAccess* access, int control, bool stereo) override;
+    void BuildWaveSequenceSampleList(VTAccess* access, int control, int bankValue) override;
+    void ConfigureWaveSequenceStartOffset(VTAccess* access, int step) override;
+    void BuildSTR1SampleBankList(VTAccess* access, int control) override;
+    void BuildSTR1SampleList(VTAccess* access, int control, int bankValue) override;
+    void ConfigureSTR1StartOffset(VTAccess* access, int type) override;
+    void BuildDrumSampleBankList(VTAccess* access, int slot) override;
+    void BuildDrumSampleList(VTAccess* access, int control, int bankValue) override;
+    void ConfigureDrumStartOffset(VTAccess* access, int slot) override;
+    void ConfigureHD1StartOffset(VTAccess* access, int oscillator, int zone) override;
+    void ConfigureMOD7StartOffset(VTAccess* access, int type) override;
     SampleBank* GetSampleBank(VTAccess* access, int kind, int exsNumber) override;
     SampleBank* GetSampleBank(VTAccess* access, int kind, const unsigned char* uuid) override;
     void RequestQueueRemoveAll() override;
@@ -75,6 +89,9 @@ public:
     void ClearBankLists() override;
     void Save(VTAccess* access) override;
     void Load(VTAccess* access) override;
+    void AddRef(const Synth* synth, int patch, const char* name, const unsigned char* uuid, int sampleNumber,
+                int kindIndex) override;
+    void SaveRefs(std::string& out) override;
     SampleBank* GetSmpBank(int kind) override;
 
     // Throws the whole catalogue away; the request queue stays.
@@ -101,6 +118,14 @@ public:
     std::vector<Uuid> m_drumList;
 
 private:
+    // The selected bank as a bank of kind `base` (1 multisamples, 3 drum samples) or its stereo
+    // kind; null when the catalogue has none.
+    SampleBank* SelectedBank(VTAccess* access, int base, bool monoOnly = false);
+    void BuildBankPopup(VTAccess* access, VTControl* control, std::vector<Uuid>& list, int base,
+                        bool monoOnly);
+    void BuildSamplePopup(VTAccess* access, int control, int bankValue, std::vector<Uuid>& list, int base);
+    void ConfigureOffset(VTAccess* access, const char* bank, const char* sample, const char* offset, int base,
+                         bool monoOnly);
     void Send(VTAccess* access, const Record& record);
     void QueueForLibraries(VTAccess* access, int subCode);
     void BuildList(std::vector<Uuid>& list, std::initializer_list<int> kinds);

@@ -653,6 +653,28 @@ TEST_F(BankWindow, AnInsertSelectsTheRangeAndRotatesItTowardsTheDrop)
     }
 }
 
+// A patch dropped on another of its bank is the source of the swap or paste: nothing had to be
+// copied first, and a patch copied earlier is not the one that moves.
+TEST_F(BankWindow, APatchDroppedOnAnotherSwapsOrPastesItself)
+{
+    struct Case {
+        const char* what;
+        int from, to, action;
+        const char* order;  // first bytes of patches 0-9 afterwards
+    };
+    const Case cases[] = {{"swap", 1, 4, 0, "AECDBFGHIJ"}, {"paste", 2, 6, 1, "ABCDEFCHIJ"}};
+    for (const Case& c : cases) {
+        Open({.count = 16, .stride = 8, .voiceBytes = 8});
+        Letters(16);
+        Select({8});
+        ASSERT_TRUE(m_window->RunCommand(bankcmd::kCopy)) << c.what;
+        Select({c.from});
+        m_window->DropInside(c.from, c.to, c.action);
+        EXPECT_EQ(Order(10), c.order) << c.what;
+        EXPECT_EQ(m_doc->bankStat->first, c.to) << c.what;
+    }
+}
+
 // ---- Commands through the window ----------------------------------------------------------------
 
 TEST_F(BankWindow, CommandsRunTheBankOperations)

@@ -33,77 +33,11 @@ namespace {
 
 constexpr WORD kMarkedBank = 9903;
 constexpr int kMarkedDump = 5675;
-constexpr int kPcgImport = 2100;
-constexpr int kPcgExport = 2101;
-
-// The boxes the run shows: the import's question is answered Yes, other questions (the missing
-// MIDI ports at start) No, notices OK; each is kept as "caption / text".
-std::vector<std::string>& Boxes()
-{
-    static std::vector<std::string> boxes;
-    return boxes;
-}
-
-int AnswerBox(const HsAlert& alert, void*)
-{
-    const std::string caption = alert.caption != nullptr ? alert.caption : "";
-    const std::string text = alert.text != nullptr ? alert.text : "";
-    Boxes().push_back(caption + " / " + text);
-    if (alert.buttonCount == 2)
-        return (caption + text).find("Loading a PCG file") != std::string::npos ? 0 : 1;
-    return 0;
-}
-
-bool Shown(const std::string& part)
-{
-    for (const std::string& box : Boxes())
-        if (box.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 // Every file panel is answered with the one path; its titles are kept.
 struct PanelAnswer {
     std::string path;
     std::vector<std::string> titles;
 };
-
-void Picture(CWnd* window, const char* name, bool& saved)
-{
-    const char* folder = std::getenv("TV_TEST_OUTPUT");
-    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
-    saved = HsSaveWindowPng(window, path.c_str()) != 0 && saved;
-}
-
-// A click in the middle of an editor's control, through the display as a user's. A control
-// outside the window (a smaller window than the panel: the screen's, or the main window before
-// it took its full size) is scrolled into view first, as a user would drag the scroll bars.
-bool ClickControl(tvtest::XUser& user, TVTEdit* editor, int id)
-{
-    VTControl* control = tvtest::ControlOf(editor, id);
-    GtkWidget* panel = editor != nullptr ? HsWidgetOf(editor->m_hWnd) : nullptr;
-    if (control == nullptr || panel == nullptr)
-        return false;
-    CRect client;
-    editor->GetClientRect(&client);
-    const auto into_view = [](int centre, int at, int size, int most) {
-        return centre - at >= 0 && centre - at < size ? at : std::clamp(centre - size / 2, 0, std::max(most, 0));
-    };
-    const int x = into_view(control->m_left + control->m_width / 2, editor->m_scrollX, client.Width(),
-                            editor->m_scrollMaxX);
-    const int y = into_view(control->m_top + control->m_height / 2, editor->m_scrollY, client.Height(),
-                            editor->m_scrollMaxY);
-    if (x != editor->m_scrollX)
-        editor->OnHScroll(SB_THUMBPOSITION, static_cast<UINT>(x), nullptr);
-    if (y != editor->m_scrollY)
-        editor->OnVScroll(SB_THUMBPOSITION, static_cast<UINT>(y), nullptr);
-    tvtest::Pump([] { return false; }, 300);
-    user.MoveTo(panel, control->m_left - editor->m_scrollX + control->m_width / 2,
-                control->m_top - editor->m_scrollY + control->m_height / 2);
-    user.Press();
-    user.Release();
-    return true;
-}
 
 // Seven raw bytes at the start of patch 5 of the program bank: the first packed group (its
 // high bits byte, then seven low bytes) after the dump's 11-byte head.
@@ -139,7 +73,7 @@ TEST(NautilusGlobalEditor, ExportsAndImportsAPcgFileThroughItsButtons)
     ASSERT_NE(home, nullptr);
     const std::string pcg = std::string(home) + "/Nautilus Export.PCG";
     const std::vector<BYTE> marks = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
-    Boxes().clear();
+    tvtest::NautilusBoxes().clear();
     PcgSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
@@ -150,9 +84,9 @@ TEST(NautilusGlobalEditor, ExportsAndImportsAPcgFileThroughItsButtons)
         seen.hubLoaded = library != nullptr;
         if (library == nullptr)
             return;
-        HsSetAlertHook(&AnswerBox, nullptr);
+        HsSetAlertHook(&tvtest::AnswerNautilusBox, nullptr);
         tvtest::Pump([] { return false; }, 400);
-        Picture(&frame, "tonevault-nautilus-global", seen.picturesSaved);
+        tvtest::SaveWindowPicture(&frame, "tonevault-nautilus-global", seen.picturesSaved);
 
         // PCG Export of the set with marked bytes in a program, then the bytes changed and the
         // file imported back.
@@ -169,18 +103,18 @@ TEST(NautilusGlobalEditor, ExportsAndImportsAPcgFileThroughItsButtons)
                 return a->path.c_str();
             },
             &answer);
-        seen.exportClicked = ClickControl(user, editor, kPcgExport);
-        seen.exported = tvtest::Pump([] { return Shown("Finished writing PCG file"); }, 10000);
+        seen.exportClicked = tvtest::ClickControl(user, editor, tvtest::kNautilusPcgExport);
+        seen.exported = tvtest::Pump([] { return tvtest::BoxShown("Finished writing PCG file"); }, 10000);
         std::error_code error;
         seen.exportSize = std::filesystem::file_size(pcg, error);
         std::memset(marked + 1, 0, marks.size());
-        seen.importClicked = ClickControl(user, editor, kPcgImport);
-        seen.imported = tvtest::Pump([] { return Shown("Finished loading PCG file"); }, 10000);
+        seen.importClicked = tvtest::ClickControl(user, editor, tvtest::kNautilusPcgImport);
+        seen.imported = tvtest::Pump([] { return tvtest::BoxShown("Finished loading PCG file"); }, 10000);
         seen.restored.assign(marked + 1, marked + 1 + marks.size());
         HsSetFilePanelHook(nullptr, nullptr);
         seen.panelTitles = answer.titles;
         tvtest::Pump([] { return false; }, 400);
-        Picture(&frame, "tonevault-nautilus-global-pcg-imported", seen.picturesSaved);
+        tvtest::SaveWindowPicture(&frame, "tonevault-nautilus-global-pcg-imported", seen.picturesSaved);
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(seen.editorShown);
@@ -192,8 +126,8 @@ TEST(NautilusGlobalEditor, ExportsAndImportsAPcgFileThroughItsButtons)
     EXPECT_GT(seen.exportSize, 1000000u);
     EXPECT_TRUE(seen.importClicked);
     EXPECT_TRUE(seen.imported);
-    EXPECT_TRUE(Shown("Loading a PCG file will overwrite"));
-    EXPECT_FALSE(Shown("PCG File Read Error"));
+    EXPECT_TRUE(tvtest::BoxShown("Loading a PCG file will overwrite"));
+    EXPECT_FALSE(tvtest::BoxShown("PCG File Read Error"));
     EXPECT_EQ(seen.panelTitles, (std::vector<std::string>{"Save PCG as", "Select PCG File"}));
     EXPECT_EQ(seen.restored, marks);
 }

@@ -101,6 +101,26 @@ Bytes NautilusDevice::ModeChange(int mode) const
     return m;
 }
 
+std::vector<Bytes> NautilusDevice::ProgramChange(int msb, int lsb, int program) const
+{
+    const uint8_t channel = static_cast<uint8_t>(m_channel & 0x0F);
+    return {{static_cast<uint8_t>(0xB0 | channel), 0x00, static_cast<uint8_t>(msb & 0x7F)},
+            {static_cast<uint8_t>(0xB0 | channel), 0x20, static_cast<uint8_t>(lsb & 0x7F)},
+            {static_cast<uint8_t>(0xC0 | channel), static_cast<uint8_t>(program & 0x7F)}};
+}
+
+Bytes NautilusDevice::ProgramName(const std::string& name) const
+{
+    Bytes m = Header();
+    m.insert(m.end(), {0x75, 0x13, 0x00});
+    Bytes groups(28, 0);
+    for (size_t i = 0; i < 24; ++i)
+        groups[i / 7 * 8 + 1 + i % 7] = static_cast<uint8_t>(i < name.size() ? name[i] & 0x7F : ' ');
+    m.insert(m.end(), groups.begin(), groups.end());
+    m.push_back(0xF7);
+    return m;
+}
+
 Bytes NautilusDevice::Report(int code) const
 {
     Bytes m = Header();

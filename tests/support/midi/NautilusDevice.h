@@ -28,6 +28,8 @@
 // an object not held); a song (kind 2) is 5,640 raw bytes of its first part and 5,264 of its
 // second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
+// It sends on its own program changes with their bank select, edit dumps of EXi (5,672 bytes)
+// and HD-1 programs (4,239), program names and edits.
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
 //   F0 .. 74 mH mL W X Y Z F7            a page macro's request (macro m 20, 30, 47 or 48, the
 //                                        page in W, bits 0 to 6, and X, bits 7 to 13): kept
@@ -115,6 +117,11 @@ public:
     // Messages the device sends on its own.
     Bytes Edit(const std::array<uint8_t, 5>& address, int value) const;
     Bytes ModeChange(int mode) const;
+    // A program chosen on the device: bank select MSB and LSB, then the program change, each a
+    // short message on the device's channel.
+    std::vector<Bytes> ProgramChange(int msb, int lsb, int program) const;
+    // The program's name as the device sends it: 75 13 00, the 24 characters in 7-bit groups.
+    Bytes ProgramName(const std::string& name) const;
     Bytes Report(int code) const;
     Bytes FormatReport() const;
 

@@ -30,6 +30,17 @@
 
 namespace tvtest {
 
+// A device message with the header on `channel`; `length` pads with zeros before F7.
+inline std::vector<unsigned char> NautilusMessage(std::vector<unsigned char> payload, size_t length, int channel)
+{
+    std::vector<unsigned char> m = {0xF0, 0x42, static_cast<unsigned char>(0x30 | channel), 0x00, 0x01, 0x5D};
+    m.insert(m.end(), payload.begin(), payload.end());
+    if (length > m.size() + 1)
+        m.resize(length - 1, 0);
+    m.push_back(0xF7);
+    return m;
+}
+
 // A bank of the set: patch count, slot size and a 4-byte head before the first slot.
 struct MemoryBank {
     MemoryBank(int id, int count, int slot, int second = 0)
@@ -395,16 +406,10 @@ protected:
     {
         callback->values[&static_cast<TestControl*>(callback->controls[id])->Block()] = value;
     }
-    // A device message with the instrument's header; `length` pads with zeros before F7.
     std::vector<unsigned char> DeviceMessage(std::vector<unsigned char> payload, size_t length = 0,
                                        int channel = kChannel) const
     {
-        std::vector<unsigned char> m = {0xF0, 0x42, static_cast<unsigned char>(0x30 | channel), 0x00, 0x01, 0x5D};
-        m.insert(m.end(), payload.begin(), payload.end());
-        if (length > m.size() + 1)
-            m.resize(length - 1, 0);
-        m.push_back(0xF7);
-        return m;
+        return NautilusMessage(std::move(payload), length, channel);
     }
     void Feed(std::vector<unsigned char> message, int port = kPort)
     {

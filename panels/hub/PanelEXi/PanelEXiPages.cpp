@@ -1,0 +1,476 @@
+// PanelEXi's page and control behaviours: enabling, layers, the page switch, the sub-template
+// imports, the switch to the HD-1 template, bus and send routing and the SGX-1 engine access.
+#include "panels/hub/PanelEXi/PanelEXi.h"
+
+#include <cstring>
+
+#include "controls/VTCommon.h"
+#include "core/DataFile.h"
+#include "core/VTDoc.h"
+#include "editor/TVTEdit.h"
+#include "hostshim/Arrays.h"
+
+using namespace nautilus::exi;
+
+namespace {
+
+constexpr unsigned kEditorImport = 33107;
+constexpr unsigned kEditorOverrideLayer = 33110;
+constexpr unsigned kEditorNewTemplate = 33173;
+constexpr int kSetRecordDataFile = 50;
+// The template an HD-1 program is edited with, in the module's folder.
+constexpr const char* kHD1Template = "Nautilus/Program HD-1.klt";
+
+// Layers the page switch hides before it shows a page's.
+constexpr int kPageLayers[][2] = {{1, 334},     {1024, 1247}, {1280, 1499}, {1600, 1615}, {1920, 2159},
+                                  {2200, 2209}, {2250, 2299}, {2500, 2529}, {2600, 2709}};
+
+// Inserts 1 to 11: chain switch, and output (inserts 1 to 10).
+const int kChainControls[11] = {4208, 4210, 4211, 4212, 4213, 4214, 4215, 4216, 4218, 4219, 4220};
+const int kOutputControls[10] = {4239, 4240, 4241, 4242, 4243, 4244, 4245, 4246, 4247, 4248};
+
+}  // namespace
+
+// ---- enabling -----------------------------------------------------------------------------------
+
+void PanelEXi::EnableControlList(const int* list, int count, bool disable)
+{
+    if (!list)
+        return;
+    for (int i = 0; list[i] != -1 && (count <= 0 || i < count); ++i)
+        Disable(list[i], disable);
+}
+
+void PanelEXi::LFOEnable(int wave, int a, int b)
+{
+    const int w = ControlValue(wave);
+    Disable(a, w > 11);
+    Disable(b, w == 2 || w == 14);
+}
+
+void PanelEXi::KeyboardTrackEnable(int a, int b, int c, int d, int e, int f, int g)
+{
+    const int vb = ControlValue(b), vc = ControlValue(c);
+    Disable(a, vb == -100 || vb == 100);
+    Disable(d, vc == -100 || vc == 100);
+    VTControl* first = Control(e);
+    VTControl* second = Control(f);
+    VTControl* third = Control(g);
+    if (!first || !second || !third || !first->GetCommon(-1) || !second->GetCommon(-1) || !third->GetCommon(-1))
+        return;
+    first->SetMax(ControlValue(f), -1);
+    second->SetMin(ControlValue(e), -1);
+    second->SetMax(ControlValue(g), -1);
+    third->SetMin(ControlValue(f), -1);
+}
+
+void PanelEXi::UpdateOscDisplayStates()
+{
+    const bool first = EngineType(0) == 0, second = EngineType(1) == 0;
+    Disable(40075, first);
+    Disable(40077, first);
+    Disable(40063, second);
+    Disable(40069, second);
+}
+
+// ---- layers and the page switch -----------------------------------------------------------------
+
+void PanelEXi::InitLayers()
+{
+    for (const auto& range : kPageLayers)
+        for (int layer = range[0]; layer <= range[1]; ++layer)
+            HideLayer(layer);
+    ShowLayer(69);
+}
+
+void PanelEXi::SetLayerTo(int layer) { EditorMessage(kEditorOverrideLayer, static_cast<uintptr_t>(layer), 0); }
+
+void PanelEXi::Macro20(long a, long b, long c, long d)
+{
+    InitLayers();
+    const int page = Var(20);
+    auto show = [this](std::initializer_list<int> layers) {
+        for (int layer : layers)
+            ShowLayer(layer);
+    };
+    auto page_layer = [&](int layer) {
+        SetLayerTo(layer);
+        ShowLayer(layer);
+    };
+    // Pages 7, 10, 15, 16, 17 and 27 only show their layers: the step-sequence edits and the
+    // layer reset that share those selectors are never a page's work.
+    switch (page) {
+    case 17:
+        SetLayerTo(23);
+        show({18, 23});
+        if (ControlValue(10) & 1)
+            ShowLayer(24);
+        break;
+    case 18:
+        ShowLayer(118);
+        CallFn(4499, 103);
+        break;
+    case 20:
+    case 56:
+        page_layer(32);
+        Fn(1, a, b, c, d);
+        Fn(2, a, b, c, d);
+        break;
+    case 21:
+    case 57:
+        page_layer(48);
+        Fn(3, a, b, c, d);
+        Fn(4, a, b, c, d);
+        break;
+    case 22:
+        page_layer(21);
+        Fn(5, a, b, c, d);
+        break;
+    case 23:
+        ShowLayer(81);
+        CallFn(4499, 1);
+        break;
+    case 24:
+    case 25:
+        ShowLayer(page == 24 ? 82 : 83);
+        break;
+    case 26:
+        ShowLayer(84);
+        CallFn(4499, 47);
+        break;
+    case 27:
+        show({85, 26});
+        break;
+    case 28:
+    case 29:
+        ShowLayer(page == 28 ? 86 : 87);
+        Macro(135);
+        break;
+    case 30:
+    case 31:
+    case 32:
+        CallFn(16999, 19 + page - 30);
+        break;
+    case 39:
+        CallFn(16999, 22);
+        break;
+    case 33:
+        CallFn(19999, 30);
+        CallFn(19999, 20);
+        break;
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+        CallFn(19999, 21 + page - 34);
+        break;
+    case 38:
+        CallFn(19999, 27);
+        break;
+    case 40:
+        // The tone-adjust page: its layers only; handing it to the page switch again would
+        // never end.
+        break;
+    case 41:
+        ShowLayer(88);
+        break;
+    case 42:
+        CallFn(4499, 46);
+        ShowLayer(89);
+        break;
+    case 43:
+        ShowLayer(2520);
+        CallFn(16999, 31);
+        break;
+    case 44:
+        ShowLayer(111);
+        CallFn(4499, 8);
+        break;
+    case 45:
+        show({93, 92, 113, 114, 115, 25});
+        CallFn(4499, 10);
+        CallFn(4499, 42);
+        CallFn(kOwnControl, 35);
+        break;
+    case 46:
+        show({91, 92, 113, 114});
+        for (int selector : {9, 10, 13, 42})
+            CallFn(4499, selector);
+        break;
+    case 47:
+        page_layer(68);
+        CallFn(kOwnControl, 71);
+        break;
+    case 48:
+        HideLayer(69);
+        ShowLayer(28);
+        CallFn(kOwnControl, 30, 0, -1);
+        SetLayerTo(28);
+        break;
+    case 49:
+        break;
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+        page_layer(page - 49);
+        if (page == 53)
+            for (int id : {40006, 40005, 40007, 40008})
+                if (VTControl* control = Control(id)) {
+                    control->SetHide(1);
+                    control->Invalidate(false);
+                }
+        break;
+    case 58:
+        page_layer(7);
+        Fn(5, 0, 0, 0, 0);
+        break;
+    case 59:
+        page_layer(68);
+        CallFn(kOwnControl, 71);
+        CallFn(kOwnControl, 87);
+        break;
+    case 60: {
+        SetLayerTo(28);
+        HideLayer(69);
+        ShowLayer(28);
+        const int x = static_cast<int>(CallFn(kOwnControl, 29, 0, -1));
+        CallFn(kOwnControl, 30, 0, x);
+        break;
+    }
+    case 61:
+        CallFn(kOwnControl, 43);
+        break;
+    case 62:
+        SetLayerTo(26);
+        show({85, 26});
+        Fn(48, a, b, c, d);
+        break;
+    case 63:
+        page_layer(8);
+        break;
+    case 64:
+        page_layer(88);
+        CallFn(4499, 136);
+        break;
+    case 65:
+        page_layer(89);
+        CallFn(4499, 145);
+        break;
+    case 66:
+        page_layer(96);
+        CallFn(4499, 118);
+        break;
+    default:
+        if ((page >= 0 && page <= 16) || page == 19)
+            page_layer(page + 1);
+        break;
+    }
+}
+
+// ---- bus, sends and sub-templates ---------------------------------------------------------------
+
+void PanelEXi::ConfigureBusSelect()
+{
+    VTControl* control = Control(40709);
+    VTCommon* block = control ? control->GetCommon(-1) : nullptr;
+    if (!block)
+        return;
+    control->SetMax(19, -1);
+    CDWordArray map;
+    for (int value = 0; value <= 16; ++value)
+        map.Add(static_cast<DWORD>(value));
+    for (int value : {21, 22, 25})
+        map.Add(static_cast<DWORD>(value));
+    block->SetMap(map);
+    if (m_pAccess)
+        m_pAccess->SetNumStrings(40709, 49);
+}
+
+void PanelEXi::ConfigureSend1Send2()
+{
+    const int r = ControlValue(40102);
+    if (r < 0 || r > 2)
+        return;
+    const int v = ControlValue(r == 2 ? 36552 : 40709);
+    int send1 = 0, send2 = 0;
+    if (v >= 1 && v <= 12) {
+        int i = v - 1;
+        while (i <= 10 && ControlValue(kChainControls[i]) != 0) {
+            if (i >= 10)
+                break;
+            const int next = ControlValue(kOutputControls[i]) - 1;
+            // An output outside the inserts ends the chain where it is.
+            if (next <= i || next > 11)
+                break;
+            i = next;
+        }
+        send1 = i == 0 ? 4052 : 4040 + i;
+        send2 = 4014 + i;
+    } else if (r == 0) {
+        send1 = 40705;
+        send2 = 40707;
+    } else if (r == 1) {
+        send1 = 40681;
+        send2 = 40683;
+    } else {
+        // The third setting has no sends of an engine: they keep what they address.
+        return;
+    }
+    const int controls[4][2] = {{40295, send1}, {40297, send1}, {40245, send2}, {40249, send2}};
+    for (const auto& [id, parameter] : controls) {
+        VTControl* control = Control(id);
+        if (!control)
+            continue;
+        if (VTCommon* block = control->GetCommon(-1))
+            block->m_defaultW = parameter;
+        control->InvalidateQueue(nullptr, false);
+    }
+}
+
+void PanelEXi::LoadEffects()
+{
+    if (effectsLoaded)
+        return;
+    effectsLoaded = true;
+    const int effect[5] = {44, 1, 86, 38, 0};
+    EditorMessage(kEditorImport, 0, reinterpret_cast<intptr_t>(effect));
+    VTCallback* callback = Callback();
+    TVTEdit* window = callback ? callback->GetWnd() : nullptr;
+    if (window) {
+        window->ShowWindow(0);
+        window->UpdateWindow();
+    }
+    Macro(137);
+    Macro(20);
+    if (window) {
+        window->ShowWindow(5);
+        window->UpdateWindow();
+    }
+}
+
+void PanelEXi::LoadEXiEditors()
+{
+    bool imported = false;
+    for (int engine = 0; engine < 2; ++engine) {
+        const int type = EngineType(engine);
+        if (type <= 0 || type > kEP1 || editorLoaded[type])
+            continue;
+        const int entry[5] = {45, type, 0, 0, 0};
+        EditorMessage(kEditorImport, 0, reinterpret_cast<intptr_t>(entry));
+        editorLoaded[type] = 1;
+        imported = true;
+    }
+    if (imported) {
+        Fn(63, 0, 0, 0, 0);
+        Macro(20);
+    }
+}
+
+bool PanelEXi::SwitchToHD1Editor()
+{
+    VTCallback* callback = Callback();
+    Synth* info = callback ? callback->GetInfo() : nullptr;
+    if (!info || info->m_instrumentId != kProgramEditor)
+        return false;
+    if (ExiProgram()) {
+        std::memset(info->m_dataType, 0, sizeof info->m_dataType);
+        std::strcpy(info->m_dataType, "EXi");
+        return false;
+    }
+    std::memset(info->m_dataType, 0, sizeof info->m_dataType);
+    std::strcpy(info->m_dataType, "HD-1");
+    EditorMessage(kEditorNewTemplate, 0, reinterpret_cast<intptr_t>(kHD1Template));
+    if (VTDoc* set = SetDoc()) {
+        for (uint16_t bank : NautilusProgramBankIDs) {
+            Message record = {};
+            record.m_code = kSetRecordDataFile;
+            record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(bank));
+            auto* file = reinterpret_cast<DataFile*>(set->SendMessage(0x8000, 0, reinterpret_cast<intptr_t>(&record)));
+            if (file && file->m_pShdr && std::strcmp(file->m_pShdr->m_dataType, "HD-1") == 0) {
+                info->m_secondId = file->m_pShdr->m_instrumentId;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- SGX-1 engine controls ----------------------------------------------------------------------
+
+int PanelEXi::GetSGX1ControlVal(int control, int engine, long a, long b, long c, long d)
+{
+    if (EngineType(engine != 0) != kSGX1)
+        return MacroWXYZ(11, static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
+    const int saved = Var(203);
+    SelectEngine(engine != 0);
+    const int value = ControlValue(control);
+    SelectEngine(saved);
+    return value;
+}
+
+void PanelEXi::SetSGX1ControlVal(int control, int engine, int value, bool block)
+{
+    if (EngineType(engine != 0) != kSGX1)
+        return;
+    const int saved = Var(203);
+    SelectEngine(engine != 0);
+    VTCallback* callback = Callback();
+    VTBasics* basics = block && callback ? callback->GetVTBasics() : nullptr;
+    if (basics)
+        basics->SetBlockMidi(true);
+    SetControl(control, value);
+    if (basics)
+        basics->SetBlockMidi(false);
+    SelectEngine(saved);
+}
+
+// ---- parameter numbers of earlier data generations ----------------------------------------------
+
+namespace nautilus::exi {
+
+int UpdateV1ToV1_1Offset(int n)
+{
+    if (n < 2811)
+        return n;
+    if (n == 2811)
+        return 2815;
+    if (n <= 2833)
+        return n + 6;
+    if (n <= 2847)
+        return n + 12;
+    if (n <= 3598)
+        return n + 18;
+    if (n == 3599)
+        return 3867;
+    if (n <= 3621)
+        return n + 270;
+    if (n <= 3635)
+        return n + 276;
+    if (n <= 4385)
+        return n + 282;
+    if (n <= 4391)
+        return n - 1546;
+    if (n <= 4397)
+        return n - 1532;
+    if (n <= 4403)
+        return n - 506;
+    if (n <= 4409)
+        return n - 492;
+    return n;
+}
+
+int UpdateV1_1ToV2Offset(int n, int dataVersion)
+{
+    if (n < 1292 || dataVersion == 0)
+        return n;
+    if (n <= 2675)
+        return n + 6;
+    if (n <= 4917)
+        return n + 36;
+    return n;
+}
+
+}  // namespace nautilus::exi

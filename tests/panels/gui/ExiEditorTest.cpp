@@ -1,0 +1,130 @@
+// The EXi program editor as a new user meets it in the running program under the display: File >
+// Open of the shipped set, its program mode picked with an EXi program in the editor, two
+// engines picked from their lists (each bringing its own controls), then the step sequencer's
+// page with a ragged sequence smoothed by its button. Pictures of both pages are left for people.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "controls/VTControl.h"
+#include "controls/VTCustomControl.h"
+#include "core/DataFile.h"
+#include "core/disk/VTDataList.h"
+#include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
+#include "editor/VTEditDoc.h"
+#include "hostshim/App.h"
+#include "hostshim/Gdi.h"
+#include "hostshim/Wnd.h"
+#include "shell/MainFrame.h"
+#include "tests/shell/gui/helpers/ProgramRun.h"
+#include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/support/panels/EditorObject.h"
+#include "tests/support/panels/NautilusSetWalk.h"
+
+namespace exi_editor {
+
+constexpr WORD kProgramEditor = 9902;
+constexpr UINT kValueMenu = 16000;  // a list's menu command of value 0
+
+// A value picked from a list control's menu, as the user picks it.
+void Pick(TVTEdit* editor, VTControl* list, int value)
+{
+    editor->m_pDoc->Callback()->SetCurrentGadget(list);
+    editor->SendMessage(WM_COMMAND, kValueMenu + static_cast<UINT>(value), 0);
+    tvtest::Pump([] { return false; }, 300);
+}
+
+// A press and release in the middle of a control.
+void Click(TVTEdit* editor, VTControl* control)
+{
+    const int left = control->m_left - editor->m_scrollX + control->m_width / 2;
+    const int top = control->m_top - editor->m_scrollY + control->m_height / 2;
+    const auto at = static_cast<LPARAM>((top << 16) | (left & 0xFFFF));
+    editor->SendMessage(WM_LBUTTONDOWN, 0, at);
+    editor->SendMessage(WM_LBUTTONUP, 0, at);
+    tvtest::Pump([] { return false; }, 300);
+}
+
+bool Picture(CWnd* window, const char* name)
+{
+    tvtest::Pump([] { return false; }, 600);
+    const char* folder = std::getenv("TV_TEST_OUTPUT");
+    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
+    return HsSaveWindowPng(window, path.c_str()) != 0;
+}
+
+struct Seen {
+    bool editorShown = false;
+    bool library = false;
+    std::vector<std::string> imported;
+    bool engineControls = false;
+    bool mainPicture = false;
+    bool stepsShown = false;
+    std::vector<int> smoothed;
+    bool stepsPicture = false;
+};
+
+}  // namespace exi_editor
+
+TEST(ExiEditor, TwoEnginesAndTheStepSequencerSmoothed)
+{
+    using namespace exi_editor;
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::ConfigureShellPaths();
+    Seen seen;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
+        if (program == nullptr)
+            return;
+        tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 3);
+        // "Program" picked in the global editor's mode list brings the program editor forward.
+        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
+        if (VTControl* mode = tvtest::ControlOf(global, 12))
+            Pick(global, mode, 2);
+        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
+        tvtest::Pump(shown, 10000);
+        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        seen.editorShown = editor != nullptr;
+        auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
+        seen.library = panel != nullptr && panel->GetCustomInterface() != nullptr;
+        VTControl* first = tvtest::ControlOf(editor, 40570);
+        VTControl* second = tvtest::ControlOf(editor, 40638);
+        if (!seen.library || first == nullptr || second == nullptr)
+            return;
+        // The AL-1 and the MOD-7.
+        Pick(editor, first, 1);
+        Pick(editor, second, 6);
+        for (int i = 0; i < editor->m_pDoc->m_importedTemplates.GetSize(); ++i)
+            seen.imported.emplace_back(editor->m_pDoc->m_importedTemplates[i]);
+        seen.engineControls = tvtest::ControlOf(editor, 21000) != nullptr && tvtest::ControlOf(editor, 35178) != nullptr;
+        seen.mainPicture = Picture(&frame, "tonevault-exi-main");
+
+        // The common step sequencer's page, as the bar shows it.
+        panel->m_access.SetVar(20, 50);
+        panel->m_access.ExecuteMacro(20);
+        VTControl* step = tvtest::ControlOf(editor, 40378);
+        seen.stepsShown = step != nullptr && step->GetHide() == 0;
+        const int ragged[8] = {100, -100, 100, -100, 60, 60, -80, 0};
+        for (int i = 0; i < 8; ++i)
+            panel->m_access.SetControlVal(40378 + 6 * i, ragged[i]);
+        if (VTControl* smooth = tvtest::ControlOf(editor, 42101))
+            Click(editor, smooth);
+        for (int i = 0; i < 8; ++i)
+            seen.smoothed.push_back(panel->m_access.GetControlVal(40378 + 6 * i));
+        seen.stepsPicture = Picture(&frame, "tonevault-exi-step-sequencer");
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.editorShown);
+    ASSERT_TRUE(seen.library);
+    EXPECT_EQ(seen.imported, (std::vector<std::string>{"Patch.Common.klt", "Patch.AL-1.klt", "Patch.MOD-7.klt"}));
+    EXPECT_TRUE(seen.engineControls);
+    EXPECT_TRUE(seen.mainPicture);
+    EXPECT_TRUE(seen.stepsShown);
+    // Each value 60 % its own and 40 % the smoothed one before it.
+    EXPECT_EQ(seen.smoothed, (std::vector<int>{100, -20, 52, -39, 20, 44, -30, -12}));
+    EXPECT_TRUE(seen.stepsPicture);
+}
