@@ -382,6 +382,8 @@ bool TVTBankWindow::TellMissingPort(UINT id)
     // A host takes what is sent and hands on what comes back: it has no ports of its own.
     if (basics == nullptr || synth == nullptr || basics->GetOPTData() != nullptr)
         return false;
+    if ((id >= kPlayChord && id <= kPlayNote8) || id == kTonesChord || id == kTonesSequence)
+        return TellNoPortForNotes(*basics, this, synth, synth->m_portOut);
     const bool send = id == kSendSelected || id == kSendSelected2 || id == kTransmit;
     if (send ? !basics->canTransmit(synth) : id != kGet || !basics->canReceive(synth))
         return false;

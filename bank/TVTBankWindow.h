@@ -212,8 +212,8 @@ public:
     void UpdateButtonBar();
     // The item text of sending the selected patches: what it does, or the port it waits for.
     const char* SendSelectedText();
-    // For a command that sends to or gets from the instrument while no MIDI port it needs is
-    // open: a box says so, and true (the command is not run).
+    // For a command that sends to, gets from or plays notes on the instrument while no MIDI
+    // port it needs is open: a box says so, and true (the command is not run).
     bool TellMissingPort(UINT id);
     BYTE QueryDefined(bool init);
     // The answer to QueryDefined's question (4: initialise).

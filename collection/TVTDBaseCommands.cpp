@@ -21,6 +21,7 @@
 #include "hostshim/SafeFile.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
+#include "midi/DataFileTransfer.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Threads.h"
 #include "midi/OtAMidi.h"
@@ -550,6 +551,11 @@ void TVTDBase::Audition(AuditionKind kind, int note)
                      : entry->m_pChildDoc != nullptr ? entry->m_pChildDoc->GetDataFile()
                                                      : nullptr;
     const Synth* synth = GetSynth(file);
+    // Notes that would go nowhere: say so rather than nothing.
+    if (TellNoPortForNotes(*m_basics, this, synth, synth != nullptr ? synth->m_portOut : m_basics->MainPortOut(-1))) {
+        FocusList();
+        return;
+    }
     if (synth != nullptr) {
         const int channel = synth->m_channel;
         const int port = synth->m_portOut;

@@ -190,6 +190,10 @@ void VTMultiToggleControl::LButtonDown(int flags, CPoint& point)
     if (flags & 0x10)
         return;
     m_pressed = 1;
+    // The press says where the pointer is now, as the next tick would: a click that comes
+    // before the tick after the pointer arrived counts (it did nothing).
+    if (!m_noMouseOver)
+        m_hovering = PointerOver() ? 1 : 0;
     Invalidate(false);
     if (m_pCallback->GetWJMode()) {
         SetSelected(1);
@@ -206,8 +210,11 @@ void VTMultiToggleControl::LButtonDown(int flags, CPoint& point)
 void VTMultiToggleControl::LButtonUp(int flags, CPoint& point)
 {
     m_pressed = 0;
-    // Without hover tracking the release looks at the pointer itself.
-    const bool over = m_noMouseOver ? PointerOver() : m_hovering != 0;
+    // The release is over the control when the pointer is there now (the last tick may be
+    // older than the pointer's last move).
+    if (!m_noMouseOver)
+        m_hovering = PointerOver() ? 1 : 0;
+    const bool over = PointerOver();
     if (over && !m_clickOnDown)
         Toggle();
     // The release's send goes last: a value toggled by this release is sent by it.

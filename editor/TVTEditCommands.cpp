@@ -266,6 +266,9 @@ bool TVTEdit::RunCommand(UINT id)
     const Synth* synth = m_pDoc != nullptr ? m_pDoc->Info() : nullptr;
     const int port = synth != nullptr ? synth->m_portOut : 0;
     const int channel = m_midiChannel >= 0 ? m_midiChannel : synth != nullptr ? synth->m_auditionChannel : 0;
+    // Notes that would go nowhere: say so rather than nothing.
+    if (id >= 407 && id <= 417 && basics != nullptr && TellNoPortForNotes(*basics, this, synth, port))
+        return true;
     if (id >= 117 && id <= 120) {
         if (m_pDoc != nullptr)
             m_pDoc->BufferSave(static_cast<int>(id) - 117);

@@ -26,6 +26,7 @@
 #include "macro/Interpreter.h"
 #include "midi/FamilyTransfers.h"
 #include "midi/MidiInPort.h"
+#include "midi/OtAMidi.h"
 
 namespace {
 
@@ -369,14 +370,26 @@ bool GetNewPchNumber(VTBasics& basics, DataFile* file, int direction)
 
 void TellNoMidiPort(CWnd* owner, const Synth* synth, bool input)
 {
+    char instrument[64] = "the instrument";
+    if (synth != nullptr && (synth->m_make[0] != 0 || synth->m_model[0] != 0))
+        std::snprintf(instrument, sizeof instrument, "the %.16s %.26s", synth->m_make, synth->m_model);
     char text[400];
     std::snprintf(text, sizeof text,
-                  input ? "No MIDI IN port is open for the %.16s %.26s: nothing can be received from "
-                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI IN Ports."
-                        : "No MIDI OUT port is open for the %.16s %.26s: nothing can be sent to "
-                          "it.\n\nConnect the instrument, or choose its port in MIDI > MIDI OUT Ports.",
-                  synth != nullptr ? synth->m_make : "", synth != nullptr ? synth->m_model : "");
+                  input ? "No MIDI IN port is open for %s: nothing can be received from it.\n\n"
+                          "Connect the instrument, or choose its port in MIDI > MIDI IN Ports."
+                        : "No MIDI OUT port is open for %s: nothing can be sent to it.\n\n"
+                          "Connect the instrument, or choose its port in MIDI > MIDI OUT Ports.",
+                  instrument);
     MessageBox(owner, text, "MIDI I/O", MB_OK | MB_ICONWARNING);
+}
+
+bool TellNoPortForNotes(VTBasics& basics, CWnd* owner, const Synth* synth, int port)
+{
+    // A host takes what is sent, and a capture writes it down: neither needs a port.
+    if (basics.GetOPTData() != nullptr || basics.m_captureFile != nullptr || GetMidiOutPort(port) != nullptr)
+        return false;
+    TellNoMidiPort(owner, synth, false);
+    return true;
 }
 
 bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file)

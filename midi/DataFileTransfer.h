@@ -62,3 +62,7 @@ bool TellFailedReceive(VTBasics& basics, CWnd* owner, const DataFile* file);
 // header, so nothing can be received from it or sent to it, and where the port is chosen.
 // Main thread.
 void TellNoMidiPort(CWnd* owner, const Synth* synth, bool input);
+// For a command that plays notes on the instrument (Play Chord, a tone, the last note): when
+// the OUT port it plays on is not open, the box above says so (the header may be null: no
+// instrument chosen) and true: the command plays nothing. Main thread.
+bool TellNoPortForNotes(VTBasics& basics, CWnd* owner, const Synth* synth, int port);

@@ -24,6 +24,7 @@
 #include "hostshim/Messages.h"
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
+#include "midi/DataFileTransfer.h"
 #include "midi/MidiInPort.h"
 #include "midi/OtAMidi.h"
 #include "sets/GrpComponentFacts.h"
@@ -766,6 +767,8 @@ void TVTGrpParts::Audition(int kind)
     if (entry == nullptr && IsDataList())
         entry = customCtl->GetItemData(0);
     const Synth* synth = entry != nullptr ? GetSynth(entry->m_pDataFile) : nullptr;
+    if (TellNoPortForNotes(*basics, this, synth, synth != nullptr ? synth->m_portOut : basics->MainPortOut(-1)))
+        return;
     if (synth == nullptr) {
         const int channel = basics->MainMidiChannel(-1);
         kind == 2 ? basics->PlayLastNote(channel) : basics->PlayTones(kind, channel);

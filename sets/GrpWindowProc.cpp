@@ -15,6 +15,7 @@
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Menu.h"
 #include "hostshim/Messages.h"
+#include "midi/DataFileTransfer.h"
 #include "sets/GrpDocShared.h"
 #include "sets/VTGroupCustomCtl.h"
 #include "sets/GrpModule.h"
@@ -784,7 +785,10 @@ void TVTGrp::PlayNote(int note)
     VTDataList* entry = SelectedEntry();
     if (entry == nullptr)
         entry = doc->GrpBuildDataList();
-    if (const Synth* synth = entry != nullptr ? GetSynth(entry->m_pDataFile) : nullptr)
+    const Synth* synth = entry != nullptr ? GetSynth(entry->m_pDataFile) : nullptr;
+    if (TellNoPortForNotes(*services, this, synth, synth != nullptr ? synth->m_portOut : services->MainPortOut(-1)))
+        return;
+    if (synth != nullptr)
         services->PlayNotePort(note, synth->m_channel, synth->m_portOut);
     else
         services->PlayNote(note, services->MainMidiChannel(-1));

@@ -46,7 +46,38 @@ void OnRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer dat
     HsSafeCall("LBTableViewDelegate::doubleClick()", [&] { static_cast<HsListPeer*>(data)->UserActivated(); });
 }
 
+// ---- grab-focus ---------------------------------------------------------------------------
+
+// The keyboard coming to a list with no row chosen: the tree view puts its cursor on the first
+// row and chooses it, a choice the user did not make (a dialog opened with its list first
+// enabled OK as though a row were picked). The list keeps the cursor and no row.
+void OnTreeTakingFocus(GtkWidget*, gpointer data)
+{
+    HsSafeCall("HsListPeer::TakingFocus", [&] { static_cast<HsListPeer*>(data)->TakingFocus(true); });
+}
+
+void OnTreeTookFocus(GtkWidget*, gpointer data)
+{
+    HsSafeCall("HsListPeer::TakingFocus", [&] { static_cast<HsListPeer*>(data)->TakingFocus(false); });
+}
+
 }  // namespace
+
+void HsListPeer::TakingFocus(bool before)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(Tree()));
+    if (before) {
+        m_focusUnchosen = gtk_tree_selection_count_selected_rows(selection) == 0;
+        if (m_focusUnchosen)
+            g_signal_handlers_block_by_func(selection, reinterpret_cast<gpointer>(OnSelectionChanged), this);
+        return;
+    }
+    if (!m_focusUnchosen)
+        return;
+    m_focusUnchosen = false;
+    gtk_tree_selection_unselect_all(selection);
+    g_signal_handlers_unblock_by_func(selection, reinterpret_cast<gpointer>(OnSelectionChanged), this);
+}
 
 HsListPeer* HsListPeerOf(HWND view)
 {
@@ -242,6 +273,8 @@ void HsListPeer::Connect(GtkWidget* tree)
     m_stale = false;
     ConnectTo(selection, "changed", G_CALLBACK(OnSelectionChanged));
     ConnectTo(tree, "row-activated", G_CALLBACK(OnRowActivated));
+    ConnectTo(tree, "grab-focus", G_CALLBACK(OnTreeTakingFocus));
+    g_signal_connect_after(tree, "grab-focus", G_CALLBACK(OnTreeTookFocus), this);
 }
 
 LRESULT HsListPeer::ListAction(UINT code, WPARAM wParam, LPARAM lParam)

@@ -279,9 +279,21 @@ intptr_t CDialog::DoModal()
 
     m_bEnded = 0;
     m_nResult = 0;
-    WindowProc(WM_INITDIALOG, 0, 0);
+    const LRESULT focusFirst = WindowProc(WM_INITDIALOG, 0, 0);
     if ((m_dwStyle & WS_VISIBLE) && m_pWindow != nullptr)
         ShowWindow(SW_SHOW);
+    // OnInitDialog's TRUE asks for the keyboard in the first control that takes it (typing
+    // into a dialog's only field went nowhere); a control it chose itself keeps it. Where that
+    // is a push button, the default button takes it: a question's keys answer as its Return.
+    if (HsNativeWindow* native = m_pWindow != nullptr ? HsNativeOf(m_pWindow) : nullptr;
+        focusFirst != 0 && native != nullptr && gtk_window_get_focus(GTK_WINDOW(native->window)) == nullptr) {
+        GtkWindow* dialog = GTK_WINDOW(native->window);
+        gtk_widget_child_focus(native->window, GTK_DIR_TAB_FORWARD);
+        GtkWidget* first = gtk_window_get_focus(dialog);
+        GtkWidget* chosen = gtk_window_get_default_widget(dialog);
+        if (first != nullptr && GTK_IS_BUTTON(first) && !GTK_IS_TOGGLE_BUTTON(first) && chosen != nullptr)
+            gtk_widget_grab_focus(chosen);
+    }
 
     HsRunModalLoop(this);
     CDataExchange dx(this, TRUE);

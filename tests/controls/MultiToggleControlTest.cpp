@@ -120,6 +120,22 @@ TEST_F(MultiToggleControlTest, TheLookFollowsHoverPressAndRelease)
     EXPECT_EQ(Value(*toggle), 1);
     EXPECT_EQ(toggle->GetDisplayState(), kDown);
 
+    // A click as soon as the pointer came, before the next tick; and a release after the
+    // pointer left, before the tick that would see it gone.
+    auto quick = Make(6);
+    Hover(*quick, false);
+    pointer.x = 110;
+    pointer.y = 60;
+    quick->LButtonDown(0, p);
+    EXPECT_EQ(quick->GetDisplayState(), kUpPressed);
+    quick->LButtonUp(0, p);
+    EXPECT_EQ(Value(*quick), 1) << "a click before the tick";
+    quick->LButtonDown(0, p);
+    pointer.x = 10;
+    quick->LButtonUp(0, p);
+    EXPECT_EQ(Value(*quick), 1) << "released away from the control";
+    EXPECT_EQ(quick->GetDisplayState(), kDown);
+
     // Without a hover picture the plain one shows.
     auto plain = Make(0);
     plain->m_pPictures[kUp] = pictures[kUp].get();

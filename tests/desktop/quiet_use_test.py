@@ -40,13 +40,6 @@ def choose_ports(home):
                   f"[Midi Out Ports]\nOpenAll=0\nPortCount=1\nPortName0={OUT_PORT}\n")
 
 
-def box_text(state, box):
-    """The labels inside a window of the probe's state."""
-    inside = lambda l: (box["x"] <= l["x"] < box["x"] + box["w"] and
-                        box["y"] <= l["y"] < box["y"] + box["h"])
-    return " / ".join(l["label"] for l in state["labels"] if inside(l))
-
-
 class ErrorStream:
     """The program's standard error, told a step at a time."""
 
@@ -66,11 +59,6 @@ class ErrorStream:
 
 
 class QuietUse(Walk):
-    def modal(self):
-        state = self.program.state()
-        box = next((w for w in state["windows"] if w["modal"]), None) if state else None
-        return (box, box_text(state, box)) if box else (None, "")
-
     def start_without_instrument(self):
         self.start_program()
         asked = []
@@ -130,12 +118,7 @@ class QuietUse(Walk):
 
     def open_nautilus(self, set_file):
         # A file manager starts the program for the file: the running one takes it.
-        handed = subprocess.run([self.program_path, set_file], env=self.env, cwd=self.work,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                                errors="replace", timeout=60)
-        if handed.returncode != 0 or handed.stderr.strip():
-            walk.fail(f"handing the set over ended with {handed.returncode}: "
-                      f"{handed.stderr.strip()!r}")
+        self.hand_over(set_file)
         if not wait_until(lambda: "Nautilus" in ((self.main() or {}).get("title") or ""), 30, 0.3):
             walk.fail(f"the Nautilus set did not open: {self.program.windows()}")
             return

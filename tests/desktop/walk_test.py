@@ -13,11 +13,21 @@ the bank sent back; then every menu opened and every enabled command run once an
 with Escape: none is silent (a window or a box shows, or the screen, the instrument or a file
 tells that it did something) and the program stays alive.
 
-A GTK module in the program (GTK_MODULES, TV_WALK_PROBE) says where the menus' items and the
-dialogs' controls are; every click and key goes through the X server. A picture of each step
-goes to $TV_TEST_OUTPUT/walk.
+Then on the same user's path: the picture toggle "Osc Sync Button" clicked twice (one message
+each, the value switched); the MIDI monitor that showed the traffic leaves the program idle
+(nothing painted, the main thread asleep); the collection kept from an earlier session, two
+patches stored in it, its quick menu on a right click and Shift+F10, an entry found by name
+and one by tag, the set saved before loaded into it, its properties and the set's MIDI Name
+Document exported; a later start for four bad files, each told by name; the Nautilus set
+handed over by a later start and given up for the saved set handed over again; the knob
+turned, and Ctrl+Q asks about the edit and Save keeps it.
 
-Arguments: the program, tv_emulator, the probe module."""
+A GTK module in the program (GTK_MODULES, TV_WALK_PROBE) says where the menus' items and the
+dialogs' controls are, and how many times the program painted; every click and key goes
+through the X server. A picture of each step goes to $TV_TEST_OUTPUT/walk.
+
+Arguments: the program, tv_emulator, the probe module, the Nautilus set, the collection kept
+from before."""
 import ctypes
 import os
 import queue
@@ -34,7 +44,8 @@ import time
 import urllib.parse
 import zlib
 
-from xsession import XConnection, end_with_this_test, start_x_server, wait_until
+from xsession import (XConnection, end_with_this_test, missing_needs, program_env, report,
+                      start_x_server, stop_x_server, test_output, wait_until)
 
 PROGRAM_NAME = "Tonevault"
 BANK_REQUEST = "F0 7D 00 13 F7"
@@ -42,6 +53,24 @@ BANK_DUMP = "F0 7D 00 12"
 PARAMETER = "F0 7D 00 14"
 # The knob of the demo program's panel: its parameter, and its place in the editor.
 KNOB_PARAMETER = 12
+PROGRAM_DUMP = "F0 7D 00 10"
+# The byte of the program dump that "Osc Sync Button" switches.
+SYNC_BYTE = 28
+# The collection kept from an earlier session holds a patch with a tag.
+KEPT_ENTRY, KEPT_TAG = "Old Strings", "Ambient"
+# Idle: the seconds watched, and the main thread's wake-ups a second that are still sleep.
+IDLE_SECONDS, IDLE_WAKEUPS = 3, 5
+DONT_SAVE = "Don't Save"
+# A standard MIDI file of one track with a note and no SysEx.
+NOTES_ONLY = (b"MThd\0\0\0\x06\0\0\0\x01\0\x60" + b"MTrk\0\0\0\x0c" +
+              b"\x00\x90\x3c\x40\x60\x80\x3c\x40\x00\xff\x2f\x00")
+# Files handed to the program that it cannot send: the name, the bytes (None: no such file) and
+# what the program must say is wrong.
+BAD_FILES = [("Leer.syx", b"", "the file is empty"),
+             ("Nicht da.syx", None, "there is no such file"),
+             ("Ohne SysEx.mid", NOTES_ONLY, "it holds no SysEx messages"),
+             ("Abgeschnitten.syx", bytes.fromhex("F07D00120102"),
+              "File doesn't appear to contain valid MIDI data!")]
 # Commands not run from the menus: the walk's own end comes with Ctrl+Q.
 NOT_RUN = {"Quit", "Quit Tonevault", "Exit"}
 # Commands that stop what is under way: with one port and nothing being sent, there is nothing
@@ -327,13 +356,17 @@ class Program:
         if not os.path.exists(answer):
             return None
         windows, items, widgets, buttons, labels, rows = [], [], [], [], [], []
+        draws = 0
         with open(answer, encoding="utf-8", errors="replace") as f:
             for line in f.read().splitlines():
                 field = line.split("\t")
-                if field[0] == "window":
+                if field[0] == "draws":
+                    draws = int(field[1])
+                elif field[0] == "window":
                     windows.append({"title": field[1], "x": int(field[2]), "y": int(field[3]),
                                     "w": int(field[4]), "h": int(field[5]),
-                                    "modal": field[6] == "1", "owner": field[7]})
+                                    "modal": field[6] == "1", "owner": field[7],
+                                    "focus": field[8]})
                 elif field[0] == "item":
                     items.append({"menu": field[1], "bar": field[2] == "1", "label": field[3],
                                   "enabled": field[4] == "1", "submenu": field[5] == "1",
@@ -356,7 +389,7 @@ class Program:
                                     "y": int(field[4]), "w": int(field[5]), "h": int(field[6]),
                                     "on": field[7] == "1", "sensitive": field[8] == "1"})
         return {"windows": windows, "items": items, "widgets": widgets, "buttons": buttons,
-                "labels": labels, "rows": rows}
+                "labels": labels, "rows": rows, "draws": draws}
 
     def windows(self):
         state = self.state()
@@ -389,6 +422,13 @@ def is_main(window):
     """The main window: titled with the program's name, alone or followed by the set's."""
     title = window["title"]
     return not window["modal"] and (title == PROGRAM_NAME or title.startswith(PROGRAM_NAME + " - "))
+
+
+def box_text(state, box):
+    """The labels inside a window of the probe's state."""
+    inside = lambda l: (box["x"] <= l["x"] < box["x"] + box["w"] and
+                        box["y"] <= l["y"] < box["y"] + box["h"])
+    return " / ".join(l["label"] for l in state["labels"] if inside(l))
 
 
 def xdo(*args):
@@ -459,10 +499,26 @@ class Walk:
     def main(self):
         return self.program.main_window()
 
+    def hand_over(self, *documents):
+        """Starts the program again for the documents, as a file manager or a command line
+        does: the running program takes them and the later start ends at once, quietly."""
+        handed = subprocess.run([self.program_path, *documents], env=self.env, cwd=self.work,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                errors="replace", timeout=60)
+        if handed.returncode != 0 or handed.stderr.strip():
+            fail(f"handing {', '.join(os.path.basename(d) for d in documents)} over ended with "
+                 f"{handed.returncode}: {handed.stderr.strip()!r}")
+
     def at(self, x, y):
         """A point of the main window's inside."""
         main = self.main()
         return (main["x"] + x, main["y"] + y) if main else (x, y)
+
+    def modal(self):
+        """The modal window that shows and the texts of its labels, or (None, "")."""
+        state = self.program.state()
+        box = next((w for w in state["windows"] if w["modal"]), None) if state else None
+        return (box, box_text(state, box)) if box else (None, "")
 
     def answer_box(self, keys, seconds, what):
         """Waits for a modal box of the program, pictures it, and answers it with the keys."""
@@ -550,14 +606,8 @@ class Walk:
                     None) if state else None
 
     def choose_port_from_menu(self, label, title):
-        menu, items = self.open_menu(["MIDI"])
-        item = next((i for i in items if i["label"].startswith(label)), None)
-        if item is None:
-            fail(f"no MIDI > {label}")
-            self.close_menus()
-            return
-        click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
-        self.choose_port(title)
+        if self.choose(["MIDI", label]):
+            self.choose_port(title)
 
     # Steps ------------------------------------------------------------------------------------
 
@@ -667,7 +717,7 @@ class Walk:
         click(*self.component(1), repeat=2)
         time.sleep(1.0)
 
-    def run(self):
+    def run(self, nautilus):
         started = time.monotonic()
         self.start_instrument(names="Walk")
         if not self.first_start():
@@ -738,6 +788,26 @@ class Walk:
         self.walk_menus()
         note("the road and the menus took %.1f s" % (time.monotonic() - started))
 
+        # The picture toggle sends; the monitor that showed its traffic leaves the program idle.
+        self.show_panes()
+        self.click_picture_toggle()
+        self.idle_with_monitor()
+        if saved is None:
+            return
+        # The collection, bad files handed to the program, and the Nautilus set opened and
+        # given up: after that an edit of the saved set asks before Ctrl+Q ends the walk, and
+        # the answer, Save, keeps it in the file.
+        self.collection(saved)
+        self.bad_files()
+        self.nautilus_and_back(nautilus, saved)
+        with open(saved, "rb") as f:
+            kept = f.read()
+        self.quit_with_control_q(asks_about=os.path.basename(saved))
+        with open(saved, "rb") as f:
+            if f.read() == kept:
+                fail("the set saved at Ctrl+Q's question lacks the knob's edit")
+        note("the walk's road took %.1f s" % (time.monotonic() - started))
+
     # The patch editor ----------------------------------------------------------------------------
 
     def patch_point(self, patch):
@@ -748,9 +818,9 @@ class Walk:
 
     bank_left, bank_top, bank_column, bank_row = 304, 50, 360, 22
 
-    def patch_to_editor(self):
+    def patch_to_editor(self, patch=5):
         since = self.instrument.mark()
-        click(*self.patch_point(5), repeat=2)
+        click(*self.patch_point(patch), repeat=2)
         if self.instrument.wait_line(lambda line: line.startswith("got F0 7D 00 10") or
                                      line.startswith("got C"), 10, since) is None:
             fail("the patch double-clicked did not reach the instrument")
@@ -790,6 +860,311 @@ class Walk:
     def show_component(self, row):
         click(*self.component(row))
         time.sleep(0.8)
+
+    # The picture toggle, and the monitor left idle -------------------------------------------
+
+    def click_picture_toggle(self):
+        """Clicks the demo program's picture button "Osc Sync Button" twice: each click sends
+        the program once, with the sync value switched."""
+        self.show_component(0)
+        sent = []
+        for n in (1, 2):
+            self.instrument.wait_quiet()
+            since = self.instrument.mark()
+            click(*self.at(*self.picture_toggle))
+            if self.instrument.wait_received(PROGRAM_DUMP, 5, since) is None:
+                fail(f"click {n} on the picture toggle sent nothing")
+                self.picture(f"picture-toggle-{n}-sent-nothing")
+                return
+            # A second message would follow the first at once.
+            self.instrument.wait_quiet(0.6)
+            messages = self.instrument.received(since)
+            if len(messages) != 1:
+                fail(f"click {n} on the picture toggle sent {len(messages)} messages: "
+                     f"{[m[:20] for m in messages]}")
+            sent.append(messages[0].split())
+            self.picture(f"picture-toggle-{n}")
+        if sent[0][SYNC_BYTE] == sent[1][SYNC_BYTE]:
+            fail(f"the picture toggle sent the same value twice: {sent[0][SYNC_BYTE]}")
+        note(f"the picture toggle sent the sync value {sent[0][SYNC_BYTE]}, then {sent[1][SYNC_BYTE]}")
+
+    # "Osc Sync Button", a picture toggle of the demo program's panel.
+    picture_toggle = (304 + 192 + 20, 25 + 448 + 10)
+
+    def show_panes(self):
+        """The set list, the MIDI monitor and the collection shown, as at the start (each item of
+        the View menu ticks while its pane shows); the walk through the menus hid them."""
+        for label in ("Set List", "MIDI Monitor", "Collection"):
+            menu, items = self.open_menu(["View"])
+            item = next((i for i in items if i["label"] == label), None)
+            if item is None:
+                fail(f"no View > {label}")
+            elif not item["checked"]:
+                click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
+                time.sleep(0.5)
+            self.close_menus()
+
+    def main_thread_wakeups(self):
+        """How often the program's main thread has slept and woken so far."""
+        pid = self.program.process.pid
+        with open(f"/proc/{pid}/task/{pid}/status") as status:
+            fields = dict(line.split(":", 1) for line in status.read().splitlines() if ":" in line)
+        return int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+
+    def idle_with_monitor(self):
+        """The monitor shown after traffic leaves the program idle: nothing painted and the
+        main thread asleep while nothing happens (it painted and woke 60 times a second)."""
+        # The pointer away from the controls: no tip to go.
+        move(*self.at(150, 560))
+        time.sleep(1.5)
+        self.picture("monitor-after-traffic")
+        draws = (self.program.state() or {"draws": 0})["draws"]
+        wakeups = self.main_thread_wakeups()
+        time.sleep(IDLE_SECONDS)
+        wakeups = self.main_thread_wakeups() - wakeups
+        draws = (self.program.state() or {"draws": 0})["draws"] - draws
+        self.picture("monitor-idle")
+        note(f"idle with the monitor shown: {draws} paints, {wakeups} wake-ups of the main thread "
+             f"in {IDLE_SECONDS} s")
+        if draws:
+            fail(f"the program painted {draws} times in {IDLE_SECONDS} s while nothing happened")
+        if wakeups > IDLE_SECONDS * IDLE_WAKEUPS:
+            fail(f"the program's main thread woke {wakeups} times in {IDLE_SECONDS} s while "
+                 "nothing happened")
+
+    # The collection ---------------------------------------------------------------------------
+
+    def collection_rows(self):
+        """The rows of the collection pane's list (its first column is the entries' "Name")."""
+        state = self.program.state()
+        main = self.main()
+        if state is None or main is None:
+            return []
+        return [r for r in state["rows"] if r["window"] == main["title"] and r["list"] == "Name"]
+
+    def selected_entries(self):
+        return [r["text"] for r in self.collection_rows() if r["selected"]]
+
+    def store_in_collection(self):
+        """Patch > Store In..., and the store dialog's Collection button."""
+        if not self.choose(["Patch", "Store In"]):
+            return
+        if self.program.wait_window(lambda w: w["title"] == "Store Patch", 10) is None:
+            fail("Store In showed no Store Patch dialog")
+            return
+        time.sleep(0.4)
+        state = self.program.state() or {"buttons": []}
+        button = next((b for b in state["buttons"] if b["label"] == "Collection"), None)
+        if button is None:
+            fail("the Store Patch dialog has no Collection button")
+            self.close_dialogs()
+            return
+        self.picture("store-patch")
+        click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
+        if not wait_until(lambda: not self.program.dialogs(), 10):
+            fail("the Store Patch dialog stayed open")
+            self.close_dialogs()
+
+    def quick_menu(self, open_it, what):
+        """The items of the quick menu that open_it opens, pictured and closed."""
+        open_it()
+
+        def shown():
+            # The items of a menu that is not the bar's (the bar changes with the focus).
+            state = self.program.state() or {"items": []}
+            bars = {i["menu"] for i in state["items"] if i["bar"]}
+            return sorted((i for i in state["items"] if i["menu"] not in bars),
+                          key=lambda i: i["y"])
+        items = wait_until(shown, 3)
+        if not items:
+            fail(f"{what} opened no quick menu")
+            return []
+        time.sleep(0.2)
+        self.picture("collection-quick-menu-" + re.sub(r"[^a-z0-9]+", "-", what.lower()))
+        self.close_menus()
+        return [i["label"] for i in items]
+
+    def entry_row(self, text):
+        return next((r for r in self.collection_rows() if r["text"] == text), None)
+
+    def click_entry(self, text, button=1):
+        row = self.entry_row(text)
+        if row is None:
+            fail(f"the collection lists no {text!r}")
+            return False
+        click(row["x"] + min(40, row["w"] // 2), row["y"] + row["h"] // 2, button)
+        time.sleep(0.3)
+        return True
+
+    def find_in_collection(self, text):
+        """Collection > Find..., the text typed and confirmed; the entries selected then."""
+        if not self.choose(["Collection", "Find..."]):
+            return []
+        if self.program.wait_window(lambda w: w["modal"], 10) is None:
+            fail("Find... showed no dialog")
+            return []
+        time.sleep(0.4)
+        key("ctrl+a")
+        type_text(text)
+        self.picture("collection-find-" + re.sub(r"[^a-z0-9]+", "-", text.lower()))
+        key("Return")
+        if not wait_until(lambda: not any(w["modal"] for w in self.program.windows()), 10):
+            fail(f"the Find dialog stayed open after Return")
+            self.close_dialogs()
+        time.sleep(0.3)
+        return self.selected_entries()
+
+    def collection(self, set_file):
+        """Two patches stored in the collection beside the one kept from before; its quick menu
+        on a right click and Shift+F10; found by name and by tag; the set loaded into it; its
+        entries' properties and the set's MIDI Name Document exported."""
+        if not wait_until(lambda: self.entry_row(KEPT_ENTRY), 5):
+            fail(f"the collection kept from before does not list {KEPT_ENTRY!r}: "
+                 f"{[r['text'] for r in self.collection_rows()]}")
+            return
+        before = [r["text"] for r in self.collection_rows()]
+        self.show_component(0)
+        self.store_in_collection()
+        self.show_bank()
+        self.patch_to_editor(2)
+        self.store_in_collection()
+        stored = [r["text"] for r in self.collection_rows()][len(before):]
+        self.picture("collection-stored")
+        if len(stored) != 2 or stored[0] == stored[1]:
+            fail(f"two patches stored in the collection show as {stored}")
+            return
+        note(f"stored in the collection: {stored}")
+
+        # The quick menu: a right click selects its row first; Shift+F10 on the selection.
+        labels = self.quick_menu(lambda: self.click_entry(stored[1], button=3), "right-click")
+        if "Delete" not in labels or not any(l.startswith("Transmit") for l in labels):
+            fail(f"the quick menu of a right click offers {labels}")
+        if self.selected_entries() != [stored[1]]:
+            fail(f"the right click selected {self.selected_entries()}, not its row")
+        self.click_entry(stored[0])
+        labels = self.quick_menu(lambda: key("shift+F10"), "shift-f10")
+        if "Delete" not in labels:
+            fail(f"the quick menu of Shift+F10 offers {labels}")
+
+        # Found by name and by tag (the tag in other letters).
+        found = self.find_in_collection(stored[1].lower())
+        if found != [stored[1]]:
+            fail(f"finding {stored[1].lower()!r} selected {found}")
+        found = self.find_in_collection(KEPT_TAG.upper())
+        if found != [KEPT_ENTRY]:
+            fail(f"finding the tag {KEPT_TAG.upper()!r} selected {found}")
+        self.picture("collection-found-by-tag")
+
+        # The set saved before, loaded into the collection.
+        if self.choose(["Collection", "Entry", "Load..."]):
+            self.open_in_panel(os.path.dirname(set_file), os.path.basename(set_file),
+                               "Load into the collection")
+        set_name = os.path.splitext(os.path.basename(set_file))[0]
+        set_row = wait_until(lambda: next((r["text"] for r in self.collection_rows()
+                                           if r["text"] not in before + stored), None), 5)
+        if set_row is None:
+            fail(f"the set loaded does not show in the collection: "
+                 f"{[r['text'] for r in self.collection_rows()]}")
+        self.picture("collection-set-loaded")
+
+        # The properties of every entry, and the set's MIDI Name Document.
+        folder = os.path.dirname(set_file)
+        self.click_entry(stored[0])
+        if self.choose(["Collection", "Export", "Properties..."]):
+            exported = self.save_in_panel(folder, "Sammlung", "Export Properties")
+            self.close_dialogs()
+            text = open(exported, encoding="utf-8", errors="replace").read() if exported else ""
+            for name in [KEPT_ENTRY] + stored:
+                if not any(line.startswith(name + ",") for line in text.splitlines()):
+                    fail(f"the properties exported lack {name!r}: {text[:300]!r}")
+        if set_row is not None and self.click_entry(set_row):
+            if self.choose(["Collection", "Export", "MIDI Name Document..."]):
+                # First where Linux sequencers read the file.
+                if self.program.wait_window(lambda w: w["modal"], 10) is not None:
+                    time.sleep(0.3)
+                    text = self.modal()[1]
+                    self.picture("midi-name-document-advice")
+                    if "On Linux" not in text:
+                        fail(f"the MIDI Name Document's export advised: {text}")
+                    key("Return")
+                exported = self.save_in_panel(folder, set_name, "Export MIDI Name Document")
+                self.close_dialogs()
+                document = open(exported, encoding="utf-8", errors="replace").read() \
+                    if exported else ""
+                if "<MIDINameDocument>" not in document or "Demo Synth" not in document:
+                    fail(f"the MIDI Name Document exported is not one: {document[:300]!r}")
+
+    # Bad files, and an edit after another set was opened and closed ---------------------------
+
+    def bad_files(self):
+        """A later start for four bad files: each is told by name, with what is wrong, and
+        nothing reaches the instrument."""
+        folder = os.path.join(self.env["HOME"], "Sätze 1")
+        paths = []
+        for name, data, _ in BAD_FILES:
+            paths.append(os.path.join(folder, name))
+            if data is not None:
+                with open(paths[-1], "wb") as f:
+                    f.write(data)
+        self.instrument.wait_quiet()
+        since = self.instrument.mark()
+        self.hand_over(*paths)
+        told = []
+        # One box a file, one after another; a box more is waited for a little.
+        while self.program.wait_window(lambda w: w["modal"],
+                                       20 if len(told) < len(BAD_FILES) else 2) is not None:
+            time.sleep(0.3)
+            box, text = self.modal()
+            if box is None:
+                continue
+            told.append(text)
+            self.picture(f"bad-file-{len(told)}")
+            key("Return")
+            wait_until(lambda: self.modal()[1] != text, 5)
+            if len(told) > len(BAD_FILES) + 2:
+                break
+        for name, _, reason in BAD_FILES:
+            if not any(f'"{name}"' in text and reason in text for text in told):
+                fail(f"no box said of {name!r}: {reason}; told: {told}")
+        if len(told) != len(BAD_FILES):
+            fail(f"{len(told)} boxes for {len(BAD_FILES)} bad files: {told}")
+        if self.instrument.received(since):
+            fail(f"bad files sent {self.instrument.received(since)[:3]}")
+
+    def open_handed_over(self, document, what):
+        """Hands the document over and waits until the main window shows it; a question about
+        the set it replaces is answered Don't Save, and pictured."""
+        self.hand_over(document)
+        name = os.path.splitext(os.path.basename(document))[0]
+        deadline = time.monotonic() + 30
+        while name not in ((self.main() or {}).get("title") or ""):
+            if time.monotonic() > deadline or not self.program.alive():
+                fail(f"{what} did not open: {self.program.windows()}")
+                return
+            box, text = self.modal()
+            if box is None:
+                time.sleep(0.2)
+                continue
+            time.sleep(0.3)
+            self.picture(re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-") + "-question")
+            note(f"{what}: asked {self.modal()[1] or text}")
+            state = self.program.state() or {"buttons": []}
+            button = next((b for b in state["buttons"] if b["label"] == DONT_SAVE), None)
+            if button is None:
+                fail(f"{what}: a box without {DONT_SAVE!r}: {text}")
+                key("Escape")
+            else:
+                click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
+            wait_until(lambda: self.modal()[0] is None, 5)
+        time.sleep(1.0)
+        self.picture(re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-"))
+
+    def nautilus_and_back(self, nautilus, set_file):
+        """The Nautilus set handed over by a later start and given up when the saved set is
+        handed over again; then the knob turned: the quit that ends the walk must ask."""
+        self.open_handed_over(nautilus, "the Nautilus set")
+        self.open_handed_over(set_file, "the saved set again")
+        self.turn_knob()
 
     # Menus ----------------------------------------------------------------------------------------
 
@@ -873,6 +1248,8 @@ class Walk:
             fail(f"the menu {' > '.join(path)} did not open")
             self.close_menus()
             return 0
+        # The menu drawn, not only mapped.
+        time.sleep(0.2)
         self.picture("menu-" + "-".join(re.sub(r"[^A-Za-z0-9]+", "", p) for p in path))
         self.close_menus()
         ran = 0
@@ -909,6 +1286,19 @@ class Walk:
         # A blinking text cursor is no change.
         return len(rows) > 24
 
+    def menu_change(self, path, items):
+        """What the menu at the path shows changed from its items: a command that makes another
+        available, or a mode switched on; None when nothing."""
+        _, after = self.open_menu(path)
+        self.close_menus()
+        was = {i["label"]: i["enabled"] for i in items}
+        enabled = [i["label"] for i in after if i["enabled"] and not was.get(i["label"], True)]
+        if enabled:
+            return "the menu now offers " + ", ".join(enabled)
+        marked = {i["label"] for i in items if i.get("checked")}
+        checked = [i["label"] for i in after if i.get("checked") and i["label"] not in marked]
+        return "the menu now checks " + ", ".join(checked) if checked else None
+
     def run_command(self, path):
         """Runs the command at the end of the path; whether it showed or changed anything."""
         name = " > ".join(path)
@@ -927,8 +1317,11 @@ class Walk:
             return True
         click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
         effect = None
-        # A command shows its window at once on a quiet machine; a busy one is given time.
-        deadline = time.monotonic() + 8
+        # A command shows its window at once on a quiet machine; a busy one is given time. The
+        # menu is looked at once on the way, and again at the end.
+        clicked = time.monotonic()
+        deadline = clicked + 8
+        menu_looked = False
         while effect is None and time.monotonic() < deadline and self.program.alive():
             # The main window's title changes with the set: no new window.
             windows = {(w["title"], w["modal"]) for w in self.program.windows()
@@ -939,22 +1332,13 @@ class Walk:
                 effect = "the instrument got %d messages" % len(self.instrument.received(instrument_before))
             elif self.menus_closed() and self.screen_changed(picture_before):
                 effect = "the screen changed"
+            elif not menu_looked and time.monotonic() - clicked > 1.5 and self.menus_closed():
+                menu_looked = True
+                effect = self.menu_change(path[:-1], items)
             else:
                 time.sleep(0.15)
         if effect is None and self.program.alive() and self.menus_closed():
-            # A command that makes another available: the menu it stands in tells.
-            _, after = self.open_menu(path[:-1])
-            was = {i["label"]: i["enabled"] for i in items}
-            enabled = [i["label"] for i in after if i["enabled"] and not was.get(i["label"], True)]
-            self.close_menus()
-            if enabled:
-                effect = "the menu now offers " + ", ".join(enabled)
-            else:
-                # A mode switched on shows as a new check mark in its menu.
-                marked = {i["label"] for i in items if i.get("checked")}
-                checked = [i["label"] for i in after if i.get("checked") and i["label"] not in marked]
-                if checked:
-                    effect = "the menu now checks " + ", ".join(checked)
+            effect = self.menu_change(path[:-1], items)
         time.sleep(0.3)
         for window in self.program.windows():
             if (window["title"], window["modal"]) in windows_before or is_main(window):
@@ -1007,53 +1391,99 @@ class Walk:
 
     # Save, quit, start again, send -----------------------------------------------------------------
 
-    def save_set_as(self, folder, name):
-        menu, items = self.open_menu(["File"])
-        item = next((i for i in items if i["label"].startswith("Save Set As")), None)
-        if item is None:
-            fail("no File > Save Set As...")
+    def choose(self, path):
+        """Clicks the menu item at the end of the path of labels (the last one may be the start
+        of its label); False when it is not there or disabled."""
+        menu, items = self.open_menu(path[:-1])
+        item = next((i for i in items if i["label"] == path[-1]), None) or \
+            next((i for i in items if i["label"].startswith(path[-1])), None)
+        if item is None or not item["enabled"]:
+            fail(f"no {' > '.join(path)}" if item is None else f"{' > '.join(path)} is disabled")
             self.close_menus()
-            return None
+            return False
         click(item["x"] + item["w"] // 2, item["y"] + item["h"] // 2)
-        dialog = self.program.wait_window(lambda w: w["modal"], 10)
-        if dialog is None:
-            fail("Save Set As showed no dialog")
-            return None
-        time.sleep(0.5)
-        # The name typed first, into the name field that has the keyboard; then the folder
-        # chosen among the places, where the user keeps it as a bookmark (a typed path's
-        # completion list would take the keys).
-        key("ctrl+a")
-        type_text(name)
+        return True
+
+    def place(self, folder, what):
+        """Clicks the folder among the places of the file panel that shows, where the user keeps
+        it as a bookmark (a typed path's completion list would take the keys)."""
         state = self.program.state() or {"labels": []}
         place = next((l for l in state["labels"] if l["label"] == os.path.basename(folder)), None)
         if place is None:
-            fail(f"the Save Set As dialog offers no place {os.path.basename(folder)!r}")
+            fail(f"{what}: the file panel offers no place {os.path.basename(folder)!r}")
             self.close_dialogs()
-            return None
+            return False
         click(place["x"] + place["w"] // 2, place["y"] + place["h"] // 2)
         time.sleep(0.8)
-        self.picture("save-set-as")
+        return True
+
+    def save_in_panel(self, folder, name, what):
+        """In the save panel the command opens: the name typed, the folder chosen, Save; the file
+        written, or None."""
+        dialog = self.program.wait_window(lambda w: w["modal"], 10)
+        if dialog is None:
+            fail(f"{what} showed no file panel")
+            return None
+        before = set(os.listdir(folder))
+        time.sleep(0.5)
+        # The name typed first, into the name field that has the keyboard.
+        key("ctrl+a")
+        type_text(name)
+        if not self.place(folder, what):
+            return None
+        self.picture(re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-"))
         state = self.program.state() or {"buttons": []}
         save = next((b for b in state["buttons"] if b["label"] in ("_Save", "Save")), None)
         if save is None:
-            fail("the Save Set As dialog has no Save button")
+            fail(f"{what}: the file panel has no Save button")
             self.close_dialogs()
             return None
         click(save["x"] + save["w"] // 2, save["y"] + save["h"] // 2)
-        # The set as saved: not the temporary name it is written under first.
-        found = wait_until(lambda: [n for n in os.listdir(folder) if not n.startswith(".")], 10)
+        # The file as written: not the temporary name it is written under first.
+        found = wait_until(lambda: [n for n in set(os.listdir(folder)) - before
+                                    if not n.startswith(".")], 10)
         if not found:
-            fail(f"Save Set As wrote nothing into {folder}: {os.listdir(folder)}; windows "
+            fail(f"{what} wrote nothing into {folder}: {os.listdir(folder)}; windows "
                  f"{[w['title'] for w in self.program.windows()]}")
             self.close_dialogs()
             return None
-        self.close_dialogs()
-        note(f"saved {found}")
+        note(f"{what}: saved {found}")
         # The name typed reached the name field, not another window.
         if not found[0].startswith(name):
-            fail(f"Save Set As saved {found[0]!r}, not the name typed, {name!r}")
+            fail(f"{what} saved {found[0]!r}, not the name typed, {name!r}")
         return os.path.join(folder, found[0])
+
+    def open_in_panel(self, folder, name, what):
+        """In the open panel the command opens: the folder chosen, the file's row double-clicked."""
+        dialog = self.program.wait_window(lambda w: w["modal"], 10)
+        if dialog is None:
+            fail(f"{what} showed no file panel")
+            return False
+        time.sleep(0.5)
+        if not self.place(folder, what):
+            return False
+        row = wait_until(lambda: next((r for r in (self.program.state() or {"rows": []})["rows"]
+                                       if r["window"] == dialog["title"] and r["text"] == name),
+                                      None), 5, 0.1)
+        if row is None:
+            fail(f"{what}: the file panel does not list {name!r}")
+            self.close_dialogs()
+            return False
+        self.picture(re.sub(r"[^a-z0-9]+", "-", what.lower()).strip("-"))
+        click(row["x"] + min(60, row["w"] // 2), row["y"] + row["h"] // 2, repeat=2)
+        if not wait_until(lambda: all(w["title"] != dialog["title"] for w in self.program.windows()),
+                          10):
+            fail(f"{what}: the file panel stayed open")
+            self.close_dialogs()
+            return False
+        return True
+
+    def save_set_as(self, folder, name):
+        if not self.choose(["File", "Save Set As"]):
+            return None
+        saved = self.save_in_panel(folder, name, "Save Set As")
+        self.close_dialogs()
+        return saved
 
     def close_dialogs(self):
         for _ in range(3):
@@ -1062,20 +1492,28 @@ class Walk:
             key("Escape")
             time.sleep(0.3)
 
-    def quit_with_control_q(self):
+    def quit_with_control_q(self, asks_about=None):
+        """Ctrl+Q, each question answered with its default button; asks_about names the set
+        whose edits the quit must ask about."""
         main = self.main()
         if main is not None:
             click(main["x"] + main["w"] // 2, main["y"] + main["h"] - 40)
         key("ctrl+q")
+        asked = []
         deadline = time.monotonic() + 30
         while self.program.alive() and time.monotonic() < deadline:
             # A question before quitting is answered with its default button and pictured.
-            box = next((w for w in self.program.windows() if w["modal"]), None)
+            box, text = self.modal()
             if box is not None:
+                time.sleep(0.3)
+                text = self.modal()[1] or text
+                asked.append(text)
                 self.picture("quit-question")
-                note(f"Ctrl+Q asked: {box['title']}")
+                note(f"Ctrl+Q asked: {box['title']}: {text}")
                 key("Return")
             time.sleep(0.3)
+        if asks_about and not any(asks_about in text for text in asked):
+            fail(f"Ctrl+Q did not ask about the edited set {asks_about!r}: {asked}")
         if self.program.alive():
             fail("Ctrl+Q did not end the program")
             self.program.close()
@@ -1115,20 +1553,12 @@ class Walk:
 
 
 def main():
-    program, emulator, probe = sys.argv[1], sys.argv[2], sys.argv[3]
-    server = os.environ.get("JACK_DEFAULT_SERVER")
-    if not server:
-        print("FAIL: JACK_DEFAULT_SERVER names no JACK server: the walk needs the test "
-              "command's", file=sys.stderr)
-        return 1
-    for tool in ("Xvfb", "openbox", "xdotool", "jack_lsp"):
-        if shutil.which(tool) is None:
-            print(f"FAIL: {tool} is missing (scripts/install-deps.sh installs it)", file=sys.stderr)
-            return 1
-    output = os.path.join(os.environ.get("TV_TEST_OUTPUT") or
-                          os.path.join(os.getcwd(), "test-output"), "walk")
-    shutil.rmtree(output, ignore_errors=True)
-    os.makedirs(output)
+    program, emulator, probe, nautilus, kept = sys.argv[1:6]
+    missing = missing_needs(("Xvfb", "openbox", "xdotool", "jack_lsp"), jack_server=True)
+    if missing:
+        return report([missing], "")
+    server = os.environ["JACK_DEFAULT_SERVER"]
+    output = test_output("walk")
     work = tempfile.mkdtemp(prefix="walk-")
     started = time.monotonic()
     lock = x_server = x_pipe = window_manager = walk = None
@@ -1140,18 +1570,18 @@ def main():
         os.makedirs(os.path.join(home, ".config", "gtk-3.0"))
         with open(os.path.join(home, ".config", "gtk-3.0", "bookmarks"), "w") as bookmarks:
             bookmarks.write("file://%s Sätze 1\n" % urllib.parse.quote(os.path.join(home, "Sätze 1")))
+        # The collection the user kept from an earlier session, and the Nautilus set as shipped.
+        collections = os.path.join(home, "Documents", "Orvane", "Omnitone", "Collections")
+        os.makedirs(collections)
+        shutil.copyfile(kept, os.path.join(collections, "Default.klc"))
+        shutil.copyfile(nautilus, os.path.join(home, "Nautilus.kls"))
         probe_folder = os.path.join(work, "probe")
         os.makedirs(probe_folder)
         log = open(os.path.join(work, "servers.log"), "w")
         x_server, x_name, x_pipe = start_x_server(log)
-        env = dict(os.environ, DISPLAY=x_name, HOME=home, TMPDIR=work,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
-                   JACK_NO_AUDIO_RESERVATION="1", TONEVAULT_MIDI_API="jack",
-                   GTK_MODULES=probe, TV_WALK_PROBE=probe_folder, LC_ALL="C.UTF-8")
-        for name in ("WAYLAND_DISPLAY", "TONEVAULT_DEBUG"):
-            env.pop(name, None)
+        env = program_env(x_name, home, work, JACK_NO_AUDIO_RESERVATION="1",
+                          TONEVAULT_MIDI_API="jack", GTK_MODULES=probe,
+                          TV_WALK_PROBE=probe_folder, LC_ALL="C.UTF-8")
         # xdotool and JACK's tools run from here, on the walk's display.
         os.environ["DISPLAY"] = x_name
         window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
@@ -1159,9 +1589,9 @@ def main():
         walk = Walk(program, emulator, env, work, output)
         if not wait_until(walk.screen.window_manager_running, 15):
             raise RuntimeError("openbox did not start")
-        walk.run()
-        if walk.program is not None and not walk.program.alive():
-            fail(f"the program ended ({walk.program.process.returncode})")
+        walk.run(os.path.join(home, "Nautilus.kls"))
+        if walk.program is not None and walk.program.alive():
+            fail("the program did not end at the walk's Ctrl+Q")
     except Exception as error:  # noqa: BLE001 - the walk's own trouble fails it with its reason
         import traceback
         traceback.print_exc()
@@ -1176,20 +1606,15 @@ def main():
                     print("--- the program's standard error\n" + errors, file=sys.stderr)
             except FileNotFoundError:
                 pass
-        for process in (window_manager, x_server):
-            if process is not None:
-                process.terminate()
-                process.wait()
-        if x_pipe is not None:
-            os.close(x_pipe)
+        if window_manager is not None:
+            window_manager.terminate()
+            window_manager.wait()
+        stop_x_server(x_server, x_pipe)
         if lock is not None:
             lock.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("the walk took %.1f s; pictures in %s" % (time.monotonic() - started, output))
-    if failures:
-        print("%d faults:\n- " % len(failures) + "\n- ".join(failures), file=sys.stderr)
-        return 1
-    return 0
+    print("the walk took %.1f s" % (time.monotonic() - started))
+    return report(failures, "pictures in " + output)
 
 
 if __name__ == "__main__":

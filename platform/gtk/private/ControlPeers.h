@@ -226,6 +226,9 @@ struct HsListPeer : HsControlPeer {
     void ShowSelection();
     void UserSelected();
     void UserActivated();
+    // Around the tree view's taking the keyboard (before, then after): a list with no row
+    // chosen keeps none.
+    void TakingFocus(bool before);
 
     // Each row's text, data value and selection move together when rows come and go.
     HsListRows m_rows;
@@ -234,6 +237,7 @@ struct HsListPeer : HsControlPeer {
     bool m_multiple = false;
     bool m_redraw = true;
     bool m_stale = false;       // rows changed while redraw was off
+    bool m_focusUnchosen = false;  // taking the keyboard with no row chosen
 
 protected:
     GtkWidget* Build() override;

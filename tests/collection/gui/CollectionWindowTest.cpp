@@ -23,6 +23,7 @@
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
 #include "hostshim/FileDialog.h"
+#include "midi/OtAMidi.h"
 #include "tests/bank/helpers/DemoBank.h"
 #include "tests/collection/helpers/CollectionParts.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
@@ -420,6 +421,11 @@ TEST_F(CollectionWindow, AuditionPlaysOnTheEntrysChannelAndPort)
     Synth* synth = GetSynth(window->m_doc->Entries()[1]->m_pDataFile);
     synth->m_channel = 4;
     synth->m_portOut = 2;
+    // Three OUT ports open, so that the notes have a port to go to.
+    SetMidiOutOpenCount(3);
+    struct Closed {
+        ~Closed() { SetMidiOutOpenCount(0); }
+    } closed;
     // Nothing selected: the first entry is the current one (channel 0, port 0).
     window->SendMessage(WM_COMMAND, dbasecmd::kPlayChord, 0);
     window->List().SetSel(1, true);

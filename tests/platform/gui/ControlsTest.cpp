@@ -498,6 +498,50 @@ TEST_F(ControlsOnScreen, ListBoxShowsRowsOnRedrawAndReportsDoubleClicksWhileUser
     EXPECT_EQ(list.GetSelCount(), 3);  // the selection is still the user's
 }
 
+// The keyboard coming to a list, from the program or by Tab, leaves the rows chosen as they
+// were: with none chosen it chooses none and tells nothing (the tree view chose its first row,
+// and a dialog opened with its list first took it as the user's pick); the user's choice after
+// it is told as ever.
+TEST_F(ControlsOnScreen, AListTakingTheKeyboardChoosesNoRowOfItsOwn)
+{
+    const struct {
+        const char* how;
+        int chosen;  // the row chosen before, or LB_ERR
+        bool byTab;
+    } cases[] = {{"no row, SetFocus", LB_ERR, false},
+                 {"no row, Tab", LB_ERR, true},
+                 {"row 1, SetFocus", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        CEdit before;
+        ASSERT_TRUE(before.Create(WS_VISIBLE, CRect(10, 10, 150, 30), &frame, kId + 1));
+        CListBox list;
+        ASSERT_TRUE(list.Create(WS_VISIBLE, CRect(10, 40, 150, 150), &frame, kId));
+        for (const char* row : {"Piano", "Brass", "Pad"})
+            list.AddString(row);
+        if (c.chosen != LB_ERR)
+            list.SetCurSel(c.chosen);
+        GtkWidget* tree = TreeOf(list);
+        frame.calls.clear();
+        if (c.byTab) {
+            gtk_widget_grab_focus(WidgetOf(before));
+            gtk_widget_child_focus(gtk_widget_get_toplevel(tree), GTK_DIR_TAB_FORWARD);
+        } else {
+            list.SetFocus();
+        }
+        EXPECT_TRUE(gtk_widget_has_focus(tree) || gtk_widget_is_focus(tree));
+        EXPECT_EQ(list.GetCurSel(), c.chosen);
+        EXPECT_EQ(gtk_tree_selection_count_selected_rows(gtk_tree_view_get_selection(GTK_TREE_VIEW(tree))),
+                  c.chosen == LB_ERR ? 0 : 1);
+        EXPECT_TRUE(Codes(frame).empty());
+        SelectByUser(tree, 2);
+        EXPECT_EQ(Codes(frame), std::vector<UINT>{LBN_SELCHANGE});
+        EXPECT_EQ(list.GetCurSel(), 2);
+        list.DestroyWindow();
+        before.DestroyWindow();
+    }
+}
+
 // ---- a dialog's controls ----------------------------------------------------------------
 
 constexpr int kTemplate = 4300;

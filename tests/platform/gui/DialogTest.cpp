@@ -101,8 +101,9 @@ public:
         CDialog::OnInitDialog();
         if (onInit)
             onInit(*this);
-        return TRUE;
+        return initResult;
     }
+    BOOL initResult = TRUE;
     int MessageMap(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return onMessage ? onMessage(*this, message, wParam, lParam) : 0;
@@ -361,6 +362,40 @@ TEST_F(DialogTest, CommandOneEndsWithOkEvenWhenTheClassHandlesIt)
     };
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(seen, 0);
+}
+
+// As OnInitDialog asks: TRUE puts the keyboard in the first control that takes it, so that
+// typing goes into the first field (it went nowhere), or in the default button when the first
+// is a push button; FALSE leaves the keyboard as it is.
+TEST_F(DialogTest, OnInitDialogsTruePutsTheKeyboardInTheFirstField)
+{
+    const struct {
+        BOOL first;
+        bool fieldsShown;
+        const char* focus;
+    } cases[] = {{TRUE, true, "1001"}, {FALSE, true, "none"}, {TRUE, false, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        PatchDialog dialog;
+        dialog.initResult = c.first;
+        std::string focus;
+        dialog.onInit = [&](PatchDialog& self) {
+            // Without its fields and check box the dialog's first control is Cancel.
+            for (const char* id : {"1001", "1002", "1003"})
+                gtk_widget_set_visible(WidgetIn(self, id), c.fieldsShown);
+            self.PostMessage(kPosted, 0, 0);
+        };
+        dialog.onMessage = [&](PatchDialog& self, UINT message, WPARAM, LPARAM) {
+            if (message != kPosted)
+                return 0;
+            GtkWidget* widget = gtk_window_get_focus(GTK_WINDOW(HsNativeOf(self.m_pWindow)->window));
+            focus = widget != nullptr && GTK_IS_BUILDABLE(widget) ? gtk_buildable_get_name(GTK_BUILDABLE(widget)) : "none";
+            self.EndDialog(IDCANCEL);
+            return 1;
+        };
+        dialog.DoModal();
+        EXPECT_EQ(focus, c.focus);
+    }
 }
 
 TEST_F(DialogTest, MissingResourceReturnsTwoAndLeavesTheCountAlone)

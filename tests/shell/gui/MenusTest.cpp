@@ -3,17 +3,24 @@
 // command that cannot do its job is disabled, or tells the user why in a box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/TVTIconBar2.h"
+#include "gtk/private/ListTables.h"
 #include "gtk/private/NativeWidgets.h"
 #include "gtk/private/WrapGtk.h"
 #include "hostshim/App.h"
+#include "hostshim/MsgBox.h"
+#include "bank/TVTBankWindow.h"
+#include "collection/TVTDBase.h"
 #include "collection/VTLibRelationships.h"
 #include "shell/MainFrame.h"
+#include "sets/VTGroupCustomCtl.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
+#include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/midi/gui/helpers/DialogAnswer.h"
@@ -184,4 +191,117 @@ TEST(Menus, TagRulesOpensTheRulesDialog)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(answer.Answered());
     EXPECT_TRUE(run.alerts.empty());
+}
+
+// With no MIDI OUT port open, the commands that play notes on the instrument stay enabled, as
+// they are with a port, and each says which port is missing instead of doing nothing: from
+// the bar's Patch menu with the keyboard in the editor, the set's list, the bank and the
+// monitor, and from the collection's menu with the keyboard in its list.
+TEST(Menus, NotesWithoutAnOutPortSayWhichPortIsMissing)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    struct Place {
+        const char* where;
+        const char* menu;
+        std::vector<const char*> items;
+        std::vector<std::string> states;  // each item: its label, enabled or not, and the boxes it showed
+    };
+    std::vector<Place> places = {
+        {"the editor", "Patch", {"Play Chord", "Play Sequence", "Replay Last Note", "Tone 1", "Tone 8"}, {}},
+        {"the set's list", "Patch", {"Play Chord", "Play Sequence", "Replay Last Note", "Tone 1"}, {}},
+        {"the collection", "Collection", {"Play Chord", "Play Sequence", "Play Last Note", "Tone 1"}, {}},
+        {"the bank", "Patch", {"Play Chord", "Replay Last Note", "Tone 2"}, {}},
+        {"the monitor", "Patch", {"Play Chord", "Play Sequence", "Replay Last Note", "Tone 3"}, {}},
+    };
+    std::vector<std::string> alerts;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        HsSetAlertHook(
+            [](const HsAlert& alert, void* context) {
+                static_cast<std::vector<std::string>*>(context)->push_back(
+                    std::string(alert.caption != nullptr ? alert.caption : "") + " / " +
+                    (alert.text != nullptr ? alert.text : ""));
+                return alert.buttonCount == 2 ? 1 : 0;
+            },
+            &alerts);
+        TVTGrp* set = tvtest::SetWindowOf(frame);
+        VTDataList* program = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoProgram) : nullptr;
+        ASSERT_TRUE(tvtest::Wait([&] { return program != nullptr && program->m_pEditorWnd != nullptr; }, 10000));
+        auto* collection = dynamic_cast<TVTDBase*>(frame.m_client.DBaseWindow());
+        ASSERT_NE(collection, nullptr);
+        const std::function<void()> focus[] = {
+            [&] { program->m_pEditorWnd->SetFocus(); },
+            [&] { set->ownedCtl->SetFocus(); },
+            // A click into its list, as the bar shows the collection's menu while the list has
+            // the display's keyboard.
+            [&] {
+                user.MoveTo(GTK_WIDGET(collection->List().Table()->m_tree), 40, 40);
+                user.Press();
+                user.Release();
+            },
+            // The bank shown by a double click on its row, its grid with the keyboard.
+            [&] {
+                VTDataList* bank = tvtest::EntryOf(set, tvtest::kDemoBank);
+                CPoint row;
+                if (bank == nullptr || !tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, row))
+                    return;
+                // Defined, so that no question about its missing SysEx comes first.
+                tvtest::MarkBankDefined(bank);
+                tvtest::DoubleClick(*set->ownedCtl, row);
+                tvtest::Wait([&] { return bank->m_pEditorWnd != nullptr && bank->m_pEditorWnd->IsWindowVisible(); });
+                if (auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd))
+                    window->GridSetFocus();
+            },
+            // The monitor, which plays no notes of its own.
+            [&] {
+                if (CWnd* monitor = frame.m_client.MonitorWindow())
+                    monitor->SetFocus();
+            },
+        };
+        for (size_t p = 0; p < places.size(); ++p) {
+            Place& place = places[p];
+            focus[p]();
+            // The bar is made anew when a pull-down joins it.
+            GtkWidget* bar = nullptr;
+            GtkWidget* title = nullptr;
+            tvtest::Wait([&] {
+                bar = HsNativeOf(frame.m_pWindow)->menuBar;
+                for (GtkWidget* child : Children(bar))
+                    if (const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(child));
+                        label != nullptr && place.menu == std::string(label))
+                        title = child;
+                return title != nullptr;
+            }, 3000);
+            ASSERT_NE(title, nullptr) << place.where;
+            // Looking into the menu sets its items' states.
+            tvtest::OpenAndCloseMenu(bar, title);
+            for (const char* label : place.items) {
+                GtkWidget* item = tvtest::FindMenuItem(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)), label);
+                if (item == nullptr) {
+                    place.states.push_back(std::string(label) + " missing");
+                    continue;
+                }
+                const size_t before = alerts.size();
+                const bool enabled = gtk_widget_get_sensitive(item);
+                gtk_menu_item_activate(GTK_MENU_ITEM(item));
+                std::string told;
+                for (size_t a = before; a < alerts.size(); ++a)
+                    told += alerts[a].rfind("MIDI I/O / No MIDI OUT port is open for the ", 0) == 0 &&
+                                    alerts[a].find("MIDI > MIDI OUT Ports") != std::string::npos
+                                ? ", told"
+                                : ", said " + alerts[a];
+                place.states.push_back(std::string(label) + (enabled ? " enabled" : " disabled") + told);
+            }
+        }
+        tvtest::SavePicture(HsNativeOf(frame.m_pWindow)->window, "tonevault-notes-without-a-port");
+    });
+    EXPECT_EQ(run.status, 0);
+    for (const Place& place : places) {
+        std::vector<std::string> expected;
+        for (const char* label : place.items)
+            expected.push_back(std::string(label) + " enabled, told");
+        EXPECT_EQ(place.states, expected) << place.where;
+    }
+    EXPECT_EQ(alerts.size(), 20u);
 }
