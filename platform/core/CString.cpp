@@ -26,6 +26,15 @@ CString::CString(const char* text)
         Assign(text, strlen(text));
 }
 
+CString::CString(const char* text, int length)
+{
+    if (text != nullptr && length > 0) {
+        Assign(text, static_cast<size_t>(length));
+        // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
+        m_mayHoldZero = true;
+    }
+}
+
 CString::CString(const CString& other)
 {
     if (other.m_nSize > 1) {

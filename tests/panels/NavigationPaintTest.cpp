@@ -1,7 +1,7 @@
 // The navigation bar's paint on the recording global editor, probed pixel by pixel at two widths:
 // the lower row's tabs stamped from their two shapes, the sub-tabs half a tab to the right on
 // their strip, the part tabs of the EXi row, disabled tabs faded; each shape drawn once for its
-// size.
+// size; the labels, in the skin's tab font, whole inside their tabs.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -169,3 +169,85 @@ TEST(NavigationPaint, EachShapeDrawnOncePerSize)
 }
 
 }  // namespace navigation_paint
+
+namespace navigation_paint {
+
+// Whether a pixel belongs to a label: the tabs and the strip are darker greys.
+bool Ink(NavigationBar& bar, int x, int y)
+{
+    const COLORREF c = Pixel(bar, x, y);
+    return std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}) >= 0x40;
+}
+
+// The runs of rows holding ink between x0 and x1 (inclusive), from y0 to y1.
+int InkRuns(NavigationBar& bar, int x0, int x1, int y0, int y1)
+{
+    int runs = 0;
+    bool in = false;
+    for (int y = y0; y <= y1; ++y) {
+        bool ink = false;
+        for (int x = x0; x <= x1 && !ink; ++x)
+            ink = Ink(bar, x, y);
+        runs += ink && !in ? 1 : 0;
+        in = ink;
+    }
+    return runs;
+}
+
+}  // namespace navigation_paint
+
+// The default skin's tab font (15 pixels, bold) in the shipped bar (744 by 66) and a wider one:
+// no label is cut at its tab's sides, over every mode's row and sub-row, and a label of two
+// lines shows two, apart.
+TEST(NavigationPaint, LabelsStayWholeInsideTheirTabs)
+{
+    using navigation_paint::Ink;
+    using navigation_paint::InkRuns;
+    using tvtest::NavigationBar;
+    VTSkin skin;
+    SetDefaultSkin(skin);
+    VTSkinData fonts;
+    struct Freed {
+        VTSkinData& data;
+        ~Freed() { FreeSkin(&data); }
+    } freed{fonts};
+    NavigationBar probe;
+    ASSERT_TRUE(BuildSkin(&probe.basics, &skin, &fonts, false));
+    ASSERT_NE(fonts.fonts[4], nullptr);
+    for (int width : {744, 1000}) {
+        const int tab = width / 10;
+        const int half = tab / 2;
+        for (int mode = 0; mode < 5; ++mode)
+            for (int lower = 0; lower < 10; ++lower) {
+                SCOPED_TRACE("width " + std::to_string(width) + ", mode " + std::to_string(mode) + ", lower tab " +
+                             std::to_string(lower));
+                NavigationBar bar;
+                bar.callback->skin = &fonts;
+                bar.panel->Fn(4, 0, mode, 1, 0);
+                bar.panel->Fn(0, lower, 0, 0, 0);
+                bar.Paint(width);
+                // A label is drawn clipped to its tab: one too wide shows cut, its ink up to
+                // the tab's sides. The two columns inside each side of every tab stay clear.
+                for (int i = 0; i < 10; ++i) {
+                    const int left = i * tab, right = (i + 1) * tab - 1;
+                    for (int y = 36; y < 64; ++y)
+                        for (int x : {left, left + 1, right - 1, right})
+                            ASSERT_FALSE(Ink(bar, x, y)) << "lower tab " << i << " at " << x << ", " << y;
+                }
+                for (int j = 0; j < 9; ++j) {
+                    const int left = j * tab + half + 1, right = (j + 1) * tab + half - 2;
+                    for (int y = 2; y < 32; ++y)
+                        for (int x : {left, left + 1, right - 1, right})
+                            ASSERT_FALSE(Ink(bar, x, y)) << "sub-tab " << j << " at " << x << ", " << y;
+                }
+            }
+        // Two-line labels of the global row: "Controllers" "/Scales", "Arp" "Pattern",
+        // "NAUTILUS" "Transfer" below; "Quick" "Access" above, beside "Basic".
+        NavigationBar global;
+        global.callback->skin = &fonts;
+        global.Paint(width);
+        for (int lower : {2, 6, 9})
+            EXPECT_EQ(InkRuns(global, lower * tab + 3, (lower + 1) * tab - 4, 36, 65), 2) << "lower tab " << lower;
+        EXPECT_EQ(InkRuns(global, 2 * tab + half + 3, 3 * tab + half - 4, 2, 31), 2) << "sub-tab 2";
+    }
+}

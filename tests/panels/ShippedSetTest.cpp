@@ -13,6 +13,8 @@
 #include "core/VTBasics.h"
 #include "core/disk/CollectionFiles.h"
 #include "core/disk/VTDataList.h"
+#include "midi/NautilusDevice.h"
+#include "studio/AutoSense.h"
 #include "studio/StudioSupport.h"
 #include "tests/support/panels/NautilusHost.h"
 
@@ -153,3 +155,40 @@ TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
 }
 
 }  // namespace
+
+// The module's device inquiry against the device as the emulator plays it: the inquiry that
+// auto-sense sends to all devices is answered on any global channel, the reply passes the
+// module's maker, length and identity record, and the channel it names lies within every
+// driver's range, so that auto-sense gives it to them all.
+TEST(ShippedNautilusModule, AutoSenseFindsTheDeviceOnItsGlobalChannel)
+{
+    const std::filesystem::path ini = std::filesystem::path(TV_NAUTILUS_SET).parent_path().parent_path() / "Nautilus.ini";
+    const autosense::InquirySettings settings = autosense::ReadInquirySettings(ini.c_str(), false);
+    ASSERT_EQ(settings.enable, 1) << ini;
+    ASSERT_EQ(settings.oldMode, 0);
+    ASSERT_EQ(settings.records.size(), 1u);
+    // Sent once for device number -1: to all.
+    ASSERT_EQ(settings.chMin, -1);
+    ASSERT_EQ(settings.chMax, -1);
+    ReadSet set;
+    ASSERT_TRUE(set.read) << TV_NAUTILUS_SET;
+    const tvtest::Bytes toAll = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    for (int channel : {0, 5, 15}) {
+        tvtest::NautilusDevice device(channel);
+        const std::vector<tvtest::Bytes> replies = device.Handle(toAll);
+        ASSERT_EQ(replies.size(), 1u) << channel;
+        const tvtest::Bytes& reply = replies.front();
+        const int start = autosense::IdentityDataStart(settings, reply.data(), reply.size());
+        ASSERT_GE(start, 0) << channel;
+        EXPECT_TRUE(autosense::RecordMatches(settings.records.front(), reply.data() + start)) << channel;
+        const int found = autosense::FoundDevice(reply[2], -1);
+        EXPECT_EQ(found, channel);
+        for (const auto& [id, synth] : set.byId)
+            EXPECT_TRUE(found >= studio::SynthByte(synth, 190) && found <= studio::SynthByte(synth, 191))
+                << "driver " << id << " channel " << channel;
+        // An inquiry for another device number, or another message of the universal kind, is
+        // not the device's to answer.
+        EXPECT_TRUE(device.Handle({0xF0, 0x7E, static_cast<uint8_t>((channel + 1) & 0x0F), 0x06, 0x01, 0xF7}).empty());
+        EXPECT_TRUE(device.Handle({0xF0, 0x7E, 0x7F, 0x06, 0x02, 0xF7}).empty());
+    }
+}

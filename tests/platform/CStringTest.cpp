@@ -131,6 +131,33 @@ TEST(CString, EmbeddedZeroKeepsStoredSize)
     EXPECT_STREQ(static_cast<const char*>(replaced), "az");
 }
 
+TEST(CString, TakesTheGivenBytesOfAnUnterminatedText)
+{
+    const char bytes[] = {'a', 'b', 'c', 'd', 0, 'e', 'x'};  // 'x' stands where no terminator is
+    struct Case {
+        int from;  // -1: null
+        int length;
+        const char* expectText;
+        int expectLength;
+        bool expectBuffer;
+    };
+    const Case cases[] = {
+        {0, 3, "abc", 3, true}, {5, 1, "e", 1, true}, {0, 0, "", 0, false}, {0, -1, "", 0, false}, {-1, 4, "", 0, false},
+        // A zero among the bytes is kept: the text reads to it, the length counts past it.
+        {0, 6, "abcd", 6, true}, {4, 2, "", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.from) + ", length " + std::to_string(c.length));
+        CString s(c.from >= 0 ? bytes + c.from : nullptr, c.length);
+        EXPECT_STREQ(static_cast<const char*>(s), c.expectText);
+        EXPECT_EQ(s.GetLength(), c.expectLength);
+        EXPECT_EQ(s.GetAllocSize() != 0, c.expectBuffer);
+        // An append measures to the first zero, as after SetAt.
+        s.Append("z");
+        EXPECT_EQ(std::string(s), std::string(c.expectText) + "z");
+    }
+}
+
 TEST(CString, QueriesFollowTheirRules)
 {
     CString s("abcd");

@@ -1,5 +1,8 @@
 // PanelNavigation's paint: the lower row of the mode's tabs, stamped from two cached shapes, and
 // above it the strip of the selected tab's sub-tabs, shifted right by half a tab.
+#include <algorithm>
+#include <cstdlib>
+
 #include "hostshim/Dc.h"
 #include "hostshim/DrawLayer.h"
 #include "hostshim/Gdi.h"
@@ -32,6 +35,8 @@ constexpr int kStripBottom = 35;
 constexpr int kTopOverhang = 6;
 constexpr int kTabCorner = 10;
 constexpr int kSmallCorner = 3;
+// Labels are not made smaller than this, however low the bar.
+constexpr int kLeastLabelHeight = 8;
 
 // The labels' formats: a first line at the top (bottom alignment applies to single lines
 // only), a second line at the bottom, or one line alone at the bottom of the whole tab.
@@ -67,6 +72,44 @@ HsDrawLayer* PanelNavigation::TabImage(CDC* dc, bool selected, int width, int he
     return image;
 }
 
+// Font 4 is the skin's second custom font, 15 pixels bold unless the skin says otherwise: two
+// lines of it overrun a row of the bar, so that two-line labels run into each other and cover
+// their neighbours. The labels take its face and weight at its height or, where two lines
+// would not fit between a label's insets, at the largest height at which they do; the font is
+// made again only when font 4's height or the bar's height changes.
+CFont* PanelNavigation::LabelFont(CDC* dc, CFont* base, int height)
+{
+    tagLOGFONT record{};
+    if (!base || !base->GetLogFont(&record))
+        return base;
+    const int from = std::abs(static_cast<int>(record.lfHeight));
+    if (m_labelFont && m_labelFontFrom == from && m_labelFontBar == height)
+        return m_labelFont;
+    // The room of a two-line label: a row less the label's insets (3 at the top, 2 below).
+    const int room = std::min(height - kLowerTopPlain, kUpperBottom) - 5;
+    CFont* font = nullptr;
+    for (int size = std::max(from, kLeastLabelHeight); size >= kLeastLabelHeight; --size) {
+        record.lfHeight = -size;
+        delete font;
+        font = new CFont;
+        font->CreateFontIndirect(&record);
+        CFont* old = dc->SelectObject(font);
+        tagTEXTMETRIC metrics{};
+        const bool measured = dc->GetTextMetrics(&metrics) != FALSE;
+        if (old)
+            dc->SelectObject(old);
+        // A line's height is cut to whole pixels, so each may take one more; the first line's
+        // baseline stands a pixel below its ascent.
+        if (!measured || 2 * (metrics.tmHeight + 1) + 1 <= room)
+            break;
+    }
+    delete m_labelFont;
+    m_labelFont = font;
+    m_labelFontFrom = from;
+    m_labelFontBar = height;
+    return m_labelFont;
+}
+
 void PanelNavigation::DrawText(CDC* dc, const _Tab* tab, const tagRECT& rect)
 {
     CRect box(rect.left, rect.top, rect.right, rect.bottom);
@@ -95,7 +138,7 @@ void PanelNavigation::Paint(CDC* dc, void*, int width, int height)
     dc->FillRect(&all, &black);
     dc->SetBkMode(1);
     VTCallback* callback = Callback();
-    CFont* font = callback ? callback->GetFont(4) : nullptr;
+    CFont* font = callback ? LabelFont(dc, callback->GetFont(4), height) : nullptr;
     CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
 
     for (int i = 0; i < kRowTabs; ++i) {

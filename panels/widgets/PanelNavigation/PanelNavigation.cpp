@@ -1,6 +1,8 @@
 // PanelNavigation's object, host access, function selectors, mode change and clicks.
 #include "panels/widgets/PanelNavigation/PanelNavigation.h"
 
+#include "hostshim/Gdi.h"
+
 #include <cstring>
 
 #include "core/DataFile.h"
@@ -74,6 +76,8 @@ PanelNavigation::~PanelNavigation()
         HsDrawLayerRelease(image);
         image = nullptr;
     }
+    delete m_labelFont;
+    m_labelFont = nullptr;
 }
 
 // ---- host access ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "panels/frame/PanelFrame.h"
 #include "panels/widgets/PanelNavigation/NavigationTabs.h"
 
+class CFont;
 class HsDrawLayer;
 class VTDoc;
 struct tagRECT;
@@ -97,6 +98,7 @@ private:
 
     // Painting (NavigationPaint.cpp).
     HsDrawLayer* TabImage(CDC* dc, bool selected, int width, int height);
+    CFont* LabelFont(CDC* dc, CFont* base, int height);
     void DrawText(CDC* dc, const _Tab* tab, const tagRECT& rect);
 
     int m_tabWidth = 1;
@@ -111,5 +113,9 @@ private:
     int m_editorChoice = 0;
     // The plain lower tab, unselected and selected, drawn once for its size.
     HsDrawLayer* m_tabImages[2] = {};
+    // The labels' font as last fitted, and the font 4 height and bar height it was fitted for.
+    CFont* m_labelFont = nullptr;
+    int m_labelFontFrom = 0;
+    int m_labelFontBar = 0;
     int m_globalEditor = 9884;
 };

@@ -31,11 +31,21 @@ inline void PutText(std::vector<unsigned char>& out, const CString& text)
     PutBytes(out, static_cast<const char*>(text), length);
 }
 
+// A short text's bytes, copied by the library's memcpy: inline, a copy whose length is only
+// known to be below 256 becomes a string instruction that takes longer to start than a
+// name takes to copy.
+[[gnu::noinline]] inline void CopyText(unsigned char* to, const char* from, size_t n) { std::memcpy(to, from, n); }
+
 // Writing into room already made, for records whose size is known beforehand.
 class Cursor {
 public:
     explicit Cursor(unsigned char* at) : m_at(at) {}
-    static size_t TextSize(const CString& text) { return 1 + std::min<size_t>(static_cast<size_t>(text.GetLength()), 255); }
+    // The bytes of a text as written: its stored length, cut to 255.
+    static size_t TextLength(const CString& text)
+    {
+        return std::min<size_t>(text.GetAllocSize() > 1 ? static_cast<size_t>(text.GetAllocSize() - 1) : 0, 255);
+    }
+    static size_t TextSize(const CString& text) { return 1 + TextLength(text); }
     void Bytes(const void* data, size_t n)
     {
         std::memcpy(m_at, data, n);
@@ -46,9 +56,11 @@ public:
     void Byte(unsigned char value) { *m_at++ = value; }
     void Text(const CString& text)
     {
-        const size_t length = TextSize(text) - 1;
+        const size_t length = TextLength(text);
         Byte(static_cast<unsigned char>(length));
-        Bytes(static_cast<const char*>(text), length);
+        if (length > 0)
+            CopyText(m_at, text, length);
+        m_at += length;
     }
 
 private:
@@ -78,22 +90,24 @@ public:
     }
     bool U32(uint32_t& value) { return Bytes(&value, sizeof value); }
     bool Byte(unsigned char& value) { return Bytes(&value, 1); }
-    // A text into `out` (room for 256 characters).
-    bool Text(char* out)
+    // A text where it stands in the bytes: `length` characters from `text`, up to a zero.
+    bool Text(const char*& text, int& length)
     {
-        unsigned char length = 0;
-        if (!Byte(length) || length > Left())
+        unsigned char n = 0;
+        if (!Byte(n) || n > Left())
             return false;
-        Bytes(out, length);
-        out[length] = 0;
+        text = reinterpret_cast<const char*>(m_at);
+        length = n;
+        m_at += n;
         return true;
     }
     bool Text(CString& text)
     {
-        char buffer[256];
-        if (!Text(buffer))
+        const char* at = nullptr;
+        int length = 0;
+        if (!Text(at, length))
             return false;
-        text = buffer;
+        text = CString(at, length);
         return true;
     }
     // A count of entries of at least `least` bytes each: false when the bytes left cannot hold

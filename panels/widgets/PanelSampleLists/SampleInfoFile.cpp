@@ -163,18 +163,23 @@ bool SampleBank::Read(cache::Reader& in)
         return false;
     m_type = type;
     m_noneLoaded = noneLoaded != 0;
-    // Every list as long as the count, filled in place (their reference texts stay empty).
-    m_names.resize(count);
+    // Every list as long as the count, filled in place (their reference texts stay empty); the
+    // names made from the file's bytes as they come.
+    m_names.clear();
+    m_names.reserve(count);
     m_numbers.resize(count);
     m_loaded.resize(count);
     m_startOffsets.resize(count);
     m_references.resize(count);
-    char name[256];
     for (uint32_t i = 0; i < count; ++i) {
-        if (!in.Tag("SMPL") || !in.Text(name) || !in.U32(m_numbers[i]) || !in.U32(m_loaded[i]) ||
-            !in.U32(m_startOffsets[i]))
+        const char* name = nullptr;
+        int length = 0;
+        if (!in.Tag("SMPL") || !in.Text(name, length) || !in.U32(m_numbers[i]) || !in.U32(m_loaded[i]) ||
+            !in.U32(m_startOffsets[i])) {
+            m_names.resize(count);
             return false;
-        m_names[i] = name;
+        }
+        m_names.emplace_back(name, length);
     }
     return true;
 }

@@ -8,6 +8,9 @@ class HS_API CString {
 public:
     CString();
     CString(const char* text);
+    // The first `length` bytes of text, which needs no terminator; a zero among them is kept
+    // as SetAt keeps one (the stored size counts it, the text reads to it).
+    CString(const char* text, int length);
     CString(const CString& other);
     CString(CString&& other) noexcept;
     ~CString();

@@ -269,7 +269,12 @@ std::string ModuleIni(const std::vector<Driver>& drivers)
     for (size_t i = 0; i < drivers.size(); ++i)
         ini += "Group0." + std::to_string(i) + "=1\n";
     ini += "InstrumentIcon=0\nAUCode=Naut\nPluginWidth=760\nPluginHeight=640\nDeviceType=1\n\n"
-           "[MIDI Device]\nManufacturer=Korg\nModel=Nautilus\n\n[Device Inquiry]\nEnable=0\n";
+           "[MIDI Device]\nManufacturer=Korg\nModel=Nautilus\n\n"
+           // The device answers the universal inquiry sent to all (7F) with its global channel
+           // in byte 2, the maker 42 and the model's family 015D, member 0; any version.
+           "[Device Inquiry]\nEnable=1\nIDSize=1\nID1=66\nLength=15\nChMin=-1\nChMax=-1\n"
+           "Separation=300\nRepeats=2\nNumInquiry=1\n\n"
+           "[Device Inquiry 1]\nFamily1=93\nFamily2=1\nMember1=0\nMember2=0\n";
     return ini;
 }
 

@@ -1,6 +1,7 @@
 // The sample catalogue in the running program, with the device emulated over the test command's
-// JACK server, under a display: opening the shipped set with File > Open and showing its global
-// editor runs one whole pass of catalogue requests once the bank hashes and formats are known,
+// JACK server, under a display: for a user whose program edits the Nautilus and finds it by
+// auto-sense at start, opening the shipped set with File > Open and showing its global editor
+// runs one whole pass of catalogue requests once the bank hashes and formats are known,
 // under the hub's wait; the device's notice of changed load states asks for those again; a
 // device that does not answer leaves warnings in the MIDI monitor and the wait ends by itself.
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 #include "controls/VTControl.h"
 #include "controls/VTCustomControl.h"
+#include "core/VTBasics.h"
+#include "core/VTDrvList.h"
 #include "editor/TVTEdit.h"
 #include "editor/VTEditDoc.h"
 #include "sets/VTGrpDoc.h"
@@ -24,6 +27,8 @@
 #include "midi/MonitorTap.h"
 #include "midi/NautilusDevice.h"
 #include "shell/MainFrame.h"
+#include "studio/SingleInstrument.h"
+#include "studio/VTStudioDoc.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
@@ -65,23 +70,56 @@ bool SavePicture(CWnd* window, const char* name)
     return HsSaveWindowPng(window, path.c_str()) != 0;
 }
 
+// The user's settings of a Nautilus owner while it lives: the program edits the Nautilus and
+// finds it by auto-sense at start, as the set's hub asks before it starts its work with the
+// device; the new set at start receives nothing (the device's whole memory would take a long
+// while). A start of the program begins with an empty studio, as a new process does (an
+// earlier run in this process left its instrument first, which auto-sense would ask for); the
+// settings and studio of the process's other tests come back after.
+class NautilusOwner {
+public:
+    NautilusOwner()
+    {
+        StudioDoc.DeleteAllDrivers(0);
+        VTBasics settings;
+        settings.LoadConfig();
+        m_autoSense = settings.MainAutoSenseOnProgramExecution(-1);
+        m_autoLoad = settings.MainAutoLoadTempElements(-1);
+        settings.MainAutoSenseOnProgramExecution(1);
+        settings.MainAutoLoadTempElements(0);
+        EXPECT_NE(settings.SaveConfig(), 0);
+        SetSingleInstrument(&settings, "Nautilus");
+    }
+    ~NautilusOwner()
+    {
+        StudioDoc.DeleteAllDrivers(0);
+        VTBasics settings;
+        settings.LoadConfig();
+        settings.MainAutoSenseOnProgramExecution(m_autoSense);
+        settings.MainAutoLoadTempElements(m_autoLoad);
+        settings.SaveConfig();
+        SetSingleInstrument(&settings, nullptr);
+    }
+
+private:
+    int m_autoSense = 0;
+    int m_autoLoad = 0;
+};
+
 // The global editor of the shipped set, opened as a user opens it, and its catalogue.
 struct CatalogueRun {
     TVTEdit* editor = nullptr;
     PanelSampleLists* lists = nullptr;
+    bool sensed = false;
     bool Open(CMainFrame& frame)
     {
+        // The instrument was found at start: the set's hub knows the device is there.
+        VTDrvList* instrument = StudioDoc.GetInstrDrvList();
+        sensed = instrument != nullptr && std::string(instrument->m_displayName) == "Nautilus" &&
+                 instrument->m_autoSensed != 0;
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
-        // The module has no auto-sense of its own, and the program auto-senses only its own
-        // instrument: the set is told that its instrument answered, on the ports and channel it
-        // has, as an instrument's auto-sense tells a set. Without it the hub gives its start-up
-        // up for want of a device.
-        VTDataList* global = tvtest::EntryOf(set, tvtest::kNautilusGlobal);
-        const Synth* synth = global != nullptr ? global->m_pDataFile->m_pShdr : nullptr;
-        if (synth == nullptr)
+        if (set == nullptr)
             return false;
-        set->doc->SendMessage(33093, synth->m_channel | synth->m_auditionChannel << 16,
-                              synth->m_portIn | synth->m_portOut << 16);
         editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         auto* control = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, kCatalogueControl));
         lists = control != nullptr ? static_cast<PanelSampleLists*>(control->GetCustomInterface()) : nullptr;
@@ -93,6 +131,7 @@ struct CatalogueRun {
 
 struct PassSeen {
     bool opened = false;
+    bool sensed = false;
     bool waitShown = false;
     bool transferLocked = false;
     std::string waitText;
@@ -121,11 +160,13 @@ TEST(NautilusCatalogueOverJack, OpeningTheSetRunsOnePassUnderTheWaitAndANoticeAs
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
+    const NautilusOwner owner;
     PassSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
         CatalogueRun catalogue;
         seen.opened = catalogue.Open(frame);
+        seen.sensed = catalogue.sensed;
         if (!seen.opened)
             return;
         VTControl* receiveAll = tvtest::ControlOf(catalogue.editor, kReceiveAll);
@@ -166,6 +207,7 @@ TEST(NautilusCatalogueOverJack, OpeningTheSetRunsOnePassUnderTheWaitAndANoticeAs
         seen.differenceAgain = tvtest::CatalogueDifference(catalogue.Catalogue(), device->samples);
     });
     EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(seen.sensed);
     ASSERT_TRUE(seen.opened);
     EXPECT_TRUE(seen.waitShown);
     EXPECT_TRUE(seen.transferLocked);
@@ -204,7 +246,9 @@ TEST(NautilusCatalogueOverJack, ASilentDeviceLeavesWarningsAndTheWaitEndsByItsel
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
+    const NautilusOwner owner;
     bool opened = false;
+    bool sensed = false;
     bool waited = false;
     bool ended = false;
     size_t asked = 0;
@@ -213,6 +257,7 @@ TEST(NautilusCatalogueOverJack, ASilentDeviceLeavesWarningsAndTheWaitEndsByItsel
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
         CatalogueRun catalogue;
         opened = catalogue.Open(frame);
+        sensed = catalogue.sensed;
         if (!opened)
             return;
         waited = tvtest::Pump([&] { return catalogue.Waiting() && !CatalogueRequests(session.Emulator()).empty(); }, 60000);
@@ -222,6 +267,7 @@ TEST(NautilusCatalogueOverJack, ASilentDeviceLeavesWarningsAndTheWaitEndsByItsel
         VTBasics::RemoveMidiOutMonitor(tvtest::TakeMonitorLine);
     });
     EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(sensed);
     ASSERT_TRUE(opened);
     EXPECT_TRUE(waited);
     EXPECT_TRUE(ended);

@@ -209,8 +209,19 @@ Bytes NautilusDevice::HashList() const
     return m;
 }
 
+Bytes NautilusDevice::Identity() const
+{
+    return {0xF0, 0x7E, static_cast<uint8_t>(m_channel & 0x0F), 0x06, 0x02, 0x42, 0x5D, 0x01, 0x00, 0x00,
+            0x00, 0x02, 0x01, 0x00, 0xF7};
+}
+
 std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
 {
+    // The universal device inquiry, sent to all or to the global channel.
+    if (message.size() == 6 && message[0] == 0xF0 && message[1] == 0x7E &&
+        (message[2] == 0x7F || message[2] == (m_channel & 0x0F)) && message[3] == 0x06 &&
+        message[4] == 0x01 && message[5] == 0xF7)
+        return {Identity()};
     if (!Ours(message))
         return {};
     const uint8_t function = message[6];

@@ -38,6 +38,9 @@
 //   F0 .. 32 sub, 19-byte packed UUID F7 its second (UUIDs): both answered with function 31
 //                                        replies from `samples` (nothing while it is silent)
 //   any other message of the device      24 02 (unknown parameter message type)
+//   F0 7E 7F 06 01 F7 (or 0g for 7F)     the universal device inquiry: F0 7E 0g 06 02 42, family
+//                                        5D 01, member 00 00, version 00 02 01 00, F7
+//                                        (Identity)
 // Over JACK the reports (24) go out `reportDelayMs` after the message, or not at all while
 // `silent`.
 #pragma once
@@ -124,6 +127,7 @@ public:
     Bytes ProgramName(const std::string& name) const;
     Bytes Report(int code) const;
     Bytes FormatReport() const;
+    Bytes Identity() const;
 
     // Headless: the replies to one whole message.
     std::vector<Bytes> Handle(const Bytes& message);

@@ -18,6 +18,7 @@
 
 #include "hostshim/Dc.h"
 #include "hostshim/Gdi.h"
+#include "templates/VTSkin.h"
 #include "tests/support/panels/NautilusHost.h"
 
 namespace tvtest {
@@ -73,6 +74,11 @@ public:
         m_log.push_back("var " + Own() + " " + std::to_string(n) + "=" + std::to_string(value));
         NautilusCallback::SetVVar(n, value);
     }
+    // The skin's fonts when one is given.
+    CFont* GetFont(int font) override
+    {
+        return skin != nullptr && font >= 0 && font < kSkinFonts ? skin->fonts[font].get() : NautilusCallback::GetFont(font);
+    }
     int GrpSelect(int item) override { return Window("select", item); }
     int GrpShow(int item) override { return Window("show", item); }
     int GrpToFront(int item) override { return Window("front", item); }
@@ -89,6 +95,7 @@ public:
         return 1;
     }
     NavigationLog& m_log;
+    const VTSkinData* skin = nullptr;
 };
 
 // A control whose redraws are logged.
