@@ -43,6 +43,8 @@ constexpr BYTE kRecEditState = 'v';
 constexpr BYTE kRecOpenEditor = 'o';
 constexpr int kStateEditing = 9;
 constexpr int kStatePatchIcon = 2;
+constexpr int kShowEditor = 3;
+constexpr int kEditorToTop = 7;
 using bankops::kSetOnlyEditing;
 
 
@@ -286,6 +288,18 @@ void TVTBankWindow::SetPatchIconInGroup()
     SendRecord(setWnd, icon);
 }
 
+void TVTBankWindow::ShowEditorInFreeSet()
+{
+    if (!InSet() || setWnd == nullptr || SetShowsEditor())
+        return;
+    for (const int request : {kShowEditor, kEditorToTop}) {
+        Message show = NewRecord(kRecEditState);
+        show.m_args[0] = Value(request);
+        show.m_args[2] = Value(static_cast<intptr_t>(GetLinkID()));
+        SendRecord(setWnd, show);
+    }
+}
+
 void TVTBankWindow::EditPatchInGroup2(bool force)
 {
     if (!IsOneOrMoreSelected())
@@ -320,6 +334,7 @@ void TVTBankWindow::EditPatchInGroup2(bool force)
                         ShowWindow(SW_HIDE);
                 }
                 SetPatchIconInGroup();
+                ShowEditorInFreeSet();
                 return;
             }
         }
@@ -332,6 +347,12 @@ void TVTBankWindow::EditPatchInGroup2(bool force)
             UpdateEditWin(patch, p);
         else
             GroupEditMode(patch, p);
+        // Where the set leaves its editors' places to them, the editor that took the patch
+        // is shown: else the patch would open where no one sees it.
+        VTDoc* editor = doc->editorDoc;
+        if (editor != nullptr && editor->SendMessage(kEditorPatch, 0, 0) == p &&
+            reinterpret_cast<DataFile*>(editor->SendMessage(kEditorBank, 0, 0)) == dataFile)
+            ShowEditorInFreeSet();
         return;
     }
     if (!InSet() || setWnd == nullptr || GetLinkID() == 0)

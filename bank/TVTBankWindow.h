@@ -164,6 +164,9 @@ public:
     // In a set: the set's editor of this bank's patch type becomes the pane and shows patch n.
     void GroupEditMode(DataFile* patch, int n);
     void SetPatchIconInGroup();
+    // In a set that leaves its editors where they are (no automatic layout): shows the set's
+    // editor of this bank's patch type and brings it forward.
+    void ShowEditorInFreeSet();
     void StartDrag() override;
     // A patch dropped from outside: stored at the selected patch, inserted there (the rest
     // moving down) when the insert preference, inverted by Control, says so.

@@ -35,6 +35,9 @@ namespace layout = nautilus::layout;
 constexpr const char* kModule = "Nautilus";
 constexpr BYTE kKorg = 0x42;
 constexpr size_t kSwitchFlags = 115;
+constexpr int kProgramKind = 0;
+constexpr size_t kProgramFormatByte = 2552;
+constexpr BYTE kExiFormat = 3;
 
 const Kind& KindOf(const Driver& d) { return *layout::FindKind(d.kind); }
 
@@ -136,6 +139,10 @@ void Make(const Driver& d, Made& m, bool member)
     const size_t slot = d.IsEditor() ? m.body.size() : k.slot;
     for (int p = 0; p < d.patches; ++p)
         layout::WriteEmptyObject(m.body.data() + static_cast<size_t>(p) * slot, d, k, p);
+    // The program editor's new program is an EXi one, as a new program bank's are: the low
+    // three bits of its byte 2552 say so, and the editor opens on the EXi template.
+    if (d.IsEditor() && d.kind == kProgramKind)
+        PutPacked(m.body.data() + layout::kEditHead, kProgramFormatByte, kExiFormat);
     if (d.kind == layout::kGlobalKind) {
         // The global data's first bytes are where the bank switches keep their flags, all
         // selected but the six from 61 on, as the hub starts them.

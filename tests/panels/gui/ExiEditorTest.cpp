@@ -1,13 +1,16 @@
 // The EXi program editor as a new user meets it in the running program under the display: File >
 // Open of the shipped set, its program mode picked with an EXi program in the editor, two
 // engines picked from their lists (each bringing its own controls), then the step sequencer's
-// page with a ragged sequence smoothed by its button. Pictures of both pages are left for people.
+// page with a ragged sequence smoothed by its button; and a program imported from a PCG file,
+// double-clicked in its bank window, opening on the EXi template. Pictures are left for people.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bank/TVTBankWindow.h"
 #include "controls/VTControl.h"
 #include "controls/VTCustomControl.h"
 #include "core/DataFile.h"
@@ -19,14 +22,21 @@
 #include "hostshim/Gdi.h"
 #include "hostshim/Wnd.h"
 #include "shell/MainFrame.h"
+#include "hostshim/FileDialog.h"
+#include "hostshim/MsgBox.h"
+#include "tests/shell/gui/helpers/DemoSetRows.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/support/panels/EditorObject.h"
+#include "tests/support/panels/NautilusObjects.h"
+#include "tests/support/panels/NautilusOwner.h"
+#include "tests/support/panels/PcgChunks.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace exi_editor {
 
 constexpr WORD kProgramEditor = 9902;
+constexpr WORD kProgramsIntA = 9903;
 constexpr UINT kValueMenu = 16000;  // a list's menu command of value 0
 
 // A value picked from a list control's menu, as the user picks it.
@@ -54,6 +64,38 @@ bool Picture(CWnd* window, const char* name)
     const char* folder = std::getenv("TV_TEST_OUTPUT");
     const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
     return HsSaveWindowPng(window, path.c_str()) != 0;
+}
+
+// A PCG file of the device holding EXi programs of these names in INT-A.
+std::string WritePrograms(const std::string& path, const std::vector<std::string>& names)
+{
+    tvtest::PcgBytes programs;
+    for (const std::string& name : names) {
+        tvtest::PcgBytes item = tvtest::NautilusObject(tvtest::kNautilusProgramObject, name);
+        item[2552] = 3;
+        programs.insert(programs.end(), item.begin(), item.end());
+    }
+    const auto count = static_cast<uint32_t>(names.size());
+    const tvtest::PcgBytes file = tvtest::PcgFile(
+        tvtest::Outer("PRG1", 1, tvtest::BankChunk("MBK1", 6, count, tvtest::kNautilusProgramObject, 0, 0, &programs)));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                static_cast<std::streamsize>(file.size()));
+    return path;
+}
+
+// A double click on patch p's cell of a bank window's grid, through the display.
+bool DoubleClickPatch(tvtest::XUser& user, TVTBankWindow* bank, int p)
+{
+    CPoint cell;
+    GtkWidget* grid = bank != nullptr ? HsWidgetOf(bank->grid.m_hWnd) : nullptr;
+    if (grid == nullptr || !tvtest::PatchPoint(bank->grid, p, cell))
+        return false;
+    user.MoveTo(grid, cell.x, cell.y);
+    for (int i = 0; i < 2; ++i) {
+        user.Press();
+        user.Release();
+    }
+    return true;
 }
 
 struct Seen {
@@ -127,4 +169,77 @@ TEST(ExiEditor, TwoEnginesAndTheStepSequencerSmoothed)
     // Each value 60 % its own and 40 % the smoothed one before it.
     EXPECT_EQ(seen.smoothed, (std::vector<int>{100, -20, 52, -39, 20, 44, -30, -12}));
     EXPECT_TRUE(seen.stepsPicture);
+}
+
+TEST(ExiEditor, AProgramDoubleClickedInItsBankOpensOnTheExiTemplate)
+{
+    using namespace exi_editor;
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::XUser user;
+    ASSERT_TRUE(user.Ready()) << "no XTEST on the display";
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string pcg = WritePrograms(std::string(home) + "/Nautilus Programs.PCG", {"Glass Pad", "Sub Bass", "Analog Brass"});
+    tvtest::ConfigureShellPaths();
+    // A Nautilus owner's studio; no device is connected.
+    const tvtest::NautilusOwner owner(false);
+    tvtest::NautilusBoxes().clear();
+    bool imported = false;
+    bool bankShown = false;
+    std::string opened;
+    bool exiTemplate = false;
+    bool picture = true;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
+        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
+        if (program == nullptr || global == nullptr)
+            return;
+        HsSetAlertHook(&tvtest::AnswerNautilusBox, nullptr);
+        // The hub gives up looking for the device and frees the transfer buttons.
+        tvtest::Pump([&] { return global->m_pDoc->GetLayerState(tvtest::kNautilusWaitLayer) == 0; }, 45000);
+        tvtest::Pump([] { return false; }, 500);
+        std::string answer = pcg;
+        HsSetFilePanelHook(
+            [](const HsFilePanel&, void* path) -> const char* { return static_cast<std::string*>(path)->c_str(); },
+            &answer);
+        tvtest::ClickControl(user, global, tvtest::kNautilusPcgImport);
+        imported = tvtest::Pump([] { return tvtest::BoxShown("Finished loading PCG file"); }, 10000);
+        HsSetFilePanelHook(nullptr, nullptr);
+
+        TVTBankWindow* programs = tvtest::ShowBank(set, kProgramsIntA);
+        bankShown = programs != nullptr;
+        if (!DoubleClickPatch(user, programs, 1))
+            return;
+        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
+        auto* editor = tvtest::Pump(shown, 10000) ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        const auto panelOf = [&] { return dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999)); };
+        const auto name = [&] {
+            std::string text;
+            VTCustomControl* panel = panelOf();
+            for (int i = 0; panel != nullptr && i < 24; ++i)
+                text += static_cast<char>(panel->m_access.GetVal(i));
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        // The EXi template, not the HD-1 one: its library and the step sequencer's controls.
+        const auto onExi = [&] {
+            VTCustomControl* panel = panelOf();
+            return panel != nullptr && panel->GetCustomInterface() != nullptr && tvtest::ControlOf(editor, 40396) != nullptr;
+        };
+        tvtest::Pump([&] { return name() == "Sub Bass" && onExi(); }, 10000);
+        const Synth* bank = editor != nullptr ? GetSynth(editor->m_pDoc->m_pBankFile) : nullptr;
+        opened = std::to_string(bank != nullptr ? bank->m_instrumentId : 0) + " " +
+                 std::to_string(editor != nullptr ? editor->m_pDoc->GetEdExtras()->m_vars[48] : -1) + " " + name();
+        exiTemplate = onExi();
+        // The editor is drawn whole, above the bank window, a few seconds after its template loaded.
+        tvtest::Pump([] { return false; }, 3500);
+        tvtest::SaveWindowPicture(&frame, "tonevault-exi-from-bank-window", picture);
+    });
+    HsSetAlertHook(nullptr, nullptr);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(imported);
+    EXPECT_TRUE(bankShown);
+    EXPECT_EQ(opened, "9903 1 Sub Bass");
+    EXPECT_TRUE(exiTemplate);
+    EXPECT_TRUE(picture);
 }

@@ -25,6 +25,7 @@
 #include "tests/platform/gui/helpers/XUser.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
+#include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace navigation_gui {
@@ -117,6 +118,9 @@ TEST(NavigationBarInTheShippedSet, ClicksShowPagesAndModeEditorsBesideTheBar)
     navigation_gui::BarSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        // The program in the program editor is an HD-1 one playing its first oscillator alone.
+        if (VTDataList* program = tvtest::EntryOf(set, kProgram))
+            tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 0);
         TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         seen.editorShown = editor != nullptr;
         if (editor == nullptr)

@@ -1,6 +1,7 @@
 // The EXi program editor in the running program with the device emulated over the test
-// command's JACK server: an edit made on the device moves its control and nothing goes back, and
-// the program name the editor sends is followed by nothing until the device's acknowledge.
+// command's JACK server: an edit made on the device moves its control and nothing goes back, the
+// program name the editor sends is followed by nothing until the device's acknowledge, and a
+// program picked on the device (bank select and program change) opens in the editor.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
 #include "hostshim/App.h"
 #include "midi/InstrumentEmulator.h"
@@ -23,6 +25,8 @@
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/support/panels/EditorObject.h"
+#include "tests/support/panels/NautilusObjects.h"
+#include "tests/support/panels/NautilusOwner.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace exi_jack {
@@ -137,5 +141,93 @@ TEST(ExiOverJack, DeviceEditsAndTheNameGoingOut)
     ASSERT_EQ(seen.name.size(), 38u);
     EXPECT_EQ(std::string(seen.name.begin() + 10, seen.name.begin() + 17), "Glass E");
     EXPECT_GE(seen.gapMs, 140);
+    session.Close();
+}
+
+TEST(ExiOverJack, AProgramPickedOnTheDeviceOpensInTheEditor)
+{
+    using namespace exi_jack;
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    tvtest::JackSession session;
+    ASSERT_EQ(session.Open("tvexipick"), "");
+    auto device = std::make_shared<tvtest::NautilusDevice>(0);
+    tvtest::Attach(session.Emulator(), device);
+    tvtest::ConfigureShellPaths();
+    tvtest::UseEmulatorPorts(session);
+    // The studio holds the Nautilus, found by auto-sense at start, as a Nautilus owner's does.
+    const tvtest::NautilusOwner owner;
+    struct Case {
+        int msb, lsb, program;
+        WORD bank;
+        const char* name;
+    };
+    // Programs the device dumped to the set, then picked on it: the first bank's first, its
+    // last, and another bank's.
+    const Case cases[] = {{0, 0, 0, 9903, "Glass Pad"}, {0, 0, 127, 9903, "Analog Brass"}, {0, 2, 5, 9905, "Sub Bass"}};
+    std::vector<std::string> opened;
+    bool exiTemplate = false;
+    bool picture = true;
+    const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
+        tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
+        TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
+        if (set == nullptr || program == nullptr)
+            return;
+        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
+        tvtest::Pump([] { return false; }, 1500);
+        session.Emulator().WaitIdle(5000);
+        // The device dumps its EXi programs to the set's banks.
+        for (const Case& c : cases) {
+            tvtest::Bytes object = tvtest::NautilusObject(tvtest::kNautilusProgramObject, c.name);
+            object[2552] = 3;
+            session.Emulator().Send(device->ObjectDump(0, c.lsb, c.program, object));
+        }
+        tvtest::Pump([&] {
+            for (const Case& c : cases)
+                if (global->m_pDoc->Callback()->GetBankValEx(c.bank, c.program, 2552) != 3)
+                    return false;
+            return true;
+        }, 10000);
+        // The device in its program mode brings the program editor forward.
+        session.Emulator().Send(device->ModeChange(2));
+        VTControl* mode = tvtest::ControlOf(global, 12);
+        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
+        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
+        tvtest::Pump(shown, 10000);
+        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        if (editor == nullptr)
+            return;
+        tvtest::Pump([] { return false; }, 500);
+        const auto nameInEditor = [&] {
+            auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
+            std::string name;
+            for (int i = 0; panel != nullptr && i < 24; ++i)
+                name += static_cast<char>(panel->m_access.GetVal(i));
+            return name.substr(0, name.find_last_not_of(' ') + 1);
+        };
+        for (const Case& c : cases) {
+            for (const tvtest::Bytes& message : device->ProgramChange(c.msb, c.lsb, c.program))
+                session.Emulator().Send(message);
+            auto picked = [&] {
+                const Synth* bank = GetSynth(editor->m_pDoc->m_pBankFile);
+                return bank != nullptr && bank->m_instrumentId == c.bank && editor->m_pDoc->GetEdExtras()->m_vars[48] == c.program &&
+                       nameInEditor() == c.name;
+            };
+            tvtest::Pump(picked, 10000);
+            const Synth* bank = GetSynth(editor->m_pDoc->m_pBankFile);
+            opened.push_back(std::to_string(bank != nullptr ? bank->m_instrumentId : 0) + " " +
+                             std::to_string(editor->m_pDoc->GetEdExtras()->m_vars[48]) + " " + nameInEditor());
+        }
+        // The EXi template, not the HD-1 one: its library and the step sequencer's controls.
+        auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
+        exiTemplate = panel != nullptr && panel->GetCustomInterface() != nullptr && tvtest::ControlOf(editor, 40396) != nullptr;
+        // The editor is drawn whole a few seconds after the last program loaded.
+        tvtest::Pump([] { return false; }, 3500);
+        tvtest::SaveWindowPicture(&frame, "tonevault-exi-device-program", picture);
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(opened, (std::vector<std::string>{"9903 0 Glass Pad", "9903 127 Analog Brass", "9905 5 Sub Bass"}));
+    EXPECT_TRUE(exiTemplate);
+    EXPECT_TRUE(picture);
     session.Close();
 }

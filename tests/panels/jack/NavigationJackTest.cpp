@@ -24,6 +24,7 @@
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
+#include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 
 namespace navigation_jack {
@@ -83,6 +84,9 @@ TEST(NavigationOverJack, DeviceModesPickedModesAndPageRequests)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
+        // The program in the program editor is an HD-1 one.
+        if (VTDataList* program = tvtest::EntryOf(set, navigation_jack::kProgram))
+            tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 0);
         TVTEdit* editor = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         seen.editorShown = editor != nullptr;
         auto* bar = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, navigation_jack::kBar));

@@ -27,11 +27,11 @@
 #include "midi/MonitorTap.h"
 #include "midi/NautilusDevice.h"
 #include "shell/MainFrame.h"
-#include "studio/SingleInstrument.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/shell/gui/helpers/ProgramRun.h"
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
+#include "tests/support/panels/NautilusOwner.h"
 #include "tests/support/panels/NautilusSetWalk.h"
 #include "tests/support/panels/SampleCatalogue.h"
 #include "panels/widgets/PanelSampleLists/PanelSampleLists.h"
@@ -69,42 +69,6 @@ bool SavePicture(CWnd* window, const char* name)
     const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
     return HsSaveWindowPng(window, path.c_str()) != 0;
 }
-
-// The user's settings of a Nautilus owner while it lives: the program edits the Nautilus and
-// finds it by auto-sense at start, as the set's hub asks before it starts its work with the
-// device; the new set at start receives nothing (the device's whole memory would take a long
-// while). A start of the program begins with an empty studio, as a new process does (an
-// earlier run in this process left its instrument first, which auto-sense would ask for); the
-// settings and studio of the process's other tests come back after.
-class NautilusOwner {
-public:
-    NautilusOwner()
-    {
-        StudioDoc.DeleteAllDrivers(0);
-        VTBasics settings;
-        settings.LoadConfig();
-        m_autoSense = settings.MainAutoSenseOnProgramExecution(-1);
-        m_autoLoad = settings.MainAutoLoadTempElements(-1);
-        settings.MainAutoSenseOnProgramExecution(1);
-        settings.MainAutoLoadTempElements(0);
-        EXPECT_NE(settings.SaveConfig(), 0);
-        SetSingleInstrument(&settings, "Nautilus");
-    }
-    ~NautilusOwner()
-    {
-        StudioDoc.DeleteAllDrivers(0);
-        VTBasics settings;
-        settings.LoadConfig();
-        settings.MainAutoSenseOnProgramExecution(m_autoSense);
-        settings.MainAutoLoadTempElements(m_autoLoad);
-        settings.SaveConfig();
-        SetSingleInstrument(&settings, nullptr);
-    }
-
-private:
-    int m_autoSense = 0;
-    int m_autoLoad = 0;
-};
 
 // The global editor of the shipped set, opened as a user opens it, and its catalogue.
 struct CatalogueRun {
@@ -160,7 +124,7 @@ TEST(NautilusCatalogueOverJack, OpeningTheSetRunsOnePassUnderTheWaitAndANoticeAs
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
-    const NautilusOwner owner;
+    const tvtest::NautilusOwner owner;
     PassSeen seen;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
@@ -246,7 +210,7 @@ TEST(NautilusCatalogueOverJack, ASilentDeviceLeavesWarningsAndTheWaitEndsByItsel
     tvtest::Attach(session.Emulator(), device);
     tvtest::ConfigureShellPaths();
     tvtest::UseEmulatorPorts(session);
-    const NautilusOwner owner;
+    const tvtest::NautilusOwner owner;
     bool opened = false;
     bool sensed = false;
     bool waited = false;
