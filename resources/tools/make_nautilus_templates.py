@@ -7,6 +7,7 @@ Every template carries the instrument's numbered macros (resources/README.md giv
 messages); the global editor's also carries the controls, layers and variables the global hub
 library reads, writes, shows and hides."""
 import os
+from pngwrite import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDER = os.path.join(os.path.dirname(HERE), "Instruments", "Nautilus")
@@ -549,6 +550,30 @@ def main():
     arp = simple_template("Arpeggio Pattern", [])
     navigation_pages(arp, ARP_MODES, 0, 47, 54)
     arp.write("Arpeggio Pattern")
+    write_png(os.path.join(FOLDER, "Nautilus.png"), 160, 60, instrument_picture)
+
+
+def instrument_picture(x, y):
+    """The studio's picture of the instrument: a long black case, a touch screen between two
+    rows of knobs, and a wide keyboard."""
+    if not (2 <= x < 158 and 8 <= y < 52):
+        return (0x30, 0x30, 0x34)
+    if y < 30:
+        if 58 <= x < 102 and 11 <= y < 27:
+            return (0x4A, 0x78, 0xA8) if 60 <= x < 100 and 13 <= y < 25 else (0x10, 0x10, 0x12)
+        for i in range(4):
+            for cx in (12 + i * 12, 112 + i * 12):
+                for cy in (15, 23):
+                    if (x - cx) ** 2 + (y - cy) ** 2 <= 9:
+                        return (0xC8, 0xC8, 0xCC) if (x - cx) ** 2 + (y - cy) ** 2 > 1 else (0x60, 0x60, 0x64)
+        return (0x1C, 0x1C, 0x20)
+    if y < 32:
+        return (0x0C, 0x0C, 0x0E)
+    key = (x - 2) % 6
+    white = (0xF4, 0xF4, 0xF0) if key != 5 else (0x80, 0x80, 0x80)
+    if y < 44 and ((x - 2) // 6) % 7 in {1, 2, 4, 5, 6} and key < 2:
+        return (0x18, 0x18, 0x18)
+    return white
 
 
 if __name__ == "__main__":

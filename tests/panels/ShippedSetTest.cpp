@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -160,6 +161,25 @@ TEST(ShippedNautilusSet, HoldsEveryBankTheHubNamesWithTheSlotsOfItsDumps)
 // auto-sense sends to all devices is answered on any global channel, the reply passes the
 // module's maker, length and identity record, and the channel it names lies within every
 // driver's range, so that auto-sense gives it to them all.
+// The studio shows the module's picture, and says in the monitor when the INI names none that
+// is there.
+TEST(ShippedNautilusModule, ItsPictureIsInItsFolder)
+{
+    const std::filesystem::path instruments =
+        std::filesystem::path(TV_NAUTILUS_SET).parent_path().parent_path();
+    std::ifstream ini(instruments / "Nautilus.ini");
+    ASSERT_TRUE(ini) << instruments;
+    std::string line, picture;
+    while (std::getline(ini, line))
+        if (line.rfind("Bitmap=", 0) == 0)
+            picture = line.substr(7);
+    ASSERT_FALSE(picture.empty());
+    std::ifstream file(instruments / "Nautilus" / picture, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << picture;
+}
+
 TEST(ShippedNautilusModule, AutoSenseFindsTheDeviceOnItsGlobalChannel)
 {
     const std::filesystem::path ini = std::filesystem::path(TV_NAUTILUS_SET).parent_path().parent_path() / "Nautilus.ini";

@@ -275,7 +275,7 @@ std::string ModuleIni(const std::vector<Driver>& drivers)
     ini += "NumGroups=1\nGroup0=Nautilus Set\n";
     for (size_t i = 0; i < drivers.size(); ++i)
         ini += "Group0." + std::to_string(i) + "=1\n";
-    ini += "InstrumentIcon=0\nAUCode=Naut\nPluginWidth=760\nPluginHeight=640\nDeviceType=1\n\n"
+    ini += "Bitmap=Nautilus.png\nInstrumentIcon=0\nAUCode=Naut\nPluginWidth=760\nPluginHeight=640\nDeviceType=1\n\n"
            "[MIDI Device]\nManufacturer=Korg\nModel=Nautilus\n\n"
            // The device answers the universal inquiry sent to all (7F) with its global channel
            // in byte 2, the maker 42 and the model's family 015D, member 0; any version.
