@@ -61,6 +61,10 @@ TEST_F(Replies, DumpsLandInTheirBanksAtTheTableEdges)
     auto& small = callback->set.Add(9904, 1, 5000);
     auto& arp = callback->set.Add(10001, 1024, 649);
     auto& arpHigh = callback->set.Add(10002, 1024, 649);
+    auto& userA = callback->set.Add(10435, 1, 5675);
+    auto& userT = callback->set.Add(10454, 1, 5675);
+    auto& waveUser = callback->set.Add(10455, 1, 2546);
+    auto& waveUserLast = callback->set.Add(10459, 1, 2546);
     struct Case {
         std::vector<unsigned char> payload;
         size_t length;
@@ -71,7 +75,12 @@ TEST_F(Replies, DumpsLandInTheirBanksAtTheTableEdges)
         {{0x73, 0, 0, 0, 1}, 5675, &program0, 1},
         {{0x73, 0, 64, 0, 0}, 4242, &program64, 0},
         {{0x73, 0, 1, 0, 0}, 5675, nullptr, 0},   // longer than the bank's slots
-        {{0x73, 0, 78, 0, 0}, 5675, nullptr, 0},  // no bank 78
+        {{0x73, 0, 78, 0, 0}, 5675, &userA, 0},
+        {{0x73, 0, 97, 0, 0}, 4242, &userT, 0},
+        {{0x73, 0, 98, 0, 0}, 5675, nullptr, 0},  // no bank 98
+        {{0x73, 5, 78, 0, 0}, 2546, &waveUser, 0},
+        {{0x73, 5, 82, 0, 0}, 2546, &waveUserLast, 0},
+        {{0x73, 5, 83, 0, 0}, 2546, nullptr, 0},  // no wave-sequence bank 83
         {{0x73, 0, 0, 0, 2}, 5675, nullptr, 0},   // past the bank's patches
         {{0x73, 0, 0, 0, 0}, 5000, nullptr, 0},   // no program is that long
         {{0x73, 25, 0, 7, 127}, 649, &arp, 1023},

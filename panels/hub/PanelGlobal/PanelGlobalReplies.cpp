@@ -56,6 +56,8 @@ bool FindDumpTarget(const unsigned char* data, unsigned long length, DumpTarget&
             t.id = 9903 + bank;
         else if (bank >= 64 && bank <= 77)
             t.id = 9909 + bank - 64;
+        else if (bank >= 78 && bank <= 97)  // the user banks the bank sync maps too
+            t.id = 10435 + bank - 78;
         else
             return false;
         t.index = data[10];
@@ -104,6 +106,8 @@ bool FindDumpTarget(const unsigned char* data, unsigned long length, DumpTarget&
             t.id = 9953;
         else if (bank >= 64 && bank <= 77)
             t.id = 9954 + bank - 64;
+        else if (bank >= 78 && bank <= 82)
+            t.id = 10455 + bank - 78;
         else
             return false;
         t.index = Index2(data);
