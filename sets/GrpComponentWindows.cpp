@@ -73,6 +73,8 @@ void TVTGrpParts::ShowComponentWindow(VTDataList* entry)
 
 void TVTGrpParts::ShowEditor(VTDataList* entry) { ShowDLWindow(entry); }
 
+int TVTGrpParts::EditorAreaLeft() const { return kEditorLeft; }
+
 void TVTGrpParts::HideComponentWindowsBut(VTDataList* entry)
 {
     if (doc == nullptr)

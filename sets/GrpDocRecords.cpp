@@ -505,12 +505,14 @@ LRESULT VTGrpDoc::WindowRequest(int request, void* argB, void* argC)
     case 5:
         if (!isFree || editor == nullptr)
             return 0;
+        // Positions are the editor area's, which begins right of the component list.
         if (b != 0) {
-            editor->SetWindowPos(none, static_cast<short>(b & 0xFFFF), static_cast<short>((b >> 16) & 0xFFFF), 0, 0,
-                                 kKeepPlace);
+            editor->SetWindowPos(none, live->EditorAreaLeft() + static_cast<short>(b & 0xFFFF),
+                                 static_cast<short>((b >> 16) & 0xFFFF), 0, 0, kKeepPlace);
         } else {
             RECT area{};
             live->GetClientRect(&area);
+            area.left += live->EditorAreaLeft();
             editor->SetWindowPos(none, area.left, area.top, area.right - area.left, area.bottom - area.top,
                                  area.right > area.left && area.bottom > area.top ? kMoveAndSize : kKeepPlace);
         }

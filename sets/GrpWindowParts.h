@@ -126,6 +126,7 @@ public:
     void ListBoxSelChangeOpenEditor(VTDataList* entry);
     void ListBoxSelChangeOpenEditor(int index) override;
     void ShowEditor(VTDataList* entry) override;
+    int EditorAreaLeft() const override;
     // One component at a time: hides every component window but the entry's.
     void HideComponentWindowsBut(VTDataList* entry);
     void OpenEditor2(VTDataList* entry);

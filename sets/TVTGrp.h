@@ -17,6 +17,9 @@ class GrpWindow : public CWnd {
 public:
     // True while the window has a native window: the document then keeps it up to date.
     virtual bool IsLive() const { return GetSafeHwnd() != nullptr; }
+    // Where the components' editors begin in the client area, right of the component list:
+    // the origin of the positions a free layout's requests give.
+    virtual int EditorAreaLeft() const { return 0; }
     // Running parent/child line requests and child-reference searches; the main thread lowers
     // both, so a caller that waits for them keeps the message loop running.
     virtual int PendingLineCount() const = 0;
