@@ -105,12 +105,18 @@ stage build cmake --build "$build"
 release=build/gcc
 tsan=build/tsan
 tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests
-  panels_thread_tests)
+  panels_thread_tests plugins_vst_tests)
+# The VST instrument's editor beside its render and MIDI threads needs a display: an X server
+# of its own, as the side builds start before the run's servers.
+tsan_display_targets=(plugins_vst_gui_tests)
 tsan_tests() {
   local target rc=0
-  for target in "${tsan_targets[@]}"; do
+  for target in "${tsan_targets[@]}" "${tsan_display_targets[@]}"; do
+    local run=(timeout -k 10 600 "$tsan/bin/$target")
+    [[ " ${tsan_display_targets[*]} " != *" $target "* ]] ||
+      run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}")
     env "${test_env[@]}" TSAN_OPTIONS=halt_on_error=1:suppressions=$root/tests/tsan.supp \
-      timeout -k 10 600 "$tsan/bin/$target" || rc=1
+      "${run[@]}" || rc=1
   done
   return "$rc"
 }
@@ -122,7 +128,8 @@ side_builds() {
   stage "ThreadSanitizer configure" quiet nice -n 19 cmake -S . -B "$tsan" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTV_TSAN=ON -DTV_FUZZ=OFF -DTV_BENCH=OFF -DTV_SHARED_LAYERS=ON &&
-    stage "ThreadSanitizer build" nice -n 19 cmake --build "$tsan" --target "${tsan_targets[@]}" &&
+    stage "ThreadSanitizer build" nice -n 19 cmake --build "$tsan" \
+      --target "${tsan_targets[@]}" "${tsan_display_targets[@]}" &&
     stage "ThreadSanitizer tests" tsan_tests
 }
 # What the tests see: a private HOME, removed afterwards. The side builds keep the caller's

@@ -3,12 +3,16 @@
 #include "hostshim/Threads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -148,11 +152,42 @@ HsThread* RunFunction(CSimpleWinThread* thread)
     return identity;
 }
 
+// The thread object's running thread, which its own thread clears at its end while another
+// waits for that (WaitForThreadExit).
+std::atomic_ref<HsThread*> RunningThread(CWinThread* thread)
+{
+    return std::atomic_ref<HsThread*>(thread->m_thread);
+}
+
+// Who waits in WaitForThreadExit, by thread object: an ended object is deleted only once none
+// does, however late a waiter's last look at it came.
+struct Waiters {
+    std::mutex lock;
+    std::condition_variable done;
+    std::unordered_map<const CWinThread*, int> count;
+};
+Waiters& TheWaiters()
+{
+    static auto* waiters = new Waiters;  // outlives exiting threads
+    return *waiters;
+}
+
+void DeleteEnded(CSimpleWinThread* thread, HsThread* identity)
+{
+    Waiters& waiters = TheWaiters();
+    {
+        std::unique_lock<std::mutex> hold(waiters.lock);
+        waiters.done.wait(hold, [&] { return waiters.count.count(thread) == 0; });
+    }
+    delete thread;
+    delete identity;
+}
+
 // Ends the waits for the thread object (WaitForThreadExit).
 void MarkEnded(CSimpleWinThread* thread, HsThread* identity)
 {
     identity->finished = true;
-    thread->m_thread = nullptr;
+    RunningThread(thread).store(nullptr);
 }
 
 // Threads that stay after their function and wait for the next one (HsBeginPooledThread):
@@ -266,10 +301,8 @@ private:
 
     static void Delete(const std::vector<Ended>& expired)
     {
-        for (const Ended& ended : expired) {
-            delete ended.thread;
-            delete ended.identity;
-        }
+        for (const Ended& ended : expired)
+            DeleteEnded(ended.thread, ended.identity);
     }
 
     std::mutex m_lock;
@@ -286,8 +319,7 @@ void CSimpleWinThread::Run(CSimpleWinThread* thread)
     HsThread* identity = RunFunction(thread);
     MarkEnded(thread, identity);
     std::this_thread::sleep_for(kKeptAfterEnd);
-    delete thread;
-    delete identity;
+    DeleteEnded(thread, identity);
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int, UINT, DWORD, void*)
@@ -414,11 +446,21 @@ void WaitForThreadExit(CWinThread* thread)
 {
     if (thread == nullptr)
         return;
-    HsThread* identity = thread->m_thread;
-    if (identity == nullptr)
-        return;
-    while (thread->m_thread != nullptr && !identity->finished)
-        Sleep(5);
+    Waiters& waiters = TheWaiters();
+    {
+        std::lock_guard<std::mutex> hold(waiters.lock);
+        ++waiters.count[thread];
+    }
+    if (HsThread* identity = RunningThread(thread).load()) {
+        while (RunningThread(thread).load() != nullptr && !identity->finished)
+            Sleep(5);
+    }
+    {
+        std::lock_guard<std::mutex> hold(waiters.lock);
+        if (--waiters.count[thread] == 0)
+            waiters.count.erase(thread);
+    }
+    waiters.done.notify_all();
 }
 
 void InitializeCriticalSection(CRITICAL_SECTION* cs) { cs->lock = new HsRecursiveLock; }

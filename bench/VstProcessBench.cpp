@@ -1,0 +1,90 @@
+// The VST instrument's processReplacing of 64 frames with the transport playing and stepping a
+// block each time, beside what any instrument must do for such a block: zero its two buffers
+// and ask the host for the time. Target: within 3x of that baseline.
+//
+// The built plug-in file is loaded as a host loads it, through the test host, after the
+// stand-alone's registry and settings are written under a HOME of the benchmark's own.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "VstInstance.h"
+#include "tests/plugins/vst/helpers/VstSetup.h"
+
+namespace {
+
+struct Loaded {
+    pluginhost::Transport transport;
+    std::unique_ptr<pluginhost::VstInstance> instance;
+};
+
+// One instance for the whole run, made on first use.
+Loaded& Plugin()
+{
+    static Loaded* loaded = [] {
+        char folder[] = "/tmp/tv-vst-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            std::abort();
+        static const std::string home = folder;
+        std::atexit([] { std::filesystem::remove_all(home); });
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        // No editor is opened: the plug-in runs as it does in a host without a display.
+        unsetenv("DISPLAY");
+        auto* made = new Loaded;
+        std::string error;
+        made->instance = pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), made->transport, &error);
+        if (!made->instance) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        made->transport.Play();
+        return made;
+    }();
+    return *loaded;
+}
+
+constexpr int kFrames = 64;
+
+void BM_ProcessReplacing(benchmark::State& state)
+{
+    Loaded& plugin = Plugin();
+    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
+    float* outputs[2] = {left.data(), right.data()};
+    for (auto _ : state) {
+        const pluginhost::TimeSnapshot time = plugin.transport.Current();
+        plugin.instance->Render(outputs, 2, kFrames, time);
+        plugin.transport.Advance(kFrames, time);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ProcessReplacing);
+
+// Baseline: the same transport step, the two buffers zeroed and the host's callback asked for
+// the time, as the plug-in asks it (the host's filling of the time record counts on our side).
+void BM_ZeroAndAskTime(benchmark::State& state)
+{
+    Loaded& plugin = Plugin();
+    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
+    AEffect* effect = plugin.instance->Effect();
+    for (auto _ : state) {
+        const pluginhost::TimeSnapshot time = plugin.transport.Current();
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        benchmark::DoNotOptimize(pluginhost::VstInstance::HostCallback(
+            effect, vst::kGetTime, 0, vst::kTransportPlaying | vst::kPpqPosValid, nullptr, 0));
+        plugin.transport.Advance(kFrames, time);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ZeroAndAskTime);
+
+}  // namespace
