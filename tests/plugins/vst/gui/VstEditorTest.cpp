@@ -206,6 +206,14 @@ TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop
     EXPECT_GE(count("F8"), 20u) << "about 24 clocks a quarter note\n" << lines;
     EXPECT_EQ(count("FC"), 1u) << lines;
     EXPECT_LT(lines.find("FA"), lines.find("F8"));
-    EXPECT_LT(lines.rfind("F8"), lines.find("FC"));
+    // Stop comes last but for the clocks it owes: those that passed since the last block
+    // follow it (fewer than a quarter note's), and nothing else does.
+    const std::string afterStop = lines.substr(lines.find("FC") + 2);
+    EXPECT_EQ(afterStop.find("FA"), std::string::npos) << lines;
+    EXPECT_EQ(afterStop.find("F2"), std::string::npos) << lines;
+    size_t owed = 0;
+    for (size_t at = afterStop.find("F8"); at != std::string::npos; at = afterStop.find("F8", at + 1))
+        ++owed;
+    EXPECT_LT(owed, 24u) << lines;
     instance->CloseEditor();
 }
