@@ -12,7 +12,11 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <jack/thread.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,17 +73,108 @@ std::atomic<bool> g_leaving{false};
 // How many times the server has stopped under the program's clients.
 std::atomic<unsigned> g_serversLost{0};
 // When the first of the program's clients was told that their server stopped. The next
-// connection waits for the others to be told: libjack's first connection after a
-// stop closes the dead clients of the process, cancelling their notification threads, and one
-// still busy with the stopping server's last reports then holds a lock of libjack forever
-// (every later call of libjack in the process waits on it).
+// connection waits for the notification threads of the dead clients to settle: libjack's first
+// connection after a stop closes the dead clients of the process, cancelling their notification
+// threads, and one still busy with the stopping server's last reports then holds a lock of
+// libjack forever (every later call of libjack in the process waits on it).
 std::atomic<Clock::rep> g_lostAt{0};
-// How long the next connection waits at most for reports that do not come.
-// (A client the server put out of the graph is told alone, its server still running.)
-constexpr auto kReportsWait = std::chrono::seconds(2);
+// How long the next connection waits at most for threads that do not settle.
+constexpr auto kReportsWait = std::chrono::seconds(10);
 // How long a close waits at most for the client to take the news of the program's other
 // clients coming and going (a client the server put out of the graph hears nothing more).
 constexpr auto kNewsWait = std::chrono::seconds(2);
+
+// ---- libjack's notification threads ----
+//
+// libjack cancels a client's notification thread wherever it is when the client is closed. The
+// thread takes the news of a client coming or going (its own arrival among them, and every
+// client already there) under a lock of the process: cancelled there, it leaves the lock held.
+// So a close waits until the thread is waiting for its server's next word. The threads libjack
+// starts are started here, to know which one is a client's.
+
+struct JackThread {
+    std::atomic<pid_t> tid{0};  // 0 until the thread runs
+};
+
+// The last thread libjack started on this thread: during a connection, the new client's
+// notification thread (libjack's message thread, when it starts one, comes first).
+thread_local std::shared_ptr<JackThread> t_lastStarted;
+
+struct JackThreadStart {
+    void* (*routine)(void*);
+    void* arg;
+    std::shared_ptr<JackThread> thread;
+};
+
+void* RunJackThread(void* arg)
+{
+    auto* start = static_cast<JackThreadStart*>(arg);
+    void* (*routine)(void*) = start->routine;
+    void* routineArg = start->arg;
+    start->thread->tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
+    delete start;
+    return routine(routineArg);
+}
+
+int StartJackThread(pthread_t* thread, const pthread_attr_t* attr, void* (*routine)(void*), void* arg)
+{
+    auto started = std::make_shared<JackThread>();
+    auto* start = new JackThreadStart{routine, arg, started};
+    const int rc = pthread_create(thread, attr, RunJackThread, start);
+    if (rc != 0) {
+        delete start;
+        return rc;
+    }
+    t_lastStarted = std::move(started);
+    return 0;
+}
+
+// Up to size bytes of a small file of /proc; empty when it is gone.
+std::string ReadProcFile(const std::string& path)
+{
+    char text[512];
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    return got > 0 ? std::string(text, size_t(got)) : std::string();
+}
+
+// Whether the thread has ended, or sleeps in a read of its socket: cancelling it there
+// leaves nothing held.
+bool WaitsForItsServer(const JackThread* thread)
+{
+    const pid_t tid = thread != nullptr ? thread->tid.load() : 0;
+    if (tid <= 0)
+        return false;
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    const std::string stat = ReadProcFile(task + "/stat");
+    if (stat.empty())
+        return true;
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 >= stat.size())
+        return false;
+    const char state = stat[name + 2];
+    if (state == 'Z' || state == 'X')
+        return true;
+    if (state != 'S')
+        return false;
+    const std::string call = ReadProcFile(task + "/syscall");
+    char* end = nullptr;
+    const long number = std::strtol(call.c_str(), &end, 10);
+    if (end == call.c_str())
+        return false;  // "running"
+    return number == SYS_read || number == SYS_recvfrom || number == SYS_recvmsg;
+}
+
+// Waits a while for the thread to wait for its server.
+void AwaitQuiet(const JackThread* thread)
+{
+    const Clock::time_point until = Clock::now() + kNewsWait;
+    while (!WaitsForItsServer(thread) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // Under JackLock: the program's other clients are told to expect the news of this one opened
 // (+) or closed (-).
@@ -92,6 +188,7 @@ struct JackClient {
         // again, closing such a client crashes it. The process's end frees it.
         if (client != nullptr && !g_leaving && !Dead()) {
             AwaitNews();
+            AwaitQuiet(notifier.get());
             ExpectEverywhere('-', name);
             jack_client_close(client);
         }
@@ -131,13 +228,13 @@ struct JackClient {
     // The server stopped: this client's shut-down report came, or another client's did (the
     // program's clients share one server, and the reports come one by one).
     bool Dead() const { return era != g_serversLost; }
-    // Its server stopped and has not told it yet: libjack's notification thread still runs.
-    bool Untold() const { return Dead() && !told; }
+    // Its server stopped and its notification thread may still be taking the last reports.
+    bool Unsettled() const { return Dead() && !WaitsForItsServer(notifier.get()); }
 
     jack_client_t* client = nullptr;
     std::string name;
     unsigned era = g_serversLost;  // the server this client was opened on
-    std::atomic<bool> told{false};  // its shut-down report came
+    std::shared_ptr<JackThread> notifier;  // libjack's notification thread of the client
     std::mutex newsLock;
     std::condition_variable newsTaken;
     std::map<std::string, int> news;  // news of other clients still to come, by change and name
@@ -151,8 +248,8 @@ Clock::time_point g_lastTry;
 bool g_lastTryFailed = false;
 bool g_ended = false;
 bool g_connected = false;  // a client was connected, and its loss has not been logged
-// Under JackLock: dead clients let go before their report came, which still comes to them.
-std::vector<std::unique_ptr<JackClient>>* g_untold = new std::vector<std::unique_ptr<JackClient>>;
+// Under JackLock: dead clients let go while their notification threads had not settled.
+std::vector<std::unique_ptr<JackClient>>* g_unsettled = new std::vector<std::unique_ptr<JackClient>>;
 
 void ExpectEverywhere(char change, const std::string& name)
 {
@@ -305,29 +402,29 @@ void OnShutdown(jack_status_t, const char*, void* arg)
     unsigned era = client->era;
     if (g_serversLost.compare_exchange_strong(era, era + 1))
         g_lostAt = Clock::now().time_since_epoch().count();
-    client->told = true;
     HsMidiNoteChange();
 }
 
 // ---- clients (under JackLock) ----
 
-// Lets a client go: a live one is closed, a dead one is kept until its report came.
+// Lets a client go: a live one is closed, a dead one is kept until its thread settled.
 void Release(std::unique_ptr<JackClient> client)
 {
-    if (client != nullptr && client->Untold())
-        g_untold->push_back(std::move(client));
+    if (client != nullptr && client->Unsettled())
+        g_unsettled->push_back(std::move(client));
 }
 
-// Whether every client of a stopped server was told, or long enough has passed since the first.
+// Whether the notification thread of every client of a stopped server has settled, or long
+// enough has passed since the first was told.
 bool ReportsIn()
 {
-    const auto untold = [](const JackClient* client) {
-        return client != nullptr && client->Untold();
+    const auto unsettled = [](const JackClient* client) {
+        return client != nullptr && client->Unsettled();
     };
-    std::erase_if(*g_untold, [&](const auto& client) { return !untold(client.get()); });
-    const bool told = g_untold->empty() && !untold(g_watcher->get()) &&
-                      std::none_of(g_portClients.begin(), g_portClients.end(), untold);
-    return told || Clock::now() - Clock::time_point(Clock::duration(g_lostAt.load())) > kReportsWait;
+    std::erase_if(*g_unsettled, [&](const auto& client) { return !unsettled(client.get()); });
+    const bool settled = g_unsettled->empty() && !unsettled(g_watcher->get()) &&
+                         std::none_of(g_portClients.begin(), g_portClients.end(), unsettled);
+    return settled || Clock::now() - Clock::time_point(Clock::duration(g_lostAt.load())) > kReportsWait;
 }
 
 // An inactive client named after the program, with the callbacks every client of it has;
@@ -338,15 +435,19 @@ std::unique_ptr<JackClient> OpenClient(bool patient)
 {
     if (!ReportsIn())
         return nullptr;
+    jack_set_thread_creator(StartJackThread);
+    t_lastStarted.reset();
     jack_status_t status{};
     jack_client_t* handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
     for (int tries = 1; handle == nullptr && patient && tries < kBusyServerTries && ServerSocketSeen(); ++tries) {
         std::this_thread::sleep_for(kBusyServerPause);
+        t_lastStarted.reset();
         handle = jack_client_open(kHsMidiClientName, JackNoStartServer, &status);
     }
     if (handle == nullptr)
         return nullptr;
     auto client = std::make_unique<JackClient>();
+    client->notifier = std::move(t_lastStarted);
     client->client = handle;
     client->name = jack_get_client_name(handle);
     ExpectEverywhere('+', client->name);
