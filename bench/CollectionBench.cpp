@@ -12,8 +12,10 @@
 //   file's size per entry), and beside the least a reader keeping one data-file record per entry
 //   does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,8 +265,9 @@ BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
 
 // The least a reader does that keeps every entry in a record of its own, as the data file is laid
 // out, with the entry's bytes beside it: one zeroed record and one block per entry that the
-// entry's bytes fill, out of a buffer already read. Whatever the reader adds is above this; the
-// distance from this to the plain read is the record layout's.
+// entry's bytes fill, copied once out of the file's mapped pages, as the reader takes them.
+// Whatever the reader adds is above this; the distance from this to the plain read is the record
+// layout's.
 void BM_Load_RecordFloor(benchmark::State& state)
 {
     struct Held {
@@ -273,23 +276,29 @@ void BM_Load_RecordFloor(benchmark::State& state)
         unsigned size;
     };
     SavedFile& saved = Saved();
-    std::vector<unsigned char> buffer(saved.size);
     std::vector<Held> held;
     held.reserve(kEntries);
     const auto load = [&] {
-        FILE* f = std::fopen(saved.path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
-        std::fclose(f);
+        const int fd = open(saved.path.c_str(), O_RDONLY);
+        void* map = fd >= 0 ? mmap(nullptr, saved.size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        if (fd >= 0)
+            close(fd);
+        if (map == MAP_FAILED) {
+            state.SkipWithError("the collection file did not map");
+            return;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(map);
         // "LIST", its length and type, then one form per entry.
-        for (size_t at = 12; at + 8 <= buffer.size();) {
-            const unsigned char* b = buffer.data() + at + 4;
+        for (size_t at = 12; at + 8 <= saved.size;) {
+            const unsigned char* b = bytes + at + 4;
             const size_t length = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
-            const auto size = static_cast<unsigned>(std::min(length + 8, buffer.size() - at));
-            char* bytes = AllocMemToFill(size, size);
-            std::memcpy(bytes, buffer.data() + at, size);
-            held.push_back({AllocDataFile(), bytes, size});
+            const auto size = static_cast<unsigned>(std::min(length + 8, saved.size - at));
+            char* block = AllocMemToFill(size, size);
+            std::memcpy(block, bytes + at, size);
+            held.push_back({AllocDataFile(), block, size});
             at += size;
         }
+        munmap(map, saved.size);
     };
     const auto release = [&] {
         for (const Held& h : held) {
