@@ -231,14 +231,13 @@ void FreeGroup(BlockGroup* group)
     Release(memory);
 }
 
-// The spare memory when it suits a group of `size` (no more than twice that) of the same kind,
-// pages or heap; none else.
-Memory TakeSpare(std::size_t size, bool pages)
+// The spare memory when it suits a group of `size` (no more than twice that); none else.
+Memory TakeSpare(std::size_t size)
 {
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
     Memory spare = groups.spare;
-    if (spare.at == nullptr || spare.pages != pages || spare.size < size || spare.size > 2 * size)
+    if (spare.at == nullptr || spare.size < size || spare.size > 2 * size)
         return {};
     groups.spare = {};
     return spare;
@@ -321,7 +320,7 @@ BlockGroup* NewBlockGroup(size_t bytes)
 #else
     const bool pages = size >= kMappedGroup;
 #endif
-    Memory memory = TakeSpare(size, pages);
+    Memory memory = TakeSpare(size);
     if (memory.at == nullptr && pages)
         memory = MapPages(size, 0);
     if (memory.at == nullptr)
@@ -340,7 +339,7 @@ BlockGroup* NewBlockGroupUpTo(std::size_t most)
     const std::size_t size = kHead + most;
     if (size < kMappedGroup)
         return nullptr;
-    Memory memory = TakeSpare(size, true);
+    Memory memory = TakeSpare(size);
     // Address space alone: the pages count once they are written.
     if (memory.at == nullptr)
         memory = MapPages(size, MAP_NORESERVE);
