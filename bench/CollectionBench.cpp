@@ -12,8 +12,10 @@
 //   file's size per entry), and beside the least a reader keeping one data-file record per entry
 //   does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -169,17 +171,31 @@ SavedFile& Saved()
     return saved;
 }
 
+// One load as the program opens a collection: each entry's index record made as it is read.
+bool LoadCollection(VTDBaseDoc& doc, const SavedFile& saved)
+{
+    VTDataList* chain = nullptr;
+    if (!doc.ReadFile(6, saved.folder.c_str(), "Bench.klc", &chain))
+        return false;
+    doc.Add(chain);
+    return true;
+}
+
+// Each load round begins with one before the clock, so that every side writes memory the process
+// already holds, as the plain read's buffer is filled before its clock: a first load into pages
+// the process never touched is the program's start, which bench/road/CollectionOpenBench times.
 void BM_Load_Collection(benchmark::State& state)
 {
     SavedFile& saved = Saved();
+    {
+        VTDBaseDoc doc(new BenchBasics);
+        LoadCollection(doc, saved);
+        doc.ClearAll();
+    }
     for (auto _ : state) {
-        auto* basics = new BenchBasics;
-        VTDBaseDoc doc(basics);
-        VTDataList* chain = nullptr;
-        // As the program opens a collection: each entry's index record made as it is read.
-        if (!doc.ReadFile(6, saved.folder.c_str(), "Bench.klc", &chain))
+        VTDBaseDoc doc(new BenchBasics);
+        if (!LoadCollection(doc, saved))
             state.SkipWithError("the collection file did not load");
-        doc.Add(chain);
         benchmark::DoNotOptimize(doc.GetDataFileCount());
         state.PauseTiming();
         doc.ClearAll();
@@ -187,14 +203,25 @@ void BM_Load_Collection(benchmark::State& state)
     }
     state.counters["bytes/entry"] = static_cast<double>(saved.size) / kEntries;
 }
-// Three rounds: the first pays for pages the process never touched, the next ones run in a
-// heap that holds the memory, as a long-running program's does.
 BENCHMARK(BM_Load_Collection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FreeChain(VTDataList* chain)
+{
+    for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
+        FreeDataFile(e->m_pDataFile);
+    FreeDataList(chain);
+}
 
 // The core's reader alone, without the document's indexes: where a slow load's time goes.
 void BM_Load_ReaderOnly(benchmark::State& state)
 {
     SavedFile& saved = Saved();
+    {
+        BenchBasics basics;
+        VTDataList* chain = nullptr;
+        DiskDataBaseRead(&basics, 6, saved.folder.c_str(), "Bench.klc", &chain);
+        FreeChain(chain);
+    }
     for (auto _ : state) {
         BenchBasics basics;
         VTDataList* chain = nullptr;
@@ -217,9 +244,7 @@ void BM_Load_ReaderOnly(benchmark::State& state)
         state.counters["held/entry"] = (held + extension + texts) / kEntries;
         state.counters["extension/entry"] = extension / kEntries;
         state.counters["texts/entry"] = texts / kEntries;
-        for (VTDataList* e = chain; e != nullptr; e = e->m_pNext)
-            FreeDataFile(e->m_pDataFile);
-        FreeDataList(chain);
+        FreeChain(chain);
         state.ResumeTiming();
     }
 }
@@ -239,9 +264,10 @@ void BM_Load_Fread(benchmark::State& state)
 BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
 
 // The least a reader does that keeps every entry in a record of its own, as the data file is laid
-// out, with the entry's bytes beside it: one zeroed record and one copy per entry out of a buffer
-// already read. Whatever the reader adds is above this; the distance from this to the plain read
-// is the record layout's.
+// out, with the entry's bytes beside it: one zeroed record and one block per entry that the
+// entry's bytes fill, copied once out of the file's mapped pages, as the reader takes them.
+// Whatever the reader adds is above this; the distance from this to the plain read is the record
+// layout's.
 void BM_Load_RecordFloor(benchmark::State& state)
 {
     struct Held {
@@ -250,29 +276,44 @@ void BM_Load_RecordFloor(benchmark::State& state)
         unsigned size;
     };
     SavedFile& saved = Saved();
-    std::vector<unsigned char> buffer(saved.size);
     std::vector<Held> held;
     held.reserve(kEntries);
-    for (auto _ : state) {
-        FILE* f = std::fopen(saved.path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), f));
-        std::fclose(f);
+    const auto load = [&] {
+        const int fd = open(saved.path.c_str(), O_RDONLY);
+        void* map = fd >= 0 ? mmap(nullptr, saved.size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        if (fd >= 0)
+            close(fd);
+        if (map == MAP_FAILED) {
+            state.SkipWithError("the collection file did not map");
+            return;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(map);
         // "LIST", its length and type, then one form per entry.
-        for (size_t at = 12; at + 8 <= buffer.size();) {
-            const unsigned char* b = buffer.data() + at + 4;
+        for (size_t at = 12; at + 8 <= saved.size;) {
+            const unsigned char* b = bytes + at + 4;
             const size_t length = size_t(b[0]) << 24 | size_t(b[1]) << 16 | size_t(b[2]) << 8 | b[3];
-            const auto size = static_cast<unsigned>(std::min(length + 8, buffer.size() - at));
-            char* bytes = AllocMem(size);
-            std::memcpy(bytes, buffer.data() + at, size);
-            held.push_back({AllocDataFile(), bytes, size});
+            const auto size = static_cast<unsigned>(std::min(length + 8, saved.size - at));
+            char* block = AllocMemToFill(size, size);
+            std::memcpy(block, bytes + at, size);
+            held.push_back({AllocDataFile(), block, size});
             at += size;
         }
-        state.PauseTiming();
+        munmap(map, saved.size);
+    };
+    const auto release = [&] {
         for (const Held& h : held) {
             FreeMem(h.record, sizeof(DataFile));
             FreeMem(h.bytes, h.size);
         }
         held.clear();
+    };
+    // As the loads above: one round before the clock.
+    load();
+    release();
+    for (auto _ : state) {
+        load();
+        state.PauseTiming();
+        release();
         state.ResumeTiming();
     }
     state.counters["held/entry"] = static_cast<double>(sizeof(DataFile)) + static_cast<double>(saved.size) / kEntries;

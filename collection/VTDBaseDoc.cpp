@@ -345,6 +345,38 @@ uint32_t VTDBaseDoc::NewRecord()
     return static_cast<uint32_t>(m_records.size() - 1);
 }
 
+namespace {
+
+// The bytes of a 64-bit word (in memory order) before its first zero byte, zeros from there on;
+// `ended` is set when it holds a zero.
+uint64_t BeforeZero(uint64_t word, bool& ended)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    // The lowest bit set marks the first zero byte exactly (a borrow only runs above a zero).
+    const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+    if (zeros == 0)
+        return word;
+    ended = true;
+    const int bits = __builtin_ctzll(zeros) & ~7;
+    return bits == 0 ? 0 : word & ((uint64_t{1} << bits) - 1);
+}
+
+// A tag slot's first 15 characters up to its first zero, zero-filled to 16 bytes: what
+// strnlen(slot, 15) and a copy give, without a call per slot.
+void CopyTagSlot(char* to, const char* slot)
+{
+    uint64_t word[2];
+    std::memcpy(word, slot, sizeof word);
+    bool ended = false;
+    word[0] = BeforeZero(word[0], ended);
+    word[1] = ended ? 0 : BeforeZero(word[1] & 0x00FFFFFFFFFFFFFFull, ended);
+    std::memcpy(to, word, sizeof word);
+}
+
+}  // namespace
+
 void VTDBaseDoc::FillRecord(Cached& c, VTDataList* entry, size_t pos)
 {
     c.entry = entry;
@@ -366,11 +398,10 @@ void VTDBaseDoc::FillRecord(Cached& c, VTDataList* entry, size_t pos)
     }
     if (synth != nullptr)
         std::memcpy(c.dataType, synth->m_dataType, strnlen(synth->m_dataType, sizeof synth->m_dataType));
-    if (file->m_pFind != nullptr && file->m_findLen >= 128)
-        for (int slot = 0; slot < 8; ++slot) {
-            const char* tag = file->m_pFind + 16 * slot;
-            std::memcpy(c.tags[slot], tag, strnlen(tag, 15));
-        }
+    c.tagged = file->m_pFind != nullptr && file->m_findLen >= 128;
+    if (c.tagged)
+        for (int slot = 0; slot < 8; ++slot)
+            CopyTagSlot(c.tags[slot], file->m_pFind + 16 * slot);
 }
 
 namespace {
@@ -435,7 +466,8 @@ void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo)
         }
         Put(*m.byBankId, entry, c, kBankIndex);
     }
-    if (c.file->m_pFind == nullptr || c.file->m_findLen < 128)
+    // From the record: the data file is mostly out of the cache by now.
+    if (!c.tagged)
         return;
     for (int slot = 0; slot < 8; ++slot) {
         // A record's slots are zero behind their texts: equal tags are equal slots.

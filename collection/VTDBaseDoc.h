@@ -343,6 +343,7 @@ private:
         const DataFile* file = nullptr;
         bool bank = false;
         bool hasXtra = false;
+        bool tagged = false;      // the data file holds a whole tag part (the slots below)
         DBaseKey key;
         DWORD xParent = 0;
         DWORD xChild = 0;

@@ -226,7 +226,9 @@ bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text)
     if (text == nullptr)
         text = "";
     if (n == kSharedBlockSize) {
-        if (char* shared = SharedTextBlock(text)) {
+        // The empty text, which most parts of most records read ask for, is looked up once.
+        static char* const empty = SharedTextBlock("");
+        if (char* shared = text[0] == 0 ? empty : SharedTextBlock(text)) {
             *part = shared;
             *length = n;
             return true;

@@ -236,7 +236,8 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
         for (const Port& p : {Port{file->m_pMpin, file->m_mpinLen, true, BYTE(s ? s->m_portIn : 0)},
                               Port{file->m_pMpot, file->m_mpotLen, false, BYTE(s ? s->m_portOut : 0)},
                               Port{file->m_pMpby, file->m_mpbyLen, false, BYTE(s ? s->m_patchBayPort : 0)}}) {
-            char name[kPortNameSize] = "";
+            char name[kPortNameSize];
+            name[0] = 0;
             const bool unnamed = p.part == nullptr || p.part[0] == 0;
             if (s != nullptr && unnamed) {
                 if (p.in)

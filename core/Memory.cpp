@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -144,9 +145,13 @@ struct BlockGroup {
     std::size_t size = 0;  // the whole allocation, this head included
     std::size_t used = 0;  // the head and the blocks carved so far, read by the maker alone
     bool pages = false;    // a mapping of its own (given back whole), else heap memory
-    bool zero = false;     // fresh pages, already zero
-    // Blocks held, and one more while the maker carves.
-    std::atomic<std::size_t> held{1};
+    // The bytes from here on were never written since the pages were mapped: they are zero.
+    std::size_t zeroFrom = 0;
+    // While the maker carves, kMakerHold less the blocks carved (counted by the maker alone, so
+    // that a block costs no locked instruction) and less those released; after, the blocks held.
+    std::atomic<std::size_t> held{kMakerHold};
+    std::size_t carved = 0;
+    static constexpr std::size_t kMakerHold = std::size_t{1} << 62;
 };
 
 namespace {
@@ -178,6 +183,9 @@ struct Memory {
     void* at = nullptr;
     std::size_t size = 0;
     bool pages = false;
+    std::size_t written = 0;  // pages: the bytes before this may hold data, those after are zero
+    // What the memory holds of the machine's: the pages written, or the whole heap block.
+    std::size_t Held() const { return pages ? written : size; }
 };
 
 struct Groups {
@@ -208,12 +216,12 @@ void FreeGroup(BlockGroup* group)
 {
     Groups& groups = TheGroups();
     const std::size_t size = group->size;
-    Memory memory{group, size, group->pages};
+    Memory memory{group, size, group->pages, std::max(group->used, group->zeroFrom)};
     {
         std::lock_guard<std::mutex> hold(groups.lock);
         groups.bySpan.erase(reinterpret_cast<std::uintptr_t>(group) | kHidden);
         groups.count.store(groups.bySpan.size(), std::memory_order_release);
-        if (memory.size <= kSpareMax)
+        if (memory.Held() <= kSpareMax)
             std::swap(memory, groups.spare);
     }
     group->~BlockGroup();
@@ -235,9 +243,37 @@ Memory TakeSpare(std::size_t size)
     return spare;
 }
 
-void Drop(BlockGroup* group)
+BlockGroup* StartGroup(const Memory& memory)
 {
-    if (group->held.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    auto* group = new (memory.at) BlockGroup;
+    group->size = memory.size;
+    group->used = kHead;
+    group->pages = memory.pages;
+    group->zeroFrom = memory.pages ? std::max(memory.written, kHead) : memory.size;
+#ifdef TV_ASAN
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory.at) + kHead, memory.size - kHead);
+#endif
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory.at) | kHidden] = memory.size;
+    groups.count.store(groups.bySpan.size(), std::memory_order_release);
+    return group;
+}
+
+// Pages of their own for a group of `size`, or none.
+Memory MapPages(std::size_t size, int flags)
+{
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (pages == MAP_FAILED)
+        return {};
+    // Faulting in a large file's parts 4 KB at a time costs more than copying them.
+    madvise(pages, size, MADV_HUGEPAGE);
+    return {pages, size, true, 0};
+}
+
+void Drop(BlockGroup* group, std::size_t count = 1)
+{
+    if (group->held.fetch_sub(count, std::memory_order_acq_rel) == count)
         FreeGroup(group);
 }
 
@@ -279,36 +315,36 @@ BlockGroup* NewBlockGroup(size_t bytes)
     if (bytes == 0)
         return nullptr;
     const std::size_t size = kHead + bytes;
-    Memory memory = TakeSpare(size);
-    bool zero = false;
-#ifndef TV_ASAN
-    if (memory.at == nullptr && size >= kMappedGroup) {
-        void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages != MAP_FAILED) {
-            // Faulting in a large file's parts 4 KB at a time costs more than copying them.
-            madvise(pages, size, MADV_HUGEPAGE);
-            memory = {pages, size, true};
-            zero = true;
-        }
-    }
+#ifdef TV_ASAN
+    const bool pages = false;
+#else
+    const bool pages = size >= kMappedGroup;
 #endif
+    Memory memory = TakeSpare(size);
+    if (memory.at == nullptr && pages)
+        memory = MapPages(size, 0);
     if (memory.at == nullptr)
-        memory = {::operator new(size, std::nothrow), size, false};
+        memory = {::operator new(size, std::nothrow), size, false, size};
     if (memory.at == nullptr)
         return nullptr;
-    auto* group = new (memory.at) BlockGroup;
-    group->size = memory.size;
-    group->used = kHead;
-    group->pages = memory.pages;
-    group->zero = zero;
+    return StartGroup(memory);
+}
+
+BlockGroup* NewBlockGroupUpTo(std::size_t most)
+{
 #ifdef TV_ASAN
-    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory.at) + kHead, memory.size - kHead);
+    (void)most;
+    return nullptr;
+#else
+    const std::size_t size = kHead + most;
+    if (size < kMappedGroup)
+        return nullptr;
+    Memory memory = TakeSpare(size);
+    // Address space alone: the pages count once they are written.
+    if (memory.at == nullptr)
+        memory = MapPages(size, MAP_NORESERVE);
+    return memory.at != nullptr ? StartGroup(memory) : nullptr;
 #endif
-    Groups& groups = TheGroups();
-    std::lock_guard<std::mutex> hold(groups.lock);
-    groups.bySpan[reinterpret_cast<std::uintptr_t>(memory.at) | kHidden] = memory.size;
-    groups.count.store(groups.bySpan.size(), std::memory_order_release);
-    return group;
 }
 
 char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
@@ -320,15 +356,17 @@ char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(block, length);
 #endif
-    if (!group->zero && filled < length)
-        std::memset(block + filled, 0, length - filled);
-    group->held.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t at = group->used;
+    if (filled < length && at + filled < group->zeroFrom)
+        std::memset(block + filled, 0, std::min<std::size_t>(length, group->zeroFrom - at) - filled);
+    ++group->carved;
     group->used += space;
     return block;
 }
 
 void EndBlockGroup(BlockGroup* group)
 {
+    // What stays held is the blocks carved and not yet released.
     if (group != nullptr)
-        Drop(group);
+        Drop(group, BlockGroup::kMakerHold - group->carved);
 }

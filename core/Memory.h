@@ -33,6 +33,10 @@ bool IsSharedBlock(const void* block);
 struct BlockGroup;
 // A group of `bytes` (as GroupSpace counts them), or null when memory is exhausted.
 BlockGroup* NewBlockGroup(std::size_t bytes);
+// A group that takes blocks up to `most` bytes without being sized first: its memory is address
+// space until blocks are carved from it. Null where memory cannot be had that way (a sanitized
+// build, a group small enough for the heap): the maker then sizes the group (NewBlockGroup).
+BlockGroup* NewBlockGroupUpTo(std::size_t most);
 // The room a block of `length` bytes takes in a group.
 std::size_t GroupSpace(unsigned length);
 // A block of `length` bytes from the group, whose first `filled` bytes the caller overwrites at

@@ -281,6 +281,10 @@ BlockGroup* MakePartGroup(const BYTE* bytes, long size)
     // A damaged file of many tiny chunks that each ask for a large block must not make one huge
     // allocation: past this the parts are allocated one by one, each replacing the last.
     const size_t most = 8 * static_cast<size_t>(size) + 65536;
+    // A large file's group needs no sizing pass (a whole read of the file before its parts are
+    // read): its pages count only as the parts fill them.
+    if (BlockGroup* group = NewBlockGroupUpTo(most))
+        return group;
     return NewBlockGroup(std::min(SpaceOf(bytes, 0, static_cast<size_t>(size), 0, false), most));
 }
 

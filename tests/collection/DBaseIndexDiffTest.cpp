@@ -32,8 +32,21 @@ std::string Name(std::mt19937& random)
 
 std::string Tag(std::mt19937& random)
 {
-    static const char* const kTags[] = {"Bass", "Bass2", "Lead", "Pad", "Keys", ""};
-    return kTags[random() % 6];
+    static const char* const kTags[] = {"Bass", "Bass2", "Lead", "Pad", "Keys", "", "Brass Section 1"};
+    return kTags[random() % 7];
+}
+
+// A tag slot as a file may hold it: bytes behind the tag's zero, or a 16th character in place of
+// the zero, which the lookups leave out as they count a tag by its first 15.
+void WriteSlot(char* slot, const std::string& tag, std::mt19937& random)
+{
+    std::memset(slot, 0, 16);
+    std::memcpy(slot, tag.data(), tag.size());
+    if (tag.size() == 15 && random() % 2 == 0)
+        slot[15] = 'X';
+    else if (random() % 3 == 0)
+        for (size_t i = tag.size() + 1; i < 16; ++i)
+            slot[i] = static_cast<char>('a' + random() % 26);
 }
 
 DataFile* RandomPatch(std::mt19937& random)
@@ -43,7 +56,7 @@ DataFile* RandomPatch(std::mt19937& random)
     std::strcpy(file->m_pName, Name(random).c_str());
     AllocChunk(&file->m_pFind, &file->m_findLen, 128);
     for (int slot = 0; slot < 8; ++slot)
-        std::strcpy(file->m_pFind + 16 * slot, slot < 3 ? Tag(random).c_str() : "");
+        WriteSlot(file->m_pFind + 16 * slot, slot < 3 ? Tag(random) : "", random);
     std::strcpy(GetSynth(file)->m_dataType, random() % 5 == 0 ? "Other" : "Demo");
     return file;
 }
