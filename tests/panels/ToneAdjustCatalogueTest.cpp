@@ -251,7 +251,7 @@ TEST(ToneAdjustCatalogue, SampleListsCutByMinAndMax)
         for (int m : a.map)
             map.Add(static_cast<DWORD>(m));
         struct Values v{texts, a.min, a.max, map};
-        CutSampleList(v, role, lo ? &*lo : nullptr, hi ? &*hi : nullptr, nullptr, false);
+        CutSampleList(v, role, lo ? &*lo : nullptr, hi ? &*hi : nullptr);
         a.texts.clear();
         for (int i = 0; i < texts.GetSize(); ++i)
             a.texts.emplace_back(static_cast<const char*>(texts[static_cast<size_t>(i)]));

@@ -127,7 +127,8 @@ void EngineSamples(ToneAdjust& catalogue, const SampleParameters& p, Values& v, 
     const bool haveLo = ToneAdjust::GetEXiToneAdjParamValue(access, exi2 + p.min, lo);
     const bool haveHi = ToneAdjust::GetEXiToneAdjParamValue(access, exi2 + p.max, hi);
     const SampleRole role = q == p.select ? SampleRole::kSelect : q == p.min ? SampleRole::kMin : SampleRole::kMax;
-    CutSampleList(v, role, haveLo ? &lo : nullptr, haveHi ? &hi : nullptr, control, false);
+    CutSampleList(v, role, haveLo ? &lo : nullptr, haveHi ? &hi : nullptr);
+    catalogue.m_limitValue = true;
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ public:
 
     int32_t m_generation;
     VTAccess* m_pAccess = nullptr;
+    // Set by a sample list: the value control's value is brought within the list once the
+    // control has taken it (ToneAdjustSetup::ConfigureControls).
+    bool m_limitValue = false;
 };
 
 // No engine: the common parameters alone.

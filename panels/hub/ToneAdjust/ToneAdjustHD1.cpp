@@ -145,7 +145,9 @@ void HD1_ToneAdjust::GetStringsAndMinMax(CStringArray& texts, int& min, int& max
             lo = lo < 0 ? 0 : lo;
             hi = hi < 0 ? 0 : hi;
         }
-        return CutSampleList(v, role, haveLo ? &lo : nullptr, haveHi ? &hi : nullptr, control, true);
+        CutSampleList(v, role, haveLo ? &lo : nullptr, haveHi ? &hi : nullptr);
+        m_limitValue = true;
+        return;
     }
     case 54:
         return Texts(v, {"Off", "Multi\\tMultisample", "Waveseq\\tWavesequence"});

@@ -309,12 +309,16 @@ void ToneAdjustSetup::Execute(const int* assignList, int count, const int* offse
     for (int p : inUse)
         if (p >= 0 && p < kOptionCount)
             used[static_cast<size_t>(p)] = true;
+    // Every pop-up first, then the value controls: a sample list reads the Min # and Max #
+    // slots through their pop-ups, wherever they stand.
+    std::vector<bool> configured(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int c = assigned[static_cast<size_t>(i)];
         VTControl* control = ControlOf(m_pAccess, assignList[i]);
         VTCommon* block = control ? control->GetCommon(-1) : nullptr;
         if (!block || control->m_type != kListControlType)
             continue;
+        configured[static_cast<size_t>(i)] = true;
         CDWordArray options;
         CStringArray names;
         for (int j = 0; j < kOptionCount; ++j) {
@@ -329,47 +333,71 @@ void ToneAdjustSetup::Execute(const int* assignList, int count, const int* offse
         block->m_min = 0;
         block->m_max = options.GetSize() - 1;
         static_cast<VTCharStrControl*>(control)->SetStringList(names);
-        ConfigureControls(i, c, valueList, catalogue2 && c > 127 ? catalogue2 : catalogue1);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int c = assigned[static_cast<size_t>(i)];
+        if (configured[static_cast<size_t>(i)])
+            ConfigureControls(i, c, valueList, catalogue2 && c > 127 ? catalogue2 : catalogue1);
     }
 }
 
 void ToneAdjustSetup::ConfigureControls(int slot, int parameter, const int* valueList, ToneAdjust* catalogue)
 {
     VTCallback* callback = CallbackOf(m_pAccess);
-    VTControl* control = callback && valueList ? ControlOf(m_pAccess, valueList[slot]) : nullptr;
+    VTControl* control = callback && valueList && slot >= 0 ? ControlOf(m_pAccess, valueList[slot]) : nullptr;
     VTCommon* block = control ? control->GetCommon(-1) : nullptr;
     if (!block || control->m_type != kListControlType)
         return;
     CStringArray strings;
     CDWordArray map;
     int min = 0, max = 0;
-    if (catalogue)
+    if (catalogue) {
+        catalogue->m_limitValue = false;
         catalogue->GetStringsAndMinMax(strings, min, max, parameter, map, control);
+    }
     // The slots of the switches (9 to 24) show a parameter of two values on their other control.
     const bool switches = slot >= 8 && slot <= 23;
     const int span = max - min + 1;
     control->SetDisable(parameter == 0 || (switches && (span < 0 ? -span : span) < 3));
     const bool program = EditorType(m_pAccess) == kProgramEditorType;
+    // How a value is stored: signed when the range (or a map's smallest number, "PROG" of a
+    // sample list) is negative.
+    auto convertFor = [&](int low) { return program ? (low < -127 ? 7 : low < 0 ? 1 : 0) : (low < 0 ? 7 : 0); };
     int convert = 0;
     if (!map.IsEmpty()) {
+        int lowest = 0;
+        for (int i = 0; i < map.GetSize(); ++i)
+            lowest = std::min(lowest, static_cast<int>(map.GetAt(i)));
+        convert = convertFor(lowest);
+        // A list cut short (a sample list ending at its Max #) keeps its end.
         block->m_min = 0;
-        block->m_max = map.GetSize() - 1;
+        block->m_max = max >= 0 && max < map.GetSize() - 1 ? max : map.GetSize() - 1;
         block->SetMap(map);
     } else {
         block->m_min = min;
         block->m_max = max;
         CDWordArray none;
         block->SetMap(none);
-        convert = program ? (min < -127 ? 7 : min < 0 ? 1 : 0) : (min < 0 ? 7 : 0);
+        convert = convertFor(min);
     }
     block->m_convert = static_cast<BYTE>(convert);
     static_cast<VTCharStrControl*>(control)->SetStringList(strings);
+    // A sample beyond the list's end (its number, or its value without a map) is brought to the
+    // end, and the device told.
+    if (catalogue && catalogue->m_limitValue && block->m_max >= block->m_min) {
+        const int stored = callback->GetData(block);
+        bool beyond = stored > block->m_max;
+        if (!map.IsEmpty() && stored < 0)
+            beyond = control->GetRawData() > static_cast<int>(map.GetAt(block->m_max));
+        if (beyond)
+            control->SetVal(block->m_max, false, nullptr, 0, true, false, false);
+    }
     VTControl* first = block->m_updateIds[0] ? callback->GetControl(block->m_updateIds[0]) : nullptr;
     if (first) {
         first->SetDisable(parameter == 0);
         if (!switches) {
             first->SetMin(map.IsEmpty() ? min : 0, -1);
-            first->SetMax(map.IsEmpty() ? max : map.GetSize() - 1, -1);
+            first->SetMax(map.IsEmpty() ? max : block->m_max, -1);
         }
         if (program)
             if (VTCommon* own = first->GetCommon(-1))

@@ -226,7 +226,7 @@ void SampleList(Values& v, VTAccess* access, int bank)
 
 // With a map the cuts compare sample numbers, so the Min # and Max # values are bounded by the
 // last number, and the range stays the positions of what is left.
-void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi, VTControl* control, bool raw)
+void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi)
 {
     auto number = [&](int i) { return static_cast<int>(v.map.GetAt(i)); };
     const bool mapped = !v.map.IsEmpty();
@@ -303,12 +303,6 @@ void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi, VTC
         v.min = 0;
         if (role != SampleRole::kMin)
             v.max = v.map.GetSize() - 1;
-    }
-    // A value beyond the list's end is brought to it, and the device told.
-    if (control && v.max >= v.min) {
-        const int stored = raw ? control->GetRawData() : control->GetData();
-        if (stored > v.max)
-            control->SetVal(v.max, false, nullptr, 0, true, false, false);
     }
 }
 

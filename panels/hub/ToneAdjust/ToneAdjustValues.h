@@ -41,8 +41,7 @@ void SampleList(Values& v, VTAccess* access, int bank);
 // The samples the catalogue counts in a bank (its selector 52), 0 for none.
 int SampleCount(VTAccess* access, int bank);
 enum class SampleRole { kSelect, kMin, kMax };
-// Cuts a sample list by the Min # and Max # values (null: not held), then brings the value
-// control's stored value (raw: before conversion) within the list.
-void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi, VTControl* control, bool raw);
+// Cuts a sample list by the Min # and Max # values (null: not held).
+void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi);
 
 }  // namespace Nautilus::values
