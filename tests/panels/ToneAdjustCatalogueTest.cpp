@@ -263,9 +263,12 @@ TEST(ToneAdjustCatalogue, SampleListsCutByMinAndMax)
     EXPECT_EQ(a.min, 5);
     EXPECT_EQ(a.texts.front(), "5");
     EXPECT_EQ(a.texts.size(), 35u);
-    // A Min # beyond the list removes the list, never more.
+    // A Min # beyond the list (a patch byte may hold anything) leaves its last sample.
     a = cut(list(4, {}), SampleRole::kMax, 9, std::nullopt);
-    EXPECT_TRUE(a.texts.empty());
+    EXPECT_EQ(a.texts, (std::vector<std::string>{"3"}));
+    EXPECT_EQ(a.min, 3);
+    a = cut(list(4, {3, 7, 12, 20}), SampleRole::kMax, 90, std::nullopt);
+    EXPECT_EQ(a.map, (std::vector<int>{20}));
     // Min # with Max # at 30 ends at 30.
     a = cut(list(40, {}), SampleRole::kMin, std::nullopt, 30);
     EXPECT_EQ(a.max, 30);

@@ -238,13 +238,24 @@ void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi)
         v.texts.RemoveAt(0, std::min(drop, v.texts.GetSize()));
     };
     auto dropFirstTexts = [&](int count) { v.texts.RemoveAt(0, std::clamp(count, 0, v.texts.GetSize())); };
+    if (v.texts.IsEmpty() || (!mapped && v.max < v.min)) {
+        // Nothing to cut; a select list still offers the program's own sample.
+        if (role == SampleRole::kSelect) {
+            v.texts.RemoveAll();
+            v.map.RemoveAll();
+            v.texts.Add("PROG");
+            v.min = v.max = -1;
+        }
+        return;
+    }
     const int last = mapped ? number(v.map.GetSize() - 1) : v.max;
+    // Patch bytes may hold anything: a list keeps at least its last sample.
     switch (role) {
     case SampleRole::kMax:
         if (lo && mapped) {
-            dropLeading(*lo);
+            dropLeading(std::min(*lo, last));
         } else if (lo) {
-            const int low = *lo < v.min ? v.min : *lo;
+            const int low = std::clamp(*lo, v.min, std::max(v.min, v.max));
             dropFirstTexts(low - v.min);
             v.min = low;
         }
@@ -264,8 +275,9 @@ void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi)
         }
         break;
     case SampleRole::kSelect: {
-        const int low = lo ? std::min(*lo, last) : 0;
-        int high = hi ? std::min(*hi, last) : 0;
+        const int first = mapped ? number(0) : v.min;
+        const int low = lo ? std::clamp(*lo, std::min(first, last), last) : 0;
+        int high = hi ? std::clamp(*hi, std::min(first, last), last) : 0;
         if (lo && hi && high < low)
             high = low;
         if (mapped) {
@@ -282,7 +294,7 @@ void CutSampleList(Values& v, SampleRole role, const int* lo, const int* hi)
             v.map.InsertAt(0, static_cast<DWORD>(-1));
         } else {
             if (lo && low != v.min) {
-                dropFirstTexts(low);
+                dropFirstTexts(low - v.min);
                 v.min = low;
             }
             if (hi && high != v.max)
