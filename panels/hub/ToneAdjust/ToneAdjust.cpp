@@ -28,7 +28,7 @@ constexpr int kMOD7BankControl = 35190;
 
 int ControlValue(VTAccess* access, int id) { return access ? access->GetControlVal(id) : 0; }
 
-VTCallback* CallbackOf(VTAccess* access)
+VTCallback* CatalogueCallback(VTAccess* access)
 {
     return access && access->m_pControl ? access->m_pControl->m_pCallback : nullptr;
 }
@@ -62,27 +62,13 @@ void FillName(char* buffer, int size, const char* stored, const char* shortPrefi
 // The unmapped value of a control: the value its list shows, through its map.
 int UnmappedValue(VTAccess* access, int id)
 {
-    VTCallback* callback = CallbackOf(access);
+    VTCallback* callback = CatalogueCallback(access);
     VTControl* control = callback ? callback->GetControl(id) : nullptr;
     VTCommon* block = control ? control->GetCommon(-1) : nullptr;
     if (!block)
         return 0;
     bool found = false;
     return callback->GetUnMapValue(block, control->GetData(), &found);
-}
-
-// A byte of the program the catalogue serves: in the combination editors the timbre's program
-// from the set's banks, elsewhere the edited program.
-int ProgramByte(VTAccess* access, VTControl* control, int parameter)
-{
-    if (!access)
-        return 0;
-    if (ToneAdjust::isCombiSeq(access)) {
-        int bank = 9903, patch = 0;
-        ToneAdjust::GetProgramBankAndPatch(access, control, bank, patch);
-        return access->GetBankValEx(bank, patch, parameter);
-    }
-    return access->GetVal(parameter);
 }
 
 // The engines' sample lists: which parameter is the select list, the bank, Min # and Max #.

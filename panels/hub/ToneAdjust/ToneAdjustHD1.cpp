@@ -28,18 +28,6 @@ constexpr int kExiNameCount = 272;
 constexpr int kWaveSequenceNames = 55;
 constexpr int kMostBanks = 2001;
 
-int ProgramByteHD1(VTAccess* access, VTControl* control, int parameter)
-{
-    if (!access)
-        return 0;
-    if (ToneAdjust::isCombiSeq(access)) {
-        int bank = 9903, patch = 0;
-        ToneAdjust::GetProgramBankAndPatch(access, control, bank, patch);
-        return access->GetBankValEx(bank, patch, parameter);
-    }
-    return access->GetVal(parameter);
-}
-
 void TextList(Values& v, VTCustomInterface* lists, int list, int most)
 {
     const int count = lists ? lists->GetTextResourceSize(list) : 0;
@@ -79,7 +67,7 @@ void HD1_ToneAdjust::GetSampleRange(int n, int& bank, int& first, int& last)
     const int osc2 = n >= 128 ? 128 : 0;
     first = 0;
     if (!GetHD1ToneAdjParamValue(m_pAccess, osc2 + 55, bank))
-        bank = ProgramByteHD1(m_pAccess, nullptr, osc2 ? 3250 : 2784);
+        bank = ProgramByte(m_pAccess, nullptr, osc2 ? 3250 : 2784);
     const int count = SampleCount(m_pAccess, bank);
     last = count > 0 ? count - 1 : 0;
 }
@@ -120,8 +108,8 @@ void HD1_ToneAdjust::GetStringsAndMinMax(CStringArray& texts, int& min, int& max
     case 57: {
         int mode = 0;
         if (!GetHD1ToneAdjParamValue(m_pAccess, shift + 54, mode))
-            mode = ProgramByteHD1(m_pAccess, control, osc2 ? 3234 : 2768);
-        const bool exiTimbre = isCombiSeq(m_pAccess) && (ProgramByteHD1(m_pAccess, control, kFormatParameter) & 3) == 3;
+            mode = ProgramByte(m_pAccess, control, osc2 ? 3234 : 2768);
+        const bool exiTimbre = isCombiSeq(m_pAccess) && (ProgramByte(m_pAccess, control, kFormatParameter) & 3) == 3;
         if (exiTimbre) {
             TextList(v, m_pTextLists, kExiNames, kExiNameCount);
         } else if (mode == 2) {
@@ -152,7 +140,7 @@ void HD1_ToneAdjust::GetStringsAndMinMax(CStringArray& texts, int& min, int& max
     case 54:
         return Texts(v, {"Off", "Multi\\tMultisample", "Waveseq\\tWavesequence"});
     case 55: {
-        const int mode = isCombiSeq(m_pAccess) ? ProgramByteHD1(m_pAccess, control, kFormatParameter) & 7
+        const int mode = isCombiSeq(m_pAccess) ? ProgramByte(m_pAccess, control, kFormatParameter) & 7
                                                : (m_pAccess ? m_pAccess->GetControlVal(kOscillatorMode) : 0);
         VTCallback* callback = m_pAccess && m_pAccess->m_pControl ? m_pAccess->m_pControl->m_pCallback : nullptr;
         VTControl* catalogue = callback ? callback->GetControl(8) : nullptr;

@@ -66,20 +66,20 @@ constexpr Slots kTimbre1Value = Build({{278, 4, 8}, {312, 6, 16}, {406, 4, 9}});
 constexpr Slots TimbreAssign(int t) { return Build({{531, 2, 9}, {550, 3, 15}, {595, 2, 9}}, 173 * (t - 2)); }
 constexpr Slots TimbreValue(int t) { return Build({{532, 2, 8}, {549, 3, 16}, {596, 2, 9}}, 173 * (t - 2)); }
 
-VTCallback* CallbackOf(VTAccess* access)
+VTCallback* SetupCallback(VTAccess* access)
 {
     return access && access->m_pControl ? access->m_pControl->m_pCallback : nullptr;
 }
 
 VTControl* ControlOf(VTAccess* access, int id)
 {
-    VTCallback* callback = CallbackOf(access);
+    VTCallback* callback = SetupCallback(access);
     return callback && id > 0 ? callback->GetControl(id) : nullptr;
 }
 
 int EditorType(VTAccess* access)
 {
-    VTCallback* callback = CallbackOf(access);
+    VTCallback* callback = SetupCallback(access);
     const Synth* info = callback ? callback->GetInfo() : nullptr;
     return info ? info->m_instrumentId : 0;
 }
@@ -96,7 +96,7 @@ using SlotFn = int (*)(VTAccess*, int);
 // has none or no slot holds it.
 VTControl* ValueControlOf(VTAccess* access, int parameter, SlotFn assign, SlotFn value)
 {
-    VTCallback* callback = CallbackOf(access);
+    VTCallback* callback = SetupCallback(access);
     if (!callback)
         return nullptr;
     for (int i = 0; i < kToneAdjustSlots; ++i) {
@@ -255,7 +255,7 @@ int ToneAdjust::ProgramBankToBankID(int n)
 
 void ToneAdjust::GetProgramBankAndPatch(VTAccess* access, VTControl* control, int& bank, int& patch)
 {
-    VTCallback* callback = CallbackOf(access);
+    VTCallback* callback = SetupCallback(access);
     if (!callback || !callback->inGroup())
         return;
     VTCommon* block = control ? control->GetCommon(-1) : nullptr;
@@ -285,7 +285,7 @@ void ToneAdjustSetup::Execute(const int* assignList, int count, const int* offse
         catalogue1->m_pAccess = m_pAccess;
     if (catalogue2)
         catalogue2->m_pAccess = m_pAccess;
-    VTCallback* callback = CallbackOf(m_pAccess);
+    VTCallback* callback = SetupCallback(m_pAccess);
     if (!callback || !assignList || !offsetList || !valueList)
         return;
     count = std::clamp(count, 0, 40);
@@ -343,7 +343,7 @@ void ToneAdjustSetup::Execute(const int* assignList, int count, const int* offse
 
 void ToneAdjustSetup::ConfigureControls(int slot, int parameter, const int* valueList, ToneAdjust* catalogue)
 {
-    VTCallback* callback = CallbackOf(m_pAccess);
+    VTCallback* callback = SetupCallback(m_pAccess);
     VTControl* control = callback && valueList && slot >= 0 ? ControlOf(m_pAccess, valueList[slot]) : nullptr;
     VTCommon* block = control ? control->GetCommon(-1) : nullptr;
     if (!block || control->m_type != kListControlType)

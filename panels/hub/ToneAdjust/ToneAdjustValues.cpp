@@ -151,6 +151,18 @@ bool Common(Values& v, int n)
     }
 }
 
+int ProgramByte(VTAccess* access, VTControl* control, int parameter)
+{
+    if (!access)
+        return 0;
+    if (ToneAdjust::isCombiSeq(access)) {
+        int bank = 9903, patch = 0;
+        ToneAdjust::GetProgramBankAndPatch(access, control, bank, patch);
+        return access->GetBankValEx(bank, patch, parameter);
+    }
+    return access->GetVal(parameter);
+}
+
 // ---- sample banks and lists ----------------------------------------------------------------------
 
 namespace {

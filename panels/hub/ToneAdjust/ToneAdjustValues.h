@@ -35,6 +35,10 @@ void FilterTypes(Values& v, bool multi, bool shortLong = false);
 // The common parameters 0 to 36; false for another number.
 bool Common(Values& v, int n);
 
+// A byte of the program the catalogue serves: in the combination editors the program the
+// control's timbre plays, from the set's banks; elsewhere the edited program.
+int ProgramByte(VTAccess* access, VTControl* control, int parameter);
+
 // The sample catalogue's banks, and the samples of a bank by their numbers.
 void SampleBanks(Values& v, VTAccess* access);
 void SampleList(Values& v, VTAccess* access, int bank);
