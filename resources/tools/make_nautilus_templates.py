@@ -534,10 +534,12 @@ def tone_adjust_page(t):
 
 
 # The engine parameters a tone-adjust slot can show, each engine's controls in a run of its own
-# (parameter 48 first, resources/README.md); those without a control are skipped. They stand on
-# a layer of their own that no page shows until the engines' pages place them; each is a byte of
-# EXi1's engine data from 2918 on (parameter 48 at 2918).
+# (parameter 48 first, resources/README.md); those without a control are skipped. Until the
+# engines' pages place them they stand right of the editor's width, out of view (an imported
+# template's controls take the layer of the page shown at the import, so no layer keeps them
+# hidden); each is a byte of EXi1's engine data from 2918 on (parameter 48 at 2918).
 ENGINE_PARAMETER_LAYER = 2700
+ENGINE_PARAMETER_LEFT = 1000
 ENGINE_PARAMETER_DATA = 2918
 ENGINE_CONTROLS = {
     "AL-1": (21100, 48, 109, [52, 58, 78, 79, 80, 81, 82, 83, 84, 85, 94, 95, 96, 98, 99, 100]),
@@ -569,12 +571,15 @@ def engine_parameters(engine, name, k):
     else:
         numbers = [(cid, ENGINE_PARAMETER_DATA + i) for i, cid in enumerate(EP1_CONTROLS)]
     for i, (cid, offset) in enumerate(numbers):
-        engine.control("Numeric", "%s Parameter %d" % (name, cid), cid, 8 + (i % 12) * 60, 200 + (i // 12) * 18,
-                       56, 16, Layer=layer, Min_Value=-128, Max_Value=127, Retrieve_Offset=offset,
-                       Store_Offset=offset, Comm_Mode=0, Style=0, Display_Position=8, Convert=1)
+        engine.control("Numeric", "%s Parameter %d" % (name, cid), cid, ENGINE_PARAMETER_LEFT + (i % 12) * 60,
+                       200 + (i // 12) * 18, 56, 16, Layer=layer, Min_Value=-128, Max_Value=127, Retrieve_Offset=offset,
+                       Store_Offset=offset, Comm_Mode=0, Style=0, Display_Position=8, Convert=1,
+                       Create_Hidden=1)
     if name in SAMPLE_BANK_CONTROLS:
         cid = SAMPLE_BANK_CONTROLS[name]
-        engine.number(name + " MS Bank", cid, 8, 190, ENGINE_PARAMETER_DATA + 80, 0, 255, layer=layer)
+        engine.control("Numeric", name + " MS Bank", cid, ENGINE_PARAMETER_LEFT, 182, 56, 16, Layer=layer,
+                       Min_Value=0, Max_Value=255, Retrieve_Offset=ENGINE_PARAMETER_DATA + 80, Store_Offset=ENGINE_PARAMETER_DATA + 80,
+                       Comm_Mode=0, Style=0, Display_Position=8, Create_Hidden=1)
 
 
 def sub_template(title, width=760, height=120):
