@@ -477,6 +477,7 @@ def exi_program_template():
     t.control("String List", "Bus Select", 40709, 8, 120, 120, 18, Layer=26, Min_Value=0,
               Max_Value=19, Retrieve_Offset=4790, Store_Offset=4790, Comm_Mode=0,
               Display_Position=0)
+    tone_adjust_page(t)
     program_controls(t, EXI_BAR_LAYER, layer=0)
     # The page macro: the library's page switch first, which hides every page's layers.
     page_macro = t.lines.index("[Macro 20]") + 1
@@ -488,6 +489,97 @@ def exi_program_template():
              "IFN V%d MV%d = 1 EXECUTE 1999 74 IFE"
              % (EXI_BAR_LAYER, PAGE_CHOSEN, EXI_FIRST_PAGE, PAGE_CHOSEN, EXI_STARTED, EXI_STARTED))
     return t
+
+
+# Tone Adjust (EXi), page 61 (layer 7): 33 slots, each an assign pop-up over the slot's
+# assignment byte (2580 + the slot's offset) and a value control over the next byte, with its
+# other control (Update Control #1: a number, a switch in slots 9 to 24). The library fills the
+# pop-ups and ranges; inside a set it hides the value controls and their other controls. A value
+# edited runs the library's selector 77 with W the slot's address (29 + its offset: the
+# assignment byte in the first data layout, less 2546), X the value, Y and Z the slot's device
+# address (page 24, sub-kind 5 and the slot).
+TONE_ADJUST_LAYER = 7
+TONE_ADJUST_BASE = 2580
+TONE_ADJUST_PAGE = 24
+TONE_ADJUST_OFFSETS = list(range(0, 17, 2)) + list(range(20, 81, 4)) + list(range(82, 97, 2))
+TONE_ADJUST_ASSIGN = list(range(40192, 40209, 2)) + list(range(40212, 40273, 4)) + list(range(40274, 40289, 2))
+TONE_ADJUST_VALUE = list(range(41016, 41024)) + list(range(40210, 40271, 4)) + list(range(41000, 41008)) + [40141]
+TONE_ADJUST_OTHER = list(range(41024, 41032)) + [41585, 41196, 41587, 41194, 41589, 41192, 41591, 41190, 41593,
+                                                 41197, 41595, 41195, 41597, 41193, 41599, 41191] + \
+    list(range(41008, 41016)) + [40140]
+assert len(TONE_ADJUST_OFFSETS) == len(TONE_ADJUST_ASSIGN) == len(TONE_ADJUST_VALUE) == len(TONE_ADJUST_OTHER) == 33
+
+
+def tone_adjust_page(t):
+    for slot in range(33):
+        column, row = divmod(slot, 11)
+        left, top = 8 + column * 250, 100 + row * 27
+        offset = TONE_ADJUST_BASE + TONE_ADJUST_OFFSETS[slot]
+        t.control("String List", "Tone Adjust %d Assign" % (slot + 1), TONE_ADJUST_ASSIGN[slot], left, top, 132, 25,
+                  Layer=TONE_ADJUST_LAYER, Min_Value=0, Max_Value=0, Retrieve_Offset=offset,
+                  Store_Offset=offset, Comm_Mode=0, Display_Position=0, MultiLine=1,
+                  Transmit="EXECUTE 1999 5")
+        t.control("String List", "Tone Adjust %d Value" % (slot + 1), TONE_ADJUST_VALUE[slot], left + 136, top, 70,
+                  18, Layer=TONE_ADJUST_LAYER, Min_Value=0, Max_Value=0, Retrieve_Offset=offset + 1,
+                  Store_Offset=offset + 1, Comm_Mode=0, Display_Position=0,
+                  Default_W=TONE_ADJUST_OFFSETS[slot] + 29, Default_Y=TONE_ADJUST_PAGE,
+                  Default_Z=slot << 8 | 5, Transmit="EXECUTE 1999 77", Num_Control_update=1,
+                  **{"Update Control #1": TONE_ADJUST_OTHER[slot]})
+        if 8 <= slot <= 23:
+            t.toggle("Switch %d" % (slot + 1), TONE_ADJUST_OTHER[slot], left + 210, top, offset + 1, width=36,
+                     layer=TONE_ADJUST_LAYER)
+        else:
+            t.number("Tone Adjust %d Number" % (slot + 1), TONE_ADJUST_OTHER[slot], left + 210, top, offset + 1,
+                     0, 0, layer=TONE_ADJUST_LAYER, width=36)
+
+
+# The engine parameters a tone-adjust slot can show, each engine's controls in a run of its own
+# (parameter 48 first, resources/README.md); those without a control are skipped. Until the
+# engines' pages place them they stand right of the editor's width, out of view (an imported
+# template's controls take the layer of the page shown at the import, so no layer keeps them
+# hidden); each is a byte of EXi1's engine data from 2918 on (parameter 48 at 2918).
+ENGINE_PARAMETER_LAYER = 2700
+ENGINE_PARAMETER_LEFT = 1000
+ENGINE_PARAMETER_DATA = 2918
+ENGINE_CONTROLS = {
+    "AL-1": (21100, 48, 109, [52, 58, 78, 79, 80, 81, 82, 83, 84, 85, 94, 95, 96, 98, 99, 100]),
+    "CX-3": (20100, 48, 99, []),
+    "STR-1": (23100, 48, 127, [55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 99, 100, 101, 102, 103, 104, 105,
+                               106, 107, 108, 109, 110, 111, 120, 121, 122, 124, 125, 126]),
+    "MS-20": (28100, 48, 124, [93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108,
+                               117, 119, 121, 122, 123]),
+    "Poly6": (27100, 48, 120, [109, 110, 111, 112, 113, 114, 115, 116]),
+    "MOD-7": (35200, 48, 123, [56, 57, 58, 59, 60, 61, 62, 63, 120, 121]),
+    "SGX-1": (38720, 48, 65, []),
+}
+# EP-1's controls follow its page's settings (controls 38251 and 38114).
+EP1_CONTROLS = [38108, 38109, 38111, 38481, 38489, 38490, 38492, 38270, 38274, 38134, 38116, 38282, 38286,
+                38290, 38294, 38298, 38137, 38129, 38145, 38153, 38251, 38114]
+EP1_CONTROLS += sorted({c for row in [
+    (38560, 38578, 38604, 38630, 38662, 38684), (38584, 38612, 38644, 38668, 38690, 38722, 38750),
+    (38590, 38636, 38696), (38724, 38754), (38552, 38570, 38596, 38622, 38654, 38676, 38714, 38730)]
+    for c in row})
+# The sample lists' bank when no slot holds it: the STR-1 and MOD-7 pages' bank controls.
+SAMPLE_BANK_CONTROLS = {"STR-1": 24148, "MOD-7": 35190}
+
+
+def engine_parameters(engine, name, k):
+    layer = ENGINE_PARAMETER_LAYER + k
+    if name in ENGINE_CONTROLS:
+        first, low, high, none = ENGINE_CONTROLS[name]
+        numbers = [(first + n - 48, ENGINE_PARAMETER_DATA + n - 48) for n in range(low, high + 1) if n not in none]
+    else:
+        numbers = [(cid, ENGINE_PARAMETER_DATA + i) for i, cid in enumerate(EP1_CONTROLS)]
+    for i, (cid, offset) in enumerate(numbers):
+        engine.control("Numeric", "%s Parameter %d" % (name, cid), cid, ENGINE_PARAMETER_LEFT + (i % 12) * 60,
+                       200 + (i // 12) * 18, 56, 16, Layer=layer, Min_Value=-128, Max_Value=127, Retrieve_Offset=offset,
+                       Store_Offset=offset, Comm_Mode=0, Style=0, Display_Position=8, Convert=1,
+                       Create_Hidden=1)
+    if name in SAMPLE_BANK_CONTROLS:
+        cid = SAMPLE_BANK_CONTROLS[name]
+        engine.control("Numeric", name + " MS Bank", cid, ENGINE_PARAMETER_LEFT, 182, 56, 16, Layer=layer,
+                       Min_Value=0, Max_Value=255, Retrieve_Offset=ENGINE_PARAMETER_DATA + 80, Store_Offset=ENGINE_PARAMETER_DATA + 80,
+                       Comm_Mode=0, Style=0, Display_Position=8, Create_Hidden=1)
 
 
 def sub_template(title, width=760, height=120):
@@ -511,6 +603,7 @@ def exi_sub_templates():
         engine.label(name, 43010 + k, 8 + k * 92, 160, 88, layer=68)
         engine.number(name + " Level", level, 8 + k * 92, 178, ENGINE_LEVEL_PARAMETERS + k, 0,
                       127, layer=68)
+        engine_parameters(engine, name, k)
         made["Patch." + name] = engine
     return made
 

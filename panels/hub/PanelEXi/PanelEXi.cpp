@@ -259,6 +259,7 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
         EnginePage(selector - 1);
         return 0;
     case 5:
+        EXiToneAdjust();
         HideSetControls();
         return 0;
     case 6: {
@@ -459,6 +460,10 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
     case 74:
         Startup();
         return 0;
+    case 75:
+    case 76:
+    case 77:
+        return ToneAdjustValue(selector, a, b, c, d);
     case 78:
         Navigate(11, static_cast<int>(a), static_cast<int>(b));
         return 0;

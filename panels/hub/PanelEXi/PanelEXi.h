@@ -158,6 +158,13 @@ private:
     int GetSGX1ControlVal(int control, int engine, long a, long b, long c, long d);
     void SetSGX1ControlVal(int control, int engine, int value, bool block);
 
+    // The tone-adjust page (PanelEXiToneAdjust.cpp): its pop-ups filled from the engines'
+    // catalogues, the control that shows a slot's parameter, and the sample lists' follow-up.
+    void EXiToneAdjust();
+    int GetAbsoluteID(int slot, int kind, int& parameter);
+    void isToneAdjustSampleControl_EXi(int kind);
+    long ToneAdjustValue(int selector, long a, long b, long c, long d);
+
     // Step sequencer and the self-test (PanelEXiSteps.cpp).
     void StepClear();
     void StepSmooth();
