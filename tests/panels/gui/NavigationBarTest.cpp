@@ -141,6 +141,7 @@ TEST(NavigationBarInTheShippedSet, ClicksShowPagesAndModeEditorsBesideTheBar)
 
         // "Audio", the basic tab's second sub-tab, half a tab to the right of the lower row's.
         ClickIn(user, editor, bar, tab + tab / 2 + tab / 2, 16);
+        tvtest::Pump([&] { return global->SendMessage(33166, 20, 0) == 9; }, 5000);
         seen.audioPage = static_cast<int>(global->SendMessage(33166, 20, 0));
         seen.audioTitle = global->GetLayerState(kPageLayer + 9) != 0 && global->GetLayerState(kPageLayer + 1) == 0;
 
@@ -174,6 +175,7 @@ TEST(NavigationBarInTheShippedSet, ClicksShowPagesAndModeEditorsBesideTheBar)
         VTDataList* program = tvtest::EntryOf(set, kProgram);
         auto* programEditor = program != nullptr ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
         if (programEditor != nullptr) {
+            tvtest::Pump([&] { return programEditor->m_pDoc->SendMessage(33166, 20, 0) == 15; }, 5000);
             seen.programPage = static_cast<int>(programEditor->m_pDoc->SendMessage(33166, 20, 0));
             seen.programTitle = programEditor->m_pDoc->GetLayerState(kPageLayer + 15) != 0;
         }
@@ -184,6 +186,7 @@ TEST(NavigationBarInTheShippedSet, ClicksShowPagesAndModeEditorsBesideTheBar)
         // "Filter": the program editor shows "Filter1" beside the bar.
         ClickIn(user, editor, bar, 3 * tab + tab / 2, 50);
         if (programEditor != nullptr) {
+            tvtest::Pump([&] { return programEditor->m_pDoc->SendMessage(33166, 20, 0) == 7; }, 5000);
             seen.filterPage = static_cast<int>(programEditor->m_pDoc->SendMessage(33166, 20, 0));
             seen.filterTitle = programEditor->m_pDoc->GetLayerState(kPageLayer + 7) != 0 &&
                                programEditor->m_pDoc->GetLayerState(kPageLayer + 15) == 0;
