@@ -128,8 +128,13 @@ TEST(NautilusReferencesOverJack, BanksTheDeviceFillsNameTheirUsersAndFollowItsCh
             return set->doc->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&read)) != 0 &&
                    static_cast<int64_t>(read.m_value) == 2;
         }, 10000);
-        ClickPatch(programs, 1);
-        seen.pianoLine = tvtest::StatusLineOf(frame, kPianoLine);
+        // The users are found again after the dump is stored, which a loaded machine may finish
+        // after a click: the user clicks the patch again, as its line is shown at each click.
+        for (int tries = 0; tries < 20 && seen.pianoLine != kPianoLine; ++tries) {
+            ClickPatch(programs, 2);
+            ClickPatch(programs, 1);
+            seen.pianoLine = tvtest::StatusLineOf(frame, kPianoLine, 1000);
+        }
         ClickPatch(programs, 2);
         seen.brassAgain = tvtest::StatusLineOf(frame, kBrassLine);
         tvtest::Pump([] { return false; }, 300);

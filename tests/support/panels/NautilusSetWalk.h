@@ -180,9 +180,9 @@ inline std::string StatusText(CMainFrame& frame)
 
 // The status line once it begins with the line asked for, or as it is after ten seconds; cut
 // to that line's length.
-inline std::string StatusLineOf(CMainFrame& frame, const std::string& line)
+inline std::string StatusLineOf(CMainFrame& frame, const std::string& line, int ms = 10000)
 {
-    Pump([&] { return StatusText(frame).rfind(line, 0) == 0; }, 10000);
+    Pump([&] { return StatusText(frame).rfind(line, 0) == 0; }, ms);
     return StatusText(frame).substr(0, line.size());
 }
 
