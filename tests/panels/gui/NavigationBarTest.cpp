@@ -140,8 +140,13 @@ TEST(NavigationBarInTheShippedSet, ClicksShowPagesAndModeEditorsBesideTheBar)
         VTEditDoc* global = editor->m_pDoc;
 
         // "Audio", the basic tab's second sub-tab, half a tab to the right of the lower row's.
-        ClickIn(user, editor, bar, tab + tab / 2 + tab / 2, 16);
-        tvtest::Pump([&] { return global->SendMessage(33166, 20, 0) == 9; }, 5000);
+        // The hub's start-up locks the window, which takes no click until it gives up, a few
+        // ticks after the editor opened when no device answers: on a loaded machine the first
+        // click can come before that, and the user clicks again.
+        for (int tries = 0; tries < 10 && global->SendMessage(33166, 20, 0) != 9; ++tries) {
+            ClickIn(user, editor, bar, tab + tab / 2 + tab / 2, 16);
+            tvtest::Pump([&] { return global->SendMessage(33166, 20, 0) == 9; }, 2000);
+        }
         seen.audioPage = static_cast<int>(global->SendMessage(33166, 20, 0));
         seen.audioTitle = global->GetLayerState(kPageLayer + 9) != 0 && global->GetLayerState(kPageLayer + 1) == 0;
 
