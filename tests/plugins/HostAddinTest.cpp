@@ -49,20 +49,26 @@ struct CountCase {
     const char* name;
     int vstMax, zdVstMax, managerRequired;
     int count;
+    int audioUnitCount;
 };
 
+// The Audio Unit's count differs: "ZDVstMax" overrides before the 5000 limit, and only "Korg
+// Kronos" names offer nothing.
 TEST(HostAddin, AutomationParameterCountRules)
 {
     const CountCase cases[] = {
-        {"Demo", 40, 0, 0, 40},         {"Demo", 40, 12, 0, 12},
-        {"Demo", 5001, 0, 0, 0},        {"Demo", 5000, 0, 0, 5000},
-        {"Demo", 40, -1, 0, 0},         {"Demo", 40, 0, 1, 0},
-        {"Korg Kronos 2", 40, 12, 0, 0}, {"Korg Nautilus", 40, 12, 0, 0},
-        {"Korg Nautilus 88", 40, 0, 0, 0},
+        {"Demo", 40, 0, 0, 40, 40},           {"Demo", 40, 12, 0, 12, 12},
+        {"Demo", 5001, 0, 0, 0, 0},           {"Demo", 5000, 0, 0, 5000, 5000},
+        {"Demo", 40, -1, 0, 0, 0},            {"Demo", 40, 0, 1, 0, 0},
+        {"Korg Kronos 2", 40, 12, 0, 0, 0},   {"Korg Nautilus", 40, 12, 0, 0, 12},
+        {"Korg Nautilus 88", 40, 0, 0, 0, 40}, {"Demo", 6000, 200, 0, 200, 200},
+        {"Demo", 40, 6000, 0, 6000, 0},       {"Demo", 40, 200, 1, 200, 0},
     };
-    for (const CountCase& c : cases)
-        EXPECT_EQ(AutomationParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.count)
-            << c.name << " " << c.vstMax << " " << c.zdVstMax;
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.vstMax << " " << c.zdVstMax << " " << c.managerRequired);
+        EXPECT_EQ(AutomationParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.count);
+        EXPECT_EQ(AudioUnitParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.audioUnitCount);
+    }
 }
 
 TEST(HostAddin, MessageLengthsOfTheMonitor)
@@ -76,23 +82,34 @@ TEST(HostAddin, MessageLengthsOfTheMonitor)
 // Records what goes to the monitor and the port.
 class RecordingAddin : public TonevaultPluginHostAddin {
 public:
-    using TonevaultPluginHostAddin::TonevaultPluginHostAddin;
-    // The add-in's MIDI thread calls the overrides below: it ends before their records go.
+    RecordingAddin(const char* name, int environment, void* option, MakeSetDocument makeSet)
+        : TonevaultPluginHostAddin(name, environment, option, makeSet)
+    {
+        SetMidiRoute(std::make_unique<Recorder>(*this));
+    }
+    // The add-in's MIDI thread calls the recorder: it ends before the records go.
     ~RecordingAddin() override { StopMidiAndAutomationThread(); }
     std::vector<std::vector<unsigned char>> shown;
     std::vector<std::pair<std::vector<unsigned char>, int>> sent;
     int waits = 0;
 
-protected:
-    void ShowInMonitor(const unsigned char* bytes, int length) override
-    {
-        shown.emplace_back(bytes, bytes + length);
-    }
-    void SendToPort(unsigned char* bytes, int length, int port) override
-    {
-        sent.emplace_back(std::vector<unsigned char>(bytes, bytes + length), port);
-    }
-    void WaitStep() override { ++waits; }
+private:
+    class Recorder : public HostMidiRoute {
+    public:
+        explicit Recorder(RecordingAddin& owner) : m_owner(owner) {}
+        void ShowInMonitor(const unsigned char* bytes, int length) override
+        {
+            m_owner.shown.emplace_back(bytes, bytes + length);
+        }
+        void SendToPort(VTBasics*, unsigned char* bytes, int length, int port) override
+        {
+            m_owner.sent.emplace_back(std::vector<unsigned char>(bytes, bytes + length), port);
+        }
+        void WaitStep() override { ++m_owner.waits; }
+
+    private:
+        RecordingAddin& m_owner;
+    };
 };
 
 // An instrument folder with the INI the add-in reads, and a studio instrument of four drivers.
