@@ -205,7 +205,9 @@ public:
         double beat = 0;          // quarter notes
     };
     using TransportClock = void (*)(void* context, int kind, double beat);
-    void TransportStep(const HostTransport& time, double& lastPosition, TransportClock clock, void* context);
+    // The send object's events of the block, or-ed.
+    enum TransportEdge { kEdgeStart = 1, kEdgeLoop = 2, kEdgeStop = 4 };
+    int TransportStep(const HostTransport& time, double& lastPosition, TransportClock clock, void* context);
     // Forgets the held notes.
     void ClearNotes();
     // For every held note a note-on of velocity 0 to the port and the monitor; then none is held.

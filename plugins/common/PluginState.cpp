@@ -241,29 +241,35 @@ void TonevaultPluginHostAddin::SendObjectTransport(TransportEvent event)
     LeaveCriticalSection(m_lock);
 }
 
-void TonevaultPluginHostAddin::TransportStep(const HostTransport& time, double& lastPosition,
-                                             TransportClock clock, void* context)
+int TonevaultPluginHostAddin::TransportStep(const HostTransport& time, double& lastPosition,
+                                            TransportClock clock, void* context)
 {
+    int edges = 0;
     const double beat = time.positioned ? time.beat : 0;
     if (time.changed) {
         if (time.playing) {
             clock(context, MIDITimeInfo::kStart, beat);
             SendObjectTransport(TransportEvent::Start);
             lastPosition = time.samplePosition;
+            edges |= kEdgeStart;
         } else {
             clock(context, MIDITimeInfo::kStop, beat);
             SendObjectTransport(TransportEvent::Stop);
+            edges |= kEdgeStop;
         }
     } else if (time.positioned) {
         clock(context, MIDITimeInfo::kAdvance, beat);
     }
     if (time.playing && time.cycling) {
-        if (lastPosition > time.samplePosition)
+        if (lastPosition > time.samplePosition) {
             SendObjectTransport(TransportEvent::Loop);
+            edges |= kEdgeLoop;
+        }
         lastPosition = time.samplePosition;
     }
     if (time.positioned)
         m_send.OnVSTTime(beat);
+    return edges;
 }
 
 int TonevaultPluginHostAddin::SetPluginData(unsigned char* chunk, unsigned int length)

@@ -15,6 +15,7 @@
 #include "core/VTDrvList.h"
 #include "hostshim/Profile.h"
 #include "plugins/common/HostAddin.h"
+#include "plugins/common/MidiTimeInfo.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/plugins/helpers/AddinFixture.h"
 #include "tests/plugins/helpers/FakeSet.h"
@@ -209,6 +210,52 @@ TEST_F(HostAddinSet, HostMidiGoesWhereTheRoutesSay)
             EXPECT_EQ(addin->sent[0].second, 11) << c.what;  // the first component's out port
             EXPECT_EQ(addin->sent[0].first.size(), (c.message & 0xF0) == 0xC0 ? 2u : 3u);
         }
+    }
+}
+
+// A host's blocks as both instruments hand them on: the clock's kinds, the send object's start,
+// loop and stop, and whether it counts as playing.
+TEST_F(HostAddinSet, TransportEdgesReachTheClockAndTheSendObject)
+{
+    using Addin = TonevaultPluginHostAddin;
+    auto addin = Make();
+    struct Step {
+        const char* what;
+        bool playing, changed, cycling, positioned;
+        double sample;
+        int edges;
+        std::vector<int> clock;
+        bool sendPlaying;
+    };
+    const Step steps[] = {
+        {"start", true, true, false, true, 0, Addin::kEdgeStart, {MIDITimeInfo::kStart}, true},
+        {"playing on", true, false, false, true, 4800, 0, {MIDITimeInfo::kAdvance}, true},
+        {"a jump back without a cycle", true, false, false, true, 2400, 0, {MIDITimeInfo::kAdvance}, true},
+        {"cycling forward", true, false, true, true, 9600, 0, {MIDITimeInfo::kAdvance}, true},
+        {"the cycle's jump back", true, false, true, true, 1200, Addin::kEdgeLoop, {MIDITimeInfo::kAdvance}, true},
+        {"cycling on", true, false, true, true, 2400, 0, {MIDITimeInfo::kAdvance}, true},
+        {"no musical position", true, false, true, false, 3600, 0, {}, true},
+        {"stop", false, true, false, true, 3600, Addin::kEdgeStop, {MIDITimeInfo::kStop}, false},
+        {"stopped", false, false, true, true, 100, 0, {MIDITimeInfo::kAdvance}, false},
+    };
+    double lastPosition = 0;
+    std::vector<int> clock;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Addin::HostTransport time;
+        time.playing = step.playing;
+        time.changed = step.changed;
+        time.cycling = step.cycling;
+        time.positioned = step.positioned;
+        time.samplePosition = step.sample;
+        time.beat = step.sample / 24000;
+        clock.clear();
+        const int edges = addin->TransportStep(
+            time, lastPosition, [](void* kinds, int kind, double) { static_cast<std::vector<int>*>(kinds)->push_back(kind); },
+            &clock);
+        EXPECT_EQ(edges, step.edges);
+        EXPECT_EQ(clock, step.clock);
+        EXPECT_EQ(addin->GetSendObject().Playing(), step.sendPlaying);
     }
 }
 
