@@ -83,6 +83,10 @@ TEST_F(AuView, OpensInTheHostsWindowClosesWhenReleasedAndOpensAgain)
     ASSERT_TRUE(window.Open(width, height, "Demo Synth"));
     void* const link = Link();
     ASSERT_NE(link, nullptr);
+    // The host renders all along: the unit's transport step reads whether the view is open.
+    pluginhost::Host host(*instance, transport);
+    host.Start();
+    transport.Play();
     for (const char* picture : {"au-view", "au-view-reopened", "au-view-third"}) {
         SCOPED_TRACE(picture);
         std::string error;
@@ -107,6 +111,10 @@ TEST_F(AuView, OpensInTheHostsWindowClosesWhenReleasedAndOpensAgain)
         EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
         EXPECT_EQ(Link(), link) << "one link object throughout";
     }
+    transport.Stop();
+    ASSERT_TRUE(host.WaitBlocks(5, 5000));
+    host.Stop();
+    EXPECT_EQ(host.NonSilentSamples(), 0);
 }
 
 TEST_F(AuView, AnEditorChangeReachesTheListenersOnceAndIsNotEchoed)
