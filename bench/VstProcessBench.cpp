@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PluginBenchHome.h"
+#include "PluginBench.h"
 #include "VstInstance.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
@@ -42,20 +42,12 @@ Loaded& Plugin()
     return *loaded;
 }
 
-constexpr int kFrames = 64;
+using benchhome::kFrames;
 
 void BM_ProcessReplacing(benchmark::State& state)
 {
     Loaded& plugin = Plugin();
-    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
-    float* outputs[2] = {left.data(), right.data()};
-    for (auto _ : state) {
-        const pluginhost::TimeSnapshot time = plugin.transport.Current();
-        plugin.instance->Render(outputs, 2, kFrames, time);
-        plugin.transport.Advance(kFrames, time);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
+    benchhome::RenderBlocks(state, *plugin.instance, plugin.transport);
 }
 BENCHMARK(BM_ProcessReplacing);
 
