@@ -156,8 +156,11 @@ DataFile* AUVTLink::BankOfType(unsigned type)
 int AUVTLink::GetParameterInfo(unsigned id, char* name, int& min, int& max, int& def)
 {
     name[0] = 0;
+    // Only a listed ID reaches a template; a bank selector is (type << 16) | 0.
+    const bool listed = Lists(id);
     std::lock_guard<std::mutex> hold(m_listLock);
-    if (VTTemplate* templ = TemplateOfType(id >> 16)) {
+    VTTemplate* templ = TemplateOfType(id >> 16);
+    if (templ != nullptr && listed) {
         size_t used = 0;
         if (GetTemplates().GetSize() > 1) {
             char model[sizeof(Synth::m_model) + 1] = {};
@@ -166,7 +169,7 @@ int AUVTLink::GetParameterInfo(unsigned id, char* name, int& min, int& max, int&
         }
         return templ->GetParameterInfo(static_cast<int>(id & 0xFFFF), name + used, min, max, def);
     }
-    if ((id & 0xFFFF) != 0)
+    if (templ != nullptr || (id & 0xFFFF) != 0)
         return 0;
     EnterCriticalSection(AddinLock());
     DataFile* bank = BankOfType(id >> 16);
@@ -186,9 +189,13 @@ int AUVTLink::GetParameterInfo(unsigned id, char* name, int& min, int& max, int&
 const std::vector<const char*>* AUVTLink::GetParameterValueStrings(unsigned id)
 {
     auto texts = std::make_unique<std::vector<std::string>>();
+    const bool listed = Lists(id);
     {
         std::lock_guard<std::mutex> hold(m_listLock);
-        if (VTTemplate* templ = TemplateOfType(id >> 16)) {
+        VTTemplate* templ = TemplateOfType(id >> 16);
+        if (templ != nullptr) {
+            if (!listed)
+                return nullptr;
             CStringArray strings;
             templ->GetParameterValueStrings(static_cast<int>(id & 0xFFFF), strings);
             for (int i = 0; i < strings.GetSize(); ++i)
