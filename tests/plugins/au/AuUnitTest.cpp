@@ -5,8 +5,7 @@
 // the instruments whose settings change what it offers and the unit whose start failed.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -262,8 +261,7 @@ public:
         const std::string text = m_text.str();
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
-        // Past the plug-in's teardown and the leak check: only the findings count here.
-        _exit(text.empty() ? 0 : 1);
+        std::exit(text.empty() ? 0 : 1);
     }
 
 private:
@@ -297,6 +295,8 @@ void RunOwnProcess(const OwnProcessCase& c)
     findings.Check(unit != nullptr, "not loaded: " + error);
     if (unit != nullptr)
         c.check(unit.get(), plugin, findings);
+    // Closed before the end: its threads are joined.
+    unit.reset();
     findings.End();
 }
 
