@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AuInstance.h"
+#include "hostshim/MsgBox.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
 namespace {
@@ -32,9 +33,20 @@ std::string InstallAu(const std::string& instrument = "Demo Synth")
 
 class AuUnit : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_plugin = new std::string(InstallAu()); }
+    static void SetUpTestSuite()
+    {
+        s_plugin = new std::string(InstallAu());
+        // The unit's boxes are answered, as a person would, and counted.
+        HsSetAlertHook(
+            [](const HsAlert&, void*) {
+                ++s_boxes;
+                return 1;
+            },
+            nullptr);
+    }
     static void TearDownTestSuite()
     {
+        HsSetAlertHook(nullptr, nullptr);
         delete s_plugin;
         s_plugin = nullptr;
     }
@@ -46,11 +58,13 @@ protected:
     }
 
     static std::string* s_plugin;
+    static int s_boxes;
     pluginhost::Transport transport;
     std::unique_ptr<AuInstance> instance;
 };
 
 std::string* AuUnit::s_plugin = nullptr;
+int AuUnit::s_boxes = 0;
 
 TEST_F(AuUnit, ItsRecordAndPropertiesNameThisBuild)
 {
@@ -186,12 +200,14 @@ TEST_F(AuUnit, RestoringAsksForItsKeyAndCheckedBytes)
         bool withKey;
         std::vector<uint8_t> bytes;
         TvAuStatus status;
+        int boxes;  // the refusal told the user
     };
     const Case cases[] = {
-        {"no TonevaultXRData", false, {}, kTvAuErrInvalidPropertyValue},
-        {"an empty value", true, {}, kTvAuErrInvalidParameter},
-        {"bytes that are no state", true, {'K', 'L', 'Z', 'D', 0xFF, 0xFF, 0xFF, 0x7F}, kTvAuErrInvalidParameter},
-        {"a state cut short", true, std::vector<uint8_t>(before.begin(), before.begin() + 12), kTvAuErrInvalidParameter},
+        {"no TonevaultXRData", false, {}, kTvAuErrInvalidPropertyValue, 0},
+        {"an empty value", true, {}, kTvAuErrInvalidParameter, 0},
+        {"bytes that are no state", true, {'K', 'L', 'Z', 'D', 0xFF, 0xFF, 0xFF, 0x7F}, kTvAuErrInvalidParameter, 1},
+        {"a state cut short", true, std::vector<uint8_t>(before.begin(), before.begin() + 12), kTvAuErrInvalidParameter,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +215,9 @@ TEST_F(AuUnit, RestoringAsksForItsKeyAndCheckedBytes)
         dictionary.entries["version"] = {0, 0, 0x0C, 0};
         if (c.withKey)
             dictionary.entries["TonevaultXRData"] = c.bytes;
+        s_boxes = 0;
         EXPECT_EQ(instance->RestoreDictionary(dictionary), c.status);
+        EXPECT_EQ(s_boxes, c.boxes);
         std::vector<uint8_t> after;
         ASSERT_TRUE(instance->SaveState(&after));
         EXPECT_EQ(after.size(), before.size()) << "nothing changed";
@@ -276,8 +294,17 @@ struct OwnProcessCase {
     bool initialise = true;
 };
 
+// The boxes a case's unit showed, answered as a person would.
+int g_ownProcessBoxes = 0;
+
 void RunOwnProcess(const OwnProcessCase& c)
 {
+    HsSetAlertHook(
+        [](const HsAlert&, void*) {
+            ++g_ownProcessBoxes;
+            return 1;
+        },
+        nullptr);
     Findings findings;
     std::string plugin;
     if (std::string(c.instrument) == "TonevaultAU") {
@@ -343,6 +370,7 @@ TEST(AuUnitAlone, SettingsStartAndOrderOfCallsDecideWhatTheUnitOffers)
          false},
         {"a unit whose start failed keeps a song's state and gives it back", "TonevaultAU", nullptr,
          [](AuInstance* unit, const std::string&, Findings& f) {
+             f.Check(g_ownProcessBoxes == 1, "the failed start was not told once");
              f.Check(Link(unit) == nullptr, "a link without a start");
              f.Check(Ids(unit, f).empty(), "parameters without a start");
              const std::vector<uint8_t> song = {'K', 'L', 'Z', 'D', 1, 2, 3};
