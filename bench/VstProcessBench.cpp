@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PluginBench.h"
 #include "VstInstance.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
@@ -26,16 +27,8 @@ struct Loaded {
 Loaded& Plugin()
 {
     static Loaded* loaded = [] {
-        char folder[] = "/tmp/tv-vst-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            std::abort();
-        static const std::string home = folder;
-        std::atexit([] { std::filesystem::remove_all(home); });
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         // No editor is opened: the plug-in runs as it does in a host without a display.
-        unsetenv("DISPLAY");
+        benchhome::UseOwnHome("/tmp/tv-vst-bench-XXXXXX");
         auto* made = new Loaded;
         std::string error;
         made->instance = pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), made->transport, &error);
@@ -49,20 +42,12 @@ Loaded& Plugin()
     return *loaded;
 }
 
-constexpr int kFrames = 64;
+using benchhome::kFrames;
 
 void BM_ProcessReplacing(benchmark::State& state)
 {
     Loaded& plugin = Plugin();
-    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
-    float* outputs[2] = {left.data(), right.data()};
-    for (auto _ : state) {
-        const pluginhost::TimeSnapshot time = plugin.transport.Current();
-        plugin.instance->Render(outputs, 2, kFrames, time);
-        plugin.transport.Advance(kFrames, time);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
+    benchhome::RenderBlocks(state, *plugin.instance, plugin.transport);
 }
 BENCHMARK(BM_ProcessReplacing);
 

@@ -105,12 +105,13 @@ stage build cmake --build "$build"
 release=build/gcc
 tsan=build/tsan
 tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests
-  panels_thread_tests plugins_vst_tests)
+  panels_thread_tests plugins_vst_tests plugins_au_tests)
 # The VST instrument's editor beside its render and MIDI threads needs a display: an X server
 # of its own, as the side builds start before the run's servers. The transport test checks the
 # order of the monitor's lines, which ThreadSanitizer's slowdown upsets (a clock shown before
 # Start); the sanitizer run of the display tests keeps it.
-tsan_display_targets=(plugins_vst_gui_tests)
+# The Audio Unit instrument's view opens and closes while its render thread runs.
+tsan_display_targets=(plugins_vst_gui_tests plugins_au_gui_tests)
 tsan_tests() {
   local target rc=0
   for target in "${tsan_targets[@]}" "${tsan_display_targets[@]}"; do

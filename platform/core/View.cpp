@@ -9,6 +9,8 @@
 #include "gtk/private/NativeMenu.h"
 #include "gtk/private/NativeView.h"
 #include "hostshim/Gdi.h"
+#include "hostshim/HostView.h"
+#include "hostshim/Messages.h"
 #include "hostshim/Threads.h"
 #include "hostshim/Wnd.h"
 
@@ -471,3 +473,91 @@ void HsResignKeyWindow(HsTopWindow* window)
         wnd->SendMessage(WM_MDIACTIVATE, AsParam(wnd->m_hWnd), 0);
 }
 
+// ---- a view handed to a host program ----------------------------------------------------------
+// The host's references are counted apart from the layer's own on the view, which its parent
+// and its window object hold; when the host lets go of the last one, a view marked with
+// setCallOnDealloc closes its window object, as the host has no other way to say it is done
+// with the editor.
+
+namespace {
+
+struct HostView : HsHostView {
+    HWND view = nullptr;      // holds a reference of the layer's
+    HWND embedding = nullptr; // the content view of the window inside the host's, or null
+    int refs = 1;
+};
+
+HostView* Of(HsHostView* view) { return static_cast<HostView*>(view); }
+
+void* Widget(HsHostView* view)
+{
+    HWND hwnd = Of(view)->view;
+    return HsViewIsLive(hwnd) ? hwnd->m_native : nullptr;
+}
+
+void Size(HsHostView* view, int* width, int* height)
+{
+    HWND hwnd = Of(view)->view;
+    const bool live = HsViewIsLive(hwnd);
+    if (width != nullptr)
+        *width = live ? hwnd->m_width : 0;
+    if (height != nullptr)
+        *height = live ? hwnd->m_height : 0;
+}
+
+int Embed(HsHostView* view, unsigned long x11Window)
+{
+    HostView* self = Of(view);
+    if (!HsViewIsLive(self->view) || self->embedding != nullptr)
+        return 0;
+    HWND content = HsEmbedInForeignWindow(x11Window, self->view->m_width, self->view->m_height);
+    if (content == nullptr)
+        return 0;
+    self->embedding = content;
+    content->AddChild(self->view);
+    return 1;
+}
+
+void Retain(HsHostView* view) { ++Of(view)->refs; }
+
+int ReferenceCount(HsHostView* view) { return Of(view)->refs; }
+
+void SetCallOnDealloc(HsHostView* view, int call)
+{
+    HWND hwnd = Of(view)->view;
+    if (!HsViewIsLive(hwnd))
+        return;
+    if (CWnd* wnd = hwnd->m_wnd)
+        wnd->setCallOnDealloc(call != 0);
+}
+
+void Release(HsHostView* view)
+{
+    HostView* self = Of(view);
+    if (--self->refs > 0)
+        return;
+    HWND hwnd = self->view;
+    if (HsViewIsLive(hwnd) && hwnd->m_callOnDealloc && hwnd->m_wnd != nullptr && CWndListVerify(hwnd->m_wnd))
+        hwnd->m_wnd->SendMessage(WM_CLOSE, 0, 0);
+    if (HsViewIsLive(hwnd))
+        hwnd->RemoveFromParent();
+    if (self->embedding != nullptr)
+        HsEndEmbedding(self->embedding);
+    HsReleaseView(hwnd);
+    delete self;
+}
+
+const HsHostViewOps kOps = {&Widget, &Size, &Embed, &Retain, &Release, &ReferenceCount, &SetCallOnDealloc};
+
+}  // namespace
+
+HsHostView* HsHostViewOf(CWnd* wnd)
+{
+    if (wnd == nullptr || !HsViewIsLive(wnd->m_hWnd) || !wnd->m_hWnd->m_isCWndView)
+        return nullptr;
+    auto* made = new HostView;
+    made->ops = &kOps;
+    made->view = wnd->m_hWnd;
+    HsRetainView(made->view);
+    return made;
+}

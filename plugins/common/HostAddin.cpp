@@ -140,6 +140,21 @@ int AutomationParameterCount(const char* name, int vstMax, int zdVstMax, int man
     return count;
 }
 
+int AudioUnitParameterCount(const char* name, int vstMax, int zdVstMax, int managerRequired)
+{
+    if (managerRequired != 0)
+        return 0;
+    if (zdVstMax == -1 || std::strncmp(name, "Korg Kronos", 11) == 0)
+        return 0;
+    const int count = zdVstMax > 0 ? zdVstMax : vstMax;
+    if (count > 5000) {
+        HsDebugTrace("Automation: setting VstMax=0 using instrument data > 5000 parameters, must use "
+                     "automation manager");
+        return 0;
+    }
+    return count;
+}
+
 int HostMidiLength(unsigned status)
 {
     if (status >= 0x80 && status <= 0xBF)
@@ -513,7 +528,12 @@ int TonevaultPluginHostAddin::PluginHostCallback(void* addin, int code, unsigned
 
 // ---- Ports --------------------------------------------------------------------------------------
 
-void TonevaultPluginHostAddin::WaitStep() { Sleep(1000); }
+void HostMidiRoute::WaitStep() { Sleep(1000); }
+
+void TonevaultPluginHostAddin::SetMidiRoute(std::unique_ptr<HostMidiRoute> route)
+{
+    m_route = route != nullptr ? std::move(route) : std::make_unique<HostMidiRoute>();
+}
 
 void TonevaultPluginHostAddin::UpdateMidiPortsStatusChanged(int flag)
 {
@@ -528,14 +548,14 @@ void TonevaultPluginHostAddin::UpdateMidiPortsStatusChanged(int flag)
             MidiInPort* port = GetMidiInPort(i);
             for (int waits = 0; port != nullptr && port->IsReceiving() && waits < m_portWaitLimit;
                  ++waits)
-                WaitStep();
+                m_route->WaitStep();
         }
         OUTNUMPORTS(&count);
         for (int i = 0; i < count; ++i) {
             MidiOutPort* port = GetMidiOutPort(i);
             for (int waits = 0; port != nullptr && port->isBusy() && waits < m_portWaitLimit;
                  ++waits)
-                WaitStep();
+                m_route->WaitStep();
         }
         const int in = MidiInPortsChanged();
         if (in & kRescanRemoved)
@@ -608,8 +628,8 @@ void TonevaultPluginHostAddin::ReleaseHeldNotes(int port)
             if (m_notes[channel][key].load(std::memory_order_relaxed) == 0)
                 continue;
             unsigned char off[3] = {static_cast<unsigned char>(0x90 + channel), static_cast<unsigned char>(key), 0};
-            ShowInMonitor(off, 3);
-            SendToPort(off, 3, port);
+            m_route->ShowInMonitor(off, 3);
+            m_route->SendToPort(m_basics, off, 3, port);
         }
     }
     ClearNotes();
@@ -659,14 +679,14 @@ void TonevaultPluginHostAddin::DrainHostMidi()
         ProcessMidiEvent(message);
 }
 
-void TonevaultPluginHostAddin::ShowInMonitor(const unsigned char* bytes, int length)
+void HostMidiRoute::ShowInMonitor(const unsigned char* bytes, int length)
 {
     VTMonMidiOutMonitor(255, const_cast<unsigned char*>(bytes), static_cast<unsigned>(length));
 }
 
-void TonevaultPluginHostAddin::SendToPort(unsigned char* bytes, int length, int port)
+void HostMidiRoute::SendToPort(VTBasics* basics, unsigned char* bytes, int length, int port)
 {
-    m_basics->SendDataPort(bytes, static_cast<unsigned>(length), static_cast<unsigned char>(port));
+    basics->SendDataPort(bytes, static_cast<unsigned>(length), static_cast<unsigned char>(port));
 }
 
 void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
@@ -694,13 +714,13 @@ void TonevaultPluginHostAddin::ProcessMidiEvent(unsigned int message)
         record.message = message;
         record.port = 0xFFFFFFFFu;
         m_doc->SendMessage(WM_VT_MIDIIN, 0, reinterpret_cast<LPARAM>(&record));
-        ShowInMonitor(bytes, HostMidiLength(status));
+        m_route->ShowInMonitor(bytes, HostMidiLength(status));
     }
     if (m_environment != 1 && routeToPort && status <= 0xEF) {
         const int length = status >= 0xC0 && status <= 0xDF ? 2 : 3;
         if (!routeToSet)
-            ShowInMonitor(bytes, length);
-        SendToPort(bytes, length, port);
+            m_route->ShowInMonitor(bytes, length);
+        m_route->SendToPort(m_basics, bytes, length, port);
     }
 }
 

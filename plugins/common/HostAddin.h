@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,12 @@ int HostHeightOffset(const char* executable, const char** trace = nullptr);
 // The number of host automation parameters an instrument INI gives (section "Instrument").
 int AutomationParameterCount(const char* instrumentName, int vstMax, int zdVstMax,
                              int automationManagerRequired);
+// Whether the Audio Unit offers host parameters, and how many, by its instrument INI: an
+// instrument that requires the automation manager offers none without it; "ZDVstMax" above 0
+// overrides "VstMax", -1 or an instrument named "Korg Kronos..." offer none, and so does a
+// count above 5000.
+int AudioUnitParameterCount(const char* instrumentName, int vstMax, int zdVstMax,
+                            int automationManagerRequired);
 // Bytes of a status as the monitor and the port take them.
 int HostMidiLength(unsigned status);
 
@@ -79,6 +86,18 @@ constexpr const char* kLoadPluginDataCaption = "VT Load Plugin Data";
 
 // How the set document is made; tests put a set of their own in its place.
 using MakeSetDocument = VTGrpDoc* (*)(CWnd* frame);
+
+// Where the add-in's host MIDI goes and how it waits for a busy port: an object of its own (tests
+// put a recorder in), so that the add-in's slot order stays the one the plug-ins are built on.
+class HostMidiRoute {
+public:
+    virtual ~HostMidiRoute() = default;
+    // Shows host MIDI in the monitor; sends it to a port with the add-in's services.
+    virtual void ShowInMonitor(const unsigned char* bytes, int length);
+    virtual void SendToPort(VTBasics* basics, unsigned char* bytes, int length, int port);
+    // One wait for a busy port.
+    virtual void WaitStep();
+};
 
 class TonevaultPluginHostAddin {
 public:
@@ -174,6 +193,21 @@ public:
     // the add-in lock.
     enum class TransportEvent { Start, Loop, Stop };
     void SendObjectTransport(TransportEvent event);
+    // One block's host transport: the send object's start, stop and loop (a jump back of the
+    // sample position while cycling) and its time, and the clock's start, stop and advance
+    // through clock(context, MIDITimeInfo's kind, beat). lastPosition is the instance's.
+    struct HostTransport {
+        bool playing = false;
+        bool changed = false;     // playing started or stopped since the block before
+        bool cycling = false;
+        bool positioned = false;  // the host knows the musical position
+        double samplePosition = 0;
+        double beat = 0;          // quarter notes
+    };
+    using TransportClock = void (*)(void* context, int kind, double beat);
+    // The send object's events of the block, or-ed.
+    enum TransportEdge { kEdgeStart = 1, kEdgeLoop = 2, kEdgeStop = 4 };
+    int TransportStep(const HostTransport& time, double& lastPosition, TransportClock clock, void* context);
     // Forgets the held notes.
     void ClearNotes();
     // For every held note a note-on of velocity 0 to the port and the monitor; then none is held.
@@ -184,6 +218,9 @@ public:
     const std::string& GetInstrumentLabel() const { return m_instrumentName; }
     void SetHostMidiOff(bool off) { m_hostMidiOff = off ? 1 : 0; }
     void SetForwardToSet(int on) { m_forwardToSet = on; }
+
+    // Takes the route of host MIDI (null: the monitor and the ports). Before the threads run.
+    void SetMidiRoute(std::unique_ptr<HostMidiRoute> route);
 
     // The longest the teardown waits for the timer thread (10 s).
     int m_timerStopLimitMs = 10000;
@@ -213,11 +250,7 @@ protected:
     // The set window while it is on screen, else null.
     CWnd* LiveSetWindow();
 
-    // Shows host MIDI in the monitor; sends it to a port. Seams for the tests.
-    virtual void ShowInMonitor(const unsigned char* bytes, int length);
-    virtual void SendToPort(unsigned char* bytes, int length, int port);
-    // How long one wait for a busy port lasts, and how many are made at most.
-    virtual void WaitStep();
+    // How many waits for a busy port are made at most.
     int m_portWaitLimit = 10;
 
 private:
@@ -228,6 +261,7 @@ private:
     void TakeDriver(VTDataList* entry, DataFile* driverFile, const char* folder);
 
     VTBasics* m_basics = nullptr;
+    std::unique_ptr<HostMidiRoute> m_route = std::make_unique<HostMidiRoute>();
     std::string m_iniFileName;
     std::string m_iniPath;
     int m_environment = 0;
@@ -243,7 +277,10 @@ private:
     char m_instrumentInfoIni[256] = {};
     bool m_instrumentInfoIniBuilt = false;
     std::mutex m_parameterLock;
-    CDWordArray m_parameterValues;  // float bit patterns
+    // By parameter index, or by parameter ID for the Audio Unit (IDs of 32 bits): only the
+    // values set are held. Indexes below the highest set one read as 0, as in a list.
+    std::map<int, float> m_parameterValues;
+    int m_parameterEnd = 0;
     CPtrArray m_templates;
     CPtrArray m_templateCompanions;
     CPtrArray m_createdFiles;

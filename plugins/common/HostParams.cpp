@@ -1,6 +1,8 @@
 // The host add-in's automation parameters: the parameter value list, the templates of the
 // instrument's drivers with the host parameter ids of the set's components, and the parameter
 // properties the instrument-info INI and the set's editors give.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,20 +29,6 @@ constexpr UINT kBlockOfId = 33096;
 constexpr WORD kNoVstId = 0xFFFF;
 constexpr int kGraphType = 6;
 
-float FloatOfBits(DWORD bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-DWORD BitsOfFloat(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 // The host fields of a block, behind its name, range and default.
 void CopyHostFields(const VTCommon& block, _VTParamInfo& info)
 {
@@ -60,19 +48,19 @@ void TonevaultPluginHostAddin::SetParameterListFloat(int index, float value)
     if (index < 0)
         return;
     std::lock_guard<std::mutex> hold(m_parameterLock);
-    while (m_parameterValues.GetSize() <= index)
-        m_parameterValues.Add(0);
-    m_parameterValues.SetAt(index, BitsOfFloat(value));
+    m_parameterValues[index] = value;
+    m_parameterEnd = std::max(m_parameterEnd, index == INT_MAX ? INT_MAX : index + 1);
 }
 
 bool TonevaultPluginHostAddin::GetParameterListFloat(int index, float& value)
 {
     std::lock_guard<std::mutex> hold(m_parameterLock);
-    if (index < 0 || index >= m_parameterValues.GetSize()) {
-        value = 0;
+    value = 0;
+    if (index < 0 || index >= m_parameterEnd)
         return false;
-    }
-    value = FloatOfBits(m_parameterValues.GetAt(index));
+    const auto found = m_parameterValues.find(index);
+    if (found != m_parameterValues.end())
+        value = found->second;
     return true;
 }
 

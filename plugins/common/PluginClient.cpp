@@ -169,6 +169,11 @@ int TonevaultPluginClient::OnCreate(LPCREATESTRUCT cs)
     if (m_client.m_hWnd != nullptr)
         NSLogC("The plug-in's client window had a window already");
     VTGrpDoc* doc = m_addin != nullptr ? m_addin->GetDoc() : nullptr;
+    // The set window gives the set's documents their windows, which the add-in's timer thread
+    // reads under the add-in lock, as the close takes them away under it.
+    CRITICAL_SECTION* lock = m_addin != nullptr ? m_addin->AddinLock() : nullptr;
+    if (lock != nullptr)
+        EnterCriticalSection(lock);
     if (m_client.Create(nullptr, "", kClientStyle, CRect(0, 0, width, height), this, kClientId)) {
         if (doc != nullptr)
             doc->SetMDIFrame(this);
@@ -178,6 +183,8 @@ int TonevaultPluginClient::OnCreate(LPCREATESTRUCT cs)
             set->ShowWindow(SW_SHOW);
         }
     }
+    if (lock != nullptr)
+        LeaveCriticalSection(lock);
     InAMidiSetFrame(this);
     MidiInStartRecord();
     OpenDistributeThread();

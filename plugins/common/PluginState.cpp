@@ -13,6 +13,7 @@
 #include "hostshim/MsgBox.h"
 #include "hostshim/Wnd.h"
 #include "plugins/common/HostAddin.h"
+#include "plugins/common/MidiTimeInfo.h"
 #include "sets/TVTGrp.h"
 #include "sets/VTGrpDoc.h"
 
@@ -238,6 +239,37 @@ void TonevaultPluginHostAddin::SendObjectTransport(TransportEvent event)
     }
     m_send.SetDataList(own);
     LeaveCriticalSection(m_lock);
+}
+
+int TonevaultPluginHostAddin::TransportStep(const HostTransport& time, double& lastPosition,
+                                            TransportClock clock, void* context)
+{
+    int edges = 0;
+    const double beat = time.positioned ? time.beat : 0;
+    if (time.changed) {
+        if (time.playing) {
+            clock(context, MIDITimeInfo::kStart, beat);
+            SendObjectTransport(TransportEvent::Start);
+            lastPosition = time.samplePosition;
+            edges |= kEdgeStart;
+        } else {
+            clock(context, MIDITimeInfo::kStop, beat);
+            SendObjectTransport(TransportEvent::Stop);
+            edges |= kEdgeStop;
+        }
+    } else if (time.positioned) {
+        clock(context, MIDITimeInfo::kAdvance, beat);
+    }
+    if (time.playing && time.cycling) {
+        if (lastPosition > time.samplePosition) {
+            SendObjectTransport(TransportEvent::Loop);
+            edges |= kEdgeLoop;
+        }
+        lastPosition = time.samplePosition;
+    }
+    if (time.positioned)
+        m_send.OnVSTTime(beat);
+    return edges;
 }
 
 int TonevaultPluginHostAddin::SetPluginData(unsigned char* chunk, unsigned int length)

@@ -193,28 +193,16 @@ void Plugin::processReplacing(float**, float** outputs, int32_t frames)
     const VstTimeInfo* time = getTimeInfo(kTimeRequest);
     if (time == nullptr)
         return;
-    const bool positioned = (time->flags & vst::kPpqPosValid) != 0;
-    const bool playing = (time->flags & vst::kTransportPlaying) != 0;
-    const double position = positioned ? time->ppqPos : 0;
-    if (time->flags & vst::kTransportChanged) {
-        if (playing) {
-            MIDITimeInfo(::MIDITimeInfo::kStart, position);
-            m_addin.SendObjectTransport(TonevaultPluginHostAddin::TransportEvent::Start);
-            m_lastPosition = time->samplePos;
-        } else {
-            MIDITimeInfo(::MIDITimeInfo::kStop, position);
-            m_addin.SendObjectTransport(TonevaultPluginHostAddin::TransportEvent::Stop);
-        }
-    } else if (positioned) {
-        MIDITimeInfo(::MIDITimeInfo::kAdvance, position);
-    }
-    if (playing && (time->flags & vst::kTransportCycleActive)) {
-        if (m_lastPosition > time->samplePos)
-            m_addin.SendObjectTransport(TonevaultPluginHostAddin::TransportEvent::Loop);
-        m_lastPosition = time->samplePos;
-    }
-    if (positioned)
-        m_addin.GetSendObject().OnVSTTime(position);
+    TonevaultPluginHostAddin::HostTransport transport;
+    transport.positioned = (time->flags & vst::kPpqPosValid) != 0;
+    transport.playing = (time->flags & vst::kTransportPlaying) != 0;
+    transport.changed = (time->flags & vst::kTransportChanged) != 0;
+    transport.cycling = (time->flags & vst::kTransportCycleActive) != 0;
+    transport.samplePosition = time->samplePos;
+    transport.beat = time->ppqPos;
+    m_addin.TransportStep(
+        transport, m_lastPosition,
+        [](void* self, int kind, double beat) { static_cast<Plugin*>(self)->MIDITimeInfo(kind, beat); }, this);
     m_addin.MidiEventToHostSend();
 }
 

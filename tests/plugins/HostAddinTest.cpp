@@ -15,6 +15,7 @@
 #include "core/VTDrvList.h"
 #include "hostshim/Profile.h"
 #include "plugins/common/HostAddin.h"
+#include "plugins/common/MidiTimeInfo.h"
 #include "studio/VTStudioDoc.h"
 #include "tests/plugins/helpers/AddinFixture.h"
 #include "tests/plugins/helpers/FakeSet.h"
@@ -49,20 +50,26 @@ struct CountCase {
     const char* name;
     int vstMax, zdVstMax, managerRequired;
     int count;
+    int audioUnitCount;
 };
 
+// The Audio Unit's count differs: "ZDVstMax" overrides before the 5000 limit, and only "Korg
+// Kronos" names offer nothing.
 TEST(HostAddin, AutomationParameterCountRules)
 {
     const CountCase cases[] = {
-        {"Demo", 40, 0, 0, 40},         {"Demo", 40, 12, 0, 12},
-        {"Demo", 5001, 0, 0, 0},        {"Demo", 5000, 0, 0, 5000},
-        {"Demo", 40, -1, 0, 0},         {"Demo", 40, 0, 1, 0},
-        {"Korg Kronos 2", 40, 12, 0, 0}, {"Korg Nautilus", 40, 12, 0, 0},
-        {"Korg Nautilus 88", 40, 0, 0, 0},
+        {"Demo", 40, 0, 0, 40, 40},           {"Demo", 40, 12, 0, 12, 12},
+        {"Demo", 5001, 0, 0, 0, 0},           {"Demo", 5000, 0, 0, 5000, 5000},
+        {"Demo", 40, -1, 0, 0, 0},            {"Demo", 40, 0, 1, 0, 0},
+        {"Korg Kronos 2", 40, 12, 0, 0, 0},   {"Korg Nautilus", 40, 12, 0, 0, 12},
+        {"Korg Nautilus 88", 40, 0, 0, 0, 40}, {"Demo", 6000, 200, 0, 200, 200},
+        {"Demo", 40, 6000, 0, 6000, 0},       {"Demo", 40, 200, 1, 200, 0},
     };
-    for (const CountCase& c : cases)
-        EXPECT_EQ(AutomationParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.count)
-            << c.name << " " << c.vstMax << " " << c.zdVstMax;
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.vstMax << " " << c.zdVstMax << " " << c.managerRequired);
+        EXPECT_EQ(AutomationParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.count);
+        EXPECT_EQ(AudioUnitParameterCount(c.name, c.vstMax, c.zdVstMax, c.managerRequired), c.audioUnitCount);
+    }
 }
 
 TEST(HostAddin, MessageLengthsOfTheMonitor)
@@ -76,23 +83,34 @@ TEST(HostAddin, MessageLengthsOfTheMonitor)
 // Records what goes to the monitor and the port.
 class RecordingAddin : public TonevaultPluginHostAddin {
 public:
-    using TonevaultPluginHostAddin::TonevaultPluginHostAddin;
-    // The add-in's MIDI thread calls the overrides below: it ends before their records go.
+    RecordingAddin(const char* name, int environment, void* option, MakeSetDocument makeSet)
+        : TonevaultPluginHostAddin(name, environment, option, makeSet)
+    {
+        SetMidiRoute(std::make_unique<Recorder>(*this));
+    }
+    // The add-in's MIDI thread calls the recorder: it ends before the records go.
     ~RecordingAddin() override { StopMidiAndAutomationThread(); }
     std::vector<std::vector<unsigned char>> shown;
     std::vector<std::pair<std::vector<unsigned char>, int>> sent;
     int waits = 0;
 
-protected:
-    void ShowInMonitor(const unsigned char* bytes, int length) override
-    {
-        shown.emplace_back(bytes, bytes + length);
-    }
-    void SendToPort(unsigned char* bytes, int length, int port) override
-    {
-        sent.emplace_back(std::vector<unsigned char>(bytes, bytes + length), port);
-    }
-    void WaitStep() override { ++waits; }
+private:
+    class Recorder : public HostMidiRoute {
+    public:
+        explicit Recorder(RecordingAddin& owner) : m_owner(owner) {}
+        void ShowInMonitor(const unsigned char* bytes, int length) override
+        {
+            m_owner.shown.emplace_back(bytes, bytes + length);
+        }
+        void SendToPort(VTBasics*, unsigned char* bytes, int length, int port) override
+        {
+            m_owner.sent.emplace_back(std::vector<unsigned char>(bytes, bytes + length), port);
+        }
+        void WaitStep() override { ++m_owner.waits; }
+
+    private:
+        RecordingAddin& m_owner;
+    };
 };
 
 // An instrument folder with the INI the add-in reads, and a studio instrument of four drivers.
@@ -192,6 +210,52 @@ TEST_F(HostAddinSet, HostMidiGoesWhereTheRoutesSay)
             EXPECT_EQ(addin->sent[0].second, 11) << c.what;  // the first component's out port
             EXPECT_EQ(addin->sent[0].first.size(), (c.message & 0xF0) == 0xC0 ? 2u : 3u);
         }
+    }
+}
+
+// A host's blocks as both instruments hand them on: the clock's kinds, the send object's start,
+// loop and stop, and whether it counts as playing.
+TEST_F(HostAddinSet, TransportEdgesReachTheClockAndTheSendObject)
+{
+    using Addin = TonevaultPluginHostAddin;
+    auto addin = Make();
+    struct Step {
+        const char* what;
+        bool playing, changed, cycling, positioned;
+        double sample;
+        int edges;
+        std::vector<int> clock;
+        bool sendPlaying;
+    };
+    const Step steps[] = {
+        {"start", true, true, false, true, 0, Addin::kEdgeStart, {MIDITimeInfo::kStart}, true},
+        {"playing on", true, false, false, true, 4800, 0, {MIDITimeInfo::kAdvance}, true},
+        {"a jump back without a cycle", true, false, false, true, 2400, 0, {MIDITimeInfo::kAdvance}, true},
+        {"cycling forward", true, false, true, true, 9600, 0, {MIDITimeInfo::kAdvance}, true},
+        {"the cycle's jump back", true, false, true, true, 1200, Addin::kEdgeLoop, {MIDITimeInfo::kAdvance}, true},
+        {"cycling on", true, false, true, true, 2400, 0, {MIDITimeInfo::kAdvance}, true},
+        {"no musical position", true, false, true, false, 3600, 0, {}, true},
+        {"stop", false, true, false, true, 3600, Addin::kEdgeStop, {MIDITimeInfo::kStop}, false},
+        {"stopped", false, false, true, true, 100, 0, {MIDITimeInfo::kAdvance}, false},
+    };
+    double lastPosition = 0;
+    std::vector<int> clock;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Addin::HostTransport time;
+        time.playing = step.playing;
+        time.changed = step.changed;
+        time.cycling = step.cycling;
+        time.positioned = step.positioned;
+        time.samplePosition = step.sample;
+        time.beat = step.sample / 24000;
+        clock.clear();
+        const int edges = addin->TransportStep(
+            time, lastPosition, [](void* kinds, int kind, double) { static_cast<std::vector<int>*>(kinds)->push_back(kind); },
+            &clock);
+        EXPECT_EQ(edges, step.edges);
+        EXPECT_EQ(clock, step.clock);
+        EXPECT_EQ(addin->GetSendObject().Playing(), step.sendPlaying);
     }
 }
 

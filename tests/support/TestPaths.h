@@ -22,6 +22,8 @@ extern const char tv_path_TV_PANEL_NAVIGATION_LIBRARY[];
 extern const char tv_path_TV_SAMPLE_LISTS_LIBRARY[];
 extern const char tv_path_TV_TEST_PLUGIN_MODULE[];
 extern const char tv_path_TV_VST_PLUGIN[];
+extern const char tv_path_TV_AU_PLUGIN[];
+extern const char tv_path_TV_AU_VIEW[];
 extern const char tv_path_TV_PROGRAM_DIR[];
 extern const char tv_path_TV_PLUGIN_HOST[];
 extern const char tv_path_TV_FTP_SERVER_SCRIPT[];

@@ -7,6 +7,7 @@
 #include "hostshim/Types.h"
 
 class CWnd;
+typedef struct HsHostView HsHostView;
 class CBitmap;
 
 // A module handle points at one of these: every deliverable keeps one as a static object.
@@ -132,6 +133,9 @@ HS_API HWND HsEmbedInForeignWindow(uintptr_t foreign, int width, int height);
 // Closes a window made by HsEmbedInForeignWindow, given its content view; the other program's
 // window stays. Anything else is left alone.
 HS_API void HsEndEmbedding(HWND content);
+// The window object's view for a host program (hostshim/HostView.h), holding one reference for
+// the caller; null when the window has no view of its own. Main thread only.
+HS_API HsHostView* HsHostViewOf(CWnd* wnd);
 
 // ---- the application object -----------------------------------------------------------------
 

@@ -60,7 +60,8 @@ std::string ChangedIni(const std::string& changes)
 
 }  // namespace
 
-std::string InstallVstPlugin(const std::string& instrument)
+std::string InstallPlugin(const std::string& file, const std::string& folderName, const std::string& instrument,
+                          const std::vector<std::string>& beside)
 {
     const std::string home = Env("HOME");
     const std::string data = home + "/Documents/Orvane/Omnitone";
@@ -73,12 +74,16 @@ std::string InstallVstPlugin(const std::string& instrument)
     SetValue(key + "\\12.0", "Program Path(32)", program);
     SetValue(key + "\\12.0", "Instrument Path(32)", InstrumentFolder());
     SetValue(key + "\\12.0", "Data Path(32)", data);
-    const std::string folder = home + "/vst";
+    const std::string folder = home + "/" + folderName;
     fs::create_directories(folder);
     const std::string copy = folder + "/" + instrument + ".so";
-    fs::copy_file(TV_VST_PLUGIN, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    for (const std::string& other : beside)
+        fs::copy_file(other, folder + "/" + fs::path(other).filename().string(), fs::copy_options::overwrite_existing);
     return copy;
 }
+
+std::string InstallVstPlugin(const std::string& instrument) { return InstallPlugin(TV_VST_PLUGIN, "vst", instrument); }
 
 void InstallDemoAs(const std::string& instrument, const std::string& changedLines)
 {

@@ -12,6 +12,10 @@ namespace tvtest {
 // writes it (its program folder, the user's instrument and data folders, made), and the VST
 // plug-in file copied as "<instrument>.so" into a plug-in folder of the test's. The copy's path.
 std::string InstallVstPlugin(const std::string& instrument = "Demo Synth");
+// The same for any plug-in file: copied as "<instrument>.so" into the folder of that name under
+// HOME, the files beside copied next to it under their own names. The copy's path.
+std::string InstallPlugin(const std::string& file, const std::string& folderName, const std::string& instrument,
+                          const std::vector<std::string>& beside = {});
 // The shipped demo instrument under another name in the user's instrument folder, its module
 // INI's lines changed as given ("Key=value", replacing the key's line or added).
 void InstallDemoAs(const std::string& instrument, const std::string& changedLines = "");
