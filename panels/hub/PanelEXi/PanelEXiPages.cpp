@@ -15,54 +15,14 @@ using namespace nautilus::exi;
 namespace {
 
 constexpr unsigned kEditorImport = 33107;
-constexpr unsigned kEditorOverrideLayer = 33110;
-constexpr unsigned kEditorNewTemplate = 33173;
-constexpr int kSetRecordDataFile = 50;
-// The template an HD-1 program is edited with, in the module's folder.
-constexpr const char* kHD1Template = "Nautilus/Program HD-1.klt";
 
 // Layers the page switch hides before it shows a page's.
 constexpr int kPageLayers[][2] = {{1, 334},     {1024, 1247}, {1280, 1499}, {1600, 1615}, {1920, 2159},
                                   {2200, 2209}, {2250, 2299}, {2500, 2529}, {2600, 2709}};
 
-// Inserts 1 to 11: chain switch, and output (inserts 1 to 10).
-const int kChainControls[11] = {4208, 4210, 4211, 4212, 4213, 4214, 4215, 4216, 4218, 4219, 4220};
-const int kOutputControls[10] = {4239, 4240, 4241, 4242, 4243, 4244, 4245, 4246, 4247, 4248};
-
 }  // namespace
 
 // ---- enabling -----------------------------------------------------------------------------------
-
-void PanelEXi::EnableControlList(const int* list, int count, bool disable)
-{
-    if (!list)
-        return;
-    for (int i = 0; list[i] != -1 && (count <= 0 || i < count); ++i)
-        Disable(list[i], disable);
-}
-
-void PanelEXi::LFOEnable(int wave, int a, int b)
-{
-    const int w = ControlValue(wave);
-    Disable(a, w > 11);
-    Disable(b, w == 2 || w == 14);
-}
-
-void PanelEXi::KeyboardTrackEnable(int a, int b, int c, int d, int e, int f, int g)
-{
-    const int vb = ControlValue(b), vc = ControlValue(c);
-    Disable(a, vb == -100 || vb == 100);
-    Disable(d, vc == -100 || vc == 100);
-    VTControl* first = Control(e);
-    VTControl* second = Control(f);
-    VTControl* third = Control(g);
-    if (!first || !second || !third || !first->GetCommon(-1) || !second->GetCommon(-1) || !third->GetCommon(-1))
-        return;
-    first->SetMax(ControlValue(f), -1);
-    second->SetMin(ControlValue(e), -1);
-    second->SetMax(ControlValue(g), -1);
-    third->SetMin(ControlValue(f), -1);
-}
 
 void PanelEXi::UpdateOscDisplayStates()
 {
@@ -83,7 +43,6 @@ void PanelEXi::InitLayers()
     ShowLayer(69);
 }
 
-void PanelEXi::SetLayerTo(int layer) { EditorMessage(kEditorOverrideLayer, static_cast<uintptr_t>(layer), 0); }
 
 void PanelEXi::Macro20(long a, long b, long c, long d)
 {
@@ -272,23 +231,6 @@ void PanelEXi::Macro20(long a, long b, long c, long d)
 
 // ---- bus, sends and sub-templates ---------------------------------------------------------------
 
-void PanelEXi::ConfigureBusSelect()
-{
-    VTControl* control = Control(40709);
-    VTCommon* block = control ? control->GetCommon(-1) : nullptr;
-    if (!block)
-        return;
-    control->SetMax(19, -1);
-    CDWordArray map;
-    for (int value = 0; value <= 16; ++value)
-        map.Add(static_cast<DWORD>(value));
-    for (int value : {21, 22, 25})
-        map.Add(static_cast<DWORD>(value));
-    block->SetMap(map);
-    if (m_pAccess)
-        m_pAccess->SetNumStrings(40709, 49);
-}
-
 void PanelEXi::ConfigureSend1Send2()
 {
     const int r = ControlValue(40102);
@@ -297,16 +239,7 @@ void PanelEXi::ConfigureSend1Send2()
     const int v = ControlValue(r == 2 ? 36552 : 40709);
     int send1 = 0, send2 = 0;
     if (v >= 1 && v <= 12) {
-        int i = v - 1;
-        while (i <= 10 && ControlValue(kChainControls[i]) != 0) {
-            if (i >= 10)
-                break;
-            const int next = ControlValue(kOutputControls[i]) - 1;
-            // An output outside the inserts ends the chain where it is.
-            if (next <= i || next > 11)
-                break;
-            i = next;
-        }
+        const int i = InsertChainEnd(v);
         send1 = i == 0 ? 4052 : 4040 + i;
         send2 = 4014 + i;
     } else if (r == 0) {
@@ -330,27 +263,6 @@ void PanelEXi::ConfigureSend1Send2()
     }
 }
 
-void PanelEXi::LoadEffects()
-{
-    if (effectsLoaded)
-        return;
-    effectsLoaded = true;
-    const int effect[5] = {44, 1, 86, 38, 0};
-    EditorMessage(kEditorImport, 0, reinterpret_cast<intptr_t>(effect));
-    VTCallback* callback = Callback();
-    TVTEdit* window = callback ? callback->GetWnd() : nullptr;
-    if (window) {
-        window->ShowWindow(0);
-        window->UpdateWindow();
-    }
-    Macro(137);
-    Macro(20);
-    if (window) {
-        window->ShowWindow(5);
-        window->UpdateWindow();
-    }
-}
-
 void PanelEXi::LoadEXiEditors()
 {
     bool imported = false;
@@ -367,35 +279,6 @@ void PanelEXi::LoadEXiEditors()
         Fn(63, 0, 0, 0, 0);
         Macro(20);
     }
-}
-
-bool PanelEXi::SwitchToHD1Editor()
-{
-    VTCallback* callback = Callback();
-    Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (!info || info->m_instrumentId != kProgramEditor)
-        return false;
-    if (ExiProgram()) {
-        std::memset(info->m_dataType, 0, sizeof info->m_dataType);
-        std::strcpy(info->m_dataType, "EXi");
-        return false;
-    }
-    std::memset(info->m_dataType, 0, sizeof info->m_dataType);
-    std::strcpy(info->m_dataType, "HD-1");
-    EditorMessage(kEditorNewTemplate, 0, reinterpret_cast<intptr_t>(kHD1Template));
-    if (VTDoc* set = SetDoc()) {
-        for (uint16_t bank : NautilusProgramBankIDs) {
-            Message record = {};
-            record.m_code = kSetRecordDataFile;
-            record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(bank));
-            auto* file = reinterpret_cast<DataFile*>(set->SendMessage(0x8000, 0, reinterpret_cast<intptr_t>(&record)));
-            if (file && file->m_pShdr && std::strcmp(file->m_pShdr->m_dataType, "HD-1") == 0) {
-                info->m_secondId = file->m_pShdr->m_instrumentId;
-                break;
-            }
-        }
-    }
-    return true;
 }
 
 // ---- SGX-1 engine controls ----------------------------------------------------------------------
