@@ -16,9 +16,7 @@ namespace {
 
 // Set and document messages.
 constexpr unsigned kSetRegisterEditor = 33157;
-constexpr unsigned kSetBankWindow = 33162;
 constexpr unsigned kSetDocumentOf = 33197;
-constexpr unsigned kBankUndefined = 33193;
 constexpr unsigned kEditorTransmit = 33243;
 constexpr unsigned kEditorImport = 33107;
 
@@ -192,18 +190,12 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             SetControl(x ? 40642 : 40574, static_cast<int>(b));
         return 0;
     }
-    case 29:
-        return BankIndexFromSet();
     case 30:
         SelectBankIndex(b, kBankTitle);
         return 0;
     case 31:
         ShowBank(kBankTitle);
         return 0;
-    case 32:
-        return currentBankIndex >= 0 && currentBankIndex < kProgramBankCount
-                   ? NautilusProgramBankIDs[currentBankIndex]
-                   : 0;
     case 40:
         return 1;
     case 42:
@@ -303,9 +295,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             m_pAccess->SetControlValEx(globalEditorId, 607, ControlValue(40068), &found);
         }
         return 0;
-    case 72:
-        Fn(29, 0, 0, 0, 0);
-        return currentBankIndex > 39 ? -1 : Fn(32, 0, 0, 0, 0);
     case 73:
         Disable(kBankTitleButton, Fn(72, 0, 0, 0, 0) < 0);
         return 0;
@@ -364,9 +353,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             return 0;
         return 1;
     }
-    case 111:
-        suppressDeviceInput = true;
-        return 0;
     case 113:
         if (a >= 0 && a <= 11)
             if (VTCallback* callback = Callback())
@@ -376,20 +362,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
     case 206:
     case 209:
         MacroWXYZ(0, static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
-        return 0;
-    case 201:
-        return Parameter(static_cast<int>(a));
-    case 202:
-        if (m_pAccess)
-            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b));
-        return 0;
-    case 203:
-        return (Parameter(static_cast<int>(a)) & 0xFF) | (Parameter(static_cast<int>(a) + 1) & 0xFF) << 8;
-    case 204:
-        if (m_pAccess) {
-            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b & 0xFF));
-            m_pAccess->SetVal(static_cast<int>(a) + 1, static_cast<int>(b >> 8 & 0xFF));
-        }
         return 0;
     case 205:
         UpdateOscDisplayStates();
@@ -404,8 +376,11 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
     case 211:
         SgxAwareWrite(40008, 202, a, b, c, d);
         return 0;
-    default:
-        return 0;
+    default: {
+        long result = 0;
+        SharedSelector(selector, a, b, result);
+        return result;
+    }
     }
 }
 
@@ -649,42 +624,7 @@ void PanelEXi::SgxAwareWrite(int engineControl, int baseVariable, long a, long b
 
 int PanelEXi::PrepareToEditChild(int driverId, int index)
 {
-    if (!InSet() || !m_pAccess)
-        return 0;
-    auto defined = [&]() {
-        auto* window = reinterpret_cast<CWnd*>(SetMessage(kSetBankWindow, static_cast<uintptr_t>(driverId), 0));
-        return window && window->SendMessage(kBankUndefined, static_cast<WPARAM>(index), 0) == 0;
-    };
-    bool found = false;
-    if (driverId >= 10001 && driverId <= 10003) {
-        if (!defined())
-            return 0;
-        Navigate(4, 0, 4, 0, 1);
-        Navigate(0, 6, driverId - 9999);
-        m_pAccess->SetControlValEx(globalEditorId, 12, 4, &found);
-        Navigate(0, 6, 0);
-        return 1;
-    }
-    if (driverId >= 9903 && driverId <= 9932) {
-        if (!defined())
-            return 0;
-        const int f = driverId - 9903;
-        Navigate(4, 0, 2, 0, 1);
-        Navigate(0, 0, 0, 1);
-        if (f < 20) {
-            m_pAccess->SetControlValEx(kProgramEditor, 4536, f, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 44536, f, &found);
-        } else {
-            m_pAccess->SetControlValEx(kProgramEditor, 4536, 20, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 599, f, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 44536, 20, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 40772, f, &found);
-        }
-        m_pAccess->SetControlValEx(globalEditorId, 12, 2, &found);
-        Navigate(0);
-        return 1;
-    }
-    return 0;
+    return EditChildProgramOrPattern(driverId, index, false);
 }
 
 int PanelEXi::PostEditChild(int driverId, int)

@@ -33,7 +33,6 @@ public:
 
     void Initialize() override;
     void OnTimer(unsigned long tick) override;
-    int OnEvent(int event, long* a, long* b, long* c) override;
     void MIDIFlow(unsigned long message, int port) override;
     void SysXFlow(unsigned char* data, unsigned long length, int port) override;
     long Fn(int selector, long a, long b, long c, long d) override;

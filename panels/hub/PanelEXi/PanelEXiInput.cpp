@@ -23,18 +23,10 @@ namespace {
 
 constexpr unsigned kEditorPatchChanged = 32874;
 constexpr unsigned kEditorRedrawVisible = 33051;
-constexpr unsigned kEditorActivate = 33244;
 constexpr unsigned kSetVariable = 33114;
-constexpr int kBankCommand = 33572;
 
 // The device's messages by length.
-constexpr unsigned long kAckLength = 9;
 constexpr unsigned long kExiDump = 5672;
-constexpr unsigned long kHd1Dump = 4239;
-constexpr unsigned long kParameterLength = 16;
-constexpr unsigned char kAck = 0x24;
-constexpr unsigned char kParameter = 0x43;
-constexpr unsigned char kEditDump = 0x75;
 
 
 // Controls of the engine-shared parameters that the device addresses outside the engines' pages.
@@ -56,33 +48,24 @@ void PanelEXi::SysXFlow(unsigned char* data, unsigned long length, int port)
 {
     VTCallback* callback = Callback();
     const Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (!data || !info || length < kAckLength)
+    if (!info)
         return;
-    if (InSet() && !ProgramMode())
-        return;
-    if (port != info->m_portIn || !nautilus::HasHeader(data, length, info->m_channel) || data[length - 1] != 0xF7)
-        return;
-    const unsigned char function = data[nautilus::kFunctionByte];
-    if (length == kAckLength && function == kAck) {
-        suppressDeviceInput = false;
-        return;
-    }
-    if (suppressDeviceInput)
-        return;
-    if (function == kEditDump && data[7] == 0x00 && (data[8] == 0x06 || data[8] == 0x03)) {
-        // Either version byte: the length tells an EXi program from an HD-1 one.
-        if (length == kExiDump)
-            ExiDump(data, length);
-        else if (length == kHd1Dump)
-            Hd1Dump(data, length);
-        return;
-    }
-    if (length == kNameLength && function == kEditDump && data[7] == 0x13 && data[8] == 0x00) {
+    switch (Classify(data, length, port, info->m_channel)) {
+    case DeviceMessage::kExiDump:
+        ExiDump(data, length);
+        break;
+    case DeviceMessage::kHd1Dump:
+        Hd1Dump(data, length);
+        break;
+    case DeviceMessage::kName:
         NameFromDevice(data);
-        return;
-    }
-    if (length == kParameterLength && function == kParameter)
+        break;
+    case DeviceMessage::kParameter:
         ParameterChange(data);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- dumps and names -----------------------------------------------------------------------------
@@ -139,26 +122,8 @@ void PanelEXi::ParameterChange(const unsigned char* data)
     int a = data[7] & 0x7F, b = data[8] & 0x7F, c = data[9] & 0x7F;
     const int d = data[10] & 0x7F, e = data[11] & 0x7F;
     int value = nautilus::Signed21(data[12], data[13], data[14]);
-    if (a == 15 && b == 0 && c == 0 && ((d >= 12 && d <= 18) || d == 49)) {
-        EditorMessage(kEditorActivate, 0, reinterpret_cast<intptr_t>("Activate from: EXi(1)"));
-        int control = 0;
-        if (d == 12 && e <= 5)
-            control = 36180 - e;
-        else if (d == 13 && e <= 5)
-            control = 36364 - 2 * e;
-        else if (d == 49 && e <= 5)
-            control = 36290 - 2 * e;
-        else if (d == 15 || d == 16) {
-            CallFn(4499, 23, 0, e);
-            control = d == 15 ? 36326 : 36327;
-        }
-        if (control) {
-            m_pAccess->SetControlVal(control, value);
-            if (VTControl* shown = Control(control))
-                shown->Invalidate(false);
-        }
+    if (EffectParameterChange(data, "Activate from: EXi(1)", false))
         return;
-    }
     if (a == 29 && b == 0 && c == 1 && d < 3) {
         value += 128;
         c = 0;
@@ -210,8 +175,7 @@ bool PanelEXi::Addressable(VTControl* control, VTCommon* block) const
 
 void PanelEXi::OnTimer(unsigned long tick)
 {
-    lastTimerTick = static_cast<uint32_t>(tick);
-    UpdateBankReference();
+    ProgramPanel::OnTimer(tick);
     if ((engine1ReloadAt && engine1ReloadAt < tick) || (engine2ReloadAt && engine2ReloadAt < tick)) {
         VTCallback* callback = Callback();
         if (engine1ReloadAt) {
@@ -231,20 +195,4 @@ void PanelEXi::OnTimer(unsigned long tick)
     for (int i = 0; i < 6; ++i)
         if (redrawDueAt[i] && redrawDueAt[i] < tick)
             Redraw(kRedrawControls[i]);
-    if (redrawAtTick && redrawAtTick < tick) {
-        VTCallback* callback = Callback();
-        if (TVTEdit* window = callback ? callback->GetWnd() : nullptr)
-            window->Invalidate(true);
-        redrawAtTick = 0;
-    }
-}
-
-int PanelEXi::OnEvent(int event, long* a, long*, long*)
-{
-    // The host hands the event's values in the pointers themselves: a is the command.
-    if (event == 2 && (reinterpret_cast<uintptr_t>(a) & 0xFFFF) == kBankCommand) {
-        bankReferenceDirty = true;
-        UpdateBankReference();
-    }
-    return 0;
 }

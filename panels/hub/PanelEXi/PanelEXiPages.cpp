@@ -48,184 +48,38 @@ void PanelEXi::Macro20(long a, long b, long c, long d)
 {
     InitLayers();
     const int page = Var(20);
-    auto show = [this](std::initializer_list<int> layers) {
-        for (int layer : layers)
-            ShowLayer(layer);
-    };
-    auto page_layer = [&](int layer) {
-        SetLayerTo(layer);
-        ShowLayer(layer);
-    };
     // Pages 7, 10, 15, 16, 17 and 27 only show their layers: the step-sequence edits and the
     // layer reset that share those selectors are never a page's work.
     switch (page) {
     case 17:
         SetLayerTo(23);
-        show({18, 23});
+        ShowLayer(18);
+        ShowLayer(23);
         if (ControlValue(10) & 1)
             ShowLayer(24);
-        break;
-    case 18:
-        ShowLayer(118);
-        CallFn(4499, 103);
-        break;
-    case 20:
-    case 56:
-        page_layer(32);
-        Fn(1, a, b, c, d);
-        Fn(2, a, b, c, d);
-        break;
-    case 21:
-    case 57:
-        page_layer(48);
-        Fn(3, a, b, c, d);
-        Fn(4, a, b, c, d);
-        break;
-    case 22:
-        page_layer(21);
-        Fn(5, a, b, c, d);
-        break;
-    case 23:
-        ShowLayer(81);
-        CallFn(4499, 1);
-        break;
-    case 24:
-    case 25:
-        ShowLayer(page == 24 ? 82 : 83);
-        break;
-    case 26:
-        ShowLayer(84);
-        CallFn(4499, 47);
-        break;
+        return;
     case 27:
-        show({85, 26});
-        break;
-    case 28:
-    case 29:
-        ShowLayer(page == 28 ? 86 : 87);
-        Macro(135);
-        break;
-    case 30:
-    case 31:
-    case 32:
-        CallFn(16999, 19 + page - 30);
-        break;
-    case 39:
-        CallFn(16999, 22);
-        break;
-    case 33:
-        CallFn(19999, 30);
-        CallFn(19999, 20);
-        break;
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-        CallFn(19999, 21 + page - 34);
-        break;
-    case 38:
-        CallFn(19999, 27);
-        break;
+        ShowLayer(85);
+        ShowLayer(26);
+        return;
     case 40:
         // The tone-adjust page: its layers only; handing it to the page switch again would
         // never end.
-        break;
-    case 41:
-        ShowLayer(88);
-        break;
-    case 42:
-        CallFn(4499, 46);
-        ShowLayer(89);
-        break;
-    case 43:
-        ShowLayer(2520);
-        CallFn(16999, 31);
-        break;
-    case 44:
-        ShowLayer(111);
-        CallFn(4499, 8);
-        break;
-    case 45:
-        show({93, 92, 113, 114, 115, 25});
-        CallFn(4499, 10);
-        CallFn(4499, 42);
-        CallFn(kOwnControl, 35);
-        break;
-    case 46:
-        show({91, 92, 113, 114});
-        for (int selector : {9, 10, 13, 42})
-            CallFn(4499, selector);
-        break;
-    case 47:
-        page_layer(68);
-        CallFn(kOwnControl, 71);
-        break;
-    case 48:
-        HideLayer(69);
-        ShowLayer(28);
-        CallFn(kOwnControl, 30, 0, -1);
-        SetLayerTo(28);
-        break;
-    case 49:
-        break;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-        page_layer(page - 49);
-        if (page == 53)
-            for (int id : {40006, 40005, 40007, 40008})
-                if (VTControl* control = Control(id)) {
-                    control->SetHide(1);
-                    control->Invalidate(false);
-                }
-        break;
-    case 58:
-        page_layer(7);
-        Fn(5, 0, 0, 0, 0);
-        break;
-    case 59:
-        page_layer(68);
-        CallFn(kOwnControl, 71);
-        CallFn(kOwnControl, 87);
-        break;
-    case 60: {
-        SetLayerTo(28);
-        HideLayer(69);
-        ShowLayer(28);
-        const int x = static_cast<int>(CallFn(kOwnControl, 29, 0, -1));
-        CallFn(kOwnControl, 30, 0, x);
-        break;
-    }
-    case 61:
-        CallFn(kOwnControl, 43);
-        break;
+        return;
     case 62:
         SetLayerTo(26);
-        show({85, 26});
+        ShowLayer(85);
+        ShowLayer(26);
         Fn(48, a, b, c, d);
-        break;
-    case 63:
-        page_layer(8);
-        break;
-    case 64:
-        page_layer(88);
-        CallFn(4499, 136);
-        break;
-    case 65:
-        page_layer(89);
-        CallFn(4499, 145);
-        break;
-    case 66:
-        page_layer(96);
-        CallFn(4499, 118);
-        break;
+        return;
     default:
-        if ((page >= 0 && page <= 16) || page == 19)
-            page_layer(page + 1);
-        break;
+        if ((page >= 0 && page <= 16) || page == 19) {
+            SetLayerTo(page + 1);
+            ShowLayer(page + 1);
+        } else {
+            SharedPage(page, a, b, c, d);
+        }
+        return;
     }
 }
 

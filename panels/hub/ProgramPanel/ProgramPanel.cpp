@@ -52,6 +52,9 @@ constexpr unsigned kEditorSourceFile = 33118;
 constexpr unsigned kBankOpenProgram = 33025;
 constexpr unsigned kMainEditorFile = 33065;
 constexpr int kFormatParameter = 2552;
+constexpr unsigned kSetBankWindow = 33162;
+constexpr unsigned kBankUndefined = 33193;
+constexpr unsigned kEditorActivate = 33244;
 constexpr unsigned kEditorImport = 33107;
 constexpr unsigned kEditorNewTemplate = 33173;
 constexpr int kSetRecordDataFile = 50;
@@ -328,6 +331,195 @@ bool ProgramPanel::SwitchEditorTemplate(bool toExi)
     return true;
 }
 
+void ProgramPanel::SharedPage(int page, long a, long b, long c, long d)
+{
+    auto pageLayer = [&](int layer) {
+        SetLayerTo(layer);
+        ShowLayer(layer);
+    };
+    switch (page) {
+    case 18:
+        ShowLayer(118);
+        CallFn(4499, 103);
+        break;
+    case 20:
+    case 56:
+    case 21:
+    case 57: {
+        const int first = page == 20 || page == 56 ? 1 : 3;
+        pageLayer(first == 1 ? 32 : 48);
+        Fn(first, a, b, c, d);
+        Fn(first + 1, a, b, c, d);
+        break;
+    }
+    case 22:
+        pageLayer(21);
+        Fn(5, a, b, c, d);
+        break;
+    case 23:
+        ShowLayer(81);
+        CallFn(4499, 1);
+        break;
+    case 24:
+    case 25:
+    case 41:
+        ShowLayer(page == 24 ? 82 : page == 25 ? 83 : 88);
+        break;
+    case 26:
+        ShowLayer(84);
+        CallFn(4499, 47);
+        break;
+    case 28:
+    case 29:
+        ShowLayer(page == 28 ? 86 : 87);
+        Macro(135);
+        break;
+    case 30:
+    case 31:
+    case 32:
+        CallFn(16999, 19 + page - 30);
+        break;
+    case 39:
+        CallFn(16999, 22);
+        break;
+    case 33:
+        CallFn(19999, 30);
+        CallFn(19999, 20);
+        break;
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+        CallFn(19999, 21 + page - 34);
+        break;
+    case 38:
+        CallFn(19999, 27);
+        break;
+    case 42:
+        CallFn(4499, 46);
+        ShowLayer(89);
+        break;
+    case 43:
+        ShowLayer(2520);
+        CallFn(16999, 31);
+        break;
+    case 44:
+        ShowLayer(111);
+        CallFn(4499, 8);
+        break;
+    case 45:
+        for (int layer : {93, 92, 113, 114, 115, 25})
+            ShowLayer(layer);
+        CallFn(4499, 10);
+        CallFn(4499, 42);
+        CallFn(kOwnControl, 35);
+        break;
+    case 46:
+        for (int layer : {91, 92, 113, 114})
+            ShowLayer(layer);
+        for (int selector : {9, 10, 13, 42})
+            CallFn(4499, selector);
+        break;
+    case 47:
+    case 59:
+        pageLayer(68);
+        CallFn(kOwnControl, 71);
+        if (page == 59)
+            CallFn(kOwnControl, 87);
+        break;
+    case 48:
+        HideLayer(69);
+        ShowLayer(28);
+        CallFn(kOwnControl, 30, 0, -1);
+        SetLayerTo(28);
+        break;
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+        pageLayer(page - 49);
+        if (page == 53)
+            for (int id : {40006, 40005, 40007, 40008})
+                if (VTControl* control = Control(id)) {
+                    control->SetHide(1);
+                    control->Invalidate(false);
+                }
+        break;
+    case 58:
+        pageLayer(7);
+        Fn(5, 0, 0, 0, 0);
+        break;
+    case 60: {
+        SetLayerTo(28);
+        HideLayer(69);
+        ShowLayer(28);
+        const int x = static_cast<int>(CallFn(kOwnControl, 29, 0, -1));
+        CallFn(kOwnControl, 30, 0, x);
+        break;
+    }
+    case 61:
+        CallFn(kOwnControl, 43);
+        break;
+    case 63:
+        pageLayer(8);
+        break;
+    case 64:
+        pageLayer(88);
+        CallFn(4499, 136);
+        break;
+    case 65:
+        pageLayer(89);
+        CallFn(4499, 145);
+        break;
+    case 66:
+        pageLayer(96);
+        CallFn(4499, 118);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ProgramPanel::SharedSelector(int selector, long a, long b, long& result)
+{
+    result = 0;
+    switch (selector) {
+    case 29:
+        result = BankIndexFromSet();
+        return true;
+    case 32:
+        result = currentBankIndex >= 0 && currentBankIndex < kProgramBankCount ? NautilusProgramBankIDs[currentBankIndex] : 0;
+        return true;
+    case 72:
+        BankIndexFromSet();
+        result = currentBankIndex > 39 ? -1 : NautilusProgramBankIDs[currentBankIndex];
+        return true;
+    case 111:
+        suppressDeviceInput = true;
+        return true;
+    case 201:
+        result = Parameter(static_cast<int>(a));
+        return true;
+    case 202:
+        if (m_pAccess)
+            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b));
+        return true;
+    case 203:
+        result = (Parameter(static_cast<int>(a)) & 0xFF) | (Parameter(static_cast<int>(a) + 1) & 0xFF) << 8;
+        return true;
+    case 204:
+        if (m_pAccess) {
+            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b & 0xFF));
+            m_pAccess->SetVal(static_cast<int>(a) + 1, static_cast<int>(b >> 8 & 0xFF));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- program banks ---------------------------------------------------------------------------------
 
 // The set's current program bank; a value outside the table is not taken.
@@ -425,6 +617,44 @@ long ProgramPanel::ProgramChangeWithBank()
     return 0;
 }
 
+int ProgramPanel::EditChildProgramOrPattern(int driverId, int index, bool withinBank)
+{
+    const bool pattern = driverId >= 10001 && driverId <= 10003;
+    if (!InSet() || !m_pAccess || (!pattern && (driverId < 9903 || driverId > 9932)))
+        return 0;
+    auto* window = reinterpret_cast<CWnd*>(SetMessage(kSetBankWindow, static_cast<uintptr_t>(driverId), 0));
+    if (!window || window->SendMessage(kBankUndefined, static_cast<WPARAM>(index), 0) != 0)
+        return 0;
+    if (withinBank) {
+        const DataFile* bank = m_pAccess->GetDataFileForID(driverId);
+        if (index < 0 || !bank || !bank->m_pShdr || static_cast<DWORD>(index) >= bank->m_pShdr->m_patchCount)
+            return 0;
+    }
+    bool found = false;
+    if (pattern) {
+        Navigate(4, 0, 4, 0, 1);
+        Navigate(0, 6, driverId - 9999);
+        m_pAccess->SetControlValEx(globalEditorId, 12, 4, &found);
+        Navigate(0, 6, 0);
+        return 1;
+    }
+    const int f = driverId - 9903;
+    Navigate(4, 0, 2, 0, 1);
+    Navigate(0, 0, 0, 1);
+    if (f < 20) {
+        m_pAccess->SetControlValEx(kProgramEditor, 4536, f, &found);
+        m_pAccess->SetControlValEx(kProgramEditor, 44536, f, &found);
+    } else {
+        m_pAccess->SetControlValEx(kProgramEditor, 4536, 20, &found);
+        m_pAccess->SetControlValEx(kProgramEditor, 599, f, &found);
+        m_pAccess->SetControlValEx(kProgramEditor, 44536, 20, &found);
+        m_pAccess->SetControlValEx(kProgramEditor, 40772, f, &found);
+    }
+    m_pAccess->SetControlValEx(globalEditorId, 12, 2, &found);
+    Navigate(0);
+    return 1;
+}
+
 // ---- device input ------------------------------------------------------------------------------------
 
 void ProgramPanel::FollowShortMessage(unsigned long message, int port, bool closeDialogs)
@@ -466,6 +696,60 @@ void ProgramPanel::FollowShortMessage(unsigned long message, int port, bool clos
     if (CWnd* main = basics ? basics->GetMDIFrame() : nullptr)
         main->SendMessage(kMainEditorFile, 0, reinterpret_cast<LPARAM>(callback->GetDataFile()));
     redrawAtTick = lastTimerTick + 50;
+}
+
+ProgramPanel::DeviceMessage ProgramPanel::Classify(const unsigned char* data, unsigned long length, int port,
+                                                   int channel)
+{
+    constexpr unsigned long kAckLength = 9, kExiDump = 5672, kHd1Dump = 4239, kParameterLength = 16, kZoneLength = 33;
+    VTCallback* callback = Callback();
+    const Synth* info = callback ? callback->GetInfo() : nullptr;
+    if (!data || !info || length < kAckLength)
+        return DeviceMessage::kNone;
+    if (InSet() && !ProgramMode())
+        return DeviceMessage::kNone;
+    if (port != info->m_portIn || !HasHeader(data, length, channel) || data[length - 1] != 0xF7)
+        return DeviceMessage::kNone;
+    const unsigned char function = data[kFunctionByte];
+    if (length == kAckLength && function == 0x24) {
+        suppressDeviceInput = false;
+        return DeviceMessage::kNone;
+    }
+    if (suppressDeviceInput)
+        return DeviceMessage::kNone;
+    if (function == 0x75 && data[7] == 0x00 && (data[8] == 0x06 || data[8] == 0x03)) {
+        // Either version byte: the length tells an EXi program from an HD-1 one.
+        if (length == kExiDump)
+            return DeviceMessage::kExiDump;
+        return length == kHd1Dump ? DeviceMessage::kHd1Dump : DeviceMessage::kNone;
+    }
+    if (length == kNameLength && function == 0x75 && data[7] == 0x13 && data[8] == 0x00)
+        return DeviceMessage::kName;
+    if (length == kZoneLength && function == 0x44)
+        return DeviceMessage::kZoneIdentifier;
+    return length == kParameterLength && function == 0x43 ? DeviceMessage::kParameter : DeviceMessage::kNone;
+}
+
+void ProgramPanel::OnTimer(unsigned long tick)
+{
+    lastTimerTick = static_cast<uint32_t>(tick);
+    UpdateBankReference();
+    if (redrawAtTick && redrawAtTick < tick) {
+        VTCallback* callback = Callback();
+        if (TVTEdit* window = callback ? callback->GetWnd() : nullptr)
+            window->Invalidate(true);
+        redrawAtTick = 0;
+    }
+}
+
+int ProgramPanel::OnEvent(int event, long* a, long*, long*)
+{
+    // The host hands the event's values in the pointers themselves: a is the command.
+    if (event == 2 && (reinterpret_cast<uintptr_t>(a) & 0xFFFF) == 33572) {
+        bankReferenceDirty = true;
+        UpdateBankReference();
+    }
+    return 0;
 }
 
 void ProgramPanel::UpdateBankReference()
@@ -514,6 +798,34 @@ void ProgramPanel::SendName()
         message[NameByte(i)] = static_cast<unsigned char>(m_pAccess->GetVal(i) & 0x7F);
     message[kNameLength - 1] = 0xF7;
     SendAcknowledged(m_pAccess, message, kNameLength, 1000);
+}
+
+bool ProgramPanel::EffectParameterChange(const unsigned char* data, const char* activate, bool sixEntries)
+{
+    const int a = data[7] & 0x7F, b = data[8] & 0x7F, c = data[9] & 0x7F, d = data[10] & 0x7F, e = data[11] & 0x7F;
+    if (a != 15 || b != 0 || c != 0 || !((d >= 12 && d <= 18) || d == 49))
+        return false;
+    EditorMessage(kEditorActivate, 0, reinterpret_cast<intptr_t>(activate));
+    // Six entries a list: a larger index selects nothing.
+    if (!m_pAccess || (e > 5 && (sixEntries || d == 12 || d == 13 || d == 49)))
+        return true;
+    int control = 0;
+    if (d == 12)
+        control = 36180 - e;
+    else if (d == 13)
+        control = 36364 - 2 * e;
+    else if (d == 49)
+        control = 36290 - 2 * e;
+    else if (d == 15 || d == 16) {
+        CallFn(4499, 23, 0, e);
+        control = d == 15 ? 36326 : 36327;
+    }
+    if (control) {
+        m_pAccess->SetControlVal(control, Signed21(data[12], data[13], data[14]));
+        if (VTControl* shown = Control(control))
+            shown->Invalidate(false);
+    }
+    return true;
 }
 
 const std::vector<ProgramPanel::Addressed>* ProgramPanel::AddressedBy(VTControlArray* controls, unsigned y, unsigned z)

@@ -30,6 +30,11 @@ constexpr unsigned long kNameLength = 38;
 constexpr int kNameCharacters = 24;
 constexpr int NameByte(int i) { return 10 + i / 7 * 8 + i % 7; }
 
+// Each tone-adjust slot's assignment byte, from the program's base offset on.
+inline constexpr int kToneAdjustOffsets[33] = {0,  2,  4,  6,  8,  10, 12, 14, 16, 20, 24, 28, 32, 36, 40, 44, 48,
+                                               52, 56, 60, 64, 68, 72, 76, 80, 82, 84, 86, 88, 90, 92, 94, 96};
+constexpr int kToneAdjustBase = 2580;
+
 // The set's program banks by index: A to T, a to t, GM, g(1) to g(9), g(d).
 extern const uint16_t NautilusProgramBankIDs[kProgramBankCount];
 // The bank of a bank select, 0 for none.
@@ -55,7 +60,17 @@ public:
     int32_t globalEditorId = kGlobalEditor;
     uint32_t redrawAtTick = 0;
 
+    // The timer: the bank reference rebuilt when due, the editor window redrawn once after
+    // `redrawAtTick`. The editor's command 33572 (a bank chosen) rebuilds the bank reference.
+    void OnTimer(unsigned long tick) override;
+    int OnEvent(int event, long* a, long* b, long* c) override;
+
 protected:
+    // The selectors both dispatchers answer alike: 29 and 32 (the set's program bank), 72 (its
+    // identifier, -1 for the GM and g banks), 111 (device input suppressed until the device
+    // acknowledges) and 201 to 204 (patch bytes); false for another selector.
+    bool SharedSelector(int selector, long a, long b, long& result);
+
     // Host access.
     VTCallback* Callback() const { return panelframe::CallbackOf(m_pAccess); }
     VTBasics* Basics() const;
@@ -88,6 +103,9 @@ protected:
     void KeyboardTrackEnable(int a, int b, int c, int d, int e, int f, int g);
     void OrderPair(int low, int high);
     void SetLayerTo(int layer);
+    // The page switch's work for the pages both program editors have alike (18, 20 to 26, 28 to
+    // 39, 41 to 61 and 63 to 66); the page's selectors run on the library's own dispatcher.
+    void SharedPage(int page, long a, long b, long c, long d);
     // A page chosen by a selector control: its seven layers from `base`, the one of the control's
     // value shown; on the last, the pairs follow their mode controls (the first off while its
     // mode is non-zero, the second unless it is 1). A hidden selector control changes nothing.
@@ -112,17 +130,31 @@ protected:
     void SelectBankIndex(long b, int titleControl);
     void ShowBank(int titleControl);
     long ProgramChangeWithBank();
+    // Opens a program (9903 to 9932) or pattern (10001 to 10003) of the set that a link names,
+    // when its bank window says it is defined (and, with `withinBank`, it is inside the bank's
+    // count); 1 when taken, 0 for another identifier.
+    int EditChildProgramOrPattern(int driverId, int index, bool withinBank);
 
     // Device input: a short message on the editor's port and channel; the program change opens
     // the program of the bank selected before it.
     void FollowShortMessage(unsigned long message, int port, bool closeDialogs);
     // Runs just before the bank opens the program the device chose.
     virtual void BeforeProgramOpens() {}
+    // A SysEx message from the device that the editor takes: on the editor's input port, with
+    // the device header (of `channel`, -1 any), ended by F7 and of one of the lengths the device
+    // sends; the device's acknowledge ends the suppression of its input and is taken no further.
+    enum class DeviceMessage { kNone, kHd1Dump, kExiDump, kName, kParameter, kZoneIdentifier };
+    DeviceMessage Classify(const unsigned char* data, unsigned long length, int port, int channel);
+
     // The text of where the edited program comes from, rebuilt while `bankReferenceDirty` is set,
     // into the control that shows it (0: none).
     void UpdateBankReference();
     virtual int BankReferenceControl() const = 0;
     void SendName();
+    // A device edit of the common effect parameters (page 15, d 12 to 18 or 49); true when it
+    // was one. `activate` names the editor to the document. The lists of d 12, 13 and 49 have
+    // six entries; with `sixEntries` the index of d 15 and 16 is held to six too.
+    bool EffectParameterChange(const unsigned char* data, const char* activate, bool sixEntries);
 
     // The controls a device edit may address, in the editor's order, by their address (Default
     // Y and Z); made again whenever the editor's controls are not those it was made from.
