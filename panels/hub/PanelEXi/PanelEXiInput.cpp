@@ -22,7 +22,6 @@ using nautilus::NameByte;
 namespace {
 
 constexpr unsigned kEditorPatchChanged = 32874;
-constexpr unsigned kEditorRedrawVisible = 33051;
 constexpr unsigned kSetVariable = 33114;
 
 // The device's messages by length.
@@ -119,37 +118,20 @@ void PanelEXi::ParameterChange(const unsigned char* data)
     VTCallback* callback = Callback();
     if (!callback || !m_pAccess)
         return;
-    int a = data[7] & 0x7F, b = data[8] & 0x7F, c = data[9] & 0x7F;
-    const int d = data[10] & 0x7F, e = data[11] & 0x7F;
-    int value = nautilus::Signed21(data[12], data[13], data[14]);
     if (EffectParameterChange(data, "Activate from: EXi(1)", false))
         return;
-    if (a == 29 && b == 0 && c == 1 && d < 3) {
-        value += 128;
-        c = 0;
-    }
+    int value = 0;
+    unsigned addressY = 0, addressZ = 0;
+    const int a = DeviceEditAddress(data, value, addressY, addressZ);
     if (a == 6 || a == 7)
         LoadEffects();
     const long position = Navigate(5);
-    const unsigned addressY = static_cast<unsigned>(a | b << 8 | c << 16);
-    const unsigned addressZ = static_cast<unsigned>(d | e << 8);
     const std::vector<Addressed>* matches = AddressedBy(callback->GetControls(), addressY, addressZ);
     VTCommon* last = nullptr;
     for (size_t i = 0; matches && i < matches->size(); ++i) {
         VTControl* control = (*matches)[i].control;
         VTCommon* block = (*matches)[i].block;
-        int shown = value;
-        if (block->GetMapCount() > 0)
-            shown = callback->GetMappedValue(block, value, nullptr);
-        VTBasics* basics = Basics();
-        if (basics)
-            basics->SetBlockMidi(true);
-        callback->MidiMacroABuf(block, 0);
-        control->SetVal(shown, false, nullptr, 0, false, false, true);
-        if (basics)
-            basics->SetBlockMidi(false);
-        if (control->GetHide())
-            EditorMessage(kEditorRedrawVisible, 0, 0);
+        SetFromDevice(control, block, value, true);
         last = block;
         if (control->m_layer >= 32 && control->m_layer <= 63) {
             control->InvalidateQueue(nullptr, false);

@@ -16,7 +16,6 @@ using namespace nautilus;
 namespace {
 
 constexpr unsigned kEditorPatchChanged = 32874;
-constexpr unsigned kEditorRedrawVisible = 33051;
 constexpr unsigned kEditorActivate = 33244;
 constexpr unsigned kSetVariable = 33114;
 constexpr const char* kActivateText = "Activate from: HD-1";
@@ -163,35 +162,19 @@ void PanelHD1::ParameterChange(const unsigned char* data)
     const Synth* info = callback ? callback->GetInfo() : nullptr;
     if (!info || !m_pAccess)
         return;
-    int a = data[7] & 0x7F, b = data[8] & 0x7F, c = data[9] & 0x7F;
-    const int d = data[10] & 0x7F, e = data[11] & 0x7F;
-    int value = Signed21(data[12], data[13], data[14]);
     if (EffectParameterChange(data, kActivateText, true))
         return;
-    if (a == 29 && b == 0 && c == 1 && d < 3) {
-        value += 128;
-        c = 0;
-    }
+    int value = 0;
+    unsigned addressY = 0, addressZ = 0;
+    const int a = DeviceEditAddress(data, value, addressY, addressZ);
     if (a == 6 || a == 7)
         LoadEffects();
     const long position = Navigate(5);
-    const unsigned addressY = static_cast<unsigned>(a | b << 8 | c << 16);
-    const unsigned addressZ = static_cast<unsigned>(d | e << 8);
     bool matched = false;
     // Sets one control; true when the search ends there.
     auto take = [&](VTControl* control, VTCommon* block) {
         matched = true;
-        int shown = value;
-        if (block->GetMapCount() > 0)
-            shown = callback->GetMappedValue(block, value, nullptr);
-        VTBasics* basics = Basics();
-        if (basics)
-            basics->SetBlockMidi(true);
-        control->SetVal(shown, false, nullptr, 0, false, false, true);
-        if (basics)
-            basics->SetBlockMidi(false);
-        if (control->GetHide())
-            EditorMessage(kEditorRedrawVisible, 0, 0);
+        SetFromDevice(control, block, value, false);
         if (control->m_layer >= 32 && control->m_layer <= 65) {
             cachedParamControl = -1;
             control->InvalidateQueue(nullptr, false);

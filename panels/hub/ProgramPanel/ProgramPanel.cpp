@@ -828,6 +828,39 @@ bool ProgramPanel::EffectParameterChange(const unsigned char* data, const char* 
     return true;
 }
 
+int ProgramPanel::DeviceEditAddress(const unsigned char* data, int& value, unsigned& y, unsigned& z) const
+{
+    const int a = data[7] & 0x7F, b = data[8] & 0x7F, d = data[10] & 0x7F, e = data[11] & 0x7F;
+    int c = data[9] & 0x7F;
+    value = Signed21(data[12], data[13], data[14]);
+    if (a == 29 && b == 0 && c == 1 && d < 3) {
+        value += 128;
+        c = 0;
+    }
+    y = static_cast<unsigned>(a | b << 8 | c << 16);
+    z = static_cast<unsigned>(d | e << 8);
+    return a;
+}
+
+void ProgramPanel::SetFromDevice(VTControl* control, VTCommon* block, int value, bool macroBuffer)
+{
+    constexpr unsigned kEditorRedrawVisible = 33051;
+    VTCallback* callback = Callback();
+    if (!callback)
+        return;
+    const int shown = block->GetMapCount() > 0 ? callback->GetMappedValue(block, value, nullptr) : value;
+    VTBasics* basics = Basics();
+    if (basics)
+        basics->SetBlockMidi(true);
+    if (macroBuffer)
+        callback->MidiMacroABuf(block, 0);
+    control->SetVal(shown, false, nullptr, 0, false, false, true);
+    if (basics)
+        basics->SetBlockMidi(false);
+    if (control->GetHide())
+        EditorMessage(kEditorRedrawVisible, 0, 0);
+}
+
 const std::vector<ProgramPanel::Addressed>* ProgramPanel::AddressedBy(VTControlArray* controls, unsigned y, unsigned z)
 {
     if (!controls)

@@ -156,6 +156,14 @@ protected:
     // six entries; with `sixEntries` the index of d 15 and 16 is held to six too.
     bool EffectParameterChange(const unsigned char* data, const char* activate, bool sixEntries);
 
+    // A device edit's address (a to c in `y`, d and e in `z`) and value; page 29's second
+    // block (c 1, d below 3) stands for the first's entries 128 on. Returns the page a.
+    int DeviceEditAddress(const unsigned char* data, int& value, unsigned& y, unsigned& z) const;
+    // Shows a device edit in a control without sending it back: the value through the block's
+    // map, MIDI output blocked meanwhile (`macroBuffer`: the block's macro buffer filled first);
+    // a hidden control has the document redraw what is visible.
+    void SetFromDevice(VTControl* control, VTCommon* block, int value, bool macroBuffer);
+
     // The controls a device edit may address, in the editor's order, by their address (Default
     // Y and Z); made again whenever the editor's controls are not those it was made from.
     struct Addressed {
