@@ -7,17 +7,6 @@
 
 namespace {
 
-// A control that keeps the text it is given.
-struct TextControl : tvtest::TestControl {
-    using TestControl::TestControl;
-    int SetText(const char* value) override
-    {
-        text = value ? value : "";
-        return 1;
-    }
-    std::string text;
-};
-
 class ExiInput : public tvtest::ExiHost {
 protected:
     ExiInput()
@@ -238,7 +227,7 @@ TEST_F(ExiInput, TheTimerReloadsTheEnginesOnceAfterASecond)
 
 TEST_F(ExiInput, BankReferenceNamesWhereTheProgramComesFrom)
 {
-    auto reference = std::make_unique<TextControl>(*callback, 1);
+    auto reference = std::make_unique<tvtest::TextControl>(*callback, 1);
     reference->m_id = 40771;
     callback->controls[40771] = reference.get();
     DataFile source = {};

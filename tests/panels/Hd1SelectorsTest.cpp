@@ -11,17 +11,6 @@ namespace {
 
 using Hd1Selectors = tvtest::Hd1Host;
 
-// A bank window of the set: answers which patches are undefined.
-struct BankWindow : CWnd {
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == 33193)
-            return undefined.count(static_cast<int>(wParam)) ? 1 : 0;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    std::set<int> undefined;
-};
-
 TEST_F(Hd1Selectors, PatchBytesAndTranslations)
 {
     EXPECT_EQ(panel->Fn(115, 0, 0, 0, 0), 3);
@@ -106,7 +95,7 @@ TEST_F(Hd1Selectors, ProgramBanksOfTheSet)
 
 TEST_F(Hd1Selectors, ChildLinksOpenOnlyWhatTheBankHolds)
 {
-    BankWindow window;
+    tvtest::BankWindow window;
     window.undefined = {5};
     tvtest::TracingDocument kits{trace};
     setAnswer = [&](int message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {

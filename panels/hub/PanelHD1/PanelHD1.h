@@ -43,7 +43,8 @@ public:
     bool restoreNavPending = false;
     int32_t savedNavRow = 0;
     int32_t savedNavTab = 0;
-    // The control the last device edit ended at, by number: the designer may remove it meanwhile.
+    // The control the last device edit ended at, by number (-1 none): the designer may remove it
+    // meanwhile.
     int32_t cachedParamControl = -1;
 
 private:

@@ -183,19 +183,13 @@ void PanelHD1::ParameterChange(const unsigned char* data)
         cachedParamControl = control->m_id;
         return true;
     };
+    // The index gives every match in the editor's order and is made again whenever the editor's
+    // controls change, so a removed control is never touched; a run of edits of one parameter
+    // moves the same controls each time.
     const std::vector<Addressed>* matches = AddressedBy(callback->GetControls(), addressY, addressZ);
-    // The control the last edit ended at, looked up again: the designer may have removed it.
-    VTControl* cached = nullptr;
-    if (cachedParamControl >= 0 && matches)
-        for (const Addressed& entry : *matches)
-            if (entry.control->m_id == cachedParamControl) {
-                cached = entry.control;
-                break;
-            }
-    bool done = cached && take(cached, cached->GetCommon(0));
+    bool done = false;
     for (size_t i = 0; !done && matches && i < matches->size(); ++i)
-        if ((*matches)[i].control != cached)
-            done = take((*matches)[i].control, (*matches)[i].block);
+        done = take((*matches)[i].control, (*matches)[i].block);
     if (matched)
         Navigate(0, static_cast<int>(position & 0xFF), 0, static_cast<int>(position >> 16 & 0xFF));
     if (restoreNavPending) {

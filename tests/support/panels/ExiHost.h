@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,28 @@ public:
     std::vector<std::string>& m_trace;
     EditorDocument editor;
     int macroAnswer = 0;
+};
+
+// A control that keeps the text it is given.
+struct TextControl : TestControl {
+    using TestControl::TestControl;
+    int SetText(const char* value) override
+    {
+        text = value ? value : "";
+        return 1;
+    }
+    std::string text;
+};
+
+// A bank window of the set: answers which patches are undefined.
+struct BankWindow : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 33193)
+            return undefined.count(static_cast<int>(wParam)) ? 1 : 0;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::set<int> undefined;
 };
 
 // A bank document of the set: the messages it gets go to the trace.
