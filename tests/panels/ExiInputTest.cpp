@@ -7,21 +7,7 @@
 
 namespace {
 
-class ExiInput : public tvtest::ExiHost {
-protected:
-    ExiInput()
-    {
-        setAnswer = [this](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (message == 33197)
-                return reinterpret_cast<LRESULT>(&bank);
-            if (message == 33114)
-                return variable5;
-            return std::nullopt;
-        };
-    }
-    tvtest::TracingDocument bank{trace};
-    long variable5 = 0;
-};
+using ExiInput = tvtest::InputHost<tvtest::ExiHost>;
 
 TEST_F(ExiInput, ProgramChangesOpenTheBankOfTheirBankSelect)
 {

@@ -10,18 +10,8 @@
 
 namespace {
 
-class Hd1Input : public tvtest::Hd1Host {
+class Hd1Input : public tvtest::InputHost<tvtest::Hd1Host> {
 protected:
-    Hd1Input()
-    {
-        setAnswer = [this](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (message == 33197)
-                return reinterpret_cast<LRESULT>(&bank);
-            if (message == 33114)
-                return variable5;
-            return std::nullopt;
-        };
-    }
     std::vector<unsigned char> Dump(size_t length, unsigned char version, unsigned char fill)
     {
         std::vector<unsigned char> m = DeviceMessage({0x75, 0x00, version}, length);
@@ -40,8 +30,6 @@ protected:
         return DeviceMessage(payload, 33);
     }
 
-    tvtest::TracingDocument bank{trace};
-    long variable5 = 0;
 };
 
 TEST_F(Hd1Input, OnlyTheDevicesMessagesAtTheirLengthsAreTaken)

@@ -309,4 +309,23 @@ protected:
     Hd1Host() : ProgramHost(TV_PANEL_HD1_LIBRARY) {}
 };
 
+// A host whose set hands out `bank` as every bank document and answers the set's variable 5
+// (the macro flag that holds dumps back) with `variable5`.
+template <class Host>
+class InputHost : public Host {
+protected:
+    InputHost()
+    {
+        this->setAnswer = [this](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == 33197)
+                return reinterpret_cast<LRESULT>(&bank);
+            if (message == 33114)
+                return variable5;
+            return std::nullopt;
+        };
+    }
+    TracingDocument bank{this->trace};
+    long variable5 = 0;
+};
+
 }  // namespace tvtest
