@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/DataFile.h"
+#include "editor/VTCallback.h"
 #include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusSet.h"
 
