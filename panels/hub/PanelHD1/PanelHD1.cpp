@@ -26,6 +26,7 @@ constexpr unsigned kEditorImport = 33107;
 constexpr int kBankTitle = 4528;
 constexpr int kBankTitleButton = 4527;
 constexpr int kBus = 915;
+constexpr int kGraphType = 6;
 constexpr int kCombiEditor = 9887;
 constexpr int kSongEditor = 9934;
 
@@ -524,9 +525,11 @@ void PanelHD1::VelocityZoneControls()
 void PanelHD1::Envelopes(bool maximum)
 {
     for (int g = 0; g < 5; ++g) {
-        auto* graph = dynamic_cast<VTGraphControl*>(Control(kEnvelopeGraphs[g]));
-        if (!graph)
+        // Only a graph control (type 6) has exponential points.
+        VTControl* control = Control(kEnvelopeGraphs[g]);
+        if (!control || control->m_type != kGraphType)
             continue;
+        auto* graph = static_cast<VTGraphControl*>(control);
         for (int i = 0; i < 4; ++i) {
             if (maximum)
                 graph->SetExponentialMax(kEnvelopePoints[i], 10);
