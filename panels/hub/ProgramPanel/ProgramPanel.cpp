@@ -2,7 +2,6 @@
 // program changes, bank reference, program name and edit-address index.
 #include "panels/hub/ProgramPanel/ProgramPanel.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -861,28 +860,49 @@ void ProgramPanel::SetFromDevice(VTControl* control, VTCommon* block, int value,
         EditorMessage(kEditorRedrawVisible, 0, 0);
 }
 
+namespace {
+
+uint64_t AddressKey(const VTCommon* block)
+{
+    return static_cast<uint64_t>(static_cast<unsigned>(block->m_defaultY) & 0x7F7F7F) << 32 |
+           (static_cast<unsigned>(block->m_defaultZ) & 0x7F7F);
+}
+
+}  // namespace
+
 const std::vector<ProgramPanel::Addressed>* ProgramPanel::AddressedBy(VTControlArray* controls, unsigned y, unsigned z)
 {
     if (!controls)
         return nullptr;
-    const bool same = controls->size() == m_indexedControls.size() &&
-                      std::equal(controls->begin(), controls->end(), m_indexedControls.begin());
-    if (!same) {
-        m_indexedControls.assign(controls->begin(), controls->end());
-        m_byAddress.clear();
-        for (int i = 0; i < controls->GetSize(); ++i) {
-            VTControl* control = controls->GetAt(i);
-            if (!control || control->GetNumCommon() != 1)
-                continue;
-            VTCommon* block = control->GetCommon(0);
-            if (!block || !Addressable(control, block))
-                continue;
-            const uint64_t key = static_cast<uint64_t>(static_cast<unsigned>(block->m_defaultY) & 0x7F7F7F) << 32 |
-                                 (static_cast<unsigned>(block->m_defaultZ) & 0x7F7F);
-            m_byAddress[key].push_back({control, block});
-        }
+    const uint64_t key = static_cast<uint64_t>(y) << 32 | z;
+    // Each match found is checked to be still the editor's, where it was, with the same address:
+    // a control the designer removed or changed has the index made again before it is touched.
+    auto current = [&](const std::vector<Addressed>& found) {
+        for (const Addressed& entry : found)
+            if (controls->GetAt(entry.index) != entry.control || entry.control->GetNumCommon() != 1 ||
+                entry.control->GetCommon(0) != entry.block || AddressKey(entry.block) != key)
+                return false;
+        return true;
+    };
+    if (controls->GetSize() == m_indexedSize) {
+        const auto it = m_byAddress.find(key);
+        if (it == m_byAddress.end())
+            return nullptr;
+        if (current(it->second))
+            return &it->second;
     }
-    const auto it = m_byAddress.find(static_cast<uint64_t>(y) << 32 | z);
+    m_indexedSize = controls->GetSize();
+    m_byAddress.clear();
+    for (int i = 0; i < controls->GetSize(); ++i) {
+        VTControl* control = controls->GetAt(i);
+        if (!control || control->GetNumCommon() != 1)
+            continue;
+        VTCommon* block = control->GetCommon(0);
+        if (!block || !Addressable(control, block))
+            continue;
+        m_byAddress[AddressKey(block)].push_back({control, block, i});
+    }
+    const auto it = m_byAddress.find(key);
     return it == m_byAddress.end() ? nullptr : &it->second;
 }
 

@@ -165,17 +165,19 @@ protected:
     void SetFromDevice(VTControl* control, VTCommon* block, int value, bool macroBuffer);
 
     // The controls a device edit may address, in the editor's order, by their address (Default
-    // Y and Z); made again whenever the editor's controls are not those it was made from.
+    // Y and Z); made again when the editor's count of controls changed or a match found is no
+    // longer the editor's control at its place with that address.
     struct Addressed {
         VTControl* control;
         VTCommon* block;
+        int index;  // in the editor's controls
     };
     const std::vector<Addressed>* AddressedBy(VTControlArray* controls, unsigned y, unsigned z);
     // Whether a control of one parameter block takes part in the index.
     virtual bool Addressable(VTControl* control, VTCommon* block) const = 0;
 
 private:
-    std::vector<void*> m_indexedControls;
+    int m_indexedSize = -1;
     std::unordered_map<uint64_t, std::vector<Addressed>> m_byAddress;
 };
 
