@@ -230,8 +230,8 @@ TEST_F(Hd1Input, ParameterChangesFindTheirControls)
     EXPECT_EQ(Value(50006), 133);
     (void)onPage, (void)shown, (void)later, (void)oscillatorMode, (void)unaddressed, (void)secondBlock;
 
-    // The control the last edit ended at is removed (the designer): the next edit finds the others
-    // and never the removed one.
+    // The control the last edit ended at is removed (the designer) and another added: the next
+    // edit finds the others and never the removed one.
     const auto gone = std::find_if(controls.begin(), controls.end(), [](const auto& c) { return c->m_id == 50002; });
     ASSERT_NE(gone, controls.end());
     callback->controls.erase(50002);
@@ -241,6 +241,8 @@ TEST_F(Hd1Input, ParameterChangesFindTheirControls)
             break;
         }
     controls.erase(gone);
+    // Another control takes its place in the count: the editor's controls are as many as before.
+    AddControl(50009);
     Feed(Parameter(4, 1, 2, 3, 4, 11));
     EXPECT_EQ(Value(50001), 11);
     EXPECT_EQ(Value(50003), 11);
