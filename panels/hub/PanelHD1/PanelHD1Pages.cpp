@@ -262,9 +262,11 @@ void PanelHD1::ZoneNames(int oscillator)
         if (ControlValue(zone.mode) != 1)
             continue;
         CallFn(kSampleList, 50, ControlValue(zone.bank) + 1, 1, 0, 1);
+        // The sample's own number: a sample not loaded is not in the pop-up's list to map.
+        VTControl* sample = Control(zone.sample);
         char text[256] = "";
-        if (lists)
-            lists->GetStringForValue(text, 255, ControlValue(zone.sample));
+        if (lists && sample)
+            lists->GetStringForValue(text, 255, sample->GetRawData());
         if (VTControl* unloaded = Control(zone.unloaded))
             unloaded->SetText(text);
     }
