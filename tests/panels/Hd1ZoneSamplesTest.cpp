@@ -101,6 +101,23 @@ TEST_F(Hd1ZoneSamples, NotLoadedSamplesShowTheirNameInstead)
     EXPECT_EQ(std::string(text).rfind("0005: ", 0), 0u) << text;
 }
 
+// A sample picked: the start offset is configured for it and goes back to its first value, for a
+// multisample zone only.
+TEST_F(Hd1ZoneSamples, TheStartOffsetStartsAgainForAMultisampleZone)
+{
+    Identify(tvtest::FactoryUuidOf(4));
+    library->Fn(80, 0, 0, 9, 0);
+    VTControl* start = Control(330);
+    ASSERT_NE(start, nullptr);
+    Store(start, 3);
+    Store(Control(322), 2);
+    library->Fn(83, 0, 0, 9, 0);
+    EXPECT_EQ(start->GetRawData(), 3) << "a wave-sequence zone keeps its offset";
+    Store(Control(322), 1);
+    library->Fn(83, 0, 0, 9, 0);
+    EXPECT_EQ(start->GetRawData(), 0);
+}
+
 // The bank pop-up's store and send (selectors 97 and 98, as its macros run them with the zone's
 // parameter 187): the chosen bank's identifier is written at the zone's address and the zone's
 // sample list filled again from it.
