@@ -487,6 +487,9 @@ HD1_PAGE_CONTROLS = [
     # Banks (page 48): the program bank chosen in the set, and the bank's window title.
     (28, 0, [4536, 44536, 599, 40772]),
 ]
+# Pages shown together with another stand below it: the AMS mixers' selector pages under their
+# selectors, the second oscillator's basic settings under the first's.
+HD1_PAGE_TOPS = {39: 150, 47: 150, 55: 150, 63: 150, 24: 160}
 # Where the device's parameter changes of page 15 land: out of view, as the engine parameters.
 HD1_DEVICE_CONTROLS = list(range(36175, 36181)) + list(range(36354, 36365, 2)) + list(range(36280, 36291, 2)) + \
     [36326, 36327]
@@ -569,12 +572,13 @@ def hd1_program_template():
     t.number("Control Surface", 4478, 8, 30, 20, layer=0)
     t.control("Text", "Bank Reference", 597, 600, 30, 150, 16, Layer=0, Text="Buffer")
     # Main (page 47, layer 68): the oscillators' names and the second's layer 70.
-    t.control("Text", "Oscillators", 1045, 8, 100, 200, 16, Layer=68, Text="Osc 1  Osc 2")
-    t.control("Text", "First Oscillator", 603, 8, 120, 100, 16, Layer=68, Text="OSC 1")
-    t.control("Text", "Second Oscillator", 609, 8, 140, 100, 16, Layer=70, Text="OSC 2")
-    # Banks (page 48, layer 28): the window title of the set's bank and the GM-bank guard.
+    t.control("Text", "Oscillators", 1045, 8, 100, 120, 16, Layer=68, Text="Osc 1  Osc 2")
+    t.control("Text", "First Oscillator", 603, 136, 100, 100, 16, Layer=68, Text="OSC 1")
+    t.control("Text", "Second Oscillator", 609, 244, 100, 100, 16, Layer=70, Text="OSC 2")
+    # Banks (page 48, layer 28): the window title of the set's bank, and the bank's type, which
+    # the GM and g banks do not offer.
     t.control("Text", "Bank Title", 4528, 8, 100, 300, 16, Layer=28, Text="")
-    t.button("Program Change", 4527, 320, 100, width=120, layer=28, Activate="EXECUTE 1999 90")
+    t.button("Bank Type", 4527, 320, 100, width=120, layer=28)
     made = {1, 1999, 4499, 8, 4478, 597, 1045, 603, 609, 4528, 4527, 10, 9}
     # The oscillators' velocity zones (pages 15 and 16, layers 16 and 17).
     for oscillator, rows in HD1_ZONE_ROWS.items():
@@ -596,17 +600,17 @@ def hd1_program_template():
     for oscillator, layer in ((1, 8), (2, 11)):
         controls = HD1_FILTER[oscillator]
         routing = controls[0]
-        t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 8, 100, 140, 18, Layer=layer,
+        t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 320, 100, 140, 18, Layer=layer,
                   Min_Value=0, Max_Value=3, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0,
                   Display_Position=0, Strings=HD1_FILTER_TYPES, Activate="EXECUTE 1999 %d" % (11 + oscillator))
         made.add(routing)
         for k, cid in enumerate(HD1_ROUTING[oscillator]):
             t.label("Filter %s" % "AB"[k], cid, 110 + 103 * k, 111, 40, layer=layer)
             made.add(cid)
-        hd1_numbers(t, data, "OSC%d Filter" % oscillator, controls[1:], layer, made, 11 + oscillator, top=140)
+        hd1_numbers(t, data, "OSC%d Filter" % oscillator, controls[1:], layer, made, 11 + oscillator, top=160)
     # The key-track, LFO, mixer and basic pages.
     for layer, selector, controls in HD1_PAGE_CONTROLS:
-        hd1_numbers(t, data, "Program", controls, layer, made, selector)
+        hd1_numbers(t, data, "Program", controls, layer, made, selector, HD1_PAGE_TOPS.get(layer, 120))
     for layer, cid in ((9, 653), (12, 713)):
         t.control("String List", "Drum Kit Setting %d" % cid, cid, 8, 300, 200, 18, Layer=layer, Min_Value=0,
                   Max_Value=0, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0, Display_Position=0)

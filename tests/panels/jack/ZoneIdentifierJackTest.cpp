@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "controls/VTControl.h"
 #include "controls/VTCustomControl.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
@@ -19,11 +18,9 @@
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/support/panels/EditorObject.h"
-#include "tests/support/panels/NautilusSetWalk.h"
+#include "tests/support/panels/NautilusJackWalk.h"
 
 namespace zone_jack {
-
-constexpr WORD kProgramEditor = 9902;
 
 std::vector<tvtest::Bytes> ZoneMessages(tvtest::InstrumentEmulator& emulator)
 {
@@ -58,21 +55,14 @@ TEST(ZoneIdentifierOverJack, TheHd1TemplateSendsAZonesBankIdentifier)
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         tvtest::WaitForSetReceive(tvtest::SetWindowOf(frame), false);
         TVTGrp* set = tvtest::OpenSetWithFileOpen(frame, TV_NAUTILUS_SET);
-        VTDataList* program = tvtest::EntryOf(set, zone_jack::kProgramEditor);
+        VTDataList* program = tvtest::EntryOf(set, tvtest::kNautilusProgramEditor);
         if (set == nullptr || program == nullptr)
             return;
         // The program in the editor is an HD-1 one: the EXi template's library hands over.
         tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 0);
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
         // The device's program mode brings the program editor forward.
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        if (!tvtest::Pump(shown, 10000))
-            tvtest::ShowEditorOf(set, zone_jack::kProgramEditor);
+        tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program);
         auto editor = [&] { return dynamic_cast<TVTEdit*>(program->m_pEditorWnd); };
         // The first zone's not-loaded indicator of the second oscillator is the HD-1 template's.
         tvtest::Pump([&] { return tvtest::ControlOf(editor(), 933) != nullptr; }, 10000);
