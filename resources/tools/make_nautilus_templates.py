@@ -522,6 +522,11 @@ class HD1Data:
         assert offset < 3700
         return offset
 
+    def rows(self):
+        """The retrieve and store rows of a control over a byte of its own."""
+        offset = self.take()
+        return {"Retrieve_Offset": offset, "Store_Offset": offset}
+
 
 def hd1_zone(t, oscillator, zone, row):
     mode, bank, sample, start, second, third = row
@@ -557,10 +562,9 @@ def hd1_numbers(t, data, name, controls, layer, made, selector=0, top=120):
     rows = {"Activate": "EXECUTE 1999 %d" % selector} if selector else {}
     for i, cid in enumerate(c for c in controls if c not in made):
         made.add(cid)
-        offset = data.take()
         t.control("Numeric", "%s %d" % (name, cid), cid, 8 + (i % 12) * 60, top + (i // 12) * 18, 56, 16,
-                  Layer=layer, Min_Value=0, Max_Value=127, Retrieve_Offset=offset, Store_Offset=offset,
-                  Comm_Mode=0, Style=0, Display_Position=8, **rows)
+                  Layer=layer, Min_Value=0, Max_Value=127, Comm_Mode=0, Style=0, Display_Position=8,
+                  **data.rows(), **rows)
 
 
 def hd1_program_template():
@@ -594,9 +598,9 @@ def hd1_program_template():
     # The AMS mixer pages (20 and 21, layers 32 and 48): each selector's value a layer of its own.
     for k, (cid, base, layer) in enumerate([(862, 33, 32), (886, 41, 32), (1450, 49, 48), (1474, 57, 48)]):
         t.control("String List", "AMS Mixer %d Page" % (k % 2 + 1), cid, 8 + (k % 2) * 250, 120, 150, 18,
-                  Layer=layer, Min_Value=0, Max_Value=6, Retrieve_Offset=data.next, Store_Offset=data.take(),
-                  Comm_Mode=0, Display_Position=0, Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
-                  Activate="EXECUTE 1999 %d" % (k + 1))
+                  Layer=layer, Min_Value=0, Max_Value=6, Comm_Mode=0, Display_Position=0,
+                  Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
+                  Activate="EXECUTE 1999 %d" % (k + 1), **data.rows())
         made.add(cid)
     # The filter pages (7 and 10, layers 8 and 11): the routing type, its indicators and the
     # filters' settings.
@@ -604,8 +608,8 @@ def hd1_program_template():
         controls = HD1_FILTER[oscillator]
         routing = controls[0]
         t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 320, 100, 140, 18, Layer=layer,
-                  Min_Value=0, Max_Value=3, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0,
-                  Display_Position=0, Strings=HD1_FILTER_TYPES, Activate="EXECUTE 1999 %d" % (11 + oscillator))
+                  Min_Value=0, Max_Value=3, Comm_Mode=0, Display_Position=0, Strings=HD1_FILTER_TYPES,
+                  Activate="EXECUTE 1999 %d" % (11 + oscillator), **data.rows())
         made.add(routing)
         for k, cid in enumerate(HD1_ROUTING[oscillator]):
             t.label("Filter %s" % "AB"[k], cid, 110 + 103 * k, 111, 40, layer=layer)
@@ -616,12 +620,12 @@ def hd1_program_template():
         hd1_numbers(t, data, "Program", controls, layer, made, selector, HD1_PAGE_TOPS.get(layer, 120))
     for layer, cid in ((9, 653), (12, 713)):
         t.control("String List", "Drum Kit Setting %d" % cid, cid, 8, 300, 200, 18, Layer=layer, Min_Value=0,
-                  Max_Value=0, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0, Display_Position=0)
+                  Max_Value=0, Comm_Mode=0, Display_Position=0, **data.rows())
         made.add(cid)
     for i, cid in enumerate(HD1_DEVICE_CONTROLS):
         t.control("Numeric", "Device Parameter %d" % cid, cid, ENGINE_PARAMETER_LEFT + (i % 12) * 60,
-                  400 + (i // 12) * 18, 56, 16, Layer=0, Min_Value=-128, Max_Value=127, Retrieve_Offset=data.next,
-                  Store_Offset=data.take(), Comm_Mode=0, Style=0, Display_Position=8, Convert=1, Create_Hidden=1)
+                  400 + (i // 12) * 18, 56, 16, Layer=0, Min_Value=-128, Max_Value=127, Comm_Mode=0,
+                  Style=0, Display_Position=8, Convert=1, Create_Hidden=1, **data.rows())
         made.add(cid)
     tone_adjust_page(t, HD1_TONE_ADJUST_ASSIGN, HD1_TONE_ADJUST_VALUE, HD1_TONE_ADJUST_OTHER, HD1_TONE_ADJUST_LAYER)
     # A zone's bank picked (the library's selector 98) goes to the device as the zone's
