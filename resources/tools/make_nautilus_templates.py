@@ -458,8 +458,11 @@ HD1_PAGE_CONTROLS = [
          992, 2466, 990, 1014, 1018, 1022, 2469, 2472, 2473, 2480, 1054, 2429, 1050, 2438, 1058, 1062, 1066, 2426,
          2427, 2428, 1034, 2433, 1032, 1056, 1060, 1064, 2436, 2440, 2441, 2447]),
     # Amp1 and Amp2 (pages 2, 3): their key tracks, centred on 726 and 1314.
-    (3, 20, [722, 724, 726, 728, 716, 718, 720, 780, 782, 784, 786]),
-    (4, 21, [1310, 1312, 1314, 1316, 1304, 1306, 1308, 1368, 1370, 1372, 1374]),
+    (3, 20, [722, 724, 726, 728, 716, 718, 720, 780, 782, 784, 786, 730, 734, 752, 754]),
+    (4, 21, [1310, 1312, 1314, 1316, 1304, 1306, 1308, 1368, 1370, 1372, 1374, 1318, 1322, 1340, 1342]),
+    # OSC1 Pitch and OSC2 Pitch (pages 13 and 14).
+    (14, 0, [490, 498, 500]),
+    (15, 0, [1078, 1086, 1088]),
     # Common LFO (page 4) and Common KeyTrack (page 5).
     (5, 10, [260, 268, 270, 282, 284, 2631, 280, 2644, 288, 292, 2628, 2629, 266, 2635, 290, 264, 286, 2641, 2638,
          2649]),
@@ -471,7 +474,7 @@ HD1_PAGE_CONTROLS = [
     (12, 9, [1424, 1426, 1428, 1430, 1418, 1420, 1422, 3064, 1436]),
     (13, 38, [1254, 1256, 1258, 1260]),
     # Program Basic (page 17): the oscillator-mode settings, the second oscillator's on layer 24.
-    (23, 16, [16, 18, 19, 3448, 3449, 20, 21, 25, 23, 26, 3077, 22, 200, 202, 38, 40]),
+    (23, 16, [16, 18, 19, 3448, 3449, 20, 21, 25, 23, 26, 3077, 22, 200, 202, 38, 40, 30, 32, 34, 36]),
     (24, 16, [3081, 205, 204, 207, 206, 24]),
     # Main (page 47): the oscillators' names, and the second one's on layer 70.
     (68, 71, [50, 65, 69]),
@@ -487,6 +490,9 @@ HD1_PAGE_CONTROLS = [
     # Banks (page 48): the program bank chosen in the set, and the bank's window title.
     (28, 0, [4536, 44536, 599, 40772]),
 ]
+# Pages shown together with another stand below it: the AMS mixers' selector pages under their
+# selectors, the second oscillator's basic settings under the first's.
+HD1_PAGE_TOPS = {39: 150, 47: 150, 55: 150, 63: 150, 24: 160}
 # Where the device's parameter changes of page 15 land: out of view, as the engine parameters.
 HD1_DEVICE_CONTROLS = list(range(36175, 36181)) + list(range(36354, 36365, 2)) + list(range(36280, 36291, 2)) + \
     [36326, 36327]
@@ -515,6 +521,11 @@ class HD1Data:
         self.next += 1
         assert offset < 3700
         return offset
+
+    def rows(self):
+        """The retrieve and store rows of a control over a byte of its own."""
+        offset = self.take()
+        return {"Retrieve_Offset": offset, "Store_Offset": offset}
 
 
 def hd1_zone(t, oscillator, zone, row):
@@ -551,10 +562,9 @@ def hd1_numbers(t, data, name, controls, layer, made, selector=0, top=120):
     rows = {"Activate": "EXECUTE 1999 %d" % selector} if selector else {}
     for i, cid in enumerate(c for c in controls if c not in made):
         made.add(cid)
-        offset = data.take()
         t.control("Numeric", "%s %d" % (name, cid), cid, 8 + (i % 12) * 60, top + (i // 12) * 18, 56, 16,
-                  Layer=layer, Min_Value=0, Max_Value=127, Retrieve_Offset=offset, Store_Offset=offset,
-                  Comm_Mode=0, Style=0, Display_Position=8, **rows)
+                  Layer=layer, Min_Value=0, Max_Value=127, Comm_Mode=0, Style=0, Display_Position=8,
+                  **data.rows(), **rows)
 
 
 def hd1_program_template():
@@ -569,12 +579,13 @@ def hd1_program_template():
     t.number("Control Surface", 4478, 8, 30, 20, layer=0)
     t.control("Text", "Bank Reference", 597, 600, 30, 150, 16, Layer=0, Text="Buffer")
     # Main (page 47, layer 68): the oscillators' names and the second's layer 70.
-    t.control("Text", "Oscillators", 1045, 8, 100, 200, 16, Layer=68, Text="Osc 1  Osc 2")
-    t.control("Text", "First Oscillator", 603, 8, 120, 100, 16, Layer=68, Text="OSC 1")
-    t.control("Text", "Second Oscillator", 609, 8, 140, 100, 16, Layer=70, Text="OSC 2")
-    # Banks (page 48, layer 28): the window title of the set's bank and the GM-bank guard.
+    t.control("Text", "Oscillators", 1045, 8, 100, 120, 16, Layer=68, Text="Osc 1  Osc 2")
+    t.control("Text", "First Oscillator", 603, 136, 100, 100, 16, Layer=68, Text="OSC 1")
+    t.control("Text", "Second Oscillator", 609, 244, 100, 100, 16, Layer=70, Text="OSC 2")
+    # Banks (page 48, layer 28): the window title of the set's bank, and the bank's type, which
+    # the GM and g banks do not offer.
     t.control("Text", "Bank Title", 4528, 8, 100, 300, 16, Layer=28, Text="")
-    t.button("Program Change", 4527, 320, 100, width=120, layer=28, Activate="EXECUTE 1999 90")
+    t.button("Bank Type", 4527, 320, 100, width=120, layer=28)
     made = {1, 1999, 4499, 8, 4478, 597, 1045, 603, 609, 4528, 4527, 10, 9}
     # The oscillators' velocity zones (pages 15 and 16, layers 16 and 17).
     for oscillator, rows in HD1_ZONE_ROWS.items():
@@ -587,34 +598,34 @@ def hd1_program_template():
     # The AMS mixer pages (20 and 21, layers 32 and 48): each selector's value a layer of its own.
     for k, (cid, base, layer) in enumerate([(862, 33, 32), (886, 41, 32), (1450, 49, 48), (1474, 57, 48)]):
         t.control("String List", "AMS Mixer %d Page" % (k % 2 + 1), cid, 8 + (k % 2) * 250, 120, 150, 18,
-                  Layer=layer, Min_Value=0, Max_Value=6, Retrieve_Offset=data.next, Store_Offset=data.take(),
-                  Comm_Mode=0, Display_Position=0, Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
-                  Activate="EXECUTE 1999 %d" % (k + 1))
+                  Layer=layer, Min_Value=0, Max_Value=6, Comm_Mode=0, Display_Position=0,
+                  Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
+                  Activate="EXECUTE 1999 %d" % (k + 1), **data.rows())
         made.add(cid)
     # The filter pages (7 and 10, layers 8 and 11): the routing type, its indicators and the
     # filters' settings.
     for oscillator, layer in ((1, 8), (2, 11)):
         controls = HD1_FILTER[oscillator]
         routing = controls[0]
-        t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 8, 100, 140, 18, Layer=layer,
-                  Min_Value=0, Max_Value=3, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0,
-                  Display_Position=0, Strings=HD1_FILTER_TYPES, Activate="EXECUTE 1999 %d" % (11 + oscillator))
+        t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 320, 100, 140, 18, Layer=layer,
+                  Min_Value=0, Max_Value=3, Comm_Mode=0, Display_Position=0, Strings=HD1_FILTER_TYPES,
+                  Activate="EXECUTE 1999 %d" % (11 + oscillator), **data.rows())
         made.add(routing)
         for k, cid in enumerate(HD1_ROUTING[oscillator]):
             t.label("Filter %s" % "AB"[k], cid, 110 + 103 * k, 111, 40, layer=layer)
             made.add(cid)
-        hd1_numbers(t, data, "OSC%d Filter" % oscillator, controls[1:], layer, made, 11 + oscillator, top=140)
+        hd1_numbers(t, data, "OSC%d Filter" % oscillator, controls[1:], layer, made, 11 + oscillator, top=160)
     # The key-track, LFO, mixer and basic pages.
     for layer, selector, controls in HD1_PAGE_CONTROLS:
-        hd1_numbers(t, data, "Program", controls, layer, made, selector)
+        hd1_numbers(t, data, "Program", controls, layer, made, selector, HD1_PAGE_TOPS.get(layer, 120))
     for layer, cid in ((9, 653), (12, 713)):
         t.control("String List", "Drum Kit Setting %d" % cid, cid, 8, 300, 200, 18, Layer=layer, Min_Value=0,
-                  Max_Value=0, Retrieve_Offset=data.next, Store_Offset=data.take(), Comm_Mode=0, Display_Position=0)
+                  Max_Value=0, Comm_Mode=0, Display_Position=0, **data.rows())
         made.add(cid)
     for i, cid in enumerate(HD1_DEVICE_CONTROLS):
         t.control("Numeric", "Device Parameter %d" % cid, cid, ENGINE_PARAMETER_LEFT + (i % 12) * 60,
-                  400 + (i // 12) * 18, 56, 16, Layer=0, Min_Value=-128, Max_Value=127, Retrieve_Offset=data.next,
-                  Store_Offset=data.take(), Comm_Mode=0, Style=0, Display_Position=8, Convert=1, Create_Hidden=1)
+                  400 + (i // 12) * 18, 56, 16, Layer=0, Min_Value=-128, Max_Value=127, Comm_Mode=0,
+                  Style=0, Display_Position=8, Convert=1, Create_Hidden=1, **data.rows())
         made.add(cid)
     tone_adjust_page(t, HD1_TONE_ADJUST_ASSIGN, HD1_TONE_ADJUST_VALUE, HD1_TONE_ADJUST_OTHER, HD1_TONE_ADJUST_LAYER)
     # A zone's bank picked (the library's selector 98) goes to the device as the zone's

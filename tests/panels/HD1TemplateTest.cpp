@@ -9,6 +9,7 @@
 
 #include "controls/VTCommon.h"
 #include "core/DataFile.h"
+#include "panels/hub/ToneAdjust/ToneAdjust.h"
 #include "tests/support/panels/NautilusSet.h"
 
 namespace {
@@ -100,6 +101,22 @@ TEST_F(HD1Template, ToneAdjustSlotsOverTheirAssignmentBytes)
         EXPECT_EQ(value->GetCommon(-1)->m_defaultW, static_cast<int>(s.offset - 2580 + 29));
         EXPECT_EQ(assign->m_layer, 21);
     }
+}
+
+TEST_F(HD1Template, EveryControlTheToneAdjustCatalogueNamesIsThere)
+{
+    // A tone-adjust value set on the device moves the control that shows its parameter.
+    Nautilus::HD1_ToneAdjust catalogue(3);
+    int named = 0;
+    for (int n = 0; n < 256; ++n) {
+        int control = 0;
+        catalogue.GetParameterControl(n, control, nullptr, 0);
+        if (control == 0)
+            continue;
+        ++named;
+        EXPECT_NE(Control(control), nullptr) << "parameter " << n << ", control " << control;
+    }
+    EXPECT_GT(named, 0);
 }
 
 TEST_F(HD1Template, TheLibrariesAndThePagesTheyAddress)

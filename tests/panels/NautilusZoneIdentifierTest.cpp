@@ -1,5 +1,7 @@
-// The device emulator's velocity-zone identifiers: the 33-byte message it sends for a zone's
-// multisample bank, and the same message from the program, which it keeps only in that shape.
+// The device emulator's program messages: the edit dumps of both engines' programs and the
+// program name at the lengths the program editors take them, and the velocity-zone identifiers:
+// the 33-byte message it sends for a zone's multisample bank, and the same message from the
+// program, which it keeps only in that shape.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +22,39 @@ NautilusDevice::Identifier Counting(uint8_t first)
     for (size_t i = 0; i < id.size(); ++i)
         id[i] = static_cast<uint8_t>(first + 17 * i);
     return id;
+}
+
+TEST(NautilusZoneIdentifier, ProgramDumpsAndTheNameAtTheLengthsTheEditorsTake)
+{
+    NautilusDevice device(kChannel);
+    struct Case {
+        const char* what;
+        Bytes message;
+        size_t length;
+        Bytes function;  // bytes 6 to 8
+    };
+    // An HD-1 program is 3,700 bytes, an EXi one 4,954; both go out packed seven into eight.
+    const Case cases[] = {
+        {"HD-1 program", device.EditDump(0, Bytes(3700, 0x41)), 4239, {0x75, 0x00, 0x06}},
+        {"EXi program", device.EditDump(0, Bytes(4954, 0x83)), 5672, {0x75, 0x00, 0x06}},
+        {"program name", device.ProgramName("Warm Strings"), 38, {0x75, 0x13, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.message.size(), c.length);
+        EXPECT_EQ(Bytes(c.message.begin(), c.message.begin() + 6), (Bytes{0xF0, 0x42, 0x33, 0x00, 0x01, 0x5D}));
+        EXPECT_EQ(Bytes(c.message.begin() + 6, c.message.begin() + 9), c.function);
+        EXPECT_EQ(c.message.back(), 0xF7);
+    }
+    // The name's characters: i at byte 10 + i + i / 7, each group's high-bit byte zero.
+    const Bytes name = device.ProgramName("Warm Strings");
+    EXPECT_EQ(name[9], 0x00);
+    EXPECT_EQ(name[10], 'W');
+    EXPECT_EQ(name[15], 'S');
+    EXPECT_EQ(name[16], 't');
+    EXPECT_EQ(name[17], 0x00);
+    EXPECT_EQ(name[18], 'r');
+    EXPECT_EQ(name[36], ' ');
 }
 
 TEST(NautilusZoneIdentifier, TheDeviceSendsTheZoneAndItsSixteenBytesPacked)
