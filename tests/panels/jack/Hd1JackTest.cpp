@@ -27,7 +27,9 @@
 #include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusObjects.h"
 #include "tests/support/panels/NautilusOwner.h"
+#include "tests/support/panels/NautilusJackWalk.h"
 #include "tests/support/panels/NautilusSetWalk.h"
+#include "tests/support/panels/ProgramEditorWindows.h"
 
 namespace hd1_jack {
 
@@ -77,9 +79,7 @@ TEST(Hd1OverJack, AProgramPickedOnTheDeviceOpensOnTheHd1Template)
         VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
         if (set == nullptr || program == nullptr)
             return;
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
         // The device dumps its HD-1 programs to the set's banks.
         for (const Case& c : cases) {
             tvtest::Bytes object = tvtest::NautilusObject(tvtest::kNautilusProgramObject, c.name);
@@ -92,23 +92,10 @@ TEST(Hd1OverJack, AProgramPickedOnTheDeviceOpensOnTheHd1Template)
                     return false;
             return true;
         }, 10000);
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        if (!tvtest::Pump(shown, 10000))
-            tvtest::ShowEditorOf(set, kProgramEditor);
-        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        TVTEdit* editor = tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program);
         if (editor == nullptr)
             return;
-        tvtest::Pump([] { return false; }, 500);
-        const auto nameInEditor = [&] {
-            auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
-            std::string name;
-            for (int i = 0; panel != nullptr && i < 24; ++i)
-                name += static_cast<char>(panel->m_access.GetVal(i));
-            return name.substr(0, name.find_last_not_of(' ') + 1);
-        };
+        const auto nameInEditor = [&] { return tvtest::ProgramName(editor); };
         for (const Case& c : cases) {
             for (const tvtest::Bytes& message : device->ProgramChange(c.msb, c.lsb, c.program))
                 session.Emulator().Send(message);
@@ -155,20 +142,9 @@ TEST(Hd1OverJack, DeviceEditsZoneIdentifiersAndTheName)
             return;
         // The program in the editor is an HD-1 one.
         tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 0);
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        if (!tvtest::Pump(shown, 10000))
-            tvtest::ShowEditorOf(set, kProgramEditor);
-        TVTEdit* editor = nullptr;
-        tvtest::Pump([&] {
-            editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
-            return editor != nullptr && Hd1Panel(editor) != nullptr;
-        }, 10000);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
+        TVTEdit* editor = tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program);
+        tvtest::Pump([&] { return editor != nullptr && Hd1Panel(editor) != nullptr; }, 10000);
         VTCustomControl* panel = editor != nullptr ? Hd1Panel(editor) : nullptr;
         hd1 = panel != nullptr;
         if (!hd1)
