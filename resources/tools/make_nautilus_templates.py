@@ -361,11 +361,11 @@ def set_init(t, source):
         t.lines.insert(t.lines.index("[Text]") - 1, line)
 
 
-def navigation_pages(t, pages, variable, macro, top):
+def navigation_pages(t, pages, variable, macro, top, label_base=3000):
     """The page layers of an editor, its page macro and its init: the page variable and the page
     macro's number; the names stand at `top`. The first page listed is the first tab's."""
     for page, name in pages.items():
-        t.label(name, 3000 + page, 8, top, 300, layer=PAGE_LAYER + page)
+        t.label(name, label_base + page, 8, top, 300, layer=PAGE_LAYER + page)
     hide = " ".join("LH %d" % (PAGE_LAYER + page) for page in sorted(pages))
     set_macro(t, SHOW_PAGE, "%s MW @ V%d MW + %d LS W" % (hide, variable, PAGE_LAYER))
     first = next(iter(pages))
@@ -377,7 +377,7 @@ def navigation_pages(t, pages, variable, macro, top):
     set_init(t, ((t.init or "") + " MACRO %d" % FIRST_PAGE).strip())
 
 
-def program_controls(t, bar_layer=PROGRAM_BAR_LAYER, layer=1):
+def program_controls(t, bar_layer=PROGRAM_BAR_LAYER, layer=1, label_base=3000):
     """What the bar reads and sets in the program editor, its own bar outside a set, and the
     engine panels the EXi tabs address (their libraries come with the engines)."""
     t.control("String List", "Oscillator Mode", 10, 8, 76, 120, 18, Layer=layer, Min_Value=0,
@@ -390,20 +390,261 @@ def program_controls(t, bar_layer=PROGRAM_BAR_LAYER, layer=1):
     t.control("Custom", "Navigation", 9, 8, PROGRAM_BAR_TOP, 744, NAVIGATION_HEIGHT, Frame_Style=0,
               Custom_Dll="PanelNavigation", Local_Var_0=1, Layer=bar_layer)
     t.lines[t.lines.index("Height=400")] = "Height=%d" % (PROGRAM_BAR_TOP + NAVIGATION_HEIGHT + 8)
-    navigation_pages(t, PROGRAM_PAGES, 20, 20, 54)
+    navigation_pages(t, PROGRAM_PAGES, 20, 20, 54, label_base)
     set_init(t, "GrpIDExists 9884 IF X LH %d IFE %s" % (bar_layer, t.init))
 
 
+# ---- The HD-1 program editor -------------------------------------------------------------------
+# PanelHD1 (control 1999) runs the pages: its page switch (selector 39) hides the page layers
+# (1 to 334 among them) and shows the page's own, so what stays in view lies on layer 0 and the
+# bar outside a set on layer 3000. Data of an HD-1 program (3,700 bytes): the name at 0 to 23,
+# the program type at 2552, the tone-adjust slots from 2580, the velocity zones' records of 22
+# bytes from 2768 (oscillator 1) and 3234 (oscillator 2); the other controls take bytes of their
+# own from 24 on, in the order they are made.
+# kltbuild loads every library a template names, so the templates name PanelHD1 once its source
+# is in the tree (run this again then).
+HD1_LIBRARY = "PanelHD1" if os.path.exists(os.path.join(os.path.dirname(os.path.dirname(HERE)), "panels", "hub",
+                                                         "PanelHD1", "PanelHD1.cpp")) else None
+HD1_FIRST_PAGE = 47
+HD1_STARTED = 251
+HD1_PAGE_LABELS = 46000
+HD1_SAMPLE_MODES = "Off|MS|WS"
+HD1_ZONE_RECORDS = {1: 2768, 2: 3234}
+# Each zone's row: sample mode, bank, sample, start offset and two further zone controls.
+HD1_ZONE_ROWS = {
+    1: [(322, 324, 326, 330, 332, 328), (334, 336, 338, 342, 344, 340), (346, 348, 350, 354, 356, 352),
+        (358, 360, 362, 366, 368, 364), (3391, 3383, 3375, 3367, 3359, 3351), (3393, 3385, 3377, 3369, 3361, 3353),
+        (3395, 3387, 3379, 3371, 3363, 3355), (3397, 3389, 3381, 3373, 3365, 3357)],
+    2: [(910, 912, 914, 918, 920, 916), (922, 924, 926, 930, 932, 928), (934, 936, 938, 942, 944, 940),
+        (946, 948, 950, 954, 956, 952), (3399, 3407, 3415, 3423, 3378, 3394), (3401, 3409, 3417, 3366, 3382, 3398),
+        (3403, 3411, 3419, 3370, 3386, 3402), (3405, 3413, 3421, 3374, 3390, 3406)],
+}
+HD1_UNLOADED = {1: list(range(917, 932, 2)), 2: list(range(933, 948, 2))}
+# The zone's bank identifier as the library's selectors 96 to 98 address it: W in the first
+# data layout (less 2546) for zones 1 to 4, in the second (less 2558) for zones 5 to 8.
+HD1_ZONE_IDENTIFIERS = {1: [187, 193, 199, 205, 241, 247, 253, 259],
+                        2: [475, 481, 487, 493, 579, 585, 591, 597]}
+# The velocity-zone controls besides the zone rows, by oscillator.
+HD1_VELOCITY_ZONES = {
+    1: [374, 380, 386, 3325, 3327, 3329, 3331, 372, 378, 384, 3333, 3335, 3337, 3339, 370, 376, 382, 3341,
+        3343, 3345, 3347],
+    2: [3422, 3418, 3414, 3410, 970, 964, 958, 3431, 3429, 3427, 3425, 972, 966, 960, 3439, 3437, 3435, 3433,
+        974, 968, 962],
+}
+# The controls of each page: its layer, the library's selector that a change there runs again
+# (it enables, hides and moves the page's controls) and the controls.
+HD1_FILTER = {
+    1: [530, 540, 594, 305, 307, 552, 309, 544, 313, 554, 243, 556, 245, 558, 317, 546, 247, 548, 249, 550, 542,
+        185, 199, 606, 187, 598, 209, 608, 129, 610, 131, 612, 193, 600, 133, 602, 135, 604, 596, 17, 577, 576,
+        583, 582, 589, 588, 579, 578, 585, 584, 591, 590, 581, 580, 587, 586, 593, 592, 2617, 560, 631, 630, 637,
+        636, 643, 642, 633, 632, 639, 638, 645, 644, 635, 634, 641, 640, 647, 646, 2618, 614, 627, 626, 625, 624,
+        629, 628, 617, 616, 619, 618, 621, 620, 623, 622, 3316],
+    2: [1118, 1128, 1182, 2838, 2839, 1140, 2840, 1132, 2841, 1142, 2831, 1144, 2832, 1146, 2843, 1134, 2833,
+        1136, 2834, 1138, 1130, 2816, 1194, 2819, 2817, 1186, 1196, 2808, 1198, 2809, 1200, 2818, 1188, 2810, 1190,
+        2811, 1192, 1184, 2801, 2846, 1164, 2825, 1170, 2802, 1176, 2850, 1166, 2827, 1172, 2804, 1178, 2853,
+        1168, 2829, 1174, 2806, 1180, 2791, 1148, 2928, 1160, 2927, 1158, 2926, 1162, 2931, 1150, 2929, 1152,
+        2932, 1154, 2930, 1156, 2847, 1218, 2826, 1224, 2803, 1230, 2851, 1220, 2828, 1226, 2805, 1232, 2854,
+        1222, 2830, 1228, 2807, 1234, 2792, 1202, 2795, 1214, 2788, 1212, 2776, 1216, 2782, 1204, 2777, 1206,
+        2783, 1208, 2778, 1210, 3309],
+}
+HD1_FILTER_TYPES = "Single|Serial|Parallel|24dB (4-Pole)"
+HD1_ROUTING = {1: (907, 909), 2: (911, 913)}
+HD1_PAGE_CONTROLS = [
+    # OSC1 LFO (page 0) and OSC2 LFO (page 1): waveforms first, then the MIDI/tempo sync switches.
+    (1, 6, [396, 406, 408, 438, 448, 450, 422, 464, 424, 227, 420, 297, 428, 432, 436, 221, 223, 225, 404, 251, 402,
+         426, 430, 434, 269, 293, 295, 319, 466, 115, 462, 155, 470, 474, 478, 67, 111, 113, 446, 137, 444, 468,
+         472, 476, 149, 177, 179, 195]),
+    (2, 7, [984, 994, 996, 1026, 1036, 1038, 1010, 1052, 1012, 2462, 1008, 2475, 1016, 1020, 1024, 2459, 2460, 2461,
+         992, 2466, 990, 1014, 1018, 1022, 2469, 2472, 2473, 2480, 1054, 2429, 1050, 2438, 1058, 1062, 1066, 2426,
+         2427, 2428, 1034, 2433, 1032, 1056, 1060, 1064, 2436, 2440, 2441, 2447]),
+    # Amp1 and Amp2 (pages 2, 3): their key tracks, centred on 726 and 1314.
+    (3, 20, [722, 724, 726, 728, 716, 718, 720, 780, 782, 784, 786, 730, 734, 752, 754]),
+    (4, 21, [1310, 1312, 1314, 1316, 1304, 1306, 1308, 1368, 1370, 1372, 1374, 1318, 1322, 1340, 1342]),
+    # OSC1 Pitch and OSC2 Pitch (pages 13 and 14).
+    (14, 0, [490, 498, 500]),
+    (15, 0, [1078, 1086, 1088]),
+    # Common LFO (page 4) and Common KeyTrack (page 5).
+    (5, 10, [260, 268, 270, 282, 284, 2631, 280, 2644, 288, 292, 2628, 2629, 266, 2635, 290, 264, 286, 2641, 2638,
+         2649]),
+    (6, 11, [300, 302, 304, 306, 294, 296, 298, 314, 316, 318, 320, 308, 310, 312]),
+    (7, 38, [224, 226, 228, 230]),
+    # Filter1 Mod. (page 8) and Filter2 Mod. (page 11): the oscillators' key tracks.
+    (9, 8, [836, 838, 840, 842, 830, 832, 834, 849, 848]),
+    (10, 38, [666, 668, 670, 672]),
+    (12, 9, [1424, 1426, 1428, 1430, 1418, 1420, 1422, 3064, 1436]),
+    (13, 38, [1254, 1256, 1258, 1260]),
+    # Program Basic (page 17): the oscillator-mode settings, the second oscillator's on layer 24.
+    (23, 16, [16, 18, 19, 3448, 3449, 20, 21, 25, 23, 26, 3077, 22, 200, 202, 38, 40, 30, 32, 34, 36]),
+    (24, 16, [3081, 205, 204, 207, 206, 24]),
+    # Main (page 47): the oscillators' names, and the second one's on layer 70.
+    (68, 71, [50, 65, 69]),
+    # The velocity zones' shared controls (page 27).
+    (85, 23, [1611, 1612, 1582, 1583, 1570, 1581, 1568, 1569, 1580, 1567, 1609, 1578, 1579, 1566, 1577, 1564, 1565,
+          1575, 1576, 1563, 1574, 915, 36552, 36558, 36560, 44, 854, 45, 856]),
+    # The AMS mixers' mode controls (page 20: selector pages 33 to 39 and 41 to 47; page 21: 49 to
+    # 55 and 57 to 63), each pair on its selector's last page.
+    (39, 1, [1500, 1508, 1601, 1502, 1510, 1602]),
+    (47, 2, [1516, 1524, 1603, 1518, 1526, 1604]),
+    (55, 3, [1532, 1540, 1605, 1534, 1542, 1606]),
+    (63, 4, [1548, 1556, 1607, 1550, 1558, 1608]),
+    # Banks (page 48): the program bank chosen in the set, and the bank's window title.
+    (28, 0, [4536, 44536, 599, 40772]),
+]
+# Pages shown together with another stand below it: the AMS mixers' selector pages under their
+# selectors, the second oscillator's basic settings under the first's.
+HD1_PAGE_TOPS = {39: 150, 47: 150, 55: 150, 63: 150, 24: 160}
+# Where the device's parameter changes of page 15 land: out of view, as the engine parameters.
+HD1_DEVICE_CONTROLS = list(range(36175, 36181)) + list(range(36354, 36365, 2)) + list(range(36280, 36291, 2)) + \
+    [36326, 36327]
+# The Tone Adjust page (page 40, layer 21): the assign pop-ups, each slot's value control and
+# its other control (switches in slots 9 to 24), over the same bytes as the EXi template's.
+HD1_TONE_ADJUST_LAYER = 21
+HD1_TONE_ADJUST_ASSIGN = list(range(102, 119, 2)) + list(range(122, 183, 4)) + list(range(184, 199, 2))
+HD1_TONE_ADJUST_VALUE = list(range(3211, 3203, -1)) + list(range(120, 181, 4)) + \
+    [3192, 3182, 2906, 2905, 2904, 2895, 2879, 2878, 3196]
+HD1_TONE_ADJUST_OTHER = list(range(1155, 1170, 2)) + list(range(1585, 1601)) + \
+    [3213, 2865, 2867, 2869, 2871, 2873, 2875, 2877, 3194]
+assert len(HD1_TONE_ADJUST_ASSIGN) == len(HD1_TONE_ADJUST_VALUE) == len(HD1_TONE_ADJUST_OTHER) == 33
+
+
+class HD1Data:
+    """The bytes of the HD-1 program that no rule places: one each, in the order asked."""
+    RESERVED = [(0, 24), (2552, 2553), (2580, 2677), (2768, 2944), (3234, 3410)]
+
+    def __init__(self):
+        self.next = 24
+
+    def take(self):
+        while any(low <= self.next < high for low, high in self.RESERVED):
+            self.next += 1
+        offset = self.next
+        self.next += 1
+        assert offset < 3700
+        return offset
+
+    def rows(self):
+        """The retrieve and store rows of a control over a byte of its own."""
+        offset = self.take()
+        return {"Retrieve_Offset": offset, "Store_Offset": offset}
+
+
+def hd1_zone(t, oscillator, zone, row):
+    mode, bank, sample, start, second, third = row
+    record = HD1_ZONE_RECORDS[oscillator] + 22 * zone
+    layer = 15 + oscillator
+    left, top = 8, 120 + zone * 22
+    name = "OSC%d Trigger Zone %d" % (oscillator, zone + 1)
+    # The device's zone and oscillator as the library's zone selectors take them: Y the
+    # oscillator (9 or 10), Z the zone in bits 8 to 15.
+    where = "MW = %d MY = %d MZ = %d" % (oscillator + 8, oscillator + 8, zone << 8)
+    t.control("String List", name + " Sample Mode", mode, left, top, 70, 18, Layer=layer, Min_Value=0,
+              Max_Value=2, Retrieve_Offset=record, Store_Offset=record, Comm_Mode=0, Display_Position=0,
+              Strings=HD1_SAMPLE_MODES, Activate="EXECUTE 1999 %d" % (13 + oscillator))
+    # The bank pop-up stands for the zone's 16-byte bank identifier: the library reads and writes
+    # it, and a bank picked goes to the device (macro 37) and refills the zone's samples.
+    identifier = "MW = %d MY = %d MZ = %d" % (HD1_ZONE_IDENTIFIERS[oscillator][zone], oscillator + 8, zone << 8)
+    t.control("String List", name + " MS Bank", bank, left + 74, top, 150, 18, Layer=layer, Min_Value=0,
+              Max_Value=0, Comm_Mode=0, Display_Position=0, Use_Retrieve_Macro=1,
+              Retrieve_Macro=identifier + " EXECUTE 1999 96 RET X", Use_Store_Macro=1,
+              Store_Macro=identifier + " EXECUTE 1999 97", Transmit=identifier + " EXECUTE 1999 98")
+    t.control("String List", name, sample, left + 228, top, 220, 18, Layer=layer, Min_Value=0, Max_Value=0,
+              Retrieve_Offset=record + 18, Store_Offset=record + 18, Comm_Mode=0, Display_Position=0,
+              Transmit=where + " EXECUTE 1999 83")
+    t.control("Text", name + " Not Loaded", HD1_UNLOADED[oscillator][zone], left + 228, top, 220, 18,
+              Layer=layer, Text="")
+    t.number(name + " MS Start Offset", start, left + 452, top, record + 19, 0, 0, layer=layer, width=60)
+    t.number(name + " Level", second, left + 516, top, record + 20, layer=layer, width=50)
+    t.number(name + " Velocity", third, left + 570, top, record + 21, layer=layer, width=50)
+
+
+def hd1_numbers(t, data, name, controls, layer, made, selector=0, top=120):
+    """Numbers over bytes of their own; a change runs the library's `selector` (none for 0)."""
+    rows = {"Activate": "EXECUTE 1999 %d" % selector} if selector else {}
+    for i, cid in enumerate(c for c in controls if c not in made):
+        made.add(cid)
+        t.control("Numeric", "%s %d" % (name, cid), cid, 8 + (i % 12) * 60, top + (i // 12) * 18, 56, 16,
+                  Layer=layer, Min_Value=0, Max_Value=127, Comm_Mode=0, Style=0, Display_Position=8,
+                  **data.rows(), **rows)
+
+
 def hd1_program_template():
-    """The program editor of an HD-1 program, its library to come; the EXi editor switches to it."""
-    program = simple_template("Program", [("Program Panel", 1999), ("Device Input", 4499),
-                                          ("Sample Lists", 8, "PanelSampleLists")],
-                              [("Control Surface", 4478, 20)])
-    program.number("EXi 1 Engine", 40570, 136, 76, 22, 0, 127)
-    program.number("EXi 2 Engine", 40638, 200, 76, 23, 0, 127)
-    program.label("EXi1", 40133, 264, 76, 60)
-    program_controls(program)
-    return program
+    """The program editor of an HD-1 program; the EXi editor switches to it (PanelEXi's selector
+    49) and it switches back (PanelHD1's)."""
+    t = Template("Program", 760, 400)
+    data = HD1Data()
+    t.label("Nautilus Program (HD-1)", 1, 8, 4, 300, layer=0)
+    t.custom("Program Panel", 1999, 740, 4, 16, 16, HD1_LIBRARY)
+    t.custom("Device Input", 4499, 720, 4, 16, 16)
+    t.custom("Sample Lists", 8, 700, 4, 16, 16, "PanelSampleLists")
+    t.number("Control Surface", 4478, 8, 30, 20, layer=0)
+    t.control("Text", "Bank Reference", 597, 600, 30, 150, 16, Layer=0, Text="Buffer")
+    # Main (page 47, layer 68): the oscillators' names and the second's layer 70.
+    t.control("Text", "Oscillators", 1045, 8, 100, 120, 16, Layer=68, Text="Osc 1  Osc 2")
+    t.control("Text", "First Oscillator", 603, 136, 100, 100, 16, Layer=68, Text="OSC 1")
+    t.control("Text", "Second Oscillator", 609, 244, 100, 100, 16, Layer=70, Text="OSC 2")
+    # Banks (page 48, layer 28): the window title of the set's bank, and the bank's type, which
+    # the GM and g banks do not offer.
+    t.control("Text", "Bank Title", 4528, 8, 100, 300, 16, Layer=28, Text="")
+    t.button("Bank Type", 4527, 320, 100, width=120, layer=28)
+    made = {1, 1999, 4499, 8, 4478, 597, 1045, 603, 609, 4528, 4527, 10, 9}
+    # The oscillators' velocity zones (pages 15 and 16, layers 16 and 17).
+    for oscillator, rows in HD1_ZONE_ROWS.items():
+        for zone, row in enumerate(rows):
+            hd1_zone(t, oscillator, zone, row)
+            made.update(row)
+            made.add(HD1_UNLOADED[oscillator][zone])
+        hd1_numbers(t, data, "OSC%d Velocity Zone" % oscillator, HD1_VELOCITY_ZONES[oscillator], 15 + oscillator,
+                    made, 13 + oscillator, top=310)
+    # The AMS mixer pages (20 and 21, layers 32 and 48): each selector's value a layer of its own.
+    for k, (cid, base, layer) in enumerate([(862, 33, 32), (886, 41, 32), (1450, 49, 48), (1474, 57, 48)]):
+        t.control("String List", "AMS Mixer %d Page" % (k % 2 + 1), cid, 8 + (k % 2) * 250, 120, 150, 18,
+                  Layer=layer, Min_Value=0, Max_Value=6, Comm_Mode=0, Display_Position=0,
+                  Strings="A + B|Amt A X B|Offset|Smoothing|Shape|Quantize|Gate",
+                  Activate="EXECUTE 1999 %d" % (k + 1), **data.rows())
+        made.add(cid)
+    # The filter pages (7 and 10, layers 8 and 11): the routing type, its indicators and the
+    # filters' settings.
+    for oscillator, layer in ((1, 8), (2, 11)):
+        controls = HD1_FILTER[oscillator]
+        routing = controls[0]
+        t.control("String List", "OSC%d Filter Routing" % oscillator, routing, 320, 100, 140, 18, Layer=layer,
+                  Min_Value=0, Max_Value=3, Comm_Mode=0, Display_Position=0, Strings=HD1_FILTER_TYPES,
+                  Activate="EXECUTE 1999 %d" % (11 + oscillator), **data.rows())
+        made.add(routing)
+        for k, cid in enumerate(HD1_ROUTING[oscillator]):
+            t.label("Filter %s" % "AB"[k], cid, 110 + 103 * k, 111, 40, layer=layer)
+            made.add(cid)
+        hd1_numbers(t, data, "OSC%d Filter" % oscillator, controls[1:], layer, made, 11 + oscillator, top=160)
+    # The key-track, LFO, mixer and basic pages.
+    for layer, selector, controls in HD1_PAGE_CONTROLS:
+        hd1_numbers(t, data, "Program", controls, layer, made, selector, HD1_PAGE_TOPS.get(layer, 120))
+    for layer, cid in ((9, 653), (12, 713)):
+        t.control("String List", "Drum Kit Setting %d" % cid, cid, 8, 300, 200, 18, Layer=layer, Min_Value=0,
+                  Max_Value=0, Comm_Mode=0, Display_Position=0, **data.rows())
+        made.add(cid)
+    for i, cid in enumerate(HD1_DEVICE_CONTROLS):
+        t.control("Numeric", "Device Parameter %d" % cid, cid, ENGINE_PARAMETER_LEFT + (i % 12) * 60,
+                  400 + (i // 12) * 18, 56, 16, Layer=0, Min_Value=-128, Max_Value=127, Comm_Mode=0,
+                  Style=0, Display_Position=8, Convert=1, Create_Hidden=1, **data.rows())
+        made.add(cid)
+    tone_adjust_page(t, HD1_TONE_ADJUST_ASSIGN, HD1_TONE_ADJUST_VALUE, HD1_TONE_ADJUST_OTHER, HD1_TONE_ADJUST_LAYER)
+    # A zone's bank picked (the library's selector 98) goes to the device as the zone's
+    # identifier, in the form the device sends it: 44, the oscillator (Y), 12 0 12, the zone (Z's
+    # bits 8 to 14), 2, then the identifier packed into variables 1216 to 1234.
+    set_macro(t, 37, send(33, HEAD + [0x44, 0, 12, 0, 12, 0, 2],
+                          [(7, bits("Y", 0)), (11, bits("Z", 8))] +
+                          [(13 + i, bits("V%d" % (1216 + i), 0)) for i in range(19)]))
+    program_controls(t, EXI_BAR_LAYER, layer=0, label_base=HD1_PAGE_LABELS)
+    # The page macro: the library's page switch first, which hides the page layers.
+    page_macro = t.lines.index("[Macro 20]") + 1
+    t.lines[page_macro] = t.lines[page_macro].replace("Source=", "Source=EXECUTE 1999 39 ", 1)
+    # The first page is Main; the library starts once per template and patch loaded.
+    set_init(t, "GrpIDExists 9884 IF X LH %d IFE IFN V%d MV20 = %d MV%d = 1 IFE "
+             "IFN V%d MV%d = 1 EXECUTE 1999 74 IFE"
+             % (EXI_BAR_LAYER, PAGE_CHOSEN, HD1_FIRST_PAGE, PAGE_CHOSEN, HD1_STARTED, HD1_STARTED))
+    ids = [int(line[3:]) for line in t.lines if line.startswith("Id=")]
+    assert len(ids) == len(set(ids)), "a control number twice in the HD-1 template"
+    return t
 
 
 # ---- The EXi program editor --------------------------------------------------------------------
@@ -510,27 +751,27 @@ TONE_ADJUST_OTHER = list(range(41024, 41032)) + [41585, 41196, 41587, 41194, 415
 assert len(TONE_ADJUST_OFFSETS) == len(TONE_ADJUST_ASSIGN) == len(TONE_ADJUST_VALUE) == len(TONE_ADJUST_OTHER) == 33
 
 
-def tone_adjust_page(t):
+def tone_adjust_page(t, assign=TONE_ADJUST_ASSIGN, value=TONE_ADJUST_VALUE, other=TONE_ADJUST_OTHER,
+                     layer=TONE_ADJUST_LAYER):
     for slot in range(33):
         column, row = divmod(slot, 11)
         left, top = 8 + column * 250, 100 + row * 27
         offset = TONE_ADJUST_BASE + TONE_ADJUST_OFFSETS[slot]
-        t.control("String List", "Tone Adjust %d Assign" % (slot + 1), TONE_ADJUST_ASSIGN[slot], left, top, 132, 25,
-                  Layer=TONE_ADJUST_LAYER, Min_Value=0, Max_Value=0, Retrieve_Offset=offset,
+        t.control("String List", "Tone Adjust %d Assign" % (slot + 1), assign[slot], left, top, 132, 25,
+                  Layer=layer, Min_Value=0, Max_Value=0, Retrieve_Offset=offset,
                   Store_Offset=offset, Comm_Mode=0, Display_Position=0, MultiLine=1,
                   Transmit="EXECUTE 1999 5")
-        t.control("String List", "Tone Adjust %d Value" % (slot + 1), TONE_ADJUST_VALUE[slot], left + 136, top, 70,
-                  18, Layer=TONE_ADJUST_LAYER, Min_Value=0, Max_Value=0, Retrieve_Offset=offset + 1,
+        t.control("String List", "Tone Adjust %d Value" % (slot + 1), value[slot], left + 136, top, 70,
+                  18, Layer=layer, Min_Value=0, Max_Value=0, Retrieve_Offset=offset + 1,
                   Store_Offset=offset + 1, Comm_Mode=0, Display_Position=0,
                   Default_W=TONE_ADJUST_OFFSETS[slot] + 29, Default_Y=TONE_ADJUST_PAGE,
                   Default_Z=slot << 8 | 5, Transmit="EXECUTE 1999 77", Num_Control_update=1,
-                  **{"Update Control #1": TONE_ADJUST_OTHER[slot]})
+                  **{"Update Control #1": other[slot]})
         if 8 <= slot <= 23:
-            t.toggle("Switch %d" % (slot + 1), TONE_ADJUST_OTHER[slot], left + 210, top, offset + 1, width=36,
-                     layer=TONE_ADJUST_LAYER)
+            t.toggle("Switch %d" % (slot + 1), other[slot], left + 210, top, offset + 1, width=36, layer=layer)
         else:
-            t.number("Tone Adjust %d Number" % (slot + 1), TONE_ADJUST_OTHER[slot], left + 210, top, offset + 1,
-                     0, 0, layer=TONE_ADJUST_LAYER, width=36)
+            t.number("Tone Adjust %d Number" % (slot + 1), other[slot], left + 210, top, offset + 1,
+                     0, 0, layer=layer, width=36)
 
 
 # The engine parameters a tone-adjust slot can show, each engine's controls in a run of its own
@@ -622,7 +863,9 @@ def main():
     os.makedirs(FOLDER, exist_ok=True)
     global_template().write("Global")
     simple_template("Set List", [("Set List Panel", 10)]).write("Set List")
-    combination = simple_template("Combination", [("Combination Panel", 10), ("Device Input", 4499)],
+    # The combination and song editors hold PanelHD1 for their timbres' tone adjustment.
+    tone_adjust = ("Tone Adjust Panel", 1999, HD1_LIBRARY)
+    combination = simple_template("Combination", [("Combination Panel", 10), ("Device Input", 4499), tone_adjust],
                                   [("Control Surface", 4478, 20)])
     navigation_pages(combination, COMBI_PAGES, 1000, 48, 54)
     combination.write("Combination")
@@ -630,7 +873,7 @@ def main():
     hd1_program_template().write("Program HD-1")
     for name, template in exi_sub_templates().items():
         template.write(name)
-    song = simple_template("Song", [("Song Panel", 10), ("Device Input", 4499)],
+    song = simple_template("Song", [("Song Panel", 10), ("Device Input", 4499), tone_adjust],
                            [("Control Surface", 4478, 20)])
     navigation_pages(song, SONG_PAGES, 1000, 48, 54)
     song.write("Song")

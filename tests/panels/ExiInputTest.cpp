@@ -7,70 +7,7 @@
 
 namespace {
 
-// A control that keeps the text it is given.
-struct TextControl : tvtest::TestControl {
-    using TestControl::TestControl;
-    int SetText(const char* value) override
-    {
-        text = value ? value : "";
-        return 1;
-    }
-    std::string text;
-};
-
-// A bank document of the set: the messages it gets go to the trace.
-struct BankDocument : VTDoc {
-    explicit BankDocument(std::vector<std::string>& trace) : VTDoc(nullptr, nullptr, nullptr), m_trace(trace) {}
-    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
-    {
-        m_trace.push_back("bank " + std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
-        return 0;
-    }
-    std::vector<std::string>& m_trace;
-};
-
-class ExiInput : public tvtest::ExiHost {
-protected:
-    ExiInput()
-    {
-        setAnswer = [this](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (message == 33197)
-                return reinterpret_cast<LRESULT>(&bank);
-            if (message == 33114)
-                return variable5;
-            return std::nullopt;
-        };
-    }
-    void Short(int status, int data1, int data2 = 0, int port = kPort)
-    {
-        panel->MIDIFlow(static_cast<unsigned long>(status | data1 << 8 | data2 << 16), port);
-    }
-    void ProgramChange(int msb, int lsb, int program, int channel = kChannel)
-    {
-        Short(0xB0 | channel, 0, msb);
-        Short(0xB0 | channel, 32, lsb);
-        Short(0xC0 | channel, program);
-    }
-    // A parameter change: address a to e and a 21-bit value.
-    std::vector<unsigned char> Parameter(int a, int b, int c, int d, int e, int value)
-    {
-        const unsigned v = static_cast<unsigned>(value) & 0x1FFFFF;
-        return DeviceMessage({0x43, static_cast<unsigned char>(a), static_cast<unsigned char>(b),
-                              static_cast<unsigned char>(c), static_cast<unsigned char>(d),
-                              static_cast<unsigned char>(e), static_cast<unsigned char>(v >> 14 & 0x7F),
-                              static_cast<unsigned char>(v >> 7 & 0x7F), static_cast<unsigned char>(v & 0x7F)});
-    }
-    tvtest::TestControl& Addressed(int id, int a, int b, int c, int d, int e, int layer = 1)
-    {
-        auto& control = AddControl(id, layer);
-        control.Block().m_defaultY = a | b << 8 | c << 16;
-        control.Block().m_defaultZ = d | e << 8;
-        return control;
-    }
-
-    BankDocument bank{trace};
-    long variable5 = 0;
-};
+using ExiInput = tvtest::InputHost<tvtest::ExiHost>;
 
 TEST_F(ExiInput, ProgramChangesOpenTheBankOfTheirBankSelect)
 {
@@ -276,7 +213,7 @@ TEST_F(ExiInput, TheTimerReloadsTheEnginesOnceAfterASecond)
 
 TEST_F(ExiInput, BankReferenceNamesWhereTheProgramComesFrom)
 {
-    auto reference = std::make_unique<TextControl>(*callback, 1);
+    auto reference = std::make_unique<tvtest::TextControl>(*callback, 1);
     reference->m_id = 40771;
     callback->controls[40771] = reference.get();
     DataFile source = {};

@@ -361,20 +361,9 @@ TEST_F(ExiPages, ListsAndTables)
         EXPECT_EQ(panel->GetTableResourceSize(table), size) << table;
 }
 
-// A bank window of the set: answers which patches are undefined.
-struct BankWindow : CWnd {
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == 33193)
-            return undefined.count(static_cast<int>(wParam)) ? 1 : 0;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    std::set<int> undefined;
-};
-
 TEST_F(ExiPages, ChildLinksMoveTheBar)
 {
-    BankWindow window;
+    tvtest::BankWindow window;
     window.undefined = {5};
     setAnswer = [&](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message == 33162)
@@ -419,7 +408,7 @@ TEST_F(ExiPages, ChildLinksMoveTheBar)
 
 TEST_F(ExiPages, LabelsLinkingAChildReachTheLibrary)
 {
-    BankWindow window;
+    tvtest::BankWindow window;
     tvtest::RecordingCallback::Document patternEditor;
     patternEditor.recording = true;
     int childRecords = 0;

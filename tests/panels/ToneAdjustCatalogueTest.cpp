@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/VTCustomInterface.h"
 #include "panels/hub/ToneAdjust/ToneAdjust.h"
 #include "panels/hub/ToneAdjust/ToneAdjustValues.h"
 

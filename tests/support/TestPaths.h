@@ -18,6 +18,7 @@ extern const char tv_path_TV_EMULATOR[];
 extern const char tv_path_TV_PANEL_GLOBAL_LIBRARY[];
 extern const char tv_path_TV_PANEL_PARENTCHILD_LIBRARY[];
 extern const char tv_path_TV_PANEL_EXI_LIBRARY[];
+extern const char tv_path_TV_PANEL_HD1_LIBRARY[];
 extern const char tv_path_TV_PANEL_NAVIGATION_LIBRARY[];
 extern const char tv_path_TV_SAMPLE_LISTS_LIBRARY[];
 extern const char tv_path_TV_TEST_PLUGIN_MODULE[];

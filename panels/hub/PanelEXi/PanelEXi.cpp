@@ -12,49 +12,14 @@
 
 using namespace nautilus::exi;
 
-namespace nautilus::exi {
-
-const uint16_t NautilusProgramBankIDs[kProgramBankCount] = {
-    9903,  9904,  9905,  9906,  9907,  9908,  9909,  9910,  9911,  9912,  9913,  9914,  9915,
-    9916,  9917,  9918,  9919,  9920,  9921,  9922,  10435, 10436, 10437, 10438, 10439, 10440,
-    10441, 10442, 10443, 10444, 10445, 10446, 10447, 10448, 10449, 10450, 10451, 10452, 10453,
-    10454, 9923,  9924,  9925,  9926,  9927,  9928,  9929,  9930,  9931,  9932,  9933};
-
-int BankForBankSelect(int msb, int lsb)
-{
-    if (msb == 0) {
-        if (lsb >= 0 && lsb <= 5)
-            return 9903 + lsb;
-        if (lsb >= 8 && lsb <= 21)
-            return 9909 + lsb - 8;
-        if (lsb >= 22 && lsb <= 41)
-            return 10435 + lsb - 22;
-        return 0;
-    }
-    if (msb == 121)
-        return lsb >= 0 && lsb <= 9 ? 9923 + lsb : 0;
-    return msb == 120 ? 9933 : 0;
-}
-
-}  // namespace nautilus::exi
-
 namespace {
 
 // Set and document messages.
-constexpr unsigned kSetVariable = 33114;
-constexpr unsigned kSetSetVariable = 33115;
-constexpr unsigned kSetSynchronised = 33098;
 constexpr unsigned kSetRegisterEditor = 33157;
-constexpr unsigned kSetBankWindow = 33162;
 constexpr unsigned kSetDocumentOf = 33197;
-constexpr unsigned kBankUndefined = 33193;
-constexpr unsigned kDocumentFocus = 33199;
 constexpr unsigned kEditorTransmit = 33243;
 constexpr unsigned kEditorImport = 33107;
-constexpr unsigned kEditorPatchNumber = 33011;
-constexpr unsigned kEditorSourceFile = 33118;
 
-constexpr int kFormatParameter = 2552;
 constexpr int kBankTitle = 44528;
 constexpr int kBankTitleButton = 44527;
 constexpr int kEngine1 = 40570;
@@ -79,12 +44,7 @@ const int kModeOn[] = {40110, 40021, 40108, 40019, 40613, 40611, -1};
 const int kModeOff[] = {40114, 40025, 40023, 40116, 40205, 40112, -1};
 
 // Engine pages: the selector control, its first layer and the two mode controls with their pairs.
-struct EnginePageRow {
-    int selector, base;
-    int mode[2];
-    int pair[2][2];
-};
-const EnginePageRow kEnginePages[4] = {
+const nautilus::ProgramPanel::SelectorPageRow kEnginePages[4] = {
     {40590, 33, {40708, 40710}, {{40716, 41463}, {40718, 41464}}},
     {40614, 41, {40724, 40726}, {{40732, 41472}, {40734, 41473}}},
     {40658, 49, {40740, 40742}, {{40748, 41397}, {40750, 41399}}},
@@ -125,118 +85,8 @@ bool HasEngineText(const Synth* info, const char* text)
 
 TV_PANEL_FACTORY(PanelEXi)
 
-// ---- host access ---------------------------------------------------------------------------------
-
-VTBasics* PanelEXi::Basics() const
-{
-    VTCallback* callback = Callback();
-    return callback ? callback->GetVTBasics() : nullptr;
-}
-
-bool PanelEXi::InSet() const
-{
-    VTCallback* callback = Callback();
-    return callback && callback->inGroup();
-}
-
-VTDoc* PanelEXi::SetDoc() const { return InSet() ? Callback()->GetGrpDoc() : nullptr; }
-
-intptr_t PanelEXi::SetMessage(unsigned message, uintptr_t wParam, intptr_t lParam) const
-{
-    VTDoc* set = SetDoc();
-    return set ? set->SendMessage(static_cast<int>(message), wParam, lParam) : 0;
-}
-
-intptr_t PanelEXi::EditorMessage(unsigned message, uintptr_t wParam, intptr_t lParam) const
-{
-    VTCallback* callback = Callback();
-    VTDoc* editor = callback ? callback->GetEditDoc() : nullptr;
-    return editor ? editor->SendMessage(static_cast<int>(message), wParam, lParam) : 0;
-}
-
-int PanelEXi::EditorId() const
-{
-    VTCallback* callback = Callback();
-    const Synth* info = callback ? callback->GetInfo() : nullptr;
-    return info ? info->m_instrumentId : 0;
-}
-
-VTControl* PanelEXi::Control(int id) const
-{
-    VTCallback* callback = Callback();
-    return callback ? callback->GetControl(id) : nullptr;
-}
-
-int PanelEXi::ControlValue(int id) const { return m_pAccess ? m_pAccess->GetControlVal(id) : 0; }
-
-void PanelEXi::SetControl(int id, int value)
-{
-    if (m_pAccess)
-        m_pAccess->SetControlVal(id, value);
-}
-
-void PanelEXi::Disable(int id, bool disable)
-{
-    if (VTControl* control = Control(id))
-        control->SetDisable(disable);
-}
-
-void PanelEXi::Hide(int id)
-{
-    if (VTControl* control = Control(id))
-        control->SetHide(1);
-}
-
-void PanelEXi::Redraw(int id)
-{
-    if (VTControl* control = Control(id))
-        control->InvalidateQueue(nullptr, false);
-}
-
-int PanelEXi::Var(int n) const { return m_pAccess ? m_pAccess->GetVar(n) : 0; }
-
-void PanelEXi::SetVar(int n, int value)
-{
-    if (m_pAccess)
-        m_pAccess->SetVar(n, value);
-}
-
-long PanelEXi::CallFn(int control, int selector, int a, int b, int c, int d) const
-{
-    bool found = false;
-    return m_pAccess ? m_pAccess->ExecuteFn(control, selector, a, b, c, d, &found) : 0;
-}
-
-long PanelEXi::Navigate(int call, int p, int q, int r, int s) const
-{
-    bool found = false;
-    return m_pAccess ? m_pAccess->ExecuteFnEx(globalEditorId, kNavigationControl, call, p, q, r, s, &found) : 0;
-}
-
-int PanelEXi::Macro(int n) const { return m_pAccess ? m_pAccess->ExecuteMacro(n) : 0; }
-
-int PanelEXi::MacroWXYZ(int n, int w, int x, int y, int z) const
-{
-    return m_pAccess ? m_pAccess->ExecuteMacroWXYZ(n, w, x, y, z) : 0;
-}
-
-int PanelEXi::Parameter(int offset) const { return m_pAccess ? m_pAccess->GetVal(offset) : 0; }
-
 int PanelEXi::EngineType(int engine) const { return ControlValue(engine ? kEngine2 : kEngine1); }
 
-bool PanelEXi::ExiProgram() const { return (Parameter(kFormatParameter) & 7) == 3; }
-
-void PanelEXi::ShowLayer(int layer)
-{
-    if (VTCallback* callback = Callback())
-        callback->LayerShow(layer);
-}
-
-void PanelEXi::HideLayer(int layer)
-{
-    if (VTCallback* callback = Callback())
-        callback->LayerHide(layer);
-}
 
 // ---- life ----------------------------------------------------------------------------------------
 
@@ -340,18 +190,12 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             SetControl(x ? 40642 : 40574, static_cast<int>(b));
         return 0;
     }
-    case 29:
-        return BankIndexFromSet();
     case 30:
-        SelectBankIndex(b);
+        SelectBankIndex(b, kBankTitle);
         return 0;
     case 31:
-        ShowBank();
+        ShowBank(kBankTitle);
         return 0;
-    case 32:
-        return currentBankIndex >= 0 && currentBankIndex < kProgramBankCount
-                   ? NautilusProgramBankIDs[currentBankIndex]
-                   : 0;
     case 40:
         return 1;
     case 42:
@@ -451,9 +295,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             m_pAccess->SetControlValEx(globalEditorId, 607, ControlValue(40068), &found);
         }
         return 0;
-    case 72:
-        Fn(29, 0, 0, 0, 0);
-        return currentBankIndex > 39 ? -1 : Fn(32, 0, 0, 0, 0);
     case 73:
         Disable(kBankTitleButton, Fn(72, 0, 0, 0, 0) < 0);
         return 0;
@@ -512,9 +353,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
             return 0;
         return 1;
     }
-    case 111:
-        suppressDeviceInput = true;
-        return 0;
     case 113:
         if (a >= 0 && a <= 11)
             if (VTCallback* callback = Callback())
@@ -524,20 +362,6 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
     case 206:
     case 209:
         MacroWXYZ(0, static_cast<int>(a), static_cast<int>(b), static_cast<int>(c), static_cast<int>(d));
-        return 0;
-    case 201:
-        return Parameter(static_cast<int>(a));
-    case 202:
-        if (m_pAccess)
-            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b));
-        return 0;
-    case 203:
-        return (Parameter(static_cast<int>(a)) & 0xFF) | (Parameter(static_cast<int>(a) + 1) & 0xFF) << 8;
-    case 204:
-        if (m_pAccess) {
-            m_pAccess->SetVal(static_cast<int>(a), static_cast<int>(b & 0xFF));
-            m_pAccess->SetVal(static_cast<int>(a) + 1, static_cast<int>(b >> 8 & 0xFF));
-        }
         return 0;
     case 205:
         UpdateOscDisplayStates();
@@ -552,31 +376,17 @@ long PanelEXi::Fn(int selector, long a, long b, long c, long d)
     case 211:
         SgxAwareWrite(40008, 202, a, b, c, d);
         return 0;
-    default:
-        return 0;
+    default: {
+        long result = 0;
+        SharedSelector(selector, a, b, result);
+        return result;
+    }
     }
 }
 
 // ---- selectors' work -----------------------------------------------------------------------------
 
-void PanelEXi::EnginePage(int which)
-{
-    const EnginePageRow& row = kEnginePages[which];
-    VTControl* selector = Control(row.selector);
-    if (selector && selector->GetHide())
-        return;
-    for (int layer = row.base; layer <= row.base + 6; ++layer)
-        HideLayer(layer);
-    const int value = ControlValue(row.selector);
-    ShowLayer(row.base + value);
-    if (value != 6)
-        return;
-    for (int i = 0; i < 2; ++i) {
-        const int mode = ControlValue(row.mode[i]);
-        Disable(row.pair[i][0], mode != 0);
-        Disable(row.pair[i][1], mode != 1);
-    }
-}
+void PanelEXi::EnginePage(int which) { SelectorPage(kEnginePages[which]); }
 
 void PanelEXi::HideSetControls()
 {
@@ -607,82 +417,6 @@ void PanelEXi::EngineDependentEnabling()
     OrderPair(40294, 40296);
     OrderPair(40128, 40130);
     Fn(63, 0, 0, 0, 0);
-}
-
-// The first control's maximum is the second's value, the second's minimum the first's value.
-void PanelEXi::OrderPair(int low, int high)
-{
-    VTControl* first = Control(low);
-    VTControl* second = Control(high);
-    if (!first || !second || !first->GetCommon(-1) || !second->GetCommon(-1))
-        return;
-    first->SetMax(ControlValue(high), -1);
-    second->SetMin(ControlValue(low), -1);
-}
-
-// The set's current program bank; a value outside the table is not taken.
-long PanelEXi::BankIndexFromSet()
-{
-    if (!InSet())
-        return 0;
-    const long index = static_cast<long>(SetMessage(kSetVariable, 0, 0));
-    if (index >= 0 && index < kProgramBankCount)
-        currentBankIndex = static_cast<int32_t>(index);
-    return currentBankIndex;
-}
-
-void PanelEXi::SelectBankIndex(long b)
-{
-    VTCallback* callback = Callback();
-    if (!SetDoc() || !callback)
-        return;
-    const long index = static_cast<long>(SetMessage(kSetVariable, 0, 0));
-    if (index >= 0 && index < kProgramBankCount)
-        currentBankIndex = static_cast<int32_t>(index);
-    callback->GrpHide(NautilusProgramBankIDs[currentBankIndex]);
-    if (b >= 0 && b < kProgramBankCount) {
-        currentBankIndex = static_cast<int32_t>(b);
-        SetMessage(kSetSetVariable, 0, b);
-    }
-    ShowBank();
-}
-
-void PanelEXi::ShowBank()
-{
-    VTCallback* callback = Callback();
-    if (!callback || currentBankIndex < 0 || currentBankIndex >= kProgramBankCount)
-        return;
-    const int index = currentBankIndex;
-    const int bank = NautilusProgramBankIDs[index];
-    callback->GrpMove(bank, 9, 50);
-    callback->GrpSize(bank, 737, 503);
-    callback->GrpToFront(bank);
-    callback->GrpShow(bank);
-    callback->GrpSelect(bank);
-    if (InSet())
-        if (auto* document = reinterpret_cast<VTDoc*>(SetMessage(kSetDocumentOf, static_cast<uintptr_t>(bank), 0)))
-            document->SendMessage(static_cast<int>(kDocumentFocus), 0, 0);
-    char title[64];
-    if (index == 40) {
-        std::snprintf(title, sizeof title, "Program GM Bank");
-    } else if (index > 40 && index < 50) {
-        std::snprintf(title, sizeof title, "Program g(%d) Bank", index - 40);
-    } else if (index == 50) {
-        std::snprintf(title, sizeof title, "Program g(d) Bank");
-    } else {
-        const char letter = static_cast<char>(index < 20 ? 'A' + index : 'a' + index - 20);
-        char format[16] = "";
-        DataFile* file = m_pAccess ? m_pAccess->GetDataFileForID(bank) : nullptr;
-        if (file && file->m_pShdr && file->m_pBdef && file->m_bdefLen > 0 && (file->m_pBdef[0] & 1) == 0) {
-            const bool exi = (m_pAccess->GetBankValEx(bank, 0, kFormatParameter) & 7) == 3;
-            std::snprintf(format, sizeof format, "(%s)", exi ? "EXi" : "HD-1");
-            std::memset(file->m_pShdr->m_dataType, 0, sizeof file->m_pShdr->m_dataType);
-            std::snprintf(file->m_pShdr->m_dataType, sizeof file->m_pShdr->m_dataType, "%s", exi ? "EXi" : "HD-1");
-        }
-        std::snprintf(title, sizeof title, "Program %c Bank %s", letter, format);
-    }
-    if (VTControl* control = Control(kBankTitle))
-        control->SetText(title);
 }
 
 long PanelEXi::EngineLevel(int engine, bool set, int value)
@@ -843,36 +577,6 @@ void PanelEXi::GraphicsRefresh()
     }
 }
 
-long PanelEXi::ProgramChangeWithBank()
-{
-    VTCallback* callback = Callback();
-    if (!InSet() || !callback)
-        return 0;
-    const int p = static_cast<int>(EditorMessage(kEditorPatchNumber, 0, 0));
-    auto* source = reinterpret_cast<DataFile*>(EditorMessage(kEditorSourceFile, 0, 0));
-    const Synth* header = source ? source->m_pShdr : nullptr;
-    if (SetMessage(kSetSynchronised, 0, 0) == 0) {
-        const Synth* info = callback->GetInfo();
-        if (VTBasics* basics = Basics())
-            basics->CreateDelayEvent(info ? info->m_portOut : 0, 50);
-        const bool exi = ExiProgram();
-        int type = 0, bankBytes = 0;
-        if (header && header->m_bankSelect1) {
-            type = header->m_instrumentId;
-            bankBytes = (static_cast<uint8_t>(header->m_bankSelectLsb)) | static_cast<uint8_t>(header->m_bankSelectMsb) << 8;
-        }
-        bool found = false;
-        const int answer = m_pAccess ? m_pAccess->ExecuteFnEx(globalEditorId, 11, 72, exi ? 1 : 0, type, bankBytes, 0, &found) : 0;
-        MacroWXYZ(9, 0, answer >> 8 & 0x7F, answer & 0x7F, p < 0 ? 0 : p);
-        return 1;
-    }
-    if (header && p >= 0 && header->m_bankSelect1) {
-        MacroWXYZ(9, 0, static_cast<uint8_t>(header->m_bankSelectMsb), static_cast<uint8_t>(header->m_bankSelectLsb), p);
-        return 1;
-    }
-    return 0;
-}
-
 void PanelEXi::EnginePanelRefresh()
 {
     const int saved = Var(200);
@@ -920,42 +624,7 @@ void PanelEXi::SgxAwareWrite(int engineControl, int baseVariable, long a, long b
 
 int PanelEXi::PrepareToEditChild(int driverId, int index)
 {
-    if (!InSet() || !m_pAccess)
-        return 0;
-    auto defined = [&]() {
-        auto* window = reinterpret_cast<CWnd*>(SetMessage(kSetBankWindow, static_cast<uintptr_t>(driverId), 0));
-        return window && window->SendMessage(kBankUndefined, static_cast<WPARAM>(index), 0) == 0;
-    };
-    bool found = false;
-    if (driverId >= 10001 && driverId <= 10003) {
-        if (!defined())
-            return 0;
-        Navigate(4, 0, 4, 0, 1);
-        Navigate(0, 6, driverId - 9999);
-        m_pAccess->SetControlValEx(globalEditorId, 12, 4, &found);
-        Navigate(0, 6, 0);
-        return 1;
-    }
-    if (driverId >= 9903 && driverId <= 9932) {
-        if (!defined())
-            return 0;
-        const int f = driverId - 9903;
-        Navigate(4, 0, 2, 0, 1);
-        Navigate(0, 0, 0, 1);
-        if (f < 20) {
-            m_pAccess->SetControlValEx(kProgramEditor, 4536, f, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 44536, f, &found);
-        } else {
-            m_pAccess->SetControlValEx(kProgramEditor, 4536, 20, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 599, f, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 44536, 20, &found);
-            m_pAccess->SetControlValEx(kProgramEditor, 40772, f, &found);
-        }
-        m_pAccess->SetControlValEx(globalEditorId, 12, 2, &found);
-        Navigate(0);
-        return 1;
-    }
-    return 0;
+    return EditChildProgramOrPattern(driverId, index, false);
 }
 
 int PanelEXi::PostEditChild(int driverId, int)

@@ -15,35 +15,18 @@
 #include "panels/frame/NautilusSysEx.h"
 
 using namespace nautilus::exi;
+using nautilus::kNameCharacters;
+using nautilus::kNameLength;
+using nautilus::NameByte;
 
 namespace {
 
 constexpr unsigned kEditorPatchChanged = 32874;
-constexpr unsigned kEditorPatchNumber = 33011;
-constexpr unsigned kEditorSourceFile = 33118;
-constexpr unsigned kEditorRedrawVisible = 33051;
-constexpr unsigned kEditorActivate = 33244;
 constexpr unsigned kSetVariable = 33114;
-constexpr unsigned kSetSynchronised = 33098;
-constexpr unsigned kSetDocumentOf = 33197;
-constexpr unsigned kBankOpenProgram = 33025;
-constexpr unsigned kMainEditorFile = 33065;
-constexpr int kBankCommand = 33572;
-constexpr int kBankReference = 40771;
 
 // The device's messages by length.
-constexpr unsigned long kAckLength = 9;
 constexpr unsigned long kExiDump = 5672;
-constexpr unsigned long kHd1Dump = 4239;
-constexpr unsigned long kParameterLength = 16;
-constexpr unsigned long kNameLength = 38;
-constexpr int kNameCharacters = 24;
-constexpr unsigned char kAck = 0x24;
-constexpr unsigned char kParameter = 0x43;
-constexpr unsigned char kEditDump = 0x75;
 
-// Where name character i stands in the name message.
-constexpr int NameByte(int i) { return 10 + i / 7 * 8 + i % 7; }
 
 // Controls of the engine-shared parameters that the device addresses outside the engines' pages.
 const int kRedrawControls[6] = {22609, 22716, 24845, 24904, 32527, 32559};
@@ -52,94 +35,36 @@ const int kRedrawControls[6] = {22609, 22716, 24845, 24904, 32527, 32559};
 
 // ---- the gate ------------------------------------------------------------------------------------
 
-bool PanelEXi::ProgramMode() const
-{
-    bool found = false;
-    return m_pAccess && m_pAccess->GetControlValEx(globalEditorId, 12, &found) == 2;
-}
+void PanelEXi::MIDIFlow(unsigned long message, int port) { FollowShortMessage(message, port, false); }
 
-void PanelEXi::MIDIFlow(unsigned long message, int port)
+void PanelEXi::BeforeProgramOpens()
 {
-    VTCallback* callback = Callback();
-    const Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (suppressDeviceInput || !info || !InSet() || !ProgramMode())
-        return;
-    const int status = static_cast<int>(message & 0xFF);
-    if (status >= 0xF0 || port != info->m_portIn || (status & 0x0F) != (info->m_channel & 0x0F))
-        return;
-    const int data1 = static_cast<int>(message >> 8 & 0x7F), data2 = static_cast<int>(message >> 16 & 0x7F);
-    switch (status & 0xF0) {
-    case 0xB0:
-        if (data1 == 32)
-            bankSelectLsb = static_cast<uint8_t>(data2);
-        else if (data1 == 0)
-            bankSelectMsb = static_cast<uint8_t>(data2);
-        return;
-    case 0xC0:
-        midiProgram = static_cast<uint8_t>(data1);
-        ProgramChangeFromDevice();
-        return;
-    default:
-        return;
-    }
-}
-
-void PanelEXi::ProgramChangeFromDevice()
-{
-    VTCallback* callback = Callback();
-    if (!callback || !InSet() || !ProgramMode())
-        return;
-    const int bank = BankForBankSelect(bankSelectMsb, bankSelectLsb);
-    if (bank == 0)
-        return;
-    auto* source = reinterpret_cast<DataFile*>(EditorMessage(kEditorSourceFile, 0, 0));
-    if (source && source->m_pShdr && source->m_pShdr->m_instrumentId == bank && Var(48) == midiProgram)
-        return;
-    auto* document = reinterpret_cast<VTDoc*>(SetMessage(kSetDocumentOf, static_cast<uintptr_t>(bank), 0));
-    if (!document)
-        return;
     for (uint32_t& due : redrawDueAt)
         due = 0;
-    const intptr_t synchronised = SetMessage(kSetSynchronised, 0, 0);
-    document->SendMessage(static_cast<int>(kBankOpenProgram), midiProgram, synchronised == 0 ? 1 : 0);
-    UpdateBankReference();
-    VTBasics* basics = Basics();
-    if (CWnd* main = basics ? basics->GetMDIFrame() : nullptr)
-        main->SendMessage(kMainEditorFile, 0, reinterpret_cast<LPARAM>(callback->GetDataFile()));
-    redrawAtTick = lastTimerTick + 50;
 }
 
 void PanelEXi::SysXFlow(unsigned char* data, unsigned long length, int port)
 {
     VTCallback* callback = Callback();
     const Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (!data || !info || length < kAckLength)
+    if (!info)
         return;
-    if (InSet() && !ProgramMode())
-        return;
-    if (port != info->m_portIn || !nautilus::HasHeader(data, length, info->m_channel) || data[length - 1] != 0xF7)
-        return;
-    const unsigned char function = data[nautilus::kFunctionByte];
-    if (length == kAckLength && function == kAck) {
-        suppressDeviceInput = false;
-        return;
-    }
-    if (suppressDeviceInput)
-        return;
-    if (function == kEditDump && data[7] == 0x00 && (data[8] == 0x06 || data[8] == 0x03)) {
-        // Either version byte: the length tells an EXi program from an HD-1 one.
-        if (length == kExiDump)
-            ExiDump(data, length);
-        else if (length == kHd1Dump)
-            Hd1Dump(data, length);
-        return;
-    }
-    if (length == kNameLength && function == kEditDump && data[7] == 0x13 && data[8] == 0x00) {
+    switch (Classify(data, length, port, info->m_channel)) {
+    case DeviceMessage::kExiDump:
+        ExiDump(data, length);
+        break;
+    case DeviceMessage::kHd1Dump:
+        Hd1Dump(data, length);
+        break;
+    case DeviceMessage::kName:
         NameFromDevice(data);
-        return;
-    }
-    if (length == kParameterLength && function == kParameter)
+        break;
+    case DeviceMessage::kParameter:
         ParameterChange(data);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- dumps and names -----------------------------------------------------------------------------
@@ -193,55 +118,20 @@ void PanelEXi::ParameterChange(const unsigned char* data)
     VTCallback* callback = Callback();
     if (!callback || !m_pAccess)
         return;
-    int a = data[7] & 0x7F, b = data[8] & 0x7F, c = data[9] & 0x7F;
-    const int d = data[10] & 0x7F, e = data[11] & 0x7F;
-    int value = nautilus::Signed21(data[12], data[13], data[14]);
-    if (a == 15 && b == 0 && c == 0 && ((d >= 12 && d <= 18) || d == 49)) {
-        EditorMessage(kEditorActivate, 0, reinterpret_cast<intptr_t>("Activate from: EXi(1)"));
-        int control = 0;
-        if (d == 12 && e <= 5)
-            control = 36180 - e;
-        else if (d == 13 && e <= 5)
-            control = 36364 - 2 * e;
-        else if (d == 49 && e <= 5)
-            control = 36290 - 2 * e;
-        else if (d == 15 || d == 16) {
-            CallFn(4499, 23, 0, e);
-            control = d == 15 ? 36326 : 36327;
-        }
-        if (control) {
-            m_pAccess->SetControlVal(control, value);
-            if (VTControl* shown = Control(control))
-                shown->Invalidate(false);
-        }
+    if (EffectParameterChange(data, "Activate from: EXi(1)", false))
         return;
-    }
-    if (a == 29 && b == 0 && c == 1 && d < 3) {
-        value += 128;
-        c = 0;
-    }
+    int value = 0;
+    unsigned addressY = 0, addressZ = 0;
+    const int a = DeviceEditAddress(data, value, addressY, addressZ);
     if (a == 6 || a == 7)
         LoadEffects();
     const long position = Navigate(5);
-    const unsigned addressY = static_cast<unsigned>(a | b << 8 | c << 16);
-    const unsigned addressZ = static_cast<unsigned>(d | e << 8);
     const std::vector<Addressed>* matches = AddressedBy(callback->GetControls(), addressY, addressZ);
     VTCommon* last = nullptr;
     for (size_t i = 0; matches && i < matches->size(); ++i) {
         VTControl* control = (*matches)[i].control;
         VTCommon* block = (*matches)[i].block;
-        int shown = value;
-        if (block->GetMapCount() > 0)
-            shown = callback->GetMappedValue(block, value, nullptr);
-        VTBasics* basics = Basics();
-        if (basics)
-            basics->SetBlockMidi(true);
-        callback->MidiMacroABuf(block, 0);
-        control->SetVal(shown, false, nullptr, 0, false, false, true);
-        if (basics)
-            basics->SetBlockMidi(false);
-        if (control->GetHide())
-            EditorMessage(kEditorRedrawVisible, 0, 0);
+        SetFromDevice(control, block, value, true);
         last = block;
         if (control->m_layer >= 32 && control->m_layer <= 63) {
             control->InvalidateQueue(nullptr, false);
@@ -256,39 +146,18 @@ void PanelEXi::ParameterChange(const unsigned char* data)
         callback->MidiMacroABuf(last, 0);
 }
 
-// Controls on layers 0 to 80 with one parameter block whose Default Y or Z is set: the values
-// the control's transmit macro addresses its parameter with, a to c in Y and d and e in Z.
-const std::vector<PanelEXi::Addressed>* PanelEXi::AddressedBy(VTControlArray* controls, unsigned y, unsigned z)
+// Controls on layers 0 to 80 whose Default Y or Z is set: the values the control's transmit
+// macro addresses its parameter with, a to c in Y and d and e in Z.
+bool PanelEXi::Addressable(VTControl* control, VTCommon* block) const
 {
-    if (!controls)
-        return nullptr;
-    const bool same = controls->size() == m_indexedControls.size() &&
-                      std::equal(controls->begin(), controls->end(), m_indexedControls.begin());
-    if (!same) {
-        m_indexedControls.assign(controls->begin(), controls->end());
-        m_byAddress.clear();
-        for (int i = 0; i < controls->GetSize(); ++i) {
-            VTControl* control = controls->GetAt(i);
-            if (!control || control->m_layer > 80 || control->GetNumCommon() != 1)
-                continue;
-            VTCommon* block = control->GetCommon(0);
-            if (!block || (block->m_defaultY == 0 && block->m_defaultZ == 0))
-                continue;
-            const uint64_t key = static_cast<uint64_t>(static_cast<unsigned>(block->m_defaultY) & 0x7F7F7F) << 32 |
-                                 (static_cast<unsigned>(block->m_defaultZ) & 0x7F7F);
-            m_byAddress[key].push_back({control, block});
-        }
-    }
-    const auto it = m_byAddress.find(static_cast<uint64_t>(y) << 32 | z);
-    return it == m_byAddress.end() ? nullptr : &it->second;
+    return control->m_layer <= 80 && (block->m_defaultY != 0 || block->m_defaultZ != 0);
 }
 
 // ---- timer, events and the bank reference --------------------------------------------------------
 
 void PanelEXi::OnTimer(unsigned long tick)
 {
-    lastTimerTick = static_cast<uint32_t>(tick);
-    UpdateBankReference();
+    ProgramPanel::OnTimer(tick);
     if ((engine1ReloadAt && engine1ReloadAt < tick) || (engine2ReloadAt && engine2ReloadAt < tick)) {
         VTCallback* callback = Callback();
         if (engine1ReloadAt) {
@@ -308,69 +177,4 @@ void PanelEXi::OnTimer(unsigned long tick)
     for (int i = 0; i < 6; ++i)
         if (redrawDueAt[i] && redrawDueAt[i] < tick)
             Redraw(kRedrawControls[i]);
-    if (redrawAtTick && redrawAtTick < tick) {
-        VTCallback* callback = Callback();
-        if (TVTEdit* window = callback ? callback->GetWnd() : nullptr)
-            window->Invalidate(true);
-        redrawAtTick = 0;
-    }
-}
-
-int PanelEXi::OnEvent(int event, long* a, long*, long*)
-{
-    // The host hands the event's values in the pointers themselves: a is the command.
-    if (event == 2 && (reinterpret_cast<uintptr_t>(a) & 0xFFFF) == kBankCommand) {
-        bankReferenceDirty = true;
-        UpdateBankReference();
-    }
-    return 0;
-}
-
-void PanelEXi::UpdateBankReference()
-{
-    if (!bankReferenceDirty)
-        return;
-    bankReferenceDirty = false;
-    VTCallback* callback = Callback();
-    VTControl* control = Control(kBankReference);
-    if (!control || !callback || !callback->GetEditDoc())
-        return;
-    auto* file = reinterpret_cast<DataFile*>(EditorMessage(kEditorSourceFile, 0, 0));
-    const int n = static_cast<int>(EditorMessage(kEditorPatchNumber, 0, 0));
-    const int id = file && file->m_pShdr ? file->m_pShdr->m_instrumentId : 0;
-    char text[32] = "";
-    if (id == 0 || id == kProgramEditor)
-        std::snprintf(text, sizeof text, "Buffer");
-    else if (dataVersion == 2 || dataVersion == 3) {
-        if (id >= 9903 && id <= 9922)
-            std::snprintf(text, sizeof text, "%c %.3d", 'A' + id - 9903, n);
-        else if (id >= 10435 && id <= 10454)
-            std::snprintf(text, sizeof text, "%c %.3d", 'a' + id - 10435, n);
-        else if (id == 9923)
-            std::snprintf(text, sizeof text, "GM %.3d", n + 1);
-        else if (id >= 9924 && id <= 9932)
-            std::snprintf(text, sizeof text, "g(%d) %.3d", id - 9923, n + 1);
-        else if (id == 9933)
-            std::snprintf(text, sizeof text, "g(d) %.3d", n + 1);
-    }
-    control->SetText(text);
-}
-
-// ---- the program name to the device --------------------------------------------------------------
-
-void PanelEXi::SendName()
-{
-    VTCallback* callback = Callback();
-    const Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (!info || !m_pAccess)
-        return;
-    unsigned char message[kNameLength] = {};
-    nautilus::WriteHeader(message, info->m_channel);
-    message[6] = kEditDump;
-    message[7] = 0x13;
-    message[8] = 0x00;
-    for (int i = 0; i < kNameCharacters; ++i)
-        message[NameByte(i)] = static_cast<unsigned char>(m_pAccess->GetVal(i) & 0x7F);
-    message[kNameLength - 1] = 0xF7;
-    nautilus::SendAcknowledged(m_pAccess, message, kNameLength, 1000);
 }

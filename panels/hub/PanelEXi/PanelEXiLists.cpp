@@ -1,68 +1,15 @@
 // PanelEXi's text lists and number tables, which the EXi templates name by number.
 #include "panels/hub/PanelEXi/PanelEXi.h"
 
-#include <cstdio>
-#include <cstring>
+#include "panels/hub/ProgramLists/ProgramLists.h"
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-using List = std::vector<std::string>;
-using Table = std::vector<long>;
-
-std::string Format(const char* format, double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Number(const char* format, int value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-List ControllerList()
-{
-    List list = {"Off", "Knob Mod. 5  (CC#17)", "Knob Mod. 6  (CC#19)", "Knob Mod. 7  (CC#20)",
-                 "Knob Mod. 8  (CC#21)", "Master Volume", "Portamento Time  (CC#05)", "Volume  (CC#07)",
-                 "Post IFX Pan  (CC#08)", "Pan  (CC#10)", "Expression  (CC#11)", "FX Control 1  (CC#12)",
-                 "FX Control 2  (CC#13)", "LPF Cutoff  (CC#74)", "Resonance  (CC#71)", "Filter EG Int.  (CC#79)",
-                 "F/A Attack  (CC#73)", "F/A Decay  (CC#75)", "F/A Sustain  (CC#70)", "F/A Release  (CC#72)",
-                 "Pitch LFO1 Spd  (CC#76)", "Pitch LFO1 Dep  (CC#77)", "Pitch LFO1 Dly  (CC#78)",
-                 "SW1 Mod.  (CC#80)", "SW2 Mod.  (CC#81)", "Foot Switch  (CC#82)", "MIDI CC#83  (CC#83)",
-                 "MFX Send 1  (CC#93)", "MFX Send 2  (CC#91)"};
-    for (int cc = 0; cc <= 95; ++cc)
-        list.push_back(Number("MIDI CC#%02d", cc));
-    for (int cc = 102; cc <= 119; ++cc)
-        list.push_back(Number("MIDI CC#%d", cc));
-    return list;
-}
-
-std::string Signed(int value, const char* digits)
-{
-    if (value == 0)
-        return Number(digits, 0);
-    return (value < 0 ? "-" : "+") + Number(digits, value < 0 ? -value : value);
-}
-
-List Frequencies(const char* unit)
-{
-    List list;
-    for (int v = 100; v <= 500; v += 10)
-        list.push_back(Number("%d", v) + unit);
-    for (int v = 520; v <= 980; v += 20)
-        list.push_back(Number("%d", v) + unit);
-    for (int v = 100; v <= 200; v += 5)
-        list.push_back(Format("%.2fk", v / 100.0) + unit);
-    for (int v = 21; v <= 100; ++v)
-        list.push_back(Format("%.2fk", v / 10.0) + unit);
-    return list;
-}
+using namespace Nautilus::ProgramLists;
 
 const std::map<int, List>& Lists()
 {
@@ -70,30 +17,15 @@ const std::map<int, List>& Lists()
         std::map<int, List> l;
         l[1] = {"Low", "High", "Last"};
         l[2] = {"Normal", "Use Legato Offset"};
-        l[3] = {"L/R", "IFX1", "IFX2", "IFX3", "IFX4", "IFX5", "IFX6", "IFX7", "IFX8", "IFX9", "IFX10", "IFX11", "IFX12",
-                "1", "2", "3", "4", "5", "6", "7", "8", "", "3/4", "5/6", "7/8", "Off"};
+        l[3] = BusesEight(false);
         l[4] = {"Off", "FX Ctrl1", "FX Ctrl2"};
-        l[5] = l[6] = l[40] = {"Off", "1", "2", "3", "4", "1/2", "3/4"};
+        l[5] = l[6] = l[40] = Outputs();
         l[7] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-        l[8] = {"Off", "SW 1 Mod. (CC#80)", "Portamento SW (CC#65)", "Octave Down", "Octave Up", "JS X Lock",
-                "JS Y Lock", "JS+Y Lock", "JS-Y Lock", "Ribbon Lock", "JS X & Ribbon Lock", "JS Y & Ribbon Lock",
-                "JS+Y & Ribbon Lock", "JS-Y & Ribbon Lock", "After Touch Lock", "Chord SW", "Soft (CC#67)"};
+        l[8] = SwitchFunctions("SW 1 Mod. (CC#80)", "Soft (CC#67)");
         l[9] = {"Toggle", "Momentary"};
-        l[11] = {"Triangle", "Saw", "Square", "Sine", "Guitar", "Exponential Triangle", "Exponential Saw Down",
-                 "Exponential Saw Up", "Step Triangle-4", "Step Triangle-6", "Step Saw-4", "Step Saw-6",
-                 "Random1(S/H)", "Random2(S/H)", "Random3(S/H)", "Random4(Continuous)", "Random5(Continuous)",
-                 "Random6(Continuous)"};
-        const List sources = {"Note Number", "Velocity", "Exponential Velocity", "Poly After Touch", "After Touch",
-                              "JS X", "JS+Y  (CC#01)", "JS-Y  (CC#02)", "JS+Y & AT/2", "JS-Y & AT/2",
-                              "Foot Pedal  (CC#04)", "CC#16", "CC#18[+]", "CC#17", "CC#19", "Knob Mod.5 (CC#20)",
-                              "Knob Mod.6 (CC#21)", "CC#17[+]", "CC#19[+]", "Knob Mod.5[+]", "Knob Mod.6[+]",
-                              "Damper  (CC#64)", "Porta. SW  (CC#65)", "Sotenuto  (CC#66)", "Soft  (CC#67)",
-                              "SW1 Mod.  (CC#80)", "SW2 Mod.  (CC#81)", "Foot Switch  (CC#82)",
-                              "Controller  (CC#83)", "X-Y +X Mod.  (CC#85)", "X-Y -X Mod.  (CC#86)",
-                              "X-Y +Y Mod.  (CC#87)", "X-Y -Y Mod.  (CC#88)", "Tempo"};
-        l[13] = {"Off", "Common Step SEQ", "Common LFO"};
-        l[13].insert(l[13].end(), sources.begin(), sources.end());
-        l[13].insert(l[13].end(), {"Gate1", "Gate1+Damper", "Gate2", "Gate2+Damper"});
+        l[11] = LfoWaveforms();
+        const List sources = PerformanceSources();
+        l[13] = Join(Join({"Off", "Common Step SEQ", "Common LFO"}, sources), GateSources());
         l[14] = {"Loop", "One Shot"};
         l[16] = {"Off", "AL-1 Analog Synthesizer", "CX-3 Tonewheel Organ", "STR-1 Plucked String", "MS-20EX",
                  "PolysixEX", "MOD-7 Waveshaping VPM Synthesizer", "SGX-2 Premium Piano", "EP-1 MDS Electric Piano"};
@@ -105,26 +37,15 @@ const std::map<int, List>& Lists()
         l[21] = {"Step Sequencer", "Common LFO", "Common Kbd Track", "Program Basic", "Controllers", "EQ",
                  "AMS OSC 1 Mixer 1 / 2", "AMS OSC 2 Mixer 1 / 2", "Tone Adjust", "Main", "Banks",
                  "Constrol Surface", "IFX Routing", "Exi Audio Input"};
-        l[23] = {"Equal Temperament", "Pure Major", "Pure Minor", "Arabic", "Pythagoras", "Werkmeister",
-                 "Kirnberger", "Slendro", "Pelog", "Stretch", "User All Notes Scale"};
-        for (int i = 0; i <= 15; ++i)
-            l[23].push_back(Number("User Octave Scale %02d", i));
+        l[23] = Temperaments();
         l[24] = {"Off", "AL-1", "CX-3", "STR-1", "MS-20EX", "PolysixEX", "MOD-7", "SGX-2", "EP-1"};
-        l[32] = {"Off", "AMS Mixer 1", "AMS Mixer 2", "Wave Seq AMS Out1", "Wave Seq AMS Out2", "Pitch EG",
-                 "Filter EG", "Amp EG", "LFO 1", "LFO 2", "Common LFO", "Filter Key Track", "Amp Key Track",
-                 "Common Key Track 1", "Common Key Track 2"};
-        l[32].insert(l[32].end(), sources.begin(), sources.end());
+        l[32] = Join(VoiceSources(), sources);
         l[37] = {"Off", "Basic", "Advanced"};
-        l[38] = {"L/R", "IFX1", "IFX2", "IFX3", "IFX4", "IFX5", "IFX6", "IFX7", "IFX8", "IFX9", "IFX10", "IFX11", "IFX12",
-                 "1", "2", "3", "4", "5", "6", "7", "8", "1/2", "3/4", "5/6", "7/8", "Off"};
+        l[38] = BusesEight(true);
         l[39] = {"Off", "FX Ctrl 1", "FX Ctrl 2"};
-        const int users[18] = {591, 606, 608, 612, 614, 616, 618, 620, 622, 624, 626, 628, 630, 632, 634, 636, 638, 640};
-        for (int i = 0; i < 18; ++i)
-            l[42].push_back("^" + std::to_string(users[i]) + ":9884\\d:User " + std::to_string(i));
-        const int subs[8] = {637, 641, 643, 645, 647, 649, 651, 653};
-        for (int i = 0; i < 8; ++i)
-            l[43].push_back("^" + std::to_string(subs[i]) + ":9884\\d:User Sub " + std::to_string(i));
-        l[44] = {"Patch.Common.klt", "Effect.klt", "Karma.Common.klt", "Karma.Parts.klt"};
+        l[42] = UserScales();
+        l[43] = UserSubScales();
+        l[44] = Templates();
         l[45] = {"", "Patch.AL-1.klt", "Patch.CX-3.klt", "Patch.STR-1.klt", "Patch.MS-20.klt", "Patch.Poly6.klt",
                  "Patch.MOD-7.klt", "Patch.SGX-1.klt", "Patch.EP-1.klt"};
         l[46] = {"Off", "Audio Input 1/2", "USB 1/2", "L/R Output", "Indiv Output 1/2", "Indiv Output 3/4",
@@ -133,53 +54,24 @@ const std::map<int, List>& Lists()
             l[46].push_back("IFX " + std::to_string(i));
         l[46].insert(l[46].end(), {"MFX 1", "MFX 2", "TFX 1", "TFX 2"});
         l[47] = {"Stereo/L+R", "Left"};
-        l[49] = {"L/R", "IFX1", "IFX2", "IFX3", "IFX4", "IFX5", "IFX6", "IFX7", "IFX8", "IFX9", "IFX10", "IFX11",
-                 "IFX12", "1", "2", "3", "4", "1/2", "3/4", "Off"};
-        l[50] = l[8];
-        l[50][1] = "SW 2 Mod. (CC#81)";
+        l[49] = BusesFour();
+        l[50] = SwitchFunctions("SW 2 Mod. (CC#81)", "Soft (CC#67)");
         l[51] = l[16];
         l[51][7] = "SGX-1 Premium Piano";
-        for (int i = 0; i < 20; ++i)
-            l[58].push_back(std::string(1, static_cast<char>('A' + i)));
-        for (int i = 0; i < 20; ++i)
-            l[58].push_back(std::string(1, static_cast<char>('a' + i)));
-        l[58].insert(l[58].end(), {"GM", ""});
+        l[58] = BankLetters();
         // Lists built by a rule.
-        l[10] = ControllerList();
-        for (int v = -180; v <= 180; v += 5)
-            l[12].push_back(Signed(v, "%d"));
-        l[12].push_back("Random");
+        l[10] = Controllers();
+        l[12] = Phases();
         for (int v = -100; v <= 100; ++v)
             l[15].push_back(v == 0 ? "000" : Signed(v, "%03d"));
         l[15].insert(l[15].end(), {"Random", "AMS Input", "AMS Input S/H"});
-        for (int v = 0; v <= 50; v += 2)
-            l[22].push_back(Number("%04d [ms]", v));
-        for (int v = 60; v <= 200; v += 10)
-            l[22].push_back(Number("%04d [ms]", v));
-        for (int v = 250; v <= 1000; v += 50)
-            l[22].push_back(Number("%04d [ms]", v));
-        for (int v = 1100; v <= 5000; v += 100)
-            l[22].push_back(Number("%04d [ms]", v));
-        l[22].push_back("KeyOff");
-        l[41].push_back("Random");
-        for (int v = 1; v <= 63; ++v)
-            l[41].push_back(Number("L%03d", v));
-        l[41].push_back("C064");
-        for (int v = 65; v <= 127; ++v)
-            l[41].push_back(Number("R%03d", v));
+        l[22] = Times("%04d [ms]");
+        l[41] = Pans();
         l[175] = Frequencies("");
         l[30000] = Frequencies(" [Hz]");
         return l;
     }();
     return lists;
-}
-
-Table Run(long first, long last)
-{
-    Table table;
-    for (long v = first; v <= last; ++v)
-        table.push_back(v);
-    return table;
 }
 
 const std::map<int, Table>& Tables()
@@ -238,33 +130,11 @@ const std::map<int, Table>& Tables()
 
 }  // namespace
 
-int PanelEXi::GetTextResourceSize(int list)
-{
-    const auto& lists = Lists();
-    const auto it = lists.find(list);
-    return it == lists.end() ? 0 : static_cast<int>(it->second.size());
-}
+int PanelEXi::GetTextResourceSize(int list) { return SizeOf(Lists(), list); }
 
-int PanelEXi::GetTextResource(int list, int index, char* out)
-{
-    const auto& lists = Lists();
-    const auto it = lists.find(list);
-    if (it == lists.end())
-        return 0;
-    // An index outside the list answers nothing and leaves the caller's buffer.
-    if (!out || index < 0 || static_cast<size_t>(index) >= it->second.size())
-        return 0;
-    const std::string& text = it->second[static_cast<size_t>(index)];
-    std::memcpy(out, text.c_str(), text.size() + 1);
-    return 1;
-}
+int PanelEXi::GetTextResource(int list, int index, char* out) { return TextOf(Lists(), list, index, out); }
 
-int PanelEXi::GetTableResourceSize(int table)
-{
-    const auto& tables = Tables();
-    const auto it = tables.find(table);
-    return it == tables.end() ? 0 : static_cast<int>(it->second.size());
-}
+int PanelEXi::GetTableResourceSize(int table) { return SizeOf(Tables(), table); }
 
 long PanelEXi::GetTableResource(int table, int index)
 {
@@ -273,9 +143,5 @@ long PanelEXi::GetTableResource(int table, int index)
         return 2;
     if (table == 58 || table == 59)
         return 1;
-    const auto& tables = Tables();
-    const auto it = tables.find(table);
-    if (it == tables.end() || index < 0 || static_cast<size_t>(index) >= it->second.size())
-        return 0;
-    return it->second[static_cast<size_t>(index)];
+    return ValueOf(Tables(), table, index);
 }

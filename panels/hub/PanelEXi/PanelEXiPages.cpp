@@ -15,54 +15,14 @@ using namespace nautilus::exi;
 namespace {
 
 constexpr unsigned kEditorImport = 33107;
-constexpr unsigned kEditorOverrideLayer = 33110;
-constexpr unsigned kEditorNewTemplate = 33173;
-constexpr int kSetRecordDataFile = 50;
-// The template an HD-1 program is edited with, in the module's folder.
-constexpr const char* kHD1Template = "Nautilus/Program HD-1.klt";
 
 // Layers the page switch hides before it shows a page's.
 constexpr int kPageLayers[][2] = {{1, 334},     {1024, 1247}, {1280, 1499}, {1600, 1615}, {1920, 2159},
                                   {2200, 2209}, {2250, 2299}, {2500, 2529}, {2600, 2709}};
 
-// Inserts 1 to 11: chain switch, and output (inserts 1 to 10).
-const int kChainControls[11] = {4208, 4210, 4211, 4212, 4213, 4214, 4215, 4216, 4218, 4219, 4220};
-const int kOutputControls[10] = {4239, 4240, 4241, 4242, 4243, 4244, 4245, 4246, 4247, 4248};
-
 }  // namespace
 
 // ---- enabling -----------------------------------------------------------------------------------
-
-void PanelEXi::EnableControlList(const int* list, int count, bool disable)
-{
-    if (!list)
-        return;
-    for (int i = 0; list[i] != -1 && (count <= 0 || i < count); ++i)
-        Disable(list[i], disable);
-}
-
-void PanelEXi::LFOEnable(int wave, int a, int b)
-{
-    const int w = ControlValue(wave);
-    Disable(a, w > 11);
-    Disable(b, w == 2 || w == 14);
-}
-
-void PanelEXi::KeyboardTrackEnable(int a, int b, int c, int d, int e, int f, int g)
-{
-    const int vb = ControlValue(b), vc = ControlValue(c);
-    Disable(a, vb == -100 || vb == 100);
-    Disable(d, vc == -100 || vc == 100);
-    VTControl* first = Control(e);
-    VTControl* second = Control(f);
-    VTControl* third = Control(g);
-    if (!first || !second || !third || !first->GetCommon(-1) || !second->GetCommon(-1) || !third->GetCommon(-1))
-        return;
-    first->SetMax(ControlValue(f), -1);
-    second->SetMin(ControlValue(e), -1);
-    second->SetMax(ControlValue(g), -1);
-    third->SetMin(ControlValue(f), -1);
-}
 
 void PanelEXi::UpdateOscDisplayStates()
 {
@@ -83,211 +43,47 @@ void PanelEXi::InitLayers()
     ShowLayer(69);
 }
 
-void PanelEXi::SetLayerTo(int layer) { EditorMessage(kEditorOverrideLayer, static_cast<uintptr_t>(layer), 0); }
 
 void PanelEXi::Macro20(long a, long b, long c, long d)
 {
     InitLayers();
     const int page = Var(20);
-    auto show = [this](std::initializer_list<int> layers) {
-        for (int layer : layers)
-            ShowLayer(layer);
-    };
-    auto page_layer = [&](int layer) {
-        SetLayerTo(layer);
-        ShowLayer(layer);
-    };
     // Pages 7, 10, 15, 16, 17 and 27 only show their layers: the step-sequence edits and the
     // layer reset that share those selectors are never a page's work.
     switch (page) {
     case 17:
         SetLayerTo(23);
-        show({18, 23});
+        ShowLayer(18);
+        ShowLayer(23);
         if (ControlValue(10) & 1)
             ShowLayer(24);
-        break;
-    case 18:
-        ShowLayer(118);
-        CallFn(4499, 103);
-        break;
-    case 20:
-    case 56:
-        page_layer(32);
-        Fn(1, a, b, c, d);
-        Fn(2, a, b, c, d);
-        break;
-    case 21:
-    case 57:
-        page_layer(48);
-        Fn(3, a, b, c, d);
-        Fn(4, a, b, c, d);
-        break;
-    case 22:
-        page_layer(21);
-        Fn(5, a, b, c, d);
-        break;
-    case 23:
-        ShowLayer(81);
-        CallFn(4499, 1);
-        break;
-    case 24:
-    case 25:
-        ShowLayer(page == 24 ? 82 : 83);
-        break;
-    case 26:
-        ShowLayer(84);
-        CallFn(4499, 47);
-        break;
+        return;
     case 27:
-        show({85, 26});
-        break;
-    case 28:
-    case 29:
-        ShowLayer(page == 28 ? 86 : 87);
-        Macro(135);
-        break;
-    case 30:
-    case 31:
-    case 32:
-        CallFn(16999, 19 + page - 30);
-        break;
-    case 39:
-        CallFn(16999, 22);
-        break;
-    case 33:
-        CallFn(19999, 30);
-        CallFn(19999, 20);
-        break;
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-        CallFn(19999, 21 + page - 34);
-        break;
-    case 38:
-        CallFn(19999, 27);
-        break;
+        ShowLayer(85);
+        ShowLayer(26);
+        return;
     case 40:
         // The tone-adjust page: its layers only; handing it to the page switch again would
         // never end.
-        break;
-    case 41:
-        ShowLayer(88);
-        break;
-    case 42:
-        CallFn(4499, 46);
-        ShowLayer(89);
-        break;
-    case 43:
-        ShowLayer(2520);
-        CallFn(16999, 31);
-        break;
-    case 44:
-        ShowLayer(111);
-        CallFn(4499, 8);
-        break;
-    case 45:
-        show({93, 92, 113, 114, 115, 25});
-        CallFn(4499, 10);
-        CallFn(4499, 42);
-        CallFn(kOwnControl, 35);
-        break;
-    case 46:
-        show({91, 92, 113, 114});
-        for (int selector : {9, 10, 13, 42})
-            CallFn(4499, selector);
-        break;
-    case 47:
-        page_layer(68);
-        CallFn(kOwnControl, 71);
-        break;
-    case 48:
-        HideLayer(69);
-        ShowLayer(28);
-        CallFn(kOwnControl, 30, 0, -1);
-        SetLayerTo(28);
-        break;
-    case 49:
-        break;
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-        page_layer(page - 49);
-        if (page == 53)
-            for (int id : {40006, 40005, 40007, 40008})
-                if (VTControl* control = Control(id)) {
-                    control->SetHide(1);
-                    control->Invalidate(false);
-                }
-        break;
-    case 58:
-        page_layer(7);
-        Fn(5, 0, 0, 0, 0);
-        break;
-    case 59:
-        page_layer(68);
-        CallFn(kOwnControl, 71);
-        CallFn(kOwnControl, 87);
-        break;
-    case 60: {
-        SetLayerTo(28);
-        HideLayer(69);
-        ShowLayer(28);
-        const int x = static_cast<int>(CallFn(kOwnControl, 29, 0, -1));
-        CallFn(kOwnControl, 30, 0, x);
-        break;
-    }
-    case 61:
-        CallFn(kOwnControl, 43);
-        break;
+        return;
     case 62:
         SetLayerTo(26);
-        show({85, 26});
+        ShowLayer(85);
+        ShowLayer(26);
         Fn(48, a, b, c, d);
-        break;
-    case 63:
-        page_layer(8);
-        break;
-    case 64:
-        page_layer(88);
-        CallFn(4499, 136);
-        break;
-    case 65:
-        page_layer(89);
-        CallFn(4499, 145);
-        break;
-    case 66:
-        page_layer(96);
-        CallFn(4499, 118);
-        break;
+        return;
     default:
-        if ((page >= 0 && page <= 16) || page == 19)
-            page_layer(page + 1);
-        break;
+        if ((page >= 0 && page <= 16) || page == 19) {
+            SetLayerTo(page + 1);
+            ShowLayer(page + 1);
+        } else {
+            SharedPage(page, a, b, c, d);
+        }
+        return;
     }
 }
 
 // ---- bus, sends and sub-templates ---------------------------------------------------------------
-
-void PanelEXi::ConfigureBusSelect()
-{
-    VTControl* control = Control(40709);
-    VTCommon* block = control ? control->GetCommon(-1) : nullptr;
-    if (!block)
-        return;
-    control->SetMax(19, -1);
-    CDWordArray map;
-    for (int value = 0; value <= 16; ++value)
-        map.Add(static_cast<DWORD>(value));
-    for (int value : {21, 22, 25})
-        map.Add(static_cast<DWORD>(value));
-    block->SetMap(map);
-    if (m_pAccess)
-        m_pAccess->SetNumStrings(40709, 49);
-}
 
 void PanelEXi::ConfigureSend1Send2()
 {
@@ -297,16 +93,7 @@ void PanelEXi::ConfigureSend1Send2()
     const int v = ControlValue(r == 2 ? 36552 : 40709);
     int send1 = 0, send2 = 0;
     if (v >= 1 && v <= 12) {
-        int i = v - 1;
-        while (i <= 10 && ControlValue(kChainControls[i]) != 0) {
-            if (i >= 10)
-                break;
-            const int next = ControlValue(kOutputControls[i]) - 1;
-            // An output outside the inserts ends the chain where it is.
-            if (next <= i || next > 11)
-                break;
-            i = next;
-        }
+        const int i = InsertChainEnd(v);
         send1 = i == 0 ? 4052 : 4040 + i;
         send2 = 4014 + i;
     } else if (r == 0) {
@@ -330,27 +117,6 @@ void PanelEXi::ConfigureSend1Send2()
     }
 }
 
-void PanelEXi::LoadEffects()
-{
-    if (effectsLoaded)
-        return;
-    effectsLoaded = true;
-    const int effect[5] = {44, 1, 86, 38, 0};
-    EditorMessage(kEditorImport, 0, reinterpret_cast<intptr_t>(effect));
-    VTCallback* callback = Callback();
-    TVTEdit* window = callback ? callback->GetWnd() : nullptr;
-    if (window) {
-        window->ShowWindow(0);
-        window->UpdateWindow();
-    }
-    Macro(137);
-    Macro(20);
-    if (window) {
-        window->ShowWindow(5);
-        window->UpdateWindow();
-    }
-}
-
 void PanelEXi::LoadEXiEditors()
 {
     bool imported = false;
@@ -367,35 +133,6 @@ void PanelEXi::LoadEXiEditors()
         Fn(63, 0, 0, 0, 0);
         Macro(20);
     }
-}
-
-bool PanelEXi::SwitchToHD1Editor()
-{
-    VTCallback* callback = Callback();
-    Synth* info = callback ? callback->GetInfo() : nullptr;
-    if (!info || info->m_instrumentId != kProgramEditor)
-        return false;
-    if (ExiProgram()) {
-        std::memset(info->m_dataType, 0, sizeof info->m_dataType);
-        std::strcpy(info->m_dataType, "EXi");
-        return false;
-    }
-    std::memset(info->m_dataType, 0, sizeof info->m_dataType);
-    std::strcpy(info->m_dataType, "HD-1");
-    EditorMessage(kEditorNewTemplate, 0, reinterpret_cast<intptr_t>(kHD1Template));
-    if (VTDoc* set = SetDoc()) {
-        for (uint16_t bank : NautilusProgramBankIDs) {
-            Message record = {};
-            record.m_code = kSetRecordDataFile;
-            record.m_args[0] = reinterpret_cast<void*>(static_cast<intptr_t>(bank));
-            auto* file = reinterpret_cast<DataFile*>(set->SendMessage(0x8000, 0, reinterpret_cast<intptr_t>(&record)));
-            if (file && file->m_pShdr && std::strcmp(file->m_pShdr->m_dataType, "HD-1") == 0) {
-                info->m_secondId = file->m_pShdr->m_instrumentId;
-                break;
-            }
-        }
-    }
-    return true;
 }
 
 // ---- SGX-1 engine controls ----------------------------------------------------------------------

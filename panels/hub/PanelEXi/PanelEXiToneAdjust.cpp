@@ -11,11 +11,6 @@ using namespace nautilus::exi;
 
 namespace {
 
-// Each slot's assignment byte from this patch offset on.
-constexpr int kToneAdjustBase = 2580;
-const int kOffsetList[Nautilus::kToneAdjustSlots] = {0,  2,  4,  6,  8,  10, 12, 14, 16, 20, 24,
-                                                     28, 32, 36, 40, 44, 48, 52, 56, 60, 64, 68,
-                                                     72, 76, 80, 82, 84, 86, 88, 90, 92, 94, 96};
 // What a slot control's kind (its Default Z) says: the sub-kind in the low byte, the slot above.
 constexpr int kCombiKind = 3;
 
@@ -31,8 +26,8 @@ void PanelEXi::EXiToneAdjust()
     auto first = Catalogue(EngineType(0), 3);
     auto second = Catalogue(EngineType(1), 3);
     Nautilus::ToneAdjustSetup setup(m_pAccess);
-    setup.Execute(Nautilus::ToneAdjust::EXiToneAdjAssignIDs, Nautilus::kToneAdjustSlots, kOffsetList,
-                  kToneAdjustBase, Nautilus::ToneAdjust::EXiToneAdjValueIDs, first.get(), second.get());
+    setup.Execute(Nautilus::ToneAdjust::EXiToneAdjAssignIDs, Nautilus::kToneAdjustSlots,
+                  nautilus::kToneAdjustOffsets, nautilus::kToneAdjustBase, Nautilus::ToneAdjust::EXiToneAdjValueIDs, first.get(), second.get());
 }
 
 int PanelEXi::GetAbsoluteID(int slot, int kind, int& parameter)

@@ -32,8 +32,13 @@
 #include "tests/support/panels/NautilusOwner.h"
 #include "tests/support/panels/PcgChunks.h"
 #include "tests/support/panels/NautilusSetWalk.h"
+#include "tests/support/panels/ProgramEditorWindows.h"
 
 namespace exi_editor {
+
+using tvtest::DoubleClickPatch;
+using tvtest::Picture;
+using tvtest::WritePrograms;
 
 constexpr WORD kProgramEditor = 9902;
 constexpr WORD kProgramsIntA = 9903;
@@ -56,46 +61,6 @@ void Click(TVTEdit* editor, VTControl* control)
     editor->SendMessage(WM_LBUTTONDOWN, 0, at);
     editor->SendMessage(WM_LBUTTONUP, 0, at);
     tvtest::Pump([] { return false; }, 300);
-}
-
-bool Picture(CWnd* window, const char* name)
-{
-    tvtest::Pump([] { return false; }, 600);
-    const char* folder = std::getenv("TV_TEST_OUTPUT");
-    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
-    return HsSaveWindowPng(window, path.c_str()) != 0;
-}
-
-// A PCG file of the device holding EXi programs of these names in INT-A.
-std::string WritePrograms(const std::string& path, const std::vector<std::string>& names)
-{
-    tvtest::PcgBytes programs;
-    for (const std::string& name : names) {
-        tvtest::PcgBytes item = tvtest::NautilusObject(tvtest::kNautilusProgramObject, name);
-        item[2552] = 3;
-        programs.insert(programs.end(), item.begin(), item.end());
-    }
-    const auto count = static_cast<uint32_t>(names.size());
-    const tvtest::PcgBytes file = tvtest::PcgFile(
-        tvtest::Outer("PRG1", 1, tvtest::BankChunk("MBK1", 6, count, tvtest::kNautilusProgramObject, 0, 0, &programs)));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
-    return path;
-}
-
-// A double click on patch p's cell of a bank window's grid, through the display.
-bool DoubleClickPatch(tvtest::XUser& user, TVTBankWindow* bank, int p)
-{
-    CPoint cell;
-    GtkWidget* grid = bank != nullptr ? HsWidgetOf(bank->grid.m_hWnd) : nullptr;
-    if (grid == nullptr || !tvtest::PatchPoint(bank->grid, p, cell))
-        return false;
-    user.MoveTo(grid, cell.x, cell.y);
-    for (int i = 0; i < 2; ++i) {
-        user.Press();
-        user.Release();
-    }
-    return true;
 }
 
 struct Seen {
@@ -195,32 +160,15 @@ TEST(ExiEditor, AProgramDoubleClickedInItsBankOpensOnTheExiTemplate)
         TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
         if (program == nullptr || global == nullptr)
             return;
-        HsSetAlertHook(&tvtest::AnswerNautilusBox, nullptr);
-        // The hub gives up looking for the device and frees the transfer buttons.
-        tvtest::Pump([&] { return global->m_pDoc->GetLayerState(tvtest::kNautilusWaitLayer) == 0; }, 45000);
-        tvtest::Pump([] { return false; }, 500);
-        std::string answer = pcg;
-        HsSetFilePanelHook(
-            [](const HsFilePanel&, void* path) -> const char* { return static_cast<std::string*>(path)->c_str(); },
-            &answer);
-        tvtest::ClickControl(user, global, tvtest::kNautilusPcgImport);
-        imported = tvtest::Pump([] { return tvtest::BoxShown("Finished loading PCG file"); }, 10000);
-        HsSetFilePanelHook(nullptr, nullptr);
+        imported = tvtest::ImportPcg(user, global, pcg);
 
         TVTBankWindow* programs = tvtest::ShowBank(set, kProgramsIntA);
         bankShown = programs != nullptr;
         if (!DoubleClickPatch(user, programs, 1))
             return;
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        auto* editor = tvtest::Pump(shown, 10000) ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        TVTEdit* editor = tvtest::ShownEditor(program, 10000);
         const auto panelOf = [&] { return dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999)); };
-        const auto name = [&] {
-            std::string text;
-            VTCustomControl* panel = panelOf();
-            for (int i = 0; panel != nullptr && i < 24; ++i)
-                text += static_cast<char>(panel->m_access.GetVal(i));
-            return text.substr(0, text.find_last_not_of(' ') + 1);
-        };
+        const auto name = [&] { return tvtest::ProgramName(editor); };
         // The EXi template, not the HD-1 one: its library and the step sequencer's controls.
         const auto onExi = [&] {
             VTCustomControl* panel = panelOf();

@@ -27,7 +27,7 @@
 #include "tests/support/panels/EditorObject.h"
 #include "tests/support/panels/NautilusObjects.h"
 #include "tests/support/panels/NautilusOwner.h"
-#include "tests/support/panels/NautilusSetWalk.h"
+#include "tests/support/panels/NautilusJackWalk.h"
 
 namespace exi_jack {
 
@@ -72,19 +72,9 @@ TEST(ExiOverJack, DeviceEditsAndTheNameGoingOut)
             return;
         // The program in the editor is an EXi one.
         tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 3);
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
-        // The device in its program mode.
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        tvtest::Pump([] { return false; }, 500);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
         // The device's program mode brings the program editor forward.
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        if (!tvtest::Pump(shown, 10000))
-            tvtest::ShowEditorOf(set, kProgramEditor);
-        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        TVTEdit* editor = tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program);
         seen.programShown = editor != nullptr;
         auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
         VTCustomInterface* library = panel != nullptr ? panel->GetCustomInterface() : nullptr;
@@ -173,9 +163,7 @@ TEST(ExiOverJack, AProgramPickedOnTheDeviceOpensInTheEditor)
         VTDataList* program = tvtest::EntryOf(set, kProgramEditor);
         if (set == nullptr || program == nullptr)
             return;
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
         // The device dumps its EXi programs to the set's banks.
         for (const Case& c : cases) {
             tvtest::Bytes object = tvtest::NautilusObject(tvtest::kNautilusProgramObject, c.name);
@@ -189,12 +177,7 @@ TEST(ExiOverJack, AProgramPickedOnTheDeviceOpensInTheEditor)
             return true;
         }, 10000);
         // The device in its program mode brings the program editor forward.
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        tvtest::Pump(shown, 10000);
-        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        TVTEdit* editor = tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program, false);
         if (editor == nullptr)
             return;
         tvtest::Pump([] { return false; }, 500);

@@ -22,7 +22,7 @@
 #include "tests/shell/helpers/ShellTestSupport.h"
 #include "tests/shell/midi/gui/EmulatorPorts.h"
 #include "tests/support/panels/EditorObject.h"
-#include "tests/support/panels/NautilusSetWalk.h"
+#include "tests/support/panels/NautilusJackWalk.h"
 
 namespace tone_adjust_jack {
 
@@ -73,17 +73,9 @@ TEST(ToneAdjustOverJack, ASlotsValueGoesOutAndComesBack)
         if (set == nullptr || program == nullptr)
             return;
         tvtest::SetEditorObjectByte(program->m_pDataFile, 2552, 3);
-        TVTEdit* global = tvtest::ShowEditorOf(set, tvtest::kNautilusGlobal);
-        tvtest::Pump([] { return false; }, 1500);
-        session.Emulator().WaitIdle(5000);
+        TVTEdit* global = tvtest::ShowGlobalSettled(session, set);
         // The device in its program mode brings the program editor forward.
-        session.Emulator().Send(device->ModeChange(2));
-        VTControl* mode = tvtest::ControlOf(global, 12);
-        tvtest::Pump([&] { return mode != nullptr && mode->GetData() == 2; }, 10000);
-        auto shown = [&] { return program->m_pEditorWnd != nullptr && program->m_pEditorWnd->IsWindowVisible() != FALSE; };
-        if (!tvtest::Pump(shown, 10000))
-            tvtest::ShowEditorOf(set, t::kProgramEditor);
-        auto* editor = shown() ? dynamic_cast<TVTEdit*>(program->m_pEditorWnd) : nullptr;
+        TVTEdit* editor = tvtest::ProgramEditorByDeviceMode(session, *device, set, global, program);
         auto* panel = dynamic_cast<VTCustomControl*>(tvtest::ControlOf(editor, 1999));
         VTControl* assign = tvtest::ControlOf(editor, 40192);
         VTControl* value = tvtest::ControlOf(editor, 41016);

@@ -47,6 +47,19 @@ Bytes Packed(const Bytes& raw)
     return out;
 }
 
+// `length` bytes unpacked from the packed data at `offset` of a message; zeros past its end.
+Bytes Unpacked(const Bytes& message, size_t offset, size_t length)
+{
+    Bytes raw(length);
+    for (size_t j = 0; j < length; ++j) {
+        const size_t top = offset + j / 7 * 8;
+        const size_t at = top + 1 + j % 7;
+        if (at < message.size())
+            raw[j] = static_cast<uint8_t>((message[at] & 0x7F) | ((message[top] >> (j % 7)) & 1) << 7);
+    }
+    return raw;
+}
+
 }  // namespace
 
 Bytes Pack7(const Bytes& raw) { return Packed(raw); }
@@ -121,6 +134,17 @@ Bytes NautilusDevice::ProgramName(const std::string& name) const
     return m;
 }
 
+Bytes NautilusDevice::ZoneIdentifier(int oscillator, int zone, const Identifier& identifier) const
+{
+    Bytes m = Header();
+    m.insert(m.end(), {0x44, static_cast<uint8_t>(oscillator & 0x7F), 0x0C, 0x00, 0x0C,
+                       static_cast<uint8_t>(zone & 0x7F), 0x02});
+    const Bytes packed = Packed(Bytes(identifier.begin(), identifier.end()));
+    m.insert(m.end(), packed.begin(), packed.end());
+    m.push_back(0xF7);
+    return m;
+}
+
 Bytes NautilusDevice::Report(int code) const
 {
     Bytes m = Header();
@@ -151,16 +175,8 @@ Bytes NautilusDevice::BankHash(int kind, int bank) const
     EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
     // Raw bytes of an object's data, zeros where it has none.
     auto unpacked = [&](int objectKind, int index, size_t length) {
-        Bytes raw(length);
         const auto it = m_objects.find({objectKind, bank, index});
-        if (it != m_objects.end())
-            for (size_t j = 0; j < length; ++j) {
-                const size_t top = s.dataOffset + j / 7 * 8;
-                const size_t at = top + 1 + j % 7;
-                if (at < it->second.size())
-                    raw[j] = static_cast<uint8_t>((it->second[at] & 0x7F) | ((it->second[top] >> (j % 7)) & 1) << 7);
-            }
-        return raw;
+        return it != m_objects.end() ? Unpacked(it->second, s.dataOffset, length) : Bytes(length);
     };
     for (int index = 0; index < s.count; ++index) {
         Bytes raw = unpacked(kind, index, kind == 2 ? 5640 : s.rawLength);
@@ -267,6 +283,14 @@ std::vector<Bytes> NautilusDevice::Handle(const Bytes& message)
         if (message[12] & 0x40)
             value -= 1 << 21;
         edits.emplace_back(address, value);
+        return {Report(0)};
+    }
+    if (function == 0x44 && message.size() == 33 && message[8] == 0x0C && message[9] == 0x00 &&
+        message[10] == 0x0C && message[12] == 0x02 && (message[7] == 9 || message[7] == 10) && message[11] < 8) {
+        Zone zone{message[7], message[11], {}};
+        const Bytes identifier = Unpacked(message, 13, zone.identifier.size());
+        std::copy(identifier.begin(), identifier.end(), zone.identifier.begin());
+        zones.push_back(zone);
         return {Report(0)};
     }
     if (function == 0x4E && message.size() == 9) {

@@ -28,8 +28,11 @@
 // an object not held); a song (kind 2) is 5,640 raw bytes of its first part and 5,264 of its
 // second (kind 8).
 //   F0 .. 43 a7..a11 v v v F7            a parameter change: kept, answered 24 00
+//   F0 .. 44 osc 0C 00 0C zone 02, 19 bytes, F7  a velocity zone's bank identifier (33 bytes; osc
+//                                        9 or 10, zone 0 to 7, the 16 bytes packed): kept in
+//                                        `zones`, answered 24 00; another shape 24 02
 // It sends on its own program changes with their bank select, edit dumps of EXi (5,672 bytes)
-// and HD-1 programs (4,239), program names and edits.
+// and HD-1 programs (4,239), program names, zone identifiers and edits.
 //   F0 .. 4E mode F7                     a mode change: kept, answered 24 00
 //   F0 .. 74 mH mL W X Y Z F7            a page macro's request (macro m 20, 30, 47 or 48, the
 //                                        page in W, bits 0 to 6, and X, bits 7 to 13): kept
@@ -125,6 +128,9 @@ public:
     std::vector<Bytes> ProgramChange(int msb, int lsb, int program) const;
     // The program's name as the device sends it: 75 13 00, the 24 characters in 7-bit groups.
     Bytes ProgramName(const std::string& name) const;
+    // A velocity zone's multisample-bank identifier: oscillator 9 or 10, zone 0 to 7.
+    using Identifier = std::array<uint8_t, 16>;
+    Bytes ZoneIdentifier(int oscillator, int zone, const Identifier& identifier) const;
     Bytes Report(int code) const;
     Bytes FormatReport() const;
     Bytes Identity() const;
@@ -143,6 +149,12 @@ public:
     std::vector<int> modes;
     std::vector<std::pair<int, int>> pages;  // macro, page
     std::vector<Bytes> editDumps;
+    struct Zone {
+        int oscillator;
+        int zone;
+        Identifier identifier;
+    };
+    std::vector<Zone> zones;
     int reportDelayMs = 0;
     bool silent = false;
 

@@ -1,5 +1,6 @@
-// The device's program editor without a window: PanelEXi loaded from its built file as control
-// 1999 of a recording editor service object inside a recording set document. Controls are made
+// The device's program editor without a window: a program-editor library (PanelEXi or PanelHD1)
+// loaded from its built file as control 1999 of a recording editor service object inside a
+// recording set document. Controls are made
 // by the test; the libraries the panel calls (the navigation bar of the global editor, the
 // template's other custom controls) record their calls; macro runs, the set's and the editor
 // document's messages and layer changes are written to one trace in the order they happen.
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,15 +107,48 @@ public:
     int macroAnswer = 0;
 };
 
-// The program editor (9902) of a set, its instrument on input port 2, channel 3, with PanelEXi as
-// control 1999; the hub's mode control 12 reads 2 (program mode).
-class ExiHost : public ::testing::Test {
+// A control that keeps the text it is given.
+struct TextControl : TestControl {
+    using TestControl::TestControl;
+    int SetText(const char* value) override
+    {
+        text = value ? value : "";
+        return 1;
+    }
+    std::string text;
+};
+
+// A bank window of the set: answers which patches are undefined.
+struct BankWindow : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 33193)
+            return undefined.count(static_cast<int>(wParam)) ? 1 : 0;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::set<int> undefined;
+};
+
+// A bank document of the set: the messages it gets go to the trace.
+struct TracingDocument : VTDoc {
+    explicit TracingDocument(std::vector<std::string>& trace) : VTDoc(nullptr, nullptr, nullptr), m_trace(trace) {}
+    LRESULT SendMessage(int message, WPARAM wParam, LPARAM lParam) override
+    {
+        m_trace.push_back("bank " + std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+        return 0;
+    }
+    std::vector<std::string>& m_trace;
+};
+
+// The program editor (9902) of a set, its instrument on input port 2, channel 3, with the library
+// as control 1999; the hub's mode control 12 reads 2 (program mode).
+class ProgramHost : public ::testing::Test {
 protected:
     static constexpr int kPort = 2;
     static constexpr int kChannel = 3;
     static constexpr int kDump = 5672;
 
-    ExiHost() : library(TV_PANEL_EXI_LIBRARY)
+    explicit ProgramHost(const char* path) : library(path)
     {
         Alerts().clear();
         synth.m_instrumentId = 9902;
@@ -158,7 +193,7 @@ protected:
             panel->Initialize();
         }
     }
-    ~ExiHost() override
+    ~ProgramHost() override
     {
         panel.reset();
         HsSetAlertHook(nullptr, nullptr);
@@ -215,6 +250,33 @@ protected:
     {
         panel->SysXFlow(message.data(), message.size(), port);
     }
+    void Short(int status, int data1, int data2 = 0, int port = kPort)
+    {
+        panel->MIDIFlow(static_cast<unsigned long>(status | data1 << 8 | data2 << 16), port);
+    }
+    void ProgramChange(int msb, int lsb, int program, int channel = kChannel)
+    {
+        Short(0xB0 | channel, 0, msb);
+        Short(0xB0 | channel, 32, lsb);
+        Short(0xC0 | channel, program);
+    }
+    // A parameter change: address a to e and a 21-bit value.
+    std::vector<unsigned char> Parameter(int a, int b, int c, int d, int e, int value)
+    {
+        const unsigned v = static_cast<unsigned>(value) & 0x1FFFFF;
+        return DeviceMessage({0x43, static_cast<unsigned char>(a), static_cast<unsigned char>(b),
+                              static_cast<unsigned char>(c), static_cast<unsigned char>(d),
+                              static_cast<unsigned char>(e), static_cast<unsigned char>(v >> 14 & 0x7F),
+                              static_cast<unsigned char>(v >> 7 & 0x7F), static_cast<unsigned char>(v & 0x7F)});
+    }
+    // A control bound to the device address a to e (its Default Y and Z) on a layer.
+    TestControl& Addressed(int id, int a, int b, int c, int d, int e, int layer = 1)
+    {
+        auto& control = AddControl(id, layer);
+        control.Block().m_defaultY = a | b << 8 | c << 16;
+        control.Block().m_defaultZ = d | e << 8;
+        return control;
+    }
 
     PanelLibrary library;
     Synth synth = {};
@@ -235,6 +297,35 @@ protected:
     std::vector<std::unique_ptr<TestControl>> controls;
     std::vector<std::unique_ptr<TracingLibrary>> libraries;
     std::vector<std::unique_ptr<LibraryControl>> libraryControls;
+};
+
+class ExiHost : public ProgramHost {
+protected:
+    ExiHost() : ProgramHost(TV_PANEL_EXI_LIBRARY) {}
+};
+
+class Hd1Host : public ProgramHost {
+protected:
+    Hd1Host() : ProgramHost(TV_PANEL_HD1_LIBRARY) {}
+};
+
+// A host whose set hands out `bank` as every bank document and answers the set's variable 5
+// (the macro flag that holds dumps back) with `variable5`.
+template <class Host>
+class InputHost : public Host {
+protected:
+    InputHost()
+    {
+        this->setAnswer = [this](int message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == 33197)
+                return reinterpret_cast<LRESULT>(&bank);
+            if (message == 33114)
+                return variable5;
+            return std::nullopt;
+        };
+    }
+    TracingDocument bank{this->trace};
+    long variable5 = 0;
 };
 
 }  // namespace tvtest

@@ -1,7 +1,8 @@
-// PanelEXi's device input, the built library in a program editor of a set whose patch is the
-// EXi dump's length, shorter or longer (the first fuzz byte chooses), with controls that answer
-// parameter changes. The second byte chooses the way in: SysEx (the rest follows the device
-// header, an F7 closes it) or short messages of three bytes each.
+// A program editor library's device input (PanelEXi, or PanelHD1 where its path is given), the
+// built library in a program editor of a set whose patch is the EXi dump's length, the HD-1
+// dump's, shorter or longer (the first fuzz byte chooses), with controls that answer parameter
+// changes and zone identifiers. The second byte chooses the way in: SysEx (the rest follows the
+// device header, an F7 closes it) or short messages of three bytes each.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -19,6 +20,12 @@
 #include "tests/fuzz/ControlFuzzSupport.h"
 
 namespace {
+
+#ifdef TV_PANEL_HD1_LIBRARY
+const char* const kLibrary = TV_PANEL_HD1_LIBRARY;
+#else
+const char* const kLibrary = TV_PANEL_EXI_LIBRARY;
+#endif
 
 struct FuzzSet : VTDoc {
     FuzzSet() : VTDoc(nullptr, nullptr, nullptr) {}
@@ -99,16 +106,20 @@ struct Host {
         mode = std::make_unique<FuzzControl>(*callback, 12, 1, 0, 0);
         callback->values[&mode->block] = 2;
         callback->set.mode = mode.get();
-        // Controls at the addresses of page 29 and of the EXi engines, on the layers the search
-        // treats apart.
-        const int controls[][4] = {{50001, 40, 29, 2}, {50002, 1, 29, 2}, {50003, 70, 0x010203, 0x0405},
-                                   {36180, 1, 0, 0},   {36326, 1, 0, 0},  {40771, 1, 0, 0}};
+        // Controls at the addresses of page 29 and of the engines, on the layers the search treats
+        // apart; the oscillator mode; zone 1's bank and sample of both oscillators; the bank
+        // references.
+        const int controls[][4] = {{50001, 40, 29, 2},  {50002, 1, 29, 2},     {50003, 70, 0x010203, 0x0405},
+                                   {50004, 100, 29, 2}, {36180, 1, 0, 0},      {36326, 1, 0, 0},
+                                   {40771, 1, 0, 0},    {10, 1, 0, 0},         {324, 16, 0x000C09, 0},
+                                   {326, 16, 0, 0},     {912, 17, 0x000C0A, 0}, {914, 17, 0, 0},
+                                   {597, 0, 0, 0}};
         for (const auto& c : controls) {
             owned.push_back(std::make_unique<FuzzControl>(*callback, c[0], c[1], c[2], c[3]));
             callback->array.Add(owned.back().get());
         }
         access = std::make_unique<VTAccess>(owned.front().get());
-        library = dlopen(TV_PANEL_EXI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             std::abort();
         factory = reinterpret_cast<GetCustomInterfaceFn>(dlsym(library, "GetCustomInterface"));
