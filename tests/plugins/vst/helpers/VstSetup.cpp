@@ -76,7 +76,11 @@ std::string InstallVstPlugin(const std::string& instrument)
     const std::string folder = home + "/vst";
     fs::create_directories(folder);
     const std::string copy = folder + "/" + instrument + ".so";
-    fs::copy_file(TV_VST_PLUGIN, copy, fs::copy_options::overwrite_existing);
+    // A fresh copy under a name of its own, renamed over the last: a copy this process loaded
+    // stays as it was, as the loader maps it.
+    const std::string fresh = copy + ".new";
+    fs::copy_file(TV_VST_PLUGIN, fresh, fs::copy_options::overwrite_existing);
+    fs::rename(fresh, copy);
     return copy;
 }
 
