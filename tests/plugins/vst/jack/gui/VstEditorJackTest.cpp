@@ -1,7 +1,7 @@
 // The VST instrument's editor in the test host's window, its set on the demo instrument
 // emulated over the JACK server: a knob turned in the editor goes to the instrument and to the
 // host as an automated parameter, inside the begin and end of the edit, unless the instrument
-// offers the host no parameters.
+// offers the host no parameters; the host's transport sends the set by the set's settings.
 // The plug-in reads the instrument's settings once a process: each test needs a process of its own.
 #include <gtest/gtest.h>
 
@@ -199,6 +199,49 @@ TEST_F(VstEditorOverJack, AKnobTurnedInTheEditorReachesTheInstrumentAndTheHostAs
     EXPECT_NEAR(calls[1].value, value / 127.0f, 0.01f);
     EXPECT_NEAR(instance->GetParameter(kKnobHostParameter), calls[1].value, 0.01f)
         << "the host reads back what it was told";
+}
+
+TEST_F(VstEditorOverJack, TheHostsStartLoopsAndStopSendTheSetToTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(""));
+    GetTheProgram();
+    ASSERT_EQ(editor->m_pExtras->m_pPatch[kKnobByte], 100) << "the instrument answered the editor's Get";
+    // The song's set goes to the instrument on start, on each loop and on stop, not on load
+    // (offsets in the set block, "DBAS").
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(instance->SaveState(&state));
+    constexpr size_t kSetBlockSize = 46;
+    for (const auto& [offset, value] : {std::pair{39, 0}, {8, 1}, {9, 1}, {40, 1}})
+        ASSERT_TRUE(tvtest::SetSettingsByte(&state, "DBAS", kSetBlockSize, offset, uint8_t(value)));
+    ASSERT_TRUE(instance->RestoreState(state));
+    IdleUntil([] { return false; }, 300);
+    emulator->ClearReceived();
+    // From quarter 4 in a cycle of a quarter note, for two and a half at 120 a minute: two
+    // jumps back, the stop half way through the cycle.
+    transport.Locate(4.0);
+    transport.SetCycle(true, 4.0, 5.0);
+    transport.Play();
+    constexpr long kBlocks = 48000 * 5 / 4 / 64;
+    transport.StopAfter(kBlocks);
+    pluginhost::Host host(*instance, transport);
+    host.Start();
+    ASSERT_TRUE(IdleUntil([&] { return transport.Blocks() > kBlocks + 20; }, 60000));
+    host.Stop();
+    const auto dumps = [&] {
+        std::vector<tvtest::Bytes> programs;
+        for (const tvtest::Bytes& message : emulator->Received())
+            if (message.size() > kKnobByte && message[0] == 0xF0 && message[3] == 0x10)
+                programs.push_back(message);
+        return programs;
+    };
+    IdleUntil([&] { return dumps().size() >= 4; }, kWaitMs);
+    IdleUntil([] { return false; }, 300);
+    const std::vector<tvtest::Bytes> sent = dumps();
+    EXPECT_EQ(sent.size(), 4u) << "the program at the start, at each of two loops and at the stop";
+    for (const tvtest::Bytes& program : sent)
+        EXPECT_EQ(program[kKnobByte], 100) << "the set's program, as received";
+    for (const tvtest::Bytes& message : emulator->Received())
+        EXPECT_LT(message.front(), 0xF8) << "no real-time message at the instrument's port";
 }
 
 TEST_F(VstEditorOverJack, AnInstrumentWithoutHostParametersTellsTheHostNothingOfAnEdit)
