@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "HostWindow.h"
+#include "core/KLFileBitmap.h"
+#include "core/VTBasics.h"
+#include "hostshim/Profile.h"
 #include "VstInstance.h"
 #include "hostshim/App.h"
 #include "midi/MidiMonitor.h"
@@ -24,7 +27,12 @@ using pluginhost::VstInstance;
 
 class VstEditor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_plugin = new std::string(tvtest::InstallVstPlugin()); }
+    static void SetUpTestSuite()
+    {
+        // The module in the user's instrument folder, where its INI may be changed.
+        tvtest::ChangeDemoIni("");
+        s_plugin = new std::string(tvtest::InstallVstPlugin());
+    }
     static void TearDownTestSuite()
     {
         delete s_plugin;
@@ -94,6 +102,42 @@ TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
             << window.Pixel(width / 2, height / 2);
         EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
     }
+}
+
+TEST_F(VstEditor, TheInstrumentsPictureIsAPlainNameInsideTheInstrumentFolder)
+{
+    const std::string ini = std::string(std::getenv("XDG_DATA_HOME")) + "/Tonevault/Instruments/Demo Synth.ini";
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        const char* dir;
+        const char* bitmap;
+        bool picture;
+    };
+    // Each file named here exists; only plain names inside the instrument folder are taken.
+    const Case cases[] = {
+        {"Demo Synth", "Demo Synth.png", true},
+        {"Demo Synth", "../Demo Synth/Demo Synth.png", false},
+        {"../Instruments/Demo Synth", "Demo Synth.png", false},
+        {"Demo Synth", "Missing.png", false},
+        {"Demo Synth", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dir) + " | " + c.bitmap);
+        WritePrivateProfileString("Instrument", "Dir", c.dir, ini.c_str());
+        WritePrivateProfileString("Instrument", "Bitmap", c.bitmap, ini.c_str());
+        Message record{};
+        record.m_code = 122;
+        EXPECT_EQ(client->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)), 1);
+        auto* picture = static_cast<KLFileBitmap*>(record.m_args[0]);
+        EXPECT_EQ(picture != nullptr, c.picture);
+        delete picture;
+    }
+    WritePrivateProfileString("Instrument", "Dir", "Demo Synth", ini.c_str());
+    WritePrivateProfileString("Instrument", "Bitmap", "Demo Synth.png", ini.c_str());
+    instance->CloseEditor();
 }
 
 // The byte of the set block ("DBAS") at offset in a state chunk; -1 without the block.
