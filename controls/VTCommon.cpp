@@ -10,6 +10,7 @@
 #include "core/InstrumentIni.h"
 #include "core/Memory.h"
 #include "core/VTBasics.h"
+#include "hostshim/Wnd.h"
 #include "core/SmallServices.h"
 #include "editor/VTCallback.h"
 #include "editor/VTEditDoc.h"
@@ -182,8 +183,15 @@ void VTCommon::NotifyVstBeginEndEdit(int type)
     } else {
         return;
     }
-    OwnerMessage(*m_pCallback, kMsgVstEdit, static_cast<WPARAM>(type),
-                        reinterpret_cast<LPARAM>(&notice));
+    // In a VST host the plug-in client window takes the begin and end of an edit: it is the
+    // main window of the editor's services, while the editor's owner is the set window.
+    VTBasics* basics = m_pCallback->GetVTBasics();
+    CWnd* client = environment == kVst && basics != nullptr ? basics->GetMDIFrame() : nullptr;
+    if (client != nullptr)
+        client->SendMessage(kMsgVstEdit, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(&notice));
+    else
+        OwnerMessage(*m_pCallback, kMsgVstEdit, static_cast<WPARAM>(type),
+                     reinterpret_cast<LPARAM>(&notice));
 }
 
 // ---- Learned assignments ----------------------------------------------------------------------

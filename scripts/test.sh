@@ -107,18 +107,15 @@ tsan=build/tsan
 tsan_targets=(template_worker_tests sets_worker_tests plugins_thread_tests editor_thread_tests
   panels_thread_tests plugins_vst_tests plugins_au_tests)
 # The VST instrument's editor beside its render and MIDI threads needs a display: an X server
-# of its own, as the side builds start before the run's servers. The transport test checks the
-# order of the monitor's lines, which ThreadSanitizer's slowdown upsets (a clock shown before
-# Start); the sanitizer run of the display tests keeps it.
-# The Audio Unit instrument's view opens and closes while its render thread runs.
+# of its own, as the side builds start before the run's servers. The Audio Unit instrument's
+# view opens and closes while its render thread runs.
 tsan_display_targets=(plugins_vst_gui_tests plugins_au_gui_tests)
 tsan_tests() {
   local target rc=0
   for target in "${tsan_targets[@]}" "${tsan_display_targets[@]}"; do
     local run=(timeout -k 10 600 "$tsan/bin/$target")
     [[ " ${tsan_display_targets[*]} " != *" $target "* ]] ||
-      run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}"
-        --gtest_filter=-VstEditor.TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop)
+      run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}")
     env "${test_env[@]}" TSAN_OPTIONS=halt_on_error=1:suppressions=$root/tests/tsan.supp \
       "${run[@]}" || rc=1
   done

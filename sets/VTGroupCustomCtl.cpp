@@ -111,13 +111,14 @@ int VTGroupCustomCtl::CurrentIndex() const
     if (instruments.empty())
         return -1;
     // A rebuilt list may hold fewer instruments than before: its last becomes current.
-    return std::clamp(current, 0, static_cast<int>(instruments.size()) - 1);
+    return std::clamp(current.load(), 0, static_cast<int>(instruments.size()) - 1);
 }
 
 Instrument* VTGroupCustomCtl::Current()
 {
-    current = CurrentIndex();
-    return current >= 0 ? instruments[current] : nullptr;
+    const int index = CurrentIndex();
+    current = index;
+    return index >= 0 ? instruments[index] : nullptr;
 }
 
 Instrument* VTGroupCustomCtl::GetCurrentInstrument() { return Current(); }

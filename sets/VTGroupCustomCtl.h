@@ -5,6 +5,7 @@
 // and notices to the parent window.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "hostshim/Arrays.h"
@@ -111,7 +112,8 @@ public:
     VTBasics* basics;
     std::vector<Instrument*> instruments;
     std::vector<VTDataList*> entries;
-    int current = -1;
+    // Read by the plug-in's MIDI thread, which routes host MIDI by the set's selection.
+    std::atomic<int> current{-1};
     BYTE captured = 0;
     CPoint pressPoint;
     BYTE dragArmed = 0;

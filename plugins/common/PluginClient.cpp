@@ -169,22 +169,20 @@ int TonevaultPluginClient::OnCreate(LPCREATESTRUCT cs)
     if (m_client.m_hWnd != nullptr)
         NSLogC("The plug-in's client window had a window already");
     VTGrpDoc* doc = m_addin != nullptr ? m_addin->GetDoc() : nullptr;
-    // The set window gives the set's documents their windows, which the add-in's timer thread
-    // reads under the add-in lock, as the close takes them away under it.
-    CRITICAL_SECTION* lock = m_addin != nullptr ? m_addin->AddinLock() : nullptr;
-    if (lock != nullptr)
-        EnterCriticalSection(lock);
-    if (m_client.Create(nullptr, "", kClientStyle, CRect(0, 0, width, height), this, kClientId)) {
-        if (doc != nullptr)
-            doc->SetMDIFrame(this);
-        CWnd* set = SetWindow();
-        if (m_environment != 0 && set != nullptr) {
-            set->SendMessage(kSetWindowFileState, 1, 0);
-            set->ShowWindow(SW_SHOW);
+    {
+        // The documents gain their windows under the add-in lock, as they lose them on close:
+        // the timer thread runs a document's timer itself only while it has no window.
+        HsCriticalLock hold(m_addin != nullptr ? m_addin->AddinLock() : nullptr);
+        if (m_client.Create(nullptr, "", kClientStyle, CRect(0, 0, width, height), this, kClientId)) {
+            if (doc != nullptr)
+                doc->SetMDIFrame(this);
+            CWnd* set = SetWindow();
+            if (m_environment != 0 && set != nullptr) {
+                set->SendMessage(kSetWindowFileState, 1, 0);
+                set->ShowWindow(SW_SHOW);
+            }
         }
     }
-    if (lock != nullptr)
-        LeaveCriticalSection(lock);
     InAMidiSetFrame(this);
     MidiInStartRecord();
     OpenDistributeThread();

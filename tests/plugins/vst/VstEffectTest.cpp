@@ -167,6 +167,18 @@ TEST_F(VstEffect, NamesPropertiesAndValuesOfItsParameters)
     instance->SetParameter(-3, 0.5f);
 }
 
+TEST_F(VstEffect, EventListsWithoutEventsAreIgnored)
+{
+    EXPECT_EQ(instance->Dispatch(vst::kProcessEvents, 0, 0, nullptr), 0) << "no list";
+    // A list that says it holds fewer than no events: its slots are never read.
+    VstEvents negative{};
+    negative.numEvents = -5;
+    negative.events[0] = reinterpret_cast<VstEvent*>(0x10);
+    EXPECT_EQ(instance->Dispatch(vst::kProcessEvents, 0, 0, &negative), 0);
+    VstEvents empty{};
+    EXPECT_EQ(instance->Dispatch(vst::kProcessEvents, 0, 0, &empty), 1) << "an empty list is taken";
+}
+
 TEST_F(VstEffect, RendersSilenceWithOrWithoutTheHostsTransport)
 {
     pluginhost::Host host(*instance, transport);

@@ -54,6 +54,12 @@ void Transport::SetMusicalPosition(bool known)
     m_state.musical = known;
 }
 
+void Transport::StopAfter(long count)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stopAfter = count;
+}
+
 TimeSnapshot Transport::Current() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -72,6 +78,10 @@ void Transport::Advance(int frames, const TimeSnapshot& rendered)
             if (m_state.cycle && m_state.ppqPos >= m_state.cycleEnd)
                 m_state.ppqPos = m_state.cycleStart + (m_state.ppqPos - m_state.cycleEnd);
             m_state.samplePos = m_state.ppqPos * 60.0 / m_state.tempo * m_state.sampleRate;
+            if (m_stopAfter > 0 && --m_stopAfter == 0) {
+                m_state.playing = false;
+                m_state.changed = true;
+            }
         }
     }
     ++m_blocks;

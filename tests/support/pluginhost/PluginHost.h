@@ -42,6 +42,8 @@ public:
     void SetCycle(bool on, double start, double end);
     // A host without musical position: the plug-in gets the sample position alone.
     void SetMusicalPosition(bool known);
+    // Stops by itself after count more blocks played, wherever the render thread then is.
+    void StopAfter(long count);
 
     // The render thread: the state of the block about to be rendered.
     TimeSnapshot Current() const;
@@ -54,6 +56,7 @@ public:
 private:
     mutable std::mutex m_lock;
     TimeSnapshot m_state;
+    long m_stopAfter = 0;
     std::atomic<long> m_blocks{0};
 };
 

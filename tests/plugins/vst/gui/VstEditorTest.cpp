@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "HostWindow.h"
+#include "core/KLFileBitmap.h"
+#include "core/VTBasics.h"
+#include "hostshim/Profile.h"
 #include "VstInstance.h"
 #include "hostshim/App.h"
 #include "midi/MidiMonitor.h"
@@ -24,7 +27,12 @@ using pluginhost::VstInstance;
 
 class VstEditor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_plugin = new std::string(tvtest::InstallVstPlugin()); }
+    static void SetUpTestSuite()
+    {
+        // The module in the user's instrument folder, where its INI may be changed.
+        tvtest::ChangeDemoIni("");
+        s_plugin = new std::string(tvtest::InstallVstPlugin());
+    }
     static void TearDownTestSuite()
     {
         delete s_plugin;
@@ -54,6 +62,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // The host's loop until done answers true, at most ms; done's last answer.
+    template <typename Done>
+    bool IdleUntil(Done done, int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            Idle(10);
+        return done();
+    }
     static void Settle(void* self) { static_cast<VstEditor*>(self)->Idle(400); }
 
     static std::string* s_plugin;
@@ -79,10 +96,48 @@ TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
             << "the editor covers the host's window";
         window.SavePicture(picture, &Settle, this);
         instance->CloseEditor();
-        Idle(100);
+        // The host's window shows its own background again once the X server has cleared it;
+        // a loaded machine takes its time.
+        EXPECT_TRUE(IdleUntil([&] { return window.Pixel(width / 2, height / 2) == static_cast<long>(HostWindow::kBackground); }, 5000))
+            << window.Pixel(width / 2, height / 2);
         EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
-        EXPECT_EQ(window.Pixel(width / 2, height / 2), static_cast<long>(HostWindow::kBackground));
     }
+}
+
+TEST_F(VstEditor, TheInstrumentsPictureIsAPlainNameInsideTheInstrumentFolder)
+{
+    const std::string ini = std::string(std::getenv("XDG_DATA_HOME")) + "/Tonevault/Instruments/Demo Synth.ini";
+    ASSERT_TRUE(instance->OpenEditor(window.Id()));
+    Idle(300);
+    CWnd* client = AfxGetMainWnd();
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        const char* dir;
+        const char* bitmap;
+        bool picture;
+    };
+    // Each file named here exists; only plain names inside the instrument folder are taken.
+    const Case cases[] = {
+        {"Demo Synth", "Demo Synth.png", true},
+        {"Demo Synth", "../Demo Synth/Demo Synth.png", false},
+        {"../Instruments/Demo Synth", "Demo Synth.png", false},
+        {"Demo Synth", "Missing.png", false},
+        {"Demo Synth", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dir) + " | " + c.bitmap);
+        WritePrivateProfileString("Instrument", "Dir", c.dir, ini.c_str());
+        WritePrivateProfileString("Instrument", "Bitmap", c.bitmap, ini.c_str());
+        Message record{};
+        record.m_code = 122;
+        EXPECT_EQ(client->SendMessage(0x8000, 0, reinterpret_cast<LPARAM>(&record)), 1);
+        auto* picture = static_cast<KLFileBitmap*>(record.m_args[0]);
+        EXPECT_EQ(picture != nullptr, c.picture);
+        delete picture;
+    }
+    WritePrivateProfileString("Instrument", "Dir", "Demo Synth", ini.c_str());
+    WritePrivateProfileString("Instrument", "Bitmap", "Demo Synth.png", ini.c_str());
+    instance->CloseEditor();
 }
 
 // The byte of the set block ("DBAS") at offset in a state chunk; -1 without the block.
@@ -181,29 +236,38 @@ TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop
     monitor->SendMessage(WM_COMMAND, kMonCmdSystem, 0);
     const std::string before = static_cast<const char*>(monitor->LinesText(true));
 
-    // From bar 2 (quarter 4, sixteenth 16) for half a second at 120 a minute: a quarter note.
+    // From bar 2 (quarter 4, sixteenth 16) for a quarter note and a half at 120 a minute, in
+    // a cycle of the quarter from there: the host jumps back once and stops half way through
+    // the cycle (a stop in the block after a jump back is a position behind the clock's, which
+    // sends nothing). The transport plays before the first block: a block rendered stopped at
+    // quarter 4 would have the set catch up with the host's position in clocks before the
+    // Start (the clock follows the position while stopped too).
     pluginhost::Host host(*instance, transport);
     transport.Locate(4.0);
-    host.Start();
+    transport.SetCycle(true, 4.0, 5.0);
     transport.Play();
+    transport.StopAfter(48000 * 3 / 4 / 64);
+    host.Start();
     const long started = transport.Blocks();
-    while (transport.Blocks() - started < 48000 / 2 / 64)
-        Idle(20);
-    transport.Stop();
-    Idle(500);
+    ASSERT_TRUE(IdleUntil([&] { return transport.Blocks() - started >= 48000 * 3 / 4 / 64 + 20; }, 60000));
     host.Stop();
+    const auto shown = [&] {
+        return std::string(static_cast<const char*>(monitor->LinesText(true))).substr(before.size());
+    };
+    // The set's MIDI thread hands on what the blocks sent, Stop and its owed clocks last.
+    EXPECT_TRUE(IdleUntil([&] { return shown().find("FC") != std::string::npos; }, 10000));
     Idle(300);
     window.SavePicture("vst-transport-monitor", &Settle, this);
-    const std::string lines = std::string(static_cast<const char*>(monitor->LinesText(true))).substr(before.size());
+    const std::string lines = shown();
     const auto count = [&](const std::string& text) {
         size_t n = 0;
         for (size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
             ++n;
         return n;
     };
-    EXPECT_EQ(count("FA"), 1u) << lines;
-    EXPECT_EQ(count("F2"), 1u) << "the song position pointer\n" << lines;
-    EXPECT_GE(count("F8"), 20u) << "about 24 clocks a quarter note\n" << lines;
+    EXPECT_EQ(count("FA"), 1u) << "the loop goes on playing, without a new Start\n" << lines;
+    EXPECT_EQ(count("F2"), 1u) << "the song position pointer, at the Start only\n" << lines;
+    EXPECT_GE(count("F8"), 30u) << "about 24 clocks a quarter note, across the jump back\n" << lines;
     EXPECT_EQ(count("FC"), 1u) << lines;
     EXPECT_LT(lines.find("FA"), lines.find("F8"));
     // Stop comes last but for the clocks it owes: those that passed since the last block

@@ -77,9 +77,16 @@ std::string InstallPlugin(const std::string& file, const std::string& folderName
     const std::string folder = home + "/" + folderName;
     fs::create_directories(folder);
     const std::string copy = folder + "/" + instrument + ".so";
-    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    // Each file goes in as a fresh copy under a name of its own, renamed over the last: a copy
+    // this process loaded stays as it was, as the loader maps it.
+    const auto install = [](const std::string& from, const std::string& to) {
+        const std::string fresh = to + ".new";
+        fs::copy_file(from, fresh, fs::copy_options::overwrite_existing);
+        fs::rename(fresh, to);
+    };
+    install(file, copy);
     for (const std::string& other : beside)
-        fs::copy_file(other, folder + "/" + fs::path(other).filename().string(), fs::copy_options::overwrite_existing);
+        install(other, folder + "/" + fs::path(other).filename().string());
     return copy;
 }
 
