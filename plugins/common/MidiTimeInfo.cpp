@@ -59,12 +59,11 @@ void MIDITimeInfo::TimeEvent(int kind, double position, CWnd*, TonevaultPluginHo
     }
     case kStop: {
         const double passed = position - m_lastPosition;
-        if (passed < 0) {
-            m_lastPosition = position;
-            return;
-        }
-        const int clocks = static_cast<int>(passed * kClocksPerQuarter);
-        if (clocks >= 1)
+        // A host that goes back to the start as it stops, or stops right after a jump back,
+        // reports a position behind the clock's: no clocks are owed, but the instrument must
+        // still stop.
+        const int clocks = passed < 0 ? 0 : static_cast<int>(passed * kClocksPerQuarter);
+        if (passed < 0 || clocks >= 1)
             m_lastPosition = position;
         if (addin != nullptr) {
             addin->MidiEvent(kStopMessage);

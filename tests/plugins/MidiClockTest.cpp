@@ -79,7 +79,10 @@ TEST_F(MidiClock, TransportBecomesStartSongPositionClocksAndStop)
          3.0},
         {"stop a quarter after sends Stop and the clocks", {{'s', 0.0}, {'x', 0.25}},
          Join({{0xFA, 0xF2}, {0xFC}, Clocks(6)}), 0.25},
-        {"stop behind the last position", {{'s', 8.0}, {'x', 7.0}}, {0xFA, 0xF2 | 32 << 8}, 7.0},
+        // A host going back to the start as it stops, or stopping in the block after a jump
+        // back: the instrument still stops.
+        {"stop behind the last position sends Stop alone", {{'s', 8.0}, {'x', 7.0}},
+         {0xFA, 0xF2 | 32 << 8, 0xFC}, 7.0},
         // v = 12000 = 93 * 128 + 96: data 0x60, 0x5D.
         {"song position 3000.0", {{'p', 3000.0}}, {0xF2 | 0x60 << 8 | 0x5D << 16}, 0.0},
         // 120 ticks a quarter note.
