@@ -141,8 +141,13 @@ TEST(NavigationOverJack, DeviceModesPickedModesAndPageRequests)
     EXPECT_TRUE(seen.programForward);
     EXPECT_TRUE(seen.globalShown);
     EXPECT_TRUE(seen.modesSentBack.empty());
-    // The program's first tab, "Home" "Main", is asked of the device.
-    EXPECT_EQ(seen.firstPages, (std::vector<std::pair<int, int>>{{20, 47}}));
+    // The program's first tab, "Home" "Main", is the page the device is left on; the HD-1
+    // editor's start-up moves the program's bar over its pages as it builds them, and each
+    // page shown is asked of the device.
+    ASSERT_FALSE(seen.firstPages.empty());
+    EXPECT_EQ(seen.firstPages.back(), (std::pair<int, int>{20, 47}));
+    for (const auto& page : seen.firstPages)
+        EXPECT_EQ(page.first, 20) << "a page of the program's";
     EXPECT_EQ(seen.modePicked, 1);
     EXPECT_TRUE(seen.combiForward);
     EXPECT_TRUE(seen.programHidden);
