@@ -245,7 +245,9 @@ int OwlMain(VTBasics* basics)
 
 int ConfigMonotrack(VTBasics* basics)
 {
-    const CString name(GetSingleInstrument(basics));
+    // A plug-in edits the instrument it was installed as (its services' application name), not
+    // the one the program on its own was last told to edit.
+    const CString name(basics->MainEnvironment(-1) != 0 ? CString(basics->GetAppName()) : GetSingleInstrument(basics));
     if (name.IsEmpty() || !IsPlainName(name))
         return 0;
     const CString iniName = FormatText("%s.ini", static_cast<const char*>(name));

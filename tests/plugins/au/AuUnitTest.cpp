@@ -8,13 +8,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AuInstance.h"
+#include "TestPaths.h"
 #include "hostshim/MsgBox.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
@@ -292,7 +296,32 @@ struct OwnProcessCase {
     const char* iniChanges;
     std::function<void(AuInstance* unit, const std::string& plugin, Findings& findings)> check;
     bool initialise = true;
+    // Run before the instrument is installed: what the case adds to its module.
+    std::function<void()> prepare = nullptr;
 };
+
+constexpr uint32_t kSecondType = 7003;
+
+// A module folder of its own for the instrument: the demo's files and, beside them, a second
+// program format ("Demo Second", type 7003) that shares the demo program's template.
+void InstallSecondProgramFormat(const std::string& instrument)
+{
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::canonical(fs::path(TV_PROGRAM_DIR) / "../share/tonevault/Instruments/Demo Synth");
+    const fs::path module = fs::path(std::getenv("XDG_DATA_HOME")) / "Tonevault/Instruments" / instrument;
+    fs::create_directories(module);
+    for (const fs::directory_entry& file : fs::directory_iterator(shipped))
+        fs::create_symlink(file.path(), module / file.path().filename());
+    std::ifstream in(shipped / "Demo Program.dsp", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t header = bytes.find("SHDR") + 8;
+    const std::string model = "Demo Second";
+    bytes.replace(header + 16, 26, std::string(26, '\0'));
+    bytes.replace(header + 16, model.size(), model);
+    bytes[header + 198] = static_cast<char>(kSecondType >> 8);  // the type, big-endian
+    bytes[header + 199] = static_cast<char>(kSecondType & 0xFF);
+    std::ofstream(module / "Demo Second.dsp", std::ios::binary) << bytes;
+}
 
 // The boxes a case's unit showed, answered as a person would.
 int g_ownProcessBoxes = 0;
@@ -312,6 +341,8 @@ void RunOwnProcess(const OwnProcessCase& c)
         tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW});
         plugin = tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "TonevaultAU");
     } else {
+        if (c.prepare)
+            c.prepare();
         if (c.iniChanges != nullptr)
             tvtest::InstallDemoAs(c.instrument, c.iniChanges);
         plugin = InstallAu(c.instrument);
@@ -359,6 +390,28 @@ TEST(AuUnitAlone, SettingsStartAndOrderOfCallsDecideWhatTheUnitOffers)
          [](AuInstance* unit, const std::string&, Findings& f) {
              f.Check(Ids(unit, f).size() == 4, "not the template's four");
          }},
+        {"with two templates each name begins with its model's", "Demo Pair",
+         "Dir=Demo Pair\nNumDrivers=3\nID2=Demo Second.dsp\nGroup0.2=1",
+         [](AuInstance* unit, const std::string&, Findings& f) {
+             const std::vector<uint32_t> ids = Ids(unit, f);
+             std::map<uint32_t, std::set<std::string>> names;
+             for (uint32_t id : ids) {
+                 TvAuParameterInfo info{};
+                 f.Check(unit->ParameterInfo(id, &info) == kTvAuNoErr, "no info for " + std::to_string(id));
+                 names[id >> 16].insert(info.name);
+             }
+             const std::set<std::string> controls = {"Cutoff Knob", "Filter resonance of the demo synthesizer",
+                                                     "Volume Slider", "Osc Sync Switch"};
+             for (const auto& [type, model] : {std::pair{kProgramType, "Demo Program: "},
+                                               std::pair{kSecondType, "Demo Second: "}}) {
+                 std::set<std::string> expected;
+                 for (const std::string& control : controls)
+                     expected.insert(model + control);
+                 f.Check(names[type] == expected, "the names of type " + std::to_string(type) + " are not its model's");
+             }
+             f.Check(ids.size() == 8, "not both templates' four: " + std::to_string(ids.size()));
+         },
+         true, [] { InstallSecondProgramFormat("Demo Pair"); }},
         {"a host that asks for the view library first still gets a started unit", "Demo Synth", nullptr,
          [](AuInstance* unit, const std::string&, Findings& f) {
              f.Check(Link(unit) == nullptr, "started before anything asked");
