@@ -209,6 +209,8 @@ TEST_F(EditorTips, TheProgramsMainFrameLetsItsClientGiveTheTipsAFrame)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(gtk_widget_get_mapped(bar));
     GtkAdjustment* along = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(field));
+    // The text is laid out in the background: a loaded machine may take a while.
+    tvtest::Pump([&] { return gtk_adjustment_get_upper(along) > 2 * gtk_adjustment_get_page_size(along); }, 5000);
     EXPECT_GT(gtk_adjustment_get_upper(along), 2 * gtk_adjustment_get_page_size(along));
     Picture(frame, "tonevault-tips-own-frame");
 
