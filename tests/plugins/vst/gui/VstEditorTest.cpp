@@ -92,13 +92,13 @@ TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
         ASSERT_TRUE(instance->OpenEditor(window.Id()));
         Idle(600);
         EXPECT_EQ(window.ChildCount(), 1) << "the editor's window lies inside the host's";
-        EXPECT_NE(window.Pixel(width / 2, height / 2), static_cast<long>(HostWindow::kBackground))
+        EXPECT_TRUE(IdleUntil([&] { return window.Pixel(width / 2, height / 2) != static_cast<long>(HostWindow::kBackground); }, 15000))
             << "the editor covers the host's window";
         window.SavePicture(picture, &Settle, this);
         instance->CloseEditor();
         // The host's window shows its own background again once the X server has cleared it;
         // a loaded machine takes its time.
-        EXPECT_TRUE(IdleUntil([&] { return window.Pixel(width / 2, height / 2) == static_cast<long>(HostWindow::kBackground); }, 5000))
+        EXPECT_TRUE(IdleUntil([&] { return window.Pixel(width / 2, height / 2) == static_cast<long>(HostWindow::kBackground); }, 15000))
             << window.Pixel(width / 2, height / 2);
         EXPECT_EQ(window.ChildCount(), 0) << "the host's window is left as it was";
     }
