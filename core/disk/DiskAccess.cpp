@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -85,6 +86,7 @@ struct OpenDiskFile {
     const BYTE* map = nullptr;
     BYTE* whole = nullptr;
     size_t wholeSize = 0;
+    bool wholePages = false;
     long passed = 0;  // the mapped bytes before this are given back (DiskPassedBytes)
     BlockGroup* group = nullptr;
     bool groupAsked = false;
@@ -162,9 +164,47 @@ constexpr long kReadWholePassing = 16L << 20;
 struct ReadMemory {
     BYTE* bytes = nullptr;
     size_t size = 0;
+    bool pages = false;  // a mapping of its own, else heap memory
 };
 std::mutex g_readMemoryLock;
 ReadMemory g_readMemory;
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Memory for `size` bytes. From a few MB on it is a mapping of whole huge pages where the system
+// gives them: fresh small pages, each faulted in alone, cost the first read of a library more
+// than the read itself.
+ReadMemory NewReadMemory(size_t size)
+{
+    if (!TV_KEEP_READ_MEMORY || size < kHugePage) {
+        // Rounded up, so that a file grown a little since its last read still fits.
+        const size_t rounded = (size + 0xFFFF) & ~size_t{0xFFFF};
+        auto* bytes = static_cast<BYTE*>(::operator new(rounded, std::nothrow));
+        return {bytes, bytes != nullptr ? rounded : 0, false};
+    }
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return {};
+    // Huge pages start on their own boundary: what lies outside it goes back.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    return {reinterpret_cast<BYTE*>(aligned), rounded, true};
+}
+
+void DeleteReadMemory(const ReadMemory& memory)
+{
+    if (memory.pages)
+        munmap(memory.bytes, memory.size);
+    else
+        ::operator delete(memory.bytes);
+}
 
 // Memory for a file of `size` bytes: the kept memory when it is large enough, else new.
 ReadMemory TakeReadMemory(size_t size)
@@ -176,11 +216,8 @@ ReadMemory TakeReadMemory(size_t size)
     }
     if (memory.size >= size)
         return memory;
-    ::operator delete(memory.bytes);
-    // Rounded up, so that a file grown a little since its last read still fits.
-    const size_t rounded = (size + 0xFFFF) & ~size_t{0xFFFF};
-    auto* bytes = static_cast<BYTE*>(::operator new(rounded, std::nothrow));
-    return {bytes, bytes != nullptr ? rounded : 0};
+    DeleteReadMemory(memory);
+    return NewReadMemory(size);
 }
 
 // Keeps the larger of the memory given back and the memory kept; frees the other.
@@ -191,7 +228,7 @@ void GiveReadMemory(ReadMemory memory)
         if (memory.size > g_readMemory.size)
             std::swap(memory, g_readMemory);
     }
-    ::operator delete(memory.bytes);
+    DeleteReadMemory(memory);
 }
 
 bool WriteAllBytes(int fd, const BYTE* bytes, size_t count)
@@ -334,7 +371,7 @@ bool CloseAny(HANDLE file, bool commit)
     if (f->writing)
         return FinishWrite(*f, commit);
     if (f->whole != nullptr)
-        GiveReadMemory({f->whole, f->wholeSize});
+        GiveReadMemory({f->whole, f->wholeSize, f->wholePages});
     else if (f->map != nullptr)
         munmap(const_cast<BYTE*>(f->map), static_cast<size_t>(f->size));
     EndBlockGroup(f->group);
@@ -472,6 +509,7 @@ int OpenRead(const char* name, HANDLE* file, long readWholeUpTo)
         if (got > 0) {
             entry->whole = memory.bytes;
             entry->wholeSize = memory.size;
+            entry->wholePages = memory.pages;
             entry->map = memory.bytes;
         } else {
             GiveReadMemory(memory);
