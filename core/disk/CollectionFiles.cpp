@@ -232,7 +232,7 @@ bool DiskDataBaseRead(VTBasics* basics, short value, const char* directory, cons
         return false;
     if (directory)
         DiskDirectoryFix(directory, 1);
-    int code = DiskOpenRead(name, &basics->m_diskFile);
+    int code = DiskOpenReadPassing(name, &basics->m_diskFile);
     if (code == kDiskOk)
         code = ReadOpenFile(basics, list, 0, loss, watch);
     DiskAccessClose(basics->m_diskFile, code, directory, name);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -80,8 +81,12 @@ struct OpenDiskFile {
     long bufferStart = 0;  // reading: the file position of buffer[0]
     long position = 0;     // reading: the logical position, within the buffered window
     long size = 0;         // reading: the file's size when it was opened
-    // Reading: the whole file mapped (no buffer then), and the group its parts are carved from.
+    // Reading: the whole file in memory (no buffer then), read into `whole` or else mapped, and
+    // the group its parts are carved from.
     const BYTE* map = nullptr;
+    BYTE* whole = nullptr;
+    size_t wholeSize = 0;
+    bool wholePages = false;
     long passed = 0;  // the mapped bytes before this are given back (DiskPassedBytes)
     BlockGroup* group = nullptr;
     bool groupAsked = false;
@@ -134,6 +139,96 @@ void Register(std::unique_ptr<OpenDiskFile> entry)
     std::lock_guard<std::mutex> hold(g_filesLock);
     g_files[handle] = std::move(entry);
     g_filesGeneration.fetch_add(1, std::memory_order_release);
+}
+
+// Files up to this size are read whole into memory that stays from one file to the next: a
+// fresh mapping per file costs its pages' faults and table entries, set up and torn down at every
+// load, more than the copy a read makes. A larger file is mapped instead.
+constexpr long kReadWhole = 64L << 20;
+// A file read through once by a reader that gives back the pages it has passed (a collection) is
+// mapped from this size on, so that it is never held twice, in memory and in its parts.
+constexpr long kReadWholePassing = 16L << 20;
+
+// The memory the last file read whole was read into, kept for the next one. Not in a sanitized
+// build, where bytes read after their file was closed must be caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_KEEP_READ_MEMORY 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_KEEP_READ_MEMORY 0
+#endif
+#endif
+#ifndef TV_KEEP_READ_MEMORY
+#define TV_KEEP_READ_MEMORY 1
+#endif
+struct ReadMemory {
+    BYTE* bytes = nullptr;
+    size_t size = 0;
+    bool pages = false;  // a mapping of its own, else heap memory
+};
+std::mutex g_readMemoryLock;
+ReadMemory g_readMemory;
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Memory for `size` bytes. From a few MB on it is a mapping of whole huge pages where the system
+// gives them: fresh small pages, each faulted in alone, cost the first read of a library more
+// than the read itself.
+ReadMemory NewReadMemory(size_t size)
+{
+    if (!TV_KEEP_READ_MEMORY || size < kHugePage) {
+        // Rounded up, so that a file grown a little since its last read still fits.
+        const size_t rounded = (size + 0xFFFF) & ~size_t{0xFFFF};
+        auto* bytes = static_cast<BYTE*>(::operator new(rounded, std::nothrow));
+        return {bytes, bytes != nullptr ? rounded : 0, false};
+    }
+    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return {};
+    // Huge pages start on their own boundary: what lies outside it goes back.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    return {reinterpret_cast<BYTE*>(aligned), rounded, true};
+}
+
+void DeleteReadMemory(const ReadMemory& memory)
+{
+    if (memory.pages)
+        munmap(memory.bytes, memory.size);
+    else
+        ::operator delete(memory.bytes);
+}
+
+// Memory for a file of `size` bytes: the kept memory when it is large enough, else new.
+ReadMemory TakeReadMemory(size_t size)
+{
+    ReadMemory memory;
+    if (TV_KEEP_READ_MEMORY) {
+        std::lock_guard<std::mutex> hold(g_readMemoryLock);
+        std::swap(memory, g_readMemory);
+    }
+    if (memory.size >= size)
+        return memory;
+    DeleteReadMemory(memory);
+    return NewReadMemory(size);
+}
+
+// Keeps the larger of the memory given back and the memory kept; frees the other.
+void GiveReadMemory(ReadMemory memory)
+{
+    if (TV_KEEP_READ_MEMORY) {
+        std::lock_guard<std::mutex> hold(g_readMemoryLock);
+        if (memory.size > g_readMemory.size)
+            std::swap(memory, g_readMemory);
+    }
+    DeleteReadMemory(memory);
 }
 
 bool WriteAllBytes(int fd, const BYTE* bytes, size_t count)
@@ -275,7 +370,9 @@ bool CloseAny(HANDLE file, bool commit)
     }
     if (f->writing)
         return FinishWrite(*f, commit);
-    if (f->map != nullptr)
+    if (f->whole != nullptr)
+        GiveReadMemory({f->whole, f->wholeSize, f->wholePages});
+    else if (f->map != nullptr)
         munmap(const_cast<BYTE*>(f->map), static_cast<size_t>(f->size));
     EndBlockGroup(f->group);
     close(f->fd);
@@ -382,7 +479,9 @@ int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typ
     return DiskOpenWrite(name, file, typeIndex);
 }
 
-int DiskOpenRead(const char* name, HANDLE* file, void*)
+namespace {
+
+int OpenRead(const char* name, HANDLE* file, long readWholeUpTo)
 {
     *file = nullptr;
     if (!name || !*name)
@@ -399,18 +498,48 @@ int DiskOpenRead(const char* name, HANDLE* file, void*)
     auto entry = std::make_unique<OpenDiskFile>();
     entry->fd = fd;
     entry->size = static_cast<long>(st.st_size);
-    // Mapped whole, its pages read in at once: each part is then copied once, from the file's
-    // pages into its own memory.
-    void* map = entry->size > 0 ? mmap(nullptr, static_cast<size_t>(entry->size), PROT_READ,
-                                       MAP_PRIVATE | MAP_POPULATE, fd, 0)
-                                : MAP_FAILED;
-    if (map != MAP_FAILED)
-        entry->map = static_cast<const BYTE*>(map);
-    else
+    // In memory whole: each part is then copied once, from the file's bytes into its own memory.
+    if (entry->size > 0 && entry->size <= readWholeUpTo) {
+        const size_t size = static_cast<size_t>(entry->size);
+        ReadMemory memory = TakeReadMemory(size);
+        const long got = memory.bytes != nullptr ? ReadSome(fd, memory.bytes, size) : -1;
+        // A file cut short since it was looked at is what was read of it.
+        if (got >= 0)
+            entry->size = got;
+        if (got > 0) {
+            entry->whole = memory.bytes;
+            entry->wholeSize = memory.size;
+            entry->wholePages = memory.pages;
+            entry->map = memory.bytes;
+        } else {
+            GiveReadMemory(memory);
+            if (lseek(fd, 0, SEEK_SET) != 0) {
+                CloseHandle(h);
+                return kDiskNotFound;
+            }
+        }
+    }
+    // Else mapped whole, its pages read in at once; failing that, read through the buffer.
+    if (entry->map == nullptr && entry->size > 0) {
+        void* map = mmap(nullptr, static_cast<size_t>(entry->size), PROT_READ,
+                         MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED)
+            entry->map = static_cast<const BYTE*>(map);
+    }
+    if (entry->map == nullptr)
         entry->buffer.resize(kBufferSize);
     Register(std::move(entry));
     *file = h;
     return kDiskOk;
+}
+
+}  // namespace
+
+int DiskOpenRead(const char* name, HANDLE* file, void*) { return OpenRead(name, file, kReadWhole); }
+
+int DiskOpenReadPassing(const char* name, HANDLE* file)
+{
+    return OpenRead(name, file, kReadWholePassing);
 }
 
 void DiskClose(HANDLE file)
@@ -576,7 +705,8 @@ void DiskPassedBytes(HANDLE file)
     // Given back in steps of this many bytes at least: each step is one system call.
     constexpr long kStep = 8L << 20;
     OpenDiskFile* f = Find(file);
-    if (f == nullptr || f->writing || f->map == nullptr || f->position - f->passed < kStep)
+    if (f == nullptr || f->writing || f->map == nullptr || f->whole != nullptr ||
+        f->position - f->passed < kStep)
         return;
     const long page = sysconf(_SC_PAGESIZE);
     const long upTo = std::min(f->position, f->size) / page * page;

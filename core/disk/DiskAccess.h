@@ -81,6 +81,9 @@ bool DiskSaveWhole(const char* name, const void* data, size_t length, int typeIn
 int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typeIndex);
 // Opens for reading: 0, or 1. The last argument has no effect.
 int DiskOpenRead(const char* name, HANDLE* file, void* unused = nullptr);
+// As DiskOpenRead, for a reader that goes through the file once and calls DiskPassedBytes as it
+// goes: a large file is then mapped, not read whole, so that the pages passed stop counting.
+int DiskOpenReadPassing(const char* name, HANDLE* file);
 // Closes a file of this layer; a file opened by DiskOpenWrite is committed as a success.
 void DiskClose(HANDLE file);
 // Moves the position from the start (0), the current position (1) or the end (2); the new
@@ -100,20 +103,21 @@ std::string DiskSavedDirectory();
 void DiskSetSavedDirectory(const std::string& directory);
 // 0 when count bytes were read (written), -1 otherwise.
 int ReadTest(HANDLE file, void* buffer, DWORD count);
-// A file opened by DiskOpenRead and mapped whole: its bytes, its size and its read position,
-// which a reader taking bytes straight from the mapping moves itself (0 to size), so that a
+// A file opened by DiskOpenRead and held whole, read or mapped: its bytes, its size and its read
+// position, which a reader taking bytes straight from them moves itself (0 to size), so that a
 // chunk header costs no call.
 struct DiskMappedRead {
     const BYTE* bytes = nullptr;
     long size = 0;
     long* position = nullptr;
 };
-// False, and read untouched, for a file read through a buffer (one that cannot be mapped) and
-// for any other file.
+// False, and read untouched, for a file read through a buffer (one that cannot be held whole)
+// and for any other file.
 bool DiskMappedBytes(HANDLE file, DiskMappedRead* read);
 // A reader going through a mapped file from start to end calls this now and then: the pages it
 // has passed stop counting in the process's memory (read again, they come back from the page
-// cache), so that a large file is not held twice, mapped and in its parts.
+// cache), so that a large file is not held twice, mapped and in its parts. No effect on a file
+// read whole.
 void DiskPassedBytes(HANDLE file);
 // The group the parts read from a file opened by DiskOpenRead are carved from: made by `make`
 // at the first ask (null when it makes none), ended when the file is closed, its blocks then

@@ -102,7 +102,7 @@ DWORD SwapId(DWORD id) { return id >> 24 | (id >> 8 & 0xFF00) | (id << 8 & 0xFF0
 
 BlockGroup* MakePartGroup(const BYTE* bytes, long size);
 
-// Where a form's bytes come from: straight from the file's mapping when it has one, so that a
+// Where a form's bytes come from: straight from the file's bytes when it is held whole, so that a
 // chunk header or a part costs no call into the file layer, else through its buffered reads.
 class FormSource {
 public:

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "DiskTestSupport.h"
@@ -302,6 +303,39 @@ TEST_F(DiskSave, ReadsBackAtAnyPositionThroughTheBuffer)
     EXPECT_EQ(DiskSeek(in, -10, 2), 199990);
     EXPECT_EQ(DiskSeek(in, -5, 1), 199985);
     DiskClose(in);
+    DiskDirectoryFix(nullptr, 0);
+}
+
+// Past the size from which a file read once through, its passed pages given back, is mapped
+// rather than read: both ways hold every byte as written, before and after pages are passed.
+TEST_F(DiskSave, HoldsALargeFileWholeReadOrMapped)
+{
+    std::string bytes(size_t{17} << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4099);
+    Write("large", bytes);
+    DiskDirectoryFix(Dir(), 1);
+    for (bool passing : {false, true}) {
+        SCOPED_TRACE(passing ? "read once through" : "read");
+        HANDLE in = nullptr;
+        ASSERT_EQ(passing ? DiskOpenReadPassing("large", &in) : DiskOpenRead("large", &in), 0);
+        DiskMappedRead held;
+        ASSERT_TRUE(DiskMappedBytes(in, &held));
+        ASSERT_EQ(held.size, static_cast<long>(bytes.size()));
+        EXPECT_EQ(std::memcmp(held.bytes, bytes.data(), bytes.size()), 0);
+        for (long at = 0; at <= held.size; at += 1L << 20) {
+            *held.position = at;
+            DiskPassedBytes(in);
+        }
+        *held.position = held.size;
+        DiskPassedBytes(in);
+        EXPECT_EQ(std::memcmp(held.bytes, bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(DiskSeek(in, 100, 0), 100);
+        std::string got(16, '\0');
+        ASSERT_EQ(ReadTest(in, got.data(), 16), 0);
+        EXPECT_EQ(got, bytes.substr(100, 16));
+        DiskClose(in);
+    }
     DiskDirectoryFix(nullptr, 0);
 }
 
