@@ -59,7 +59,7 @@ public:
     static constexpr Engine kHD1{"Nautilus/Program HD-1.klt", "HD-1", 0x07};
     static constexpr Engine kEXi{"Nautilus/Program.klt", "EXi", 0x03};
 
-    ProgramRandomRun(NautilusSet& set, const Engine& engine, int sources) : m_set(set)
+    ProgramRandomRun(NautilusSet& set, const Engine& engine, int sources)
     {
         DataFile* program = set.Entry(9902)->m_pDataFile;
         std::snprintf(program->m_pShdr->m_defn, sizeof program->m_pShdr->m_defn, "%s", engine.templateName);
@@ -148,7 +148,6 @@ public:
 
 private:
     static void* Entry(intptr_t n) { return reinterpret_cast<void*>(n); }
-    NautilusSet& m_set;
 };
 
 }  // namespace tvtest
