@@ -363,6 +363,7 @@ TEST_F(ProgramRandom, ExiRunsRefuseSourcesOfDifferentEngines)
         const char* method;
         std::vector<std::vector<int>> engines;  // EXi 1 and EXi 2 of each source
         const char* box;                        // null: the run goes
+        int selected = -1;                      // the engine A and B have selected after it
     };
     const Case cases[] = {
         {"Morph", {{1, 0}, {2, 0}},
@@ -374,7 +375,7 @@ TEST_F(ProgramRandom, ExiRunsRefuseSourcesOfDifferentEngines)
         {"Morph", {{1, 0}, {0, 2}},
          "EXi Randomization Error / To run Morph, at minimum one of EXi1 or EXi2 instruments\nmust have the same "
          "two instrument type sources."},
-        {"Morph", {{0, 2}, {0, 2}}, nullptr},
+        {"Morph", {{0, 2}, {0, 2}}, nullptr, 1},
         {"Mix All", {{1, 0}, {0, 3}, {0, 0}},
          "EXi Randomization Error / To randomize, at minimum two EXi1 or EXi2 instruments must have two sources."},
         {"Mix All", {{1, 0}, {0, 3}, {1, 0}}, nullptr},
@@ -386,7 +387,7 @@ TEST_F(ProgramRandom, ExiRunsRefuseSourcesOfDifferentEngines)
          "EXi Randomize / In order to randomze, at least one EXi Instrument must be assigned in each Program"},
         {"Mix", {{1, 0}, {2, 0}},
          "EXi Randomize / In order to randomize, at least one of the EXi Instruments in each program must match"},
-        {"Mix", {{0, 2}, {1, 2}}, nullptr},
+        {"Mix", {{0, 2}, {1, 2}}, nullptr, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.engines[0][0]) +
@@ -416,6 +417,10 @@ TEST_F(ProgramRandom, ExiRunsRefuseSourcesOfDifferentEngines)
             EXPECT_EQ(result, 0);
             EXPECT_EQ(run->bank->programs.size(), 2u);
             EXPECT_TRUE(set.record->boxes.empty());
+            // The engine whose layers were mixed is the one each source shows (variable 203).
+            if (c.selected >= 0)
+                for (int s = 0; s < 2; ++s)
+                    EXPECT_EQ(run->Source(s).GetEdExtras()->m_vars[203], c.selected) << s;
         }
     }
 }
