@@ -100,6 +100,8 @@ int EditorBankMix(VTBankDoc* newBank, DataFile** patches, int count, int value, 
         list = {entry(bankPatches), newBank};
         for (auto& doc : docs)
             list.push_back(doc.get());
+        // The sources end at an empty entry, for a library that reads the job without its size.
+        list.push_back(nullptr);
         return static_cast<int>(
             docs[0]->SendMessage(kMsgMixAll, static_cast<WPARAM>(list.size()),
                                  reinterpret_cast<LPARAM>(list.data())));
@@ -456,7 +458,8 @@ LRESULT VTEditDoc::MixAndBlend(void** list)
 
 LRESULT VTEditDoc::MixAll(void** list, int entries)
 {
-    if (!list || !m_pCallback || entries < 5)
+    // A library's Mix All takes a single source too; the built-in one needs two (below).
+    if (!list || !m_pCallback || entries < 4)
         return 1;
     std::vector<VTEditDoc*> sources;
     for (int e = 3; e < entries; ++e)

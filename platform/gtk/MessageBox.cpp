@@ -137,6 +137,29 @@ int MessageBox(CWnd* window, const char* text, const char* caption, UINT type)
     return IDOK;
 }
 
+namespace {
+
+struct PostedBox {
+    std::string text, caption;
+    UINT type;
+};
+
+gboolean ShowPostedBox(gpointer data)
+{
+    auto* box = static_cast<PostedBox*>(data);
+    MessageBox(nullptr, box->text.c_str(), box->caption.c_str(), box->type);
+    delete box;
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void HsPostMessageBox(const char* text, const char* caption, UINT type)
+{
+    auto* box = new PostedBox{text != nullptr ? text : "", caption != nullptr ? caption : "", type};
+    g_idle_add(ShowPostedBox, box);
+}
+
 int DisplayError(const char* text) { return MessageBox(nullptr, text, "KL Error", 1); }
 
 int AfxMessageBox(const char* text, UINT type, UINT) { return MessageBox(nullptr, text, "", type); }

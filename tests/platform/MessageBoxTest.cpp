@@ -149,6 +149,20 @@ TEST_F(MessageBoxes, WorkerThreadGetsCancelWithoutAnAlert)
     EXPECT_EQ(alerts, 0);
 }
 
+// A worker's box waits for the main thread: nothing shows on the worker, and it shows once when
+// the main thread runs its events, with what the worker gave.
+TEST_F(MessageBoxes, APostedBoxShowsOnceOnTheMainThread)
+{
+    std::thread([] { HsPostMessageBox("why", "what", MB_OK | MB_ICONWARNING); }).join();
+    EXPECT_EQ(alerts, 0);
+    ASSERT_TRUE(HsRunMainLoopUntil([&] { return alerts > 0; }, 5000));
+    HsRunMainLoopUntil([] { return false; }, 50);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(caption, "what");
+    EXPECT_EQ(text, "why");
+    EXPECT_EQ(style, static_cast<int>(MB_ICONWARNING));
+}
+
 TEST_F(MessageBoxes, PostedMessagesRunWhileTheAlertIsUp)
 {
     TestWnd frame;

@@ -1,5 +1,6 @@
 // PanelEXi's object, host access, function dispatcher, start-up and the work of its selectors.
 #include "panels/hub/PanelEXi/PanelEXi.h"
+#include "panels/hub/ProgramRandom/ProgramRandom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -634,4 +635,11 @@ int PanelEXi::PostEditChild(int driverId, int)
     if (auto* document = reinterpret_cast<VTDoc*>(SetMessage(kSetDocumentOf, 10000, 0)))
         document->SendMessage(static_cast<int>(kEditorTransmit), 0, 0);
     return 1;
+}
+
+int PanelEXi::BankRandomizeSupport(int kind) { return nautilus::RandomizeSupport(m_pAccess, kind, true); }
+
+int PanelEXi::BankRandomize(int kind, unsigned long job)
+{
+    return nautilus::RunBankRandomize(m_pAccess, kind, job, true);
 }

@@ -42,6 +42,9 @@ public:
     int GetTableResourceSize(int table) override;
     int PrepareToEditChild(int driverId, int index) override;
     int PostEditChild(int driverId, int index) override;
+    // The bank window's generators, on its generation thread.
+    int BankRandomizeSupport(int kind) override;
+    int BankRandomize(int kind, unsigned long job) override;
 
     static constexpr int GetProgramEditorID() { return nautilus::exi::kProgramEditor; }
     static const uint16_t* GetProgramBankIDs() { return nautilus::exi::NautilusProgramBankIDs; }

@@ -1,5 +1,6 @@
 // PanelHD1's object, function dispatcher, start-up, child patches and the work of its selectors.
 #include "panels/hub/PanelHD1/PanelHD1.h"
+#include "panels/hub/ProgramRandom/ProgramRandom.h"
 #include "panels/hub/PanelHD1/PanelHD1Lists.h"
 
 #include <cstdio>
@@ -662,3 +663,10 @@ int PanelHD1::GetTextResourceSize(int list) { return HD1Lists::TextSize(list); }
 long PanelHD1::GetTableResource(int table, int index) { return HD1Lists::Table(table, index); }
 
 int PanelHD1::GetTableResourceSize(int table) { return HD1Lists::TableSize(table); }
+
+int PanelHD1::BankRandomizeSupport(int kind) { return nautilus::RandomizeSupport(m_pAccess, kind, false); }
+
+int PanelHD1::BankRandomize(int kind, unsigned long job)
+{
+    return nautilus::RunBankRandomize(m_pAccess, kind, job, false);
+}

@@ -33,6 +33,9 @@ public:
     int GetTableResourceSize(int table) override;
     int PrepareToEditChild(int driverId, int index) override;
     int PostEditChild(int driverId, int index) override;
+    // The bank window's generators, on its generation thread.
+    int BankRandomizeSupport(int kind) override;
+    int BankRandomize(int kind, unsigned long job) override;
 
     static constexpr int GetProgramEditorID() { return nautilus::kProgramEditor; }
     static const uint16_t* GetProgramBankIDs() { return nautilus::NautilusProgramBankIDs; }

@@ -24,6 +24,9 @@ class CWnd;
 // Shows a modal alert and returns the pressed button's code. Off the main thread it shows
 // nothing and returns 2 at once.
 HS_API int MessageBox(CWnd* window, const char* text, const char* caption, UINT type);
+// The box shown later on the main thread, not waited for; from any thread, as a worker tells
+// what it could not do.
+HS_API void HsPostMessageBox(const char* text, const char* caption, UINT type);
 HS_API int DisplayError(const char* text);
 HS_API int AfxMessageBox(const char* text, UINT type = 0, UINT helpId = 0);
 
