@@ -20,8 +20,7 @@
 namespace {
 
 struct Loaded {
-    pluginhost::Transport transport;
-    std::unique_ptr<pluginhost::AuInstance> instance;
+    benchhome::LoadedPlugin<pluginhost::AuInstance>* plugin;
     TvAuHostCallbacks callbacks{};
 };
 
@@ -29,30 +28,24 @@ struct Loaded {
 Loaded& Plugin()
 {
     static Loaded* loaded = [] {
-        benchhome::UseOwnHome("/tmp/tv-au-bench-XXXXXX");
         auto* made = new Loaded;
-        std::string error;
-        made->instance = pluginhost::AuInstance::Load(
-            tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW}), made->transport, &error);
-        if (!made->instance) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
+        made->plugin = benchhome::LoadPlaying<pluginhost::AuInstance>(
+            "/tmp/tv-au-bench-XXXXXX", [](pluginhost::Transport& transport, std::string* error) {
+                return pluginhost::AuInstance::Load(
+                    tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW}), transport, error);
+            });
         // The host's own callbacks, as the unit holds them.
         uint32_t size = sizeof made->callbacks;
-        made->instance->Property(kTvAuPropertyHostCallbacks, 0, &made->callbacks, &size);
-        made->transport.Play();
+        made->plugin->instance->Property(kTvAuPropertyHostCallbacks, 0, &made->callbacks, &size);
         return made;
     }();
     return *loaded;
 }
 
-using benchhome::kFrames;
-
 void BM_Render(benchmark::State& state)
 {
-    Loaded& plugin = Plugin();
-    benchhome::RenderBlocks(state, *plugin.instance, plugin.transport);
+    Loaded& loaded = Plugin();
+    benchhome::RenderBlocks(state, *loaded.plugin->instance, loaded.plugin->transport);
 }
 BENCHMARK(BM_Render);
 
@@ -60,24 +53,16 @@ BENCHMARK(BM_Render);
 // as the unit asks them.
 void BM_ZeroAndAskTime(benchmark::State& state)
 {
-    Loaded& plugin = Plugin();
-    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
-    const TvAuHostCallbacks& host = plugin.callbacks;
-    for (auto _ : state) {
-        const pluginhost::TimeSnapshot time = plugin.transport.Current();
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
+    Loaded& loaded = Plugin();
+    const TvAuHostCallbacks& host = loaded.callbacks;
+    benchhome::ZeroAndAskTime(state, loaded.plugin->transport, [&host] {
         int playing = 0, changed = 0, cycling = 0;
         double sample = 0, cycleStart = 0, cycleEnd = 0, beat = 0, tempo = 0;
         benchmark::DoNotOptimize(
             host.transportState(host.hostUserData, &playing, &changed, &sample, &cycling, &cycleStart, &cycleEnd));
         benchmark::DoNotOptimize(host.beatAndTempo(host.hostUserData, &beat, &tempo));
         benchmark::DoNotOptimize(beat);
-        plugin.transport.Advance(kFrames, time);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_ZeroAndAskTime);
 

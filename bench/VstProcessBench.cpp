@@ -18,31 +18,18 @@
 
 namespace {
 
-struct Loaded {
-    pluginhost::Transport transport;
-    std::unique_ptr<pluginhost::VstInstance> instance;
-};
+using Loaded = benchhome::LoadedPlugin<pluginhost::VstInstance>;
 
 // One instance for the whole run, made on first use.
 Loaded& Plugin()
 {
-    static Loaded* loaded = [] {
-        // No editor is opened: the plug-in runs as it does in a host without a display.
-        benchhome::UseOwnHome("/tmp/tv-vst-bench-XXXXXX");
-        auto* made = new Loaded;
-        std::string error;
-        made->instance = pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), made->transport, &error);
-        if (!made->instance) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-        made->transport.Play();
-        return made;
-    }();
+    // No editor is opened: the plug-in runs as it does in a host without a display.
+    static Loaded* loaded = benchhome::LoadPlaying<pluginhost::VstInstance>(
+        "/tmp/tv-vst-bench-XXXXXX", [](pluginhost::Transport& transport, std::string* error) {
+            return pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), transport, error);
+        });
     return *loaded;
 }
-
-using benchhome::kFrames;
 
 void BM_ProcessReplacing(benchmark::State& state)
 {
@@ -56,19 +43,11 @@ BENCHMARK(BM_ProcessReplacing);
 void BM_ZeroAndAskTime(benchmark::State& state)
 {
     Loaded& plugin = Plugin();
-    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.5f);
     AEffect* effect = plugin.instance->Effect();
-    for (auto _ : state) {
-        const pluginhost::TimeSnapshot time = plugin.transport.Current();
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
+    benchhome::ZeroAndAskTime(state, plugin.transport, [effect] {
         benchmark::DoNotOptimize(pluginhost::VstInstance::HostCallback(
             effect, vst::kGetTime, 0, vst::kTransportPlaying | vst::kPpqPosValid, nullptr, 0));
-        plugin.transport.Advance(kFrames, time);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::DoNotOptimize(right.data());
-        benchmark::ClobberMemory();
-    }
+    });
 }
 BENCHMARK(BM_ZeroAndAskTime);
 

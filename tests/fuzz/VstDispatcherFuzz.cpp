@@ -9,48 +9,37 @@
 #include <string>
 #include <vector>
 
-#include "TempHome.h"
 #include "VstInstance.h"
-#include "hostshim/MsgBox.h"
+#include "PluginFuzz.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
 namespace {
 
+constexpr const char* kFuzzer = "VST dispatcher fuzzer";
+
 void Check(bool condition, const char* what)
 {
-    if (!condition) {
-        std::fprintf(stderr, "VST dispatcher fuzzer: %s\n", what);
-        abort();
-    }
+    tvfuzz::Check(kFuzzer, condition, what);
 }
 
-pluginhost::Transport g_transport;
-pluginhost::VstInstance* g_instance = nullptr;
-
-void SetUp()
+pluginhost::VstInstance& Instance()
 {
-    if (g_instance != nullptr)
-        return;
-    tvtest::SetUpTempHome("tvfuzz");
-    // A refused chunk's box is answered, not waited for.
-    HsSetAlertHook([](const HsAlert&, void*) { return 1; }, nullptr);
-    std::string error;
-    auto instance = pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), g_transport, &error);
-    Check(instance != nullptr, error.c_str());
-    g_instance = instance.release();
+    return tvfuzz::LoadOnce<pluginhost::VstInstance>(kFuzzer, [](pluginhost::Transport& transport, std::string* error) {
+        return pluginhost::VstInstance::Load(tvtest::InstallVstPlugin(), transport, error);
+    });
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetUp();
+    pluginhost::VstInstance& instance = Instance();
     if (size == 0)
         return 0;
     const int entry = data[0] % 3;
     std::vector<uint8_t> bytes(data + 1, data + size);
     if (entry < 2) {
-        g_instance->Dispatch(vst::kSetChunk, entry, static_cast<intptr_t>(bytes.size()),
+        instance.Dispatch(vst::kSetChunk, entry, static_cast<intptr_t>(bytes.size()),
                              bytes.empty() ? nullptr : bytes.data());
     } else {
         // Events as the host lays them out, their types and sizes as the bytes say.
@@ -68,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 events[i].midiData[b] = static_cast<char>(at[1 + b]);
             slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
         }
-        g_instance->Dispatch(vst::kProcessEvents, 0, 0, header);
+        instance.Dispatch(vst::kProcessEvents, 0, 0, header);
     }
     std::vector<uint8_t> state;
-    Check(g_instance->SaveState(&state), "no state after the entry");
+    Check(instance.SaveState(&state), "no state after the entry");
     Check(state.size() > 12 && std::string(state.begin(), state.begin() + 4) == "KLZD", "a state that is no state");
-    const AEffect* effect = g_instance->Effect();
+    const AEffect* effect = instance.Effect();
     Check(effect->numOutputs == 2 && effect->numInputs == 0 && effect->numPrograms == 1, "the record changed");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "controls/VTCommon.h"
 #include "hostshim/App.h"
 #include "hostshim/Wnd.h"
+#include "tests/plugins/helpers/PluginInWindow.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
 namespace {
@@ -23,38 +24,16 @@ using pluginhost::HostWindow;
 
 constexpr UINT kEditorEvent = 32881;  // an editor block's value change or gesture for the host
 
-class AuView : public ::testing::Test {
+class AuView : public tvtest::PluginInWindow<AuInstance> {
 protected:
     static void SetUpTestSuite()
     {
-        s_plugin = new std::string(tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW}));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_plugin;
-        s_plugin = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
-        std::string error;
-        instance = AuInstance::Load(*s_plugin, transport, &error);
-        ASSERT_TRUE(instance) << error;
-    }
-    void TearDown() override
-    {
-        instance.reset();
-        window.Close();
+        UsePlugin(tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW}));
     }
     // The host's loop: its window's events and the plug-in's, every 10 ms.
     void Idle(int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            window.Pump();
-            HsRunPendingEvents(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        IdleWith(ms, [] { HsRunPendingEvents(0); });
     }
     static void Settle(void* self) { static_cast<AuView*>(self)->Idle(400); }
     void* Link()
@@ -64,14 +43,7 @@ protected:
         instance->Property(64000, 0, &link, &size);
         return link;
     }
-
-    static std::string* s_plugin;
-    pluginhost::Transport transport;
-    std::unique_ptr<AuInstance> instance;
-    HostWindow window;
 };
-
-std::string* AuView::s_plugin = nullptr;
 
 TEST_F(AuView, OpensInTheHostsWindowClosesWhenReleasedAndOpensAgain)
 {

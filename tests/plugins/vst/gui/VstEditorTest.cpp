@@ -16,6 +16,8 @@
 #include "VstInstance.h"
 #include "hostshim/App.h"
 #include "midi/MidiMonitor.h"
+#include "tests/plugins/helpers/FindWindow.h"
+#include "tests/plugins/helpers/PluginInWindow.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 #include "tests/studio/helpers/OpenSheet.h"
 #include "tests/studio/helpers/SheetAnswer.h"
@@ -25,42 +27,26 @@ namespace {
 using pluginhost::HostWindow;
 using pluginhost::VstInstance;
 
-class VstEditor : public ::testing::Test {
+class VstEditor : public tvtest::PluginInWindow<VstInstance> {
 protected:
     static void SetUpTestSuite()
     {
         // The module in the user's instrument folder, where its INI may be changed.
         tvtest::ChangeDemoIni("");
-        s_plugin = new std::string(tvtest::InstallVstPlugin());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_plugin;
-        s_plugin = nullptr;
+        UsePlugin(tvtest::InstallVstPlugin());
     }
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display";
-        std::string error;
-        instance = VstInstance::Load(*s_plugin, transport, &error);
-        ASSERT_TRUE(instance) << error;
+        PluginInWindow::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(instance->EditorSize(&width, &height));
         ASSERT_TRUE(window.Open(width, height, "Demo Synth"));
-    }
-    void TearDown() override
-    {
-        instance.reset();
-        window.Close();
     }
     // The host's loop: its window's events and the editor's idle time, every 10 ms.
     void Idle(int ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            window.Pump();
-            instance->IdleEditor();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        IdleWith(ms, [this] { instance->IdleEditor(); });
     }
     // The host's loop until done answers true, at most ms; done's last answer.
     template <typename Done>
@@ -73,15 +59,9 @@ protected:
     }
     static void Settle(void* self) { static_cast<VstEditor*>(self)->Idle(400); }
 
-    static std::string* s_plugin;
-    pluginhost::Transport transport;
-    std::unique_ptr<VstInstance> instance;
-    HostWindow window;
     int width = 0;
     int height = 0;
 };
-
-std::string* VstEditor::s_plugin = nullptr;
 
 TEST_F(VstEditor, OpensInsideTheHostsWindowClosesAndOpensAgain)
 {
@@ -199,21 +179,6 @@ TEST_F(VstEditor, TheSetSettingsSheetOpensFromTheEditorsSetAndItsOkIsKept)
 
 }  // namespace
 
-// The window of the given class at or below window, depth first, each window once; null when
-// none.
-CWnd* FindWindowOfClass(CWnd* window, const char* name, std::set<CWnd*>* seen)
-{
-    if (window == nullptr || !seen->insert(window).second)
-        return nullptr;
-    if (std::string(window->GetRuntimeClass()->m_lpszClassName) == name)
-        return window;
-    for (CWnd* child = window->GetWindow(GW_CHILD); child != nullptr && !seen->count(child);
-         child = child->GetWindow(GW_HWNDNEXT))
-        if (CWnd* found = FindWindowOfClass(child, name, seen))
-            return found;
-    return nullptr;
-}
-
 TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop)
 {
     constexpr size_t kMfxBlockSize = 286;
@@ -230,7 +195,7 @@ TEST_F(VstEditor, TheHostsTransportReachesTheSetAsStartSongPositionClocksAndStop
     client->SendMessage(32870, 0, 0);  // the monitor pane, as the set's View menu shows it
     Idle(300);
     std::set<CWnd*> seen;
-    auto* monitor = static_cast<TVTMonText*>(FindWindowOfClass(client, "TVTMonText", &seen));
+    auto* monitor = static_cast<TVTMonText*>(tvtest::FindWindowOfClass(client, "TVTMonText", &seen));
     ASSERT_NE(monitor, nullptr) << "the monitor pane";
     // System messages shown, as its menu's System entry shows them.
     monitor->SendMessage(WM_COMMAND, kMonCmdSystem, 0);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "VstInstance.h"
@@ -12,13 +11,12 @@
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "tests/plugins/helpers/PluginOverJack.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
 
 namespace {
 
 using tvtest::Bytes;
-
-constexpr int kWaitMs = 5000;
 
 // Offsets in the settings blocks of the state chunk.
 constexpr size_t kMfxBlockSize = 286;
@@ -35,55 +33,15 @@ std::vector<Bytes> ChannelMessages(const std::vector<Bytes>& messages)
     return channel;
 }
 
-class VstOverJack : public ::testing::Test {
+class VstOverJack : public tvtest::PluginOverJack<pluginhost::VstInstance> {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(session.Open("tvvst"), "");
-        emulator = &session.Emulator();
-        plugin = tvtest::InstallVstPlugin();
-        // The plug-in's ports: the emulator's, as the user picked them in the stand-alone.
-        tvtest::ChoosePluginPorts("Demo Synth", emulator->OutputPortName(), emulator->InputPortName());
-        std::string error;
-        instance = pluginhost::VstInstance::Load(plugin, transport, &error);
-        ASSERT_TRUE(instance) << error;
+        OpenSession("tvvst");
+        if (HasFatalFailure())
+            return;
+        LoadPlugin(tvtest::InstallVstPlugin());
     }
-    void TearDown() override
-    {
-        if (host)
-            host->Stop();
-        host.reset();
-        instance.reset();
-        session.Close();
-    }
-
-    // The instance's state with the settings bytes changed, restored by the host as with a song.
-    void RestoreWith(const std::vector<std::tuple<const char*, size_t, size_t, uint8_t>>& changes)
-    {
-        std::vector<uint8_t> state;
-        ASSERT_TRUE(instance->SaveState(&state));
-        for (const auto& [tag, size, offset, value] : changes)
-            ASSERT_TRUE(tvtest::SetSettingsByte(&state, tag, size, offset, value)) << tag << " " << offset;
-        ASSERT_TRUE(instance->RestoreState(state));
-    }
-    // Waits until count more messages came, then for the quiet after them, running the host's
-    // events meanwhile as its main loop would; what came.
-    std::vector<Bytes> Receive(size_t count)
-    {
-        for (int waited = 0; waited < kWaitMs && emulator->Received().size() < count; waited += 20)
-            HsRunPendingEvents(20);
-        HsRunPendingEvents(300);
-        std::vector<Bytes> received = emulator->Received();
-        emulator->ClearReceived();
-        return received;
-    }
-
-    std::string plugin;
-    tvtest::JackSession session;
-    tvtest::InstrumentEmulator* emulator = nullptr;
-    pluginhost::Transport transport;
-    std::unique_ptr<pluginhost::VstInstance> instance;
-    std::unique_ptr<pluginhost::Host> host;
 };
 
 TEST_F(VstOverJack, TheHostsParameterReachesTheInstrumentAndAnotherInstanceRestoresIt)
