@@ -237,6 +237,10 @@ void VTEditDoc::MakeCallback()
 
 void VTEditDoc::ResetDataPtrs()
 {
+    // The window keeps the file's header too: a set restored by a plug-in host frees the old
+    // file, and the window's next activation read its channel and ports there.
+    if (m_pWindow != nullptr)
+        m_pWindow->m_pSynth = m_pDataFile != nullptr ? GetSynth(m_pDataFile) : nullptr;
     if (!m_pDataFile) {
         m_pInfo = nullptr;
         m_extras.m_pDataFile = nullptr;
