@@ -248,8 +248,10 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
         } else if (id == kForm || id == kProp || little) {
             if (inList)
                 total += GroupSpace(sizeof(DataFile));
-            // The extension's head a member gets when its form has none.
+            // The extension's head a member gets when its form has none, and the tag part of
+            // one patch.
             bool extension = false;
+            bool tags = false;
             for (size_t c = body + 4; c + 8 <= stop;) {
                 DWORD chunk = GetBE32(bytes + c);
                 DWORD size = GetBE32(bytes + c + 4);
@@ -264,10 +266,13 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
                 if (size > 0 && minimum < kTransient)
                     total += GroupSpace(BlockSize(size, minimum));
                 extension = extension || (chunk == MakeId("XTRA") && size > 0);
+                tags = tags || (chunk == MakeId("FIND") && size > 0);
                 c += 8 + size + ((size & 1) && stop - c - 8 - size > 0 ? 1 : 0);
             }
             if (!extension)
                 total += GroupSpace(kXtraHeadSize);
+            if (!tags)
+                total += GroupSpace(TagPartLength(nullptr));
         } else {
             break;
         }
@@ -529,6 +534,14 @@ void Complete(VTBasics* basics, FormSource& in, DataFile* data, bool asMember, i
     }
     if (!(asMember || mode == 1 || mode == 2) || !basics)
         return;
+    // The tag part the completion adds to a form without one comes from the file's group too.
+    if (mode != 1 && !data->m_pFind) {
+        const DWORD length = TagPartLength(data);
+        if (char* tags = length != 0 ? in.Block(length, 0) : nullptr) {
+            data->m_pFind = tags;
+            data->m_findLen = length;
+        }
+    }
     basics->AddDataFileComponents(data, mode, nullptr);
     if ((mode == 0 || mode == 1) && GetSynth(data)) {
         const DWORD patches = GetSynth(data)->m_patchCount;
