@@ -164,8 +164,9 @@ namespace {
 // come from the heap.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMappedGroup = kHugePage;
-// A group taken unsized is address space of this size at least; a smaller one is sized first.
-constexpr std::size_t kUnsizedGroup = std::size_t{32} << 20;
+// A group taken unsized is address space of this size at least (a file of 2 MB, whose parts'
+// group may take eight times that): sizing a smaller one first costs less than its pages.
+constexpr std::size_t kUnsizedGroup = std::size_t{16} << 20;
 // Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
 // part written past its end is caught as it is in a block of its own.
 #ifdef TV_ASAN
