@@ -248,11 +248,11 @@ TEST_F(AutoSenseOverJack, AReplyCountsByWhenItCameNotByWhenTheDialogTookIt)
         int lateMs;   // the reply sent this late
         int found;
     };
+    // The wait is the fixture's 1000 ms.
     const Case cases[] = {
-        {"a reply in time while the main thread is busy", 900, 0, 1},
-        {"a reply after the wait", 0, 800, 0},
+        {"a reply in time while the main thread is busy", 2500, 0, 1},
+        {"a reply after the wait", 0, 3000, 0},
     };
-    SetKey("Device Inquiry", "Separation", "300");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(tvtest::OpenTransportPorts(*m_emulator));
