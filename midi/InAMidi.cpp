@@ -499,6 +499,37 @@ void GetRingPositions(int* shortWrite, int* sysExWrite, int* sysExTimeWrite)
     *sysExTimeWrite = g_inSysXWrite.load(std::memory_order_acquire);
 }
 
+bool WaitForMidiInPosted(int timeoutMs)
+{
+    int shortMark = 0, sysExPosition = 0, sysExMark = 0;
+    {
+        HsCriticalLock hold(&g_inputLock);
+        GetRingPositions(&shortMark, &sysExPosition, &sysExMark);
+    }
+    // Whether the reader at read has taken the entry before mark, in a ring of size entries
+    // whose writer is at write: the reader never passes the writer.
+    const auto taken = [](int read, int mark, int write, int size) {
+        const int toMark = (mark - read + size) % size;
+        return toMark == 0 || toMark > (write - read + size) % size;
+    };
+    const DWORD start = GetCurrentTime();
+    for (;;) {
+        if (!g_readerActive.load(std::memory_order_acquire))
+            return true;
+        if (taken(g_readShort.load(std::memory_order_acquire), shortMark, g_inBot.load(std::memory_order_acquire),
+                  kInBufferSize) &&
+            taken(g_readSysXTime.load(std::memory_order_acquire), sysExMark,
+                  g_inSysXWrite.load(std::memory_order_acquire), kInSysXTimes))
+            break;
+        if (GetCurrentTime() - start > static_cast<DWORD>(timeoutMs))
+            return false;
+        Sleep(2);
+    }
+    // The thread posts what it took under the frame lock.
+    HsCriticalLock hold(&g_frameLock);
+    return true;
+}
+
 int MidiInGetMsg(DWORD* time, DWORD* message, int* port, int* shortRead, int* sysExRead,
                  int* sysExTimeIndex, unsigned char** data)
 {

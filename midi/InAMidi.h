@@ -58,6 +58,11 @@ bool OpenDistributeThread();
 void CloseDistributeThread();
 
 void GetRingPositions(int* shortWrite, int* sysExWrite, int* sysExTimeWrite);
+
+// Waits until what came in before the call has been posted to the frames (at once when no
+// distribution thread runs, as nothing then will be); false when that takes over timeoutMs. A
+// frame that then handles its queue has seen all of it.
+bool WaitForMidiInPosted(int timeoutMs);
 // Takes the next message in time order from the caller's positions: 0 none, 1 short message,
 // 2 SysEx (*data a new[] length-prefixed block the caller frees, else null).
 int MidiInGetMsg(DWORD* time, DWORD* message, int* port, int* shortRead, int* sysExRead,

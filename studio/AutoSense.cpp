@@ -248,6 +248,8 @@ constexpr int kNameText = 16004;
 constexpr int kDeviceText = 16006;
 constexpr int kInTextId = 16005;
 constexpr int kOutTextId = 16007;
+// How long the search waits for the dialog to take what the MIDI input took in time.
+constexpr int kCatchUpMs = 5000;
 
 // The running worker; null when none.
 std::atomic<CWinThread*> AutosenseThread{nullptr};
@@ -346,14 +348,37 @@ void DrvAutoConfig::ClearReply()
     replyReceived = false;
 }
 
-bool DrvAutoConfig::TakeReply(std::vector<BYTE>* bytes, int* port)
+bool DrvAutoConfig::TakeReply(std::vector<BYTE>* bytes, int* port, DWORD arrivedBy)
 {
     HsCriticalLock hold(&replyLock);
-    if (!replyReceived)
+    if (!replyReceived || static_cast<int32_t>(replyTime - arrivedBy) > 0)
         return false;
     const size_t keep = std::min<size_t>(replyBytes.size(), 1000);
     bytes->assign(replyBytes.begin(), replyBytes.begin() + static_cast<long>(keep));
     *port = replyPort;
+    return true;
+}
+
+// A reply the device sent in time counts though the main thread, busy elsewhere, has not handed
+// it to the dialog yet: the wait for a reply is the device's, not the program's.
+bool DrvAutoConfig::TakeReplyInTime(std::vector<BYTE>* bytes, int* port)
+{
+    const DWORD now = GetCurrentTime();
+    return TakeReply(bytes, port, now) || (CatchUp() && TakeReply(bytes, port, now));
+}
+
+bool DrvAutoConfig::CatchUp()
+{
+    if (!WaitForMidiInPosted(kCatchUpMs))
+        return false;
+    const unsigned asked = ++catchUpAsked;
+    Post(kCaughtUp, asked);
+    const DWORD start = GetCurrentTime();
+    while (caughtUp.load() != asked) {
+        if (cancelState.load() != 0 || GetCurrentTime() - start > static_cast<DWORD>(kCatchUpMs))
+            return false;
+        Sleep(2);
+    }
     return true;
 }
 
@@ -543,7 +568,7 @@ void DrvAutoConfig::DeviceInquiry(const char* ini)
                 services->SendDataPort(inquiry, sizeof inquiry, static_cast<BYTE>(j));
                 Sleep(static_cast<DWORD>(s.separation));
                 int port = 0;
-                if (!TakeReply(&reply, &port))
+                if (!TakeReplyInTime(&reply, &port))
                     continue;
                 const int start = autosense::IdentityDataStart(s, reply.data(), reply.size());
                 if (start < 0)
@@ -766,6 +791,7 @@ void DrvAutoConfig::OnMidiIn(LPARAM lParam)
         HsCriticalLock hold(&replyLock);
         replyBytes.assign(record->data + 4, record->data + 4 + length);
         replyPort = static_cast<int>(record->port);
+        replyTime = record->time;
         replyReceived = true;
     }
     delete[] record->data;
@@ -814,6 +840,9 @@ int DrvAutoConfig::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_VT_MIDIIN:
         OnMidiIn(lParam);
+        return 1;
+    case kCaughtUp:
+        caughtUp.store(static_cast<unsigned>(wParam));
         return 1;
     case kRange:
         progress.SetRange32(0, static_cast<int>(wParam));

@@ -91,6 +91,7 @@ public:
     static constexpr UINT kNotFound = 32873;
     static constexpr UINT kError = 32874;  // lParam a new[] text the dialog shows and frees
     static constexpr UINT kPorts = 32875;
+    static constexpr UINT kCaughtUp = 32876;  // wParam the worker's number of the request
 
     DrvAutoConfig(TVTDrvLst* window, VTDrvList* instrument, VTBasics* services, int inCount,
                   int outCount, const char* errorDocument, bool showMessages);
@@ -113,8 +114,11 @@ public:
     void PostError(const char* text);
     // Writes what was found into the node and its drivers and posts it.
     void Configure(int device, int inPort, int outPort, int set, bool full);
-    // The reply taken since the last clear, or empty.
-    bool TakeReply(std::vector<BYTE>* bytes, int* port);
+    // The reply taken since the last clear that reached the MIDI input by `arrivedBy` (the
+    // clock of GetCurrentTime); false when there is none.
+    bool TakeReply(std::vector<BYTE>* bytes, int* port, DWORD arrivedBy);
+    // The reply that reached the MIDI input by now, though the dialog has yet to take it.
+    bool TakeReplyInTime(std::vector<BYTE>* bytes, int* port);
     void ClearReply();
     int Cancelled() const { return cancelState.load(); }
 
@@ -132,12 +136,19 @@ public:
     bool replyReceived = false;
     std::vector<BYTE> replyBytes;
     int replyPort = 0;
+    DWORD replyTime = 0;  // when it reached the MIDI input
+    // The last of the worker's requests that the dialog caught up with, and the worker's count.
+    std::atomic<unsigned> caughtUp{0};
+    unsigned catchUpAsked = 0;
     bool showMessages;
     bool found = false;
     CWinThread* worker = nullptr;
     CProgressCtrl progress;
 
 private:
+    // Waits until the dialog has handled what the MIDI input took by now; false when it could
+    // not within a few seconds or the search was cancelled.
+    bool CatchUp();
     void Finish();
     void OnFound(int set);
     void OnNotFound(std::vector<DWORD>* versions, bool minimumVersion);

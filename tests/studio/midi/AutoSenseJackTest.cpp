@@ -5,11 +5,13 @@
 // All end the search, and a search that finds nothing says so.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/DataFile.h"
@@ -232,6 +234,52 @@ TEST_F(AutoSenseOverJack, RepliesThatAreNotTheModulesIdentityAreIgnored)
         ASSERT_EQ(m_session.Open("tvsense"), "");
         m_emulator = &m_session.Emulator();
         ASSERT_TRUE(tvtest::OpenTransportPorts(*m_emulator));
+    }
+}
+
+// The wait after an inquiry is the device's: a reply that reached the MIDI input in time counts
+// though the main thread, busy elsewhere, hands it to the dialog only later; one that came after
+// the wait is lost.
+TEST_F(AutoSenseOverJack, AReplyCountsByWhenItCameNotByWhenTheDialogTookIt)
+{
+    struct Case {
+        const char* what;
+        int busyMs;   // the main thread busy from the inquiry's arrival at the instrument
+        int lateMs;   // the reply sent this late
+        int found;
+    };
+    // The wait is the fixture's 1000 ms.
+    const Case cases[] = {
+        {"a reply in time while the main thread is busy", 2500, 0, 1},
+        {"a reply after the wait", 0, 3000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(tvtest::OpenTransportPorts(*m_emulator));
+        m_emulator->AnswerDeviceInquiry(DemoIdentity());
+        if (c.lateMs > 0)
+            m_emulator->DelayReply(0, c.lateMs);
+        VTDrvList* node = AddDemo();
+        ASSERT_NE(node, nullptr);
+        tvtest::AlertRecorder alerts;
+        tvtest::DialogAnswer busy(16005, [&](CDialog&) {
+            if (c.busyMs > 0 && m_emulator->WaitForReceived(1, 5000))
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.busyMs));
+        });
+        EXPECT_EQ(Sense(node), c.found);
+        EXPECT_TRUE(busy.Answered());
+        ASSERT_EQ(alerts.Alerts().size(), 1u);
+        EXPECT_EQ(alerts.Alerts()[0].text.rfind(c.found != 0 ? "AutoSense configuration successful for the Demo Synth."
+                                                              : "A compatible Demo Synth was not detected.",
+                                                0),
+                  0u)
+            << alerts.Alerts()[0].text;
+        EXPECT_EQ(node->m_autoSensed, c.found);
+        StudioDoc.DeleteAllDrivers(0);
+        tvtest::CloseTransportPorts();
+        m_session.Close();
+        ASSERT_EQ(m_session.Open("tvsense"), "");
+        m_emulator = &m_session.Emulator();
     }
 }
 

@@ -60,10 +60,7 @@ inline bool DoubleClickPatch(XUser& user, TVTBankWindow* bank, int p)
     if (grid == nullptr || !PatchPoint(bank->grid, p, cell))
         return false;
     user.MoveTo(grid, cell.x, cell.y);
-    for (int i = 0; i < 2; ++i) {
-        user.Press();
-        user.Release();
-    }
+    user.DoubleClick();
     return true;
 }
 

@@ -79,6 +79,15 @@ void XUser::Release(unsigned button)
     Settle();
 }
 
+void XUser::DoubleClick(unsigned button)
+{
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(Of(m_display), button, True, CurrentTime);
+        XTestFakeButtonEvent(Of(m_display), button, False, CurrentTime);
+    }
+    Settle();
+}
+
 void XUser::Key(unsigned keyval, unsigned modifiers)
 {
     const unsigned held[] = {modifiers & GDK_CONTROL_MASK ? unsigned{GDK_KEY_Control_L} : 0u,

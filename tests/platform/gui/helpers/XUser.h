@@ -24,6 +24,10 @@ public:
     void Drag(GtkWidget* from, int x, int y, GtkWidget* to, int tx, int ty, int steps = 12);
     void Press(unsigned button = 1);
     void Release(unsigned button = 1);
+    // Two presses and releases in quick succession, as a hand double-clicks: they reach the
+    // server together, so their times stay within the double-click time however long the
+    // program takes over the first click.
+    void DoubleClick(unsigned button = 1);
     // Presses and releases the key of the GDK key value, with the GDK modifier mask's keys
     // (Control, Alt, Shift) held meanwhile.
     void Key(unsigned keyval, unsigned modifiers = 0);

@@ -1,7 +1,8 @@
 // The VST instrument's editor in the test host's window, its set on the demo instrument
 // emulated over the JACK server: a knob turned in the editor goes to the instrument and to the
 // host as an automated parameter, inside the begin and end of the edit, unless the instrument
-// offers the host no parameters; the host's transport sends the set by the set's settings.
+// offers the host no parameters; the host's transport sends the set by the set's settings; the
+// set window's Receive gets the component picked in its list from the instrument.
 // The plug-in reads the instrument's settings once a process: each test needs a process of its own.
 #include <gtest/gtest.h>
 
@@ -17,16 +18,22 @@
 #include "HostWindow.h"
 #include "VstInstance.h"
 #include "core/DataFile.h"
-#include "core/SharedDialogs.h"
 #include "core/EdExtras.h"
+#include "core/SharedDialogs.h"
+#include "core/TVTIconBar2.h"
 #include "core/disk/VTDataList.h"
 #include "editor/TVTEdit.h"
+#include "editor/VTEditDoc.h"
 #include "gtk/private/NativeWidgets.h"
 #include "hostshim/App.h"
 #include "hostshim/Messages.h"
 #include "midi/DemoInstrument.h"
 #include "midi/InstrumentEmulator.h"
 #include "midi/JackSession.h"
+#include "sets/SetInstrument.h"
+#include "sets/TVTGrpWindow.h"
+#include "sets/VTGroupCustomCtl.h"
+#include "sets/VTGrpDoc.h"
 #include "shell/ShellMessages.h"
 #include "tests/platform/gui/helpers/GdkInput.h"
 #include "tests/plugins/vst/helpers/VstSetup.h"
@@ -112,6 +119,12 @@ protected:
         }, kWaitMs);
         return found;
     }
+    // Far apart in time from the last press: a press of its own, never a double click.
+    guint32 NextPressTime()
+    {
+        m_time = std::max(m_time + 2000, static_cast<guint32>(g_get_monotonic_time() / 1000));
+        return m_time;
+    }
     // A press on the knob's dial, a drag of down pixels (up when negative) and the release.
     void Drag(int down)
     {
@@ -119,13 +132,19 @@ protected:
         ASSERT_NE(view, nullptr);
         const double x = kKnobLeft + 24 - editor->m_scrollX;
         double y = kKnobTop + 24 - editor->m_scrollY;
-        // Far apart in time from the last: a press of its own, never a double click.
-        m_time = std::max(m_time + 2000, static_cast<guint32>(g_get_monotonic_time() / 1000));
-        tvtest::Button(view, GDK_BUTTON_PRESS, x, y, m_time);
+        tvtest::Button(view, GDK_BUTTON_PRESS, x, y, NextPressTime());
         for (int step = 1; step <= 8; ++step) {
             y += down / 8.0;
             tvtest::Motion(view, x, y, m_time + 10 * step, GDK_BUTTON1_MASK);
         }
+        tvtest::Button(view, GDK_BUTTON_RELEASE, x, y, m_time + 100, GDK_BUTTON1_MASK);
+    }
+    // A press and release at x, y of a window.
+    void Click(CWnd* window, int x, int y)
+    {
+        GdkWindow* view = gtk_widget_get_window(HsWidgetOf(window->m_hWnd));
+        ASSERT_NE(view, nullptr);
+        tvtest::Button(view, GDK_BUTTON_PRESS, x, y, NextPressTime());
         tvtest::Button(view, GDK_BUTTON_RELEASE, x, y, m_time + 100, GDK_BUTTON1_MASK);
     }
     // The first press on a control of an editor without data asks what to do; Get, as a user
@@ -256,6 +275,39 @@ TEST_F(VstEditorOverJack, AnInstrumentWithoutHostParametersTellsTheHostNothingOf
         << "the edit still goes to the instrument";
     IdleUntil([] { return false; }, 300);
     EXPECT_TRUE(instance->HostCalls().empty()) << "no begin, value or end of an edit";
+}
+
+TEST_F(VstEditorOverJack, TheSetWindowsReceiveGetsThePickedComponentFromTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(""));
+    auto* grp = dynamic_cast<TVTGrp*>(set);
+    ASSERT_NE(grp, nullptr);
+    ASSERT_NE(grp->ownedCtl, nullptr);
+    ASSERT_NE(grp->iconBar, nullptr);
+    const TVTIconBarButton* receive = grp->iconBar->GetButton(35782);
+    ASSERT_NE(receive, nullptr);
+    // Nothing is picked in the set's list when the editor opens: Receive has nothing to get.
+    EXPECT_EQ(receive->enabled, 0);
+    tvtest::Bytes memory = demo->Memory();
+    memory[kKnobInMemory] = 77;
+    demo->SetMemory(memory);
+    emulator->ClearReceived();
+    // The program's row picked in the list, as the user clicks it, then the bar's Receive.
+    VTComponent* row = nullptr;
+    for (Instrument* instrument : grp->ownedCtl->instruments)
+        for (VTComponent* component : instrument->components)
+            if (component->GetDataFile() == editor->m_pDoc->GetDataFile())
+                row = component;
+    ASSERT_NE(row, nullptr) << "the program has no row in the set's list";
+    Click(grp->ownedCtl, row->x + row->width / 2, row->y + row->height / 2);
+    ASSERT_TRUE(IdleUntil([&] { return receive->enabled != 0; }, kWaitMs)) << "the pick left Receive disabled";
+    CRect button;
+    ASSERT_TRUE(grp->iconBar->GetButtonRect(35782, &button));
+    Click(grp->iconBar, button.left + button.Width() / 2, button.top + button.Height() / 2);
+    EXPECT_TRUE(IdleUntil([&] { return editor->m_pExtras->m_pPatch[kKnobByte] == 77 && grp->doc->receiveMode == 0; },
+                          kWaitMs))
+        << "the instrument's program did not reach the set";
+    EXPECT_EQ(emulator->Received(), (std::vector<tvtest::Bytes>{DemoInstrument::Message(0, 0x11)}));
 }
 
 }  // namespace
