@@ -16,6 +16,7 @@
 #include "core/VTBasics.h"
 #include "core/codec/PatchNames.h"
 #include "hostshim/App.h"
+#include "hostshim/Controls.h"
 #include "hostshim/Dc.h"
 #include "hostshim/FreeFunctions.h"
 #include "hostshim/Gdi.h"
@@ -29,8 +30,6 @@ constexpr UINT kMsgActivate = 219;
 constexpr UINT kMsgHScroll = 220;
 constexpr UINT kCmdHelp = 998;
 constexpr int kEditChange = 4;   // EN_CHANGE
-constexpr int kLbSelChange = 1;  // LBN_SELCHANGE
-constexpr int kLbDblClk = 2;     // LBN_DBLCLK
 constexpr int kLineBuffer = 96;  // holds what GetPatchName writes
 // Where the generator's graph lies in its dialog's layout.
 constexpr int kGraphLeft = 148;
@@ -291,7 +290,7 @@ int VTBankAuditionDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (Control(wParam)) {
         case kList:
-            if (Code(wParam) == kLbSelChange)
+            if (Code(wParam) == LBN_SELCHANGE)
                 OnSelchangePatchList();
             return 1;
         case kDestination:
@@ -638,7 +637,7 @@ void VTBankSortDlg::OnOK()
 int VTBankSortDlg::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && Control(wParam) == kList) {
-        if (Code(wParam) == kLbDblClk)
+        if (Code(wParam) == LBN_DBLCLK)
             OnOK();
         return 1;
     }
@@ -682,7 +681,7 @@ int VTBankUndo::MessageMap(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND) {
         switch (Control(wParam)) {
         case kList:
-            if (Code(wParam) == kLbDblClk && list.GetCurSel() >= 0) {
+            if (Code(wParam) == LBN_DBLCLK && list.GetCurSel() >= 0) {
                 OnOK();
                 return 1;
             }

@@ -264,10 +264,9 @@ void BM_Load_Fread(benchmark::State& state)
 BENCHMARK(BM_Load_Fread)->Unit(benchmark::kMillisecond);
 
 // The least a reader does that keeps every entry in a record of its own, as the data file is laid
-// out, with the entry's bytes beside it: one zeroed record and one block per entry that the
-// entry's bytes fill, copied once out of the file's mapped pages, as the reader takes them.
-// Whatever the reader adds is above this; the distance from this to the plain read is the record
-// layout's.
+// out, with a copy of the entry's bytes beside it: one zeroed record and one block per entry that
+// the entry's bytes fill, copied once out of the file's mapped pages. The reader keeps most parts
+// where they lie in the file it read whole, which no copy can match: it may go below this.
 void BM_Load_RecordFloor(benchmark::State& state)
 {
     struct Held {

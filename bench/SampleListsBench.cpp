@@ -2,9 +2,14 @@
 // of second-protocol replies for 16 libraries with one bank of each kind of 1,000 samples, fed
 // through the library's SysXFlow, against unpacking the same bytes with nautilus::Unpack into
 // plain arrays; and saving and loading that catalogue through "SampleInfo.bin", against fwrite
-// and fread of the same bytes (and against the same with the write flushed to the disk, as a
-// save that survives a power loss is).
+// and fread of the same bytes in the same folder.
+//
+// The save replaces the file durably: a temporary file flushed to the disk, renamed over the old
+// one, the folder flushed. On a busy disk those two flushes take longer than everything else, so
+// the plain calls are also timed doing the same (WriteDurablyReadBaseline); the CPU column
+// shows the work apart from the waits.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -227,6 +232,8 @@ void SaveAndLoad(benchmark::State& state)
     for (auto _ : state) {
         catalogue.m_changed = 1;
         catalogue.Save(host.access.get());
+        if (catalogue.m_changed)
+            state.SkipWithError("the save failed");
         // The file is read into an empty catalogue, as at the program's start.
         state.PauseTiming();
         catalogue.ClearArrays();
@@ -239,32 +246,42 @@ void SaveAndLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// fwrite and fread of the file's bytes; with `sync` the write is flushed to the disk before it
-// counts as done, as a save that survives a power loss is.
-void WriteRead(benchmark::State& state, bool sync)
+// fwrite and fread of the file's bytes, in the folder of the cache file. `durable` writes as the
+// save does: under a temporary name, flushed, renamed over the file, the folder flushed.
+void WriteRead(benchmark::State& state, bool durable)
 {
     Host host;
     RunPass(host, PassReplies());
     const std::vector<unsigned char> bytes = host.Catalogue().CacheBytes();
-    const std::string path = host.basics.folder + "/plain.bin";
+    std::string folder;
+    const std::string path = Nautilus::SampleInfoV2::CachePath(host.access.get(), &folder) + ".plain";
+    std::filesystem::create_directories(folder);
+    const std::string temporary = path + ".new";
     std::vector<unsigned char> back(bytes.size());
     for (auto _ : state) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        if (sync) {
-            std::fflush(out);
-            fsync(fileno(out));
-        }
+        std::FILE* out = std::fopen((durable ? temporary : path).c_str(), "wb");
+        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+            state.SkipWithError("fwrite failed");
+        if (durable && (std::fflush(out) != 0 || fsync(fileno(out)) != 0))
+            state.SkipWithError("fsync failed");
         std::fclose(out);
+        if (durable) {
+            const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (std::rename(temporary.c_str(), path.c_str()) != 0 || dir < 0 || fsync(dir) != 0)
+                state.SkipWithError("rename failed");
+            close(dir);
+        }
         std::FILE* in = std::fopen(path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
+        if (!in || std::fread(back.data(), 1, back.size(), in) != back.size())
+            state.SkipWithError("fread failed");
         std::fclose(in);
+        benchmark::DoNotOptimize(back.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
 void WriteReadBaseline(benchmark::State& state) { WriteRead(state, false); }
-void WriteSyncReadBaseline(benchmark::State& state) { WriteRead(state, true); }
+void WriteDurablyReadBaseline(benchmark::State& state) { WriteRead(state, true); }
 
 }  // namespace
 
@@ -272,4 +289,4 @@ BENCHMARK(SecondProtocolPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnpackBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(SaveAndLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteReadBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(WriteSyncReadBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteDurablyReadBaseline)->Unit(benchmark::kMillisecond);

@@ -271,6 +271,9 @@ bool IsBankFile(const DataFile* file);
 // The sizes of the text parts (AUTH ... LNAM and COMM) a patch gets and of each MIDI port name.
 constexpr DWORD kTextPerPatch = 256;
 constexpr DWORD kPortNameSize = 256;
+// The length of the tag part (FIND) a record is completed with: eight tags of 16 bytes for each
+// patch of a bank, else for its one patch; 0 when that length does not fit.
+DWORD TagPartLength(const DataFile* file);
 
 // A text part of one patch or a port name may hold a shared read-only block (SharedTextBlock):
 // most entries of a collection have the same empty texts and port names. Every reader sees a

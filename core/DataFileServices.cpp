@@ -150,6 +150,14 @@ bool SameName(const char* a, const char* b) { return macstricmp(a, b) == 0; }
 
 // ---- Completing a record ------------------------------------------------------------------------
 
+DWORD TagPartLength(const DataFile* file)
+{
+    const Synth* s = GetSynth(file);
+    const bool keepsBits = s != nullptr && s->m_keepsDefinedBits != 0;
+    const uint64_t n = keepsBits ? std::max<uint64_t>(s->m_patchCount, 1) : 1;
+    return Even(n * kTagsPerPatch);
+}
+
 bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
 {
     if (file == nullptr)
@@ -222,7 +230,7 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
         EnsureTextPart(&file->m_pBand, &file->m_bandLen, text);
         EnsureTextPart(&file->m_pLnam, &file->m_lnamLen, text);
         EnsureTextPart(&file->m_pComm, &file->m_commLen, text);
-        AllocChunk(&file->m_pFind, &file->m_findLen, Even(n * kTagsPerPatch));
+        AllocChunk(&file->m_pFind, &file->m_findLen, TagPartLength(file));
     }
 
     // 7. Port names: an unnamed port gets the name of the header's port, shared.

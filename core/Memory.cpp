@@ -151,14 +151,22 @@ struct BlockGroup {
     // that a block costs no locked instruction) and less those released; after, the blocks held.
     std::atomic<std::size_t> held{kMakerHold};
     std::size_t carved = 0;
+    // The room the maker filled itself (GroupFill), from the group's start.
+    std::size_t fillFrom = 0;
+    std::size_t fillTo = 0;
     static constexpr std::size_t kMakerHold = std::size_t{1} << 62;
 };
 
 namespace {
 
-// Large groups get pages of their own, huge where the system gives them; below this they come
-// from the heap.
-constexpr std::size_t kMappedGroup = std::size_t{32} << 20;
+// Large groups get pages of their own, huge where the system gives them (fresh small pages, each
+// faulted in alone, cost the first read of a library more than the read itself); below this they
+// come from the heap.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMappedGroup = kHugePage;
+// A group taken unsized is address space of this size at least (a file of 2 MB, whose parts'
+// group may take eight times that): sizing a smaller one first costs less than its pages.
+constexpr std::size_t kUnsizedGroup = std::size_t{16} << 20;
 // Blocks start 8-aligned; a sanitized build leaves a poisoned gap behind each one, so that a
 // part written past its end is caught as it is in a block of its own.
 #ifdef TV_ASAN
@@ -170,9 +178,10 @@ constexpr std::size_t kHead = (sizeof(BlockGroup) + 15) & ~std::size_t{15};
 // The registry keeps addresses with this bit set: ordered as the addresses are, but no pointer
 // to the leak checker, which would otherwise take every group as reachable.
 constexpr std::uintptr_t kHidden = std::uintptr_t{1} << 63;
-// The memory of the last group given back stays for the next group of about its size, as the
-// heap keeps what was freed: files read one after another then reuse it instead of faulting in
-// fresh pages. Not in a sanitized build, where a part used after its group went must be caught.
+// The memory of the last groups given back stays for the next groups of about their size, as the
+// heap keeps what was freed: files read one after another (a file's bytes and its records are a
+// group each) then reuse it instead of faulting in fresh pages. Not in a sanitized build, where a
+// part used after its group went must be caught.
 #ifdef TV_ASAN
 constexpr std::size_t kSpareMax = 0;
 #else
@@ -188,11 +197,18 @@ struct Memory {
     std::size_t Held() const { return pages ? written : size; }
 };
 
+constexpr int kSpares = 4;
+
 struct Groups {
     std::mutex lock;
     std::map<std::uintptr_t, std::size_t> bySpan;  // live groups: hidden first byte, size
     std::atomic<std::size_t> count{0};
-    Memory spare;
+    Memory spares[kSpares];
+#ifdef TV_ASAN
+    // The parts held in filled room, hidden first byte and length: what stays readable when the
+    // maker ends the group.
+    std::map<std::uintptr_t, unsigned> heldInFill;
+#endif
 };
 
 // Never destroyed: blocks may be released up to the process's end.
@@ -217,30 +233,64 @@ void FreeGroup(BlockGroup* group)
     Groups& groups = TheGroups();
     const std::size_t size = group->size;
     Memory memory{group, size, group->pages, std::max(group->used, group->zeroFrom)};
+    Memory evicted[kSpares + 1];
+    int evictedCount = 0;
     {
         std::lock_guard<std::mutex> hold(groups.lock);
         groups.bySpan.erase(reinterpret_cast<std::uintptr_t>(group) | kHidden);
         groups.count.store(groups.bySpan.size(), std::memory_order_release);
-        if (memory.Held() <= kSpareMax)
-            std::swap(memory, groups.spare);
+        if (memory.Held() <= kSpareMax) {
+            // Into a free place, else in place of the smallest; then the others go while all
+            // kept hold more than the bound.
+            int at = 0;
+            for (int i = 0; i < kSpares; ++i) {
+                if (groups.spares[i].at == nullptr) {
+                    at = i;
+                    break;
+                }
+                if (groups.spares[i].size < groups.spares[at].size)
+                    at = i;
+            }
+            std::swap(memory, groups.spares[at]);
+            evicted[evictedCount++] = memory;
+            memory = {};
+            std::size_t kept = 0;
+            for (const Memory& spare : groups.spares)
+                kept += spare.Held();
+            for (int i = 0; i < kSpares && kept > kSpareMax; ++i) {
+                if (i == at || groups.spares[i].at == nullptr)
+                    continue;
+                kept -= groups.spares[i].Held();
+                evicted[evictedCount++] = groups.spares[i];
+                groups.spares[i] = {};
+            }
+        }
     }
     group->~BlockGroup();
 #ifdef TV_ASAN
     ASAN_UNPOISON_MEMORY_REGION(group, size);
 #endif
     Release(memory);
+    for (int i = 0; i < evictedCount; ++i)
+        Release(evicted[i]);
 }
 
-// The spare memory when it suits a group of `size` (no more than twice that); none else.
+// The smallest spare memory that suits a group of `size` (no more than twice that); none else.
 Memory TakeSpare(std::size_t size)
 {
     Groups& groups = TheGroups();
     std::lock_guard<std::mutex> hold(groups.lock);
-    Memory spare = groups.spare;
-    if (spare.at == nullptr || spare.size < size || spare.size > 2 * size)
+    Memory* best = nullptr;
+    for (Memory& spare : groups.spares) {
+        if (spare.at != nullptr && spare.size >= size && spare.size <= 2 * size &&
+            (best == nullptr || spare.size < best->size))
+            best = &spare;
+    }
+    if (best == nullptr)
         return {};
-    groups.spare = {};
-    return spare;
+    const Memory taken = *best;
+    *best = {};
+    return taken;
 }
 
 BlockGroup* StartGroup(const Memory& memory)
@@ -260,15 +310,25 @@ BlockGroup* StartGroup(const Memory& memory)
     return group;
 }
 
-// Pages of their own for a group of `size`, or none.
+// Pages of their own for a group of at least `size`, whole huge pages on their own boundary, or
+// none.
 Memory MapPages(std::size_t size, int flags)
 {
-    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
-    if (pages == MAP_FAILED)
+    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (mapped == MAP_FAILED)
         return {};
+    // What lies outside the boundary goes back.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
     // Faulting in a large file's parts 4 KB at a time costs more than copying them.
-    madvise(pages, size, MADV_HUGEPAGE);
-    return {pages, size, true, 0};
+    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    return {reinterpret_cast<void*>(aligned), rounded, true, 0};
 }
 
 void Drop(BlockGroup* group, std::size_t count = 1)
@@ -296,6 +356,10 @@ bool ReleaseGroupBlock(void* block, unsigned length)
     }
 #ifdef TV_ASAN
     ASAN_POISON_MEMORY_REGION(block, length);
+    {
+        std::lock_guard<std::mutex> hold(groups.lock);
+        groups.heldInFill.erase(at);
+    }
 #else
     (void)length;
 #endif
@@ -337,7 +401,7 @@ BlockGroup* NewBlockGroupUpTo(std::size_t most)
     return nullptr;
 #else
     const std::size_t size = kHead + most;
-    if (size < kMappedGroup)
+    if (size < kUnsizedGroup)
         return nullptr;
     Memory memory = TakeSpare(size);
     // Address space alone: the pages count once they are written.
@@ -364,9 +428,54 @@ char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled)
     return block;
 }
 
+char* GroupFill(BlockGroup* group, std::size_t bytes)
+{
+    if (group == nullptr || bytes == 0 || bytes > group->size - group->used)
+        return nullptr;
+    char* room = reinterpret_cast<char*>(group) + group->used;
+#ifdef TV_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(room, bytes);
+#endif
+    group->fillFrom = group->used;
+    group->fillTo = group->used + bytes;
+    // Blocks carved after it start 8-aligned.
+    group->used += std::min((bytes + 7) & ~std::size_t{7}, group->size - group->used);
+    group->zeroFrom = std::max(group->zeroFrom, group->used);
+    return room;
+}
+
+void GroupHold(BlockGroup* group, char* block, unsigned length)
+{
+    ++group->carved;
+#ifdef TV_ASAN
+    Groups& groups = TheGroups();
+    std::lock_guard<std::mutex> hold(groups.lock);
+    groups.heldInFill[reinterpret_cast<std::uintptr_t>(block) | kHidden] = length;
+#else
+    (void)block;
+    (void)length;
+#endif
+}
+
 void EndBlockGroup(BlockGroup* group)
 {
+    if (group == nullptr)
+        return;
+#ifdef TV_ASAN
+    // Of the filled room only the parts held stay readable.
+    if (group->fillTo > group->fillFrom) {
+        char* base = reinterpret_cast<char*>(group);
+        ASAN_POISON_MEMORY_REGION(base + group->fillFrom, group->fillTo - group->fillFrom);
+        Groups& groups = TheGroups();
+        std::lock_guard<std::mutex> hold(groups.lock);
+        const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(base + group->fillFrom) | kHidden;
+        const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(base + group->fillTo) | kHidden;
+        for (auto it = groups.heldInFill.lower_bound(from); it != groups.heldInFill.end() && it->first < to;) {
+            ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(it->first & ~kHidden), it->second);
+            it = groups.heldInFill.erase(it);
+        }
+    }
+#endif
     // What stays held is the blocks carved and not yet released.
-    if (group != nullptr)
-        Drop(group, BlockGroup::kMakerHold - group->carved);
+    Drop(group, BlockGroup::kMakerHold - group->carved);
 }

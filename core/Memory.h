@@ -42,5 +42,12 @@ std::size_t GroupSpace(unsigned length);
 // A block of `length` bytes from the group, whose first `filled` bytes the caller overwrites at
 // once, the rest zero; null when the group has no room left (the caller then allocates it alone).
 char* GroupBlock(BlockGroup* group, unsigned length, unsigned filled);
+// Room for `bytes` bytes that the maker fills itself (a file read whole into the group), at the
+// group's next free place; null when the group has no room. They are no block: a part kept where
+// it lies in them is taken with GroupHold. Once the maker ends the group, the bytes held by no
+// part are not to be read again.
+char* GroupFill(BlockGroup* group, std::size_t bytes);
+// Counts `length` bytes inside the filled room as a block of the group, released as any other.
+void GroupHold(BlockGroup* group, char* block, unsigned length);
 // The maker takes no more blocks: the group is freed now when none is held, else with the last.
 void EndBlockGroup(BlockGroup* group);

@@ -524,37 +524,55 @@ inline void VTMacro::IntegerArithmetic(int* target, int operation, int value)
 // Integer "M" instructions from *pc on, as long as they follow one another; the run loop
 // counted the first. Outside float mode nothing reads the float values and flags that
 // MacroLongPtr and MacroReadLong keep, so registers, variables and literals are read in place.
-// None of them calls out or changes float mode or the skip count, so the step budget lives in a
-// local (the shared one, behind a pointer that any store to a register or variable might alias,
-// would be read and written for every instruction) and is written back when the run ends. *pc
-// gets the first instruction not run. Returns 0, or the code that ends the macro.
+// None of them calls out or changes float mode, the skip count or the variable block, so the
+// step budget lives in a local (the shared one, behind a pointer that any store to a register or
+// variable might alias, would be read and written for every instruction) and is written back when
+// the run ends, and the variables that can be written in place are counted once. *pc gets the
+// first instruction not run. Returns 0, or the code that ends the macro.
 int VTMacro::IntegerRun(BYTE* code, size_t length, size_t* pc)
 {
+    // "M", a one-byte variable, the operation and a long: the form nearly every instruction has.
+    constexpr size_t kCommonSize = 7;
     uint64_t steps = *m_stepsLeft;
     BYTE* p = code + *pc;
     const BYTE* const end = code + length;
+    int* const vars = m_vars.m_values;
+    const size_t varsInPlace = vars != nullptr ? std::min(kVVarCount, m_vars.m_count) : 0;
     int rc = 0;
     for (;;) {
-        const size_t size = ArithmeticSize(p, static_cast<size_t>(end - p));
-        if (size == 0) {
-            rc = kMacroEnd;
-            break;
+        int index;
+        BYTE* operands;  // from the operation on
+        size_t size;
+        if (static_cast<size_t>(end - p) >= kCommonSize && p[1] < 0x80 && p[2] != MATH_COPY) {
+            // Its size is known by a test rather than computed from its bytes, so the next
+            // instruction's decoding does not wait for this one's reads.
+            index = p[1];
+            operands = p + 2;
+            size = kCommonSize;
+        } else {
+            size = ArithmeticSize(p, static_cast<size_t>(end - p));
+            if (size == 0) {
+                rc = kMacroEnd;
+                break;
+            }
+            Ops ops{p + 1};
+            index = GetSrcVar(ops);
+            operands = ops.m_p;
         }
-        Ops ops{p + 1};
-        const int index = GetSrcVar(ops);
-        const int operation = *ops.m_p++;
+        const int operation = *operands++;
         const size_t n = static_cast<size_t>(index - kRegisterCount);
         int* target;
         if (index < kRegisterCount)
             target = &m_regs[index];
-        else if (m_vars.m_values != nullptr && n < kVVarCount && n < m_vars.m_count)
-            target = &m_vars.m_values[n];
+        else if (n < varsInPlace)
+            target = &vars[n];
         else if (target = MacroLongPtr(index); m_fault != 0) {
             rc = m_fault;
             break;
         }
         // Only MacroLongPtr and ReadReference set a fault, which ends the run.
         if (operation == MATH_COPY) {
+            Ops ops{operands};
             const int value = *MacroLongPtr(GetSrcVar(ops));
             if (m_fault != 0) {
                 rc = m_fault;
@@ -562,7 +580,7 @@ int VTMacro::IntegerRun(BYTE* code, size_t length, size_t* pc)
             }
             *target = value;
         } else {
-            const uint32_t raw = ReadLong(ops.m_p);
+            const uint32_t raw = ReadLong(operands);
             int value;
             if (IsLiteralLong(raw))
                 value = static_cast<int>(raw);

@@ -206,9 +206,12 @@ LRESULT TVTGrp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case 33154:
     case 33155:
         return ReferenceQuery(message, wParam, lParam);
+    case 33022:
     case 33047:
-        // A patch for the collection from an editor of the set, whose services know this
-        // window as their main window: the main window's collection stores it.
+        // The collection is the main window's. 33022: a bank window of the set asks the window it
+        // reports to for the collection window (the main window opens it when needed). 33047: a
+        // patch for the collection from an editor of the set, whose services know this window as
+        // their main window: the main window's collection stores it.
         if (mainFrame != nullptr && mainFrame != this)
             return mainFrame->SendMessage(message, wParam, lParam);
         return 0;

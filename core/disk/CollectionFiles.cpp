@@ -113,6 +113,7 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
         return kDiskReadError;
     const long end = start + 8 + static_cast<long>(length);
     VTDataList* last = nullptr;
+    bool links = false;  // an entry links to a file of its own
     auto append = [&](VTDataList* entry) {
         (last ? last->m_pNext : *list) = entry;
         last = entry;
@@ -169,13 +170,15 @@ int ReadList(VTBasics* basics, HANDLE in, VTDataList** list, DWORD id, long limi
         if (code != kDiskOk)
             return fail(code);
         // A link's data are read from its file at the end.
+        links = links || data->m_linkFlag;
         if (watch != nullptr && !data->m_linkFlag)
             watch->EntryRead(entry);
         DiskPassedBytes(in);
     }
     if (DiskSeek(in, 0, 1) != end)
         return fail(kDiskReadError);
-    if (LoadLinks(basics, list, loss) && !loss && basics->MainEnvironment(-1) == 0)
+    // Without links no second pass over the entries, most of them out of the cache by now.
+    if (links && LoadLinks(basics, list, loss) && !loss && basics->MainEnvironment(-1) == 0)
         MessageBox(CWnd::FromHandlePermanent(GetMainWndHandle()),
                    "Warning! 1 or more linked files were not found\nand have been removed from "
                    "the file. If you\nsave this file, these links will be permanently lost.",

@@ -81,12 +81,11 @@ struct OpenDiskFile {
     long bufferStart = 0;  // reading: the file position of buffer[0]
     long position = 0;     // reading: the logical position, within the buffered window
     long size = 0;         // reading: the file's size when it was opened
-    // Reading: the whole file in memory (no buffer then), read into `whole` or else mapped, and
-    // the group its parts are carved from.
+    // Reading: the whole file in memory (no buffer then), read into a block group of its own
+    // (`whole`) or else mapped, and the group its other parts are carved from.
     const BYTE* map = nullptr;
-    BYTE* whole = nullptr;
-    size_t wholeSize = 0;
-    bool wholePages = false;
+    BlockGroup* whole = nullptr;
+    long keptUpTo = 0;  // the bytes before this were handed out as parts kept where they lie
     long passed = 0;  // the mapped bytes before this are given back (DiskPassedBytes)
     BlockGroup* group = nullptr;
     bool groupAsked = false;
@@ -141,95 +140,12 @@ void Register(std::unique_ptr<OpenDiskFile> entry)
     g_filesGeneration.fetch_add(1, std::memory_order_release);
 }
 
-// Files up to this size are read whole into memory that stays from one file to the next: a
-// fresh mapping per file costs its pages' faults and table entries, set up and torn down at every
-// load, more than the copy a read makes. A larger file is mapped instead.
-constexpr long kReadWhole = 64L << 20;
-// A file read through once by a reader that gives back the pages it has passed (a collection) is
-// mapped from this size on, so that it is never held twice, in memory and in its parts.
-constexpr long kReadWholePassing = 16L << 20;
-
-// The memory the last file read whole was read into, kept for the next one. Not in a sanitized
-// build, where bytes read after their file was closed must be caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define TV_KEEP_READ_MEMORY 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TV_KEEP_READ_MEMORY 0
-#endif
-#endif
-#ifndef TV_KEEP_READ_MEMORY
-#define TV_KEEP_READ_MEMORY 1
-#endif
-struct ReadMemory {
-    BYTE* bytes = nullptr;
-    size_t size = 0;
-    bool pages = false;  // a mapping of its own, else heap memory
-};
-std::mutex g_readMemoryLock;
-ReadMemory g_readMemory;
-
-constexpr size_t kHugePage = size_t{2} << 20;
-
-// Memory for `size` bytes. From a few MB on it is a mapping of whole huge pages where the system
-// gives them: fresh small pages, each faulted in alone, cost the first read of a library more
-// than the read itself.
-ReadMemory NewReadMemory(size_t size)
-{
-    if (!TV_KEEP_READ_MEMORY || size < kHugePage) {
-        // Rounded up, so that a file grown a little since its last read still fits.
-        const size_t rounded = (size + 0xFFFF) & ~size_t{0xFFFF};
-        auto* bytes = static_cast<BYTE*>(::operator new(rounded, std::nothrow));
-        return {bytes, bytes != nullptr ? rounded : 0, false};
-    }
-    const size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return {};
-    // Huge pages start on their own boundary: what lies outside it goes back.
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (start + kHugePage > aligned)
-        munmap(reinterpret_cast<void*>(aligned + rounded), start + kHugePage - aligned);
-    madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
-    return {reinterpret_cast<BYTE*>(aligned), rounded, true};
-}
-
-void DeleteReadMemory(const ReadMemory& memory)
-{
-    if (memory.pages)
-        munmap(memory.bytes, memory.size);
-    else
-        ::operator delete(memory.bytes);
-}
-
-// Memory for a file of `size` bytes: the kept memory when it is large enough, else new.
-ReadMemory TakeReadMemory(size_t size)
-{
-    ReadMemory memory;
-    if (TV_KEEP_READ_MEMORY) {
-        std::lock_guard<std::mutex> hold(g_readMemoryLock);
-        std::swap(memory, g_readMemory);
-    }
-    if (memory.size >= size)
-        return memory;
-    DeleteReadMemory(memory);
-    return NewReadMemory(size);
-}
-
-// Keeps the larger of the memory given back and the memory kept; frees the other.
-void GiveReadMemory(ReadMemory memory)
-{
-    if (TV_KEEP_READ_MEMORY) {
-        std::lock_guard<std::mutex> hold(g_readMemoryLock);
-        if (memory.size > g_readMemory.size)
-            std::swap(memory, g_readMemory);
-    }
-    DeleteReadMemory(memory);
-}
+// Files up to this size are read whole into a block group of their own, whose memory stays for
+// the next file when it is given back (a fresh mapping per file costs its pages' faults and table
+// entries at every load, more than the read), and where the parts keep the bytes they were read
+// as. A file held whole is held once, its parts mostly where they lie; a larger file is mapped and
+// its parts copied.
+constexpr long kReadWhole = 1L << 30;
 
 bool WriteAllBytes(int fd, const BYTE* bytes, size_t count)
 {
@@ -371,7 +287,7 @@ bool CloseAny(HANDLE file, bool commit)
     if (f->writing)
         return FinishWrite(*f, commit);
     if (f->whole != nullptr)
-        GiveReadMemory({f->whole, f->wholeSize, f->wholePages});
+        EndBlockGroup(f->whole);
     else if (f->map != nullptr)
         munmap(const_cast<BYTE*>(f->map), static_cast<size_t>(f->size));
     EndBlockGroup(f->group);
@@ -501,18 +417,17 @@ int OpenRead(const char* name, HANDLE* file, long readWholeUpTo)
     // In memory whole: each part is then copied once, from the file's bytes into its own memory.
     if (entry->size > 0 && entry->size <= readWholeUpTo) {
         const size_t size = static_cast<size_t>(entry->size);
-        ReadMemory memory = TakeReadMemory(size);
-        const long got = memory.bytes != nullptr ? ReadSome(fd, memory.bytes, size) : -1;
+        BlockGroup* group = NewBlockGroup(size);
+        auto* bytes = reinterpret_cast<BYTE*>(GroupFill(group, size));
+        const long got = bytes != nullptr ? ReadSome(fd, bytes, size) : -1;
         // A file cut short since it was looked at is what was read of it.
         if (got >= 0)
             entry->size = got;
         if (got > 0) {
-            entry->whole = memory.bytes;
-            entry->wholeSize = memory.size;
-            entry->wholePages = memory.pages;
-            entry->map = memory.bytes;
+            entry->whole = group;
+            entry->map = bytes;
         } else {
-            GiveReadMemory(memory);
+            EndBlockGroup(group);
             if (lseek(fd, 0, SEEK_SET) != 0) {
                 CloseHandle(h);
                 return kDiskNotFound;
@@ -539,7 +454,7 @@ int DiskOpenRead(const char* name, HANDLE* file, void*) { return OpenRead(name, 
 
 int DiskOpenReadPassing(const char* name, HANDLE* file)
 {
-    return OpenRead(name, file, kReadWholePassing);
+    return OpenRead(name, file, kReadWhole);
 }
 
 void DiskClose(HANDLE file)
@@ -720,11 +635,28 @@ bool DiskMappedBytes(HANDLE file, DiskMappedRead* read)
     OpenDiskFile* f = Find(file);
     if (f == nullptr || f->writing || f->map == nullptr)
         return false;
-    *read = {f->map, f->size, &f->position};
+    *read = {f->map, f->size, &f->position, f->whole, &f->keptUpTo};
     return true;
 }
 
-BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size))
+int DiskReadFileAt(HANDLE file, long at, void* out, DWORD count)
+{
+    OpenDiskFile* f = Find(file);
+    if (f == nullptr || f->writing || at < 0)
+        return -1;
+    auto* bytes = static_cast<BYTE*>(out);
+    for (DWORD got = 0; got < count;) {
+        const ssize_t n = pread(f->fd, bytes + got, count - got, static_cast<off_t>(at) + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        got += static_cast<DWORD>(n);
+    }
+    return 0;
+}
+
+BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size, bool kept))
 {
     OpenDiskFile* f = Find(file);
     if (f == nullptr || f->writing)
@@ -732,7 +664,7 @@ BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, lo
     if (!f->groupAsked) {
         f->groupAsked = true;
         if (f->map != nullptr && make != nullptr)
-            f->group = make(f->map, f->size);
+            f->group = make(f->map, f->size, f->whole != nullptr);
     }
     return f->group;
 }

@@ -82,7 +82,7 @@ int DiskWriteOpen(HANDLE* file, const char* directory, const char* name, int typ
 // Opens for reading: 0, or 1. The last argument has no effect.
 int DiskOpenRead(const char* name, HANDLE* file, void* unused = nullptr);
 // As DiskOpenRead, for a reader that goes through the file once and calls DiskPassedBytes as it
-// goes: a large file is then mapped, not read whole, so that the pages passed stop counting.
+// goes: a file too large to be read whole is then mapped, so that the pages passed stop counting.
 int DiskOpenReadPassing(const char* name, HANDLE* file);
 // Closes a file of this layer; a file opened by DiskOpenWrite is committed as a success.
 void DiskClose(HANDLE file);
@@ -110,19 +110,28 @@ struct DiskMappedRead {
     const BYTE* bytes = nullptr;
     long size = 0;
     long* position = nullptr;
+    // A file read whole: the block group its bytes lie in, writable, where a part may be kept as
+    // it lies (GroupHold) instead of being copied; null for a mapped file. Bytes before keptUpTo
+    // were handed out so already and are copied when read again.
+    BlockGroup* group = nullptr;
+    long* keptUpTo = nullptr;
 };
 // False, and read untouched, for a file read through a buffer (one that cannot be held whole)
 // and for any other file.
 bool DiskMappedBytes(HANDLE file, DiskMappedRead* read);
+// Reads `count` bytes at `at` from the file on disk, not from what the process holds of it (bytes
+// read again that a part kept where they lie may have changed): 0 when all were read, else -1.
+int DiskReadFileAt(HANDLE file, long at, void* out, DWORD count);
 // A reader going through a mapped file from start to end calls this now and then: the pages it
 // has passed stop counting in the process's memory (read again, they come back from the page
 // cache), so that a large file is not held twice, mapped and in its parts. No effect on a file
 // read whole.
 void DiskPassedBytes(HANDLE file);
 // The group the parts read from a file opened by DiskOpenRead are carved from: made by `make`
-// at the first ask (null when it makes none), ended when the file is closed, its blocks then
-// living on with their data files. Null for other files.
-BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size));
+// at the first ask (null when it makes none; `kept` says parts may be kept where they lie in the
+// file's bytes), ended when the file is closed, its blocks then living on with their data files.
+// Null for other files.
+BlockGroup* DiskPartGroup(HANDLE file, BlockGroup* (*make)(const BYTE* bytes, long size, bool kept));
 int WriteTest(HANDLE file, const void* buffer, DWORD count);
 // Closes the file (unless code says it was never opened), commits or discards a file being
 // written, reports a nonzero code in a message box and, when a directory is given, makes the

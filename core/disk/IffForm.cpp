@@ -1,6 +1,8 @@
 // One DataFile as an IFF form: the chunk writer, the form writer (data and link forms) and the
 // form reader with its checks, byte-order fixes and completion.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -100,7 +102,7 @@ bool ChildNamesUsed(const DFXtra* x)
 
 DWORD SwapId(DWORD id) { return id >> 24 | (id >> 8 & 0xFF00) | (id << 8 & 0xFF0000) | id << 24; }
 
-BlockGroup* MakePartGroup(const BYTE* bytes, long size);
+BlockGroup* MakePartGroup(const BYTE* bytes, long size, bool kept);
 
 // Where a form's bytes come from: straight from the file's bytes when it is held whole, so that a
 // chunk header or a part costs no call into the file layer, else through its buffered reads.
@@ -117,6 +119,13 @@ public:
             return ReadTest(m_in, out, count);
         if (!Holds(count))
             return -1;
+        // Bytes handed out as parts before are theirs now: read again, they come from the file.
+        if (m_map.group != nullptr && *m_map.position < *m_map.keptUpTo) {
+            if (DiskReadFileAt(m_in, *m_map.position, out, count) != 0)
+                return -1;
+            *m_map.position += count;
+            return 0;
+        }
         std::memcpy(out, m_map.bytes + *m_map.position, count);
         *m_map.position += count;
         return 0;
@@ -141,6 +150,21 @@ public:
         return 0;
     }
     long Position() { return m_mapped ? *m_map.position : DiskSeek(m_in, 0, 1); }
+    // The next `count` bytes as a part kept where they lie in the file's bytes, or null when
+    // they cannot be (a file mapped or read through a buffer, bytes handed out before, bytes not
+    // on the part's alignment).
+    BYTE* Keep(DWORD count, std::size_t align)
+    {
+        if (m_map.group == nullptr || !Holds(count) || *m_map.position < *m_map.keptUpTo)
+            return nullptr;
+        BYTE* part = const_cast<BYTE*>(m_map.bytes) + *m_map.position;
+        if (reinterpret_cast<std::uintptr_t>(part) % align != 0)
+            return nullptr;
+        GroupHold(m_map.group, reinterpret_cast<char*>(part), count);
+        *m_map.position += static_cast<long>(count);
+        *m_map.keptUpTo = *m_map.position;
+        return part;
+    }
     long Size() { return m_mapped ? m_map.size : DiskFileLength(m_in); }
     // A block of `size` bytes for a part read from the file, from the file's group while that has
     // room, else alone; the first `filled` bytes are the caller's to overwrite.
@@ -232,9 +256,17 @@ DWORD BlockSize(DWORD length, DWORD minimum) { return VTMod(std::max(VTMod(lengt
 
 constexpr int kMaxWalkDepth = 10;
 
-// The room the kept parts of the forms between at and end take, and the data-file record of
-// each form that a list holds.
-size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
+// A part whose block is just its chunk's bytes: kept where it lies in a file read whole, when
+// on its alignment.
+bool KeptAsItLies(DWORD length, DWORD minimum) { return length > 0 && BlockSize(length, minimum) == length; }
+
+// The extension is a record of aligned fields; the other parts are bytes, texts and the packed
+// header.
+std::size_t PartAlign(DWORD id) { return id == MakeId("XTRA") ? alignof(DFXtra) : 1; }
+
+// The room the parts of the forms between at and end take (but those kept where they lie), and
+// the data-file record of each form that a list holds.
+size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList, bool kept)
 {
     size_t total = 0;
     while (depth < kMaxWalkDepth && at + 12 <= end) {
@@ -244,12 +276,14 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
         const size_t body = at + 8;
         const size_t stop = length > end - body ? end : body + length;
         if (id == kList) {
-            total += SpaceOf(bytes, body + 4, stop, depth + 1, true);
+            total += SpaceOf(bytes, body + 4, stop, depth + 1, true, kept);
         } else if (id == kForm || id == kProp || little) {
             if (inList)
                 total += GroupSpace(sizeof(DataFile));
-            // The extension's head a member gets when its form has none.
+            // The extension's head a member gets when its form has none, and the tag part of
+            // one patch.
             bool extension = false;
+            bool tags = false;
             for (size_t c = body + 4; c + 8 <= stop;) {
                 DWORD chunk = GetBE32(bytes + c);
                 DWORD size = GetBE32(bytes + c + 4);
@@ -261,13 +295,18 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
                 if (size > stop - c - 8)
                     break;
                 const DWORD minimum = PartMinimum(chunk, size, little);
-                if (size > 0 && minimum < kTransient)
+                const bool asItLies = kept && KeptAsItLies(size, minimum) &&
+                                      reinterpret_cast<std::uintptr_t>(bytes + c + 8) % PartAlign(chunk) == 0;
+                if (size > 0 && minimum < kTransient && !asItLies)
                     total += GroupSpace(BlockSize(size, minimum));
                 extension = extension || (chunk == MakeId("XTRA") && size > 0);
+                tags = tags || (chunk == MakeId("FIND") && size > 0);
                 c += 8 + size + ((size & 1) && stop - c - 8 - size > 0 ? 1 : 0);
             }
             if (!extension)
                 total += GroupSpace(kXtraHeadSize);
+            if (!tags)
+                total += GroupSpace(TagPartLength(nullptr));
         } else {
             break;
         }
@@ -276,7 +315,7 @@ size_t SpaceOf(const BYTE* bytes, size_t at, size_t end, int depth, bool inList)
     return total;
 }
 
-BlockGroup* MakePartGroup(const BYTE* bytes, long size)
+BlockGroup* MakePartGroup(const BYTE* bytes, long size, bool kept)
 {
     // A damaged file of many tiny chunks that each ask for a large block must not make one huge
     // allocation: past this the parts are allocated one by one, each replacing the last.
@@ -285,7 +324,7 @@ BlockGroup* MakePartGroup(const BYTE* bytes, long size)
     // read): its pages count only as the parts fill them.
     if (BlockGroup* group = NewBlockGroupUpTo(most))
         return group;
-    return NewBlockGroup(std::min(SpaceOf(bytes, 0, static_cast<size_t>(size), 0, false), most));
+    return NewBlockGroup(std::min(SpaceOf(bytes, 0, static_cast<size_t>(size), 0, false, kept), most));
 }
 
 // A block of `size` bytes for a part read from the file, from its group while that has room.
@@ -297,13 +336,21 @@ char* FileBlock(HANDLE in, DWORD size, DWORD filled)
 }
 
 // Reads `length` chunk bytes into a new zero-filled block of at least `minimum` bytes, rounded
-// up to even, from the file's group while that has room; the pad byte is left to the caller.
+// up to even, from the file's group while that has room, or keeps them where they lie when they
+// are the whole block and on the part's alignment; the pad byte is left to the caller.
 // kDiskOk, kDiskReadError or kDiskNoMemory (the bytes are then skipped).
-int ReadBlock(FormSource& in, DWORD length, DWORD minimum, BYTE** block, DWORD* blockLength)
+int ReadBlock(FormSource& in, DWORD length, DWORD minimum, std::size_t align, BYTE** block, DWORD* blockLength)
 {
     *block = nullptr;
     *blockLength = 0;
     const DWORD size = BlockSize(length, minimum);
+    if (KeptAsItLies(length, minimum)) {
+        if (BYTE* kept = in.Keep(length, align)) {
+            *block = kept;
+            *blockLength = length;
+            return kDiskOk;
+        }
+    }
     BYTE* bytes = reinterpret_cast<BYTE*>(in.Block(size, length));
     if (!bytes)
         return in.Skip(length) == 0 ? kDiskNoMemory : kDiskReadError;
@@ -388,7 +435,7 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
             block = transient;
             return kDiskOk;
         }
-        int rc = ReadBlock(in, length, minimum, &block, &size);
+        int rc = ReadBlock(in, length, minimum, PartAlign(id), &block, &size);
         // A part that cannot be held is passed over unless the form is nothing without it.
         if (rc == kDiskNoMemory && !essential)
             rc = kDiskOk;
@@ -529,6 +576,14 @@ void Complete(VTBasics* basics, FormSource& in, DataFile* data, bool asMember, i
     }
     if (!(asMember || mode == 1 || mode == 2) || !basics)
         return;
+    // The tag part the completion adds to a form without one comes from the file's group too.
+    if (mode != 1 && !data->m_pFind) {
+        const DWORD length = TagPartLength(data);
+        if (char* tags = length != 0 ? in.Block(length, 0) : nullptr) {
+            data->m_pFind = tags;
+            data->m_findLen = length;
+        }
+    }
     basics->AddDataFileComponents(data, mode, nullptr);
     if ((mode == 0 || mode == 1) && GetSynth(data)) {
         const DWORD patches = GetSynth(data)->m_patchCount;
@@ -632,7 +687,8 @@ int ReadIff(HANDLE file, BYTE** block, DWORD* length, DWORD minimum)
     long size = in.Size();
     if (at < 0 || size < 0 || n > static_cast<DWORD>(std::min<long>(size - at, 0x7FFFFFF0)))
         return -2;
-    int rc = ReadBlock(in, n, minimum, block, length);
+    // A block of unknown use is aligned as one from the heap would be.
+    int rc = ReadBlock(in, n, minimum, alignof(std::max_align_t), block, length);
     if (rc == kDiskNoMemory)
         return -6;
     if (rc != kDiskOk)

@@ -306,8 +306,8 @@ TEST_F(DiskSave, ReadsBackAtAnyPositionThroughTheBuffer)
     DiskDirectoryFix(nullptr, 0);
 }
 
-// Past the size from which a file read once through, its passed pages given back, is mapped
-// rather than read: both ways hold every byte as written, before and after pages are passed.
+// A large file, opened to be read once through (its passed pages given back when it is mapped)
+// or not, holds every byte as written, before and after pages are passed.
 TEST_F(DiskSave, HoldsALargeFileWholeReadOrMapped)
 {
     std::string bytes(size_t{17} << 20, '\0');

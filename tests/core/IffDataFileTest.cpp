@@ -177,6 +177,37 @@ TEST_F(IffWrite, ReadsBackEveryPart)
 
 using IffRead = DiskTest;
 
+// A file read whole keeps its parts where they lie in its bytes: a form read a second time from
+// the same open file gives a record of its own, which the first one's changes never reach, and
+// each record goes on its own after the file is closed.
+TEST_F(IffRead, AFormReadTwiceFromOneFileGivesTwoRecordsOfTheirOwn)
+{
+    FilePtr f = MakePatchFile(1, 64);
+    std::memset(f->m_pBody, 0x5A, f->m_bodyLen);
+    SetPart(&f->m_pName, &f->m_nameLen, 34, "Twice");
+    SetPart(&f->m_pFind, &f->m_findLen, 128, "Bass");
+    ASSERT_TRUE(DiskWrite(m_basics.get(), 1, Dir(), "twice.syx", f.get(), kTypeDataFile));
+    FilePtr first = NewFile();
+    FilePtr second = NewFile();
+    HANDLE in = nullptr;
+    DiskDirectoryFix(Dir(), 1);
+    ASSERT_EQ(DiskOpenRead("twice.syx", &in), 0);
+    ASSERT_EQ(DiskReadForm(nullptr, in, first.get(), true, nullptr, 0, 0), 0);
+    ASSERT_EQ(DiskSeek(in, 0, 0), 0);
+    ASSERT_EQ(DiskReadForm(nullptr, in, second.get(), true, nullptr, 0, 0), 0);
+    DiskClose(in);
+    DiskDirectoryFix(nullptr, 0);
+    std::memset(first->m_pBody, 0, first->m_bodyLen);
+    std::memset(first->m_pName, 0, first->m_nameLen);
+    std::memset(first->m_pFind, 0, first->m_findLen);
+    first->m_pShdr->m_instrumentId = 1;
+    first.reset();
+    EXPECT_EQ(Part(second->m_pBody, second->m_bodyLen), Part(f->m_pBody, f->m_bodyLen));
+    EXPECT_EQ(Part(second->m_pName, second->m_nameLen), Part(f->m_pName, f->m_nameLen));
+    EXPECT_EQ(Part(second->m_pFind, second->m_findLen), Part(f->m_pFind, f->m_findLen));
+    EXPECT_EQ(second->m_pShdr->m_instrumentId, f->m_pShdr->m_instrumentId);
+}
+
 TEST_F(IffRead, RepairsOrRefusesWhatItReads)
 {
     const std::string shdr = SynthBytes({{50, 4}, {54, 2}, {180, 2}});

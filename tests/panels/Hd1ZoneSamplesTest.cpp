@@ -97,8 +97,8 @@ TEST_F(Hd1ZoneSamples, NotLoadedSamplesShowTheirNameInstead)
     library->Fn(91, 0, 0, 0, 0);
     char text[256] = "";
     Control(917)->GetString(text, sizeof text);
-    // The indicator names the zone's own sample by its number, as the catalogue writes it.
-    EXPECT_EQ(std::string(text).rfind("0005: ", 0), 0u) << text;
+    // The indicator names the zone's own sample, number 5, the bank's second.
+    EXPECT_STREQ(text, "0005: Piano 1");
 }
 
 // A sample picked: the start offset is configured for it and goes back to its first value, for a

@@ -72,6 +72,10 @@ public:
     Reader(const unsigned char* data, size_t length) : m_at(data), m_end(data + length) {}
 
     size_t Left() const { return static_cast<size_t>(m_end - m_at); }
+    // Where the reading stands, for a record parsed in place once its size was tested against
+    // Left(); Skip then passes it.
+    const unsigned char* At() const { return m_at; }
+    void Skip(size_t n) { m_at += std::min(n, Left()); }
     bool Bytes(void* out, size_t n)
     {
         if (n > Left())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/VTBasics.h"
 #include "hostshim/Files.h"
@@ -22,6 +23,7 @@ constexpr const char* kListTags[3] = {"WSBL", "STR1", "DRM "};
 // Least bytes of a bank record (empty names, no samples) and of a sample.
 constexpr size_t kLeastBank = 4 + 2 * kUuidLength + 1 + 1 + 1 + 1 + 4;
 constexpr size_t kLeastSample = 4 + 1 + 4 + 4 + 4;
+static_assert(sizeof(DWORD) == 4, "a sample's numbers are read as they stand in the file");
 // A file larger than any catalogue is read only this far.
 constexpr long kMostBytes = 64L << 20;
 
@@ -172,14 +174,20 @@ bool SampleBank::Read(cache::Reader& in)
     m_startOffsets.resize(count);
     m_references.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        int length = 0;
-        if (!in.Tag("SMPL") || !in.Text(name, length) || !in.U32(m_numbers[i]) || !in.U32(m_loaded[i]) ||
-            !in.U32(m_startOffsets[i])) {
+        // A sample's bytes tested once: its tag, the name's length, the name, three numbers.
+        const unsigned char* at = in.At();
+        const size_t left = in.Left();
+        if (left < kLeastSample || std::memcmp(at, "SMPL", 4) != 0 || left - kLeastSample < at[4]) {
             m_names.resize(count);
             return false;
         }
-        m_names.emplace_back(name, length);
+        const int length = at[4];
+        m_names.emplace_back(reinterpret_cast<const char*>(at + 5), length);
+        at += 5 + length;
+        std::memcpy(&m_numbers[i], at, 4);
+        std::memcpy(&m_loaded[i], at + 4, 4);
+        std::memcpy(&m_startOffsets[i], at + 8, 4);
+        in.Skip(kLeastSample + static_cast<size_t>(length));
     }
     return true;
 }
@@ -315,14 +323,16 @@ void SampleInfoV2::Load(VTAccess* access)
         Monitor(access, "Failed to open Nautilus SampleInfo file");
         return;
     }
-    // Read whole at once, as far as it goes up to the largest size any catalogue takes.
+    // Read whole at once, as far as it goes up to the largest size any catalogue takes, into
+    // room left unfilled: the read fills what is used.
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    std::vector<unsigned char> bytes(static_cast<size_t>(std::clamp(size, 0L, kMostBytes)));
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    const size_t room = static_cast<size_t>(std::clamp(size, 0L, kMostBytes));
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[room]);
+    const size_t read = std::fread(bytes.get(), 1, room, file);
     std::fclose(file);
-    ReadCache(bytes.data(), bytes.size());
+    ReadCache(bytes.get(), read);
 }
 
 }  // namespace Nautilus

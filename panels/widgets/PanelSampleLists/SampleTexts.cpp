@@ -127,10 +127,13 @@ void PanelSampleLists::GetTextForValueOS2(char* out, long value, int size)
         const int kind = (uuid[15] & 1) + base;
         uuid[15] &= 0xFE;
         const SampleBank* bank = info.GetSampleBank(m_pAccess, kind, uuid.data());
+        // The value is a sample's number (a sample control's own value, which names samples not
+        // loaded too), so the name is that sample's, wherever it stands in the bank.
+        const int at = bank ? bank->Find(v) : -1;
         if (!bank)
             std::snprintf(out, room, "-unknown-");
-        else if (LoadedAt(*bank, value) || m_textShowAll)
-            std::snprintf(out, room, "%.4d: %s", v, NameAt(bank->m_names, value));
+        else if (LoadedAt(*bank, at) || m_textShowAll)
+            std::snprintf(out, room, "%.4d: %s", v, NameAt(bank->m_names, at));
         m_textBankList = 0;
         return;
     }

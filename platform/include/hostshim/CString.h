@@ -6,7 +6,8 @@
 
 class HS_API CString {
 public:
-    CString();
+    // Inline: lists of thousands of empty texts are made in one go.
+    CString() = default;
     CString(const char* text);
     // The first `length` bytes of text, which needs no terminator; a zero among them is kept
     // as SetAt keeps one (the stored size counts it, the text reads to it).

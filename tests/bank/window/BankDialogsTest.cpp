@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -526,6 +527,43 @@ TEST_F(BankDialogs, UndoHistoryRestoresTheChosenBackup)
     EXPECT_EQ(Name(0), "");
     ASSERT_EQ(m_doc->backups.GetSize(), 3);
     EXPECT_STREQ(static_cast<BackupData*>(m_doc->backups[2])->label, "Post Undo Operation");
+}
+
+// A double click on a line of the sort or the undo list chooses it as OK does.
+TEST_F(BankDialogs, ADoubleClickOnAListLineChoosesIt)
+{
+    WriteModuleIni("[Sort]\nCount=1\nSort0Name=Category\n");
+    Open({.count = 4, .stride = 12, .voiceBytes = 12});
+    m_doc->CreateBackup();
+    const struct {
+        const char* name;
+        UINT dialog;
+        int list;
+        CListBox& (*lines)(CDialog& dialog);
+        std::function<void()> open;
+    } cases[] = {
+        {"sort", VTBankSortDlg::kTemplate, VTBankSortDlg::kList,
+         [](CDialog& d) -> CListBox& { return static_cast<VTBankSortDlg&>(d).list; }, [&] { m_window->SortAll(); }},
+        {"undo", VTBankUndo::kTemplate, VTBankUndo::kList,
+         [](CDialog& d) -> CListBox& { return static_cast<VTBankUndo&>(d).list; },
+         [&] { m_window->RunCommand(bankcmd::kUndo); }},
+    };
+    for (const auto& c : cases) {
+        bool ended = false;
+        int result = -1;
+        tvtest::DialogAnswer answer(static_cast<int>(c.dialog), [&](CDialog& dialog) {
+            c.lines(dialog).SetCurSel(0);
+            dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(c.list | LBN_DBLCLK << 16), 0);
+            ended = dialog.m_bEnded != 0;
+            result = dialog.m_nResult;
+            if (!ended)
+                dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        c.open();
+        ASSERT_TRUE(answer.Answered()) << c.name;
+        EXPECT_TRUE(ended) << c.name;
+        EXPECT_EQ(result, IDOK) << c.name;
+    }
 }
 
 TEST_F(BankDialogs, NamingKeepsWhatTheNameHolds)

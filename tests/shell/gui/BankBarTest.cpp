@@ -67,16 +67,8 @@ TEST(BankBar, WithoutAPortSendIsGreyedGetSaysWhichPortIsMissingAndEachButtonIsNa
     std::vector<std::string> alerts;
     const tvtest::ProgramRun run = tvtest::RunProgram([&](CMainFrame& frame) {
         HsSetAlertHook(RecordAlert, &alerts);
-        TVTGrp* set = tvtest::SetWindowOf(frame);
-        VTDataList* bank = set != nullptr ? tvtest::EntryOf(set, tvtest::kDemoBank) : nullptr;
-        ASSERT_NE(bank, nullptr);
-        tvtest::MarkBankDefined(bank);
-        CPoint row;
-        ASSERT_TRUE(tvtest::RowMiddle(set->ownedCtl, tvtest::kDemoBank, row));
-        tvtest::DoubleClick(*set->ownedCtl, row);
-        ASSERT_TRUE(tvtest::Wait([&] { return bank->m_pEditorWnd != nullptr && bank->m_pEditorWnd->IsWindowVisible(); }));
-        auto* window = dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd);
-        ASSERT_NE(window, nullptr);
+        TVTBankWindow* window = tvtest::OpenDemoBank(tvtest::SetWindowOf(frame));
+        ASSERT_NE(window, nullptr) << "the demo bank's window";
         window->grid.Select(0);
         TVTIconBar2* bar = window->buttonBar;
         ASSERT_NE(bar, nullptr);

@@ -1,10 +1,11 @@
 // The demo set's components in the set window of the running program: their entries, the
-// component control, where a component's row lies in it, the clicks that open them, and an
-// empty place of an editor's panel.
+// component control, where a component's row lies in it, the clicks that open them (the bank's
+// window as a whole), and an empty place of an editor's panel.
 #pragma once
 
 #include <cstring>
 
+#include "bank/TVTBankWindow.h"
 #include "bank/VTBankGrid.h"
 #include "core/DataFile.h"
 #include "core/disk/VTDataList.h"
@@ -15,6 +16,7 @@
 #include "sets/VTGroupCustomCtl.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMessages.h"
+#include "tests/platform/gui/helpers/GdkInput.h"
 
 namespace tvtest {
 
@@ -76,6 +78,22 @@ inline void MarkBankDefined(VTDataList* bank)
         xtra->m_notDefined = 0;
     if (bank->m_pDataFile->m_pBdef != nullptr)
         std::memset(bank->m_pDataFile->m_pBdef, 0, bank->m_pDataFile->m_bdefLen);
+}
+
+// The demo bank's window, shown as after Initialize and a double click on the bank's row;
+// null when it does not show.
+inline TVTBankWindow* OpenDemoBank(TVTGrp* set)
+{
+    VTDataList* bank = set != nullptr ? EntryOf(set, kDemoBank) : nullptr;
+    CPoint row;
+    if (bank == nullptr || !RowMiddle(set->ownedCtl, kDemoBank, row))
+        return nullptr;
+    MarkBankDefined(bank);
+    DoubleClick(*set->ownedCtl, row);
+    Wait([&] { return bank->m_pEditorWnd != nullptr && bank->m_pEditorWnd->IsWindowVisible(); });
+    return bank->m_pEditorWnd != nullptr && bank->m_pEditorWnd->IsWindowVisible()
+               ? dynamic_cast<TVTBankWindow*>(bank->m_pEditorWnd)
+               : nullptr;
 }
 
 // The bank window's grid point of patch p (not its page header); false when none shows it.
