@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,10 +140,21 @@ TVTBankWindow* DumpedAndSelected(tvtest::JackSession& session, tvtest::NautilusD
     return bank;
 }
 
-// Until the device has heard nothing for three seconds: the set's own exchanges with it after
-// the dumps (the hub's background requests) are over.
-void UntilQuiet(tvtest::JackSession& session)
+// Until the set's own requests after the dumps are over: the hub asks the device for its
+// programs' hashes (function 39), its banks' formats (60) and its samples (32) in the
+// background; then three seconds in which the device hears nothing.
+void UntilTheSetsRequestsAreOver(tvtest::JackSession& session)
 {
+    tvtest::Pump([&] {
+        bool hashes = false, formats = false, samples = false;
+        for (const Bytes& m : session.Emulator().Received()) {
+            const int function = m.size() > 6 && m[0] == 0xF0 ? m[6] : 0;
+            hashes = hashes || function == 0x39;
+            formats = formats || function == 0x60;
+            samples = samples || function == 0x32;
+        }
+        return hashes && formats && samples;
+    }, 30000);
     size_t heard = session.Emulator().Received().size();
     auto last = std::chrono::steady_clock::now();
     tvtest::Pump([&] {
@@ -155,6 +167,22 @@ void UntilQuiet(tvtest::JackSession& session)
     }, 30000);
 }
 
+// The messages the device heard from `from` on, each as its first bytes in hex.
+std::string HeardSince(tvtest::JackSession& session, size_t from)
+{
+    std::string heard;
+    const std::vector<Bytes> received = session.Emulator().Received();
+    for (size_t i = from; i < received.size(); ++i) {
+        heard += "\n";
+        for (size_t k = 0; k < received[i].size() && k < 10; ++k) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, " %02X", received[i][k]);
+            heard += hex;
+        }
+    }
+    return heard;
+}
+
 struct MorphSeen {
     std::string failed;
     bool pressed = false;
@@ -162,6 +190,7 @@ struct MorphSeen {
     int programs = 0;
     std::vector<int> first, second;  // the two parameters of each new program
     size_t sentDuring = 99;
+    std::string sent;  // what the device heard during the run
     bool picture = true;
 };
 
@@ -200,13 +229,14 @@ TEST(ProgramRandomOverJack, MorphOfTwoHd1ProgramsFromTheButtonBarOpensTheLibrary
             seen.failed);
         if (bank == nullptr)
             return;
-        UntilQuiet(scene.session);
+        UntilTheSetsRequestsAreOver(scene.session);
         const size_t before = scene.session.Emulator().Received().size();
 
         // The new bank opens in its window, which offers its programs to audition and store; the
         // user closes it without storing them.
         tvtest::DialogAnswer newBank(VTBankAuditionDlg::kTemplate, [&](CDialog& dialog) {
             seen.sentDuring = scene.session.Emulator().Received().size() - before;
+            seen.sent = HeardSince(scene.session, before);
             auto* audition = dynamic_cast<VTBankAuditionDlg*>(&dialog);
             DataFile* made = audition != nullptr ? audition->newBank : nullptr;
             seen.opened = made != nullptr;
@@ -245,7 +275,7 @@ TEST(ProgramRandomOverJack, MorphOfTwoHd1ProgramsFromTheButtonBarOpensTheLibrary
         EXPECT_EQ(seen.first[static_cast<size_t>(n)], whole + (exact - whole > 0.49 ? 1 : 0)) << n;
         EXPECT_EQ(seen.second[static_cast<size_t>(n)], n < 64 ? 10 : 90) << n;
     }
-    EXPECT_EQ(seen.sentDuring, 0u) << "the run sent to the device";
+    EXPECT_EQ(seen.sentDuring, 0u) << "the device heard during the run:" << seen.sent;
     EXPECT_TRUE(seen.picture);
     scene.session.Close();
 }
