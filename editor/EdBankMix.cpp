@@ -68,6 +68,14 @@ constexpr int kKindMix = 0, kKindMixAll = 1, kKindBlend = 2, kKindGen4 = 3, kKin
 
 intptr_t Number(void* entry) { return reinterpret_cast<intptr_t>(entry); }
 
+// The generators' documents are copies of bank patches, no program on the device: what their
+// templates and libraries send as they load and run (on the generation thread) goes nowhere.
+void KeepOffThePorts(VTEditDoc& doc)
+{
+    if (VTBasics* services = doc.GetBasics())
+        services->m_blockMidi = true;
+}
+
 int EditorBankMix(VTBankDoc* newBank, DataFile** patches, int count, int value, int kind,
                   VTBasics* basics)
 {
@@ -80,6 +88,7 @@ int EditorBankMix(VTBankDoc* newBank, DataFile** patches, int count, int value, 
             return 1;
         }
         doc->m_ownsDataFile = 1;
+        KeepOffThePorts(*doc);
         docs.emplace_back(doc);
     }
     const Synth* bank =
@@ -124,6 +133,7 @@ int EditorBankGen4(VTBankDoc* newBank, DataFile** patches, const CDWordArray& xs
             return 1;
         }
         doc->m_ownsDataFile = 1;
+        KeepOffThePorts(*doc);
         if (!basics || basics->MainEnvironment(-1) == 0)
             doc->SendMessage(kMsgLoadTemplate, 0, 0);
         docs.emplace_back(doc);

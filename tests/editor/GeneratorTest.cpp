@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DemoBasics.h"
 #include "GeneratorFixture.h"
 #include "controls/VTCommon.h"
 #include "controls/VTControl.h"
@@ -222,6 +224,71 @@ TEST(Generators, EachPatchIsANewPatchOfNoBankPosition)
     ASSERT_EQ(RunMixFromB(g, 1), 0);
     ASSERT_EQ(g.bank.patches.size(), 1u);
     EXPECT_EQ(g.bank.patches[0].flags, 0);
+}
+
+namespace {
+
+// A new bank that keeps each delivered patch's data file whole.
+class WholePatchBank : public VTDoc {
+public:
+    WholePatchBank() : VTDoc(new VTBasics, nullptr, nullptr) {}
+    LRESULT SendMessage(int message, WPARAM, LPARAM lParam) override
+    {
+        auto* record = reinterpret_cast<Message*>(lParam);
+        if (message != 0x8000 || !record || record->m_code != 35)
+            return 0;
+        auto* file = static_cast<DataFile*>(record->m_args[0]);
+        bodies.emplace_back(file->m_pBody, file->m_pBody + file->m_bodyLen);
+        FreeDataFile(file);
+        return 0;
+    }
+    std::vector<std::vector<BYTE>> bodies;
+};
+
+}  // namespace
+
+// The demo instrument's editor hands no generator to a library: its custom control loads none,
+// so every kind stays with the built-in generators, whose Mix at weight 0 takes each parameter
+// of both new patches from B, the first patch starting from A.
+TEST(Generators, TheDemoInstrumentKeepsTheBuiltInGenerators)
+{
+    std::vector<std::unique_ptr<VTEditDoc>> docs;
+    for (int d = 0; d < 3; ++d) {
+        auto* basics = new tvtest::DemoBasics;
+        DataFile* file = tvtest::DemoProgramFile(*basics);
+        ASSERT_NE(file, nullptr);
+        docs.push_back(std::make_unique<VTEditDoc>(basics, file));
+        docs.back()->m_ownsDataFile = 1;
+        ASSERT_TRUE(docs.back()->LoadTemplate(nullptr));
+    }
+    VTEditDoc& working = *docs[0];
+    ASSERT_NE(working.GetControlByID(405), nullptr) << "the demo template's custom control";
+    for (int kind = 0; kind <= 4; ++kind)
+        EXPECT_EQ(working.GetCustomRandomizeControl(kind), nullptr) << kind;
+
+    // Osc 1 Coarse, Cutoff and Pan: A 10, B 100.
+    const int ids[] = {2, 13, 45};
+    const auto value = [](VTEditDoc& doc, int id) {
+        VTControl* control = doc.GetControlByID(id);
+        return control != nullptr ? doc.Callback()->GetData(control->GetCommon(0)) : -1;
+    };
+    for (int id : ids)
+        for (int d : {1, 2}) {
+            VTControl* control = docs[static_cast<size_t>(d)]->GetControlByID(id);
+            ASSERT_NE(control, nullptr) << id;
+            docs[static_cast<size_t>(d)]->Callback()->SetDataOnly(control->GetCommon(0), d == 1 ? 10 : 100, false);
+        }
+    WholePatchBank bank;
+    void* list[] = {&bank, docs[1].get(), docs[2].get(), Entry(0), Entry(2), Entry(0)};
+    ASSERT_EQ(working.SendMessage(33224, 0, reinterpret_cast<LPARAM>(list)), 0);
+    ASSERT_EQ(bank.bodies.size(), 2u);
+    DataFile* file = working.Callback()->GetDataFile();
+    for (size_t n = 0; n < bank.bodies.size(); ++n) {
+        ASSERT_EQ(bank.bodies[n].size(), file->m_bodyLen);
+        std::copy(bank.bodies[n].begin(), bank.bodies[n].end(), file->m_pBody);
+        for (int id : ids)
+            EXPECT_EQ(value(working, id), 100) << "patch " << n + 1 << ", control " << id;
+    }
 }
 
 namespace {

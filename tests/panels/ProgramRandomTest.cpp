@@ -322,11 +322,21 @@ TEST_F(ProgramRandom, TheHd1PlanFollowsTheOscillatorMode)
 }
 
 // Each insert effect's layer (128 + its type) is mixed only when A's type is above 0 and B's is
-// the same; the slot control of every document ends at the last slot, and nothing is sent.
+// the same; the slot control of every document ends at the last slot, and nothing is sent,
+// though the slot control sends a message at each change of its value.
 TEST_F(ProgramRandom, EffectLayersOnlyWhenTheTypesMatch)
 {
     Start(ProgramRandomRun::kHD1, 2);
     const int slot = Place(0, 36016), type = Place(0, 5097);
+    // The slot control sends a message of three inline bytes at each change.
+    static const BYTE sends[] = {0x08, 0, 0, 0, 3, 0xF0, 0x41, 0xF7, 0x00, 0, 0, 0, 3, 0xFF};
+    for (auto& doc : run->docs) {
+        VTCommon* binding = doc->GetControlByID(slot)->GetCommon(0);
+        VTCommon::DupBuffer(binding->m_pTransmit, binding->m_transmitLength, sends, sizeof sends);
+    }
+    run->Source(0).GetControlByID(slot)->SetVal(5, false, nullptr, 0, true, true, false);
+    ASSERT_EQ(set.record->sends.size(), 1u) << "the slot control sends";
+    set.record->sends.clear();
     const int three = Place(128 + 3), four = Place(128 + 4), none = Place(128);
     for (int id : {three, four, none})
         Give(id, {3, 4});

@@ -32,10 +32,7 @@
 #include "tests/support/panels/NautilusSetWalk.h"
 #include "tests/support/panels/SampleCatalogue.h"
 #include "tests/support/panels/SampleUses.h"
-
-namespace tvtest {
-void SavePicture(GtkWidget* window, const std::string& name);
-}
+#include "tests/support/panels/ScreenBox.h"
 
 namespace {
 
@@ -63,38 +60,6 @@ Bytes EngineProgram()
     return object;
 }
 
-// The message box on the screen: its picture saved, its texts taken, answered OK.
-struct Box {
-    std::string text;
-    bool pictured = false;
-};
-
-gboolean AnswerBox(gpointer data)
-{
-    auto* box = static_cast<Box*>(data);
-    GList* windows = gtk_window_list_toplevels();
-    bool answered = false;
-    for (GList* node = windows; node != nullptr && !answered; node = node->next) {
-        if (!GTK_IS_MESSAGE_DIALOG(node->data) || !gtk_widget_get_mapped(GTK_WIDGET(node->data)))
-            continue;
-        gchar* text = nullptr;
-        gchar* secondary = nullptr;
-        g_object_get(node->data, "text", &text, "secondary-text", &secondary, nullptr);
-        box->text = std::string(text != nullptr ? text : "") + " / " + (secondary != nullptr ? secondary : "");
-        g_free(text);
-        g_free(secondary);
-        tvtest::SavePicture(GTK_WIDGET(node->data), "tonevault-nautilus-sample-references-box");
-        box->pictured = true;
-        gtk_dialog_response(GTK_DIALOG(node->data), 0);
-        answered = true;
-    }
-    g_list_free(windows);
-    return answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-}
-
-// The run's own answers for what comes after: a question No, anything else OK.
-int AnswerLikeTheRun(const HsAlert& alert, void*) { return alert.buttonCount == 2 ? 1 : 0; }
-
 // A click in the middle of the editor's control, as the window system delivers it.
 bool ClickControl(TVTEdit* editor, int id)
 {
@@ -116,7 +81,7 @@ struct Seen {
     bool complete = false;
     bool stored = false;
     bool clicked = false;
-    Box box;
+    tvtest::ScreenBox box{"tonevault-nautilus-sample-references-box"};
     std::string model;
     size_t samples = 0;
 };
@@ -166,13 +131,7 @@ TEST(NautilusSampleReferencesOverJack, TheButtonWritesTheDevicesSamplesWithTheSe
         if (GtkWidget* panel = HsWidgetOf(editor->m_hWnd))
             tvtest::SavePicture(gtk_widget_get_toplevel(panel), "tonevault-nautilus-sample-references-button");
         // The box shows on the screen, as a user sees it.
-        HsSetAlertHook(nullptr, nullptr);
-        const guint source = g_timeout_add(50, &AnswerBox, &seen.box);
-        seen.clicked = ClickControl(editor, kSampleReferences);
-        tvtest::Pump([&] { return seen.box.pictured; }, 10000);
-        if (!seen.box.pictured)
-            g_source_remove(source);
-        HsSetAlertHook(&AnswerLikeTheRun, nullptr);
+        tvtest::ShowOnScreen(seen.box, [&] { seen.clicked = ClickControl(editor, kSampleReferences); }, 10000);
     });
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(seen.opened);
