@@ -27,13 +27,7 @@ CString::CString(const char* text)
 CString::CString(const char* text, int length)
 {
     if (text != nullptr && length > 0) {
-        // A new buffer of the exact size; a catalogue makes tens of thousands of these.
-        const size_t size = static_cast<size_t>(length) + 1;
-        m_pchData = static_cast<char*>(malloc(size));
-        memcpy(m_pchData, text, size - 1);
-        m_pchData[size - 1] = 0;
-        m_nSize = static_cast<int>(size);
-        m_nCapacity = static_cast<int>(size);
+        Assign(text, static_cast<size_t>(length));
         // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
         m_mayHoldZero = true;
     }
