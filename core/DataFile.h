@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/Memory.h"
 #include "hostshim/Types.h"
 
 class CDWordArray;
@@ -284,6 +285,16 @@ DWORD TagPartLength(const DataFile* file);
 // characters. A present part of n bytes is kept as it is, one of another length resized (as
 // AllocChunk). False when memory is exhausted.
 bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text = "");
+// EnsureTextPart for the empty text, inline: a record read asks for ten of them.
+inline bool EnsureEmptyTextPart(char*& part, DWORD& length, DWORD n)
+{
+    if (part == nullptr && n == kSharedBlockSize && g_emptyTextBlock != nullptr) {
+        part = g_emptyTextBlock;
+        length = n;
+        return true;
+    }
+    return EnsureTextPart(&part, &length, n);
+}
 // The part's own block, a copy of the shared one it held; null when it is absent or memory is
 // exhausted (the part is then absent).
 char* OwnPart(char*& part, DWORD& length);

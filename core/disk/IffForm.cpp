@@ -140,6 +140,19 @@ public:
         *m_map.position += 4;
         return 0;
     }
+    // A chunk header: two values, 0 when both were read.
+    int ReadBE32Pair(DWORD* first, DWORD* second)
+    {
+        if (!m_mapped)
+            return ::ReadBE32(m_in, first) != 0 ? -1 : ::ReadBE32(m_in, second);
+        if (!Holds(8))
+            return -1;
+        const BYTE* at = m_map.bytes + *m_map.position;
+        *first = GetBE32(at);
+        *second = GetBE32(at + 4);
+        *m_map.position += 8;
+        return 0;
+    }
     int Skip(DWORD count)
     {
         if (count == 0)
@@ -207,6 +220,18 @@ int ReadValue(FormReader& r, DWORD* value)
         return -1;
     if (r.little)
         *value = SwapId(*value);
+    return 0;
+}
+
+// A chunk's id and length.
+int ReadChunkHeader(FormReader& r, DWORD* id, DWORD* length)
+{
+    if (r.in.ReadBE32Pair(id, length) != 0)
+        return -1;
+    if (r.little) {
+        *id = SwapId(*id);
+        *length = SwapId(*length);
+    }
     return 0;
 }
 
@@ -632,7 +657,7 @@ int ReadFormBody(VTBasics* basics, HANDLE file, DataFile* data, bool asMember, c
     while (r.used < r.length) {
         DWORD left = r.length - r.used;
         DWORD chunkId, length;
-        if (left < 8 || ReadValue(r, &chunkId) != 0 || ReadValue(r, &length) != 0)
+        if (left < 8 || ReadChunkHeader(r, &chunkId, &length) != 0)
             return kDiskReadError;
         if (length > left - 8)
             return kDiskReadError;
@@ -658,8 +683,6 @@ DWORD IFFSize(const char* text)
 }
 
 DWORD IFFSize(DWORD n) { return VTMod(n); }
-
-DWORD VTMod(DWORD n) { return n >= 0xFFFFFFFEu ? 0xFFFFFFFEu : (n + 1) & ~DWORD{1}; }
 
 bool isBlockActive(const void* block, DWORD length)
 {
