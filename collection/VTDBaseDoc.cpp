@@ -280,16 +280,6 @@ std::string VTDBaseDoc::PatchName(DataFile* file)
     return DBaseBuildName(file);
 }
 
-uint32_t DBaseBucket::Push(VTDataList* entry)
-{
-    if (m_first == nullptr) {
-        m_first = entry;
-        return 0;
-    }
-    m_more.push_back(entry);
-    return static_cast<uint32_t>(m_more.size());
-}
-
 VTDataList* DBaseBucket::RemoveAt(uint32_t place)
 {
     if (m_more.empty()) {
@@ -302,11 +292,6 @@ VTDataList* DBaseBucket::RemoveAt(uint32_t place)
         return nullptr;  // the last one itself went
     (place == 0 ? m_first : m_more[place - 1]) = last;
     return last;
-}
-
-void VTDBaseDoc::Put(Bucket& bucket, VTDataList* entry, Cached& c, int index)
-{
-    c.place[index] = bucket.Push(entry);
 }
 
 template <class Map, class Key>

@@ -453,7 +453,8 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     BYTE transient[264];
     auto read = [&]() -> int {
         if (minimum == kTransient) {
-            std::memset(transient, 0, sizeof transient);
+            // Past the bytes read only a short channel part's first word is read.
+            std::memset(transient, 0, 8);
             const DWORD take = std::min<DWORD>(length, sizeof transient);
             if (in.Read(transient, take) != 0 || in.Skip(length - take) != 0)
                 return kDiskReadError;
