@@ -254,8 +254,14 @@ static_assert(offsetof(DataFile, m_pSelection) == 888);
 static_assert(offsetof(DataFile, m_chnl) == 896);
 static_assert(sizeof(DataFile) == 904);
 
-// The header of a data file, or null when it has none or it is shorter than a Synth.
-Synth* GetSynth(const DataFile* file);
+// The header of a data file, or null when it has none or it is shorter than a Synth. Inline: a
+// record read asks for it some twenty times.
+inline Synth* GetSynth(const DataFile* file)
+{
+    if (!file || !file->m_pShdr || file->m_shdrLen < sizeof(Synth))
+        return nullptr;
+    return file->m_pShdr;
+}
 // The whole extension of a data file, or null when it has none (or memory is exhausted). An
 // extension that holds only its head is grown to a whole one first, zero-filled, so earlier
 // pointers to the head become invalid.

@@ -391,7 +391,9 @@ int ReadBlock(FormSource& in, DWORD length, DWORD minimum, std::size_t align, BY
 template <class T>
 void Install(T*& part, DWORD& partLength, BYTE* block, DWORD blockLength)
 {
-    FreeChunk(part, partLength);
+    // A part read twice: the first goes.
+    if (part != nullptr)
+        FreeChunk(part, partLength);
     part = reinterpret_cast<T*>(block);
     partLength = blockLength;
 }
