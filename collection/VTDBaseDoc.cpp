@@ -454,11 +454,18 @@ void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo)
     // From the record: the data file is mostly out of the cache by now.
     if (!c.tagged)
         return;
+    bool emptySeen = false;
     for (int slot = 0; slot < 8; ++slot) {
-        // A record's slots are zero behind their texts: equal tags are equal slots.
+        // A record's slots are zero behind their texts: equal tags are equal slots, and every
+        // empty slot is sixteen zeros, the same as the first empty one (most slots are empty).
         bool repeated = false;
-        for (int before = 0; before < slot && !repeated; ++before)
-            repeated = SameSlot(c.tags[before], c.tags[slot]);
+        if (c.tags[slot][0] == 0) {
+            repeated = emptySeen;
+            emptySeen = true;
+        } else {
+            for (int before = 0; before < slot && !repeated; ++before)
+                repeated = c.tags[before][0] != 0 && SameSlot(c.tags[before], c.tags[slot]);
+        }
         if (repeated)
             continue;
         Bucket* bucket = m.Tag(c.tags[slot]);
