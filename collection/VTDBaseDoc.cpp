@@ -280,16 +280,6 @@ std::string VTDBaseDoc::PatchName(DataFile* file)
     return DBaseBuildName(file);
 }
 
-uint32_t DBaseBucket::Push(VTDataList* entry)
-{
-    if (m_first == nullptr) {
-        m_first = entry;
-        return 0;
-    }
-    m_more.push_back(entry);
-    return static_cast<uint32_t>(m_more.size());
-}
-
 VTDataList* DBaseBucket::RemoveAt(uint32_t place)
 {
     if (m_more.empty()) {
@@ -302,11 +292,6 @@ VTDataList* DBaseBucket::RemoveAt(uint32_t place)
         return nullptr;  // the last one itself went
     (place == 0 ? m_first : m_more[place - 1]) = last;
     return last;
-}
-
-void VTDBaseDoc::Put(Bucket& bucket, VTDataList* entry, Cached& c, int index)
-{
-    c.place[index] = bucket.Push(entry);
 }
 
 template <class Map, class Key>
@@ -469,11 +454,18 @@ void VTDBaseDoc::PutRecord(VTDataList* entry, Cached& c, BucketMemo* memo)
     // From the record: the data file is mostly out of the cache by now.
     if (!c.tagged)
         return;
+    bool emptySeen = false;
     for (int slot = 0; slot < 8; ++slot) {
-        // A record's slots are zero behind their texts: equal tags are equal slots.
+        // A record's slots are zero behind their texts: equal tags are equal slots, and every
+        // empty slot is sixteen zeros, the same as the first empty one (most slots are empty).
         bool repeated = false;
-        for (int before = 0; before < slot && !repeated; ++before)
-            repeated = SameSlot(c.tags[before], c.tags[slot]);
+        if (c.tags[slot][0] == 0) {
+            repeated = emptySeen;
+            emptySeen = true;
+        } else {
+            for (int before = 0; before < slot && !repeated; ++before)
+                repeated = c.tags[before][0] != 0 && SameSlot(c.tags[before], c.tags[slot]);
+        }
         if (repeated)
             continue;
         Bucket* bucket = m.Tag(c.tags[slot]);

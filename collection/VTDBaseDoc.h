@@ -92,7 +92,15 @@ public:
     bool empty() const { return m_first == nullptr; }
     VTDataList* operator[](size_t place) const { return place == 0 ? m_first : m_more[place - 1]; }
     // Appends the entry; answers its place.
-    uint32_t Push(VTDataList* entry);
+    uint32_t Push(VTDataList* entry)
+    {
+        if (m_first == nullptr) {
+            m_first = entry;
+            return 0;
+        }
+        m_more.push_back(entry);
+        return static_cast<uint32_t>(m_more.size());
+    }
     // Takes out the entry at place; answers the entry now at that place (moved from the end), or
     // null when none moved.
     VTDataList* RemoveAt(uint32_t place);
@@ -357,7 +365,7 @@ private:
         // in a later slot is in its bucket once, through its first slot.
         uint32_t place[kIndexes];
     };
-    void Put(Bucket& bucket, VTDataList* entry, Cached& c, int index);
+    void Put(Bucket& bucket, VTDataList* entry, Cached& c, int index) { c.place[index] = bucket.Push(entry); }
     // Takes the entry out of the bucket (the map's key is erased with its last entry).
     template <class Map, class Key>
     void Take(Map& map, const Key& key, const Cached& c, int index);

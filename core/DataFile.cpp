@@ -189,13 +189,6 @@ const char* FieldText(const char* field, int width)
 
 }  // namespace
 
-Synth* GetSynth(const DataFile* file)
-{
-    if (!file || !file->m_pShdr || file->m_shdrLen < sizeof(Synth))
-        return nullptr;
-    return file->m_pShdr;
-}
-
 bool IsBankFile(const DataFile* file)
 {
     const Synth* synth = GetSynth(file);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/Memory.h"
 #include "hostshim/Types.h"
 
 class CDWordArray;
@@ -253,8 +254,14 @@ static_assert(offsetof(DataFile, m_pSelection) == 888);
 static_assert(offsetof(DataFile, m_chnl) == 896);
 static_assert(sizeof(DataFile) == 904);
 
-// The header of a data file, or null when it has none or it is shorter than a Synth.
-Synth* GetSynth(const DataFile* file);
+// The header of a data file, or null when it has none or it is shorter than a Synth. Inline: a
+// record read asks for it some twenty times.
+inline Synth* GetSynth(const DataFile* file)
+{
+    if (!file || !file->m_pShdr || file->m_shdrLen < sizeof(Synth))
+        return nullptr;
+    return file->m_pShdr;
+}
 // The whole extension of a data file, or null when it has none (or memory is exhausted). An
 // extension that holds only its head is grown to a whole one first, zero-filled, so earlier
 // pointers to the head become invalid.
@@ -284,6 +291,16 @@ DWORD TagPartLength(const DataFile* file);
 // characters. A present part of n bytes is kept as it is, one of another length resized (as
 // AllocChunk). False when memory is exhausted.
 bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text = "");
+// EnsureTextPart for the empty text, inline: a record read asks for ten of them.
+inline bool EnsureEmptyTextPart(char*& part, DWORD& length, DWORD n)
+{
+    if (part == nullptr && n == kSharedBlockSize && g_emptyTextBlock != nullptr) {
+        part = g_emptyTextBlock;
+        length = n;
+        return true;
+    }
+    return EnsureTextPart(&part, &length, n);
+}
 // The part's own block, a copy of the shared one it held; null when it is absent or memory is
 // exhausted (the part is then absent).
 char* OwnPart(char*& part, DWORD& length);

@@ -130,6 +130,8 @@ char* SharedTextBlock(const char* text)
     return block;
 }
 
+char* const g_emptyTextBlock = SharedTextBlock("");
+
 bool IsSharedBlock(const void* block)
 {
     const char* base = Pool().base;

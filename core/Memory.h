@@ -26,6 +26,8 @@ constexpr unsigned kSharedBlockSize = 256;
 // a block of its own first.
 char* SharedTextBlock(const char* text);
 bool IsSharedBlock(const void* block);
+// The shared block of the empty text; null only while the program's statics are being made.
+extern char* const g_emptyTextBlock;
 
 // Blocks carved from one allocation: the parts read from one file. Each block is released as any
 // other (FreeMem); the allocation goes with the last block released, once its maker has ended

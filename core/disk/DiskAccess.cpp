@@ -104,20 +104,27 @@ HANDLE ToHandle(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(
 // Changed with every file registered or taken, so that a thread knows its last answer is stale.
 std::atomic<uint64_t> g_filesGeneration{0};
 
-OpenDiskFile* Find(HANDLE file)
+// A reader asks for the same file before every chunk it reads: the last answer is kept.
+thread_local HANDLE t_lastFile = nullptr;
+thread_local OpenDiskFile* t_lastEntry = nullptr;
+thread_local uint64_t t_lastGeneration = ~uint64_t{0};
+
+[[gnu::noinline]] OpenDiskFile* FindAnew(HANDLE file)
 {
-    // A reader asks for the same file before every chunk it reads: the last answer is kept.
-    thread_local HANDLE lastFile = nullptr;
-    thread_local OpenDiskFile* lastEntry = nullptr;
-    thread_local uint64_t lastGeneration = ~uint64_t{0};
-    if (file == lastFile && g_filesGeneration.load(std::memory_order_acquire) == lastGeneration)
-        return lastEntry;
     std::lock_guard<std::mutex> hold(g_filesLock);
     auto it = g_files.find(file);
-    lastFile = file;
-    lastEntry = it == g_files.end() ? nullptr : it->second.get();
-    lastGeneration = g_filesGeneration.load(std::memory_order_relaxed);
-    return lastEntry;
+    t_lastFile = file;
+    t_lastEntry = it == g_files.end() ? nullptr : it->second.get();
+    t_lastGeneration = g_filesGeneration.load(std::memory_order_relaxed);
+    return t_lastEntry;
+}
+
+// Inline where it is the last answer, as it is for every chunk but a file's first.
+inline OpenDiskFile* Find(HANDLE file)
+{
+    if (file == t_lastFile && g_filesGeneration.load(std::memory_order_acquire) == t_lastGeneration)
+        return t_lastEntry;
+    return FindAnew(file);
 }
 
 std::unique_ptr<OpenDiskFile> Take(HANDLE file)

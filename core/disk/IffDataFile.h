@@ -14,7 +14,7 @@ struct Synth;
 // text, its zero and a pad byte when needed); n rounded up to even.
 DWORD IFFSize(const char* text);
 DWORD IFFSize(DWORD n);
-DWORD VTMod(DWORD n);
+inline DWORD VTMod(DWORD n) { return n >= 0xFFFFFFFEu ? 0xFFFFFFFEu : (n + 1) & ~DWORD{1}; }
 // True when one of the block's whole 8-byte words is nonzero (a shorter tail is not looked at).
 bool isBlockActive(const void* block, DWORD length);
 

@@ -140,6 +140,19 @@ public:
         *m_map.position += 4;
         return 0;
     }
+    // A chunk header: two values, 0 when both were read.
+    int ReadBE32Pair(DWORD* first, DWORD* second)
+    {
+        if (!m_mapped)
+            return ::ReadBE32(m_in, first) != 0 ? -1 : ::ReadBE32(m_in, second);
+        if (!Holds(8))
+            return -1;
+        const BYTE* at = m_map.bytes + *m_map.position;
+        *first = GetBE32(at);
+        *second = GetBE32(at + 4);
+        *m_map.position += 8;
+        return 0;
+    }
     int Skip(DWORD count)
     {
         if (count == 0)
@@ -207,6 +220,18 @@ int ReadValue(FormReader& r, DWORD* value)
         return -1;
     if (r.little)
         *value = SwapId(*value);
+    return 0;
+}
+
+// A chunk's id and length.
+int ReadChunkHeader(FormReader& r, DWORD* id, DWORD* length)
+{
+    if (r.in.ReadBE32Pair(id, length) != 0)
+        return -1;
+    if (r.little) {
+        *id = SwapId(*id);
+        *length = SwapId(*length);
+    }
     return 0;
 }
 
@@ -366,7 +391,9 @@ int ReadBlock(FormSource& in, DWORD length, DWORD minimum, std::size_t align, BY
 template <class T>
 void Install(T*& part, DWORD& partLength, BYTE* block, DWORD blockLength)
 {
-    FreeChunk(part, partLength);
+    // A part read twice: the first goes.
+    if (part != nullptr)
+        FreeChunk(part, partLength);
     part = reinterpret_cast<T*>(block);
     partLength = blockLength;
 }
@@ -428,7 +455,8 @@ int ReadChunk(FormReader& r, DataFile* data, bool asMember, const char* filter, 
     BYTE transient[264];
     auto read = [&]() -> int {
         if (minimum == kTransient) {
-            std::memset(transient, 0, sizeof transient);
+            // Past the bytes read only a short channel part's first word is read.
+            std::memset(transient, 0, 8);
             const DWORD take = std::min<DWORD>(length, sizeof transient);
             if (in.Read(transient, take) != 0 || in.Skip(length - take) != 0)
                 return kDiskReadError;
@@ -632,7 +660,7 @@ int ReadFormBody(VTBasics* basics, HANDLE file, DataFile* data, bool asMember, c
     while (r.used < r.length) {
         DWORD left = r.length - r.used;
         DWORD chunkId, length;
-        if (left < 8 || ReadValue(r, &chunkId) != 0 || ReadValue(r, &length) != 0)
+        if (left < 8 || ReadChunkHeader(r, &chunkId, &length) != 0)
             return kDiskReadError;
         if (length > left - 8)
             return kDiskReadError;
@@ -658,8 +686,6 @@ DWORD IFFSize(const char* text)
 }
 
 DWORD IFFSize(DWORD n) { return VTMod(n); }
-
-DWORD VTMod(DWORD n) { return n >= 0xFFFFFFFEu ? 0xFFFFFFFEu : (n + 1) & ~DWORD{1}; }
 
 bool isBlockActive(const void* block, DWORD length)
 {
