@@ -27,11 +27,20 @@ CString::CString(const char* text)
 
 CString::CString(const char* text, int length)
 {
-    if (text != nullptr && length > 0) {
+    if (text == nullptr || length <= 0)
+        return;
+    if (length < kLocalBytes) {
+        // The common case of a list read from a file: written straight, with no test of a
+        // buffer this new string cannot have yet.
+        memcpy(m_local, text, static_cast<size_t>(length));
+        m_local[length] = 0;
+        m_nSize = length + 1;
+        m_nCapacity = kLocalBytes;
+    } else {
         Assign(text, static_cast<size_t>(length));
-        // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
-        m_mayHoldZero = true;
     }
+    // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
+    m_mayHoldZero = true;
 }
 
 CString::CString(const CString& other)
