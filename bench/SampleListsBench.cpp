@@ -4,10 +4,11 @@
 // plain arrays; and saving and loading that catalogue through "SampleInfo.bin", against fwrite
 // and fread of the same bytes in the same folder.
 //
-// The save replaces the file durably: a temporary file flushed to the disk, renamed over the old
-// one, the folder flushed. On a busy disk those two flushes take longer than everything else, so
-// the plain calls are also timed doing the same (WriteDurablyReadBaseline); the CPU column
-// shows the work apart from the waits.
+// The save writes a temporary file and renames it over the old one, but does not flush either to
+// the disk: the file only copies what the device holds, and one lost to a power cut means asking
+// the device again. So WriteReadBaseline, with no flush, is its baseline. What a durable save
+// (temporary flushed, renamed, folder flushed) costs is kept for reference as
+// WriteDurablyReadBaseline; on a busy disk its flushes outweigh everything else.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

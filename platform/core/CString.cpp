@@ -1,6 +1,7 @@
 // CString and the ASCII/UTF-16 conversions. Results follow the layer's rules exactly; the
-// one liberty taken is spare capacity behind the text, so that building a text piece by
-// piece costs amortised linear time instead of one full copy per append.
+// liberties taken are spare capacity behind the text, so that building a text piece by piece
+// costs amortised linear time instead of one full copy per append, and short texts kept in the
+// object, so that lists of short names cost no allocation each.
 #include "hostshim/CString.h"
 
 #include <cctype>
@@ -26,40 +27,61 @@ CString::CString(const char* text)
 
 CString::CString(const char* text, int length)
 {
-    if (text != nullptr && length > 0) {
+    if (text == nullptr || length <= 0)
+        return;
+    if (length < kLocalBytes) {
+        // The common case of a list read from a file: written straight, with no test of a
+        // buffer this new string cannot have yet.
+        memcpy(m_local, text, static_cast<size_t>(length));
+        m_local[length] = 0;
+        m_nSize = length + 1;
+        m_nCapacity = kLocalBytes;
+    } else {
         Assign(text, static_cast<size_t>(length));
-        // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
-        m_mayHoldZero = true;
     }
+    // Taken whole, unmeasured: a zero among the bytes stays, as one SetAt writes does.
+    m_mayHoldZero = true;
 }
 
 CString::CString(const CString& other)
 {
     if (other.m_nSize > 1) {
         // Copies the whole stored size, bytes after an embedded zero included.
-        m_pchData = static_cast<char*>(malloc(static_cast<size_t>(other.m_nSize)));
-        memcpy(m_pchData, other.m_pchData, static_cast<size_t>(other.m_nSize));
+        const size_t size = static_cast<size_t>(other.m_nSize);
+        char* data = m_local;
+        if (other.m_nSize > kLocalBytes) {
+            data = static_cast<char*>(malloc(size));
+            m_heap = data;
+            m_nCapacity = size & 0x7FFFFFFF;
+        } else {
+            m_nCapacity = kLocalBytes;
+        }
+        memcpy(data, other.Data(), size);
         m_nSize = other.m_nSize;
-        m_nCapacity = other.m_nSize;
         m_mayHoldZero = other.m_mayHoldZero;
     }
 }
 
+// The buffer's bytes are taken as they stand, heap pointer or text: nothing points into the
+// object, so it may move. The source is left without buffer, its old text cleared, so that a
+// pointer kept from it across the move reads an empty text rather than a stale one.
 CString::CString(CString&& other) noexcept
-    : m_pchData(other.m_pchData), m_nSize(other.m_nSize), m_nCapacity(other.m_nCapacity),
-      m_mayHoldZero(other.m_mayHoldZero)
+    : m_nSize(other.m_nSize), m_nCapacity(other.m_nCapacity), m_mayHoldZero(other.m_mayHoldZero)
 {
-    other.m_pchData = nullptr;
+    memcpy(m_local, other.m_local, kLocalBytes);
+    other.m_local[0] = 0;
     other.m_nSize = 0;
     other.m_nCapacity = 0;
+    other.m_mayHoldZero = 0;
 }
 
-CString::~CString() { free(m_pchData); }
+void CString::FreeHeap() { free(m_heap); }
 
 void CString::Empty()
 {
-    free(m_pchData);
-    m_pchData = nullptr;
+    if (OnHeap())
+        FreeHeap();
+    m_local[0] = 0;
     m_nSize = 0;
     m_nCapacity = 0;
     m_mayHoldZero = false;
@@ -67,28 +89,36 @@ void CString::Empty()
 
 size_t CString::MeasuredLength() const
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return 0;
-    return m_mayHoldZero ? strlen(m_pchData) : static_cast<size_t>(m_nSize - 1);
+    return m_mayHoldZero ? strlen(Data()) : static_cast<size_t>(m_nSize - 1);
 }
 
 // Makes the buffer hold exactly the given bytes plus a terminator. The text may lie inside
 // this string's own buffer.
 void CString::Assign(const char* text, size_t length)
 {
-    size_t needed = length + 1;
-    bool fits = m_pchData != nullptr && needed <= static_cast<size_t>(m_nCapacity) &&
-                static_cast<size_t>(m_nCapacity) - needed <= kShrinkSlack;
-    if (fits) {
-        memmove(m_pchData, text, length);
+    const size_t needed = length + 1;
+    const size_t capacity = static_cast<size_t>(m_nCapacity);
+    if (OnHeap() && needed <= capacity && capacity - needed <= kShrinkSlack) {
+        memmove(m_heap, text, length);
+        m_heap[length] = 0;
+    } else if (needed <= kLocalBytes) {
+        // The heap buffer, if any, is let go only after the text has left it.
+        char* old = OnHeap() ? m_heap : nullptr;
+        memmove(m_local, text, length);
+        m_local[length] = 0;
+        free(old);
+        m_nCapacity = kLocalBytes;
     } else {
         char* buffer = static_cast<char*>(malloc(needed));
         memcpy(buffer, text, length);
-        free(m_pchData);
-        m_pchData = buffer;
-        m_nCapacity = static_cast<int>(needed);
+        buffer[length] = 0;
+        if (OnHeap())
+            FreeHeap();
+        m_heap = buffer;
+        m_nCapacity = needed & 0x7FFFFFFF;
     }
-    m_pchData[length] = 0;
     m_nSize = static_cast<int>(needed);
     m_mayHoldZero = false;
 }
@@ -118,12 +148,13 @@ CString& CString::operator=(const CString& other)
 CString& CString::operator=(CString&& other) noexcept
 {
     if (&other != this) {
-        free(m_pchData);
-        m_pchData = other.m_pchData;
+        if (OnHeap())
+            FreeHeap();
+        memcpy(m_local, other.m_local, kLocalBytes);
         m_nSize = other.m_nSize;
         m_nCapacity = other.m_nCapacity;
         m_mayHoldZero = other.m_mayHoldZero;
-        other.m_pchData = nullptr;
+        other.m_local[0] = 0;
         other.m_nSize = 0;
         other.m_nCapacity = 0;
         other.m_mayHoldZero = false;
@@ -135,28 +166,28 @@ void CString::SetString(const char* text) { Assign(text, strlen(text)); }
 
 int CString::GetLength() const { return m_nSize > 0 ? m_nSize - 1 : 0; }
 
-bool CString::IsEmpty() const { return m_pchData == nullptr || m_pchData[0] == 0; }
+bool CString::IsEmpty() const { return m_nSize == 0 || Data()[0] == 0; }
 
-CString::operator const char*() const { return m_pchData != nullptr ? m_pchData : g_emptyText; }
+CString::operator const char*() const { return m_nSize > 0 ? Data() : g_emptyText; }
 
 const char* CString::GetBuffer(int) const { return *this; }
 
 char CString::operator[](int index) const
 {
-    return index >= 0 && index < GetLength() ? m_pchData[index] : 0;
+    return index >= 0 && index < GetLength() ? Data()[index] : 0;
 }
 
 char& CString::operator[](int index)
 {
     // The caller may write through the reference.
     m_mayHoldZero = true;
-    return m_pchData[index];
+    return Data()[index];
 }
 
 void CString::SetAt(int index, char ch)
 {
     if (index >= 0 && index < GetLength()) {
-        m_pchData[index] = ch;
+        Data()[index] = ch;
         if (ch == 0)
             m_mayHoldZero = true;
     }
@@ -164,9 +195,9 @@ void CString::SetAt(int index, char ch)
 
 bool CString::operator==(const char* text) const
 {
-    if (m_pchData == nullptr || text == nullptr)
-        return m_pchData == nullptr && text == nullptr;
-    return strcmp(m_pchData, text) == 0;
+    if (m_nSize == 0 || text == nullptr)
+        return m_nSize == 0 && text == nullptr;
+    return strcmp(Data(), text) == 0;
 }
 
 bool CString::operator!=(const char* text) const { return !(*this == text); }
@@ -175,21 +206,23 @@ int CString::Find(const char* pattern) const { return Find(pattern, 0); }
 
 int CString::Find(const char* pattern, int start) const
 {
-    if (m_pchData == nullptr || pattern == nullptr)
+    if (m_nSize == 0 || pattern == nullptr)
         return -1;
-    if (start < 0 || static_cast<size_t>(start) > strlen(m_pchData))
+    const char* data = Data();
+    if (start < 0 || static_cast<size_t>(start) > strlen(data))
         return -1;
-    const char* hit = strstr(m_pchData + start, pattern);
-    return hit != nullptr ? static_cast<int>(hit - m_pchData) : -1;
+    const char* hit = strstr(data + start, pattern);
+    return hit != nullptr ? static_cast<int>(hit - data) : -1;
 }
 
 int CString::FindOneOf(const char* set) const
 {
-    if (m_pchData == nullptr || set == nullptr)
+    if (m_nSize == 0 || set == nullptr)
         return -1;
+    const char* data = Data();
     for (int i = 0; i < GetLength(); ++i) {
         for (const char* s = set; *s != 0; ++s) {
-            if (m_pchData[i] == *s)
+            if (data[i] == *s)
                 return i;
         }
     }
@@ -198,12 +231,12 @@ int CString::FindOneOf(const char* set) const
 
 const char* CString::Right(int count) const
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return g_emptyText;
     int length = GetLength();
     if (count < 0)
         count = 0;
-    return count >= length ? m_pchData : m_pchData + (length - count);
+    return count >= length ? Data() : Data() + (length - count);
 }
 
 int CString::LoadString(unsigned) { return 0; }
@@ -215,31 +248,32 @@ void CString::SpliceMeasured(size_t at, size_t removeCount, const char* insert, 
     size_t current = MeasuredLength();
     size_t newLength = current - removeCount + insertLength;
     size_t needed = newLength + 1;
+    char* data = Data();
     if (needed > static_cast<size_t>(m_nCapacity)) {
         size_t capacity = static_cast<size_t>(m_nCapacity) * 2;
         if (capacity < needed)
             capacity = needed;
         char* buffer = static_cast<char*>(malloc(capacity));
-        memcpy(buffer, m_pchData, at);
+        memcpy(buffer, data, at);
         memcpy(buffer + at, insert, insertLength);
-        memcpy(buffer + at + insertLength, m_pchData + at + removeCount, current - at - removeCount);
-        free(m_pchData);
-        m_pchData = buffer;
-        m_nCapacity = static_cast<int>(capacity);
-    } else if (insertLength > 0 && insert >= m_pchData && insert < m_pchData + m_nCapacity) {
+        memcpy(buffer + at + insertLength, data + at + removeCount, current - at - removeCount);
+        if (OnHeap())
+            FreeHeap();
+        m_heap = buffer;
+        m_nCapacity = capacity & 0x7FFFFFFF;
+        data = buffer;
+    } else if (insertLength > 0 && insert >= data && insert < data + m_nCapacity) {
         // The inserted text lives in this buffer and would move under us: copy it first.
         char* copy = static_cast<char*>(malloc(insertLength));
         memcpy(copy, insert, insertLength);
-        memmove(m_pchData + at + insertLength, m_pchData + at + removeCount,
-                current - at - removeCount);
-        memcpy(m_pchData + at, copy, insertLength);
+        memmove(data + at + insertLength, data + at + removeCount, current - at - removeCount);
+        memcpy(data + at, copy, insertLength);
         free(copy);
     } else {
-        memmove(m_pchData + at + insertLength, m_pchData + at + removeCount,
-                current - at - removeCount);
-        memcpy(m_pchData + at, insert, insertLength);
+        memmove(data + at + insertLength, data + at + removeCount, current - at - removeCount);
+        memcpy(data + at, insert, insertLength);
     }
-    m_pchData[newLength] = 0;
+    data[newLength] = 0;
     m_nSize = static_cast<int>(needed);
     m_mayHoldZero = false;
 }
@@ -248,7 +282,7 @@ void CString::Append(const char* text)
 {
     if (text == nullptr)
         return;
-    if (m_pchData == nullptr) {
+    if (m_nSize == 0) {
         Assign(text, strlen(text));
         return;
     }
@@ -271,8 +305,8 @@ CString& CString::AppendCharGrowing(char ch)
 int CString::Insert(int index, const char* text)
 {
     if (text == nullptr)
-        return m_pchData != nullptr ? static_cast<int>(strlen(m_pchData)) : 0;
-    if (m_pchData == nullptr) {
+        return m_nSize > 0 ? static_cast<int>(strlen(Data())) : 0;
+    if (m_nSize == 0) {
         Assign(text, strlen(text));
         return GetLength();
     }
@@ -287,12 +321,8 @@ int CString::Insert(int index, const char* text)
 
 int CString::Insert(int index, char ch)
 {
-    if (m_pchData == nullptr) {
-        char text[2] = {ch, 0};
-        m_pchData = static_cast<char*>(malloc(2));
-        memcpy(m_pchData, text, 2);
-        m_nSize = 2;
-        m_nCapacity = 2;
+    if (m_nSize == 0) {
+        Assign(&ch, 1);
         return 1;
     }
     size_t current = MeasuredLength();
@@ -305,7 +335,7 @@ int CString::Insert(int index, char ch)
 
 int CString::Delete(int index, int count)
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return 0;
     int length = GetLength();
     if (index == 0 && count >= length) {
@@ -317,28 +347,29 @@ int CString::Delete(int index, int count)
         return length;
     if (count > length - index)
         count = length - index;
-    memmove(m_pchData + index, m_pchData + index + count,
-            static_cast<size_t>(m_nSize - index - count));
+    char* data = Data();
+    memmove(data + index, data + index + count, static_cast<size_t>(m_nSize - index - count));
     m_nSize -= count;
     return GetLength();
 }
 
 int CString::Remove(char ch)
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return 0;
-    size_t current = strlen(m_pchData);
+    char* data = Data();
+    size_t current = strlen(data);
     size_t kept = 0;
     for (size_t i = 0; i < current; ++i) {
-        if (m_pchData[i] != ch)
-            m_pchData[kept++] = m_pchData[i];
+        if (data[i] != ch)
+            data[kept++] = data[i];
     }
     int removed = static_cast<int>(current - kept);
     if (kept == 0) {
         Empty();
         return removed;
     }
-    m_pchData[kept] = 0;
+    data[kept] = 0;
     m_nSize = static_cast<int>(kept + 1);
     m_mayHoldZero = false;
     return removed;
@@ -346,12 +377,13 @@ int CString::Remove(char ch)
 
 int CString::Replace(char from, char to)
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return 0;
+    char* data = Data();
     int count = 0;
-    for (size_t i = strlen(m_pchData); i-- > 0;) {
-        if (m_pchData[i] == from) {
-            m_pchData[i] = to;
+    for (size_t i = strlen(data); i-- > 0;) {
+        if (data[i] == from) {
+            data[i] = to;
             ++count;
         }
     }
@@ -362,16 +394,16 @@ int CString::Replace(char from, char to)
 
 int CString::Replace(const char* pattern, const char* replacement)
 {
-    if (pattern == nullptr || replacement == nullptr || m_pchData == nullptr || *pattern == 0)
+    if (pattern == nullptr || replacement == nullptr || m_nSize == 0 || *pattern == 0)
         return 0;
     size_t patternLength = strlen(pattern);
     int count = 0;
     // Right to left over as many positions as the text had; each replacement is examined
     // again together with the characters on its left.
-    for (size_t pos = strlen(m_pchData); pos-- > 0;) {
-        if (m_pchData == nullptr || pos > MeasuredLength())
+    for (size_t pos = strlen(Data()); pos-- > 0;) {
+        if (m_nSize == 0 || pos > MeasuredLength())
             continue;
-        if (strncmp(m_pchData + pos, pattern, patternLength) != 0)
+        if (strncmp(Data() + pos, pattern, patternLength) != 0)
             continue;
         Delete(static_cast<int>(pos), static_cast<int>(patternLength));
         Insert(static_cast<int>(pos), replacement);
@@ -382,38 +414,39 @@ int CString::Replace(const char* pattern, const char* replacement)
 
 void CString::MakeUpper()
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return;
-    for (char* p = m_pchData; *p != 0; ++p)
+    for (char* p = Data(); *p != 0; ++p)
         *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
 }
 
 void CString::MakeLower()
 {
-    if (m_pchData == nullptr)
+    if (m_nSize == 0)
         return;
-    for (char* p = m_pchData; *p != 0; ++p)
+    for (char* p = Data(); *p != 0; ++p)
         *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
 }
 
 bool CString::TrimBytes(char ch, bool left, bool right)
 {
-    if (ch == 0 || m_pchData == nullptr)
+    if (ch == 0 || m_nSize == 0)
         return false;
-    size_t length = strlen(m_pchData);
+    const char* data = Data();
+    size_t length = strlen(data);
     size_t start = 0;
     if (left) {
-        while (start < length && m_pchData[start] == ch)
+        while (start < length && data[start] == ch)
             ++start;
     }
     size_t end = length;
     if (right) {
-        while (end > start && m_pchData[end - 1] == ch)
+        while (end > start && data[end - 1] == ch)
             --end;
     }
     if (start == 0 && end == length)
         return false;
-    Assign(m_pchData + start, end - start);
+    Assign(data + start, end - start);
     return true;
 }
 

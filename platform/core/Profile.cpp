@@ -74,23 +74,27 @@ std::string DefaultProfilePath()
 // Where sections and keys lie in the lines. It answers exactly what walking the lines would: a
 // line begins with "[name]" for a name without "]" only when its first "]" ends that name, and
 // it holds a key without "=" only when its first "=" ends that key. Names and keys holding those
-// characters are looked for by walking the lines. The table slots point into the lines' texts.
-// Inserting or removing a key's line, appending a section and changing an entry's value keep the
+// characters are looked for by walking the lines. The table slots name their line, not its
+// text's address: a short line's text lies inside its CString, which moves whenever the lines
+// are inserted into or grow. Inserting or removing a key's line, appending a section and changing an entry's value keep the
 // index up to date (IniProfile::WritePrivateProfileString); other changes drop it.
 struct IniIndex {
-    // Names (section names or keys) found in the lines, each pointing straight at its text in its
-    // line, so that a lookup touches one slot and then the line it needs anyway for the value. Open
-    // addressing, at most half full. The earliest line added for a name keeps it.
+    // Names (section names or keys) found in the lines, each slot naming its line, so that a
+    // lookup touches one slot and then the line it needs anyway for the value. Open addressing,
+    // at most half full. The earliest line added for a name keeps it. A slot's line counts from
+    // the table's base line; its name starts `offset` bytes into that line.
     class NameTable {
     public:
         struct Slot {
             uint64_t hash = 0;
-            const char* name = nullptr;  // null: free
             uint32_t length = 0;
             int32_t line = 0;
+            bool used = false;
         };
 
-        explicit NameTable(size_t expected = 0)
+        NameTable() : NameTable(nullptr, 0, 0) {}
+        NameTable(const CStringArray* lines, int base, uint32_t offset, size_t expected = 0)
+            : m_lines(lines), m_base(base), m_offset(offset)
         {
             size_t capacity = 16;
             while (capacity < expected * 2)
@@ -104,13 +108,13 @@ struct IniIndex {
                 Grow();
             const uint64_t hash = HashNoCase(name);
             Slot& slot = Probe(name, hash);
-            if (slot.name != nullptr) {
+            if (slot.used) {
                 m_duplicates = true;
                 if (line < slot.line)
-                    slot = {hash, name.data(), static_cast<uint32_t>(name.size()), line};
+                    slot = {hash, static_cast<uint32_t>(name.size()), line, true};
                 return;
             }
-            slot = {hash, name.data(), static_cast<uint32_t>(name.size()), line};
+            slot = {hash, static_cast<uint32_t>(name.size()), line, true};
             ++m_count;
             m_lastLine = std::max(m_lastLine, line);
         }
@@ -118,7 +122,7 @@ struct IniIndex {
         Slot* Find(std::string_view name)
         {
             Slot& slot = Probe(name, HashNoCase(name));
-            return slot.name != nullptr ? &slot : nullptr;
+            return slot.used ? &slot : nullptr;
         }
 
         // Frees the slot; the entries behind it move up so that every probe still finds them.
@@ -126,7 +130,7 @@ struct IniIndex {
         {
             const size_t mask = m_slots.size() - 1;
             size_t hole = static_cast<size_t>(slot - m_slots.data());
-            for (size_t i = (hole + 1) & mask; m_slots[i].name != nullptr; i = (i + 1) & mask) {
+            for (size_t i = (hole + 1) & mask; m_slots[i].used; i = (i + 1) & mask) {
                 // The entry may fill the hole when the hole lies on its way from its home slot.
                 const size_t home = static_cast<size_t>(m_slots[i].hash) & mask;
                 if (((i - home) & mask) >= ((i - hole) & mask)) {
@@ -144,7 +148,7 @@ struct IniIndex {
             if (from > m_lastLine)
                 return;
             for (Slot& slot : m_slots) {
-                if (slot.name != nullptr && slot.line >= from)
+                if (slot.used && slot.line >= from)
                     slot.line += delta;
             }
             m_lastLine += delta;
@@ -153,14 +157,23 @@ struct IniIndex {
         // Whether a name was added more than once: removing its slot could then uncover another.
         bool HasDuplicates() const { return m_duplicates; }
 
+        // The table's lines all moved by `delta`.
+        void MoveBase(int delta) { m_base += delta; }
+
+        // The name of a slot in use, where it stands in its line.
+        std::string_view Name(const Slot& slot) const
+        {
+            const char* line = (*m_lines)[static_cast<size_t>(m_base + slot.line)];
+            return std::string_view(line + m_offset, slot.length);
+        }
+
     private:
         Slot& Probe(std::string_view name, uint64_t hash)
         {
             const size_t mask = m_slots.size() - 1;
             for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
                 Slot& slot = m_slots[i];
-                if (slot.name == nullptr ||
-                    (slot.hash == hash && EqualNoCase(std::string_view(slot.name, slot.length), name)))
+                if (!slot.used || (slot.hash == hash && EqualNoCase(Name(slot), name)))
                     return slot;
             }
         }
@@ -170,16 +183,21 @@ struct IniIndex {
             std::vector<Slot> old(m_slots.size() * 2);
             old.swap(m_slots);
             for (const Slot& slot : old) {
-                if (slot.name != nullptr)
-                    Probe(std::string_view(slot.name, slot.length), slot.hash) = slot;
+                if (slot.used)
+                    Probe(Name(slot), slot.hash) = slot;
             }
         }
 
+        const CStringArray* m_lines;
+        int m_base;
+        uint32_t m_offset;
         std::vector<Slot> m_slots;
         size_t m_count = 0;
         bool m_duplicates = false;
         int m_lastLine = -1;  // no slot holds a later line
     };
+
+    explicit IniIndex(const CStringArray& lines) : headers(&lines, 0, 1) {}
 
     NameTable headers;             // the text between "[" and the first "]" → the first such line
     std::vector<int> sectionEnds;  // lines that begin with "[" and end with "]", ascending
@@ -210,6 +228,7 @@ struct IniIndex {
         }
         for (auto& node : moved) {
             node.key() += delta;
+            node.mapped().MoveBase(delta);
             sections.insert(std::move(node));
         }
     }
@@ -449,7 +468,7 @@ IniIndex& IniProfile::Index()
 {
     if (m_index)
         return *m_index;
-    m_index = std::make_unique<IniIndex>();
+    m_index = std::make_unique<IniIndex>(m_lines);
     for (int i = 0; i < m_lines.GetSize(); ++i) {
         const std::string_view line = View(m_lines[i]);
         if (line.empty() || line[0] != '[')
@@ -517,7 +536,7 @@ int IniProfile::FindKey(int header, std::string_view key, const char** text)
     IniIndex::NameTable& keys = made.first->second;
     if (made.second) {
         const int end = SectionEnd(header);
-        keys = IniIndex::NameTable(static_cast<size_t>(end - header));
+        keys = IniIndex::NameTable(&m_lines, header, 0, static_cast<size_t>(end - header));
         for (int i = header + 1; i < end; ++i) {
             const std::string_view line = View(m_lines[i]);
             const size_t equals = line.find('=');
@@ -529,7 +548,7 @@ int IniProfile::FindKey(int header, std::string_view key, const char** text)
     if (slot == nullptr)
         return -1;
     if (text != nullptr)
-        *text = slot->name;
+        *text = m_lines[header + slot->line];
     return header + slot->line;
 }
 
@@ -579,25 +598,6 @@ int IniProfile::GetPrivateProfileInt(const char* section, const char* key, int d
 
 // --- IniProfile: changes ------------------------------------------------------------------------
 
-namespace {
-
-// The slots of the section tables made so far that point at the entry in the given line.
-std::vector<IniIndex::NameTable::Slot*> SlotsOfEntry(IniIndex& index, int line, std::string_view key,
-                                                     int lineCount)
-{
-    std::vector<IniIndex::NameTable::Slot*> slots;
-    for (auto& [header, keys] : index.sections) {
-        if (header < line && line < index.End(header, lineCount)) {
-            IniIndex::NameTable::Slot* slot = keys.Find(key);
-            if (slot != nullptr && slot->line == line - header)
-                slots.push_back(slot);
-        }
-    }
-    return slots;
-}
-
-}  // namespace
-
 void IniProfile::Changed(bool linesMoved, bool indexKept)
 {
     m_dirty = true;
@@ -643,14 +643,9 @@ void IniProfile::WritePrivateProfileString(const char* section, const char* key,
         const std::string line = std::string(key) + "=" + value;
         if (entry >= 0) {
             // A key that neither begins with "[" nor holds "=" is indexed in the new line as in
-            // the old one: the index stays, its slots for the line moved to the new text.
+            // the old one (the same length, the same letters but for case): the index stays.
             const bool sameIndex = m_index && key[0] != '[' && std::strchr(key, '=') == nullptr;
-            std::vector<IniIndex::NameTable::Slot*> slots;
-            if (sameIndex)
-                slots = SlotsOfEntry(*m_index, entry, key, m_lines.GetSize());
             m_lines[entry] = line.c_str();
-            for (IniIndex::NameTable::Slot* slot : slots)
-                slot->name = m_lines[entry];
             Changed(false, sameIndex);
             return;
         }

@@ -161,12 +161,13 @@ bool HsSafeFile::Write(const void* data, size_t length)
     return true;
 }
 
-bool HsSafeFile::Commit()
+bool HsSafeFile::Commit(HsFlush flush)
 {
     if (m_descriptor < 0)
         return false;
+    const bool durable = flush == HsFlush::kDurable;
     // The rename happens while the lock is held, so no other save takes the file for stale.
-    const bool ok = !m_failed && fsync(m_descriptor) == 0 &&
+    const bool ok = !m_failed && (!durable || fsync(m_descriptor) == 0) &&
                     rename(m_temporary.c_str(), m_target.c_str()) == 0;
     if (!ok) {
         Abort();
@@ -175,7 +176,7 @@ bool HsSafeFile::Commit()
     m_temporary.clear();
     const bool closed = close(m_descriptor) == 0;
     m_descriptor = -1;
-    return SyncFolder(m_folder) && closed;
+    return (!durable || SyncFolder(m_folder)) && closed;
 }
 
 void HsSafeFile::Abort()
@@ -191,8 +192,8 @@ void HsSafeFile::Abort()
     }
 }
 
-bool HsWriteFileSafely(const char* posixPath, const void* data, size_t length)
+bool HsWriteFileSafely(const char* posixPath, const void* data, size_t length, HsFlush flush)
 {
     HsSafeFile file;
-    return file.Begin(posixPath) && file.Write(data, length) && file.Commit();
+    return file.Begin(posixPath) && file.Write(data, length) && file.Commit(flush);
 }

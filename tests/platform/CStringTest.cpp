@@ -245,6 +245,157 @@ TEST(CString, AppendingBuildsLongTexts)
     EXPECT_EQ(s.GetLength(), 11);
 }
 
+namespace {
+
+// Whether the text lies inside the object itself rather than on the heap.
+bool HeldInside(const CString& s)
+{
+    const char* text = s;
+    const char* object = reinterpret_cast<const char*>(&s);
+    return text >= object && text < object + sizeof s;
+}
+
+std::string Bytes(const CString& s) { return std::string(static_cast<const char*>(s), static_cast<size_t>(s.GetLength())); }
+
+}  // namespace
+
+// Up to 15 bytes stay in the object, more go to the heap; growing and shrinking across that
+// line must keep every byte, the terminator and the stored size.
+TEST(CString, KeepsItsTextAcrossTheInObjectLimit)
+{
+    const std::string a14(14, 'a'), a15(15, 'a'), a16(16, 'a'), a17(17, 'a');
+    const std::string b14 = 'b' + a14;
+    struct Case {
+        const char* name;
+        std::function<CString()> make;
+        std::string expectBytes;  // GetLength() bytes from the conversion
+        const char* expectText;   // read to the first zero
+        int expectAllocSize;
+        bool expectInside;
+    };
+    const Case cases[] = {
+        {"15 characters", [&] { return CString(a15.c_str()); }, a15, a15.c_str(), 16, true},
+        {"16 characters", [&] { return CString(a16.c_str()); }, a16, a16.c_str(), 17, false},
+        {"17 characters", [&] { return CString(a17.c_str()); }, a17, a17.c_str(), 18, false},
+        {"AppendChar up to 15", [] { CString s; for (int i = 0; i < 15; ++i) s.AppendChar('a'); return s; },
+         a15, a15.c_str(), 16, true},
+        {"AppendChar past 15", [] { CString s; for (int i = 0; i < 17; ++i) s.AppendChar('a'); return s; },
+         a17, a17.c_str(), 18, false},
+        {"+= from 15 to 16", [&] { CString s(a15.c_str()); s += "a"; return s; }, a16, a16.c_str(), 17, false},
+        {"+= of nothing at 15", [&] { CString s(a15.c_str()); s += ""; return s; }, a15, a15.c_str(), 16, true},
+        {"+= char from 15", [&] { CString s(a15.c_str()); s += 'a'; return s; }, a16, a16.c_str(), 17, false},
+        {"own text appended past 15", [] { CString s("abcdefgh"); s.Append(s); return s; },
+         "abcdefghabcdefgh", "abcdefghabcdefgh", 17, false},
+        {"own text inserted within 15", [] { CString s("abcdef"); s.Insert(3, s.Right(2)); return s; },
+         "abcefdef", "abcefdef", 9, true},
+        {"Insert grows past 15", [] { CString s("bcdefghijklmno"); s.Insert(0, "xa"); return s; },
+         "xabcdefghijklmno", "xabcdefghijklmno", 17, false},
+        {"Delete shrinks below 16", [&] { CString s(a17.c_str()); s.Delete(0, 12); return s; }, "aaaaa", "aaaaa", 6, false},
+        {"short text over a long one", [] { CString s(std::string(400, 'z').c_str()); s = "short"; return s; },
+         "short", "short", 6, true},
+        {"short text over a 16", [&] { CString s(a16.c_str()); s = "short"; return s; }, "short", "short", 6, false},
+        {"long text over a short one", [&] { CString s("short"); s = a17.c_str(); return s; }, a17, a17.c_str(), 18, false},
+        {"trimmed, still past 15", [] { CString s("   abcdefghijklmnopq   "); s.Trim(); return s; },
+         "abcdefghijklmnopq", "abcdefghijklmnopq", 18, false},
+        {"trimmed from a long one", [] { std::string t = std::string(300, ' ') + "abc"; CString s(t.c_str()); s.Trim(); return s; },
+         "abc", "abc", 4, true},
+        {"zero as the 16th byte", [&] { std::string b = a15 + '\0'; return CString(b.data(), 16); },
+         a15 + '\0', a15.c_str(), 17, false},
+        {"zero as the 15th byte", [&] { std::string b = a14 + '\0'; return CString(b.data(), 15); },
+         a14 + '\0', a14.c_str(), 16, true},
+        {"zero set at 14 then appended", [&] { CString s(a15.c_str()); s.SetAt(14, 0); s.AppendChar('b'); return s; },
+         a14 + 'b', "aaaaaaaaaaaaaab", 16, true},
+        {"written through the index", [&] { CString s(a15.c_str()); s[0] = 'b'; return s; },
+         b14, b14.c_str(), 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString s = c.make();
+        EXPECT_EQ(Bytes(s), c.expectBytes);
+        EXPECT_STREQ(static_cast<const char*>(s), c.expectText);
+        EXPECT_EQ(s.GetAllocSize(), c.expectAllocSize);
+        EXPECT_EQ(HeldInside(s), c.expectInside);
+        EXPECT_FALSE(s.IsEmpty());
+    }
+}
+
+// Copies and moves of every kind of string: without buffer, an empty buffer, in the object, on
+// the heap, with a zero inside.
+TEST(CString, CopiesAndMovesEveryKind)
+{
+    const std::string withZero = std::string(9, 'x') + '\0' + std::string(9, 'y');
+    struct Case {
+        const char* name;
+        std::function<CString()> make;
+    };
+    const Case cases[] = {
+        {"no buffer", [] { return CString(); }},
+        {"empty buffer", [] { CString s; s.Append(""); return s; }},
+        {"5 in the object", [] { return CString("short"); }},
+        {"15 in the object", [] { return CString("fifteen chars!!"); }},
+        {"16 on the heap", [] { return CString("sixteen chars!!!"); }},
+        {"40 on the heap", [] { return CString(std::string(40, 'h').c_str()); }},
+        {"zero inside, in the object", [] { return CString("ab\0cd", 5); }},
+        {"zero inside, on the heap", [&] { return CString(withZero.data(), static_cast<int>(withZero.size())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString original = c.make();
+        const bool hasBuffer = original.GetAllocSize() != 0;
+        // A copy of a one-byte buffer has no buffer; every other copy has the same size.
+        const int copiedSize = original.GetAllocSize() > 1 ? original.GetAllocSize() : 0;
+
+        CString copied(original);
+        CString assigned("previous text that is long");
+        assigned = original;
+        for (const CString* copy : {&copied, &assigned}) {
+            EXPECT_EQ(Bytes(*copy), Bytes(original));
+            EXPECT_EQ(copy->GetAllocSize(), copiedSize);
+        }
+        if (copied.GetLength() > 0) {
+            copied.SetAt(0, '#');  // the copy has its own bytes
+            EXPECT_NE(Bytes(copied), Bytes(original));
+        }
+
+        CString source = c.make();
+        CString moved(std::move(source));
+        EXPECT_EQ(Bytes(moved), Bytes(original));
+        EXPECT_EQ(moved.GetAllocSize(), original.GetAllocSize());
+        EXPECT_EQ(source.GetAllocSize(), 0);  // NOLINT(bugprone-use-after-move): left empty
+        EXPECT_STREQ(static_cast<const char*>(source), "");
+
+        CString target("previous text that is long");
+        target = std::move(moved);
+        EXPECT_EQ(Bytes(target), Bytes(original));
+        EXPECT_EQ(target.GetAllocSize(), original.GetAllocSize());
+        EXPECT_EQ(moved.GetAllocSize(), 0);  // NOLINT(bugprone-use-after-move): left empty
+        EXPECT_TRUE(moved.IsEmpty());
+        EXPECT_EQ(target.IsEmpty(), !hasBuffer || static_cast<const char*>(original)[0] == 0);
+
+        // Assigned to itself, and moved onto itself, it stays as it is.
+        CString& alias = target;
+        target = alias;
+        target = std::move(alias);
+        EXPECT_EQ(Bytes(target), Bytes(original));
+        EXPECT_EQ(target.GetAllocSize(), original.GetAllocSize());
+    }
+}
+
+// An array that grows moves its strings; short texts travel with them.
+TEST(CString, ShortTextsSurviveAGrowingArray)
+{
+    CStringArray names;
+    for (int i = 0; i < 1000; ++i)
+        names.Add(("Sample " + std::to_string(i) + (i % 3 == 0 ? " with a longer name" : "")).c_str());
+    names.InsertAt(0, "first");
+    names.RemoveAt(1);
+    const CStringArray copy(names);
+    ASSERT_EQ(copy.GetSize(), 1000);
+    EXPECT_STREQ(static_cast<const char*>(copy[0]), "first");
+    for (int i = 1; i < 1000; ++i)
+        EXPECT_EQ(std::string(copy[i]), "Sample " + std::to_string(i) + (i % 3 == 0 ? " with a longer name" : ""));
+}
+
 TEST(CString, ConvertsBetweenAsciiAndUtf16)
 {
     unsigned char wide[16];

@@ -87,6 +87,54 @@ std::vector<std::string> Names(const std::string& dir)
 
 }  // namespace
 
+// The catalogue cache's save skips the flushes to the disk; it must still replace the file whole
+// or leave the old one, and leave no temporary, exactly as the durable save does.
+TEST(SafeFile, EitherFlushReplacesWholeOrKeepsTheOldFile)
+{
+    struct Case {
+        const char* name;
+        HsFlush flush;
+        bool failHalfway;
+    };
+    const Case cases[] = {
+        {"durable save", HsFlush::kDurable, false},
+        {"unflushed save", HsFlush::kNone, false},
+        {"durable save, disk full", HsFlush::kDurable, true},
+        {"unflushed save, disk full", HsFlush::kNone, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = tvtest::MakeTempDir("safe");
+        const std::string path = dir + "/SampleInfo.bin";
+        tvtest::WriteFileBytes(path, "old catalogue");
+        chmod(path.c_str(), 0600);
+        const std::string bytes(100000, 'n');
+
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.failHalfway) {
+            struct rlimit small = old;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        const bool saved = HsWriteFileSafely(path.c_str(), bytes.data(), bytes.size(), c.flush);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(saved, !c.failHalfway);
+        EXPECT_EQ(tvtest::ReadFileBytes(path), c.failHalfway ? "old catalogue" : bytes);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"SampleInfo.bin"}));
+
+        // A folder that does not exist: nothing is made, whichever the flush.
+        EXPECT_FALSE(HsWriteFileSafely((dir + "/missing/x.bin").c_str(), "x", 1, c.flush));
+        EXPECT_EQ(Names(dir), (std::vector<std::string>{"SampleInfo.bin"}));
+    }
+}
+
 TEST(SafeFile, TemporariesAreNamedAfterTheirTargetAndLeftOnesGo)
 {
     const std::string dir = tvtest::MakeTempDir("safe");

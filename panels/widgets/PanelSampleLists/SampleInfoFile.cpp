@@ -302,7 +302,9 @@ void SampleInfoV2::Save(VTAccess* access)
     const std::vector<unsigned char> bytes = CacheBytes();
     if (!path.empty())
         CreateDirectory(folder.c_str(), nullptr);
-    if (path.empty() || !HsWriteFileSafely(path.c_str(), bytes.data(), bytes.size())) {
+    // Not flushed to the disk: the file only copies what the device holds, and one left empty
+    // or cut by a power loss loads partly, so the next start asks the device again.
+    if (path.empty() || !HsWriteFileSafely(path.c_str(), bytes.data(), bytes.size(), HsFlush::kNone)) {
         Monitor(access, "Failed to create Nautilus SampleInfo file");
         return;
     }

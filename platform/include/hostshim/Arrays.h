@@ -80,7 +80,13 @@ protected:
 
 class CStringArray : public CHsArray<CString> {
 public:
-    int Add(const char* text) { return CHsArray<CString>::Add(CString(text)); }
+    // Made in place: no temporary to copy for each text.
+    int Add(const char* text)
+    {
+        Grow(size() + 1);
+        emplace_back(text);
+        return GetSize() - 1;
+    }
     int Add(const CString& text) { return CHsArray<CString>::Add(text); }
     void InsertAt(int index, const char* text, int count = 1)
     {

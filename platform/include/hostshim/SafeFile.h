@@ -12,6 +12,11 @@
 
 #include "hostshim/Types.h"
 
+// Whether a save waits for the disk. Every file the user keeps is saved durably; a cache of what
+// a device holds may skip the flushes, since losing it to a power cut only means asking the
+// device again, and the flushes cost more than the save itself.
+enum class HsFlush { kDurable, kNone };
+
 class HS_API HsSafeFile {
 public:
     HsSafeFile() = default;
@@ -33,8 +38,9 @@ public:
     // Flushes the new file to disk, puts it in the old one's place and flushes the folder, so
     // that a save reported done survives a power loss; false (the old file untouched and the
     // new one gone) when anything before the rename failed, false too when the folder could
-    // not be flushed after it.
-    bool Commit();
+    // not be flushed after it. With HsFlush::kNone only the rename is done: the file is still
+    // replaced whole or not at all, but a power loss soon after may leave it empty.
+    bool Commit(HsFlush flush = HsFlush::kDurable);
     // Drops the new file; the old one stays as it was.
     void Abort();
 
@@ -50,4 +56,5 @@ private:
 HS_API std::string HsSafeFileTemporaryPrefix(const std::string& name);
 
 // The whole save in one call.
-HS_API bool HsWriteFileSafely(const char* posixPath, const void* data, size_t length);
+HS_API bool HsWriteFileSafely(const char* posixPath, const void* data, size_t length,
+                              HsFlush flush = HsFlush::kDurable);
