@@ -212,16 +212,14 @@ DFXtra* GetXtra(const DataFile* file)
     return file->m_pXtra;
 }
 
-bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text)
+bool EnsureTextPartMade(char** part, DWORD* length, DWORD n, const char* text)
 {
     if (*part != nullptr)
         return (*length == n && n != 0) || AllocChunk(part, length, n);
     if (text == nullptr)
         text = "";
     if (n == kSharedBlockSize) {
-        // The empty text, which most parts of most records read ask for, is looked up once.
-        static char* const empty = SharedTextBlock("");
-        if (char* shared = text[0] == 0 ? empty : SharedTextBlock(text)) {
+        if (char* shared = SharedTextBlock(text)) {
             *part = shared;
             *length = n;
             return true;

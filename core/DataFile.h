@@ -286,20 +286,22 @@ DWORD TagPartLength(const DataFile* file);
 // most entries of a collection have the same empty texts and port names. Every reader sees a
 // part as usual; every writer takes the part's own block first with OwnPart. Copying, resizing
 // and freeing know shared blocks.
+// EnsureTextPart past its inline case.
+bool EnsureTextPartMade(char** part, DWORD* length, DWORD n, const char* text);
 // Makes an absent part of `n` bytes: the shared block of `text` when n is one text's size and
 // the text is shared, else a block of its own with the text copied in, cut to n - 1
 // characters. A present part of n bytes is kept as it is, one of another length resized (as
-// AllocChunk). False when memory is exhausted.
-bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text = "");
-// EnsureTextPart for the empty text, inline: a record read asks for ten of them.
-inline bool EnsureEmptyTextPart(char*& part, DWORD& length, DWORD n)
+// AllocChunk). False when memory is exhausted. Inline for the empty text, which a record read
+// asks for some ten times.
+inline bool EnsureTextPart(char** part, DWORD* length, DWORD n, const char* text = "")
 {
-    if (part == nullptr && n == kSharedBlockSize && g_emptyTextBlock != nullptr) {
-        part = g_emptyTextBlock;
-        length = n;
+    if (*part == nullptr && n == kSharedBlockSize && (text == nullptr || text[0] == 0) &&
+        g_emptyTextBlock != nullptr) {
+        *part = g_emptyTextBlock;
+        *length = n;
         return true;
     }
-    return EnsureTextPart(&part, &length, n);
+    return EnsureTextPartMade(part, length, n, text);
 }
 // The part's own block, a copy of the shared one it held; null when it is absent or memory is
 // exhausted (the part is then absent).

@@ -223,14 +223,13 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
     if (mode != 1) {
         // An empty text of one patch is the shared empty block until something writes it.
         const DWORD text = Even(n * kTextPerPatch);
-        const auto ensure = [text](char*& part, DWORD& length) { EnsureEmptyTextPart(part, length, text); };
-        ensure(file->m_pAuth, file->m_authLen);
-        ensure(file->m_pCprt, file->m_cprtLen);
-        ensure(file->m_pSong, file->m_songLen);
-        ensure(file->m_pMscn, file->m_mscnLen);
-        ensure(file->m_pBand, file->m_bandLen);
-        ensure(file->m_pLnam, file->m_lnamLen);
-        ensure(file->m_pComm, file->m_commLen);
+        EnsureTextPart(&file->m_pAuth, &file->m_authLen, text);
+        EnsureTextPart(&file->m_pCprt, &file->m_cprtLen, text);
+        EnsureTextPart(&file->m_pSong, &file->m_songLen, text);
+        EnsureTextPart(&file->m_pMscn, &file->m_mscnLen, text);
+        EnsureTextPart(&file->m_pBand, &file->m_bandLen, text);
+        EnsureTextPart(&file->m_pLnam, &file->m_lnamLen, text);
+        EnsureTextPart(&file->m_pComm, &file->m_commLen, text);
         AllocChunk(&file->m_pFind, &file->m_findLen, TagPartLength(file));
     }
 
@@ -255,13 +254,10 @@ bool VTBasics::AddDataFileComponents(DataFile* file, int mode, char* instrument)
                     OutGetPortName(p.number, name);
             }
             if (p.part == nullptr) {
-                if (name[0] == 0)
-                    EnsureEmptyTextPart(p.part, p.length, kPortNameSize);
-                else
-                    EnsureTextPart(&p.part, &p.length, kPortNameSize, name);
+                EnsureTextPart(&p.part, &p.length, kPortNameSize, name);
                 continue;
             }
-            EnsureEmptyTextPart(p.part, p.length, kPortNameSize);
+            EnsureTextPart(&p.part, &p.length, kPortNameSize);
             if (s != nullptr && p.part != nullptr && p.part[0] == 0 && name[0] != 0)
                 SetPartText(OwnPart(p.part, p.length), p.length, name);
         }
