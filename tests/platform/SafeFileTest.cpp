@@ -48,23 +48,36 @@ TEST(SafeFile, ReplacesTheOldFileOnlyWhenComplete)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
+namespace {
+
+// Saves the bytes; with `failHalfway` a file-size limit makes the write fail halfway, as a full
+// disk would.
+bool SaveFailingHalfway(const std::string& path, const std::string& bytes, HsFlush flush, bool failHalfway)
+{
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (failHalfway) {
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const bool saved = HsWriteFileSafely(path.c_str(), bytes.data(), bytes.size(), flush);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return saved;
+}
+
+}  // namespace
+
 TEST(SafeFile, AFailedWriteKeepsTheOldFile)
 {
     std::string dir = tvtest::MakeTempDir("safe");
     std::string path = dir + "/big.bin";
     tvtest::WriteFileBytes(path, "keep me");
 
-    // A file-size limit makes the write fail halfway, as a full disk would.
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string big(100000, 'x');
-    bool saved = HsWriteFileSafely(path.c_str(), big.data(), big.size());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = SaveFailingHalfway(path, big, HsFlush::kDurable, true);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(tvtest::ReadFileBytes(path), "keep me");
@@ -109,18 +122,7 @@ TEST(SafeFile, EitherFlushReplacesWholeOrKeepsTheOldFile)
         tvtest::WriteFileBytes(path, "old catalogue");
         chmod(path.c_str(), 0600);
         const std::string bytes(100000, 'n');
-
-        struct rlimit old;
-        getrlimit(RLIMIT_FSIZE, &old);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (c.failHalfway) {
-            struct rlimit small = old;
-            small.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
-        const bool saved = HsWriteFileSafely(path.c_str(), bytes.data(), bytes.size(), c.flush);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
+        const bool saved = SaveFailingHalfway(path, bytes, c.flush, c.failHalfway);
 
         EXPECT_EQ(saved, !c.failHalfway);
         EXPECT_EQ(tvtest::ReadFileBytes(path), c.failHalfway ? "old catalogue" : bytes);
