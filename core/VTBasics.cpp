@@ -150,12 +150,23 @@ void swapmem(void* a, void* b, unsigned length)
 
 // ---- Object -------------------------------------------------------------------------------------
 
+namespace {
+
+std::uint64_t NextSerial()
+{
+    static std::atomic<std::uint64_t> made{0};
+    return made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 VTBasics::VTBasics(CWnd* owner)
     : m_ownerWnd(owner),
       m_zdEditor(g_defaultZDEditor),
       m_creationTime(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now().time_since_epoch())
-                                            .count()))
+                                            .count())),
+      m_serial(NextSerial())
 {
     // The layer reads a non-zero initial state as "not signalled".
     m_waitEvent = CreateEvent(nullptr, TRUE, TRUE, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -679,6 +680,9 @@ public:
     CString m_processName;
     // Milliseconds of the platform clock at construction.
     DWORD m_creationTime;
+    // Counts the services objects made in the process, from 1: tells this object from an earlier
+    // one made at the same address.
+    const std::uint64_t m_serial;
     // Names the owner in traces; owners point it at their own label, a text that outlives them.
     const char* m_ownerLabel = "VTBasics Owner not Set";
     // Recursive; the collection writer holds it for the whole write of one file.

@@ -1,6 +1,7 @@
 #include "panels/updater/NautilusUpdate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -189,10 +190,10 @@ void Tell(VTDataFileUpdateInterface& host, Outcome outcome)
     if (host.m_basics)
         host.m_basics->MonitorMsg(line);
     // Once for each services object that reads them: a set holds many such files, each named
-    // in the monitor.
-    static const VTBasics* toldFor = nullptr;
-    if (host.m_basics != toldFor) {
-        toldFor = host.m_basics;
+    // in the monitor. Known by its serial: a later object may be made where an earlier one was.
+    static std::uint64_t toldFor = 0;
+    if (host.m_basics != nullptr && host.m_basics->m_serial != toldFor) {
+        toldFor = host.m_basics->m_serial;
         Box("\"%s\" and the Nautilus data read with it were saved by an earlier version. They have been "
             "converted to the current layout; save them to keep it.\n\nThe MIDI monitor lists every file "
             "converted.",

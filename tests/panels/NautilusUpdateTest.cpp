@@ -4,11 +4,14 @@
 // convert with certainty is refused by name and opens empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -249,6 +252,59 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
     for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
         FreeDataFile(entry->m_pDataFile);
     FreeDataList(list);
+}
+
+
+// Boxes saying "were saved by an earlier version" while `read` runs.
+int ConversionBoxes(const std::function<void()>& read)
+{
+    std::vector<std::string> boxes;
+    HsSetAlertHook(
+        [](const HsAlert& alert, void* self) {
+            static_cast<std::vector<std::string>*>(self)->push_back(alert.text ? alert.text : "");
+            return 0;
+        },
+        &boxes);
+    read();
+    HsSetAlertHook(nullptr, nullptr);
+    return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [](const std::string& text) {
+        return text.find("were saved by an earlier version") != std::string::npos;
+    }));
+}
+
+TEST(NautilusUpdate, EachServicesObjectTellsOnceEvenWhereAnEarlierOneWas)
+{
+    std::vector<std::unique_ptr<EarlierFile>> files;
+    for (const auto& [model, file] : {std::pair{"Programs INT-A", "Programs INT-A.nab"},
+                                      std::pair{"Programs INT-B", "Programs INT-B.nab"}}) {
+        files.push_back(std::make_unique<EarlierFile>(9903, model, file, 128, 5675, false));
+        std::memset(files.back()->Slot(0), 0x11, 5675);
+        files.back()->Define(0);
+        files.back()->xtra.m_notDefined = 0;
+    }
+    const std::string folder = tvtest::MakeTempDir("earlier-told");
+    ASSERT_TRUE(tvtest::WriteEarlierSet(files, folder, "Earlier.kls"));
+    const std::filesystem::path instruments = std::filesystem::path(TV_NAUTILUS_SET).parent_path().parent_path();
+    const auto readSet = [&](VTBasics& basics) {
+        VTDataList* list = nullptr;
+        EXPECT_TRUE(DiskDataBaseRead(&basics, 0, folder.c_str(), "Earlier.kls", &list));
+        for (VTDataList* entry = list; entry != nullptr; entry = entry->m_pNext)
+            FreeDataFile(entry->m_pDataFile);
+        FreeDataList(list);
+    };
+    // An object that stays, as the program's own does: the updater library stays loaded.
+    UpdaterBasics staying(instruments.string());
+    EXPECT_EQ(ConversionBoxes([&] { readSet(staying); }), 1);
+    // The second object is made where the first was, as the heap often places it.
+    alignas(UpdaterBasics) unsigned char place[sizeof(UpdaterBasics)];
+    auto* first = new (place) UpdaterBasics(instruments.string());
+    EXPECT_EQ(ConversionBoxes([&] { readSet(*first); }), 1) << "two files converted, one box";
+    EXPECT_EQ(ConversionBoxes([&] { readSet(*first); }), 0) << "the same object reads the set again";
+    EXPECT_EQ(first->monitor.size(), 4u);
+    first->~UpdaterBasics();
+    auto* second = new (place) UpdaterBasics(instruments.string());
+    EXPECT_EQ(ConversionBoxes([&] { readSet(*second); }), 1) << "a new object at the earlier one's address";
+    second->~UpdaterBasics();
 }
 
 }  // namespace
