@@ -497,6 +497,10 @@ bool HsNetrcSetPassword(std::string_view text, std::string_view host, std::strin
     std::string result;
     if (place.password >= 0) {
         const NetrcToken& old = tokens[place.password];
+        // A keyword taken for this entry's password is a keyword to every other entry (libcurl
+        // reads it so too): replacing it would change how they read.
+        if (IsNetrcKeyword(old.value))
+            return false;
         result = std::string(text.substr(0, old.begin)) + passwordWord +
                  std::string(text.substr(old.end));
     } else if (place.login >= 0) {

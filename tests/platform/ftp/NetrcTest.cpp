@@ -79,6 +79,14 @@ TEST(Netrc, SetPasswordRefusesWhatTheFileCannotHold)
     EXPECT_FALSE(HsNetrcSetPassword("", "h", "machine", "p", &after));
     // A file ending in a keyword would take the new entry's first word as its value.
     EXPECT_FALSE(HsNetrcSetPassword("machine x login a password", "h", "u", "p", &after));
+    // A password that is a keyword to the other entries, where the next entry starts for them:
+    // replacing it would change or drop that entry.
+    for (const char* keyword : {"machine", "Default", "macdef"}) {
+        SCOPED_TRACE(keyword);
+        const std::string file = std::string("machine h login u password\n") + keyword +
+                                 " x login a password b\n\nmachine y login c password d\n";
+        EXPECT_FALSE(HsNetrcSetPassword(file, "h", "u", "p", &after));
+    }
     EXPECT_EQ(after, "unchanged");
 }
 
