@@ -493,7 +493,8 @@ bool ConvertOldTemplate(VTTemplate& target, VTCallback& callback, const char* pa
         if (picturesConvert && (U16(g, glen, 20) & 7) == 3 && old.m_pImages) {
             std::set<DWORD> images;
             for (DWORD index = U32(g, glen, 22);
-                 index > 0 && static_cast<int>(index) <= old.m_imageCount && images.insert(index).second;) {
+                 index > 0 && index <= static_cast<DWORD>(std::max(old.m_imageCount, 0)) &&
+                 images.insert(index).second;) {
                 const BYTE* image = old.m_pImages + (index - 1) * kImageSize;
                 if (U32(image, kImageSize, 10) != 0) {
                     if (auto* picture = As<VTBitmapControl>(MakeControl(target, callback, ids, factories, kBitmapType))) {

@@ -162,6 +162,23 @@ TEST_F(OldTemplates, EachTextOfACircularChainConvertsOnce)
     EXPECT_EQ(words, (std::vector<std::string>{"Level@50", "Vol@12"}));
 }
 
+// A gadget's picture index past the file's pictures names none, however large: read as a
+// signed number, one from 2^31 up would look small.
+TEST_F(OldTemplates, APictureIndexPastThePicturesNamesNone)
+{
+    for (const DWORD index : {2u, 0x80000000u, 0xFFFFFFFBu}) {
+        SCOPED_TRACE(index);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << tvtest::KldForm(
+            KldChunk("WNDO", {KldRec(116).W(4, 200).W(6, 100)}) +
+            KldChunk("GADG", {KldRec(64).W(8, 10).W(10, 10).W(12, 30).W(14, 10).W(20, 3).L(22, index).W(58, 7).L(60, 1)}) +
+            KldChunk("EDIT", {KldRec(146).B(0, 0).L(68, 127)}) +
+            KldChunk("IMAG", {KldRec(36).W(4, 19).W(6, 9).L(10, 1)}));
+        ASSERT_TRUE(ConvertOldTemplate(h.templ, h.cb(), path.c_str(), false));
+        EXPECT_TRUE(All<VTBitmapControl>().empty());
+        h.templ.m_controls.DeleteAll();
+    }
+}
+
 // Converting into the template the callback serves (as the editor does), each new control
 // takes the first id free in that template from the callback's next id on; a gadget's own
 // id replaces the one it was given, which is then free again.
