@@ -363,10 +363,11 @@ bool RolandSysXDescriptor::Copy(DataFile* file, const unsigned char* message, un
     const uint64_t address = Combine7(message + 5, m_rolandAddressBytes);
     if (address < m_rolandBaseAddress)
         return false;
+    // Addresses of many digits pass 2^63: compared unsigned.
     const uint64_t end = uint64_t(m_rolandBaseAddress) + m_rolandSize;
-    data = std::min<int64_t>(data, static_cast<int64_t>(end) - static_cast<int64_t>(address));
-    if (data < 0)
+    if (address > end)
         return false;
+    data = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(data), end - address));
     const uint64_t dest = address - m_rolandBaseAddress + m_rolandOffset;
     if (!CopyIntoBody(file, dest, message + 5 + m_rolandAddressBytes, static_cast<uint64_t>(data)))
         return false;

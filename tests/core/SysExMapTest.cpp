@@ -421,6 +421,19 @@ TEST(SysExMapRoland, ValidatesByAddressAndCopiesUpToTheRangeEnd)
     // A range that reaches past BODY is not copied.
     coretest::FilePtr small = coretest::MakeFile(8);
     EXPECT_FALSE(d.Copy(small.get(), tail.data(), static_cast<unsigned>(tail.size())));
+
+    // Ten address digits whose first is odd: 2^63 and more, far past the range.
+    RolandSysXDescriptor wide;
+    wide.m_rolandBaseAddress = d.m_rolandBaseAddress;
+    wide.m_rolandSize = d.m_rolandSize;
+    wide.m_rolandOffset = d.m_rolandOffset;
+    wide.m_rolandInstrumentID = d.m_rolandInstrumentID;
+    wide.m_rolandAddressBytes = 10;
+    Bytes far = {0xF0, 0x41, 0x10, 0x16, 0x12, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x20, 0x21, 0x22, 0x23, 0x24, 0x00, 0xF7};
+    EXPECT_FALSE(wide.Validate(nullptr, far.data(), static_cast<int>(far.size())));
+    coretest::FilePtr untouched = coretest::MakeFile(16);
+    EXPECT_FALSE(wide.Copy(untouched.get(), far.data(), static_cast<unsigned>(far.size())));
+    EXPECT_EQ(Bytes(untouched->m_pBody, untouched->m_pBody + 16), Bytes(16, 0));
 }
 
 TEST(SysExMapBinary, DamagedMapsGiveAnError)
