@@ -5,6 +5,7 @@
 
 #include "hostshim/App.h"
 #include "hostshim/HandOver.h"
+#include "hostshim/Threads.h"
 #include "shell/VTApp.h"
 
 int main(int argc, char** argv)
@@ -23,5 +24,8 @@ int main(int argc, char** argv)
     AfxSetResourceHandle(&instance);
     CVTApp app;
     app.m_hInstance = &instance;
-    return AfxMain(&app, argc, argv);
+    const int status = AfxMain(&app, argc, argv);
+    // Nothing is still exiting while the program's static objects go.
+    HsLetEndedThreadsGo();
+    return status;
 }

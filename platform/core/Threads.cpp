@@ -314,12 +314,47 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The threads between their function's end and their own; once the process ends they no
+// longer wait out the time kept.
+struct Lingering {
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+    bool ending = false;
+};
+Lingering& TheLingering()
+{
+    static auto* lingering = new Lingering;  // outlives exiting threads
+    return *lingering;
+}
+
+}  // namespace
+
 void CSimpleWinThread::Run(CSimpleWinThread* thread)
 {
     HsThread* identity = RunFunction(thread);
-    MarkEnded(thread, identity);
-    std::this_thread::sleep_for(kKeptAfterEnd);
+    Lingering& lingering = TheLingering();
+    {
+        std::unique_lock<std::mutex> hold(lingering.lock);
+        ++lingering.count;
+        MarkEnded(thread, identity);
+        lingering.changed.wait_for(hold, kKeptAfterEnd, [&] { return lingering.ending; });
+    }
     DeleteEnded(thread, identity);
+    std::lock_guard<std::mutex> hold(lingering.lock);
+    if (--lingering.count == 0)
+        lingering.changed.notify_all();
+}
+
+void HsLetEndedThreadsGo()
+{
+    Lingering& lingering = TheLingering();
+    std::unique_lock<std::mutex> hold(lingering.lock);
+    lingering.ending = true;
+    lingering.changed.notify_all();
+    lingering.changed.wait_for(hold, std::chrono::seconds(2), [&] { return lingering.count == 0; });
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC function, void* argument, int, UINT, DWORD, void*)

@@ -1462,9 +1462,10 @@ class Walk:
         time.sleep(0.5)
         if not self.place(folder, what):
             return False
+        # The panel lists a folder as it reads it: seconds on a busy machine.
         row = wait_until(lambda: next((r for r in (self.program.state() or {"rows": []})["rows"]
                                        if r["window"] == dialog["title"] and r["text"] == name),
-                                      None), 5, 0.1)
+                                      None), 20, 0.1)
         if row is None:
             fail(f"{what}: the file panel does not list {name!r}")
             self.close_dialogs()

@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     SetMainThread();
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
+    // No thread is still exiting when the leak check stops them all at the end.
+    HsLetEndedThreadsGo();
     // Changed INI files reach the disk while the private HOME still exists.
     TermProfileManager();
     tvtest::TearDownTempHome();

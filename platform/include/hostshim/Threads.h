@@ -70,6 +70,10 @@ public:
 HS_API BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 HS_API BOOL TerminateThread(HsThreadId thread, DWORD exitCode);
 HS_API void WaitForThreadExit(CWinThread* thread);
+// For the process's end: the threads whose function has ended go now, rather than after the
+// time their objects are kept; returns once they have (at most two seconds). A thread still
+// exiting while the process ends races whatever inspects every thread then.
+HS_API void HsLetEndedThreadsGo();
 HS_API void RemoveCWinThreadFromList(CWinThread* thread);
 HS_API void RemoveThreadFromList(HsThreadId thread);
 HS_API CWinThread* GetThreadFromList(HsThreadId thread);

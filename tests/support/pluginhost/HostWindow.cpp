@@ -35,6 +35,12 @@ bool HostWindow::Open(int width, int height, const char* title)
     m_deleteAtom = deleteAtom;
     XSetWMProtocols(display, m_window, &deleteAtom, 1);
     XSelectInput(display, m_window, StructureNotifyMask | ExposureMask);
+    // Kept in storage of its own, so what it shows reads the same when another test's window
+    // covers it on a shared display.
+    int event = 0;
+    int error = 0;
+    if (XCompositeQueryExtension(display, &event, &error) != 0)
+        XCompositeRedirectWindow(display, m_window, CompositeRedirectAutomatic);
     XMapWindow(display, m_window);
     // Mapped before the editor goes in.
     for (;;) {
@@ -108,12 +114,7 @@ bool HostWindow::SavePicture(const std::string& name, void (*settle)(void*), voi
     if (m_window == 0 || folder == nullptr)
         return false;
     Display* display = DisplayOf(m_display);
-    int event = 0;
-    int error = 0;
-    const bool apart = XCompositeQueryExtension(display, &event, &error) != 0;
-    if (apart)
-        XCompositeRedirectWindow(display, m_window, CompositeRedirectAutomatic);
-    // The editor paints itself again, into the window's own storage.
+    // The editor paints itself again.
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -132,8 +133,6 @@ bool HostWindow::SavePicture(const std::string& name, void (*settle)(void*), voi
     XGetWindowAttributes(display, m_window, &attributes);
     XImage* image = XGetImage(display, m_window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (apart)
-        XCompositeUnredirectWindow(display, m_window, CompositeRedirectAutomatic);
     if (image == nullptr)
         return false;
     GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, attributes.width, attributes.height);

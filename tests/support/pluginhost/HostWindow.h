@@ -24,11 +24,12 @@ public:
     // Whether the user closed it (the window manager's close).
     bool Pump();
 
-    // The colour at a point of what the window shows, 0xRRGGBB; -1 outside it or without it.
+    // The colour at a point of what the window shows, 0xRRGGBB, whether or not another window
+    // covers it; -1 outside it or without it.
     long Pixel(int x, int y) const;
     // A PNG of what the window shows, the editor inside it included, in the folder
-    // TV_TEST_OUTPUT names (nothing without it). The window is kept apart from others on the
-    // screen while settle() lets the editor paint again (the host's idle calls).
+    // TV_TEST_OUTPUT names (nothing without it), once settle() has let the editor paint again
+    // (the host's idle calls).
     bool SavePicture(const std::string& name, void (*settle)(void*), void* context);
 
     static constexpr unsigned long kBackground = 0x182850;
