@@ -282,12 +282,12 @@ constexpr DWORD kPortNameSize = 256;
 // patch of a bank, else for its one patch; 0 when that length does not fit.
 DWORD TagPartLength(const DataFile* file);
 
+// EnsureTextPart past its inline case.
+bool EnsureTextPartMade(char** part, DWORD* length, DWORD n, const char* text);
 // A text part of one patch or a port name may hold a shared read-only block (SharedTextBlock):
 // most entries of a collection have the same empty texts and port names. Every reader sees a
 // part as usual; every writer takes the part's own block first with OwnPart. Copying, resizing
 // and freeing know shared blocks.
-// EnsureTextPart past its inline case.
-bool EnsureTextPartMade(char** part, DWORD* length, DWORD n, const char* text);
 // Makes an absent part of `n` bytes: the shared block of `text` when n is one text's size and
 // the text is shared, else a block of its own with the text copied in, cut to n - 1
 // characters. A present part of n bytes is kept as it is, one of another length resized (as

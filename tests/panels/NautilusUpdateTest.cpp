@@ -4,7 +4,6 @@
 // convert with certainty is refused by name and opens empty.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "midi/NautilusDevice.h"
 #include "panels/frame/NautilusSysEx.h"
 #include "studio/StudioSupport.h"
+#include "tests/platform/helpers/AlertRecorder.h"
 #include "tests/support/panels/EarlierNautilus.h"
 
 namespace {
@@ -258,18 +258,9 @@ TEST(NautilusUpdate, AnEarlierSetIsConvertedAsItIsReadAndAnUnknownFileRefused)
 // Boxes saying "were saved by an earlier version" while `read` runs.
 int ConversionBoxes(const std::function<void()>& read)
 {
-    std::vector<std::string> boxes;
-    HsSetAlertHook(
-        [](const HsAlert& alert, void* self) {
-            static_cast<std::vector<std::string>*>(self)->push_back(alert.text ? alert.text : "");
-            return 0;
-        },
-        &boxes);
+    tvtest::AlertRecorder alerts;
     read();
-    HsSetAlertHook(nullptr, nullptr);
-    return static_cast<int>(std::count_if(boxes.begin(), boxes.end(), [](const std::string& text) {
-        return text.find("were saved by an earlier version") != std::string::npos;
-    }));
+    return alerts.CountShowing("were saved by an earlier version");
 }
 
 TEST(NautilusUpdate, EachServicesObjectTellsOnceEvenWhereAnEarlierOneWas)
