@@ -4,6 +4,7 @@
 // these tests need a display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +42,21 @@ size_t ProgramDumps(const std::vector<Bytes>& messages)
     return dumps;
 }
 
+// The messages as a failure shows them: each one's length and first bytes.
+std::string Described(const std::vector<Bytes>& messages)
+{
+    std::string text = std::to_string(messages.size()) + " messages:";
+    char hex[4];
+    for (const Bytes& message : messages) {
+        text += " [" + std::to_string(message.size()) + "]";
+        for (size_t i = 0; i < message.size() && i < 4; ++i) {
+            std::snprintf(hex, sizeof hex, "%02X", message[i]);
+            text += std::string(" ") + hex;
+        }
+    }
+    return text;
+}
+
 class AuOverJack : public tvtest::PluginOverJack<pluginhost::AuInstance> {
 protected:
     void SetUp() override
@@ -50,6 +66,14 @@ protected:
             return;
         tvtest::Attach(*emulator, std::make_shared<tvtest::DemoInstrument>(0));
         LoadPlugin(tvtest::InstallPlugin(TV_AU_PLUGIN, "au", "Demo Synth", {TV_AU_VIEW}));
+    }
+    // What came until `dumps` program dumps had (or the fixture's wait ended), and in the quiet
+    // after them: another message coming first does not end the wait for the set.
+    std::vector<Bytes> ReceiveDumps(size_t dumps)
+    {
+        for (int waited = 0; waited < kWaitMs && ProgramDumps(emulator->Received()) < dumps; waited += 20)
+            HsRunPendingEvents(20);
+        return Receive(0);
     }
 };
 
@@ -76,20 +100,22 @@ TEST_F(AuOverJack, TheHostsStartLoopAndStopSendTheSetAsItsSettingsSay)
     transport.Locate(4.0);
     host->Start();
     transport.Play();
-    EXPECT_EQ(ProgramDumps(Receive(1)), 1u) << "the start";
+    const std::vector<Bytes> started = ReceiveDumps(1);
+    EXPECT_EQ(ProgramDumps(started), 1u) << "the start: " << Described(started);
 
     // A cycle whose end comes within a quarter note: its jump back sends the set once.
     transport.SetCycle(true, 0, transport.Current().ppqPos + 0.5);
-    const std::vector<Bytes> looped = Receive(1);
+    const std::vector<Bytes> looped = ReceiveDumps(1);
     transport.SetCycle(false, 0, 0);
-    EXPECT_EQ(ProgramDumps(looped), 1u) << "the loop";
+    EXPECT_EQ(ProgramDumps(looped), 1u) << "the loop: " << Described(looped);
     // A jump back outside a cycle is no loop.
     transport.Locate(1.0);
     ASSERT_TRUE(host->WaitBlocks(40, kWaitMs));
     EXPECT_TRUE(Receive(0).empty()) << "a jump back without a cycle";
 
     transport.Stop();
-    EXPECT_EQ(ProgramDumps(Receive(1)), 1u) << "the stop";
+    const std::vector<Bytes> stopped = ReceiveDumps(1);
+    EXPECT_EQ(ProgramDumps(stopped), 1u) << "the stop: " << Described(stopped);
     ASSERT_TRUE(host->WaitBlocks(20, kWaitMs));
     EXPECT_TRUE(Receive(0).empty()) << "nothing while stopped";
 }
