@@ -15,6 +15,7 @@
 #include "sets/ParentChild.h"
 #include "sets/ParentChildEngine.h"
 #include "sets/VTGroupCustomCtl.h"
+#include "tests/platform/helpers/AlertRecorder.h"
 #include "tests/platform/helpers/TestWnd.h"
 #include "tests/sets/helpers/ParentChildSet.h"
 #include "TempHome.h"
@@ -93,6 +94,24 @@ TEST(ParentChildLive, SearchesAndWorkersAnswerThroughTheMessageLoop)
     ASSERT_TRUE(RunUntil([&] { return window.pendingLineCount == 0; }));
     const auto& sent = live.set.Window(kChildBank).messages;
     EXPECT_NE(std::find(sent.begin(), sent.end(), std::pair<UINT, WPARAM>{33143, 3}), sent.end());
+}
+
+TEST(ParentChildLive, ASetStillSearchingRefusesAnotherInItsPlaceAndSaysWhy)
+{
+    ASSERT_TRUE(HsInitGtk()) << "no display";
+    LiveSet live;
+    ASSERT_TRUE(live.created);
+    TVTGrp& window = *live.set.window;
+    tvtest::AlertRecorder alerts;
+    // A search that outlasts the set's wait: the open the user asked for does not happen.
+    window.findChildrenCount = 1;
+    EXPECT_EQ(window.SendMessage(32977, kSetGivenUpForAnother, 0), 1);
+    window.findChildrenCount = 0;
+    EXPECT_EQ(window.SendMessage(32977, kSetGivenUpForAnother, 0), 0);
+    EXPECT_EQ(alerts.Alerts().size(), 1u);
+    EXPECT_EQ(alerts.CountShowing("Set", "The Set is still looking up its components' parents and "
+                                         "children.\nWait a moment, then try again."),
+              1);
 }
 
 TEST(ParentChildLive, CopyAndPasteCommandsMoveComponentsBetweenSets)

@@ -87,6 +87,12 @@ inline TVTGrp* OpenSetWithFileOpen(CMainFrame& frame, const std::string& path, i
             return a->path.c_str();
         },
         &answer);
+    // As a user waits for File > Open, which stays disabled while the open set still looks up
+    // its components' parents and children (the program's start opens one).
+    Pump([&] {
+        CWnd* set = SetWindowOf(frame);
+        return set == nullptr || set->SendMessage(WM_SET_86, 0, 0) == 0;
+    }, 30000);
     frame.SendMessage(WM_COMMAND, 57601, 0);
     const std::string name = path.substr(path.find_last_of('/') + 1);
     const bool named = Pump([&] { return std::string(frame.m_client.m_setName) == name; }, 30000);
