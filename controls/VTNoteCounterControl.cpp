@@ -14,6 +14,13 @@ const char* const kExecuteNames[] = {"None", "On Step", "On Stop/Wrap"};
 const char* const kRunNames[] = {"Wrap", "1-shot"};
 constexpr int kCounterVarCount = 1024;
 
+// The value next to a bound of the range in 32-bit arithmetic: a range may reach an end of int,
+// and the counter one below its start (or past its end) is then the other end.
+int Beside(int bound, int step)
+{
+    return static_cast<int>(static_cast<unsigned>(bound) + static_cast<unsigned>(step));
+}
+
 }  // namespace
 
 VTControl* CreateNoteCounterControl(VTCallback& callback)
@@ -64,7 +71,7 @@ void VTNoteCounterControl::Load(unsigned char* buffer, unsigned size)
     m_resetNote = static_cast<signed char>(r.Byte(static_cast<BYTE>(m_resetNote)));
     for (BYTE* b : {&m_runType, &m_upperNote, &m_lowerNote, &m_upperVelocity, &m_lowerVelocity})
         *b = static_cast<BYTE>(r.Byte(*b));
-    m_counter = m_pCommon ? m_pCommon->m_min - 1 : -1;
+    m_counter = m_pCommon ? Beside(m_pCommon->m_min, -1) : -1;
     m_running = 1;
 }
 
@@ -88,7 +95,7 @@ void VTNoteCounterControl::MIDIFlow(unsigned message, int port)
     const int velocity = (status & 0xF0) == 0x80 ? 0 : (message >> 16) & 0x7F;
     const bool on = velocity != 0;
     if (on && note == m_resetNote) {
-        m_counter = m_pCommon->m_min - 1;
+        m_counter = Beside(m_pCommon->m_min, -1);
         Publish(m_counterVar, m_counter);
         m_running = 1;
         return;
@@ -112,7 +119,7 @@ void VTNoteCounterControl::MIDIFlow(unsigned message, int port)
     if (m_counter >= high) {
         if (m_runType == 1) {
             m_running = 0;
-            m_counter = high + 1;
+            m_counter = Beside(high, 1);
             return;
         }
         m_counter = m_pCommon->m_min;

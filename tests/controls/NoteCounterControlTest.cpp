@@ -2,6 +2,7 @@
 // what it publishes in V-variables.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,30 @@ TEST_F(NoteCounterControlTest, CountsWrapOrStopAtTheEndOfTheRange)
     once->MIDIFlow(On(60), 0);
     EXPECT_EQ(runs.vvars[5], 1);
     EXPECT_EQ(runs.Values(), std::vector<int>{4});
+}
+
+TEST_F(NoteCounterControlTest, ARangeReachingTheEndsOfIntCountsWithoutOverflow)
+{
+    constexpr int kLowest = std::numeric_limits<int>::min();
+    constexpr int kHighest = std::numeric_limits<int>::max();
+    auto wrap = Make(kLowest, kLowest + 1);
+    wrap->m_executeType = 1;
+    for (int i = 0; i < 3; ++i)
+        wrap->MIDIFlow(On(60), 0);
+    EXPECT_EQ(runs.Values(), (std::vector<int>{kLowest, kLowest + 1, kLowest}));
+    wrap->m_resetNote = 36;
+    wrap->MIDIFlow(On(36), 0);
+    EXPECT_EQ(wrap->m_counter, kHighest);
+
+    runs.runs.clear();
+    auto once = Make(kHighest - 1, kHighest);
+    once->m_executeType = 1;
+    once->m_runType = 1;
+    for (int i = 0; i < 4; ++i)
+        once->MIDIFlow(On(60), 0);
+    EXPECT_EQ(runs.Values(), (std::vector<int>{kHighest - 1, kHighest}));
+    EXPECT_EQ(once->m_running, 0);
+    EXPECT_EQ(once->m_counter, kLowest);
 }
 
 TEST_F(NoteCounterControlTest, TheKeyMapAndLastNoteFollowNotesInsideTheWindows)
