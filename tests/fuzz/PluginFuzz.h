@@ -10,6 +10,7 @@
 #include "PluginHost.h"
 #include "TempHome.h"
 #include "hostshim/MsgBox.h"
+#include "hostshim/Threads.h"
 
 namespace tvfuzz {
 
@@ -30,6 +31,8 @@ Instance& LoadOnce(const char* fuzzer, Load load)
     if (instance != nullptr)
         return *instance;
     tvtest::SetUpTempHome("tvfuzz");
+    // No worker thread is still exiting when the leak check stops them all at the end.
+    std::atexit(HsLetEndedThreadsGo);
     // A refused state's box is answered, not waited for.
     HsSetAlertHook([](const HsAlert&, void*) { return 1; }, nullptr);
     std::string error;
