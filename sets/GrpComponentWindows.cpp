@@ -672,7 +672,7 @@ int TVTGrpParts::MayBeReplaced()
     const int may = CanClose();
     // Refused only after waiting for the set's parent/child searches: said, or the open the
     // user asked for would simply not happen.
-    if (may == 0 && (PendingLineCount() != 0 || FindChildrenCount() != 0))
+    if (may == 0 && WorkersRun())
         SetMessage("The Set is still looking up its components' parents and children.\nWait a "
                    "moment, then try again.");
     return may;

@@ -24,6 +24,8 @@ public:
     // both, so a caller that waits for them keeps the message loop running.
     virtual int PendingLineCount() const = 0;
     virtual int FindChildrenCount() const = 0;
+    // Whether either of them runs.
+    bool WorkersRun() const { return PendingLineCount() != 0 || FindChildrenCount() != 0; }
     // Shows the set's name and state in the title.
     virtual void GrpSetTitle() = 0;
     // Gives the keyboard to the component control.

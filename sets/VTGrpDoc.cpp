@@ -415,7 +415,7 @@ int VTGrpDoc::CanClose()
     GrpWindow* window = GetWnd();
     // The counters fall only on the main thread, so the loop runs while this one waits.
     for (int round = 0;; ++round) {
-        if (window->PendingLineCount() == 0 && window->FindChildrenCount() == 0)
+        if (!window->WorkersRun())
             return 1;
         if (round == kCloseWaitRounds)
             return 0;
@@ -430,7 +430,7 @@ bool VTGrpDoc::CanCloseTest()
     if (receiveMode != 0)
         return true;
     GrpWindow* window = GetWnd();
-    return window != nullptr && (window->PendingLineCount() != 0 || window->FindChildrenCount() != 0);
+    return window != nullptr && window->WorkersRun();
 }
 
 void VTGrpDoc::EnterAutomationCS() { EnterCriticalSection(&automationLock); }

@@ -312,10 +312,6 @@ private:
     size_t m_idle = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // The threads between their function's end and their own; once the process ends they no
 // longer wait out the time kept.
 struct Lingering {

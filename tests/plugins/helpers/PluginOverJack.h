@@ -61,7 +61,13 @@ protected:
     // events meanwhile as its main loop would; what came.
     std::vector<Bytes> Receive(size_t count)
     {
-        for (int waited = 0; waited < kWaitMs && emulator->Received().size() < count; waited += 20)
+        return ReceiveUntil([count](const std::vector<Bytes>& came) { return came.size() >= count; });
+    }
+    // As Receive, until done(what came so far) holds.
+    template <typename Done>
+    std::vector<Bytes> ReceiveUntil(Done done)
+    {
+        for (int waited = 0; waited < kWaitMs && !done(emulator->Received()); waited += 20)
             HsRunPendingEvents(20);
         HsRunPendingEvents(300);
         std::vector<Bytes> received = emulator->Received();

@@ -71,9 +71,7 @@ protected:
     // after them: another message coming first does not end the wait for the set.
     std::vector<Bytes> ReceiveDumps(size_t dumps)
     {
-        for (int waited = 0; waited < kWaitMs && ProgramDumps(emulator->Received()) < dumps; waited += 20)
-            HsRunPendingEvents(20);
-        return Receive(0);
+        return ReceiveUntil([dumps](const std::vector<Bytes>& came) { return ProgramDumps(came) >= dumps; });
     }
 };
 
