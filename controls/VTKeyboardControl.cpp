@@ -139,6 +139,11 @@ int VTKeyboardControl::BaseOctave()
     return m_vvarBaseOctave ? m_pCallback->GetVVar(m_vvarBaseOctave) : m_baseOctave;
 }
 
+int64_t VTKeyboardControl::LastNote()
+{
+    return 12 * int64_t{BaseOctave()} + 12 * m_octaves + m_extraNotes - 1;
+}
+
 void VTKeyboardControl::SendNote(int note, int velocity)
 {
     if (m_globalMacro) {
@@ -169,7 +174,11 @@ void VTKeyboardControl::CntrlPlayNote(int x, int y)
         else if (r <= 4 && white != 0 && white != 5)
             adjust = -1;
     }
-    const int note = std::min(127, static_cast<int>(static_cast<BYTE>((BaseOctave() + m) * 12 + white + adjust)));
+    // In 32-bit arithmetic: a base octave from a V-variable may be any int, and only the low
+    // byte counts.
+    const auto wide = (static_cast<uint32_t>(BaseOctave()) + static_cast<uint32_t>(m)) * 12u +
+                      static_cast<uint32_t>(white + adjust);
+    const int note = std::min(127, static_cast<int>(static_cast<BYTE>(wide)));
     if (note == m_currentNote)
         return;
     CntrlStopNote();
@@ -295,18 +304,18 @@ void VTKeyboardControl::PaintControl(CDC& dc, CDC&, int w, int)
             }
         }
     }
-    const int last = std::min(127, 12 * BaseOctave() + 12 * m_octaves + extra - 1);
+    const int last = static_cast<int>(std::clamp<int64_t>(LastNote(), -1, 127));
     if (extra && m_pictures[1] && last >= 0 && m_noteFlags[last])
         edge(m_pictures[7], m_pictures[1]);
 }
 
 void VTKeyboardControl::PaintNote(CDC& dc, int note, int flag, bool black)
 {
-    const int base = 12 * BaseOctave();
-    const int last = base + 12 * m_octaves + m_extraNotes - 1;
-    if (!flag || note < base || note > last)
+    const int64_t base = 12 * int64_t{BaseOctave()};
+    if (!flag || note < base || note > LastNote())
         return;
-    const int rel = note - base;
+    // Within the keyboard's few octaves.
+    const int rel = static_cast<int>(note - base);
     const int o = rel / 12;
     const int s = rel % 12;
     if (!m_pictures[0]) {

@@ -3,6 +3,8 @@
 // It has no binding and stores nothing in the patch. Its record is "KYBD".
 #pragma once
 
+#include <cstdint>
+
 #include "controls/VTControl.h"
 
 class KLFileBitmap;
@@ -38,6 +40,8 @@ public:
     void FlipThis();
     // The left-most octave: the V-variable's when one is set.
     int BaseOctave();
+    // The highest note the keys reach, wide enough for any base octave.
+    int64_t LastNote();
 
     // Picture names and pictures: 0-2 upper up, down, black down; 3-5 the same lower; 6, 7 the
     // edge clean-up up and down; 8, 9 the upper and lower black key down of D#, G# and A#.

@@ -2,6 +2,7 @@
 // it shows, and its pictures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ struct KeyboardCallback : tvtest::RecordingCallback {
     void SetVVar(int n, int value) override { vvars.emplace_back(n, value); }
     int ExecuteMacro(int macro, int, int, int, int) override { return ++macroRuns, macro; }
     int GetMIDIChannel() override { return 2; }
+    int GetVVar(int n) override { return n == kBaseOctaveVar ? baseOctave : RecordingCallback::GetVVar(n); }
+    static constexpr int kBaseOctaveVar = 77;
+    int baseOctave = 0;
     std::vector<std::pair<int, int>> vvars;
     int macroRuns = 0;
 };
@@ -205,6 +209,49 @@ TEST_F(KeyboardControlTest, IncomingNotesShowByTheChannelRule)
     keyboard->m_blockMidiInput = 1;
     keyboard->MIDIFlow(noteOn(0, 63, 90), 0);
     EXPECT_EQ(keyboard->m_noteFlags[63], 0);
+}
+
+TEST_F(KeyboardControlTest, ABaseOctaveFromAVariableAtTheEndsOfIntPlaysAndShowsNoKeyDown)
+{
+    // A macro may leave any int in the base octave's V-variable: no note then lies on the keys,
+    // drawn with marks or with pictures (up and down, the extra key's edge).
+    PanelPicture upPicture(99, 30, Rgb(255, 255, 255));
+    PanelPicture downPicture(99, 30, Rgb(200, 0, 0));
+    TestBitmap up(upPicture), down(downPicture);
+    auto keyboard = Make();
+    keyboard->m_vvarBaseOctave = KeyboardCallback::kBaseOctaveVar;
+    keyboard->m_extraNotes = 1;
+    keyboard->m_width = 420;
+    keyboard->m_height = 30;
+    for (bool pictures : {false, true}) {
+        keyboard->m_pictures[0] = pictures ? &up : nullptr;
+        keyboard->m_pictures[1] = pictures ? &down : nullptr;
+        keyboard->m_pictures[7] = pictures ? &down : nullptr;
+        for (int base : {INT_MAX, INT_MIN, INT_MAX / 12 + 1, INT_MIN / 12 - 1}) {
+            keys.baseOctave = base;
+            keyboard->ClearAll();
+            PanelPicture none(420, 30, Rgb(112, 112, 112));
+            keyboard->Paint(none.dc);
+            // Every note but 127: the extra key's edge shows that one for keys reaching past it.
+            for (int note = 0; note < 127; ++note)
+                keyboard->m_noteFlags[note] = 1;
+            PanelPicture all(420, 30, Rgb(112, 112, 112));
+            keyboard->Paint(all.dc);
+            int differing = 0;
+            for (int y = 0; y < all.height; ++y)
+                for (int x = 0; x < all.width; ++x)
+                    differing += all.At(x, y) != none.At(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << base << (pictures ? " with pictures" : "");
+            keys.sends.clear();
+            CPoint at(5, 20);
+            keyboard->LButtonDown(0, at);
+            keyboard->LButtonUp(0, at);
+            ASSERT_EQ(Notes().size(), 2u) << base;
+            EXPECT_LE(Notes()[0].first, 127) << base;
+        }
+    }
+    for (auto& picture : keyboard->m_pictures)
+        picture = nullptr;
 }
 
 TEST_F(KeyboardControlTest, PressedKeysShowTheirStripOfTheDownPicture)
