@@ -1,6 +1,7 @@
 // VTTimerControl: the "TIMR" record, the catch-up rule of its ticks and the designer's rows.
 #include "controls/VTTimerControl.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -71,11 +72,18 @@ void VTTimerControl::Load(unsigned char* buffer, unsigned size)
 
 // ---- Ticks ------------------------------------------------------------------------------------
 
-long long VTTimerControl::MsUntilDue(unsigned long tick)
+long long VTTimerControl::Period()
 {
     const long long period =
         m_timerMode == 1 ? m_pCallback->GetVVar(m_variable) : static_cast<long long>(m_frequency);
-    if (period < 1)
+    // Due times are told apart by their signed 32-bit distance: a longer period (a frequency
+    // above the designer's range, from a hand-made record) waits the longest that can tell.
+    return std::min<long long>(period, INT32_MAX);
+}
+
+long long VTTimerControl::MsUntilDue(unsigned long tick)
+{
+    if (Period() < 1)
         return -1;
     const auto ahead = static_cast<int32_t>(m_nextDue - static_cast<DWORD>(tick));
     return ahead > 0 ? ahead : 0;
@@ -83,8 +91,7 @@ long long VTTimerControl::MsUntilDue(unsigned long tick)
 
 void VTTimerControl::OnTimer(unsigned long tick)
 {
-    const long long period =
-        m_timerMode == 1 ? m_pCallback->GetVVar(m_variable) : static_cast<long long>(m_frequency);
+    const long long period = Period();
     if (period < 1)
         return;
     const DWORD now = static_cast<DWORD>(tick);

@@ -19,6 +19,8 @@ public:
     // Milliseconds from now until its next run (0 when it is due); -1 while its period is below
     // 1 ms, which a V-variable may raise at any time.
     long long MsUntilDue(unsigned long now);
+    // The frequency or the V-variable's value, in milliseconds.
+    long long Period();
     void PaintControl(CDC& dc, CDC& source, int w, int h) override;
     unsigned GetMemSize() override { return sizeof(VTTimerControl); }
 

@@ -138,6 +138,23 @@ TEST_F(TimerControlTest, APeriodFromAVariableStartsAndStopsTheRuns)
     EXPECT_EQ(runs.Values(), (std::vector<int>{2500, 3000, 3500, 4000}));
 }
 
+TEST_F(TimerControlTest, AFrequencyBeyondTheSignedTickDistanceRunsOnceAndWaits)
+{
+    // A hand-made record may hold any frequency up to 0xFFFFFFFF: each tick returns at once,
+    // after one run when due.
+    for (DWORD frequency : {0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(frequency);
+        auto timer = Make();
+        runs.runs.clear();
+        timer->m_frequency = frequency;
+        timer->m_nextDue = 1000;
+        for (DWORD now = 1000; now <= 3000; now += 50)
+            timer->OnTimer(now);
+        EXPECT_EQ(runs.Values(), std::vector<int>{1000});
+        EXPECT_EQ(timer->MsUntilDue(3000), 1000LL + INT32_MAX - 3000);
+    }
+}
+
 TEST_F(TimerControlTest, RunsOnAcrossTheWrapOfTheTickCount)
 {
     struct Case {
