@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "controls/ControlDocuments.h"
@@ -143,7 +144,8 @@ int VTControl::GetRange(VTCommon* block, int* low)
 {
     if (low)
         *low = GetLowVal(block);
-    return GetHighVal(block) - GetLowVal(block) + 1;
+    // A block spanning more than int holds wraps, as it always did, without overflowing.
+    return static_cast<int>(int64_t{GetHighVal(block)} - GetLowVal(block) + 1);
 }
 
 void VTControl::LimitVal(VTCommon* block, int& value)

@@ -179,7 +179,7 @@ void VTLevelControl::NewLevel(int x, int y)
     // A control of no size has no place to click on.
     if (!m_pCommon || w <= 0 || h <= 0)
         return;
-    const long long l = static_cast<long long>(GetRange(m_pCommon)) - 1;
+    const long long l = static_cast<long long>(GetHighVal(m_pCommon)) - GetLowVal(m_pCommon);
     long long g = m_direction == 1 ? std::clamp(x, 0, w) * l / w : l - std::clamp(y, 0, h) * l / h;
     if (isReversed(m_pCommon))
         g = l - g;

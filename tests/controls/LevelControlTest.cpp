@@ -2,6 +2,8 @@
 // frame of a "Multi BMP" strip; sizes and ranges that leave nothing to divide draw nothing.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -117,6 +119,13 @@ TEST_F(LevelControlTest, AClickSetsTheValueOfItsPlace)
         callback->values[level->m_pCommon] = 99;
         level->NewLevel(5, c.y);
         EXPECT_EQ(callback->values[level->m_pCommon], c.value) << "y " << c.y << " reversed " << c.reversed;
+    }
+    // A block spanning every int a template's record can give.
+    level->m_pCommon->m_min = INT_MIN;
+    level->m_pCommon->m_max = INT_MAX;
+    for (const Click& c : {Click{0, INT_MAX, 0}, Click{100, INT_MIN, 0}, Click{50, 0, 0}}) {
+        level->NewLevel(5, c.y);
+        EXPECT_EQ(callback->values[level->m_pCommon], c.value) << "the whole int range, y " << c.y;
     }
     level->m_direction = 1;
     level->m_pCommon->m_min = 0;
