@@ -3,13 +3,11 @@
 // What loads must save, and load and save again to the same bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "controls/ControlInfo.h"
 #include "controls/VTControl.h"
-#include "controls/VTTransparentBitmapControl.h"
 #include "tests/fuzz/ControlFuzzSupport.h"
 
 namespace {
@@ -35,26 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    // The registry's types and the transparent bitmap, which the registry does not list.
-    std::vector<ControlInfo*> types = AppControls();
-    types.push_back(GetInfo_TransparentBitmap());
-    for (ControlInfo* info : types) {
-        std::unique_ptr<VTControl> control(info->m_factory(*g_callback));
-        if (!control)
-            continue;
-        // A buffer of exactly the input's size, so that a read past it is caught.
-        std::vector<unsigned char> bytes(data, data + size);
-        if (size >= 4)
-            std::memcpy(bytes.data(), info->m_tag, 4);
-        control->Load(bytes.data(), static_cast<unsigned>(bytes.size()));
-        const std::vector<unsigned char> saved = Saved(*control);
-        std::unique_ptr<VTControl> again(info->m_factory(*g_callback));
+    tvfuzz::ForEachLoadedControl(*g_callback, data, size, [](ControlInfo& info, VTControl& control) {
+        const std::vector<unsigned char> saved = Saved(control);
+        std::unique_ptr<VTControl> again(info.m_factory(*g_callback));
         std::vector<unsigned char> copy = saved;
         again->Load(copy.data(), static_cast<unsigned>(copy.size()));
         if (Saved(*again) != saved)
             std::abort();
         char text[256];
         again->GetString(text, sizeof text);
-    }
+    });
     return 0;
 }
