@@ -1,5 +1,6 @@
 // Fuzzes what a control does with its record once loaded: painted, the pointer moved over it,
-// MIDI messages and timer ticks handed to it, for every control type the registry makes. The
+// a click with a drag, MIDI messages and timer ticks handed to it, for every control type the
+// registry makes. The
 // input is the record (with the type's tag put in place) and, read from the same bytes, the
 // editor's V-variables: a template's macros may leave any int in them.
 #include <algorithm>
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint32_t word = Word(data, size, 300 + i);
             CPoint at(static_cast<int>(word & 0x1FF) - 128, static_cast<int>(word >> 9 & 0x1FF) - 128);
             control.MouseMove(0, at);
+            if (i == 1) {
+                control.LButtonDown(0, at);
+                control.MouseMove(1, at);
+                control.LButtonUp(0, at);
+            }
             control.MIDIFlow(Word(data, size, 310 + i), static_cast<int>(i));
             control.OnTimer(Word(data, size, 320 + i));
         }
