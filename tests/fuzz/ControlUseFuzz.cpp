@@ -1,8 +1,7 @@
 // Fuzzes what a control does with its record once loaded: painted, the pointer moved over it,
 // a click with a drag, MIDI messages and timer ticks handed to it, for every control type the
-// registry makes. The
-// input is the record (with the type's tag put in place) and, read from the same bytes, the
-// editor's V-variables: a template's macros may leave any int in them.
+// registry makes. The input is the record (with the type's tag put in place) and, read from the
+// same bytes, the editor's V-variables: a template's macros may leave any int in them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
