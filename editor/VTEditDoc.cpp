@@ -558,6 +558,8 @@ void VTEditDoc::ProcessNRPN()
     }
     const int msb = m_nrpn[2];
     const int offset = binding->m_inputOffset;
+    // In 64 bits: a block's range may span every int, which a 14-bit entry scales.
+    const auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
     int low = 0, high = 0;
     control->GetMinMaxRaw(low, high);
     if (m_nrpn[3] != 255) {
@@ -568,11 +570,11 @@ void VTEditDoc::ProcessNRPN()
                 data -= 16384;
             value = data + offset;
         } else if (msb == 0 && m_nrpn[3] == 0) {
-            value = binding->m_min + offset;
+            value = toInt(int64_t{binding->m_min} + offset);
         } else if (msb == 127 && m_nrpn[3] == 127) {
-            value = binding->m_max + offset;
+            value = toInt(int64_t{binding->m_max} + offset);
         } else {
-            value = data * (high - low + 1) / 16129 + low + offset;
+            value = toInt(int64_t{data} * (int64_t{high} - low + 1) / 16129 + low + offset);
         }
         control->CC_NRPNSetVal(binding, value, otherPort);
         m_nrpn[3] = 255;
@@ -582,11 +584,11 @@ void VTEditDoc::ProcessNRPN()
         if (binding->m_inputMode)
             value = msb + offset;
         else if (msb == 0)
-            value = binding->m_min + offset;
+            value = toInt(int64_t{binding->m_min} + offset);
         else if (msb == 127)
-            value = binding->m_max + offset;
+            value = toInt(int64_t{binding->m_max} + offset);
         else
-            value = msb * (high - low) / (low < 0 ? 128 : 127) + low + offset;
+            value = toInt(int64_t{msb} * (int64_t{high} - low) / (low < 0 ? 128 : 127) + low + offset);
         control->CC_NRPNSetVal(binding, value, otherPort);
         m_dataEntryPending = false;
     }

@@ -2,6 +2,8 @@
 // codes, and MIDI input with NRPN reception on the test's clock.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <stdexcept>
 
 #include "DocFixture.h"
@@ -229,6 +231,41 @@ TEST(EditDocMidiIn, ADataEntryWithoutLsbWaitsHundredMilliseconds)
     f.now += 500;
     f.doc.OnTimer(1);
     EXPECT_EQ(control.values.size(), 1u);
+}
+
+TEST(EditDocMidiIn, NrpnEntriesScaleRangesWiderThanTheirProduct)
+{
+    // A block's range may take any int: 14-bit and 7-bit entries scale it without overflowing.
+    struct Case {
+        const char* name;
+        bool noLsb;
+        int min, max;
+        std::vector<int> values;
+    };
+    const std::vector<Case> cases = {
+        {"0x2000 over a million and one", false, 0, 1000000, {8192 * 1000001LL / 16129}},
+        {"MSB 64 over a hundred million", true, 0, 100000000, {64 * 100000000LL / 127}},
+        {"0x2000 over every int", false, INT_MIN, INT_MAX,
+         {static_cast<int>(8192 * 4294967296LL / 16129 + INT_MIN)}},
+        {"MSB 64 over every int", true, INT_MIN, INT_MAX,
+         {static_cast<int>(64 * 4294967295LL / 128 + INT_MIN)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        f.doc.m_noCC38 = c.noLsb;
+        MidiControl& control = f.AddMidiControl();
+        control.Block().m_nrpnMsb = 2;
+        control.Block().m_nrpnLsb = 3;
+        control.Block().m_min = c.min;
+        control.Block().m_max = c.max;
+        Input(f.doc, {CC(99, 1), CC(98, 2), CC(6, 64)});
+        if (!c.noLsb)
+            Input(f.doc, {CC(38, 0)});
+        f.now += 200;
+        f.doc.OnTimer(1);
+        EXPECT_EQ(control.values, c.values);
+    }
 }
 
 TEST(EditDocMidiIn, IgnoredWhileATemplateLoadsOrFromAnotherPort)
