@@ -2,6 +2,8 @@
 // steps and drags along the lower bar.
 #pragma once
 
+#include <cstdint>
+
 #include "controls/RecordBytes.h"
 #include "hostshim/Geometry.h"
 
@@ -22,6 +24,8 @@ unsigned ReadRecordHead(VTControl& control, VTCommon* block, unsigned char* body
 // bytes.
 bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, unsigned size,
                     const char* tag, record::Reader& rest, bool withCommon = true);
+// 32-bit results of wider arithmetic wrap, as the instrument's own arithmetic does.
+inline int Wrap32(int64_t value) { return static_cast<int>(static_cast<uint32_t>(value)); }
 // The number of values of the block's range, at most INT_MAX.
 int RangeCount(VTControl& control, VTCommon* block);
 // One click step: up by one, wrapping to the minimum.

@@ -305,14 +305,14 @@ void VTNumericControl::Load(unsigned char* buffer, unsigned size)
 
 // ---- Values -----------------------------------------------------------------------------------
 
-int VTNumericControl::GetData() { return VTControl::GetData() + m_displayOffset; }
+int VTNumericControl::GetData() { return Wrap32(int64_t{VTControl::GetData()} + m_displayOffset); }
 
 void VTNumericControl::GetMinMax(int& min, int& max)
 {
     if (!m_pCommon)
         return;
-    min = m_pCommon->m_min + m_displayOffset;
-    max = m_pCommon->m_max + m_displayOffset;
+    min = Wrap32(int64_t{m_pCommon->m_min} + m_displayOffset);
+    max = Wrap32(int64_t{m_pCommon->m_max} + m_displayOffset);
 }
 
 void VTNumericControl::GetMinMaxRaw(int& min, int& max)

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "controls/ControlShared.h"
 #include "controls/VTNumericControl.h"
 #include "editor/VTCallback.h"
 #include "hostshim/CString.h"
@@ -81,9 +82,6 @@ const Map* MapOf(int style, int* size)
     default: return nullptr;
     }
 }
-
-// 32-bit results of wider arithmetic wrap, as the instrument's own arithmetic does.
-int Wrap(int64_t value) { return static_cast<int>(static_cast<uint32_t>(value)); }
 
 // Floating results outside the 32-bit range are cut to it; NaN is 0.
 int Trunc(double value)
@@ -168,7 +166,7 @@ int NoteEntry(const char* text)
             length = l;
         }
     }
-    return Wrap(int64_t(note) + 12 * int64_t(ReadInt(text + length)));
+    return Wrap32(int64_t(note) + 12 * int64_t(ReadInt(text + length)));
 }
 
 }  // namespace
@@ -222,7 +220,7 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
 {
     const size_t size = static_cast<size_t>(outSize);
     const int off = m_displayOffset;
-    const int I = Wrap(int64_t(v) + off);
+    const int I = Wrap32(int64_t(v) + off);
     const bool sign = m_showSign != 0;
     const int W = m_charWidth;
     const int min = GetLowVal(m_pCommon);
@@ -233,13 +231,13 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
     if ((style == 41 || style == 42) && max == min)
         style = 0;
     if (style == 19 || style == 27) {
-        if (NumericMapEntry(style, I < 0 ? Wrap(-int64_t(I)) : I) < 0)
+        if (NumericMapEntry(style, I < 0 ? Wrap32(-int64_t(I)) : I) < 0)
             style = 0;
     } else if (style >= 22 && style <= 26 && NumericMapEntry(style, I) < 0) {
         style = 0;
     }
     const int percent =
-        max != min ? Wrap((int64_t(I) - min) * 100 / (int64_t(max) - min)) : 0;
+        max != min ? Wrap32((int64_t(I) - min) * 100 / (int64_t(max) - min)) : 0;
     switch (style) {
     case 1: std::snprintf(out, size, sign && I > 0 ? "+%X" : "%X", I); break;
     case 2: std::snprintf(out, size, sign && I > 0 ? "+%o" : "%o", I); break;
@@ -265,14 +263,14 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
         break;
     case 9: {
         char note[64];
-        NoteText(note, sizeof note, Wrap(int64_t(off) + v % 64));
+        NoteText(note, sizeof note, Wrap32(int64_t(off) + v % 64));
         std::snprintf(out, size, "%c%s", v <= 63 ? '<' : '>', note);
         if (W < outSize)
             out[W] = 0;
         break;
     }
     case 10: {
-        const int letter = I <= 63 ? 65 + I / 16 : Wrap(93 + int64_t(I) / 16);
+        const int letter = I <= 63 ? 65 + I / 16 : Wrap32(93 + int64_t(I) / 16);
         std::snprintf(out, size, "%c-%2d", static_cast<char>(letter), I % 16 + 1);
         break;
     }
@@ -312,7 +310,7 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
         if (I >= 0)
             std::snprintf(out, size, "%d", NumericMapEntry(style, I));
         else
-            std::snprintf(out, size, "-%d", NumericMapEntry(style, Wrap(-int64_t(I))));
+            std::snprintf(out, size, "-%d", NumericMapEntry(style, Wrap32(-int64_t(I))));
         break;
     case 21: FixedDecimal(out, size, I * 0.5, 1, 2, W, sign, true); break;
     case 22: case 23: case 24: case 25: case 26:
@@ -322,15 +320,15 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
         if (I < 6)
             std::snprintf(out, size, "0.10 Hz");
         else
-            std::snprintf(out, size, "%5.2f Hz", static_cast<float>(Wrap(int64_t(I) - 6)) / 1100 + 0.11);
+            std::snprintf(out, size, "%5.2f Hz", static_cast<float>(Wrap32(int64_t(I) - 6)) / 1100 + 0.11);
         break;
     case 29:
         std::snprintf(out, size, "%d ms",
                       Trunc(std::round(static_cast<float>(I) * 1980 / 16383 + 20)));
         break;
-    case 30: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap(int64_t(I) * 10)); break;
+    case 30: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap32(int64_t(I) * 10)); break;
     case 31: {
-        const int o = Wrap(int64_t(I) * 200);
+        const int o = Wrap32(int64_t(I) * 200);
         if (I >= -4 && I <= 4)
             std::snprintf(out, size, "%+d", o);
         else
@@ -344,25 +342,25 @@ void VTNumericControl::FormatStyle(char* out, int outSize, int v)
         std::snprintf(out, size, "%d (%s)", v, note);
         break;
     }
-    case 34: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap(int64_t(I) * 2)); break;
+    case 34: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap32(int64_t(I) * 2)); break;
     case 36: {
         char note[64];
         NoteText(note, sizeof note, I);
         std::snprintf(out, size, "%s (%d)", note, v);
         break;
     }
-    case 37: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap(int64_t(I) * 3)); break;
+    case 37: std::snprintf(out, size, sign ? "%+d" : "%d", Wrap32(int64_t(I) * 3)); break;
     case 38: std::snprintf(out, size, "%+d", Pitch(I)); break;
     case 39: std::snprintf(out, size, "%+d", 4 * Pitch(I)); break;
     case 40: std::snprintf(out, size, "%d", Cutoff(I)); break;
     // Styles 41 to 43 add the offset once more: templates are tuned to what they show.
-    case 41: std::snprintf(out, size, "%d", Wrap(int64_t(percent) + off)); break;
+    case 41: std::snprintf(out, size, "%d", Wrap32(int64_t(percent) + off)); break;
     case 42:
-        std::snprintf(out, size, "%d: %d", Wrap(int64_t(percent) + off),
-                      Wrap(int64_t(off) - percent + 100));
+        std::snprintf(out, size, "%d: %d", Wrap32(int64_t(percent) + off),
+                      Wrap32(int64_t(off) - percent + 100));
         break;
     case 43:
-        out[0] = static_cast<char>(Wrap(int64_t(I) + off));
+        out[0] = static_cast<char>(Wrap32(int64_t(I) + off));
         out[1] = 0;
         break;
     case 44: FixedDecimal(out, size, 3.0 * I / 10, 1, 2, W, sign, false); break;
@@ -383,15 +381,15 @@ int VTNumericControl::TypedValue(const char* text)
     switch (m_numStyle) {
     case 1: a = ReadInt(text, 16); break;
     case 2: a = ReadInt(text, 8); break;
-    case 3: a = Wrap(int64_t(NoteEntry(text)) - min); break;
-    case 12: a = Wrap(int64_t(a % 10) + int64_t(a / 10) * 8 - 9); break;
+    case 3: a = Wrap32(int64_t(NoteEntry(text)) - min); break;
+    case 12: a = Wrap32(int64_t(a % 10) + int64_t(a / 10) * 8 - 9); break;
     case 14: a = Trunc(static_cast<float>(std::atof(text) * 10)); break;
     case 19: {
-        const int wanted = a < 0 ? Wrap(-int64_t(a)) : a;
+        const int wanted = a < 0 ? Wrap32(-int64_t(a)) : a;
         for (int i = 0; i < 128; ++i) {
             if (NumericMapEntry(19, i) == wanted) {
                 a = a < 0 ? -i : i;
-                return Wrap(int64_t(a) - off);
+                return Wrap32(int64_t(a) - off);
             }
         }
         a = wanted;
@@ -408,7 +406,7 @@ int VTNumericControl::TypedValue(const char* text)
     case 30: a /= 10; break;
     case 33:
         if (!(text[0] >= '0' && text[0] <= '9'))
-            a = Wrap(int64_t(NoteEntry(text)) - min);
+            a = Wrap32(int64_t(NoteEntry(text)) - min);
         break;
     case 34: a /= 2; break;
     case 37: a /= 3; break;
@@ -427,16 +425,16 @@ int VTNumericControl::TypedValue(const char* text)
         const int64_t p = int64_t(a) - off;
         const int64_t span = int64_t(max) - min;
         const int64_t x = p >= 0 ? (p * span + 99) / 100 : -((-p * span + 99) / 100);
-        return Wrap(x + min - off);
+        return Wrap32(x + min - off);
     }
-    case 43: return Wrap(int64_t(static_cast<signed char>(text[0])) - 2 * int64_t(off));
+    case 43: return Wrap32(int64_t(static_cast<signed char>(text[0])) - 2 * int64_t(off));
     case 44: a = Trunc(static_cast<float>(std::atof(text) * 10 / 3)); break;
     case 45: a = Trunc(static_cast<float>(std::atof(text) * 4)); break;
     case 46: a = Trunc(static_cast<float>(std::atof(text) * 1000 * 0.5)); break;
     case 47: a = Trunc(static_cast<float>(std::atof(text) * 10 * 0.5)); break;
     default: break;
     }
-    return Wrap(int64_t(a) - off);
+    return Wrap32(int64_t(a) - off);
 }
 
 int VTNumericControl::SetText(const char* text)

@@ -79,7 +79,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const int min = GetLowVal(m_pCommon);
     if (m_numStyle == 4) {
         m_pCallback->DrawImage(&dc, m_pCommon,
-                               m_pCallback->MapUsingTable(m_imageTableMap, v + m_displayOffset));
+                               m_pCallback->MapUsingTable(m_imageTableMap, Wrap32(int64_t{v} + m_displayOffset)));
         return;
     }
     if (m_numStyle == 18) {
@@ -90,7 +90,7 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     }
     if (m_numStyle == 20 || m_numStyle == 35) {
         KLFileBitmap* bitmap = m_pCallback->GetBitmap(
-            m_pCallback->MapUsingTable(m_imageTableMap, v + m_displayOffset - min));
+            m_pCallback->MapUsingTable(m_imageTableMap, Wrap32(int64_t{v} + m_displayOffset - min)));
         if (!bitmap)
             return;
         if (m_numStyle == 20) {

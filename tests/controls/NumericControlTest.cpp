@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -49,6 +50,24 @@ TEST_F(NumericControlTest, ANewControlSavesTwoHundredTenBytes)
     const unsigned char head[8] = {'N', 'U', 'M', 'B', 0, 0, 0, 0xCA};
     EXPECT_EQ(std::memcmp(bytes.data(), head, 8), 0);
     EXPECT_EQ(numeric->SaveSize(), kControlChunkFixedSize + kCommonFixedSize + 18 + 5 + 12);
+}
+
+TEST_F(NumericControlTest, AnOffsetPastTheEndsOfIntWrapsAsItsTextDoes)
+{
+    auto numeric = Make();
+    numeric->m_pCommon->m_min = INT_MIN;
+    numeric->m_pCommon->m_max = INT_MAX;
+    numeric->m_displayOffset = 10;
+    int min = 0;
+    int max = 0;
+    numeric->GetMinMax(min, max);
+    EXPECT_EQ(min, INT_MIN + 10);
+    EXPECT_EQ(max, INT_MIN + 9);
+    callback->values[numeric->m_pCommon] = INT_MAX;
+    EXPECT_EQ(numeric->GetData(), INT_MIN + 9);
+    char text[64];
+    numeric->GetString(text, sizeof text);
+    EXPECT_EQ(std::string(text), std::to_string(INT_MIN + 9));
 }
 
 TEST_F(NumericControlTest, EveryFieldSurvivesSaveAndLoad)
