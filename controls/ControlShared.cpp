@@ -64,9 +64,7 @@ bool LoadRecordHead(VTControl& control, VTCommon* block, unsigned char* buffer, 
 
 int RangeCount(VTControl& control, VTCommon* block)
 {
-    const long long count =
-        static_cast<long long>(control.GetHighVal(block)) - control.GetLowVal(block) + 1;
-    return static_cast<int>(std::clamp<long long>(count, 0, INT_MAX));
+    return static_cast<int>(std::clamp<long long>(control.RangeSpan(block), 0, INT_MAX));
 }
 
 void ClickStepValue(VTControl& control, VTCommon* block)

@@ -389,9 +389,9 @@ void VTArrayControl::MouseMove(int flags, CPoint& point)
         m_lastIndex = k;
         return;
     }
-    const int range = GetRange(m_pCommon);
-    const long long y0 = GetBase(fw, range) + fw;
-    const long long scale = std::max(GetHeight(fw, range), 1);
+    const long long range = RangeSpan(m_pCommon);
+    const long long y0 = GetBase(fw, static_cast<int>(range)) + fw;
+    const long long scale = std::max(GetHeight(fw, static_cast<int>(range)), 1);
     const long long value = (y0 - at.y) * range / scale + GetLowVal(m_pCommon);
     const int v = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
     const int direction = k >= LastX ? 1 : -1;
@@ -485,7 +485,7 @@ void VTArrayControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         return;
     const int low = GetLowVal(m_pCommon);
     const int high = GetHighVal(m_pCommon);
-    const long long range = GetRange(m_pCommon);
+    const long long range = RangeSpan(m_pCommon);
     const long long scale = GetHeight(fw, static_cast<int>(range));
     const int y0 = GetBase(fw, static_cast<int>(range)) + fw;
     auto row = [&](long long v, long long r) {

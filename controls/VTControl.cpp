@@ -140,12 +140,13 @@ int VTControl::GetHighVal(VTCommon* block)
     return block ? block->GetHigh() : 0;
 }
 
-int VTControl::GetRange(VTCommon* block, int* low)
+int VTControl::GetRange(VTCommon* block, int* low) { return static_cast<int>(RangeSpan(block, low)); }
+
+long long VTControl::RangeSpan(VTCommon* block, int* low)
 {
     if (low)
         *low = GetLowVal(block);
-    // A block spanning more than int holds wraps, as it always did, without overflowing.
-    return static_cast<int>(int64_t{GetHighVal(block)} - GetLowVal(block) + 1);
+    return static_cast<long long>(GetHighVal(block)) - GetLowVal(block) + 1;
 }
 
 void VTControl::LimitVal(VTCommon* block, int& value)

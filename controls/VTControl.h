@@ -153,8 +153,10 @@ public:
     bool isReversed(VTCommon* block);
     int GetLowVal(VTCommon* block);
     int GetHighVal(VTCommon* block);
-    // higher - lower + 1; low gets the lower bound.
+    // higher - lower + 1; low gets the lower bound. A range of more values than an int holds
+    // wraps: RangeSpan gives the exact count.
     int GetRange(VTCommon* block, int* low = nullptr);
+    long long RangeSpan(VTCommon* block, int* low = nullptr);
     void LimitVal(VTCommon* block, int& value);
     bool isbackground() { return m_style == 1; }
     bool isForeground() { return m_style == 2 || m_style == 3; }

@@ -243,7 +243,7 @@ int VTGraphControl::HandleSize()
 
 long long VTGraphControl::Offset(VTCommon* block)
 {
-    const long long r = GetRange(block) - 1LL;
+    const long long r = RangeSpan(block) - 1;
     const long long v = static_cast<long long>(m_pCallback->GetData(block)) - GetLowVal(block);
     return isReversed(block) ? r - v : v;
 }
@@ -260,7 +260,7 @@ void VTGraphControl::NewGraphCalc(short (*table)[2], int w, int h)
     for (int k = 1; k < p; ++k) {
         VTCommon* rate = m_blocks[2 * k];
         if (RateFree(k) && rate) {
-            const long long r = GetRange(rate) - 1LL;
+            const long long r = RangeSpan(rate) - 1;
             long long t = Offset(rate);
             if (m_relative[k] & 1)
                 t = r - t;
@@ -275,7 +275,7 @@ void VTGraphControl::NewGraphCalc(short (*table)[2], int w, int h)
         VTCommon* level = m_blocks[2 * k + 1];
         long long y = 2;
         if (level && LevelFree(k)) {
-            const long long r = GetRange(level) - 1LL;
+            const long long r = RangeSpan(level) - 1;
             const long long t = Offset(level);
             const long long up = (m_relative[k] & 2) ? t : r - t;
             y = (r == 0 ? hh * up : hh * up / r) + 2;
@@ -322,7 +322,7 @@ void VTGraphControl::NewGraph(int x, int y, int phase)
 bool VTGraphControl::DragBinding(VTCommon* block, long long t)
 {
     if (isReversed(block))
-        t = GetRange(block) - 1LL - t;
+        t = RangeSpan(block) - 1 - t;
     int value = static_cast<int>(std::clamp<long long>(t + GetLowVal(block), INT_MIN, INT_MAX));
     LimitVal(block, value);
     if (value == m_pCallback->GetData(block))
@@ -383,14 +383,14 @@ void VTGraphControl::NewGraphKeys(int x, int y, int phase, bool leftShift, bool 
         const int f = HandleSize();
         const long long seg = (m_width - f * (p - 1) - 8) / (p - 1);
         const long long d = f + (k >= 1 ? m_table[k - 1][0] : 0);
-        const long long r = GetRange(rate) - 1LL;
+        const long long r = RangeSpan(rate) - 1;
         long long t = seg == 0 ? 0 : (x - d) * r / seg;
         if (m_relative[k] & 1)
             t = r - t;
         rateChanged = DragBinding(rate, t);
     }
     if (level && LevelFree(k) && !leftShift && m_height != 5) {
-        const long long r = GetRange(level) - 1LL;
+        const long long r = RangeSpan(level) - 1;
         long long t = (m_height - y - 2LL) * r / (m_height - 5);
         if (m_relative[k] & 2)
             t = r - t;

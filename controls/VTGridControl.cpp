@@ -204,7 +204,7 @@ int VTGridControl::CellAt(const CPoint& point)
     const int row = (static_cast<int>(point.y) - fw) / ch;
     const long long k = m_direction == 0 ? row + static_cast<long long>(m_rows) * column
                                          : column + static_cast<long long>(m_columns) * row;
-    return static_cast<int>(std::clamp<long long>(k, 0, GetRange(m_pCommon) - 1));
+    return static_cast<int>(std::clamp<long long>(k, 0, RangeSpan(m_pCommon) - 1));
 }
 
 void VTGridControl::Click(CPoint& point)
@@ -330,7 +330,7 @@ void VTGridControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     if (!m_hideText) {
         dc.SetBkMode(1);
         const UINT align = m_alignStyle == 0 ? DT_LEFT : m_alignStyle == 2 ? DT_RIGHT : DT_CENTER;
-        const int range = GetRange(m_pCommon);
+        const int range = RangeCount(*this, m_pCommon);
         for (int k = 0; k < range && k < 127 * 127; ++k) {
             char label[256];
             Label(k, label);

@@ -179,7 +179,7 @@ void VTLevelControl::NewLevel(int x, int y)
     // A control of no size has no place to click on.
     if (!m_pCommon || w <= 0 || h <= 0)
         return;
-    const long long l = static_cast<long long>(GetHighVal(m_pCommon)) - GetLowVal(m_pCommon);
+    const long long l = RangeSpan(m_pCommon) - 1;
     long long g = m_direction == 1 ? std::clamp(x, 0, w) * l / w : l - std::clamp(y, 0, h) * l / h;
     if (isReversed(m_pCommon))
         g = l - g;
@@ -229,7 +229,7 @@ void VTLevelControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         return;
     const int value = m_pCallback->GetData(m_pCommon);
     const int low = GetLowVal(m_pCommon);
-    const int n = GetRange(m_pCommon) - 1;
+    const long long n = RangeSpan(m_pCommon) - 1;
     const long long v = isReversed(m_pCommon) ? static_cast<long long>(n) + low - value
                                               : static_cast<long long>(value) - low;
     const long long vc = std::clamp<long long>(v, 0, n);

@@ -175,7 +175,7 @@ int VTRangeControl::GetLeftPos(int size)
 {
     if (!m_pLow)
         return 0;
-    const long long range = GetRange(m_pLow);
+    const long long range = RangeSpan(m_pLow);
     long long t = static_cast<long long>(m_pCallback->GetData(m_pLow)) - GetLowVal(m_pLow);
     if (isReversed(m_pLow))
         t = range - t;
@@ -191,7 +191,7 @@ int VTRangeControl::GetRightPos(int size)
 {
     if (!m_pHigh)
         return 0;
-    const long long range = GetRange(m_pHigh);
+    const long long range = RangeSpan(m_pHigh);
     // The high end stands at the far side of its value's cell.
     long long t = static_cast<long long>(m_pCallback->GetData(m_pHigh)) - GetLowVal(m_pHigh) + 1;
     if (isReversed(m_pHigh))
@@ -206,7 +206,7 @@ int VTRangeControl::GetRightPos(int size)
 
 int VTRangeControl::CalcValue(VTCommon* block, const CPoint& point, bool highEnd)
 {
-    const long long range = GetRange(block);
+    const long long range = RangeSpan(block);
     long long t = 0;
     if (Vertical()) {
         const int h = m_height;

@@ -138,7 +138,7 @@ bool VTSliderBitmapControl::SetSliderPosition(int x, int y)
     if (w - 2 * fw <= 0 || h - 2 * fw <= 0)
         return false;
     int low = 0;
-    const long long n = GetRange(m_pCommon, &low);
+    const long long n = RangeSpan(m_pCommon, &low);
     x = std::clamp(x, fw, w - fw);
     y = std::clamp(y, fw, h - fw);
     const bool horizontal = (m_displayStyle == 1) != (m_swapInput != 0);
@@ -198,7 +198,7 @@ bool VTSliderBitmapControl::SourceFrame(CRect& source, bool& strip)
     const long long ph = m_pPicture->GetHeight();
     const long long size = m_bitmapWidth;
     int low = 0;
-    const long long n = GetRange(m_pCommon, &low);
+    const long long n = RangeSpan(m_pCommon, &low);
     const long long v = static_cast<long long>(m_pCallback->GetData(m_pCommon)) - low;
     const long long q = n == 1 ? 1 : n - 1;
     const long long d = n == 1 ? 2 : n;

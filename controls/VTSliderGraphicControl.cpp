@@ -230,7 +230,7 @@ int VTSliderGraphicControl::KnobOffset(int knobSize)
         return 0;
     const int fw = m_pCallback->GetFrameWidth(this);
     const int low = GetLowVal(m_pCommon);
-    const long long n = std::max(GetRange(m_pCommon) - 1, 1);
+    const long long n = std::max(RangeSpan(m_pCommon) - 1, 1LL);
     int v = m_pCallback->GetData(m_pCommon);
     LimitVal(m_pCommon, v);
     const bool reversed = isReversed(m_pCommon);
@@ -298,7 +298,7 @@ void VTSliderGraphicControl::MouseMove(int, CPoint& point)
 {
     if ((!m_dragging && !GetLockToMouse()) || m_dragMin == m_dragMax || !m_pCommon || !m_dragging)
         return;
-    const long long range = GetRange(m_pCommon);
+    const long long range = RangeSpan(m_pCommon);
     const int c = std::clamp(static_cast<int>(m_direction ? point.x : point.y),
                              std::min(m_dragMin, m_dragMax), std::max(m_dragMin, m_dragMax));
     const long long pos = (range - 1) * (c - m_dragMin) / (m_dragMax - m_dragMin);

@@ -2,6 +2,8 @@
 // film strip drawn for a value.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,6 +149,14 @@ TEST_F(SliderBitmapControlTest, TheFrameOfTheValueIsDrawnFromTheStrip)
         EXPECT_TRUE(several);
         EXPECT_EQ(source.top, 32 * (std::min(v, 127) * 10 / 128)) << "value " << v;
     }
+    // A block spanning every int: 0 lies in the middle frame.
+    slider->m_pCommon->m_min = INT_MIN;
+    slider->m_pCommon->m_max = INT_MAX;
+    frameless.values[slider->m_pCommon] = 0;
+    ASSERT_TRUE(slider->SourceFrame(source, several));
+    EXPECT_EQ(source.top, 32 * 5);
+    slider->m_pCommon->m_min = 0;
+    slider->m_pCommon->m_max = 127;
     // One frame only: drawn whole and opaque even when transparency is asked.
     Picture one(16, 32, Rgb(0xC0, 0xC0, 0xC0));
     SliderBitmapControlTestBitmap single(one);

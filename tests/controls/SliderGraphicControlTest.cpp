@@ -2,6 +2,8 @@
 // the right button by pop-up style, and painting the track parts and the knob.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -148,6 +150,15 @@ TEST_F(SliderGraphicControlTest, TheKnobSitsByTheValueAndPressesBesideItStep)
     slider->MouseMove(1, up);
     EXPECT_EQ(sliders.values[slider->m_pCommon], 127);
     slider->LButtonUp(0, up);
+    // A block spanning every int: 0 sits in the middle and a press above it steps up.
+    slider->m_pCommon->m_min = INT_MIN;
+    slider->m_pCommon->m_max = INT_MAX;
+    sliders.values[slider->m_pCommon] = 0;
+    EXPECT_EQ(slider->KnobOffset(7), 63);
+    CPoint above(5, 10);
+    slider->LButtonDown(0, above);
+    slider->LButtonUp(0, above);
+    EXPECT_EQ(sliders.values[slider->m_pCommon], 1);
 }
 
 TEST_F(SliderGraphicControlTest, TheLockPreferenceDecidesWhetherAPressSetsTheValue)
