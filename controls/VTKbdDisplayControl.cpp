@@ -3,6 +3,7 @@
 #include "controls/VTKbdDisplayControl.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "controls/ControlRows.h"
@@ -37,9 +38,12 @@ constexpr PictureRow kPictureRows[kKbdPictures] = {
     {"L - Black Key Down", "Lower - A single black key in down position"},
 };
 
-int Mod12(int note) { return ((note % 12) + 12) % 12; }
+// More octaves than MIDI notes and the display offset reach.
+constexpr int kFarOctaves = 32;
+// Wide enough for a range's ends and offsets anywhere in int.
+int Mod12(long long note) { return static_cast<int>((note % 12 + 12) % 12); }
 // Octaves counted downwards for negative notes as well.
-int Octave(int note) { return (note - Mod12(note)) / 12; }
+int Octave(long long note) { return static_cast<int>((note - Mod12(note)) / 12); }
 bool IsBlack(int note) { return (kBlackMask >> Mod12(note) & 1) != 0; }
 
 // The first of the pictures that exists.
@@ -163,7 +167,7 @@ int VTKbdDisplayControl::KeyHeight()
 int VTKbdDisplayControl::CalcPixelOffset()
 {
     const int low = m_pCommon ? m_pCommon->m_min : 0;
-    return kPixelOffsetMap[Mod12(low + m_noteOffset)];
+    return kPixelOffsetMap[Mod12(static_cast<long long>(low) + m_noteOffset)];
 }
 
 void VTKbdDisplayControl::CntrlPlayNote(int x, int y, int code)
@@ -188,8 +192,10 @@ void VTKbdDisplayControl::CntrlPlayNote(int x, int y, int code)
     }
     const int low = m_pCommon->m_min;
     const int high = m_pCommon->m_max;
-    const int note =
-        static_cast<BYTE>(kWhiteMap[w] + adjustment + 12 * (Octave(low) + octave)) - m_noteOffset;
+    // Only the low byte counts, in 32-bit arithmetic as the octave of any int gives it.
+    const int note = static_cast<BYTE>(static_cast<uint32_t>(kWhiteMap[w] + adjustment) +
+                                       12u * static_cast<uint32_t>(Octave(low) + octave)) -
+                     m_noteOffset;
     if (note < low || note > high || (code == 1 && note == m_lastNote))
         return;
     m_lastNote = note;
@@ -261,6 +267,9 @@ void VTKbdDisplayControl::PaintNote(CDC& dc, int note, int state, bool black, in
         return;
     const int b = note + m_noteOffset;
     const int octave = Octave(b) - Octave(m_pCommon->m_min);
+    // Farther from the first octave than any drawn one: nothing to show.
+    if (octave < -kFarOctaves || octave > kFarOctaves)
+        return;
     KLFileBitmap* octavePicture = Picture(kUpAll);
     if (!octavePicture) {
         CBrush blue(0xFF0000);
@@ -340,7 +349,8 @@ void VTKbdDisplayControl::PaintControl(CDC& dc, CDC&, int w, int h)
     const int shift = CalcPixelOffset() * KeyWidth();
     if (KLFileBitmap* octave = Picture(kUpAll)) {
         // A range beyond the notes of MIDI has no more octaves to draw.
-        const int count = (m_noteOffset != 0 ? 1 : 0) + std::clamp(high - low, 0, 127) / 12 + 1;
+        const long long span = std::clamp<long long>(static_cast<long long>(high) - low, 0, 127);
+        const int count = (m_noteOffset != 0 ? 1 : 0) + static_cast<int>(span) / 12 + 1;
         for (int k = 0; k < count; ++k) {
             KLFileBitmap* picture =
                 Picture(kLowAll) && k < m_lowerOctaves ? Picture(kLowAll) : octave;

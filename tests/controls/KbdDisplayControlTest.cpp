@@ -2,6 +2,8 @@
 // gesture reports, and the keys drawn down.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -113,6 +115,38 @@ TEST_F(KbdDisplayControlTest, PointsMapToWhiteAndBlackKeys)
     report.reports.clear();
     shifted->CntrlPlayNote(5, 20, 0);
     EXPECT_EQ(report.reports, (std::vector<std::pair<int, int>>{{36, 0}}));
+}
+
+TEST_F(KbdDisplayControlTest, ARangeAtTheEndsOfIntPlaysOnlyItsOwnNotesAndPaints)
+{
+    // A record may give the range any ends: the keys still map to MIDI notes, and those outside
+    // the range play nothing.
+    struct Case {
+        int min, max;
+        bool plays;
+    };
+    for (const Case& c :
+         {Case{INT_MIN, INT_MAX, true}, Case{INT_MIN, -1, false}, Case{INT_MAX, INT_MIN, false}}) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);
+        auto kbd = Make();
+        kbd->m_pCommon->m_min = c.min;
+        kbd->m_pCommon->m_max = c.max;
+        kbd->m_noteOffset = -3;
+        kbd->m_width = 84;
+        kbd->m_height = 24;
+        report.reports.clear();
+        report.down = {36};
+        kbd->CntrlPlayNote(5, 20, 0);
+        tvtest::PanelPicture out(84, 24, 0);
+        kbd->PaintControl(out.dc, out.dc, 84, 24);
+        if (!c.plays) {
+            EXPECT_TRUE(report.reports.empty());
+            continue;
+        }
+        ASSERT_EQ(report.reports.size(), 1u);
+        EXPECT_GE(report.reports[0].first, 0);
+        EXPECT_LE(report.reports[0].first, 255 + 3) << "a byte less the offset";
+    }
 }
 
 TEST_F(KbdDisplayControlTest, AGestureReportsEachKeyOnceWithItsCode)
