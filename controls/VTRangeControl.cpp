@@ -335,7 +335,7 @@ void VTRangeControl::LButtonDown(int flags, CPoint& point)
         if (m_editStyle != 2) {
             m_grab = 2;
             m_grabOffset = (Vertical() ? b : a) - p;
-            m_rangeWidth = hi - lo;
+            m_rangeWidth = static_cast<long long>(hi) - lo;
         }
     } else if (p <= b) {
         m_grab = nearB;

@@ -81,7 +81,7 @@ public:
     bool m_rightDown = false;
     int m_grab = 0;  // 0 nothing, 1 low end, 2 whole range, 3 high end
     int m_grabOffset = 0;
-    int m_rangeWidth = 0;
+    long long m_rangeWidth = 0;
 
 private:
     bool UsesBk() const { return m_bkStyle == 1; }

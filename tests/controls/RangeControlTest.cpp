@@ -2,6 +2,8 @@
 // editing styles and its painting between the ends.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -168,6 +170,19 @@ TEST_F(RangeControlTest, TheEditingStylesMoveTheEndsOrTheWholeRange)
     range->MouseMove(0x01, far);
     EXPECT_EQ(Low(*range), lowBefore) << "the high end would pass Max Value";
     range->LButtonUp(0, far);
+    // A range over every int has no room to move.
+    for (VTCommon* end : {range->m_pLow, range->m_pHigh}) {
+        end->m_min = INT_MIN;
+        end->m_max = INT_MAX;
+    }
+    Low(*range) = INT_MIN;
+    High(*range) = INT_MAX;
+    range->LButtonDown(0x01, middle);
+    EXPECT_EQ(range->m_grab, 2);
+    range->MouseMove(0x01, moved);
+    EXPECT_EQ(Low(*range), INT_MIN);
+    EXPECT_EQ(High(*range), INT_MAX);
+    range->LButtonUp(0, moved);
 
     // Click and drag: a click left of the range lowers the low end by one grid step.
     range = Make();
