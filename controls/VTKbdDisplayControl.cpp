@@ -192,10 +192,9 @@ void VTKbdDisplayControl::CntrlPlayNote(int x, int y, int code)
     }
     const int low = m_pCommon->m_min;
     const int high = m_pCommon->m_max;
-    // Only the low byte counts, in 32-bit arithmetic as the octave of any int gives it.
-    const int note = static_cast<BYTE>(static_cast<uint32_t>(kWhiteMap[w] + adjustment) +
-                                       12u * static_cast<uint32_t>(Octave(low) + octave)) -
-                     m_noteOffset;
+    // Only the low byte counts; 64 bits hold the sum for a range's end anywhere in int.
+    const int note =
+        static_cast<BYTE>(kWhiteMap[w] + adjustment + 12 * (int64_t{Octave(low)} + octave)) - m_noteOffset;
     if (note < low || note > high || (code == 1 && note == m_lastNote))
         return;
     m_lastNote = note;

@@ -174,11 +174,9 @@ void VTKeyboardControl::CntrlPlayNote(int x, int y)
         else if (r <= 4 && white != 0 && white != 5)
             adjust = -1;
     }
-    // In 32-bit arithmetic: a base octave from a V-variable may be any int, and only the low
-    // byte counts.
-    const auto wide = (static_cast<uint32_t>(BaseOctave()) + static_cast<uint32_t>(m)) * 12u +
-                      static_cast<uint32_t>(white + adjust);
-    const int note = std::min(127, static_cast<int>(static_cast<BYTE>(wide)));
+    // Only the low byte counts; 64 bits hold the sum for a base octave from a V-variable.
+    const auto byte = static_cast<BYTE>((int64_t{BaseOctave()} + m) * 12 + white + adjust);
+    const int note = std::min(127, static_cast<int>(byte));
     if (note == m_currentNote)
         return;
     CntrlStopNote();

@@ -78,8 +78,8 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
     const bool tiled = m_tiling == 2 || (m_tiling == 0 && m_pCallback->GetTilingMode(0));
     const int min = GetLowVal(m_pCommon);
     if (m_numStyle == 4) {
-        m_pCallback->DrawImage(&dc, m_pCommon,
-                               m_pCallback->MapUsingTable(m_imageTableMap, Wrap32(int64_t{v} + m_displayOffset)));
+        const int shown = Wrap32(int64_t{v} + m_displayOffset);
+        m_pCallback->DrawImage(&dc, m_pCommon, m_pCallback->MapUsingTable(m_imageTableMap, shown));
         return;
     }
     if (m_numStyle == 18) {
@@ -89,8 +89,8 @@ void VTNumericControl::PaintControl(CDC& dc, CDC& source, int w, int h)
         return;
     }
     if (m_numStyle == 20 || m_numStyle == 35) {
-        KLFileBitmap* bitmap = m_pCallback->GetBitmap(
-            m_pCallback->MapUsingTable(m_imageTableMap, Wrap32(int64_t{v} + m_displayOffset - min)));
+        const int frame = Wrap32(int64_t{v} + m_displayOffset - min);
+        KLFileBitmap* bitmap = m_pCallback->GetBitmap(m_pCallback->MapUsingTable(m_imageTableMap, frame));
         if (!bitmap)
             return;
         if (m_numStyle == 20) {

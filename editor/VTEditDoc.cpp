@@ -559,7 +559,9 @@ void VTEditDoc::ProcessNRPN()
     const int msb = m_nrpn[2];
     const int offset = binding->m_inputOffset;
     // In 64 bits: a block's range may span every int, which a 14-bit entry scales.
-    const auto toInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    const auto toInt = [](int64_t v) {
+        return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+    };
     int low = 0, high = 0;
     control->GetMinMaxRaw(low, high);
     if (m_nrpn[3] != 255) {
@@ -588,7 +590,8 @@ void VTEditDoc::ProcessNRPN()
         else if (msb == 127)
             value = toInt(int64_t{binding->m_max} + offset);
         else
-            value = toInt(int64_t{msb} * (int64_t{high} - low) / (low < 0 ? 128 : 127) + low + offset);
+            value = toInt(int64_t{msb} * (int64_t{high} - low) / (low < 0 ? 128 : 127) + low +
+                          offset);
         control->CC_NRPNSetVal(binding, value, otherPort);
         m_dataEntryPending = false;
     }
